@@ -1,0 +1,46 @@
+# Shared helpers: one static library per folder, sources found by glob so a
+# new file needs no build edit.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+set(RL_PCH_HEADERS
+  <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory>
+  <mutex> <optional> <string> <string_view> <unordered_map> <vector>
+  <nlohmann/json.hpp>)
+
+# rl_library(<target> <folder> [DEPS ...] [PKG ...])
+function(rl_library target folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_PKG})
+    return()
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PKG})
+  target_precompile_headers(${target} PRIVATE ${RL_PCH_HEADERS})
+endfunction()
+
+# rl_test(<target> <folder> [DEPS ...]): one GoogleTest program per folder.
+function(rl_test target folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE rl_test_support ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_precompile_headers(${target} PRIVATE ${RL_PCH_HEADERS} <gtest/gtest.h>)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "RL_SOURCE_DIR=${PROJECT_SOURCE_DIR};RL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# rl_bench(<target> <source> [DEPS ...])
+function(rl_bench target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

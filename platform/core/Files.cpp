@@ -1,0 +1,198 @@
+#include "platform/core/Files.h"
+
+#include <atomic>
+#include <chrono>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+fs::path& rootPath() {
+    static fs::path p;
+    return p;
+}
+std::atomic<bool> gCrashNextWrite{false};
+
+Error ioError(const std::string& what, const fs::path& path) {
+    return Error("core.files", errno ? errno : -1, what + " " + path.string() + ": " + std::strerror(errno ? errno : EIO));
+}
+}  // namespace
+
+void AppHome::setRoot(const fs::path& root) {
+    rootPath() = root;
+    std::error_code ec;
+    for (auto sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) fs::create_directories(root / sub, ec);
+}
+
+const fs::path& AppHome::root() {
+    if (rootPath().empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        fs::path base = xdg && *xdg ? fs::path(xdg) : fs::path(home ? home : "/tmp") / ".local/share";
+        setRoot(base / "roamlight");
+    }
+    return rootPath();
+}
+
+fs::path AppHome::documents() { return root() / "Documents"; }
+fs::path AppHome::library() { return root() / "Library"; }
+fs::path AppHome::caches() { return root() / "Library/Caches"; }
+fs::path AppHome::preferences() { return root() / "Library/Preferences"; }
+fs::path AppHome::tmp() { return root() / "tmp"; }
+
+void simulateCrashOnNextWrite(bool enabled) { gCrashNextWrite = enabled; }
+
+Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    static std::atomic<unsigned> counter{0};
+    fs::path tmp = path;
+    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    errno = 0;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return ioError("cannot create", tmp);
+    const auto* p = static_cast<const char*>(bytes);
+    size_t left = size;
+    bool crash = gCrashNextWrite.exchange(false);
+    if (crash) left = size / 2;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Error e = ioError("cannot write", tmp);
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return e;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (crash) {
+        // The process "dies" here: the temporary file stays, the target is untouched.
+        ::close(fd);
+        errno = EIO;
+        return Error("core.files", EIO, "simulated crash while writing " + path.string());
+    }
+    if (::fsync(fd) != 0) {
+        Error e = ioError("cannot flush", tmp);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    ::close(fd);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        Error e = ioError("cannot replace", path);
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    return {};
+}
+
+Status writeAtomically(const fs::path& path, const Data& data) { return writeAtomically(path, data.data(), data.size()); }
+Status writeAtomically(const fs::path& path, const std::string& text) {
+    return writeAtomically(path, text.data(), text.size());
+}
+
+std::optional<Data> readData(const fs::path& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    Data out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> readText(const fs::path& path) {
+    auto d = readData(path);
+    if (!d) return std::nullopt;
+    return std::string(d->begin(), d->end());
+}
+
+bool fileExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool isDirectory(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+Status createDirectories(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec && !fs::is_directory(path)) return Error("core.files", ec.value(), ec.message() + ": " + path.string());
+    return {};
+}
+
+Status removeItem(const fs::path& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) return Error("core.files", ec.value(), ec.message() + ": " + path.string());
+    return {};
+}
+
+Status moveItem(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
+    fs::rename(from, to, ec);
+    if (ec) return Error("core.files", ec.value(), ec.message() + ": " + from.string() + " -> " + to.string());
+    return {};
+}
+
+std::vector<std::string> listDirectory(const fs::path& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+uint64_t directorySize(const fs::path& path) {
+    uint64_t total = 0;
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return fs::file_size(path, ec);
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        if (!name.empty() && name[0] == '.') {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(ec)) total += it->file_size(ec);
+    }
+    return total;
+}
+
+std::optional<double> modificationDate(const fs::path& path) {
+    std::error_code ec;
+    auto t = fs::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    // file_clock and system_clock differ by a fixed offset; measure it now.
+    auto sys = t - fs::file_time_type::clock::now() + std::chrono::system_clock::now();
+    return std::chrono::duration<double>(sys.time_since_epoch()).count();
+}
+
+std::optional<fs::path> keepAside(const fs::path& path) {
+    if (!fileExists(path)) return std::nullopt;
+    for (int i = 1; i < 1000; ++i) {
+        fs::path aside = path;
+        aside += ".broken-" + std::to_string(i);
+        if (fileExists(aside)) continue;
+        std::error_code ec;
+        fs::rename(path, aside, ec);
+        if (ec) return std::nullopt;
+        return aside;
+    }
+    return std::nullopt;
+}
+
+}  // namespace core

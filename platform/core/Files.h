@@ -1,0 +1,55 @@
+#pragma once
+// The app home (Documents, Library/Caches, Library/Preferences, tmp) and file
+// helpers. Every file the app writes goes through writeAtomically: a
+// temporary file in the same folder, flushed, then renamed over the target,
+// so a reader sees the old file or the new one, never half of one.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+
+namespace core {
+
+using Data = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+class AppHome {
+public:
+    // Sets the root and creates the standard folders under it.
+    static void setRoot(const fs::path& root);
+    static const fs::path& root();
+    static fs::path documents();
+    static fs::path library();
+    static fs::path caches();
+    static fs::path preferences();
+    static fs::path tmp();
+};
+
+// Writes `bytes` whole or not at all; creates missing parent folders.
+Status writeAtomically(const fs::path& path, const void* bytes, size_t size);
+Status writeAtomically(const fs::path& path, const Data& data);
+Status writeAtomically(const fs::path& path, const std::string& text);
+
+// Test hook: when set, the next atomic write fails after writing part of its
+// temporary file, as if the process died mid-write.
+void simulateCrashOnNextWrite(bool enabled);
+
+std::optional<Data> readData(const fs::path& path);
+std::optional<std::string> readText(const fs::path& path);
+
+bool fileExists(const fs::path& path);
+bool isDirectory(const fs::path& path);
+Status createDirectories(const fs::path& path);
+Status removeItem(const fs::path& path);  // file or whole tree; missing is fine
+Status moveItem(const fs::path& from, const fs::path& to);
+std::vector<std::string> listDirectory(const fs::path& path);  // names, sorted
+// Total size of the files below `path`, skipping hidden files and folders.
+uint64_t directorySize(const fs::path& path);
+std::optional<double> modificationDate(const fs::path& path);  // seconds since 1970
+// Moves a broken file aside (name + ".broken-<n>") so it is kept, not lost.
+std::optional<fs::path> keepAside(const fs::path& path);
+
+}  // namespace core

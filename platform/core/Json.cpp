@@ -1,0 +1,167 @@
+#include "platform/core/Json.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace core {
+
+namespace {
+const Json& emptyObject() {
+    static const Json v = Json::object();
+    return v;
+}
+const Json& emptyArray() {
+    static const Json v = Json::array();
+    return v;
+}
+}  // namespace
+
+bool isMissing(const Json* value) {
+    if (value == nullptr || value->is_null() || value->is_discarded()) return true;
+    if (value->is_string()) return value->get_ref<const std::string&>() == "<null>";
+    return false;
+}
+
+const Json* field(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    if (it == object.end()) return nullptr;
+    const Json* v = &*it;
+    return isMissing(v) ? nullptr : v;
+}
+
+const Json* element(const Json& array, size_t index) {
+    if (!array.is_array() || index >= array.size()) return nullptr;
+    const Json* v = &array[index];
+    return isMissing(v) ? nullptr : v;
+}
+
+std::string toString(const Json* value, const std::string& fallback) {
+    if (isMissing(value)) return fallback;
+    if (value->is_string()) return value->get<std::string>();
+    if (value->is_number_unsigned()) return std::to_string(value->get<uint64_t>());
+    if (value->is_number_integer()) return std::to_string(value->get<int64_t>());
+    if (value->is_number_float()) {
+        double d = value->get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
+        return value->dump();
+    }
+    if (value->is_boolean()) return value->get<bool>() ? "1" : "0";
+    return fallback;
+}
+
+int64_t toInt(const Json* value, int64_t fallback) {
+    if (isMissing(value)) return fallback;
+    if (value->is_number_unsigned()) {
+        uint64_t u = value->get<uint64_t>();
+        return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                               : static_cast<int64_t>(u);
+    }
+    if (value->is_number_integer()) return value->get<int64_t>();
+    if (value->is_number_float()) {
+        double d = value->get<double>();
+        if (!std::isfinite(d)) return fallback;
+        if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
+        if (d <= -9.2e18) return std::numeric_limits<int64_t>::min();
+        return static_cast<int64_t>(d);
+    }
+    if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
+    if (value->is_string()) {
+        const std::string& s = value->get_ref<const std::string&>();
+        errno = 0;
+        char* end = nullptr;
+        long long v = std::strtoll(s.c_str(), &end, 10);
+        if (end == s.c_str()) return 0;
+        return static_cast<int64_t>(v);
+    }
+    return fallback;
+}
+
+uint64_t toId(const Json* value, uint64_t fallback) {
+    if (isMissing(value)) return fallback;
+    if (value->is_number_unsigned()) return value->get<uint64_t>();
+    if (value->is_number_integer()) {
+        int64_t v = value->get<int64_t>();
+        return v < 0 ? fallback : static_cast<uint64_t>(v);
+    }
+    if (value->is_number_float()) {
+        double d = value->get<double>();
+        if (!std::isfinite(d) || d < 0 || d >= 1.8e19) return fallback;
+        return static_cast<uint64_t>(d);
+    }
+    if (value->is_string()) {
+        const std::string& s = value->get_ref<const std::string&>();
+        size_t i = 0;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        if (i == s.size() || s[i] < '0' || s[i] > '9') return fallback;
+        uint64_t v = 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+            uint64_t d = static_cast<uint64_t>(s[i] - '0');
+            if (v > (std::numeric_limits<uint64_t>::max() - d) / 10) return fallback;  // overflow
+            v = v * 10 + d;
+        }
+        return v;
+    }
+    return fallback;
+}
+
+double toDouble(const Json* value, double fallback) {
+    if (isMissing(value)) return fallback;
+    if (value->is_number()) return value->get<double>();
+    if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
+    if (value->is_string()) {
+        const std::string& s = value->get_ref<const std::string&>();
+        char* end = nullptr;
+        double d = std::strtod(s.c_str(), &end);
+        if (end == s.c_str() || !std::isfinite(d)) return 0.0;
+        return d;
+    }
+    return fallback;
+}
+
+bool toBool(const Json* value, bool fallback) {
+    if (isMissing(value)) return fallback;
+    if (value->is_boolean()) return value->get<bool>();
+    if (value->is_number()) return value->get<double>() != 0.0;
+    if (value->is_string()) {
+        for (char c : value->get_ref<const std::string&>()) {
+            if (c == ' ' || c == '\t' || c == '+' || c == '-' || c == '0') continue;
+            return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+        }
+        return false;
+    }
+    return fallback;
+}
+
+std::optional<std::string> optionalString(const Json& o, std::string_view k) {
+    const Json* v = field(o, k);
+    if (v == nullptr || !(v->is_string() || v->is_number() || v->is_boolean())) return std::nullopt;
+    return toString(v);
+}
+
+const Json& objectValue(const Json& o, std::string_view k) {
+    const Json* v = field(o, k);
+    return (v && v->is_object()) ? *v : emptyObject();
+}
+
+const Json& arrayValue(const Json& o, std::string_view k) {
+    const Json* v = field(o, k);
+    return (v && v->is_array()) ? *v : emptyArray();
+}
+
+bool hasKey(const Json& o, std::string_view k) { return field(o, k) != nullptr; }
+
+Result<Json> parseJson(std::string_view text) {
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        return Error("core.json", 3840, e.what());
+    }
+}
+
+std::string toCompactJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string toPrettyJson(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace core

@@ -1,0 +1,157 @@
+#include "platform/core/Queues.h"
+
+#include <vector>
+
+namespace core {
+
+SerialQueue::SerialQueue(std::string name) : name_(std::move(name)) { thread_ = std::thread([this] { work(); }); }
+
+SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        tasks_.clear();
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+}
+
+void SerialQueue::async(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        tasks_.push_back(std::move(task));
+    }
+    cv_.notify_all();
+}
+
+void SerialQueue::sync(const std::function<void()>& task) {
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    async([&] {
+        task();
+        std::lock_guard lock(m);
+        finished = true;
+        done.notify_all();
+    });
+    std::unique_lock lock(m);
+    done.wait(lock, [&] { return finished; });
+}
+
+void SerialQueue::cancelAll() {
+    std::lock_guard lock(mutex_);
+    tasks_.clear();
+    if (!busy_) idle_.notify_all();
+}
+
+void SerialQueue::waitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return tasks_.empty() && !busy_; });
+}
+
+size_t SerialQueue::pending() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size() + (busy_ ? 1 : 0);
+}
+
+bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+void SerialQueue::work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            cv_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+            if (stopping_) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+            busy_ = true;
+        }
+        if (task) task();
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+            if (tasks_.empty()) idle_.notify_all();
+        }
+    }
+}
+
+namespace {
+
+class GlobalPool {
+public:
+    GlobalPool() {
+        unsigned n = std::thread::hardware_concurrency();
+        if (n < 2) n = 2;
+        if (n > 4) n = 4;
+        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+    }
+    ~GlobalPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        cv_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    void add(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        cv_.notify_one();
+    }
+    void waitIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                cv_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+                if (stopping_ && tasks_.empty()) return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+                ++busy_;
+            }
+            task();
+            {
+                std::lock_guard lock(mutex_);
+                --busy_;
+                if (tasks_.empty() && busy_ == 0) idle_.notify_all();
+            }
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable cv_, idle_;
+    std::deque<std::function<void()>> tasks_;
+    int busy_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+GlobalPool& pool() {
+    static GlobalPool p;
+    return p;
+}
+
+}  // namespace
+
+void dispatchGlobal(std::function<void()> task) { pool().add(std::move(task)); }
+void waitGlobalIdle() { pool().waitIdle(); }
+
+}  // namespace core

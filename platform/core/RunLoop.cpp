@@ -1,0 +1,229 @@
+#include "platform/core/RunLoop.h"
+
+#include <chrono>
+#include <optional>
+
+namespace core {
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop;
+    return loop;
+}
+
+RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()) {}
+
+double RunLoop::realNow() const {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void RunLoop::useVirtualClock(double start) {
+    std::lock_guard lock(mutex_);
+    virtual_ = true;
+    virtualNow_ = start;
+}
+
+void RunLoop::useVirtualClock() { useVirtualClock(realNow()); }
+
+void RunLoop::useRealClock() {
+    std::lock_guard lock(mutex_);
+    virtual_ = false;
+}
+
+bool RunLoop::isVirtual() const {
+    std::lock_guard lock(mutex_);
+    return virtual_;
+}
+
+double RunLoop::now() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (virtual_) return virtualNow_;
+    }
+    return realNow();
+}
+
+void RunLoop::setNow(double seconds) {
+    std::lock_guard lock(mutex_);
+    if (virtual_) virtualNow_ = seconds;
+}
+
+void RunLoop::post(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+}
+
+RunLoop::TaskId RunLoop::postAfter(double seconds, Task task) {
+    if (!(seconds > 0)) seconds = 0;  // also catches NaN
+    double base = now();
+    TaskId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        double due = base + seconds;
+        timed_.emplace(std::make_pair(due, id), std::move(task));
+        dueOf_[id] = due;
+    }
+    wake_.notify_all();
+    return id;
+}
+
+void RunLoop::cancel(TaskId id) {
+    std::lock_guard lock(mutex_);
+    auto it = dueOf_.find(id);
+    if (it == dueOf_.end()) return;
+    timed_.erase({it->second, id});
+    dueOf_.erase(it);
+}
+
+bool RunLoop::runPosted() {
+    // Runs the tasks queued at entry; tasks they post wait for the next pass,
+    // so a task that re-posts itself cannot starve the loop.
+    size_t count;
+    {
+        std::lock_guard lock(mutex_);
+        count = posted_.size();
+    }
+    bool ran = false;
+    for (size_t i = 0; i < count; ++i) {
+        Task task;
+        {
+            std::lock_guard lock(mutex_);
+            if (posted_.empty()) break;
+            task = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        if (task) task();
+        ran = true;
+    }
+    return ran;
+}
+
+bool RunLoop::runDueTimers(double upTo) {
+    bool ran = false;
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard lock(mutex_);
+            if (timed_.empty()) break;
+            auto it = timed_.begin();
+            if (it->first.first > upTo) break;
+            task = std::move(it->second);
+            dueOf_.erase(it->first.second);
+            timed_.erase(it);
+        }
+        if (task) task();
+        ran = true;
+        runPosted();
+    }
+    return ran;
+}
+
+std::optional<double> RunLoop::nextDue() const {
+    std::lock_guard lock(mutex_);
+    if (timed_.empty()) return std::nullopt;
+    return timed_.begin()->first.first;
+}
+
+bool RunLoop::runOnce() {
+    bool ran = runPosted();
+    ran = runDueTimers(now()) || ran;
+    return ran;
+}
+
+void RunLoop::advance(double seconds) {
+    if (!(seconds > 0)) seconds = 0;
+    if (!isVirtual()) {
+        runUntil([] { return false; }, seconds);
+        return;
+    }
+    double target = now() + seconds;
+    runPosted();
+    for (;;) {
+        auto due = nextDue();
+        if (!due || *due > target) break;
+        {
+            std::lock_guard lock(mutex_);
+            if (*due > virtualNow_) virtualNow_ = *due;
+        }
+        runDueTimers(*due);
+        runPosted();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (target > virtualNow_) virtualNow_ = target;
+    }
+    runPosted();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        runOnce();
+        if (condition()) return true;
+        if (clock::now() >= deadline) return false;
+        std::unique_lock lock(mutex_);
+        auto wakeAt = deadline;
+        if (!virtual_ && !timed_.empty()) {
+            double wait = timed_.begin()->first.first - realNow();
+            auto at = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(wait > 0 ? wait : 0));
+            if (at < wakeAt) wakeAt = at;
+        }
+        // Short slices keep conditions that change off the loop (other
+        // threads' state) from waiting for the whole time-out.
+        auto slice = clock::now() + std::chrono::milliseconds(5);
+        if (slice < wakeAt) wakeAt = slice;
+        wake_.wait_until(lock, wakeAt, [&] { return !posted_.empty(); });
+    }
+}
+
+void RunLoop::run() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = false;
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return;
+        }
+        runUntil([this] {
+            std::lock_guard lock(mutex_);
+            return stopped_;
+        }, 0.05);
+    }
+}
+
+void RunLoop::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool RunLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+void RunLoop::reset() {
+    std::deque<Task> posted;
+    std::map<std::pair<double, TaskId>, Task> timed;
+    {
+        std::lock_guard lock(mutex_);
+        posted.swap(posted_);
+        timed.swap(timed_);
+        dueOf_.clear();
+        stopped_ = false;
+    }
+    // Destroyed outside the lock: captured objects may post in destructors.
+}
+
+size_t RunLoop::pendingTimers() const {
+    std::lock_guard lock(mutex_);
+    return timed_.size();
+}
+
+}  // namespace core

@@ -1,0 +1,134 @@
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Queues.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+using core::RunLoop;
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    RunLoop& loop = RunLoop::main();
+};
+
+TEST_F(RunLoopTest, PostedTasksRunInOrderOnTheNextTurn) {
+    std::vector<int> seen;
+    loop.post([&] {
+        seen.push_back(1);
+        loop.post([&] { seen.push_back(3); });
+    });
+    loop.post([&] { seen.push_back(2); });
+    EXPECT_TRUE(seen.empty());
+    rltest::drain();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(RunLoopTest, VirtualClockFiresDelayedTasksInTimeOrderOnlyWhenAdvanced) {
+    std::vector<int> seen;
+    double start = loop.now();
+    loop.postAfter(2.0, [&] { seen.push_back(2); });
+    loop.postAfter(1.0, [&] {
+        seen.push_back(1);
+        EXPECT_DOUBLE_EQ(loop.now(), start + 1.0);
+        loop.postAfter(0.5, [&] { seen.push_back(15); });
+    });
+    auto cancelled = loop.postAfter(1.2, [&] { seen.push_back(99); });
+    loop.cancel(cancelled);
+    EXPECT_TRUE(rltest::runUntil([] { return true; }));
+    EXPECT_TRUE(seen.empty());
+    rltest::advance(0.99);
+    EXPECT_TRUE(seen.empty());
+    rltest::advance(1.01);
+    EXPECT_EQ(seen, (std::vector<int>{1, 15, 2}));
+    EXPECT_DOUBLE_EQ(loop.now(), start + 2.0);
+}
+
+TEST_F(RunLoopTest, TasksFromOtherThreadsArriveWhilePumping) {
+    std::atomic<int> count{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) core::dispatchMain([&] { ++count; });
+        });
+    EXPECT_TRUE(rltest::runUntil([&] { return count == 400; }));
+    for (auto& t : threads) t.join();
+}
+
+TEST_F(RunLoopTest, RunUntilTimesOutWhenConditionNeverHolds) {
+    EXPECT_FALSE(loop.runUntil([] { return false; }, 0.05));
+}
+
+TEST_F(RunLoopTest, NestedPumpingFromInsideATask) {
+    bool inner = false, outerDone = false;
+    loop.post([&] {
+        loop.post([&] { inner = true; });
+        EXPECT_TRUE(loop.runUntil([&] { return inner; }, 1.0));
+        outerDone = true;
+    });
+    EXPECT_TRUE(rltest::runUntil([&] { return outerDone; }));
+}
+
+TEST_F(RunLoopTest, RepeatingTimerFiresOnScheduleUntilInvalidated) {
+    int fired = 0;
+    auto timer = core::Timer::scheduled(60.0, true, [&](core::Timer& t) {
+        if (++fired == 3) t.invalidate();
+    });
+    rltest::advance(59);
+    EXPECT_EQ(fired, 0);
+    rltest::advance(1);
+    EXPECT_EQ(fired, 1);
+    rltest::advance(300);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, OneShotTimerFireEndsItAndReleasesWeakOwner) {
+    int fired = 0;
+    std::weak_ptr<core::Timer> weak;
+    {
+        auto timer = core::Timer::scheduled(5.0, false, [&](core::Timer&) { ++fired; });
+        weak = timer;
+        timer->fire();
+        EXPECT_FALSE(timer->isValid());
+    }
+    rltest::advance(10);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(RunLoopTest, SerialQueueRunsInOrderAndCancelsQueuedWork) {
+    core::SerialQueue q("test.serial");
+    std::vector<int> seen;
+    std::mutex m;
+    std::atomic<bool> release{false}, started{false};
+    q.async([&] {
+        started = true;
+        while (!release) std::this_thread::yield();
+        std::lock_guard l(m);
+        seen.push_back(0);
+    });
+    for (int i = 1; i <= 3; ++i)
+        q.async([&, i] {
+            std::lock_guard l(m);
+            seen.push_back(i);
+        });
+    while (!started) std::this_thread::yield();
+    q.cancelAll();
+    q.async([&] {
+        std::lock_guard l(m);
+        seen.push_back(9);
+    });
+    release = true;
+    q.waitIdle();
+    EXPECT_EQ(seen, (std::vector<int>{0, 9}));
+    int v = 0;
+    q.sync([&] { q.sync([&] { v = 42; }); });  // re-entrant sync runs directly
+    EXPECT_EQ(v, 42);
+}
