@@ -1,0 +1,23 @@
+#pragma once
+// Text helpers for what the app reads from links and forms.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Ostra {
+
+// The text without leading and trailing spaces and tabs (also the Unicode
+// space separators such as U+3000); line breaks stay.
+std::string stringBytrimmingWhiteSpaces(std::string_view text);
+
+// Every percent escape decoded as UTF-8; "+" stays "+". nullopt when an
+// escape is malformed ("%4", "%zz") or the decoded bytes are not UTF-8.
+std::optional<std::string> URLDecode(std::string_view text);
+
+// The value of the query parameter `param` in `url`: the text after the
+// first "<param>=" up to the next "&" (or the end), percent-decoded.
+// nullopt when the name is not found, or the value does not decode. This is
+// a plain text search: asking for "id" also finds the value of "uid".
+std::optional<std::string> getValueStringFromUrl(std::string_view url, std::string_view param);
+
+}  // namespace Ostra
