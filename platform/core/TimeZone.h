@@ -1,0 +1,64 @@
+#pragma once
+// A named time zone from the zone database (ICU's): offsets from GMT at any
+// instant, daylight saving included. A cheap, immutable value that can be
+// shared across threads; "no zone" is std::optional<TimeZone>.
+//
+// The system zone comes from the host (TZ, /etc/localtime) unless the runner
+// or a test sets it; the default zone is the system zone unless set. Both
+// settings are process state and are forgotten by core::resetProcessState().
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Date.h"
+
+namespace core {
+
+class TimeZone {
+public:
+    // A zone by its database name ("Asia/Shanghai", "UTC", "GMT+8");
+    // nullopt for an empty or unknown name.
+    static std::optional<TimeZone> timeZoneWithName(std::string_view name);
+    // A fixed offset, named like "GMT+0800"; nullopt beyond ±18 hours.
+    static std::optional<TimeZone> timeZoneForSecondsFromGMT(int seconds);
+    static TimeZone utc();  // named "UTC"
+
+    static TimeZone systemTimeZone();
+    // Runner and tests: replace the host's zone (nullopt goes back to the host's).
+    static void setSystemTimeZone(std::optional<TimeZone> zone);
+    // The zone dates are shown in unless a caller names one.
+    static TimeZone defaultTimeZone();
+    static void setDefaultTimeZone(std::optional<TimeZone> zone);
+    // Same as the default zone (there is no separate "follow changes" zone here).
+    static TimeZone localTimeZone() { return defaultTimeZone(); }
+    static std::vector<std::string> knownTimeZoneNames();
+
+    const std::string& name() const;
+    // Offset from GMT in seconds at `date` (daylight saving included).
+    int secondsFromGMT(Date date) const;
+    int secondsFromGMT() const { return secondsFromGMT(Date::now()); }
+    // Short English name at `date`: "EDT", "EST", "GMT+8", "GMT+2", "UTC".
+    std::string abbreviation(Date date) const;
+    std::string abbreviation() const { return abbreviation(Date::now()); }
+    bool isDaylightSavingTimeForDate(Date date) const;
+    double daylightSavingTimeOffsetForDate(Date date) const;  // seconds, 0 outside DST
+    // The first change of offset after `date`; nullopt for zones without any.
+    std::optional<Date> nextDaylightSavingTimeTransitionAfterDate(Date date) const;
+    // "America/New_York (EDT) offset -14400" for now.
+    std::string description() const;
+    std::string descriptionAtDate(Date date) const;
+
+    // Same name means same zone.
+    bool operator==(const TimeZone& other) const { return name() == other.name(); }
+
+    struct Impl;
+
+private:
+    explicit TimeZone(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+    std::shared_ptr<const Impl> impl_;
+    friend struct TimeZoneIcu;
+};
+
+}  // namespace core
