@@ -1,0 +1,163 @@
+#include "platform/ui/ClassRegistry.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+
+#include "platform/core/Reset.h"
+
+namespace ui {
+
+namespace {
+std::string demangle(const char* mangled) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = (status == 0 && name) ? name : mangled;
+    std::free(name);
+    return out;
+}
+}  // namespace
+
+std::string demangledName(const std::type_info& type) { return demangle(type.name()); }
+
+namespace {
+template <class N>
+bool readNumber(const std::any& a, long double& out) {
+    if (auto p = std::any_cast<N>(&a)) {
+        out = static_cast<long double>(*p);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::optional<long double> Value::number() const {
+    long double n = 0;
+    if (readNumber<int>(any_, n) || readNumber<long>(any_, n) || readNumber<long long>(any_, n) ||
+        readNumber<unsigned>(any_, n) || readNumber<unsigned long>(any_, n) ||
+        readNumber<unsigned long long>(any_, n) || readNumber<short>(any_, n) ||
+        readNumber<unsigned short>(any_, n) || readNumber<double>(any_, n) || readNumber<float>(any_, n) ||
+        readNumber<long double>(any_, n) || readNumber<bool>(any_, n) || readNumber<char>(any_, n) ||
+        readNumber<signed char>(any_, n) || readNumber<unsigned char>(any_, n))
+        return n;
+    if (auto j = std::any_cast<Json>(&any_)) {
+        if (j->is_boolean()) return j->get<bool>() ? 1.0L : 0.0L;
+        if (j->is_number_unsigned()) return static_cast<long double>(j->get<uint64_t>());
+        if (j->is_number_integer()) return static_cast<long double>(j->get<int64_t>());
+        if (j->is_number_float()) return static_cast<long double>(j->get<double>());
+    }
+    return std::nullopt;
+}
+
+bool Value::isIntegral() const {
+    return !(any_.type() == typeid(double) || any_.type() == typeid(float) || any_.type() == typeid(long double));
+}
+
+ClassRegistry::ClassRegistry() {
+    // Classes are code and stay registered; what was refused is per test.
+    core::registerResetHook([this] { reports_.clear(); });
+}
+
+ClassRegistry& ClassRegistry::shared() {
+    static ClassRegistry* registry = new ClassRegistry();
+    return *registry;
+}
+
+void ClassRegistry::addClass(const std::string& name, std::type_index type, std::function<Value()> make,
+                             std::optional<std::type_index> super, SelfMaker self) {
+    ClassInfo& info = classes_[name];
+    info.name = name;
+    info.make = std::move(make);
+    info.self = std::move(self);
+    info.super = super;
+    nameOfType_.insert_or_assign(type, name);
+}
+
+void ClassRegistry::addSetter(const std::string& className, const std::string& key, Setter s) {
+    classes_[className].setters[key] = std::move(s);
+}
+
+void ClassRegistry::addGetter(const std::string& className, const std::string& key, Getter g) {
+    classes_[className].getters[key] = std::move(g);
+}
+
+bool ClassRegistry::isRegistered(const std::string& name) const { return classes_.count(name) > 0; }
+
+std::vector<std::string> ClassRegistry::classNames() const {
+    std::vector<std::string> out;
+    for (auto& [name, info] : classes_) out.push_back(name);
+    return out;
+}
+
+Value ClassRegistry::makeValue(const std::string& name) {
+    auto it = classes_.find(name);
+    if (it == classes_.end()) {
+        report({name, "", Value(), core::Error("ClassRegistry", 6, "unknown class " + name)});
+        return Value();
+    }
+    if (!it->second.make) {
+        report({name, "", Value(), core::Error("ClassRegistry", 7, "class " + name + " has no factory")});
+        return Value();
+    }
+    return it->second.make();
+}
+
+const ClassRegistry::ClassInfo* ClassRegistry::infoFor(std::type_index type) const {
+    auto n = nameOfType_.find(type);
+    if (n == nameOfType_.end()) return nullptr;
+    auto c = classes_.find(n->second);
+    return c == classes_.end() ? nullptr : &c->second;
+}
+
+std::string ClassRegistry::nameForType(std::type_index type) const {
+    auto n = nameOfType_.find(type);
+    if (n != nameOfType_.end()) return n->second;
+    return demangle(type.name());
+}
+
+bool ClassRegistry::hasSetter(std::type_index type, const std::string& key) const {
+    // Walk the registered super classes; a cycle cannot be longer than the table.
+    const ClassInfo* info = infoFor(type);
+    for (size_t depth = 0; info && depth <= classes_.size(); ++depth) {
+        if (info->setters.count(key)) return true;
+        info = info->super ? infoFor(*info->super) : nullptr;
+    }
+    return false;
+}
+
+core::Status ClassRegistry::setValue(std::type_index type, const Value& self, const std::string& key,
+                                     const Value& value, UndefinedKeyReceiver* fallback) {
+    std::string className = nameForType(type);
+    const ClassInfo* info = infoFor(type);
+    for (size_t depth = 0; info && depth <= classes_.size(); ++depth) {
+        auto s = info->setters.find(key);
+        if (s != info->setters.end()) {
+            core::Status st = s->second(self, value);
+            if (!st.ok()) report({className, key, value, st.error()});
+            return st;
+        }
+        info = info->super ? infoFor(*info->super) : nullptr;
+    }
+    if (fallback && fallback->setValueForUndefinedKey(key, value)) return {};
+    core::Error error("ClassRegistry", 1, className + " is not key value coding-compliant for the key " + key);
+    report({className, key, value, error});
+    return error;
+}
+
+std::optional<Value> ClassRegistry::getValue(std::type_index type, const Value& self, const std::string& key) const {
+    const ClassInfo* info = infoFor(type);
+    for (size_t depth = 0; info && depth <= classes_.size(); ++depth) {
+        auto g = info->getters.find(key);
+        if (g != info->getters.end()) return g->second(self);
+        info = info->super ? infoFor(*info->super) : nullptr;
+    }
+    return std::nullopt;
+}
+
+void ClassRegistry::report(Report r) {
+    std::fprintf(stderr, "[ui] %s\n", r.error.message.c_str());
+    reports_.push_back(std::move(r));
+}
+
+}  // namespace ui

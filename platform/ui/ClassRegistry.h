@@ -1,0 +1,333 @@
+#pragma once
+// Objects made by class name, and values handed to them by key.
+//
+// Screens made from scenes, cells made from prototypes and routes that open a
+// screen by name all go through the registry: a class is registered once
+// under its name with a factory and the keys it accepts. setValueForKey hands
+// a value to an object by key, converted to the type the key declares; an
+// unknown key or a value of the wrong type is refused with an error and kept
+// in the registry's reports, never silently dropped. Main thread only.
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/Json.h"
+
+namespace ui {
+
+// Readable name of a C++ type (demangled).
+std::string demangledName(const std::type_info& type);
+
+// A value handed over by key: nil, a shared object, a number, a text, Json or
+// any copyable value. Shared objects keep their dynamic type, so a receiver
+// asking for one of the object's base classes gets it.
+class Value {
+public:
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(const char* text) : any_(std::string(text ? text : "")) {
+        if (!text) any_.reset();
+    }
+
+    template <class T, class D = std::decay_t<T>,
+              std::enable_if_t<!std::is_same_v<D, Value> && !std::is_same_v<D, std::nullptr_t> &&
+                                   !std::is_same_v<D, const char*> && !std::is_same_v<D, char*>,
+                               int> = 0>
+    Value(T&& v) {
+        if constexpr (isSharedPtr<D>::value) {
+            using U = typename D::element_type;
+            if (!v) return;
+            object_ = std::const_pointer_cast<std::remove_const_t<U>>(std::shared_ptr<U>(v));
+            auto* raw = const_cast<std::remove_const_t<U>*>(v.get());
+            thrower_ = [raw] { throw raw; };
+            any_ = std::forward<T>(v);
+        } else {
+            any_ = std::forward<T>(v);
+        }
+    }
+
+    bool isNil() const { return !any_.has_value(); }
+    bool isObject() const { return object_ != nullptr; }
+    // The stored C++ type (void for nil).
+    const std::type_info& type() const { return any_.type(); }
+    std::string typeName() const { return isNil() ? std::string("nil") : demangledName(type()); }
+
+    // The shared object as T (a base class of its dynamic type will do);
+    // nullptr when nil or not a T.
+    template <class T>
+    std::shared_ptr<T> object() const {
+        if (!thrower_) return nullptr;
+        if (auto* exact = std::any_cast<std::shared_ptr<T>>(&any_)) return *exact;
+        try {
+            thrower_();
+        } catch (T* p) {
+            return std::shared_ptr<T>(object_, p);
+        } catch (...) {
+        }
+        return nullptr;
+    }
+
+    // The value as T. Numbers convert between numeric types and bool, texts
+    // and numbers convert to Json and back, shared objects to their bases.
+    // nullopt when the value cannot be a T (nil is a T only for shared_ptr
+    // and Json, where it reads as nullptr / null).
+    template <class T>
+    std::optional<T> get() const {
+        if (auto* exact = std::any_cast<T>(&any_)) return *exact;
+        if constexpr (isSharedPtr<T>::value) {
+            if (isNil()) return T{};
+            auto p = object<typename T::element_type>();
+            if (p) return T(p);
+            return std::nullopt;
+        } else if constexpr (std::is_same_v<T, Json>) {
+            if (isNil()) return Json();
+            if (auto s = std::any_cast<std::string>(&any_)) return Json(*s);
+            if (auto n = number()) {
+                if (std::any_cast<bool>(&any_)) return Json(*n != 0);
+                if (isIntegral()) return Json(static_cast<long long>(*n));
+                return Json(*n);
+            }
+            return std::nullopt;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (auto j = std::any_cast<Json>(&any_); j && j->is_string()) return j->template get<std::string>();
+            return std::nullopt;
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            if (auto n = number()) {
+                if constexpr (std::is_same_v<T, bool>) return *n != 0;
+                else return static_cast<T>(*n);
+            }
+            return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+
+private:
+    template <class X>
+    struct isSharedPtr : std::false_type {};
+    template <class X>
+    struct isSharedPtr<std::shared_ptr<X>> : std::true_type {};
+
+    std::optional<long double> number() const;
+    bool isIntegral() const;
+
+    std::any any_;
+    std::shared_ptr<void> object_;
+    std::function<void()> thrower_;
+};
+
+// An object that wants to see keys its class does not declare (instead of
+// them being refused) derives from this.
+class UndefinedKeyReceiver {
+public:
+    virtual ~UndefinedKeyReceiver() = default;
+    // Returns true when the value was taken.
+    virtual bool setValueForUndefinedKey(const std::string& key, const Value& value) = 0;
+};
+
+class ClassRegistry {
+public:
+    using Setter = std::function<core::Status(const Value& self, const Value& value)>;
+    using Getter = std::function<Value(const Value& self)>;
+
+    // What was refused: an unknown class or key, or a value of the wrong type.
+    struct Report {
+        std::string className;
+        std::string key;  // empty for an unknown class
+        Value value;
+        core::Error error;
+    };
+
+    // Declares the keys of a registered class.
+    template <class T>
+    class Builder {
+    public:
+        Builder(ClassRegistry& r, std::string name) : registry_(r), name_(std::move(name)) {}
+        // A key received through a setter taking a V (by value or reference).
+        template <class V>
+        Builder& key(const std::string& key, void (T::*setter)(V)) {
+            using Plain = std::decay_t<V>;
+            registry_.addSetter(name_, key, makeSetter<Plain>(key, [setter](T& t, Plain v) { (t.*setter)(std::move(v)); }));
+            return *this;
+        }
+        // A key that is a public member.
+        template <class V>
+        Builder& property(const std::string& key, V T::*member) {
+            registry_.addSetter(name_, key, makeSetter<V>(key, [member](T& t, V v) { t.*member = std::move(v); }));
+            registry_.addGetter(name_, key, [member](const Value& self) -> Value {
+                auto t = self.object<T>();
+                return t ? Value((*t).*member) : Value();
+            });
+            return *this;
+        }
+        // A key with a typed receiver written as a lambda.
+        template <class V>
+        Builder& receive(const std::string& key, std::function<void(T&, V)> fn) {
+            registry_.addSetter(name_, key, makeSetter<V>(key, std::move(fn)));
+            return *this;
+        }
+        // A key that takes any value as it comes (the receiver inspects it).
+        Builder& anyValue(const std::string& key, std::function<void(T&, const Value&)> fn) {
+            registry_.addSetter(name_, key, [fn, key, name = name_](const Value& self, const Value& v) -> core::Status {
+                auto t = self.object<T>();
+                if (!t) return core::Error("ClassRegistry", 3, "object is not a " + name);
+                fn(*t, v);
+                return {};
+            });
+            return *this;
+        }
+        // A readable key.
+        template <class V>
+        Builder& getter(const std::string& key, std::function<V(const T&)> fn) {
+            registry_.addGetter(name_, key, [fn](const Value& self) -> Value {
+                auto t = self.object<T>();
+                return t ? Value(fn(*t)) : Value();
+            });
+            return *this;
+        }
+
+    private:
+        template <class V, class F>
+        Setter makeSetter(const std::string& key, F fn) {
+            return [fn, key, name = name_](const Value& self, const Value& v) -> core::Status {
+                auto t = self.object<T>();
+                if (!t) return core::Error("ClassRegistry", 3, "object is not a " + name);
+                auto typed = v.get<V>();
+                if (!typed)
+                    return core::Error("ClassRegistry", 2,
+                                       "wrong type for key '" + key + "' of " + name + ": got " + v.typeName() +
+                                           ", wants " + demangledName(typeid(V)));
+                fn(*t, std::move(*typed));
+                return {};
+            };
+        }
+        ClassRegistry& registry_;
+        std::string name_;
+    };
+
+    static ClassRegistry& shared();
+
+    // Registers T under `name` with a factory (default: std::make_shared<T>()).
+    // Super, when given and registered, lends T its keys. Registering a name
+    // again replaces its factory and keeps its keys.
+    template <class T, class Super = void>
+    Builder<T> registerClass(const std::string& name, std::function<std::shared_ptr<T>()> factory = nullptr) {
+        if (!factory) {
+            if constexpr (std::is_default_constructible_v<T>) factory = [] { return std::make_shared<T>(); };
+        }
+        std::function<Value()> make;
+        if (factory) make = [factory]() -> Value { return Value(factory()); };
+        std::optional<std::type_index> super;
+        if constexpr (!std::is_void_v<Super>) super = std::type_index(typeid(Super));
+        // Rebuilds a typed handle from the complete object, so keys declared
+        // by any registered base can reach it.
+        auto self = [](void* complete, const std::shared_ptr<void>& owner) -> Value {
+            return Value(std::shared_ptr<T>(owner, static_cast<T*>(complete)));
+        };
+        addClass(name, std::type_index(typeid(T)), std::move(make), super, self);
+        return Builder<T>(*this, name);
+    }
+
+    bool isRegistered(const std::string& name) const;
+    std::vector<std::string> classNames() const;
+
+    // A new object of the named class as a Base; nullptr (and a report) when
+    // the name is unknown, has no factory or is not a Base.
+    template <class Base>
+    std::shared_ptr<Base> make(const std::string& name) {
+        Value v = makeValue(name);
+        if (v.isNil()) return nullptr;
+        auto p = v.object<Base>();
+        if (!p) report({name, "", v, core::Error("ClassRegistry", 4, name + " is not a " + demangledName(typeid(Base)))});
+        return p;
+    }
+    Value makeValue(const std::string& name);
+
+    // The registered name of an object's class, else its C++ name.
+    template <class T>
+    std::string classNameOf(const std::shared_ptr<T>& object) const {
+        if (!object) return "nil";
+        return nameForType(dynamicType(object));
+    }
+
+    // Hands `value` to `object` under `key`. Errors: 1 unknown key, 2 wrong
+    // type, 5 no object. Every error is also kept in reports().
+    template <class T>
+    core::Status setValueForKey(const std::shared_ptr<T>& object, const std::string& key, const Value& value) {
+        if (!object) return core::Error("ClassRegistry", 5, "no object for key '" + key + "'");
+        UndefinedKeyReceiver* fallback = nullptr;
+        if constexpr (std::is_polymorphic_v<T>) fallback = dynamic_cast<UndefinedKeyReceiver*>(object.get());
+        return setValue(dynamicType(object), selfValue(object), key, value, fallback);
+    }
+    template <class T>
+    std::optional<Value> valueForKey(const std::shared_ptr<T>& object, const std::string& key) const {
+        if (!object) return std::nullopt;
+        return getValue(dynamicType(object), selfValue(object), key);
+    }
+    // Whether the object's class (or a registered super class) takes `key`.
+    template <class T>
+    bool respondsToKey(const std::shared_ptr<T>& object, const std::string& key) const {
+        return object && hasSetter(dynamicType(object), key);
+    }
+
+    const std::vector<Report>& reports() const { return reports_; }
+    void clearReports() { reports_.clear(); }
+
+private:
+    ClassRegistry();
+    using SelfMaker = std::function<Value(void* complete, const std::shared_ptr<void>& owner)>;
+    struct ClassInfo {
+        std::string name;
+        std::function<Value()> make;
+        SelfMaker self;
+        std::optional<std::type_index> super;
+        std::map<std::string, Setter> setters;
+        std::map<std::string, Getter> getters;
+    };
+    template <class T>
+    static std::type_index dynamicType(const std::shared_ptr<T>& object) {
+        if constexpr (std::is_polymorphic_v<T>) return std::type_index(typeid(*object));
+        else return std::type_index(typeid(T));
+    }
+    void addClass(const std::string& name, std::type_index type, std::function<Value()> make,
+                  std::optional<std::type_index> super, SelfMaker self);
+    // The object as its registered dynamic class (as itself when unregistered).
+    template <class T>
+    Value selfValue(const std::shared_ptr<T>& object) const {
+        const ClassInfo* info = infoFor(dynamicType(object));
+        if (!info || !info->self) return Value(object);
+        void* complete;
+        if constexpr (std::is_polymorphic_v<T>) complete = const_cast<void*>(dynamic_cast<const void*>(object.get()));
+        else complete = const_cast<void*>(static_cast<const void*>(object.get()));
+        return info->self(complete, std::const_pointer_cast<std::remove_const_t<T>>(object));
+    }
+    void addSetter(const std::string& className, const std::string& key, Setter s);
+    void addGetter(const std::string& className, const std::string& key, Getter g);
+    const ClassInfo* infoFor(std::type_index type) const;
+    std::string nameForType(std::type_index type) const;
+    bool hasSetter(std::type_index type, const std::string& key) const;
+    core::Status setValue(std::type_index type, const Value& self, const std::string& key, const Value& value,
+                          UndefinedKeyReceiver* fallback);
+    std::optional<Value> getValue(std::type_index type, const Value& self, const std::string& key) const;
+    void report(Report r);
+
+    std::map<std::string, ClassInfo> classes_;
+    std::map<std::type_index, std::string> nameOfType_;
+    std::vector<Report> reports_;
+};
+
+// Shorthands for the shared registry.
+template <class T>
+core::Status setValueForKey(const std::shared_ptr<T>& object, const std::string& key, const Value& value) {
+    return ClassRegistry::shared().setValueForKey(object, key, value);
+}
+
+}  // namespace ui

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/ClassRegistry.h"
+#include "tests/support/TempHome.h"
+
+using ui::ClassRegistry;
+using ui::Value;
+
+namespace {
+
+struct Place {
+    virtual ~Place() = default;
+    std::string name;
+};
+struct Poi : Place {
+    int rating = 0;
+};
+struct Other {
+    virtual ~Other() = default;
+};
+
+class Screen {
+public:
+    virtual ~Screen() = default;
+    std::string title;
+    int count = 0;
+    double ratio = 0;
+    bool flag = false;
+    std::shared_ptr<Place> place;
+    Json payload;
+    void setTitle(const std::string& t) { title = "T:" + t; }
+};
+
+class DetailScreen : public Screen, public ui::UndefinedKeyReceiver {
+public:
+    Value data;
+    std::vector<std::string> extra;
+    bool setValueForUndefinedKey(const std::string& key, const Value&) override {
+        if (key.rfind("x-", 0) != 0) return false;
+        extra.push_back(key);
+        return true;
+    }
+};
+
+class NoDefault {
+public:
+    explicit NoDefault(int v) : v(v) {}
+    virtual ~NoDefault() = default;
+    int v;
+};
+
+void registerTestClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& r = ClassRegistry::shared();
+    r.registerClass<Screen>("TestScreen")
+        .key("title", &Screen::setTitle)
+        .property("count", &Screen::count)
+        .property("ratio", &Screen::ratio)
+        .property("flag", &Screen::flag)
+        .property("place", &Screen::place)
+        .property("payload", &Screen::payload);
+    r.registerClass<DetailScreen, Screen>("TestDetailScreen").anyValue("data", [](DetailScreen& s, const Value& v) {
+        s.data = v;
+    });
+    r.registerClass<NoDefault>("TestNoDefault", [] { return std::make_shared<NoDefault>(7); });
+    r.registerClass<Other>("TestOther");
+}
+
+class ClassRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { registerTestClasses(); }
+    rltest::TempHome home;
+    ClassRegistry& registry = ClassRegistry::shared();
+};
+
+}  // namespace
+
+TEST_F(ClassRegistryTest, MakesObjectsByNameAsTheirBaseClasses) {
+    auto detail = registry.make<Screen>("TestDetailScreen");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<DetailScreen>(detail), nullptr);
+    EXPECT_EQ(registry.classNameOf(detail), "TestDetailScreen");
+    auto custom = registry.make<NoDefault>("TestNoDefault");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->v, 7);
+    EXPECT_TRUE(registry.reports().empty());
+}
+
+TEST_F(ClassRegistryTest, UnknownClassOrWrongBaseGivesNullAndAReport) {
+    EXPECT_EQ(registry.make<Screen>("NoSuchScreen"), nullptr);
+    EXPECT_EQ(registry.make<Screen>("TestOther"), nullptr);
+    ASSERT_EQ(registry.reports().size(), 2u);
+    EXPECT_EQ(registry.reports()[0].className, "NoSuchScreen");
+    EXPECT_EQ(registry.reports()[1].error.code, 4);
+}
+
+TEST_F(ClassRegistryTest, ValuesAreConvertedToTheTypeEachKeyDeclares) {
+    auto screen = registry.make<Screen>("TestScreen");
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(ui::setValueForKey(screen, "title", "Paris").ok());
+    EXPECT_EQ(screen->title, "T:Paris");
+    EXPECT_TRUE(ui::setValueForKey(screen, "count", 3.9).ok());  // numbers convert like the platform's
+    EXPECT_EQ(screen->count, 3);
+    EXPECT_TRUE(ui::setValueForKey(screen, "ratio", 2).ok());
+    EXPECT_DOUBLE_EQ(screen->ratio, 2.0);
+    EXPECT_TRUE(ui::setValueForKey(screen, "flag", Json(true)).ok());
+    EXPECT_TRUE(screen->flag);
+    EXPECT_TRUE(ui::setValueForKey(screen, "payload", std::string("x")).ok());
+    EXPECT_EQ(screen->payload, Json("x"));
+    // A subclass object goes into a key typed as its base class.
+    auto poi = std::make_shared<Poi>();
+    poi->name = "Louvre";
+    EXPECT_TRUE(ui::setValueForKey(screen, "place", poi).ok());
+    EXPECT_EQ(screen->place.get(), poi.get());
+    EXPECT_TRUE(ui::setValueForKey(screen, "place", nullptr).ok());
+    EXPECT_EQ(screen->place, nullptr);
+    EXPECT_TRUE(registry.reports().empty());
+}
+
+TEST_F(ClassRegistryTest, WrongTypesAndUnknownKeysAreRefusedAndReported) {
+    auto screen = registry.make<Screen>("TestScreen");
+    struct Case {
+        std::string key;
+        Value value;
+        int code;
+    };
+    std::vector<Case> cases = {
+        {"count", "three", 2},
+        {"title", 12, 2},
+        {"place", std::make_shared<Other>(), 2},
+        {"count", Value(), 2},
+        {"userInfo", "x", 1},
+    };
+    for (auto& c : cases) {
+        auto st = ui::setValueForKey(screen, c.key, c.value);
+        ASSERT_FALSE(st.ok()) << c.key;
+        EXPECT_EQ(st.error().code, c.code) << c.key;
+    }
+    EXPECT_EQ(screen->count, 0);
+    EXPECT_EQ(screen->title, "");
+    ASSERT_EQ(registry.reports().size(), cases.size());
+    EXPECT_EQ(registry.reports().back().key, "userInfo");
+    EXPECT_EQ(*registry.reports().back().value.get<std::string>(), "x");  // the value is kept with the report
+    EXPECT_NE(registry.reports().back().error.message.find("TestScreen"), std::string::npos);
+}
+
+TEST_F(ClassRegistryTest, SubclassesInheritKeysAndMayTakeUndefinedOnes) {
+    auto detail = registry.make<Screen>("TestDetailScreen");
+    auto poi = std::make_shared<Poi>();
+    EXPECT_TRUE(ui::setValueForKey(detail, "count", 5).ok());
+    EXPECT_TRUE(ui::setValueForKey(detail, "data", poi).ok());
+    auto d = std::dynamic_pointer_cast<DetailScreen>(detail);
+    EXPECT_EQ(detail->count, 5);
+    EXPECT_EQ(d->data.object<Place>().get(), poi.get());
+    EXPECT_EQ(d->data.object<Other>(), nullptr);
+    EXPECT_TRUE(ui::setValueForKey(detail, "x-custom", 1).ok());
+    EXPECT_EQ(d->extra, std::vector<std::string>{"x-custom"});
+    EXPECT_FALSE(ui::setValueForKey(detail, "nope", 1).ok());
+    EXPECT_TRUE(registry.respondsToKey(detail, "count"));
+    EXPECT_TRUE(registry.respondsToKey(detail, "data"));
+    EXPECT_FALSE(registry.respondsToKey(detail, "nope"));
+    auto count = registry.valueForKey(detail, "count");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count->get<int>(), 5);
+}
+
+TEST_F(ClassRegistryTest, UnregisteredObjectsAndNullTargetsAreRefused) {
+    auto other = std::make_shared<Poi>();
+    EXPECT_FALSE(ui::setValueForKey(other, "name", "x").ok());
+    std::shared_ptr<Screen> none;
+    EXPECT_EQ(ui::setValueForKey(none, "title", "x").error().code, 5);
+}
