@@ -3,12 +3,76 @@
 // 8-bit RGBA, straight (not premultiplied) alpha, row-major, no padding.
 // An image with no pixels is "empty"; every operation on it yields an empty
 // image, never a crash.
+//
+// The pixels are kept as decoded; orientation says how they must be turned to
+// be seen upright (as a camera stores them). Operations that draw (scaling,
+// fitting, cropping, drawing into, joining, tint, blur, PNG encoding) work on
+// the upright picture and answer an Up image; rotatedToUp() does only that.
+// Sizes given to operations are in pixels; scaled results have scale 1.
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/Files.h"
 
 namespace gfx {
 
 enum class Orientation { Up = 1, UpMirrored = 2, Down = 3, DownMirrored = 4, LeftMirrored = 5, Right = 6, RightMirrored = 7, Left = 8 };
+
+// The EXIF orientation value (1..8) of an orientation, and back; a value
+// outside 1..8 reads as Up.
+int exifOrientation(Orientation o);
+Orientation orientationFromExif(int value);
+// True for the four orientations that swap width and height when upright.
+bool swapsAxes(Orientation o);
+
+// A colour with components 0..1 and straight alpha (gfx::Color converts to it).
+struct RGBA {
+    double r = 0, g = 0, b = 0, a = 1;
+};
+
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The parts of a stretchable image that keep their size, in points.
+struct CapInsets {
+    double top = 0, left = 0, bottom = 0, right = 0;
+    bool isZero() const { return top == 0 && left == 0 && bottom == 0 && right == 0; }
+};
+
+// Interpolation qualities, numbered as the original drawing system numbers them.
+// None: nearest pixel. Low: plain bilinear sampling (fast, may alias when
+// shrinking a lot). Default/Medium: area averaging when shrinking, bilinear
+// when enlarging. High: area averaging when shrinking, bicubic when enlarging.
+enum class Interpolation { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 };
+
+// Normal: source over. PlusLighter: colours add up (clamped). Copy: replace.
+enum class BlendMode { Normal, PlusLighter, Copy };
+
+enum class ImageFormat { Unknown, Jpeg, Png };
+
+inline constexpr const char* kImageErrorDomain = "gfx.Image";
+enum ImageErrorCode {
+    kImageErrorUnreadable = 1,    // the file is missing or cannot be read
+    kImageErrorUnknownFormat = 2, // neither JPEG nor PNG
+    kImageErrorCorrupt = 3,       // broken or truncated data
+    kImageErrorTooLarge = 4,      // more pixels than we are willing to hold
+    kImageErrorEmpty = 5,         // nothing to encode
+    kImageErrorEncode = 6,
+};
+
+struct DecodeOptions {
+    // > 0: the longer side of the result is at most this many pixels. JPEGs
+    // are first shrunk by the decoder itself (DCT scaling by n/8), then area
+    // averaged to the exact size; nothing is enlarged.
+    int maxPixelSize = 0;
+    // Scale factor of the result (2 for "@2x" pictures).
+    double scale = 1.0;
+};
 
 class Image {
 public:
@@ -25,12 +89,85 @@ public:
     const std::vector<std::uint8_t>& rgba() const { return rgba_; }
     std::vector<std::uint8_t>& rgba() { return rgba_; }
 
+    // Size in points as the image is seen: pixels divided by the scale, width
+    // and height swapped for the sideways orientations.
+    double width() const;
+    double height() const;
+    // Pixel size of the upright picture.
+    int uprightPixelWidth() const;
+    int uprightPixelHeight() const;
+    bool isOpaque() const;  // every alpha is 255 (an empty image is not)
+    // One pixel of the stored grid; transparent black outside it.
+    RGBA pixel(int x, int y) const;
+
+    // --- Decoding and encoding -------------------------------------------
+    static ImageFormat sniff(const std::uint8_t* bytes, size_t size);
+    // JPEG orientation comes from its EXIF block; corrupt or truncated data,
+    // unknown formats and absurd sizes give an error, never a crash.
+    static core::Result<Image> decode(const std::uint8_t* bytes, size_t size, const DecodeOptions& options = {});
+    static core::Result<Image> decode(const core::Data& data, const DecodeOptions& options = {});
+    static core::Result<Image> load(const std::filesystem::path& file, const DecodeOptions& options = {});
+
+    // JPEG of the stored pixels with quality 0..1 (clamped); the orientation
+    // goes into a small EXIF block so a reader turns it the same way. Alpha is
+    // dropped (composited on black).
+    core::Result<core::Data> jpegData(double quality) const;
+    // PNG of the upright picture, with alpha.
+    core::Result<core::Data> pngData() const;
+
+    // --- Operations (new images; this one is unchanged) -----------------------
+    Image rotatedToUp() const;
+    // Exactly w x h, aspect ratio not kept.
+    Image scaledTo(int w, int h, Interpolation quality = Interpolation::Default) const;
+    // Keeps the aspect ratio and fits inside w x h (one side equals the box).
+    Image scaledToFit(int w, int h, Interpolation quality = Interpolation::Default) const;
+    // Keeps the aspect ratio and covers w x h (the shorter side equals the
+    // box); nothing is cut off.
+    Image scaledToFill(int w, int h, Interpolation quality = Interpolation::Default) const;
+    // Covers w x h keeping the aspect ratio, then cuts the centre: exactly w x h.
+    Image aspectFilled(int w, int h, Interpolation quality = Interpolation::Default) const;
+    // The part of the upright picture inside rect, clipped to the picture;
+    // empty when they do not meet. Keeps the scale.
+    Image cropped(const PixelRect& rect) const;
+    // Each pixel becomes the colour, keeping the pixel's coverage (alpha ×
+    // the colour's alpha): the usual tint of icons.
+    Image tinted(const RGBA& color) const;
+    // Gaussian blur with standard deviation `radius` pixels, then an optional
+    // tint laid over it (source over) and a saturation factor (1 = unchanged).
+    Image blurred(double radius, std::optional<RGBA> tint = std::nullopt, double saturation = 1.0) const;
+
+    // Draws `source` (upright) scaled into `dest` of this image, clipped to
+    // it, with an overall alpha and a blend mode. This image must be Up.
+    void draw(const Image& source, const PixelRect& dest, double alpha = 1.0, BlendMode mode = BlendMode::Normal,
+              Interpolation quality = Interpolation::Default);
+
+    static Image fromColor(const RGBA& color, int w = 1, int h = 1);
+    // The images (upright) next to each other from left to right, `spacing`
+    // transparent pixels apart, vertically centred in the tallest one's height.
+    static Image joinedSideBySide(const std::vector<Image>& images, int spacing = 0);
+
+    // --- Stretchable caps -----------------------------------------------------
+    // A copy that keeps its corners and stretches the middle when drawn
+    // larger (insets in points).
+    Image resizableWithCapInsets(const CapInsets& insets) const;
+    // The older form: left and top caps; the right and bottom caps are the
+    // rest minus one stretched point (0 means "stretch the whole axis").
+    Image stretchableWithCaps(int leftCapWidth, int topCapHeight) const;
+    const CapInsets& capInsets() const { return capInsets_; }
+    // Nine-slice rendering at w x h pixels; without insets a plain scale.
+    Image stretchedTo(int w, int h) const;
+
 private:
     int width_ = 0;
     int height_ = 0;
     double scale_ = 1.0;
     Orientation orientation_ = Orientation::Up;
+    CapInsets capInsets_;
     std::vector<std::uint8_t> rgba_;
 };
+
+// Reads only the EXIF orientation of JPEG data (fast; no full metadata
+// parse). Up when there is none or it is broken.
+Orientation jpegOrientation(const std::uint8_t* bytes, size_t size);
 
 }  // namespace gfx
