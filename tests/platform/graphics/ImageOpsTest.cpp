@@ -129,7 +129,7 @@ TEST(ImageOps, FitFillAndAspectFillSizes) {
         {400, 300, Orientation::Up, 100, 100, 100, 75, 133, 100},
         {300, 400, Orientation::Up, 100, 100, 75, 100, 100, 133},
         {400, 300, Orientation::Right, 100, 100, 75, 100, 100, 133},  // seen upright: 300 x 400
-        {4000, 3000, Orientation::Up, 1600, 1600, 1600, 1200, 2133, 1600},
+        {800, 600, Orientation::Up, 160, 160, 160, 120, 213, 160},
         {10, 10, Orientation::Up, 120, 120, 120, 120, 120, 120},
         {1000, 1, Orientation::Up, 10, 10, 10, 1, 10000, 10},
     };
