@@ -1,0 +1,243 @@
+#include "platform/core/Device.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netpacket/packet.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/core/Digest.h"
+#include "platform/core/Reset.h"
+#include "platform/core/Strings.h"
+
+namespace core {
+
+namespace {
+
+struct Overrides {
+    std::optional<Idiom> idiom;
+    std::optional<ScreenSize> screen;
+    std::optional<double> scale;
+    std::optional<std::string> systemName;
+    std::optional<std::string> systemVersion;
+    std::optional<std::string> machine;
+    std::optional<MemoryInfo> memory;
+    std::optional<Result<std::vector<InterfaceAddress>>> interfaces;
+};
+
+std::mutex gMutex;
+Overrides gOverrides;
+
+const bool gRegistered = [] {
+    registerResetHook([] {
+        std::lock_guard lock(gMutex);
+        gOverrides = Overrides{};
+    });
+    return true;
+}();
+
+template <typename T>
+T overrideOr(const std::optional<T> Overrides::*member, T fallback) {
+    std::lock_guard lock(gMutex);
+    const auto& v = gOverrides.*member;
+    return v ? *v : fallback;
+}
+
+// "MemTotal:  16318412 kB" style lines of /proc/meminfo, in bytes.
+std::optional<uint64_t> meminfoField(const std::string& text, const std::string& key) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) != 0) continue;
+        unsigned long long kb = 0;
+        if (std::sscanf(line.c_str() + key.size() + 1, "%llu", &kb) == 1) return kb * 1024ULL;
+    }
+    return std::nullopt;
+}
+
+MemoryInfo liveMemory() {
+    MemoryInfo info;
+    std::ifstream meminfo("/proc/meminfo");
+    std::stringstream buffer;
+    buffer << meminfo.rdbuf();
+    const std::string text = buffer.str();
+    info.physical = meminfoField(text, "MemTotal").value_or(0);
+    info.free = meminfoField(text, "MemAvailable").value_or(meminfoField(text, "MemFree").value_or(0));
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0, resident = 0;
+    if (statm >> pages >> resident) info.used = resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    return info;
+}
+
+Result<std::vector<InterfaceAddress>> liveInterfaces() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return Error("core.device", errno, std::string("cannot list network interfaces: ") + std::strerror(errno));
+    }
+    std::vector<InterfaceAddress> out;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || !a->ifa_name) continue;
+        InterfaceAddress entry;
+        entry.name = a->ifa_name;
+        entry.up = (a->ifa_flags & IFF_UP) != 0;
+        entry.running = (a->ifa_flags & IFF_RUNNING) != 0;
+        entry.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
+        char text[INET6_ADDRSTRLEN] = {};
+        switch (a->ifa_addr->sa_family) {
+            case AF_INET:
+                entry.family = InterfaceAddress::Family::IPv4;
+                ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+                entry.address = text;
+                break;
+            case AF_INET6:
+                entry.family = InterfaceAddress::Family::IPv6;
+                ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(a->ifa_addr)->sin6_addr, text, sizeof text);
+                entry.address = text;
+                break;
+            case AF_PACKET: {
+                entry.family = InterfaceAddress::Family::Link;
+                auto* ll = reinterpret_cast<sockaddr_ll*>(a->ifa_addr);
+                std::string mac;
+                for (int i = 0; i < ll->sll_halen && i < 8; ++i) {
+                    char part[4];
+                    std::snprintf(part, sizeof part, i ? ":%02x" : "%02x", ll->sll_addr[i]);
+                    mac += part;
+                }
+                entry.address = mac;
+                break;
+            }
+            default:
+                continue;
+        }
+        out.push_back(std::move(entry));
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
+std::optional<std::string> lastAddress(const std::string& name, InterfaceAddress::Family family) {
+    auto list = Device::networkInterfaces();
+    if (!list.ok()) return std::nullopt;
+    std::optional<std::string> found;
+    for (const auto& a : *list) {
+        if (a.name == name && a.family == family) found = a.address;
+    }
+    return found;
+}
+
+}  // namespace
+
+Idiom Device::idiom() { return overrideOr(&Overrides::idiom, Idiom::Phone); }
+
+void Device::setIdiom(Idiom idiom) {
+    std::lock_guard lock(gMutex);
+    gOverrides.idiom = idiom;
+}
+
+std::string Device::model() { return idiom() == Idiom::Pad ? "iPad" : "iPhone"; }
+
+ScreenSize Device::screenSize() {
+    std::lock_guard lock(gMutex);
+    if (gOverrides.screen) return *gOverrides.screen;
+    return gOverrides.idiom == Idiom::Pad ? ScreenSize{1024, 768} : ScreenSize{320, 568};
+}
+
+void Device::setScreenSize(ScreenSize size) {
+    std::lock_guard lock(gMutex);
+    gOverrides.screen = size;
+}
+
+double Device::screenScale() { return overrideOr(&Overrides::scale, 2.0); }
+
+void Device::setScreenScale(double scale) {
+    std::lock_guard lock(gMutex);
+    gOverrides.scale = scale > 0 ? scale : 1.0;
+}
+
+std::string Device::systemName() { return overrideOr(&Overrides::systemName, std::string("iPhone OS")); }
+
+void Device::setSystemName(std::string name) {
+    std::lock_guard lock(gMutex);
+    gOverrides.systemName = std::move(name);
+}
+
+std::string Device::systemVersion() { return overrideOr(&Overrides::systemVersion, std::string("7.1")); }
+
+void Device::setSystemVersion(std::string version) {
+    std::lock_guard lock(gMutex);
+    gOverrides.systemVersion = std::move(version);
+}
+
+int Device::compareSystemVersion(const std::string& version) { return compareNumeric(systemVersion(), version); }
+
+std::string Device::machineName() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gOverrides.machine) return *gOverrides.machine;
+    }
+    utsname u{};
+    if (::uname(&u) != 0) return "unknown";
+    return u.machine;
+}
+
+void Device::setMachineName(std::string name) {
+    std::lock_guard lock(gMutex);
+    gOverrides.machine = std::move(name);
+}
+
+MemoryInfo Device::memory() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gOverrides.memory) return *gOverrides.memory;
+    }
+    return liveMemory();
+}
+
+void Device::setMemory(std::optional<MemoryInfo> memory) {
+    std::lock_guard lock(gMutex);
+    gOverrides.memory = memory;
+}
+
+Result<std::vector<InterfaceAddress>> Device::networkInterfaces() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gOverrides.interfaces) return *gOverrides.interfaces;
+    }
+    return liveInterfaces();
+}
+
+void Device::setNetworkInterfaces(std::optional<Result<std::vector<InterfaceAddress>>> interfaces) {
+    std::lock_guard lock(gMutex);
+    gOverrides.interfaces = std::move(interfaces);
+}
+
+std::optional<std::string> Device::ipv4Address(const std::string& interfaceName) {
+    return lastAddress(interfaceName, InterfaceAddress::Family::IPv4);
+}
+
+std::optional<std::string> Device::macAddress(const std::string& interfaceName) {
+    return lastAddress(interfaceName, InterfaceAddress::Family::Link);
+}
+
+int processIdentifier() { return static_cast<int>(::getpid()); }
+
+std::string globallyUniqueString() {
+    // The UUID names this process; the counter makes each call unique in it.
+    static const std::string processId = uuidString();
+    static std::atomic<uint64_t> counter{static_cast<uint64_t>(randomUInt32()) << 20};
+    char tail[40];
+    std::snprintf(tail, sizeof tail, "-%d-%016llX", processIdentifier(),
+                  static_cast<unsigned long long>(counter.fetch_add(1) + 1));
+    return processId + tail;
+}
+
+}  // namespace core
