@@ -180,8 +180,14 @@ private:
     Size size_;
     double scale_ = 1;
     int pw_ = 0, ph_ = 0;
-    std::vector<double> alphaStack_;
+    struct SavedState {
+        double alpha;
+        int degenerate;
+    };
+    std::vector<SavedState> stack_;
     double alpha_ = 1;
+    int degenerate_ = 0;  // a singular or NaN transform: draw nothing until restore
+    int groups_ = 0;
 };
 
 // A stand-in image for a bundle image that is missing: a small image that

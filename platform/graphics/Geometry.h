@@ -5,6 +5,7 @@
 // Rect::sanitized).
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace gfx {
 
@@ -136,5 +137,12 @@ struct AffineTransform {
         return {x0, y0, x1 - x0, y1 - y0};
     }
 };
+
+// Readable test failures.
+inline std::ostream& operator<<(std::ostream& o, const Point& p) { return o << "(" << p.x << ", " << p.y << ")"; }
+inline std::ostream& operator<<(std::ostream& o, const Size& s) { return o << "(" << s.width << " x " << s.height << ")"; }
+inline std::ostream& operator<<(std::ostream& o, const Rect& r) {
+    return o << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
+}
 
 }  // namespace gfx

@@ -57,7 +57,9 @@ struct FontMetrics {
 
 // One laid-out line: byte range of the source text and its width.
 struct TextLine {
-    std::string text;  // as shown (with an ellipsis when truncated)
+    // The line's text; the fixed measurer gives it as shown (with the
+    // ellipsis), Pango as the source text the line covers.
+    std::string text;
     double width = 0;
     double top = 0;
     double height = 0;
