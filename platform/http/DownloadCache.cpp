@@ -1,0 +1,180 @@
+#include "platform/http/DownloadCache.h"
+
+#include "platform/core/Digest.h"
+#include "platform/core/Files.h"
+#include "platform/core/Reset.h"
+#include "platform/core/RunLoop.h"
+
+namespace http {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& sharedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<DownloadCache>& sharedSlot() {
+    static std::shared_ptr<DownloadCache> s;
+    return s;
+}
+
+core::Error traverseError(const fs::path& folder) {
+    return core::Error("FailedToTraverseCacheDirectory", 0, "Listing cache directory failed at path '" + folder.string() + "'");
+}
+
+bool isHidden(const fs::path& p) {
+    auto name = p.filename().string();
+    return !name.empty() && name.front() == '.';
+}
+
+// Walks `folder` (hidden entries skipped), adding every entry's size.
+core::Status walk(const fs::path& folder, unsigned& count, uint64_t& bytes) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec), end;
+    if (ec) return traverseError(folder);
+    for (; it != end; it.increment(ec)) {
+        if (ec) return traverseError(folder);
+        if (isHidden(it->path())) {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        bool dir = it->is_directory(ec);
+        if (ec) return traverseError(folder);
+        if (!dir) {
+            auto size = it->file_size(ec);
+            if (ec) return traverseError(folder);
+            bytes += size;
+        }
+        ++count;
+    }
+    if (ec) return traverseError(folder);
+    return {};
+}
+
+}  // namespace
+
+std::shared_ptr<DownloadCache> DownloadCache::sharedCache() {
+    static std::once_flag hook;
+    std::call_once(hook, [] {
+        core::registerResetHook([] {
+            std::lock_guard lock(sharedMutex());
+            sharedSlot().reset();
+        });
+    });
+    std::lock_guard lock(sharedMutex());
+    if (!sharedSlot()) {
+        sharedSlot() = std::make_shared<DownloadCache>(core::AppHome::caches() / "DownloadCache");
+        sharedSlot()->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::kCacheForSessionDuration);
+    }
+    return sharedSlot();
+}
+
+DownloadCache::DownloadCache(fs::path storagePath) : storagePath_(std::move(storagePath)) {}
+
+void DownloadCache::setStoragePath(fs::path path) {
+    std::lock_guard lock(accessLock_);
+    storagePath_ = std::move(path);
+}
+
+fs::path DownloadCache::storagePath() const {
+    std::lock_guard lock(accessLock_);
+    return storagePath_;
+}
+
+fs::path DownloadCache::permanentFolder() const {
+    std::lock_guard lock(accessLock_);
+    return storagePath_.empty() ? fs::path() : storagePath_ / "PermanentStore";
+}
+
+fs::path DownloadCache::sessionFolder() const {
+    std::lock_guard lock(accessLock_);
+    return storagePath_.empty() ? fs::path() : storagePath_ / "SessionStore";
+}
+
+int DownloadCache::defaultCachePolicy() const {
+    std::lock_guard lock(accessLock_);
+    return defaultPolicy_;
+}
+
+void DownloadCache::setDefaultCachePolicy(int policy) {
+    std::lock_guard lock(accessLock_);
+    defaultPolicy_ = policy == kUseDefaultCachePolicy ? kRevalidateStaleCache : policy;
+}
+
+int DownloadCache::effectivePolicy(int policy) const { return policy == kUseDefaultCachePolicy ? defaultCachePolicy() : policy; }
+
+fs::path DownloadCache::fileFor(const fs::path& folder, std::string_view url) const {
+    return folder / (core::md5Hex(url) + ".cache");
+}
+
+std::optional<CachedAnswer> DownloadCache::cachedAnswerForURL(std::string_view url) {
+    std::lock_guard lock(accessLock_);
+    if (storagePath_.empty()) return std::nullopt;
+    for (const auto& folder : {sessionFolder(), permanentFolder()}) {
+        fs::path file = fileFor(folder, url);
+        auto bytes = core::readData(file);
+        if (!bytes) continue;
+        auto answer = CachedAnswer::deserialize(*bytes);
+        if (answer.ok() && answer->url == url) return std::move(answer.value());
+        // A broken copy is worth nothing: drop it and look further.
+        lastDropped_ = answer.ok() ? core::Error("http.cache", 2, "Cache file for another URL: " + file.string()) : answer.error();
+        core::removeItem(file);
+    }
+    return std::nullopt;
+}
+
+core::Status DownloadCache::storeAnswer(const CachedAnswer& answer, CacheStoragePolicy policy) {
+    std::lock_guard lock(accessLock_);
+    if (storagePath_.empty()) return {};
+    bool permanent = policy == CacheStoragePolicy::kCachePermanently;
+    fs::path target = fileFor(permanent ? permanentFolder() : sessionFolder(), answer.url);
+    core::removeItem(fileFor(permanent ? sessionFolder() : permanentFolder(), answer.url));
+    return core::writeAtomically(target, answer.serialize());
+}
+
+void DownloadCache::removeCachedDataForURL(std::string_view url) {
+    std::lock_guard lock(accessLock_);
+    if (storagePath_.empty()) return;
+    core::removeItem(fileFor(sessionFolder(), url));
+    core::removeItem(fileFor(permanentFolder(), url));
+}
+
+void DownloadCache::clearCachedResponsesForStoragePolicy(CacheStoragePolicy policy) {
+    std::lock_guard lock(accessLock_);
+    if (storagePath_.empty()) return;
+    core::removeItem(policy == CacheStoragePolicy::kCachePermanently ? permanentFolder() : sessionFolder());
+}
+
+core::Result<uint64_t> DownloadCache::getSize() {
+    std::lock_guard lock(accessLock_);
+    fs::path folder = permanentFolder();
+    std::error_code ec;
+    if (folder.empty() || !fs::exists(folder, ec)) return uint64_t{0};
+    unsigned count = 0;
+    uint64_t bytes = 0;
+    auto status = walk(folder, count, bytes);
+    if (!status.ok()) return status.error();
+    return bytes;
+}
+
+core::Status DownloadCache::calculateSize(bool permanent, std::function<void(unsigned, uint64_t)> block) {
+    std::lock_guard lock(accessLock_);
+    fs::path folder = permanent ? permanentFolder() : sessionFolder();
+    std::error_code ec;
+    if (folder.empty() || !fs::exists(folder, ec)) return {};
+    unsigned count = 0;
+    uint64_t bytes = 0;
+    auto status = walk(folder, count, bytes);
+    if (!status.ok()) return status;
+    if (block) core::dispatchMain([block = std::move(block), count, bytes] { block(count, bytes); });
+    return {};
+}
+
+std::optional<core::Error> DownloadCache::lastDroppedFileError() const {
+    std::lock_guard lock(accessLock_);
+    return lastDropped_;
+}
+
+}  // namespace http

@@ -1,0 +1,877 @@
+#include "platform/http/Transport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <curl/curl.h>
+
+#include "platform/core/Queues.h"
+#include "platform/core/Reset.h"
+#include "platform/core/RunLoop.h"
+#include "platform/http/CookieStorage.h"
+#include "platform/http/UrlParts.h"
+
+namespace http {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRetriesAfterTimeout = 1;
+// Beyond this an answer's headers are hostile or broken, not useful.
+constexpr size_t kMaxHeaderBytes = 64 * 1024;
+constexpr size_t kEasyPoolSize = 8;
+
+enum class Abort { None, Timeout, HeadersTooLarge, FileError, BadRange };
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool isToken(std::string_view s) {
+    if (s.empty()) return false;
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) {
+        return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+    });
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
+}
+
+std::pair<int, std::string> mapCurlError(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return {kConnectionFailure, "Could not connect to the server"};
+    case CURLE_OPERATION_TIMEDOUT:
+        return {kTimedOut, "The request timed out"};
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return {kConnectionLost, "The connection was lost before the answer was complete"};
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_UNSUPPORTED_PROTOCOL:  // the scheme was checked up front: this is an HTTP/0.9 or garbage answer
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_RANGE_ERROR:
+    case CURLE_OUT_OF_MEMORY:  // what this libcurl reports for an oversized header
+        return {kBadAnswer, "The server's answer is malformed"};
+    case CURLE_TOO_MANY_REDIRECTS:
+        return {kTooManyRedirects, "Too many redirects"};
+    case CURLE_URL_MALFORMAT:
+        return {kInvalidRequest, "The URL is not valid"};
+    case CURLE_WRITE_ERROR:
+        return {kFileError, "The answer could not be stored"};
+    default:
+        return {kOtherFailure, "The request failed"};
+    }
+}
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+std::string contentTypeWithoutParameters(const HeaderList& headers) {
+    std::string ct = headerValue(headers, "Content-Type").value_or("");
+    auto semi = ct.find(';');
+    return lower(std::string(trim(std::string_view(ct).substr(0, semi))));
+}
+
+// "bytes 100-199/300" -> (100, 300); total nullopt when "*".
+std::optional<std::pair<uint64_t, std::optional<uint64_t>>> parseContentRange(const std::string& value) {
+    std::string_view v = trim(value);
+    if (v.substr(0, 6) != "bytes ") return std::nullopt;
+    v.remove_prefix(6);
+    auto dash = v.find('-');
+    auto slash = v.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash) return std::nullopt;
+    auto number = [](std::string_view s) -> std::optional<uint64_t> {
+        if (s.empty() || s.size() > 19 || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            return std::nullopt;
+        return std::stoull(std::string(s));
+    };
+    auto first = number(v.substr(0, dash));
+    if (!first) return std::nullopt;
+    std::string_view totalText = v.substr(slash + 1);
+    std::optional<uint64_t> total = totalText == "*" ? std::nullopt : number(totalText);
+    return std::make_pair(*first, total);
+}
+
+uint64_t fileSize(const fs::path& p) {
+    std::error_code ec;
+    auto s = fs::file_size(p, ec);
+    return ec ? 0 : s;
+}
+
+}  // namespace
+
+struct Transfer::State : std::enable_shared_from_this<Transfer::State> {
+    uint64_t id = 0;
+    Request request;
+    TransferCallbacks callbacks;
+    std::shared_ptr<CookieStorage> cookies;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};  // main loop only
+
+    // Network thread only.
+    CURL* easy = nullptr;
+    bool inMulti = false;
+    curl_slist* headerList = nullptr;
+    curl_mime* mime = nullptr;
+    std::string formBody;
+    std::string currentUrl;
+    std::string currentMethod;
+    bool dropBody = false;
+    int redirects = 0;
+    int timeoutRetries = 0;
+    bool restartedAfterRangeRefusal = false;
+    int cachePolicy = 0;
+    std::optional<CachedAnswer> cached;  // for revalidation and fall-back
+    bool revalidating = false;
+    Response response;
+    size_t headerBytes = 0;
+    bool finalHeaders = false;
+    Abort abort = Abort::None;
+    std::string abortMessage;
+    Clock::time_point lastActivity;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    int fd = -1;
+    bool toFile = false;
+    uint64_t resumeOffset = 0;
+    curl_off_t lastUl = -1, lastDl = -1;
+
+    // Shared with the main loop.
+    std::mutex progressMutex;
+    Progress up, down;
+    bool upQueued = false, downQueued = false;
+
+    bool isGet() const { return currentMethod == "GET"; }
+    bool isFileDownload() const { return request.downloadDestinationPath.has_value(); }
+    void touch() { lastActivity = Clock::now(); }
+    void closeFile() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    void freeAttempt() {
+        if (headerList) curl_slist_free_all(headerList);
+        headerList = nullptr;
+        if (mime) curl_mime_free(mime);
+        mime = nullptr;
+    }
+};
+
+// ---- Transfer handle ----
+
+Transfer::Transfer(std::shared_ptr<State> state) : state_(std::move(state)) {}
+uint64_t Transfer::identifier() const { return state_->id; }
+const Request& Transfer::request() const { return state_->request; }
+bool Transfer::isCancelled() const { return state_->cancelled; }
+bool Transfer::isFinished() const { return state_->finished; }
+
+void Transfer::cancel() {
+    if (state_->cancelled.exchange(true)) return;
+    auto st = state_;
+    Transport& t = Transport::shared();
+    t.post([&t, st] {
+        auto it = t.active_.find(st->id);
+        if (it != t.active_.end()) t.drop(st);
+    });
+}
+
+// ---- callbacks from libcurl (network thread) ----
+
+namespace {
+
+void queueProgress(const std::shared_ptr<Transfer::State>& st, bool upload, Progress value) {
+    bool post = false;
+    {
+        std::lock_guard lock(st->progressMutex);
+        if (upload) {
+            st->up = value;
+            post = !st->upQueued;
+            st->upQueued = true;
+        } else {
+            st->down = value;
+            post = !st->downQueued;
+            st->downQueued = true;
+        }
+    }
+    if (!post) return;
+    core::dispatchMain([st, upload] {
+        Progress p;
+        {
+            std::lock_guard lock(st->progressMutex);
+            p = upload ? st->up : st->down;
+            (upload ? st->upQueued : st->downQueued) = false;
+        }
+        if (st->cancelled || st->finished) return;
+        auto& cb = upload ? st->callbacks.uploadProgress : st->callbacks.downloadProgress;
+        if (cb) cb(p);
+    });
+}
+
+void reportProgress(Transfer::State* raw, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    auto st = raw->shared_from_this();
+    if (ulnow != st->lastUl && st->callbacks.uploadProgress && (ulnow > 0 || ultotal > 0)) {
+        Progress p{static_cast<uint64_t>(ulnow), ultotal > 0 ? std::optional<uint64_t>(static_cast<uint64_t>(ultotal)) : std::nullopt};
+        queueProgress(st, true, p);
+    }
+    if (dlnow != st->lastDl && st->callbacks.downloadProgress && st->finalHeaders && (dlnow > 0 || dltotal > 0)) {
+        uint64_t base = st->toFile ? st->resumeOffset : 0;
+        Progress p{base + static_cast<uint64_t>(dlnow),
+                   dltotal > 0 ? std::optional<uint64_t>(base + static_cast<uint64_t>(dltotal)) : std::nullopt};
+        queueProgress(st, false, p);
+    }
+    st->lastUl = ulnow;
+    st->lastDl = dlnow;
+}
+
+int onProgress(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    auto* st = static_cast<Transfer::State*>(userdata);
+    if (st->cancelled) return 1;
+    if (dlnow != st->lastDl || ulnow != st->lastUl) {
+        st->touch();
+        reportProgress(st, dltotal, dlnow, ultotal, ulnow);
+    }
+    return 0;
+}
+
+// Opens the download file once the final answer's headers are known.
+bool prepareDownloadFile(Transfer::State* st) {
+    const Request& r = st->request;
+    int status = st->response.statusCode;
+    if (status < 200 || status > 299) return true;  // error pages stay in memory
+    fs::path temp = r.effectiveTemporaryPath();
+    std::optional<uint64_t> total;
+    if (status == 206) {
+        auto range = parseContentRange(headerValue(st->response.headers, "Content-Range").value_or(""));
+        if (st->resumeOffset == 0 || !range || range->first != st->resumeOffset) {
+            st->abort = Abort::BadRange;
+            st->abortMessage = "The server answered a range that was not asked for";
+            return false;
+        }
+        total = range->second;
+    } else {
+        st->resumeOffset = 0;  // the whole file comes again
+        if (auto length = headerValue(st->response.headers, "Content-Length")) {
+            std::string_view t = trim(*length);
+            if (!t.empty() && t.size() < 20 && std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+                total = std::stoull(std::string(t));
+        }
+    }
+    std::error_code ec;
+    if (temp.has_parent_path()) fs::create_directories(temp.parent_path(), ec);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (st->resumeOffset == 0 ? O_TRUNC : 0);
+    st->fd = ::open(temp.c_str(), flags, 0644);
+    if (st->fd < 0 || ::ftruncate(st->fd, static_cast<off_t>(st->resumeOffset)) != 0 ||
+        ::lseek(st->fd, 0, SEEK_END) < 0) {
+        st->abort = Abort::FileError;
+        st->abortMessage = "Cannot write " + temp.string() + ": " + std::strerror(errno);
+        st->closeFile();
+        return false;
+    }
+    st->toFile = true;
+    st->response.expectedFileSize = total;
+    return true;
+}
+
+size_t onHeader(char* buffer, size_t size, size_t count, void* userdata) {
+    auto* st = static_cast<Transfer::State*>(userdata);
+    size_t n = size * count;
+    st->headerBytes += n;
+    if (st->headerBytes > kMaxHeaderBytes) {
+        st->abort = Abort::HeadersTooLarge;
+        return 0;
+    }
+    st->touch();
+    std::string_view line(buffer, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+        st->response.headers.clear();
+        st->finalHeaders = false;
+        // "HTTP/1.1 200 OK": the number after the first space.
+        auto space = line.find(' ');
+        int code = 0;
+        for (size_t i = space == std::string_view::npos ? line.size() : space + 1; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && code < 1000; ++i)
+            code = code * 10 + (line[i] - '0');
+        st->response.statusCode = code;
+    } else if (line.empty()) {
+        if (st->response.statusCode >= 200) {
+            st->finalHeaders = true;
+            if (st->cookies) {
+                st->response.cookies = st->cookies->setCookiesFromHeaders(st->response.headers, st->currentUrl);
+            } else {
+                st->response.cookies = Cookie::cookiesFromHeaders(st->response.headers, st->currentUrl, core::RunLoop::main().now());
+            }
+            if (st->isFileDownload() && !isRedirect(st->response.statusCode) && !prepareDownloadFile(st)) return 0;
+        }
+    } else if ((line.front() == ' ' || line.front() == '\t') && !st->response.headers.empty()) {
+        st->response.headers.back().second += " " + std::string(trim(line));  // folded continuation line
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        st->response.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    }
+    return n;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* userdata) {
+    auto* st = static_cast<Transfer::State*>(userdata);
+    size_t n = size * count;
+    st->touch();
+    if (st->toFile) {
+        const char* p = data;
+        size_t left = n;
+        while (left > 0) {
+            ssize_t w = ::write(st->fd, p, left);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                st->abort = Abort::FileError;
+                st->abortMessage = std::string("Cannot write the download: ") + std::strerror(errno);
+                return 0;
+            }
+            p += w;
+            left -= static_cast<size_t>(w);
+        }
+        return n;
+    }
+    st->response.body.insert(st->response.body.end(), data, data + n);
+    return n;
+}
+
+}  // namespace
+
+// ---- Transport ----
+
+Transport& Transport::shared() {
+    static Transport transport;
+    static std::once_flag hook;
+    std::call_once(hook, [] { core::registerResetHook([] { Transport::shared().cancelAll(); }); });
+    return transport;
+}
+
+Transport::Transport() {
+    core::RunLoop::main();  // constructed first, so it outlives the network thread
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    thread_ = std::thread([this] { run(); });
+}
+
+Transport::~Transport() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (thread_.joinable()) thread_.join();
+    for (auto& [id, st] : active_) {
+        if (st->inMulti) curl_multi_remove_handle(static_cast<CURLM*>(multi_), st->easy);
+        if (st->easy) curl_easy_cleanup(st->easy);
+        st->easy = nullptr;
+        st->freeAttempt();
+        st->closeFile();
+    }
+    for (void* e : easyPool_) curl_easy_cleanup(static_cast<CURL*>(e));
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void Transport::post(std::function<void()> command) {
+    {
+        std::lock_guard lock(mutex_);
+        commands_.push_back(std::move(command));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+std::shared_ptr<Transfer> Transport::start(Request request, TransferCallbacks callbacks) {
+    auto st = std::make_shared<Transfer::State>();
+    st->id = nextId_++;
+    st->request = std::move(request);
+    st->callbacks = std::move(callbacks);
+    if (st->request.handleCookies) st->cookies = st->request.cookieStorage ? st->request.cookieStorage : CookieStorage::shared();
+    {
+        std::lock_guard lock(mutex_);
+        registry_[st->id] = st;
+    }
+    post([this, st] { begin(st); });
+    return std::make_shared<Transfer>(st);
+}
+
+void Transport::cancelAll() {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, weak] : registry_) {
+            if (auto st = weak.lock()) st->cancelled = true;
+        }
+    }
+    if (std::this_thread::get_id() == thread_.get_id()) return;
+    auto done = std::make_shared<std::promise<void>>();
+    auto future = done->get_future();
+    post([this, done] {
+        std::vector<std::shared_ptr<Transfer::State>> all;
+        for (auto& [id, st] : active_) all.push_back(st);
+        for (auto& st : all) drop(st);
+        done->set_value();
+    });
+    future.wait();
+}
+
+size_t Transport::activeTransfers() const {
+    std::lock_guard lock(mutex_);
+    return registry_.size();
+}
+
+void* Transport::takeEasy() {
+    if (!easyPool_.empty()) {
+        void* e = easyPool_.back();
+        easyPool_.pop_back();
+        return e;
+    }
+    return curl_easy_init();
+}
+
+void Transport::giveBackEasy(void* easy) {
+    if (!easy) return;
+    if (easyPool_.size() < kEasyPoolSize) {
+        curl_easy_reset(static_cast<CURL*>(easy));
+        easyPool_.push_back(easy);
+    } else {
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+    }
+}
+
+void Transport::run() {
+    auto* multi = static_cast<CURLM*>(multi_);
+    for (;;) {
+        std::deque<std::function<void()>> commands;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            commands.swap(commands_);
+        }
+        for (auto& c : commands) c();
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer::State* raw = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+            CURLcode result = msg->data.result;
+            auto it = raw ? active_.find(raw->id) : active_.end();
+            if (it != active_.end()) finishAttempt(std::shared_ptr<Transfer::State>(it->second), result);
+        }
+        checkTimeouts();
+        long wait = msUntilNextDeadline();
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
+    }
+}
+
+long Transport::msUntilNextDeadline() const {
+    long wait = 1000;
+    auto now = Clock::now();
+    for (const auto& [id, st] : active_) {
+        if (!st->inMulti) continue;
+        auto deadline = st->lastActivity + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(st->request.effectiveTimeout()));
+        long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1;
+        wait = std::clamp(ms, 0L, wait);
+    }
+    return wait;
+}
+
+void Transport::checkTimeouts() {
+    auto now = Clock::now();
+    std::vector<std::shared_ptr<Transfer::State>> expired;
+    for (const auto& [id, st] : active_) {
+        if (!st->inMulti) continue;
+        if (now - st->lastActivity >= std::chrono::duration<double>(st->request.effectiveTimeout())) expired.push_back(st);
+    }
+    for (auto& st : expired) {
+        st->abort = Abort::Timeout;
+        finishAttempt(st, CURLE_OPERATION_TIMEDOUT);
+    }
+}
+
+void Transport::begin(const std::shared_ptr<Transfer::State>& st) {
+    if (st->cancelled) {
+        drop(st);
+        return;
+    }
+    active_[st->id] = st;
+    Request& r = st->request;
+    st->currentUrl = r.url;
+    st->currentMethod = upper(r.method.empty() ? std::string("GET") : r.method);
+
+    // Checks before anything touches the network.
+    if (!parseHttpUrl(r.url)) return fail(st, kInvalidRequest, "The URL is not a valid http or https URL");
+    if (!isToken(st->currentMethod)) return fail(st, kInvalidRequest, "The method is not valid");
+    for (const auto& [k, v] : r.headers) {
+        if (!isToken(k) || hasLineBreakOrNul(v)) return fail(st, kInvalidRequest, "The header \"" + k + "\" is not valid");
+    }
+    for (const auto& part : r.fileParts) {
+        if (hasLineBreakOrNul(part.name) || hasLineBreakOrNul(part.fileName) || hasLineBreakOrNul(part.contentType))
+            return fail(st, kInvalidRequest, "A file part has a name or type with line breaks");
+    }
+
+    bool cacheable = st->isGet() && !st->isFileDownload();
+    double now = core::RunLoop::main().now();
+    if (cacheable && r.downloadCache) {
+        int policy = st->cachePolicy = r.downloadCache->effectivePolicy(r.cachePolicy);
+        bool reads = !(policy & kDontReadFromCache);
+        if (reads) st->cached = r.downloadCache->cachedAnswerForURL(r.url);
+        if (reads && (policy & kCacheOnly)) {
+            if (st->cached) return deliverFromCache(st, false);
+            return fail(st, kNotCached, "The answer is not in the cache");
+        }
+        if (st->cached) {
+            if (policy & kUseCacheIfPresent) return deliverFromCache(st, false);
+            if ((policy & kRevalidateStaleCache) && !(policy & kAlwaysRevalidateCache) && st->cached->isFresh(now))
+                return deliverFromCache(st, false);
+            st->revalidating = (policy & (kRevalidateStaleCache | kAlwaysRevalidateCache)) != 0;
+        }
+    } else if (cacheable && r.urlCache) {
+        auto policy = r.urlCachePolicy;
+        if (policy != UrlCachePolicy::ReloadIgnoringLocalCacheData) st->cached = r.urlCache->cachedResponseForRequest(r.url);
+        switch (policy) {
+        case UrlCachePolicy::ReturnCacheDataDontLoad:
+            if (st->cached) return deliverFromCache(st, false);
+            return fail(st, kNotCached, "The answer is not in the cache");
+        case UrlCachePolicy::ReturnCacheDataElseLoad:
+            if (st->cached) return deliverFromCache(st, false);
+            break;
+        case UrlCachePolicy::UseProtocolCachePolicy:
+            if (st->cached && st->cached->isFresh(now)) return deliverFromCache(st, false);
+            st->revalidating = st->cached.has_value();
+            break;
+        case UrlCachePolicy::ReloadIgnoringLocalCacheData:
+            break;
+        }
+    }
+
+    if (st->isFileDownload()) {
+        fs::path temp = r.effectiveTemporaryPath();
+        if (r.allowResumeForFileDownloads) st->resumeOffset = fileSize(temp);
+        else core::removeItem(temp);
+    }
+    launch(st);
+}
+
+void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
+    auto* multi = static_cast<CURLM*>(multi_);
+    if (st->inMulti) {
+        curl_multi_remove_handle(multi, st->easy);
+        st->inMulti = false;
+    }
+    st->freeAttempt();
+    if (!st->easy) st->easy = static_cast<CURL*>(takeEasy());
+    else curl_easy_reset(st->easy);
+    CURL* e = st->easy;
+    if (!e) return fail(st, kOtherFailure, "Out of transfer handles");
+
+    st->response = Response{};
+    st->headerBytes = 0;
+    st->finalHeaders = false;
+    st->abort = Abort::None;
+    st->abortMessage.clear();
+    st->toFile = false;
+    st->lastUl = st->lastDl = -1;
+    st->errorBuffer[0] = 0;
+    st->touch();
+
+    const Request& r = st->request;
+    curl_easy_setopt(e, CURLOPT_URL, st->currentUrl.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, st.get());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are ours: cookies and limits per hop
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, st->errorBuffer);
+    if (r.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, st.get());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, st.get());
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, st.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+
+    // Method and body.
+    const std::string& method = st->currentMethod;
+    bool hasBody = false;
+    bool multipart = false;
+    bool urlEncoded = false;
+    if (!st->dropBody) {
+        if (!r.fileParts.empty()) {
+            st->mime = curl_mime_init(e);
+            for (const auto& [name, value] : r.formFields) {
+                curl_mimepart* part = curl_mime_addpart(st->mime);
+                curl_mime_name(part, name.c_str());
+                curl_mime_data(part, value.data(), value.size());
+            }
+            for (const auto& file : r.fileParts) {
+                curl_mimepart* part = curl_mime_addpart(st->mime);
+                curl_mime_name(part, file.name.c_str());
+                curl_mime_filename(part, file.fileName.c_str());
+                if (!file.contentType.empty()) curl_mime_type(part, file.contentType.c_str());
+                curl_mime_data(part, reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+            }
+            curl_easy_setopt(e, CURLOPT_MIMEPOST, st->mime);
+            hasBody = multipart = true;
+        } else if (!r.formFields.empty()) {
+            st->formBody.clear();
+            for (const auto& [name, value] : r.formFields) {
+                if (!st->formBody.empty()) st->formBody += '&';
+                st->formBody += formEscape(name) + "=" + formEscape(value);
+            }
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(st->formBody.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, st->formBody.c_str());
+            hasBody = urlEncoded = true;
+        } else if (r.body) {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body->empty() ? "" : reinterpret_cast<const char*>(r.body->data()));
+            hasBody = true;
+        }
+    }
+    if (method == "GET" && !hasBody) {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (method == "POST" && !hasBody) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+    } else if (method != "POST") {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    // Headers: the caller's, then what the transport adds.
+    curl_slist* list = nullptr;
+    bool hasCookieHeader = false;
+    for (const auto& [k, v] : r.headers) {
+        if (multipart && sameHeaderName(k, "Content-Type")) continue;  // the multipart type with its boundary wins
+        if (st->redirects > 0 && sameHeaderName(k, "Authorization")) {
+            auto from = parseHttpUrl(r.url), to = parseHttpUrl(st->currentUrl);
+            if (!from || !to || from->host != to->host || from->port != to->port) continue;  // never hand credentials to another host
+        }
+        if (sameHeaderName(k, "Cookie")) hasCookieHeader = true;
+        list = curl_slist_append(list, (k + (v.empty() ? ";" : ": " + v)).c_str());
+    }
+    if (urlEncoded && !headerValue(r.headers, "Content-Type"))
+        list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded");
+    if (st->cookies && !hasCookieHeader) {
+        std::string cookie = st->cookies->cookieHeaderForURL(st->currentUrl);
+        if (!cookie.empty()) list = curl_slist_append(list, ("Cookie: " + cookie).c_str());
+    }
+    if (st->revalidating && st->cached && st->redirects == 0) {
+        if (auto etag = st->cached->etag()) list = curl_slist_append(list, ("If-None-Match: " + *etag).c_str());
+        if (auto modified = st->cached->lastModified()) list = curl_slist_append(list, ("If-Modified-Since: " + *modified).c_str());
+    }
+    list = curl_slist_append(list, "Expect:");  // no 100-continue round trip
+    st->headerList = list;
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+    if (st->isFileDownload() && st->resumeOffset > 0 && st->isGet())
+        curl_easy_setopt(e, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(st->resumeOffset));
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return fail(st, kOtherFailure, "The transfer could not start");
+    st->inMulti = true;
+}
+
+void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int curlCode) {
+    auto* multi = static_cast<CURLM*>(multi_);
+    if (st->inMulti) {
+        curl_multi_remove_handle(multi, st->easy);
+        st->inMulti = false;
+    }
+    bool wroteFile = st->toFile;
+    st->closeFile();
+    if (st->cancelled) return drop(st);
+    const Request& r = st->request;
+    auto code = static_cast<CURLcode>(curlCode);
+
+    if (st->abort == Abort::Timeout || code == CURLE_OPERATION_TIMEDOUT) {
+        if (st->timeoutRetries < kRetriesAfterTimeout) {
+            ++st->timeoutRetries;
+            if (st->isFileDownload()) {
+                if (r.allowResumeForFileDownloads && wroteFile) st->resumeOffset = fileSize(r.effectiveTemporaryPath());
+                else if (!r.allowResumeForFileDownloads) st->resumeOffset = 0;
+            }
+            return launch(st);
+        }
+        return fail(st, kTimedOut, "The request timed out");
+    }
+    if (st->abort == Abort::HeadersTooLarge) return fail(st, kBadAnswer, "The answer's headers are too large");
+    if (st->abort == Abort::FileError) return fail(st, kFileError, st->abortMessage);
+    if (st->abort == Abort::BadRange) return fail(st, kBadAnswer, st->abortMessage);
+    if (code != CURLE_OK) {
+        auto [mapped, text] = mapCurlError(code);
+        std::string detail = st->errorBuffer[0] ? std::string(st->errorBuffer) : std::string(curl_easy_strerror(code));
+        return fail(st, mapped, text + ": " + detail);
+    }
+
+    long status = 0;
+    curl_easy_getinfo(st->easy, CURLINFO_RESPONSE_CODE, &status);
+    st->response.statusCode = static_cast<int>(status);
+    st->response.url = st->currentUrl;
+
+    if (r.followRedirects && isRedirect(st->response.statusCode)) {
+        char* location = nullptr;
+        curl_easy_getinfo(st->easy, CURLINFO_REDIRECT_URL, &location);
+        if (location) {
+            if (st->redirects >= r.maxRedirects)
+                return fail(st, kTooManyRedirects, "Too many redirects (more than " + std::to_string(r.maxRedirects) + ")");
+            auto next = resolveHttpUrl(st->currentUrl, location);
+            if (!next) return fail(st, kBadAnswer, "The server redirected to an unusable URL");
+            ++st->redirects;
+            int s = st->response.statusCode;
+            if (s == 303 ? st->currentMethod != "HEAD" : ((s == 301 || s == 302) && st->currentMethod == "POST")) {
+                st->currentMethod = "GET";
+                st->dropBody = true;
+            }
+            st->currentUrl = *next;
+            return launch(st);
+        }
+    }
+
+    if (st->response.statusCode == 416 && st->isFileDownload() && st->resumeOffset > 0 && !st->restartedAfterRangeRefusal) {
+        // The part on disk no longer fits the file on the server: start over.
+        st->restartedAfterRangeRefusal = true;
+        st->resumeOffset = 0;
+        core::removeItem(r.effectiveTemporaryPath());
+        return launch(st);
+    }
+
+    double now = core::RunLoop::main().now();
+    if (st->response.statusCode == 304 && st->cached) {
+        // Still current: keep the stored body, take the new headers' lifetime.
+        HeaderList merged = st->cached->headers;
+        for (const auto& [k, v] : st->response.headers) {
+            if (!sameHeaderName(k, "Content-Length")) setHeader(merged, k, v);
+        }
+        CachedAnswer refreshed = CachedAnswer::fromAnswer(r.url, st->cached->statusCode, merged, st->cached->body, now);
+        if (r.downloadCache && !(st->cachePolicy & kDontWriteToCache))
+            r.downloadCache->storeAnswer(refreshed, r.cacheStoragePolicy);
+        else if (!r.downloadCache && r.urlCache)
+            r.urlCache->storeCachedResponse(refreshed);
+        st->cached = std::move(refreshed);
+        return deliverFromCache(st, true);
+    }
+
+    bool cacheable = st->isGet() && !st->isFileDownload() && st->response.statusCode == 200 && CachedAnswer::mayStore(st->response.headers);
+    if (cacheable && r.downloadCache && !(st->cachePolicy & kDontWriteToCache)) {
+        r.downloadCache->storeAnswer(CachedAnswer::fromAnswer(r.url, 200, st->response.headers, st->response.body, now), r.cacheStoragePolicy);
+    } else if (cacheable && !r.downloadCache && r.urlCache) {
+        r.urlCache->storeCachedResponse(CachedAnswer::fromAnswer(r.url, 200, st->response.headers, st->response.body, now));
+    }
+
+    int s = st->response.statusCode;
+    if (s == 401) return fail(st, kAuthenticationNeeded, "Authentication needed");
+    if (r.acceptableStatusCodes && (s < r.acceptableStatusCodes->first || s > r.acceptableStatusCodes->second))
+        return fail(st, kUnacceptableStatus, "Request failed: unacceptable status " + std::to_string(s));
+    if (!r.acceptableContentTypes.empty() && !st->response.body.empty()) {
+        std::string ct = contentTypeWithoutParameters(st->response.headers);
+        bool ok = std::any_of(r.acceptableContentTypes.begin(), r.acceptableContentTypes.end(),
+                              [&](const std::string& t) { return lower(t) == ct; });
+        if (!ok) return fail(st, kUnacceptableContentType, "Request failed: unacceptable content type \"" + ct + "\"");
+    }
+
+    if (st->isFileDownload() && s >= 200 && s <= 299) {
+        fs::path temp = r.effectiveTemporaryPath();
+        fs::path dest = *r.downloadDestinationPath;
+        if (!wroteFile) {
+            // An empty 2xx answer still produces the (empty) file.
+            auto status = core::writeAtomically(temp, core::Data{});
+            if (!status.ok()) return fail(st, kFileError, status.error().message);
+        }
+        int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+        if (!st->response.expectedFileSize) st->response.expectedFileSize = fileSize(temp);
+        auto moved = core::moveItem(temp, dest);
+        if (!moved.ok()) return fail(st, kFileError, moved.error().message);
+    }
+    deliver(st);
+}
+
+void Transport::fail(const std::shared_ptr<Transfer::State>& st, int code, std::string message) {
+    const Request& r = st->request;
+    bool loadFailed = code == kConnectionFailure || code == kTimedOut || code == kConnectionLost || code == kBadAnswer ||
+                      code == kTooManyRedirects;
+    if (loadFailed && r.downloadCache && (st->cachePolicy & kFallBackToCacheOnFailure) && !(st->cachePolicy & kDontReadFromCache)) {
+        if (!st->cached) st->cached = r.downloadCache->cachedAnswerForURL(r.url);
+        if (st->cached) return deliverFromCache(st, false);
+    }
+    if (st->isFileDownload() && !r.allowResumeForFileDownloads) core::removeItem(r.effectiveTemporaryPath());
+    st->response.error = makeError(code, std::move(message));
+    if (st->response.url.empty()) st->response.url = st->currentUrl.empty() ? r.url : st->currentUrl;
+    deliver(st);
+}
+
+void Transport::deliverFromCache(const std::shared_ptr<Transfer::State>& st, bool revalidated) {
+    Response r;
+    r.statusCode = st->cached->statusCode;
+    r.headers = st->cached->headers;
+    r.body = st->cached->body;
+    r.url = st->request.url;
+    r.fromCache = true;
+    if (revalidated) r.cookies = std::move(st->response.cookies);
+    st->response = std::move(r);
+    deliver(st);
+}
+
+void Transport::deliver(const std::shared_ptr<Transfer::State>& st) {
+    // Bring the progress callers to their final figures before the completion.
+    if (st->easy && !st->response.failed()) {
+        curl_off_t ul = 0, ulTotal = 0, dl = 0;
+        curl_easy_getinfo(st->easy, CURLINFO_SIZE_UPLOAD_T, &ul);
+        curl_easy_getinfo(st->easy, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &ulTotal);
+        curl_easy_getinfo(st->easy, CURLINFO_SIZE_DOWNLOAD_T, &dl);
+        if (st->callbacks.uploadProgress && ul > 0 && ul != st->lastUl)
+            queueProgress(st, true, Progress{static_cast<uint64_t>(ul), static_cast<uint64_t>(ulTotal > 0 ? ulTotal : ul)});
+        if (st->callbacks.downloadProgress && dl > 0 && dl != st->lastDl && !st->response.fromCache) {
+            uint64_t base = st->toFile ? st->resumeOffset : 0;
+            uint64_t got = base + static_cast<uint64_t>(dl);
+            queueProgress(st, false, Progress{got, st->response.expectedFileSize.value_or(got)});
+        }
+    }
+    Response response = std::move(st->response);
+    drop(st);
+    core::dispatchMain([st, response = std::move(response)]() mutable {
+        if (st->cancelled) return;
+        st->finished = true;
+        auto completion = std::move(st->callbacks.completion);
+        st->callbacks = {};  // let go of whatever the callbacks hold
+        if (completion) completion(std::move(response));
+    });
+}
+
+void Transport::drop(const std::shared_ptr<Transfer::State>& st) {
+    if (st->inMulti) {
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), st->easy);
+        st->inMulti = false;
+    }
+    st->closeFile();
+    st->freeAttempt();
+    if (st->easy) giveBackEasy(st->easy);
+    st->easy = nullptr;
+    active_.erase(st->id);
+    std::lock_guard lock(mutex_);
+    registry_.erase(st->id);
+}
+
+}  // namespace http

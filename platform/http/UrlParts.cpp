@@ -1,0 +1,95 @@
+#include "platform/http/UrlParts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include <curl/curl.h>
+
+namespace http {
+
+namespace {
+
+struct UrlHandle {
+    CURLU* h = curl_url();
+    ~UrlHandle() { curl_url_cleanup(h); }
+};
+
+std::optional<std::string> part(CURLU* h, CURLUPart which, unsigned flags = 0) {
+    char* out = nullptr;
+    if (curl_url_get(h, which, &out, flags) != CURLUE_OK || !out) return std::nullopt;
+    std::string s(out);
+    curl_free(out);
+    return s;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool isHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+}  // namespace
+
+bool hasLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::optional<UrlParts> parseHttpUrl(std::string_view url) {
+    if (url.empty() || hasLineBreakOrNul(url)) return std::nullopt;
+    UrlHandle u;
+    if (!u.h) return std::nullopt;
+    std::string text(url);
+    if (curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    auto scheme = part(u.h, CURLUPART_SCHEME);
+    auto host = part(u.h, CURLUPART_HOST);
+    auto port = part(u.h, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || !port) return std::nullopt;
+    UrlParts p;
+    p.scheme = lower(*scheme);
+    if (!isHttpScheme(p.scheme)) return std::nullopt;
+    p.host = lower(*host);
+    if (p.host.size() >= 2 && p.host.front() == '[' && p.host.back() == ']') p.host = p.host.substr(1, p.host.size() - 2);
+    if (p.host.empty()) return std::nullopt;
+    try {
+        p.port = std::stoi(*port);
+    } catch (...) {
+        return std::nullopt;
+    }
+    p.path = part(u.h, CURLUPART_PATH).value_or("/");
+    if (p.path.empty()) p.path = "/";
+    p.query = part(u.h, CURLUPART_QUERY).value_or("");
+    return p;
+}
+
+std::optional<std::string> resolveHttpUrl(std::string_view base, std::string_view location) {
+    if (hasLineBreakOrNul(location)) return std::nullopt;
+    UrlHandle u;
+    if (!u.h) return std::nullopt;
+    std::string b(base), l(location);
+    if (curl_url_set(u.h, CURLUPART_URL, b.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    // Relative references are resolved against the URL already set.
+    if (curl_url_set(u.h, CURLUPART_URL, l.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    auto full = part(u.h, CURLUPART_URL);
+    if (!full || !parseHttpUrl(*full)) return std::nullopt;
+    return full;
+}
+
+std::string formEscape(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace http

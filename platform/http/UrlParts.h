@@ -1,0 +1,34 @@
+#pragma once
+// The pieces of an http(s) URL that cookies, caches and reachability need,
+// parsed strictly (spaces, control characters and other schemes refused).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace http {
+
+struct UrlParts {
+    std::string scheme;  // "http" or "https", lower case
+    std::string host;    // lower case, IPv6 without brackets
+    int port = 0;        // explicit or the scheme's default
+    std::string path;    // as written (still escaped), "/" when empty
+    std::string query;   // without "?", empty when none
+
+    bool isSecure() const { return scheme == "https"; }
+};
+
+// nullopt for anything that is not an absolute http or https URL.
+std::optional<UrlParts> parseHttpUrl(std::string_view url);
+
+// Resolves `location` (absolute or relative) against `base`; nullopt when
+// the result is not an http(s) URL.
+std::optional<std::string> resolveHttpUrl(std::string_view base, std::string_view location);
+
+// Percent-escapes everything except RFC 3986 unreserved characters, as
+// URL-encoded form bodies and query values need.
+std::string formEscape(std::string_view text);
+
+// True when `text` holds CR, LF or NUL (header injection, hostile input).
+bool hasLineBreakOrNul(std::string_view text);
+
+}  // namespace http

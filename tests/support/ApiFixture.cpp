@@ -1,0 +1,496 @@
+#include "tests/support/ApiFixture.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <httplib.h>
+
+namespace rltest {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::optional<std::string> find(const Pairs& pairs, std::string_view name, bool anyCase) {
+    for (const auto& [k, v] : pairs) {
+        if (anyCase ? sameName(k, name) : k == name) return v;
+    }
+    return std::nullopt;
+}
+
+std::string decode(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+Pairs parseForm(std::string_view text) {
+    Pairs out;
+    while (!text.empty()) {
+        auto amp = text.find('&');
+        std::string_view piece = text.substr(0, amp);
+        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+        if (piece.empty()) continue;
+        auto eq = piece.find('=');
+        out.emplace_back(decode(piece.substr(0, eq)), eq == std::string_view::npos ? "" : decode(piece.substr(eq + 1)));
+    }
+    return out;
+}
+
+Pairs parseCookies(std::string_view text) {
+    Pairs out;
+    while (!text.empty()) {
+        auto semi = text.find(';');
+        std::string_view piece = text.substr(0, semi);
+        text = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        auto eq = piece.find('=');
+        if (eq == std::string_view::npos || eq == 0) continue;
+        out.emplace_back(std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
+    }
+    return out;
+}
+
+int portOf(const sockaddr_storage& a) {
+    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+    if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+    return -1;
+}
+
+// The server side of the connection from `remotePort` (any connection not
+// in `skip` when -1). cpp-httplib does not hand handlers their socket, and
+// drops and raw answers need it.
+int connectionSocket(int serverPort, int remotePort, const std::vector<int>& skip = {}) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int found = -1;
+    while (dirent* e = ::readdir(dir)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        int fd = std::atoi(e->d_name);
+        sockaddr_storage local{}, peer{};
+        socklen_t ll = sizeof local, pl = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
+        if (portOf(local) != serverPort) continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
+        if (remotePort < 0 && std::find(skip.begin(), skip.end(), fd) != skip.end()) continue;
+        if (remotePort < 0 || portOf(peer) == remotePort) {
+            found = fd;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Server threads made on demand, one per connection being served: a test
+// that opens two connections starts two threads, not a fixed pool whose
+// start and stop would dominate short tests.
+class GrowingPool : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(fn));
+        if (idle_ < jobs_.size()) threads_.emplace_back([this] { work(); });
+        else cv_.notify_one();
+    }
+
+    void shutdown() override {
+        {
+            std::lock_guard lock(mutex_);
+            down_ = true;
+        }
+        cv_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            cv_.wait(lock, [&] { return down_ || !jobs_.empty(); });
+            --idle_;
+            if (jobs_.empty()) return;
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;  // only touched under mutex_ until shutdown
+    size_t idle_ = 0;
+    bool down_ = false;
+};
+
+// cpp-httplib listens with a backlog of 5: many connections at once would
+// see dropped SYNs and a one-second retransmit. The subclass reaches the
+// listening socket to widen it.
+class Server : public httplib::Server {
+public:
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const { return find(headers, name, true); }
+std::optional<std::string> RecordedRequest::queryValue(std::string_view name) const { return find(queryItems, name, false); }
+std::optional<std::string> RecordedRequest::formValue(std::string_view name) const { return find(formFields, name, false); }
+std::optional<std::string> RecordedRequest::cookie(std::string_view name) const { return find(cookies, name, false); }
+const RecordedPart* RecordedRequest::part(std::string_view name) const {
+    for (const auto& p : parts) {
+        if (p.name == name) return &p;
+    }
+    return nullptr;
+}
+
+// ---- Reply ----
+
+using Reply = ApiFixture::Reply;
+
+Reply Reply::json(const Json& value, int status) {
+    Reply r;
+    r.statusCode = status;
+    r.body = value.dump();
+    return r;
+}
+
+Reply Reply::text(std::string body, std::string contentType, int status) {
+    Reply r;
+    r.statusCode = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+Reply Reply::withStatus(int status, std::string body) {
+    Reply r;
+    r.statusCode = status;
+    r.body = std::move(body);
+    return r;
+}
+
+Reply Reply::redirect(std::string location, int status) {
+    Reply r;
+    r.statusCode = status;
+    r.contentType = "text/plain";
+    r.headers.emplace_back("Location", std::move(location));
+    return r;
+}
+
+Reply Reply::dropped() {
+    Reply r;
+    r.kind = Kind::Dropped;
+    return r;
+}
+
+Reply Reply::neverAnswers() {
+    Reply r;
+    r.kind = Kind::NeverAnswers;
+    return r;
+}
+
+Reply Reply::raw(std::string bytes) {
+    Reply r;
+    r.kind = Kind::Raw;
+    r.rawBytes = std::move(bytes);
+    return r;
+}
+
+Reply& Reply::header(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+Reply& Reply::cookie(std::string setCookie) { return header("Set-Cookie", std::move(setCookie)); }
+
+Reply& Reply::after(double seconds) {
+    delaySeconds = seconds;
+    return *this;
+}
+
+Reply& Reply::truncatedAfter(size_t bytes) {
+    kind = Kind::Truncated;
+    truncateAfter = bytes;
+    return *this;
+}
+
+Reply& Reply::ranges() {
+    honourRanges = true;
+    return *this;
+}
+
+// ---- server ----
+
+struct ApiFixture::Impl {
+    struct Route {
+        std::vector<Reply> replies;
+        size_t next = 0;
+        Handler handler;
+    };
+
+    Server server;
+    std::thread thread;
+    int port = 0;
+    mutable std::mutex mutex;
+    std::condition_variable stopCv;
+    bool stopping = false;
+    bool stopped = false;
+    std::vector<int> hungUp;  // connections shut down by stop()
+    std::map<std::pair<std::string, std::string>, Route> routes;
+    std::vector<RecordedRequest> records;
+
+    RecordedRequest record(const httplib::Request& req) {
+        RecordedRequest r;
+        r.method = req.method;
+        r.path = req.path;
+        r.target = req.target;
+        if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
+        r.queryItems = parseForm(r.query);
+        for (const auto& [k, v] : req.headers) {
+            // Headers cpp-httplib adds for its own bookkeeping are not what the client sent.
+            if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+            r.headers.emplace_back(k, v);
+        }
+        if (req.has_header("Cookie")) r.cookies = parseCookies(req.get_header_value("Cookie"));
+        std::string contentType = req.get_header_value("Content-Type");
+        if (req.is_multipart_form_data()) {
+            for (const auto& [name, file] : req.files) {
+                r.parts.push_back(RecordedPart{file.name, file.filename, file.content_type, file.content});
+                if (file.filename.empty()) r.formFields.emplace_back(file.name, file.content);
+            }
+        } else {
+            r.body = req.body;
+            if (contentType.rfind("application/x-www-form-urlencoded", 0) == 0) r.formFields = parseForm(req.body);
+        }
+        return r;
+    }
+
+    // Waits up to `seconds`, or until the fixture stops; false when stopping.
+    bool pause(double seconds) {
+        std::unique_lock lock(mutex);
+        return !stopCv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping; });
+    }
+
+    void waitForStop() {
+        std::unique_lock lock(mutex);
+        stopCv.wait(lock, [&] { return stopping; });
+    }
+
+    void closeConnection(const httplib::Request& req, const std::string& bytes) {
+        int fd = connectionSocket(port, req.remote_port);
+        if (fd < 0) return;
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        ::shutdown(fd, SHUT_RDWR);
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest rec = record(req);
+        Reply reply;
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            records.push_back(rec);
+            auto it = routes.find({req.method == "HEAD" ? std::string("GET") : req.method, req.path});
+            if (it == routes.end()) {
+                reply = Reply::json(Json{{"error", "no route"}, {"path", req.path}}, 404);
+            } else if (it->second.handler) {
+                handler = it->second.handler;
+            } else {
+                Route& route = it->second;
+                reply = route.replies[std::min(route.next, route.replies.size() - 1)];
+                ++route.next;
+            }
+        }
+        if (handler) reply = handler(rec);
+        // Ranges are answered below, only where a reply asks for it.
+        const_cast<httplib::Request&>(req).ranges.clear();
+
+        if (reply.delaySeconds > 0 && !pause(reply.delaySeconds)) {
+            closeConnection(req, "");
+            return;
+        }
+        switch (reply.kind) {
+        case Reply::Kind::NeverAnswers:
+            waitForStop();
+            closeConnection(req, "");
+            return;
+        case Reply::Kind::Dropped:
+            closeConnection(req, "");
+            return;
+        case Reply::Kind::Raw:
+            closeConnection(req, reply.rawBytes);
+            return;
+        case Reply::Kind::Truncated:
+        case Reply::Kind::Normal:
+            break;
+        }
+        res.status = reply.statusCode;
+        for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+        if (reply.kind == Reply::Kind::Truncated) {
+            auto body = std::make_shared<std::string>(reply.body);
+            size_t cut = std::min(reply.truncateAfter, body->size());
+            res.set_content_provider(body->size(), reply.contentType, [body, cut](size_t, size_t, httplib::DataSink& sink) {
+                if (cut > 0) sink.write(body->data(), cut);
+                return false;  // the rest never comes: the server closes the connection
+            });
+            return;
+        }
+        std::string body = reply.body;
+        if (reply.honourRanges && req.has_header("Range")) {
+            std::string range = req.get_header_value("Range");
+            size_t from = 0;
+            if (range.rfind("bytes=", 0) == 0) from = std::strtoull(range.c_str() + 6, nullptr, 10);
+            if (from >= body.size()) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(body.size()));
+                body.clear();
+            } else {
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) + "/" +
+                                                    std::to_string(body.size()));
+                body = body.substr(from);
+            }
+        }
+        res.set_content(body, reply.contentType);
+    }
+};
+
+ApiFixture::ApiFixture() : impl_(std::make_unique<Impl>()) {
+    std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not kill the test program
+    Impl& s = *impl_;
+    s.server.new_task_queue = [] { return new GrowingPool(); };
+    s.server.set_keep_alive_max_count(100000);
+    s.server.set_tcp_nodelay(true);  // no 40 ms stalls between headers and body
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
+    s.server.Get(".*", handler);
+    s.server.Post(".*", handler);
+    s.server.Put(".*", handler);
+    s.server.Patch(".*", handler);
+    s.server.Delete(".*", handler);
+    s.server.Options(".*", handler);
+    s.port = s.server.bind_to_any_port("127.0.0.1");
+    if (s.port <= 0) throw std::runtime_error("ApiFixture: cannot bind a port on 127.0.0.1");
+    s.server.widenBacklog();
+    s.thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    // The socket already listens; wait for the accept loop so stop() cannot
+    // race its start.
+    while (!s.server.is_running()) std::this_thread::yield();
+}
+
+ApiFixture::~ApiFixture() { stop(); }
+
+void ApiFixture::stop() {
+    Impl& s = *impl_;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.stopped) return;
+        s.stopped = true;
+        s.stopping = true;
+    }
+    s.stopCv.notify_all();
+    s.server.stop();
+    // Idle keep-alive connections would hold their server threads (and so
+    // the join below) for seconds: hang them up.
+    while (true) {
+        int fd = connectionSocket(s.port, -1, s.hungUp);
+        if (fd < 0) break;
+        ::shutdown(fd, SHUT_RDWR);
+        s.hungUp.push_back(fd);
+    }
+    if (s.thread.joinable()) s.thread.join();
+}
+
+int ApiFixture::port() const { return impl_->port; }
+
+std::string ApiFixture::baseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+
+std::string ApiFixture::url(std::string_view pathAndQuery) const {
+    std::string p(pathAndQuery);
+    if (p.empty() || p.front() != '/') p.insert(p.begin(), '/');
+    return baseUrl() + p;
+}
+
+void ApiFixture::on(std::string method, std::string path, Reply reply) {
+    onSequence(std::move(method), std::move(path), {std::move(reply)});
+}
+
+void ApiFixture::onSequence(std::string method, std::string path, std::vector<Reply> replies) {
+    if (replies.empty()) replies.push_back(Reply::withStatus(204));
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes[{std::move(method), std::move(path)}] = Impl::Route{std::move(replies), 0, nullptr};
+}
+
+void ApiFixture::on(std::string method, std::string path, Handler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes[{std::move(method), std::move(path)}] = Impl::Route{{}, 0, std::move(handler)};
+}
+
+std::vector<RecordedRequest> ApiFixture::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->records;
+}
+
+std::vector<RecordedRequest> ApiFixture::requestsTo(std::string_view path) const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : impl_->records) {
+        if (r.path == path) out.push_back(r);
+    }
+    return out;
+}
+
+size_t ApiFixture::requestCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->records.size();
+}
+
+size_t ApiFixture::requestCount(std::string_view path) const { return requestsTo(path).size(); }
+
+RecordedRequest ApiFixture::lastRequest() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->records.empty() ? RecordedRequest{} : impl_->records.back();
+}
+
+void ApiFixture::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->records.clear();
+}
+
+}  // namespace rltest
