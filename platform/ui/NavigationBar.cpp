@@ -1,0 +1,234 @@
+#include "platform/ui/NavigationBar.h"
+
+#include <algorithm>
+
+#include "platform/core/Reset.h"
+
+namespace ui {
+
+namespace {
+const Color kSystemBlue = Color::fromBytes(0, 122, 255);
+const double kEdge = 8;
+const double kGap = 8;
+}  // namespace
+
+NavigationBar::Appearance& NavigationBar::appearance() {
+    static Appearance* a = [] {
+        auto* p = new Appearance();
+        core::registerResetHook([p] { *p = Appearance(); });
+        return p;
+    }();
+    return *a;
+}
+
+NavigationBar::NavigationBar() {
+    setFrame(Rect(0, 0, 320, kHeight));
+    auto& a = appearance();
+    if (a.barStyle) barStyle = *a.barStyle;
+    if (a.translucent) translucent = *a.translucent;
+    if (a.tintColor) tintColor = a.tintColor;
+    barTintColor = a.barTintColor;
+    backgroundImage_ = a.backgroundImage;
+    shadowImage = a.shadowImage;
+    if (a.titleTextAttributes) titleTextAttributes = *a.titleTextAttributes;
+    autoresizingMask = ViewAutoresizingFlexibleWidth;
+}
+
+void NavigationBar::setBackgroundImage(ImagePtr image) {
+    backgroundImage_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void NavigationBar::pushNavigationItem(const NavigationItemPtr& item, bool animated) {
+    (void)animated;
+    if (!item) return;
+    if (std::find(items_.begin(), items_.end(), item) != items_.end()) return;
+    items_.push_back(item);
+    std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
+    item->onChange = [weak] {
+        if (auto bar = weak.lock()) bar->rebuild();
+    };
+    rebuild();
+}
+
+NavigationItemPtr NavigationBar::popNavigationItemAnimated(bool animated) {
+    (void)animated;
+    if (items_.empty()) return nullptr;
+    auto item = items_.back();
+    items_.pop_back();
+    item->onChange = nullptr;
+    rebuild();
+    return item;
+}
+
+void NavigationBar::setItems(std::vector<NavigationItemPtr> items, bool animated) {
+    (void)animated;
+    for (auto& i : items_) i->onChange = nullptr;
+    items_.clear();
+    std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
+    for (auto& i : items) {
+        if (!i || std::find(items_.begin(), items_.end(), i) != items_.end()) continue;
+        items_.push_back(i);
+        i->onChange = [weak] {
+            if (auto bar = weak.lock()) bar->rebuild();
+        };
+    }
+    rebuild();
+}
+
+Color NavigationBar::foreground() const {
+    if (tintColor) return *tintColor;
+    return barStyle == BarStyle::Default ? kSystemBlue : Color::white();
+}
+
+std::string NavigationBar::displayedTitle() const {
+    auto top = topItem();
+    if (!top || top->titleView()) return "";
+    return top->title();
+}
+
+std::string NavigationBar::backButtonTitle() const { return backButton_ ? backButton_->text : ""; }
+
+std::shared_ptr<View> NavigationBar::viewForItem(const BarButtonItemPtr& item) const {
+    for (auto* side : {&leftViews_, &rightViews_})
+        for (auto& [i, v] : *side)
+            if (i == item) return v;
+    return nullptr;
+}
+
+bool NavigationBar::pressBack() {
+    if (!backButton_) return false;
+    return onBack ? onBack() : false;
+}
+
+std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item) {
+    if (item->customView) return item->customView;
+    TextAttributes attrs = item->titleTextAttributes(item->enabled ? BarItemStateNormal : BarItemStateDisabled);
+    Color color = attrs.textColor ? *attrs.textColor : (item->tintColor ? *item->tintColor : foreground());
+    auto font = attrs.font ? attrs.font
+                           : (item->style == BarButtonItemStyle::Done ? gfx::Font::boldSystemFontOfSize(17)
+                                                                      : gfx::Font::systemFontOfSize(17));
+    std::weak_ptr<BarButtonItem> weak = item;
+    auto button = ChromeButton::create(item->displayTitle(), font, color, [weak] {
+        if (auto i = weak.lock()) i->press();
+    });
+    button->image = item->image;
+    button->backgroundImage = item->backgroundImage(BarItemStateNormal);
+    button->enabled = item->enabled;
+    button->accessibilityLabel = item->displayTitle();
+    return button;
+}
+
+void NavigationBar::rebuild() {
+    for (auto& v : shown_) v->removeFromSuperview();
+    shown_.clear();
+    leftViews_.clear();
+    rightViews_.clear();
+    backButton_.reset();
+    titleView_.reset();
+    auto top = topItem();
+    if (top) {
+        auto back = backItem();
+        bool showBack = back && !top->hidesBackButton() &&
+                        (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton);
+        if (showBack) {
+            std::string title = back->backBarButtonItem ? back->backBarButtonItem->displayTitle() : back->title();
+            if (title.empty()) title = "Back";
+            std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
+            backButton_ = ChromeButton::create(title, gfx::Font::systemFontOfSize(17), foreground(), [weak] {
+                if (auto bar = weak.lock()) bar->pressBack();
+            });
+            backButton_->accessibilityLabel = title;
+            addSubview(backButton_);
+            shown_.push_back(backButton_);
+        }
+        if (top->leftBarButtonItems().size() && (!showBack || top->leftItemsSupplementBackButton)) {
+            for (auto& item : top->leftBarButtonItems()) {
+                auto v = makeItemView(item);
+                addSubview(v);
+                shown_.push_back(v);
+                leftViews_.push_back({item, v});
+            }
+        }
+        for (auto& item : top->rightBarButtonItems()) {
+            auto v = makeItemView(item);
+            addSubview(v);
+            shown_.push_back(v);
+            rightViews_.push_back({item, v});
+        }
+        if (top->titleView()) {
+            titleView_ = top->titleView();
+        } else {
+            auto font = titleTextAttributes.font ? titleTextAttributes.font : gfx::Font::boldSystemFontOfSize(17);
+            Color color = titleTextAttributes.textColor
+                              ? *titleTextAttributes.textColor
+                              : (barStyle == BarStyle::Default ? Color::black() : Color::white());
+            titleView_ = ChromeLabel::create(top->title(), font, color);
+        }
+        addSubview(titleView_);
+        shown_.push_back(titleView_);
+    }
+    setNeedsLayout();
+    layoutIfNeeded();
+    setNeedsDisplay();
+}
+
+void NavigationBar::layoutSubviews() {
+    Rect b = bounds();
+    double h = b.height();
+    auto widthOf = [](const std::shared_ptr<View>& v, const BarButtonItemPtr& item) {
+        if (item && item->customView) return v->frame().width();
+        if (item && item->width > 0) return item->width;
+        double w = v->sizeThatFits({0, 0}).width;
+        return std::max(w + 8.0, 30.0);
+    };
+    auto heightOf = [h](const std::shared_ptr<View>& v, const BarButtonItemPtr& item) {
+        if (item && item->customView) return std::min(v->frame().height(), h);
+        return std::min(30.0, h);
+    };
+    double left = b.x() + kEdge;
+    if (backButton_) {
+        double w = widthOf(backButton_, nullptr) + 12;
+        backButton_->setFrame(Rect(left, (h - 30) / 2, w, 30));
+        left += w + kGap;
+    }
+    for (auto& [item, v] : leftViews_) {
+        double w = widthOf(v, item), vh = heightOf(v, item);
+        v->setFrame(Rect(left, (h - vh) / 2, w, vh));
+        left += w + kGap;
+    }
+    double right = b.maxX() - kEdge;
+    for (auto& [item, v] : rightViews_) {
+        double w = widthOf(v, item), vh = heightOf(v, item);
+        right -= w;
+        v->setFrame(Rect(right, (h - vh) / 2, w, vh));
+        right -= kGap;
+    }
+    if (titleView_) {
+        auto top = topItem();
+        bool custom = top && top->titleView() == titleView_;
+        double w = custom ? titleView_->frame().width() : titleView_->sizeThatFits({0, 0}).width;
+        double th = custom ? std::min(titleView_->frame().height(), h) : h;
+        double maxW = std::max(0.0, right - left);
+        w = std::min(w, maxW);
+        double x = b.midX() - w / 2;
+        x = std::max(left, std::min(x, right - w));
+        titleView_->setFrame(Rect(x, (h - th) / 2, w, th));
+    }
+}
+
+void NavigationBar::drawRect(gfx::Canvas& canvas, const Rect& rect) {
+    (void)rect;
+    Rect b = bounds();
+    if (backgroundImage_) {
+        canvas.drawImage(*backgroundImage_, b);
+    } else {
+        Color fill = barTintColor ? *barTintColor
+                                  : (barStyle == BarStyle::Default ? Color::colorWithWhite(0.97, translucent ? 0.94 : 1)
+                                                                   : Color::colorWithWhite(0.1, translucent ? 0.9 : 1));
+        canvas.fillRect(b, fill);
+    }
+    if (!shadowImage) canvas.fillRect(Rect(b.x(), b.maxY() - 0.5, b.width(), 0.5), Color::black().withAlpha(0.3));
+}
+
+}  // namespace ui

@@ -1,0 +1,256 @@
+#include "platform/ui/PopoverController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/Reset.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+
+namespace ui {
+
+namespace {
+
+std::vector<std::shared_ptr<PopoverController>>& shownList() {
+    static auto* list = [] {
+        auto* p = new std::vector<std::shared_ptr<PopoverController>>();
+        core::registerResetHook([p] { p->clear(); });
+        return p;
+    }();
+    return *list;
+}
+
+// Covers the window under the box: a tap on it is a tap outside. Touches on
+// pass-through views go through to them.
+class PopoverOverlay : public View {
+public:
+    std::string className() const override { return "PopoverOverlay"; }
+    std::weak_ptr<PopoverController> owner;
+    std::shared_ptr<View> hitTest(Point point, const Event* event) override {
+        auto p = owner.lock();
+        if (!p) return nullptr;
+        auto self = std::static_pointer_cast<View>(shared_from_this());
+        for (auto& v : p->passthroughViews) {
+            if (!v || !v->window()) continue;
+            Point local = v->convertPointFromView(point, self);
+            if (v->pointInside(local, event)) return nullptr;
+        }
+        return View::hitTest(point, event);
+    }
+    void touchesEnded(const std::vector<Touch>&, const Event*) override {
+        if (auto p = owner.lock()) {
+            // After this event: dismissing removes this view.
+            std::weak_ptr<PopoverController> weak = p;
+            core::RunLoop::main().post([weak] {
+                if (auto pp = weak.lock()) pp->tapOutside();
+            });
+        }
+    }
+};
+
+}  // namespace
+
+PopoverController::PopoverController(std::shared_ptr<ViewController> content) : content_(std::move(content)) {}
+
+PopoverController::~PopoverController() {
+    if (overlay_) overlay_->removeFromSuperview();
+    if (box_) box_->removeFromSuperview();
+}
+
+std::vector<std::shared_ptr<PopoverController>> PopoverController::visiblePopovers() { return shownList(); }
+
+Size PopoverController::popoverContentSize() const {
+    if (size_) return *size_;
+    if (content_ && !content_->preferredContentSize.empty()) return content_->preferredContentSize;
+    return {320, 480};
+}
+
+void PopoverController::setPopoverContentSize(Size size, bool animated) {
+    (void)animated;
+    size_ = size;
+    if (visible_ && box_) {
+        Rect f = box_->frame();
+        box_->setFrame(Rect(f.origin, size));
+        if (content_) content_->view()->setFrame(Rect(0, 0, size.width, size.height));
+    }
+}
+
+void PopoverController::setContentViewController(const std::shared_ptr<ViewController>& content, bool animated) {
+    (void)animated;
+    if (content == content_) return;
+    auto old = content_;
+    content_ = content;
+    if (!visible_) return;
+    if (old) {
+        old->beginAppearanceTransition(false, false);
+        if (old->isViewLoaded()) old->view()->removeFromSuperview();
+        old->endAppearanceTransition();
+        old->popover_.reset();
+    }
+    if (content_) {
+        content_->popover_ = weak_from_this();
+        auto v = content_->view();
+        v->setFrame(box_->bounds());
+        box_->addSubview(v);
+        content_->beginAppearanceTransition(true, false);
+        content_->endAppearanceTransition();
+    }
+}
+
+Rect PopoverController::presentedFrame() const { return visible_ && box_ ? box_->frame() : Rect(); }
+
+void PopoverController::layout(const Rect& a, const Rect& w, unsigned arrows) {
+    Size s = popoverContentSize();
+    EdgeInsets m = popoverLayoutMargins;
+    double minX = w.minX() + m.left, maxX = w.maxX() - m.right;
+    double minY = w.minY() + m.top + 20, maxY = w.maxY() - m.bottom;
+    auto clampX = [&](double x) { return std::max(minX, std::min(x, maxX - s.width)); };
+    auto clampY = [&](double y) { return std::max(minY, std::min(y, maxY - s.height)); };
+    struct Option {
+        PopoverArrowDirection dir;
+        double room;
+        Rect frame;
+    };
+    std::vector<Option> options;
+    // Arrow up: the box hangs below the anchor, and so on.
+    if (arrows & PopoverArrowDirectionUp)
+        options.push_back({PopoverArrowDirectionUp, maxY - (a.maxY() + kArrowLength),
+                           Rect(clampX(a.midX() - s.width / 2), a.maxY() + kArrowLength, s.width, s.height)});
+    if (arrows & PopoverArrowDirectionDown)
+        options.push_back({PopoverArrowDirectionDown, (a.minY() - kArrowLength) - minY,
+                           Rect(clampX(a.midX() - s.width / 2), a.minY() - kArrowLength - s.height, s.width, s.height)});
+    if (arrows & PopoverArrowDirectionLeft)
+        options.push_back({PopoverArrowDirectionLeft, maxX - (a.maxX() + kArrowLength),
+                           Rect(a.maxX() + kArrowLength, clampY(a.midY() - s.height / 2), s.width, s.height)});
+    if (arrows & PopoverArrowDirectionRight)
+        options.push_back({PopoverArrowDirectionRight, (a.minX() - kArrowLength) - minX,
+                           Rect(a.minX() - kArrowLength - s.width, clampY(a.midY() - s.height / 2), s.width, s.height)});
+    if (options.empty()) options.push_back({PopoverArrowDirectionUp, 0, Rect(clampX(a.midX() - s.width / 2), clampY(a.maxY()), s.width, s.height)});
+    // The first direction with room for the whole box wins, else the roomiest.
+    const Option* best = nullptr;
+    for (auto& o : options) {
+        double need = (o.dir == PopoverArrowDirectionUp || o.dir == PopoverArrowDirectionDown) ? s.height : s.width;
+        if (o.room >= need) {
+            best = &o;
+            break;
+        }
+    }
+    if (!best) best = &*std::max_element(options.begin(), options.end(), [](auto& x, auto& y) { return x.room < y.room; });
+    arrow_ = best->dir;
+    Rect f = best->frame;
+    // Never outside the window, even when nothing fits.
+    f = Rect(std::max(w.minX(), std::min(f.x(), w.maxX() - f.width())), std::max(w.minY(), std::min(f.y(), w.maxY() - f.height())),
+             std::min(f.width(), w.width()), std::min(f.height(), w.height()));
+    box_->setFrame(f);
+}
+
+bool PopoverController::presentPopoverFromRect(const Rect& rect, const std::shared_ptr<View>& view,
+                                               unsigned arrowDirections, bool animated) {
+    auto window = view ? view->window() : nullptr;
+    if (!window || !rect.isFinite()) {
+        std::fprintf(stderr, "[ui] PopoverController: refused to present from a view in no window\n");
+        return false;
+    }
+    if (!content_) {
+        std::fprintf(stderr, "[ui] PopoverController: no content to present\n");
+        return false;
+    }
+    Rect anchor = view->convertRectToView(rect, nullptr);
+    auto self = shared_from_this();
+    if (!overlay_) {
+        auto overlay = std::make_shared<PopoverOverlay>();
+        overlay->owner = self;
+        overlay_ = overlay;
+        box_ = backgroundViewFactory ? backgroundViewFactory() : nullptr;
+        if (!box_) {
+            box_ = View::create();
+            box_->setCornerRadius(8);
+            box_->setClipsToBounds(true);
+        }
+        box_->setBackgroundColor(backgroundColor ? *backgroundColor : Color::white());
+    }
+    overlay_->setFrame(window->bounds());
+    window->addSubview(overlay_);
+    window->addSubview(box_);
+    layout(anchor, window->bounds(), arrowDirections);
+    bool wasVisible = visible_;
+    visible_ = true;
+    if (std::find(shownList().begin(), shownList().end(), self) == shownList().end()) shownList().push_back(self);
+    if (!wasVisible) {
+        content_->popover_ = self;
+        auto v = content_->view();
+        v->setFrame(box_->bounds());
+        v->autoresizingMask = ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight;
+        box_->addSubview(v);
+        content_->beginAppearanceTransition(true, animated);
+        std::weak_ptr<ViewController> weak = content_;
+        auto end = [weak] {
+            if (auto c = weak.lock()) c->endAppearanceTransition();
+        };
+        if (animated && View::areAnimationsEnabled()) core::RunLoop::main().postAfter(kPresentationDuration, end);
+        else end();
+    }
+    return true;
+}
+
+bool PopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item,
+                                                        unsigned arrowDirections, bool animated) {
+    if (!item) return false;
+    for (auto& w : Application::sharedApplication()->windows()) {
+        std::shared_ptr<View> found;
+        w->visit([&](const std::shared_ptr<View>& v) {
+            if (auto bar = std::dynamic_pointer_cast<NavigationBar>(v)) {
+                if (auto iv = bar->viewForItem(item)) found = iv;
+            }
+            return !found;
+        });
+        if (found) return presentPopoverFromRect(found->bounds(), found, arrowDirections, animated);
+    }
+    std::fprintf(stderr, "[ui] PopoverController: the bar item is not on a shown bar\n");
+    return false;
+}
+
+void PopoverController::dismissPopoverAnimated(bool animated) {
+    if (!visible_) return;
+    if (content_) content_->beginAppearanceTransition(false, animated);
+    visible_ = false;
+    std::weak_ptr<PopoverController> weak = shared_from_this();
+    auto end = [weak] {
+        if (auto p = weak.lock()) p->finishDismiss(false);
+    };
+    if (animated && View::areAnimationsEnabled()) core::RunLoop::main().postAfter(kPresentationDuration, end);
+    else end();
+}
+
+void PopoverController::finishDismiss(bool tellDelegate) {
+    auto self = shared_from_this();  // the list may hold the last reference
+    if (overlay_) overlay_->removeFromSuperview();
+    if (box_) box_->removeFromSuperview();
+    if (content_) {
+        if (content_->isViewLoaded()) content_->view()->removeFromSuperview();
+        content_->endAppearanceTransition();
+        content_->popover_.reset();
+    }
+    auto& list = shownList();
+    list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    if (tellDelegate) {
+        if (auto d = delegate.lock()) d->popoverControllerDidDismissPopover(*this);
+    }
+}
+
+bool PopoverController::tapOutside() {
+    if (!visible_) return false;
+    if (content_ && content_->modalInPopover) return false;
+    if (auto d = delegate.lock()) {
+        if (!d->popoverControllerShouldDismissPopover(*this)) return false;
+    }
+    if (content_) content_->beginAppearanceTransition(false, true);
+    visible_ = false;
+    finishDismiss(true);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,256 @@
+#include "platform/ui/Storyboard.h"
+
+#include <cstdio>
+
+#include "platform/core/Reset.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
+
+namespace ui {
+
+namespace {
+
+std::map<std::string, std::shared_ptr<Storyboard>>& storyboards() {
+    static std::map<std::string, std::shared_ptr<Storyboard>> s;
+    return s;
+}
+
+std::vector<core::Error>& reportList() {
+    static std::vector<core::Error>* r = [] {
+        auto* p = new std::vector<core::Error>();
+        core::registerResetHook([p] { p->clear(); });
+        return p;
+    }();
+    return *r;
+}
+
+core::Error report(int code, const std::string& message) {
+    std::fprintf(stderr, "[ui] %s\n", message.c_str());
+    core::Error e("Storyboard", code, message);
+    reportList().push_back(e);
+    return e;
+}
+
+std::map<std::string, Nib::Loader>& nibs() {
+    static std::map<std::string, Nib::Loader> n;
+    return n;
+}
+
+}  // namespace
+
+// ---- StoryboardSegue ----
+
+StoryboardSegue::StoryboardSegue(std::string identifier, std::shared_ptr<ViewController> source,
+                                 std::shared_ptr<ViewController> destination)
+    : identifier_(std::move(identifier)), source_(std::move(source)), destination_(std::move(destination)) {}
+
+core::Status StoryboardSegue::perform() {
+    auto& src = source_;
+    auto& dst = destination_;
+    switch (spec_.kind) {
+        case SegueKind::Push: {
+            auto nav = std::dynamic_pointer_cast<NavigationController>(src);
+            if (!nav) nav = src->navigationController();
+            if (!nav) return report(3, "push segue '" + identifier_ + "' needs a navigation controller");
+            if (!nav->pushViewController(dst, spec_.animated))
+                return report(4, "push segue '" + identifier_ + "' was refused");
+            return {};
+        }
+        case SegueKind::Modal:
+        case SegueKind::ModalInNavigation: {
+            if (spec_.presentationStyle) dst->modalPresentationStyle = *spec_.presentationStyle;
+            if (spec_.transitionStyle) dst->modalTransitionStyle = *spec_.transitionStyle;
+            if (!src->presentViewController(dst, spec_.animated, completion))
+                return report(4, "modal segue '" + identifier_ + "' was refused");
+            return {};
+        }
+        case SegueKind::Embed: {
+            auto container = spec_.container ? spec_.container(*src) : src->view();
+            if (!container) container = src->view();
+            src->addChildViewController(dst);
+            auto v = dst->view();
+            v->setFrame(container->bounds());
+            v->autoresizingMask = ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight;
+            container->addSubview(v);
+            dst->didMoveToParentViewController(src);
+            return {};
+        }
+        case SegueKind::Popover: {
+            if (!popover_) popover_ = PopoverController::create(dst);
+            std::shared_ptr<View> anchor;
+            Rect rect;
+            if (spec_.anchorView) anchor = spec_.anchorView(*src, Value());
+            if (!anchor) anchor = src->view();
+            rect = spec_.anchorRect ? spec_.anchorRect(*src, Value()) : Rect(anchor->bounds().center(), Size{1, 1});
+            if (!popover_->presentPopoverFromRect(rect, anchor, spec_.arrowDirections, spec_.animated))
+                return report(4, "popover segue '" + identifier_ + "' was refused");
+            return {};
+        }
+        case SegueKind::Unwind: {
+            // Up the parents and presenting controllers to the first that takes the action.
+            std::shared_ptr<ViewController> target;
+            for (auto c = src; c && !target;) {
+                for (auto p = c->parentViewController(); p && !target; p = p->parentViewController())
+                    if (p->canPerformUnwindSegueAction(spec_.unwindAction, src, Value())) target = p;
+                if (target) break;
+                auto presenter = c->presentingViewController();
+                if (presenter && presenter->canPerformUnwindSegueAction(spec_.unwindAction, src, Value()))
+                    target = presenter;
+                c = presenter;
+            }
+            if (!target) return report(5, "no controller takes the unwind action '" + spec_.unwindAction + "'");
+            destination_ = target;
+            target->performUnwindSegueAction(spec_.unwindAction, shared_from_this());
+            // Dismiss what the target's tree presented, then pop back to it.
+            if (target->presentedViewController()) target->dismissViewControllerAnimated(spec_.animated);
+            if (auto nav = target->navigationController()) {
+                // The stack entry that holds the target (it may be a child of one).
+                auto holder = target;
+                while (holder && holder->parentViewController() != nav) holder = holder->parentViewController();
+                if (holder && holder != nav->topViewController()) nav->popToViewController(holder, spec_.animated);
+            }
+            return {};
+        }
+        case SegueKind::Custom:
+            return {};
+    }
+    return {};
+}
+
+// ---- Storyboard ----
+
+std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const std::string& name) {
+    auto it = storyboards().find(name);
+    if (it == storyboards().end()) {
+        report(1, "no storyboard named '" + name + "'");
+        return nullptr;
+    }
+    return it->second;
+}
+
+std::shared_ptr<Storyboard> Storyboard::define(const std::string& name) {
+    auto& s = storyboards()[name];
+    if (!s) s = std::make_shared<Storyboard>(name);
+    return s;
+}
+
+void Storyboard::registerScene(const std::string& identifier, SceneFactory factory) {
+    scenes_[identifier] = std::move(factory);
+}
+
+void Storyboard::registerSceneClass(const std::string& identifier, const std::string& className) {
+    scenes_[identifier] = [className] { return ClassRegistry::shared().make<ViewController>(className); };
+}
+
+std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() {
+    if (initial_.empty()) {
+        report(2, "storyboard '" + name_ + "' has no initial scene");
+        return nullptr;
+    }
+    return instantiateViewControllerWithIdentifier(initial_);
+}
+
+std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentifier(const std::string& identifier) {
+    auto it = scenes_.find(identifier);
+    if (it == scenes_.end()) {
+        report(2, "storyboard '" + name_ + "' has no scene '" + identifier + "'");
+        return nullptr;
+    }
+    auto vc = it->second ? it->second() : nullptr;
+    if (!vc) {
+        report(2, "scene '" + identifier + "' of storyboard '" + name_ + "' made nothing");
+        return nullptr;
+    }
+    auto self = shared_from_this();
+    vc->storyboard_ = self;
+    vc->storyboardHold_ = self;
+    vc->sceneIdentifier_ = identifier;
+    return vc;
+}
+
+void Storyboard::registerSegue(const std::string& sourceScene, const std::string& identifier, SegueSpec spec) {
+    segues_[{sourceScene, identifier}] = std::move(spec);
+}
+
+bool Storyboard::hasSegue(const std::string& sourceScene, const std::string& identifier) const {
+    return segues_.count({sourceScene, identifier}) > 0;
+}
+
+void Storyboard::registerPrototypeCell(const std::string& scene, const std::string& reuseIdentifier,
+                                       CellFactory factory) {
+    cells_[{scene, reuseIdentifier}] = std::move(factory);
+}
+
+std::shared_ptr<View> Storyboard::makePrototypeCell(const std::string& scene,
+                                                    const std::string& reuseIdentifier) const {
+    auto it = cells_.find({scene, reuseIdentifier});
+    if (it == cells_.end() || !it->second) return nullptr;
+    return it->second();
+}
+
+core::Status Storyboard::triggerSegue(const std::shared_ptr<ViewController>& source, const std::string& identifier,
+                                      const Value& sender) {
+    if (!source) return report(6, "segue '" + identifier + "' has no source");
+    if (!source->shouldPerformSegueWithIdentifier(identifier, sender)) return {};
+    return performSegue(source, identifier, sender);
+}
+
+core::Status Storyboard::performSegue(const std::shared_ptr<ViewController>& source, const std::string& identifier,
+                                      const Value& sender) {
+    if (!source) return report(6, "segue '" + identifier + "' has no source");
+    auto board = source->storyboard();
+    if (!board) return report(7, source->className() + " was not made from a storyboard; no segue '" + identifier + "'");
+    auto it = board->segues_.find({source->sceneIdentifier(), identifier});
+    if (it == board->segues_.end())
+        return report(8, "scene '" + source->sceneIdentifier() + "' of storyboard '" + board->name_ +
+                             "' has no segue '" + identifier + "'");
+    const SegueSpec spec = it->second;
+    std::shared_ptr<ViewController> destination;
+    if (spec.kind != SegueKind::Unwind) {
+        auto destBoard = board;
+        if (!spec.destinationStoryboard.empty()) {
+            destBoard = storyboardWithName(spec.destinationStoryboard);
+            if (!destBoard) return reportList().back();
+        }
+        destination = destBoard->instantiateViewControllerWithIdentifier(spec.destination);
+        if (!destination) return reportList().back();
+        if (spec.kind == SegueKind::ModalInNavigation) destination = NavigationController::create(destination);
+    }
+    std::shared_ptr<StoryboardSegue> segue;
+    if (spec.kind == SegueKind::Custom && spec.make) segue = spec.make(identifier, source, destination);
+    if (!segue) segue = std::make_shared<StoryboardSegue>(identifier, source, destination);
+    segue->spec_ = spec;
+    // A popover segue anchored on the sender: resolve before the source prepares.
+    if (spec.kind == SegueKind::Popover) {
+        std::shared_ptr<View> anchor = spec.anchorView ? spec.anchorView(*source, sender) : sender.object<View>();
+        Rect rect = spec.anchorRect ? spec.anchorRect(*source, sender) : (anchor ? anchor->bounds() : Rect());
+        if (!anchor) {
+            anchor = source->view();
+            rect = Rect(anchor->bounds().center(), Size{1, 1});
+        }
+        segue->spec_.anchorView = [anchor](ViewController&, const Value&) { return anchor; };
+        segue->spec_.anchorRect = [rect](ViewController&, const Value&) { return rect; };
+        segue->popover_ = PopoverController::create(destination);
+    }
+    source->prepareForSegue(segue, sender);
+    return segue->perform();
+}
+
+const std::vector<core::Error>& Storyboard::reports() { return reportList(); }
+
+// ---- Nib ----
+
+void Nib::registerNib(const std::string& name, Loader loader) { nibs()[name] = std::move(loader); }
+
+bool Nib::exists(const std::string& name) { return nibs().count(name) > 0; }
+
+std::vector<Value> Nib::loadNibNamed(const std::string& name, const Value& owner) {
+    auto it = nibs().find(name);
+    if (it == nibs().end() || !it->second) {
+        report(9, "no nib named '" + name + "'");
+        return {};
+    }
+    return it->second(owner);
+}
+
+}  // namespace ui

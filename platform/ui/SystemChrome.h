@@ -1,0 +1,59 @@
+#pragma once
+// Small views the system's own chrome is made of (bar titles and buttons,
+// alert and sheet buttons, toast texts): a text box and a pressable box.
+// They draw themselves and need no control machinery.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// A text drawn in the view's bounds (vertically centred).
+class ChromeLabel : public View {
+public:
+    ChromeLabel() = default;
+    static std::shared_ptr<ChromeLabel> create(const std::string& text, gfx::FontPtr font, Color color,
+                                               gfx::TextAlignment alignment = gfx::TextAlignment::Center);
+    std::string className() const override { return "ChromeLabel"; }
+    std::string text;
+    gfx::FontPtr font;
+    Color textColor = Color::black();
+    gfx::TextAlignment alignment = gfx::TextAlignment::Center;
+    int numberOfLines = 1;
+    Size sizeThatFits(Size size) const override;
+    void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
+};
+
+// A pressable box with a title or an image: a touch that ends inside runs
+// the action (when enabled).
+class ChromeButton : public ChromeLabel {
+public:
+    ChromeButton() = default;
+    static std::shared_ptr<ChromeButton> create(const std::string& title, gfx::FontPtr font, Color color,
+                                                std::function<void()> action);
+    std::string className() const override { return "ChromeButton"; }
+    ImagePtr image;
+    ImagePtr backgroundImage;
+    bool enabled = true;
+    bool highlighted() const { return highlighted_; }
+    std::function<void()> action;
+    // What a completed tap does.
+    void press();
+    Size sizeThatFits(Size size) const override;
+    void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
+    void touchesBegan(const std::vector<Touch>& touches, const Event* event) override;
+    void touchesEnded(const std::vector<Touch>& touches, const Event* event) override;
+    void touchesCancelled(const std::vector<Touch>& touches, const Event* event) override;
+
+private:
+    bool highlighted_ = false;
+};
+
+}  // namespace ui
