@@ -1,0 +1,186 @@
+#pragma once
+// Keyed archives: objects that know how to write themselves under fixed keys
+// and how to be rebuilt from them, kept as a JSON document.
+//
+// An archivable class derives from core::Archivable, writes its keys in
+// encodeWithCoder(KeyedArchiver&), offers a factory
+//     static std::shared_ptr<T> initWithCoder(KeyedUnarchiver&);
+// and is registered once under its class name with
+//     RL_ARCHIVABLE_CLASS(T)        // in T's .cpp, at namespace scope
+// (or ArchiveClassRegistry::registerClass<T>("T") at run time).
+//
+// Document shape (compact JSON):
+//   {"$archiver": "RLKeyedArchiver", "$version": 1, "$top": {<key>: <value>}}
+// Values: booleans, numbers (64-bit integers exact, unsigned ones too), texts
+// and null as JSON; objects as {"$class": name, <key>: <value>...}; an object
+// met again in the same archive as {"$ref": n}, its first appearance then
+// carrying "$id": n, so shared objects come back shared; arrays of objects as
+// arrays; dictionaries of objects as JSON objects; dates {"$date": seconds
+// since 1970}; URLs {"$url": text}; time zones {"$timezone": name}; bytes
+// {"$data": Base64}; plain JSON {"$json": value}; NaN and infinities
+// {"$real": "nan" | "inf" | "-inf"}. Keys written by a class that start with
+// "$" are stored with one more "$" in front.
+//
+// Cycles cannot be rebuilt through factories, so encoding one is an error, as
+// is encoding an object of an unregistered class or nesting deeper than
+// kMaxArchiveDepth objects.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Date.h"
+#include "platform/core/Error.h"
+#include "platform/core/Files.h"
+#include "platform/core/TimeZone.h"
+#include "platform/core/Url.h"
+
+using Json = nlohmann::json;
+
+namespace core {
+
+class KeyedArchiver;
+class KeyedUnarchiver;
+
+inline constexpr const char* kArchiveErrorDomain = "core.archive";
+inline constexpr int kMaxArchiveDepth = 256;
+
+// Error codes of the "core.archive" domain.
+enum class ArchiveError {
+    NoFile = 1,        // the file does not exist
+    Unreadable = 2,    // it exists but cannot be read
+    Empty = 3,         // zero bytes
+    Broken = 4,        // not JSON (garbage, truncated)
+    NotAnArchive = 5,  // JSON, but not a keyed archive (or of a newer version)
+    UnknownClass = 6,  // the root object's class is not registered
+    WrongClass = 7,    // the root is not of the class asked for
+    EncodeFailed = 8,  // unregistered class, cycle or too deep while encoding
+    WriteFailed = 9,   // the file could not be written (the old one is intact)
+};
+
+// Something that can be written to a keyed archive.
+class Archivable {
+public:
+    virtual ~Archivable() = default;
+    virtual void encodeWithCoder(KeyedArchiver& coder) const = 0;
+};
+
+// Class names <-> factories. Thread-safe. A class registered under several
+// names decodes from all of them and is written under the first.
+class ArchiveClassRegistry {
+public:
+    using Factory = std::function<std::shared_ptr<Archivable>(KeyedUnarchiver&)>;
+
+    static void registerClass(const std::string& name, std::type_index type, Factory factory);
+    template <typename T>
+    static void registerClass(const std::string& name) {
+        registerClass(name, typeid(T), [](KeyedUnarchiver& coder) -> std::shared_ptr<Archivable> {
+            return T::initWithCoder(coder);
+        });
+    }
+    static Factory factoryFor(const std::string& name);
+    // The name an object of this dynamic type is written under.
+    static std::optional<std::string> nameFor(std::type_index type);
+};
+
+namespace detail {
+template <typename T>
+struct ArchiveRegistrar {
+    explicit ArchiveRegistrar(const char* name) { ArchiveClassRegistry::registerClass<T>(name); }
+};
+}  // namespace detail
+
+// Registers class T (an unqualified class name) under its own name at start-up.
+#define RL_ARCHIVABLE_CLASS(T) \
+    static const ::core::detail::ArchiveRegistrar<T> rlArchiveRegistrar_##T{#T}
+
+// Writes one archive. Keys go into the object being encoded (or the top level
+// outside any object); writing a key twice keeps the last value. Problems
+// (see above) are collected and make encodedData() fail.
+class KeyedArchiver {
+public:
+    KeyedArchiver();
+    KeyedArchiver(const KeyedArchiver&) = delete;
+    KeyedArchiver& operator=(const KeyedArchiver&) = delete;
+
+    // nullptr writes nil.
+    void encodeObject(const std::shared_ptr<const Archivable>& object, const std::string& key);
+    template <typename T>
+    void encodeArray(const std::vector<std::shared_ptr<T>>& objects, const std::string& key) {
+        Json array = Json::array();
+        for (const auto& o : objects) array.push_back(objectValue(o));
+        put(key, std::move(array));
+    }
+    template <typename T>
+    void encodeDictionary(const std::map<std::string, std::shared_ptr<T>>& objects, const std::string& key) {
+        Json dict = Json::object();
+        for (const auto& [k, o] : objects) dict[escapeKey(k)] = objectValue(o);
+        put(key, std::move(dict));
+    }
+    void encodeBool(bool value, const std::string& key);
+    void encodeInt32(int32_t value, const std::string& key);
+    void encodeInt64(int64_t value, const std::string& key);
+    void encodeUInt64(uint64_t value, const std::string& key);
+    void encodeFloat(float value, const std::string& key);
+    void encodeDouble(double value, const std::string& key);
+    // nullopt writes nil.
+    void encodeString(const std::optional<std::string>& text, const std::string& key);
+    void encodeDate(const std::optional<Date>& date, const std::string& key);
+    void encodeUrl(const std::optional<Url>& url, const std::string& key);
+    void encodeTimeZone(const std::optional<TimeZone>& zone, const std::string& key);
+    void encodeData(const Data& bytes, const std::string& key);
+    // Plain JSON (texts, numbers, arrays and dictionaries of them), kept as is.
+    void encodeJson(const Json& value, const std::string& key);
+
+    // The archive so far, or the first problem met while encoding.
+    Result<Data> encodedData() const;
+    const std::vector<Error>& errors() const { return errors_; }
+
+    // One-call forms. The root is stored under the key "root".
+    static Result<Data> archivedDataWithRootObject(const std::shared_ptr<const Archivable>& root);
+    template <typename T>
+    static Result<Data> archivedDataWithRootObject(const std::vector<std::shared_ptr<T>>& roots) {
+        KeyedArchiver archiver;
+        archiver.encodeArray(roots, "root");
+        return archiver.encodedData();
+    }
+    // Writes the archive to `path` atomically: the previous file stays whole
+    // if anything fails.
+    static Status archiveRootObject(const std::shared_ptr<const Archivable>& root, const fs::path& path);
+    template <typename T>
+    static Status archiveRootObject(const std::vector<std::shared_ptr<T>>& roots, const fs::path& path) {
+        return writeArchive(archivedDataWithRootObject(roots), path);
+    }
+
+    static std::string escapeKey(const std::string& key);
+
+private:
+    struct Seen {
+        std::shared_ptr<const Archivable> keep;  // no address reuse while encoding
+        uint64_t id = 0;
+        Json::object_t* firstNode = nullptr;  // where "$id" goes once the object is met again
+        bool encoding = false;
+        bool shared = false;
+    };
+    Json objectValue(const std::shared_ptr<const Archivable>& object);
+    void put(const std::string& key, Json value);
+    void fail(const std::string& message);
+    static Status writeArchive(const Result<Data>& data, const fs::path& path);
+
+    Json top_ = Json::object();
+    Json* current_ = &top_;
+    int depth_ = 0;
+    uint64_t nextId_ = 1;
+    std::unordered_map<const Archivable*, Seen> seen_;
+    std::vector<Error> errors_;
+};
+
+}  // namespace core

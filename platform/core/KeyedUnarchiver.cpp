@@ -1,0 +1,409 @@
+#include "platform/core/KeyedUnarchiver.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/core/Digest.h"
+#include "platform/core/Json.h"
+
+namespace core {
+
+namespace {
+Error archiveError(ArchiveError code, std::string message) {
+    return Error(kArchiveErrorDomain, static_cast<int>(code), std::move(message));
+}
+
+std::string unescapeKey(const std::string& key) {
+    if (key.size() >= 2 && key[0] == '$' && key[1] == '$') return key.substr(1);
+    return key;
+}
+
+// A number as written by encodeDouble: plain, or {"$real": "nan"|"inf"|"-inf"}.
+std::optional<double> realOf(const Json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    if (v.is_object() && v.size() == 1) {
+        auto it = v.find("$real");
+        if (it != v.end() && it->is_string()) {
+            const auto& s = it->get_ref<const std::string&>();
+            if (s == "nan") return std::numeric_limits<double>::quiet_NaN();
+            if (s == "inf") return std::numeric_limits<double>::infinity();
+            if (s == "-inf") return -std::numeric_limits<double>::infinity();
+        }
+    }
+    return std::nullopt;
+}
+
+// Integers in [lo, hi] from any JSON number kind; nullopt when out of range
+// or not a number.
+std::optional<int64_t> integerOf(const Json& v, int64_t lo, int64_t hi) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi)) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (v.is_number_integer()) {
+        int64_t i = v.get<int64_t>();
+        if (i < lo || i > hi) return std::nullopt;
+        return i;
+    }
+    if (v.is_number_float()) {
+        double d = std::trunc(v.get<double>());
+        // Compare in double: hi itself may not be representable, hence <.
+        if (!std::isfinite(d) || d < static_cast<double>(lo) || d >= static_cast<double>(hi) + 1.0) return std::nullopt;
+        return static_cast<int64_t>(d);
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+KeyedUnarchiver::KeyedUnarchiver(Json document) : document_(std::move(document)) {
+    current_ = &document_["$top"];
+}
+
+Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(const Data& data) {
+    if (data.empty()) return archiveError(ArchiveError::Empty, "empty archive");
+    auto parsed = parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (!parsed) return archiveError(ArchiveError::Broken, "broken archive: " + parsed.error().message);
+    const Json& doc = *parsed;
+    if (!doc.is_object()) return archiveError(ArchiveError::NotAnArchive, "not a keyed archive");
+    auto archiver = doc.find("$archiver");
+    auto top = doc.find("$top");
+    if (archiver == doc.end() || *archiver != "RLKeyedArchiver" || top == doc.end() || !top->is_object())
+        return archiveError(ArchiveError::NotAnArchive, "not a keyed archive");
+    auto version = doc.find("$version");
+    if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() < 1)
+        return archiveError(ArchiveError::NotAnArchive, "keyed archive without a version");
+    if (version->get<int64_t>() > 1)
+        return archiveError(ArchiveError::NotAnArchive, "keyed archive of a newer version (" + version->dump() + ")");
+    return std::unique_ptr<KeyedUnarchiver>(new KeyedUnarchiver(std::move(*parsed)));
+}
+
+void KeyedUnarchiver::note(const std::string& key, const std::string& what) { problems_.push_back(key + ": " + what); }
+
+const Json* KeyedUnarchiver::find(const std::string& key) const {
+    if (!current_ || !current_->is_object()) return nullptr;
+    auto it = current_->find(KeyedArchiver::escapeKey(key));
+    return it == current_->end() ? nullptr : &*it;
+}
+
+bool KeyedUnarchiver::containsValueForKey(const std::string& key) const { return find(key) != nullptr; }
+
+void KeyedUnarchiver::indexIds() {
+    if (indexed_) return;
+    indexed_ = true;
+    // Iterative: a hostile file may nest deeper than the stack allows.
+    std::vector<const Json*> pending{&document_["$top"]};
+    while (!pending.empty()) {
+        const Json* node = pending.back();
+        pending.pop_back();
+        if (node->is_array()) {
+            for (const auto& child : *node) pending.push_back(&child);
+        } else if (node->is_object()) {
+            if (node->contains("$json")) continue;  // plain JSON, never objects
+            auto cls = node->find("$class");
+            auto id = node->find("$id");
+            if (cls != node->end() && cls->is_string() && id != node->end() && id->is_number_unsigned())
+                idIndex_.emplace(id->get<uint64_t>(), node);
+            for (const auto& child : *node) pending.push_back(&child);
+        }
+    }
+}
+
+std::shared_ptr<Archivable> KeyedUnarchiver::decodeNode(const Json& node, const std::string& key) {
+    auto cls = node.find("$class");
+    if (cls == node.end() || !cls->is_string()) {
+        note(key, "not an archived object");
+        return nullptr;
+    }
+    const std::string& name = cls->get_ref<const std::string&>();
+    std::optional<uint64_t> id;
+    auto idIt = node.find("$id");
+    if (idIt != node.end() && idIt->is_number_unsigned()) {
+        id = idIt->get<uint64_t>();
+        if (auto done = decoded_.find(*id); done != decoded_.end()) return done->second;
+        if (decoding_.count(*id)) {
+            note(key, "object of class " + name + " contains itself");
+            return nullptr;
+        }
+    }
+    auto factory = ArchiveClassRegistry::factoryFor(name);
+    if (!factory) {
+        note(key, "unknown class " + name);
+        return nullptr;
+    }
+    if (depth_ >= kMaxArchiveDepth) {
+        note(key, "objects nested too deep");
+        return nullptr;
+    }
+    if (id) decoding_.insert(*id);
+    const Json* outer = current_;
+    current_ = &node;
+    ++depth_;
+    std::shared_ptr<Archivable> object = factory(*this);
+    --depth_;
+    current_ = outer;
+    if (id) {
+        decoding_.erase(*id);
+        decoded_[*id] = object;
+    }
+    if (!object) note(key, "class " + name + " made no object");
+    return object;
+}
+
+std::shared_ptr<Archivable> KeyedUnarchiver::decodeValue(const Json& value, const std::string& key) {
+    if (value.is_null()) return nullptr;
+    if (!value.is_object()) {
+        note(key, "not an object");
+        return nullptr;
+    }
+    auto ref = value.find("$ref");
+    if (ref == value.end()) return decodeNode(value, key);
+    if (!ref->is_number_unsigned()) {
+        note(key, "broken reference");
+        return nullptr;
+    }
+    uint64_t id = ref->get<uint64_t>();
+    if (auto done = decoded_.find(id); done != decoded_.end()) return done->second;
+    if (decoding_.count(id)) {
+        note(key, "object refers to itself");
+        return nullptr;
+    }
+    // The first appearance may sit under a key the decoder has not read yet.
+    indexIds();
+    auto target = idIndex_.find(id);
+    if (target == idIndex_.end()) {
+        note(key, "reference to a missing object");
+        return nullptr;
+    }
+    return decodeNode(*target->second, key);
+}
+
+std::shared_ptr<Archivable> KeyedUnarchiver::decodeObjectForKey(const std::string& key) {
+    const Json* v = find(key);
+    return v ? decodeValue(*v, key) : nullptr;
+}
+
+std::vector<std::shared_ptr<Archivable>> KeyedUnarchiver::decodeArrayForKey(const std::string& key) {
+    std::vector<std::shared_ptr<Archivable>> out;
+    const Json* v = find(key);
+    if (!v || v->is_null()) return out;
+    if (!v->is_array()) {
+        note(key, "not an array");
+        return out;
+    }
+    out.reserve(v->size());
+    for (const auto& element : *v)
+        if (auto o = decodeValue(element, key)) out.push_back(std::move(o));
+    return out;
+}
+
+std::map<std::string, std::shared_ptr<Archivable>> KeyedUnarchiver::decodeDictionaryForKey(const std::string& key) {
+    std::map<std::string, std::shared_ptr<Archivable>> out;
+    const Json* v = find(key);
+    if (!v || v->is_null()) return out;
+    if (!v->is_object() || v->contains("$class") || v->contains("$ref")) {
+        note(key, "not a dictionary");
+        return out;
+    }
+    for (auto it = v->begin(); it != v->end(); ++it)
+        if (auto o = decodeValue(it.value(), key)) out.emplace(unescapeKey(it.key()), std::move(o));
+    return out;
+}
+
+bool KeyedUnarchiver::decodeBoolForKey(const std::string& key) {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (auto d = realOf(*v)) return *d != 0.0;
+    note(key, "not a boolean");
+    return false;
+}
+
+int32_t KeyedUnarchiver::decodeInt32ForKey(const std::string& key) {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return 0;
+    auto i = integerOf(*v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    if (!i) {
+        note(key, "not a 32-bit integer");
+        return 0;
+    }
+    return static_cast<int32_t>(*i);
+}
+
+int64_t KeyedUnarchiver::decodeInt64ForKey(const std::string& key) {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return 0;
+    auto i = integerOf(*v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    if (!i) {
+        note(key, "not a 64-bit integer");
+        return 0;
+    }
+    return *i;
+}
+
+uint64_t KeyedUnarchiver::decodeUInt64ForKey(const std::string& key) {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return 0;
+    if (v->is_number_unsigned()) return v->get<uint64_t>();
+    if (auto i = integerOf(*v, 0, std::numeric_limits<int64_t>::max())) return static_cast<uint64_t>(*i);
+    if (v->is_number_float()) {
+        double d = std::trunc(v->get<double>());
+        if (d >= 0 && d < 18446744073709551616.0) return static_cast<uint64_t>(d);
+    }
+    note(key, "not an unsigned 64-bit integer");
+    return 0;
+}
+
+double KeyedUnarchiver::decodeDoubleForKey(const std::string& key) {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return 0.0;
+    if (auto d = realOf(*v)) return *d;
+    note(key, "not a number");
+    return 0.0;
+}
+
+float KeyedUnarchiver::decodeFloatForKey(const std::string& key) { return static_cast<float>(decodeDoubleForKey(key)); }
+
+std::optional<std::string> KeyedUnarchiver::decodeOptionalStringForKey(const std::string& key) {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_string()) {
+        note(key, "not a text");
+        return std::nullopt;
+    }
+    return v->get<std::string>();
+}
+
+std::string KeyedUnarchiver::decodeStringForKey(const std::string& key) {
+    return decodeOptionalStringForKey(key).value_or("");
+}
+
+const Json* KeyedUnarchiver::tagged(const std::string& key, const char* tag, Json::value_t type) {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return nullptr;
+    if (v->is_object()) {
+        auto it = v->find(tag);
+        if (it != v->end()) {
+            bool real = type == Json::value_t::number_float && (it->is_number() || it->is_object()) && realOf(*it);
+            if (real || it->type() == type) return &*it;
+        }
+    }
+    note(key, std::string("not a ") + (tag + 1));
+    return nullptr;
+}
+
+std::optional<Date> KeyedUnarchiver::decodeDateForKey(const std::string& key) {
+    const Json* v = tagged(key, "$date", Json::value_t::number_float);
+    if (!v) return std::nullopt;
+    return Date(*realOf(*v));
+}
+
+std::optional<Url> KeyedUnarchiver::decodeUrlForKey(const std::string& key) {
+    const Json* v = tagged(key, "$url", Json::value_t::string);
+    if (!v) return std::nullopt;
+    auto url = Url::fromString(v->get_ref<const std::string&>());
+    if (!url) note(key, "invalid URL");
+    return url;
+}
+
+std::optional<TimeZone> KeyedUnarchiver::decodeTimeZoneForKey(const std::string& key) {
+    const Json* v = tagged(key, "$timezone", Json::value_t::string);
+    if (!v) return std::nullopt;
+    auto zone = TimeZone::timeZoneWithName(v->get_ref<const std::string&>());
+    if (!zone) note(key, "unknown time zone " + v->get<std::string>());
+    return zone;
+}
+
+Data KeyedUnarchiver::decodeDataForKey(const std::string& key) {
+    const Json* v = tagged(key, "$data", Json::value_t::string);
+    if (!v) return {};
+    auto bytes = base64Decode(v->get_ref<const std::string&>());
+    if (!bytes) {
+        note(key, "broken Base64");
+        return {};
+    }
+    return std::move(*bytes);
+}
+
+Json KeyedUnarchiver::decodeJsonForKey(const std::string& key) {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return Json();
+    if (v->is_object()) {
+        auto it = v->find("$json");
+        if (it != v->end()) return *it;
+    }
+    note(key, "not plain JSON");
+    return Json();
+}
+
+Result<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::rootArray(const Data& data) {
+    auto opened = forReadingWithData(data);
+    if (!opened) return opened.error();
+    KeyedUnarchiver& u = **opened;
+    const Json* root = u.find("root");
+    if (!root) return archiveError(ArchiveError::NotAnArchive, "archive without a root");
+    std::vector<std::shared_ptr<Archivable>> out;
+    if (root->is_null()) return out;
+    if (!root->is_array()) return archiveError(ArchiveError::WrongClass, "root is not an array");
+    out.reserve(root->size());
+    for (size_t i = 0; i < root->size(); ++i) {
+        const Json& element = (*root)[i];
+        if (element.is_null()) continue;
+        auto object = u.decodeValue(element, "root[" + std::to_string(i) + "]");
+        if (!object) {
+            std::string why = u.problems_.empty() ? "no object" : u.problems_.back();
+            return archiveError(ArchiveError::NotAnArchive, "root element cannot be decoded: " + why);
+        }
+        out.push_back(std::move(object));
+    }
+    return out;
+}
+
+Result<std::shared_ptr<Archivable>> KeyedUnarchiver::unarchiveObjectWithData(const Data& data) {
+    auto opened = forReadingWithData(data);
+    if (!opened) return opened.error();
+    KeyedUnarchiver& u = **opened;
+    const Json* root = u.find("root");
+    if (!root) return archiveError(ArchiveError::NotAnArchive, "archive without a root");
+    if (root->is_null()) return std::shared_ptr<Archivable>();
+    if (root->is_array()) return archiveError(ArchiveError::WrongClass, "root is an array, not an object");
+    auto object = u.decodeValue(*root, "root");
+    if (object) return object;
+    if (root->is_object()) {
+        auto cls = root->find("$class");
+        if (cls != root->end() && cls->is_string() && !ArchiveClassRegistry::factoryFor(cls->get<std::string>()))
+            return archiveError(ArchiveError::UnknownClass, "unknown root class " + cls->get<std::string>());
+    }
+    return archiveError(ArchiveError::NotAnArchive,
+                        "root object cannot be decoded" + (u.problems_.empty() ? "" : ": " + u.problems_.front()));
+}
+
+Result<std::shared_ptr<Archivable>> KeyedUnarchiver::unarchiveObjectWithFile(const fs::path& path) {
+    auto data = readArchiveFile(path);
+    if (!data) return data.error();
+    auto result = unarchiveObjectWithData(*data);
+    if (!result) return keptAside(path, result.error());
+    return result;
+}
+
+Result<Data> KeyedUnarchiver::readArchiveFile(const fs::path& path) {
+    if (!fileExists(path)) return archiveError(ArchiveError::NoFile, "no archive at " + path.string());
+    auto data = readData(path);
+    if (!data) return archiveError(ArchiveError::Unreadable, "cannot read " + path.string());
+    return std::move(*data);
+}
+
+Error KeyedUnarchiver::keptAside(const fs::path& path, const Error& error) {
+    auto aside = keepAside(path);
+    std::string where = aside ? "; kept as " + aside->filename().string() : "; could not be moved aside";
+    return Error(error.domain, error.code, path.filename().string() + ": " + error.message + where);
+}
+
+Error KeyedUnarchiver::wrongClassError(std::type_index wanted, std::type_index found) {
+    auto name = [](std::type_index t) { return ArchiveClassRegistry::nameFor(t).value_or(t.name()); };
+    return archiveError(ArchiveError::WrongClass, "root is a " + name(found) + ", not a " + name(wanted));
+}
+
+}  // namespace core

@@ -1,0 +1,170 @@
+#pragma once
+// Reads keyed archives written by KeyedArchiver (see KeyedArchiver.h for the
+// document shape).
+//
+// Decoding is forgiving, as the app's older archives need: a missing key
+// gives the default (0, false, empty text, nullopt, nullptr, empty list); a
+// value of the wrong type, a number out of range, an unknown class or a
+// broken reference also gives the default and is noted in problems(), and
+// decoding goes on. Only a file or buffer that is not an archive at all, or
+// whose root cannot be made, is an error.
+//
+// The ...WithFile functions move a file that exists but does not hold the
+// archive asked for (empty, broken, truncated, not an archive, unknown or
+// wrong root class) aside with core::keepAside, so a later save cannot
+// overwrite what might still be rescued; the error message names the kept
+// file.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/KeyedArchiver.h"
+
+namespace core {
+
+class KeyedUnarchiver {
+public:
+    // Opens an archive held in memory; an error when it is not one.
+    static Result<std::unique_ptr<KeyedUnarchiver>> forReadingWithData(const Data& data);
+    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
+
+    // True when the object being decoded (or the top level) holds `key`,
+    // even with a nil value.
+    bool containsValueForKey(const std::string& key) const;
+
+    // The object under `key`; the same object when the archive refers to it
+    // several times. nullptr when nil, missing or not decodable.
+    std::shared_ptr<Archivable> decodeObjectForKey(const std::string& key);
+    // As above, nullptr (and a problem) when the object is of another class.
+    template <typename T>
+    std::shared_ptr<T> decodeObjectOfClass(const std::string& key) {
+        return as<T>(decodeObjectForKey(key), key);
+    }
+    // The objects of an array; elements that are nil, undecodable or of
+    // another class are left out.
+    template <typename T>
+    std::vector<std::shared_ptr<T>> decodeArrayOfClass(const std::string& key) {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& o : decodeArrayForKey(key))
+            if (auto t = as<T>(std::move(o), key)) out.push_back(std::move(t));
+        return out;
+    }
+    template <typename T>
+    std::map<std::string, std::shared_ptr<T>> decodeDictionaryOfClass(const std::string& key) {
+        std::map<std::string, std::shared_ptr<T>> out;
+        for (auto& [k, o] : decodeDictionaryForKey(key))
+            if (auto t = as<T>(std::move(o), key)) out.emplace(k, std::move(t));
+        return out;
+    }
+    std::vector<std::shared_ptr<Archivable>> decodeArrayForKey(const std::string& key);
+    std::map<std::string, std::shared_ptr<Archivable>> decodeDictionaryForKey(const std::string& key);
+
+    // Numbers convert between kinds when the value fits (3.0 reads as int 3,
+    // true as 1); one that does not fit gives 0.
+    bool decodeBoolForKey(const std::string& key);
+    int32_t decodeInt32ForKey(const std::string& key);
+    int64_t decodeInt64ForKey(const std::string& key);
+    uint64_t decodeUInt64ForKey(const std::string& key);
+    float decodeFloatForKey(const std::string& key);
+    double decodeDoubleForKey(const std::string& key);
+    // Empty when nil or missing; decodeOptionalStringForKey tells nil apart.
+    std::string decodeStringForKey(const std::string& key);
+    std::optional<std::string> decodeOptionalStringForKey(const std::string& key);
+    std::optional<Date> decodeDateForKey(const std::string& key);
+    // nullopt also when the stored text is no longer a valid URL.
+    std::optional<Url> decodeUrlForKey(const std::string& key);
+    // nullopt also for a zone name this system does not know.
+    std::optional<TimeZone> decodeTimeZoneForKey(const std::string& key);
+    Data decodeDataForKey(const std::string& key);
+    // Null when nil or missing.
+    Json decodeJsonForKey(const std::string& key);
+
+    // What could not be decoded as asked, in order ("key: what").
+    const std::vector<std::string>& problems() const { return problems_; }
+
+    // One-call forms reading the "root" key.
+    // At the top level nothing is skipped: a root (or root array element)
+    // that cannot be made, or is of another class than asked, is an error,
+    // so a caller never saves back a silently shortened list.
+    static Result<std::shared_ptr<Archivable>> unarchiveObjectWithData(const Data& data);
+    template <typename T>
+    static Result<std::shared_ptr<T>> unarchiveObjectOfClassWithData(const Data& data) {
+        auto root = unarchiveObjectWithData(data);
+        if (!root) return root.error();
+        if (!*root) return std::shared_ptr<T>();
+        auto typed = std::dynamic_pointer_cast<T>(*root);
+        if (!typed) return wrongClassError(typeid(T), typeid(**root));
+        return typed;
+    }
+    template <typename T>
+    static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClassWithData(const Data& data) {
+        auto objects = rootArray(data);
+        if (!objects) return objects.error();
+        std::vector<std::shared_ptr<T>> out;
+        out.reserve(objects->size());
+        for (auto& o : *objects) {
+            auto typed = std::dynamic_pointer_cast<T>(o);
+            if (!typed) return wrongClassError(typeid(T), typeid(*o));
+            out.push_back(std::move(typed));
+        }
+        return out;
+    }
+
+    static Result<std::shared_ptr<Archivable>> unarchiveObjectWithFile(const fs::path& path);
+    template <typename T>
+    static Result<std::shared_ptr<T>> unarchiveObjectOfClassWithFile(const fs::path& path) {
+        auto data = readArchiveFile(path);
+        if (!data) return data.error();
+        auto result = unarchiveObjectOfClassWithData<T>(*data);
+        if (!result) return keptAside(path, result.error());
+        return result;
+    }
+    template <typename T>
+    static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClassWithFile(const fs::path& path) {
+        auto data = readArchiveFile(path);
+        if (!data) return data.error();
+        auto result = unarchiveArrayOfClassWithData<T>(*data);
+        if (!result) return keptAside(path, result.error());
+        return result;
+    }
+
+private:
+    explicit KeyedUnarchiver(Json document);
+
+    template <typename T>
+    std::shared_ptr<T> as(std::shared_ptr<Archivable> object, const std::string& key) {
+        if (!object) return nullptr;
+        auto typed = std::dynamic_pointer_cast<T>(object);
+        if (!typed) note(key, "object of another class");
+        return typed;
+    }
+    const Json* find(const std::string& key) const;
+    std::shared_ptr<Archivable> decodeValue(const Json& value, const std::string& key);
+    std::shared_ptr<Archivable> decodeNode(const Json& node, const std::string& key);
+    const Json* tagged(const std::string& key, const char* tag, Json::value_t type);
+    void indexIds();
+    void note(const std::string& key, const std::string& what);
+    // The objects of a root array; an error unless every element decodes.
+    static Result<std::vector<std::shared_ptr<Archivable>>> rootArray(const Data& data);
+
+    static Result<Data> readArchiveFile(const fs::path& path);
+    static Error keptAside(const fs::path& path, const Error& error);
+    static Error wrongClassError(std::type_index wanted, std::type_index found);
+
+    Json document_;
+    const Json* current_ = nullptr;
+    int depth_ = 0;
+    std::unordered_map<uint64_t, std::shared_ptr<Archivable>> decoded_;
+    std::unordered_set<uint64_t> decoding_;
+    std::unordered_map<uint64_t, const Json*> idIndex_;
+    bool indexed_ = false;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace core

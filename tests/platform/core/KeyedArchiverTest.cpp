@@ -1,0 +1,512 @@
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Files.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "tests/support/TempHome.h"
+
+using core::ArchiveError;
+using core::Data;
+using core::Date;
+using core::KeyedArchiver;
+using core::KeyedUnarchiver;
+
+// Small model classes in the shape of the app's archived models.
+class ArchPlace : public core::Archivable {
+public:
+    uint64_t placeId = 0;
+    double latitude = 0, longitude = 0;
+    std::optional<core::Url> iconUrl;
+    std::string name;
+    std::shared_ptr<ArchPlace> parentPlace;
+
+    void encodeWithCoder(KeyedArchiver& coder) const override {
+        coder.encodeUInt64(placeId, "placeId");
+        coder.encodeDouble(latitude, "latitude");
+        coder.encodeDouble(longitude, "longitude");
+        coder.encodeUrl(iconUrl, "iconUrl");
+        coder.encodeString(name, "name");
+        coder.encodeObject(parentPlace, "parentPlace");
+    }
+    void decodePlace(KeyedUnarchiver& coder) {
+        placeId = coder.decodeUInt64ForKey("placeId");
+        latitude = coder.decodeDoubleForKey("latitude");
+        longitude = coder.decodeDoubleForKey("longitude");
+        iconUrl = coder.decodeUrlForKey("iconUrl");
+        name = coder.decodeStringForKey("name");
+        parentPlace = coder.decodeObjectOfClass<ArchPlace>("parentPlace");
+    }
+    static std::shared_ptr<ArchPlace> initWithCoder(KeyedUnarchiver& coder) {
+        auto p = std::make_shared<ArchPlace>();
+        p->decodePlace(coder);
+        return p;
+    }
+};
+RL_ARCHIVABLE_CLASS(ArchPlace);
+
+class ArchPoi : public ArchPlace {
+public:
+    float rating = 0;
+    int32_t commentcount = 0;
+    bool verified = false;
+
+    void encodeWithCoder(KeyedArchiver& coder) const override {
+        ArchPlace::encodeWithCoder(coder);
+        coder.encodeFloat(rating, "rating");
+        coder.encodeInt32(commentcount, "commentcount");
+        coder.encodeBool(verified, "verified");
+    }
+    static std::shared_ptr<ArchPoi> initWithCoder(KeyedUnarchiver& coder) {
+        auto p = std::make_shared<ArchPoi>();
+        p->decodePlace(coder);
+        p->rating = coder.decodeFloatForKey("rating");
+        p->commentcount = coder.decodeInt32ForKey("commentcount");
+        p->verified = coder.decodeBoolForKey("verified");
+        return p;
+    }
+};
+RL_ARCHIVABLE_CLASS(ArchPoi);
+
+class ArchWaypoint : public core::Archivable {
+public:
+    std::optional<Date> date;
+    int64_t localTrackId = 0;
+    std::optional<std::string> note;
+    double reallatitude = 0;
+    std::optional<core::TimeZone> timezone;
+    Data thumbnail;
+    Json photoMetadata;
+    std::shared_ptr<ArchPlace> poi;
+    std::string dollarKey;
+
+    void encodeWithCoder(KeyedArchiver& coder) const override {
+        coder.encodeDate(date, "date");
+        coder.encodeInt64(localTrackId, "localTrackId");
+        coder.encodeString(note, "note");
+        coder.encodeDouble(reallatitude, "reallatitude");
+        coder.encodeTimeZone(timezone, "timezone");
+        coder.encodeData(thumbnail, "thumbnail");
+        coder.encodeJson(photoMetadata, "photoMetadata");
+        coder.encodeObject(poi, "poi");
+        coder.encodeString(dollarKey, "$class");  // a key that looks like the format's own
+    }
+    static std::shared_ptr<ArchWaypoint> initWithCoder(KeyedUnarchiver& coder) {
+        auto w = std::make_shared<ArchWaypoint>();
+        w->date = coder.decodeDateForKey("date");
+        w->localTrackId = coder.decodeInt64ForKey("localTrackId");
+        w->note = coder.decodeOptionalStringForKey("note");
+        w->reallatitude = coder.decodeDoubleForKey("reallatitude");
+        w->timezone = coder.decodeTimeZoneForKey("timezone");
+        w->thumbnail = coder.decodeDataForKey("thumbnail");
+        w->photoMetadata = coder.decodeJsonForKey("photoMetadata");
+        w->poi = coder.decodeObjectOfClass<ArchPlace>("poi");
+        w->dollarKey = coder.decodeStringForKey("$class");
+        return w;
+    }
+};
+RL_ARCHIVABLE_CLASS(ArchWaypoint);
+
+class ArchTrip : public core::Archivable {
+public:
+    std::vector<std::shared_ptr<ArchWaypoint>> points;
+    std::shared_ptr<ArchWaypoint> cover;
+    std::map<std::string, std::shared_ptr<ArchPlace>> places;
+
+    void encodeWithCoder(KeyedArchiver& coder) const override {
+        coder.encodeArray(points, "points");
+        coder.encodeObject(cover, "cover");
+        coder.encodeDictionary(places, "places");
+    }
+    // Tests change the order keys are read in.
+    static inline std::vector<std::string> decodeOrder{"points", "cover", "places"};
+    static std::shared_ptr<ArchTrip> initWithCoder(KeyedUnarchiver& coder) {
+        auto t = std::make_shared<ArchTrip>();
+        for (const auto& key : decodeOrder) {
+            if (key == "points") t->points = coder.decodeArrayOfClass<ArchWaypoint>("points");
+            if (key == "cover") t->cover = coder.decodeObjectOfClass<ArchWaypoint>("cover");
+            if (key == "places") t->places = coder.decodeDictionaryOfClass<ArchPlace>("places");
+        }
+        return t;
+    }
+};
+RL_ARCHIVABLE_CLASS(ArchTrip);
+
+// Holds a child that may point back at it: encoding must refuse the cycle.
+class ArchNode : public core::Archivable {
+public:
+    std::shared_ptr<ArchNode> child;
+    void encodeWithCoder(KeyedArchiver& coder) const override { coder.encodeObject(child, "child"); }
+    static std::shared_ptr<ArchNode> initWithCoder(KeyedUnarchiver& coder) {
+        auto n = std::make_shared<ArchNode>();
+        n->child = coder.decodeObjectOfClass<ArchNode>("child");
+        return n;
+    }
+};
+RL_ARCHIVABLE_CLASS(ArchNode);
+
+class NotRegistered : public core::Archivable {
+public:
+    void encodeWithCoder(KeyedArchiver&) const override {}
+};
+
+namespace {
+
+Data bytesOf(const std::string& text) { return Data(text.begin(), text.end()); }
+std::string textOf(const Data& data) { return std::string(data.begin(), data.end()); }
+
+std::shared_ptr<ArchWaypoint> sampleWaypoint() {
+    auto city = std::make_shared<ArchPlace>();
+    city->placeId = 12;
+    city->name = "Hangzhou";
+    auto poi = std::make_shared<ArchPoi>();
+    poi->placeId = std::numeric_limits<uint64_t>::max();
+    poi->latitude = 30.2741;
+    poi->longitude = 120.1551;
+    poi->iconUrl = core::Url::fromString("http://img.example.com/icon.png?s=1&t=%20x");
+    poi->name = "West Lake 西湖";
+    poi->parentPlace = city;
+    poi->rating = 4.5f;
+    poi->commentcount = std::numeric_limits<int32_t>::min();
+    poi->verified = true;
+
+    auto w = std::make_shared<ArchWaypoint>();
+    w->date = Date(1400000000.125);
+    w->localTrackId = -9000000000123456789;
+    w->note = "";  // empty, not nil
+    w->reallatitude = std::numeric_limits<double>::quiet_NaN();
+    w->timezone = core::TimeZone::timeZoneWithName("Asia/Shanghai");
+    w->thumbnail = Data{0, 0xff, 0x10, 0};
+    w->photoMetadata = Json{{"{Exif}", {{"DateTimeOriginal", "2014:05:13 10:00:00"}}}, {"$date", 1}};
+    w->poi = poi;
+    w->dollarKey = "dollar";
+    return w;
+}
+
+class KeyedArchiverTest : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    core::fs::path file() const { return core::AppHome::documents() / "app.data"; }
+    void TearDown() override { ArchTrip::decodeOrder = {"points", "cover", "places"}; }
+};
+
+TEST_F(KeyedArchiverTest, RoundTripKeepsEveryKindOfValue) {
+    auto original = sampleWaypoint();
+    auto data = KeyedArchiver::archivedDataWithRootObject(original);
+    ASSERT_TRUE(data) << data.error().message;
+    auto back = KeyedUnarchiver::unarchiveObjectOfClassWithData<ArchWaypoint>(*data);
+    ASSERT_TRUE(back) << back.error().message;
+    const ArchWaypoint& w = **back;
+
+    EXPECT_EQ(w.date, Date(1400000000.125));
+    EXPECT_EQ(w.localTrackId, -9000000000123456789);
+    ASSERT_TRUE(w.note);
+    EXPECT_EQ(*w.note, "");
+    EXPECT_TRUE(std::isnan(w.reallatitude));
+    ASSERT_TRUE(w.timezone);
+    EXPECT_EQ(w.timezone->name(), "Asia/Shanghai");
+    EXPECT_EQ(w.thumbnail, (Data{0, 0xff, 0x10, 0}));
+    EXPECT_EQ(w.photoMetadata, original->photoMetadata);
+    EXPECT_EQ(w.dollarKey, "dollar");
+
+    auto poi = std::dynamic_pointer_cast<ArchPoi>(w.poi);
+    ASSERT_TRUE(poi) << "a subclass comes back as itself";
+    EXPECT_EQ(poi->placeId, std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(poi->latitude, 30.2741);
+    EXPECT_EQ(poi->longitude, 120.1551);
+    ASSERT_TRUE(poi->iconUrl);
+    EXPECT_EQ(poi->iconUrl->absoluteString(), "http://img.example.com/icon.png?s=1&t=%20x");
+    EXPECT_EQ(poi->name, "West Lake 西湖");
+    EXPECT_EQ(poi->rating, 4.5f);
+    EXPECT_EQ(poi->commentcount, std::numeric_limits<int32_t>::min());
+    EXPECT_TRUE(poi->verified);
+    ASSERT_TRUE(poi->parentPlace);
+    EXPECT_EQ(poi->parentPlace->name, "Hangzhou");
+    EXPECT_EQ(poi->parentPlace->parentPlace, nullptr);
+}
+
+TEST_F(KeyedArchiverTest, SharedObjectsComeBackSharedWhateverOrderTheyAreRead) {
+    auto trip = std::make_shared<ArchTrip>();
+    auto a = sampleWaypoint();
+    auto b = sampleWaypoint();
+    b->poi = a->poi;  // one POI under two waypoints
+    trip->points = {a, b};
+    trip->cover = b;
+    trip->places = {{"poi", a->poi}, {"$weird", a->poi->parentPlace}};
+    auto data = KeyedArchiver::archivedDataWithRootObject(trip);
+    ASSERT_TRUE(data);
+
+    for (auto order : std::vector<std::vector<std::string>>{{"points", "cover", "places"},
+                                                             {"places", "cover", "points"}}) {
+        SCOPED_TRACE(order.front());
+        ArchTrip::decodeOrder = order;
+        auto back = KeyedUnarchiver::unarchiveObjectOfClassWithData<ArchTrip>(*data);
+        ASSERT_TRUE(back);
+        const ArchTrip& t = **back;
+        ASSERT_EQ(t.points.size(), 2u);
+        EXPECT_EQ(t.cover, t.points[1]);
+        EXPECT_NE(t.points[0], t.points[1]);
+        EXPECT_EQ(t.points[0]->poi, t.points[1]->poi);
+        ASSERT_EQ(t.places.size(), 2u);
+        EXPECT_EQ(t.places.at("poi"), t.points[0]->poi);
+        EXPECT_EQ(t.places.at("$weird"), t.points[0]->poi->parentPlace);
+    }
+}
+
+TEST_F(KeyedArchiverTest, MissingKeysGiveDefaultsAndNilIsStillAValue) {
+    KeyedArchiver archiver;
+    archiver.encodeString(std::nullopt, "nilText");
+    archiver.encodeObject(nullptr, "nilObject");
+    auto data = archiver.encodedData();
+    ASSERT_TRUE(data);
+    auto opened = KeyedUnarchiver::forReadingWithData(*data);
+    ASSERT_TRUE(opened);
+    KeyedUnarchiver& u = **opened;
+
+    EXPECT_TRUE(u.containsValueForKey("nilText"));
+    EXPECT_TRUE(u.containsValueForKey("nilObject"));
+    EXPECT_FALSE(u.containsValueForKey("absent"));
+    EXPECT_FALSE(u.decodeOptionalStringForKey("nilText"));
+    EXPECT_EQ(u.decodeObjectForKey("nilObject"), nullptr);
+
+    EXPECT_FALSE(u.decodeBoolForKey("absent"));
+    EXPECT_EQ(u.decodeInt32ForKey("absent"), 0);
+    EXPECT_EQ(u.decodeInt64ForKey("absent"), 0);
+    EXPECT_EQ(u.decodeUInt64ForKey("absent"), 0u);
+    EXPECT_EQ(u.decodeFloatForKey("absent"), 0.0f);
+    EXPECT_EQ(u.decodeDoubleForKey("absent"), 0.0);
+    EXPECT_EQ(u.decodeStringForKey("absent"), "");
+    EXPECT_FALSE(u.decodeDateForKey("absent"));
+    EXPECT_FALSE(u.decodeUrlForKey("absent"));
+    EXPECT_FALSE(u.decodeTimeZoneForKey("absent"));
+    EXPECT_TRUE(u.decodeDataForKey("absent").empty());
+    EXPECT_TRUE(u.decodeJsonForKey("absent").is_null());
+    EXPECT_EQ(u.decodeObjectForKey("absent"), nullptr);
+    EXPECT_TRUE(u.decodeArrayOfClass<ArchPlace>("absent").empty());
+    EXPECT_TRUE(u.decodeDictionaryOfClass<ArchPlace>("absent").empty());
+    EXPECT_TRUE(u.problems().empty()) << u.problems().front();
+}
+
+// Hand-written top-level values read with the wrong (or a converting) call.
+TEST_F(KeyedArchiverTest, WrongTypesGiveDefaultsAndAreNoted) {
+    struct Case {
+        const char* what;
+        Json value;
+        std::function<bool(KeyedUnarchiver&)> readsAsExpected;
+        bool noted;
+    };
+    const std::vector<Case> cases = {
+        {"text as int32", "12", [](KeyedUnarchiver& u) { return u.decodeInt32ForKey("v") == 0; }, true},
+        {"too big for int32", 5e10, [](KeyedUnarchiver& u) { return u.decodeInt32ForKey("v") == 0; }, true},
+        {"int64 beyond int32", int64_t{1} << 40, [](KeyedUnarchiver& u) { return u.decodeInt32ForKey("v") == 0; }, true},
+        {"negative as u64", -1, [](KeyedUnarchiver& u) { return u.decodeUInt64ForKey("v") == 0; }, true},
+        {"u64 beyond int64", std::numeric_limits<uint64_t>::max(),
+         [](KeyedUnarchiver& u) { return u.decodeInt64ForKey("v") == 0; }, true},
+        {"whole double as int32", 3.0, [](KeyedUnarchiver& u) { return u.decodeInt32ForKey("v") == 3; }, false},
+        {"bool as int32", true, [](KeyedUnarchiver& u) { return u.decodeInt32ForKey("v") == 1; }, false},
+        {"int as double", 7, [](KeyedUnarchiver& u) { return u.decodeDoubleForKey("v") == 7.0; }, false},
+        {"int as bool", 2, [](KeyedUnarchiver& u) { return u.decodeBoolForKey("v"); }, false},
+        {"text as bool", "YES", [](KeyedUnarchiver& u) { return !u.decodeBoolForKey("v"); }, true},
+        {"number as text", 5, [](KeyedUnarchiver& u) { return u.decodeStringForKey("v").empty(); }, true},
+        {"text as date", "2014-05-01", [](KeyedUnarchiver& u) { return !u.decodeDateForKey("v"); }, true},
+        {"bad URL", Json{{"$url", "not a url"}}, [](KeyedUnarchiver& u) { return !u.decodeUrlForKey("v"); }, true},
+        {"unknown zone", Json{{"$timezone", "Mars/Base"}}, [](KeyedUnarchiver& u) { return !u.decodeTimeZoneForKey("v"); }, true},
+        {"bad Base64", Json{{"$data", "!!"}}, [](KeyedUnarchiver& u) { return u.decodeDataForKey("v").empty(); }, true},
+        {"raw JSON without tag", Json{{"a", 1}}, [](KeyedUnarchiver& u) { return u.decodeJsonForKey("v").is_null(); }, true},
+        {"unknown class", Json{{"$class", "Nope"}}, [](KeyedUnarchiver& u) { return !u.decodeObjectForKey("v"); }, true},
+        {"missing reference", Json{{"$ref", 99}}, [](KeyedUnarchiver& u) { return !u.decodeObjectForKey("v"); }, true},
+        {"broken reference", Json{{"$ref", "x"}}, [](KeyedUnarchiver& u) { return !u.decodeObjectForKey("v"); }, true},
+        {"text as object", "ArchPlace", [](KeyedUnarchiver& u) { return !u.decodeObjectForKey("v"); }, true},
+        {"object of another class", Json{{"$class", "ArchNode"}},
+         [](KeyedUnarchiver& u) { return !u.decodeObjectOfClass<ArchPlace>("v"); }, true},
+        {"object as array", Json{{"$class", "ArchPlace"}},
+         [](KeyedUnarchiver& u) { return u.decodeArrayOfClass<ArchPlace>("v").empty(); }, true},
+        {"object as dictionary", Json{{"$class", "ArchPlace"}},
+         [](KeyedUnarchiver& u) { return u.decodeDictionaryOfClass<ArchPlace>("v").empty(); }, true},
+        {"array with junk", Json::array({1, Json{{"$class", "ArchPlace"}}, nullptr}),
+         [](KeyedUnarchiver& u) { return u.decodeArrayOfClass<ArchPlace>("v").size() == 1; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json doc{{"$archiver", "RLKeyedArchiver"}, {"$version", 1}, {"$top", {{"v", c.value}}}};
+        auto opened = KeyedUnarchiver::forReadingWithData(bytesOf(doc.dump()));
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(c.readsAsExpected(**opened));
+        EXPECT_EQ(!(*opened)->problems().empty(), c.noted);
+    }
+}
+
+TEST_F(KeyedArchiverTest, AnObjectThatContainsItselfDecodesWithoutItsSelfReference) {
+    Json doc{{"$archiver", "RLKeyedArchiver"},
+             {"$version", 1},
+             {"$top", {{"root", {{"$class", "ArchNode"}, {"$id", 1}, {"child", {{"$ref", 1}}}}}}}};
+    auto opened = KeyedUnarchiver::forReadingWithData(bytesOf(doc.dump()));
+    ASSERT_TRUE(opened);
+    auto node = (*opened)->decodeObjectOfClass<ArchNode>("root");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->child, nullptr);
+    ASSERT_FALSE((*opened)->problems().empty());
+    EXPECT_NE((*opened)->problems().front().find("itself"), std::string::npos);
+}
+
+TEST_F(KeyedArchiverTest, EncodingRefusesUnregisteredClassesCyclesAndRunawayNesting) {
+    auto unregistered = KeyedArchiver::archivedDataWithRootObject(std::make_shared<NotRegistered>());
+    ASSERT_FALSE(unregistered);
+    EXPECT_EQ(unregistered.error().code, static_cast<int>(ArchiveError::EncodeFailed));
+
+    auto a = std::make_shared<ArchNode>();
+    auto b = std::make_shared<ArchNode>();
+    a->child = b;
+    b->child = a;
+    auto cyclic = KeyedArchiver::archivedDataWithRootObject(a);
+    b->child.reset();  // let the test's own cycle go
+    ASSERT_FALSE(cyclic);
+    EXPECT_NE(cyclic.error().message.find("cycle"), std::string::npos);
+
+    auto head = std::make_shared<ArchNode>();
+    auto node = head;
+    for (int i = 0; i < core::kMaxArchiveDepth + 5; ++i) node = node->child = std::make_shared<ArchNode>();
+    auto deep = KeyedArchiver::archivedDataWithRootObject(head);
+    EXPECT_FALSE(deep);
+
+    // Within the limit a chain round-trips.
+    auto shallow = std::make_shared<ArchNode>();
+    shallow->child = std::make_shared<ArchNode>();
+    auto data = KeyedArchiver::archivedDataWithRootObject(shallow);
+    ASSERT_TRUE(data);
+    auto back = KeyedUnarchiver::unarchiveObjectOfClassWithData<ArchNode>(*data);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE((*back)->child);
+    EXPECT_FALSE((*back)->child->child);
+}
+
+TEST_F(KeyedArchiverTest, BadFilesGiveErrorsAndAreKeptAside) {
+    auto good = KeyedArchiver::archivedDataWithRootObject(sampleWaypoint());
+    ASSERT_TRUE(good);
+    const std::string whole = textOf(*good);
+    struct Case {
+        const char* what;
+        std::string content;
+        ArchiveError expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", ArchiveError::Empty},
+        {"truncated", whole.substr(0, whole.size() / 2), ArchiveError::Broken},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10), ArchiveError::Broken},
+        {"other JSON", R"({"name": "trip"})", ArchiveError::NotAnArchive},
+        {"JSON array", "[1, 2]", ArchiveError::NotAnArchive},
+        {"newer version", R"({"$archiver":"RLKeyedArchiver","$version":2,"$top":{}})", ArchiveError::NotAnArchive},
+        {"no root", R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{}})", ArchiveError::NotAnArchive},
+        {"unknown root class", R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":{"$class":"Gone"}}})",
+         ArchiveError::UnknownClass},
+        {"root of another class",
+         R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":{"$class":"ArchNode"}}})",
+         ArchiveError::WrongClass},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : core::listDirectory(core::AppHome::documents()))
+            core::removeItem(core::AppHome::documents() / name);
+        ASSERT_TRUE(core::writeAtomically(file(), c.content));
+        auto result = KeyedUnarchiver::unarchiveObjectOfClassWithFile<ArchWaypoint>(file());
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().domain, core::kArchiveErrorDomain);
+        EXPECT_EQ(result.error().code, static_cast<int>(c.expected)) << result.error().message;
+        EXPECT_FALSE(core::fileExists(file()));
+        EXPECT_EQ(core::readText(file().string() + ".broken-1"), c.content);
+        EXPECT_NE(result.error().message.find("app.data.broken-1"), std::string::npos);
+    }
+}
+
+TEST_F(KeyedArchiverTest, NoFileIsAnErrorThatMovesNothing) {
+    auto result = KeyedUnarchiver::unarchiveObjectWithFile(file());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, static_cast<int>(ArchiveError::NoFile));
+    EXPECT_TRUE(core::listDirectory(core::AppHome::documents()).empty());
+}
+
+TEST_F(KeyedArchiverTest, ArchivingIsAtomicUnderACrash) {
+    auto first = sampleWaypoint();
+    first->localTrackId = 1;
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(first, file()));
+    auto second = sampleWaypoint();
+    second->localTrackId = 2;
+    core::simulateCrashOnNextWrite(true);
+    auto written = KeyedArchiver::archiveRootObject(second, file());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, static_cast<int>(ArchiveError::WriteFailed));
+
+    auto back = KeyedUnarchiver::unarchiveObjectOfClassWithFile<ArchWaypoint>(file());
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ((*back)->localTrackId, 1);
+}
+
+TEST_F(KeyedArchiverTest, ArrayRootsRoundTripThroughFilesAndRefuseStrangers) {
+    std::vector<std::shared_ptr<ArchWaypoint>> points{sampleWaypoint(), sampleWaypoint()};
+    points[1]->localTrackId = 77;
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(points, file()));
+    auto back = KeyedUnarchiver::unarchiveArrayOfClassWithFile<ArchWaypoint>(file());
+    ASSERT_TRUE(back) << back.error().message;
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[1]->localTrackId, 77);
+
+    // An element that cannot be made fails the whole read (and keeps the file)
+    // rather than returning a shorter list that would be saved back.
+    const std::vector<std::pair<const char*, ArchiveError>> strangers = {
+        {R"({"$class":"Gone"})", ArchiveError::NotAnArchive},
+        {R"({"$class":"ArchNode"})", ArchiveError::WrongClass},
+    };
+    for (const auto& [element, expected] : strangers) {
+        SCOPED_TRACE(element);
+        std::string text =
+            std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":[)") + element + "]}}";
+        ASSERT_TRUE(core::writeAtomically(file(), text));
+        auto result = KeyedUnarchiver::unarchiveArrayOfClassWithFile<ArchWaypoint>(file());
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, static_cast<int>(expected)) << result.error().message;
+        EXPECT_FALSE(core::fileExists(file()));
+    }
+    // An object root is not an array root, and the other way round.
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(points[0], file()));
+    EXPECT_FALSE(KeyedUnarchiver::unarchiveArrayOfClassWithFile<ArchWaypoint>(file()));
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(points, file()));
+    EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithFile(file()));
+}
+
+TEST_F(KeyedArchiverTest, NilRootIsNotAnError) {
+    auto data = KeyedArchiver::archivedDataWithRootObject(nullptr);
+    ASSERT_TRUE(data);
+    auto back = KeyedUnarchiver::unarchiveObjectOfClassWithData<ArchWaypoint>(*data);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, nullptr);
+}
+
+TEST_F(KeyedArchiverTest, HostileNestingNeverCrashes) {
+    // Deep plain nesting, and a deep chain of objects that all refer on.
+    std::string deepArrays = std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":{"$ref":5},"x":)") +
+                             std::string(100000, '[') + std::string(100000, ']') + "}}";
+    auto result = KeyedUnarchiver::unarchiveObjectWithData(bytesOf(deepArrays));
+    EXPECT_FALSE(result);
+
+    std::string chain;
+    for (int i = 0; i < 5000; ++i) chain += R"({"$class":"ArchNode","child":)";
+    chain += "null";
+    chain += std::string(5000, '}');
+    std::string deepObjects =
+        std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)") + chain + "}}";
+    auto opened = KeyedUnarchiver::forReadingWithData(bytesOf(deepObjects));
+    ASSERT_TRUE(opened);
+    auto root = (*opened)->decodeObjectOfClass<ArchNode>("root");
+    ASSERT_TRUE(root);
+    int depth = 0;
+    for (auto n = root; n; n = n->child) ++depth;
+    EXPECT_EQ(depth, core::kMaxArchiveDepth);
+    EXPECT_FALSE((*opened)->problems().empty());
+}
+
+}  // namespace
