@@ -17,9 +17,19 @@ namespace {
 constexpr int32_t kEraStartJulianDay = 1721424;
 
 bool usable(Date date) {
-    // Beyond about ±250 million years ICU gives up; treat such values as bad input.
+    // ICU's calendars end about 5.8 million years either side of 1970.
     double s = date.timeIntervalSince1970();
-    return std::isfinite(s) && std::fabs(s) < 8.0e15;
+    return std::isfinite(s) && std::fabs(s) < 1.8e14;
+}
+
+// Parts ICU can compute with without overflowing its 32-bit fields.
+bool usable(const DateComponents& p) {
+    auto within = [](const std::optional<int>& v, int limit) { return !v || (*v >= -limit && *v <= limit); };
+    constexpr int kYears = 1'000'000, kOthers = 10'000'000;
+    return within(p.era, kOthers) && within(p.year, kYears) && within(p.yearForWeekOfYear, kYears) &&
+           within(p.month, kOthers) && within(p.day, kOthers) && within(p.hour, kOthers) &&
+           within(p.minute, kOthers) && within(p.second, kOthers) && within(p.weekday, kOthers) &&
+           within(p.weekOfYear, kOthers);
 }
 
 int get(const icu::Calendar& cal, UCalendarDateFields field) {
@@ -156,6 +166,7 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& p) const 
     if (!p.era && !p.year && !p.month && !p.day && !p.hour && !p.minute && !p.second && !p.nanosecond &&
         !p.weekday && !p.weekOfYear && !p.yearForWeekOfYear)
         return std::nullopt;
+    if (!usable(p)) return std::nullopt;
     return withCalendar([&](icu::Calendar& cal) -> std::optional<Date> {
         cal.clear();
         // Week fields first: ICU resolves by the fields set last, and a given
@@ -180,7 +191,7 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& p) const 
 }
 
 std::optional<Date> Calendar::dateByAddingComponents(const DateComponents& a, Date date) const {
-    if (!usable(date)) return std::nullopt;
+    if (!usable(date) || !usable(a)) return std::nullopt;
     return withCalendar([&](icu::Calendar& cal) -> std::optional<Date> {
         // ICU works in whole milliseconds: keep the rest aside and put it back.
         double ms = std::floor(dateicu::toUDate(date));

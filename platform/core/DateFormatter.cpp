@@ -200,10 +200,16 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
     if (!cache.format) return std::nullopt;
 
     auto parseWhole = [&](icu::DateFormat& format) -> std::optional<double> {
+        // Parts the pattern lacks come from 1 January 2000, 00:00:00.
+        std::unique_ptr<icu::Calendar> calendar(format.getCalendar()->clone());
+        calendar->clear();
+        calendar->set(2000, UCAL_JANUARY, 1, 0, 0, 0);
         icu::ParsePosition position(0);
-        UDate ms = format.parse(input, position);
+        format.parse(input, *calendar, position);
         if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
-        if (!std::isfinite(ms)) return std::nullopt;
+        UErrorCode status = U_ZERO_ERROR;
+        UDate ms = calendar->getTime(status);
+        if (U_FAILURE(status) || !std::isfinite(ms)) return std::nullopt;
         return ms;
     };
     if (auto ms = parseWhole(*cache.format)) return dateicu::fromUDate(*ms);

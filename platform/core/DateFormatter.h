@@ -8,7 +8,8 @@
 // 1950..2049; a "yy" field also takes a four-digit year as written. A wall
 // time skipped by a daylight-saving change reads as the instant it would have
 // been before the change (02:30 on the spring-forward night is 03:30 daylight
-// time); of a time that occurs twice, the first is taken.
+// time); of a time that occurs twice, the first is taken. Parts a pattern
+// lacks ("HH:mm" has no day) are those of 1 January 2000, 00:00:00.
 //
 // A formatter whose zone or locale was never set follows the default zone
 // and the current locale at each call. One formatter may be shared by

@@ -49,6 +49,8 @@ std::optional<TimeZone> TimeZone::timeZoneWithName(std::string_view name) {
     if (name.empty() || name.size() > 200) return std::nullopt;
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(dateicu::toUnicode(name)));
     if (!zone || isUnknown(*zone)) return std::nullopt;
+    icu::UnicodeString id;
+    if (zone->getID(id) == icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID, -1, US_INV)) return std::nullopt;
     return TimeZoneIcu::wrap(std::move(zone));
 }
 

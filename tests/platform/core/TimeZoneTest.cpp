@@ -1,0 +1,141 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Reset.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/TimeZone.h"
+#include "tests/support/TempHome.h"
+
+using core::Date;
+using core::TimeZone;
+
+namespace {
+
+TimeZone zone(const char* name) {
+    auto z = TimeZone::timeZoneWithName(name);
+    EXPECT_TRUE(z.has_value()) << name;
+    return z.value_or(TimeZone::utc());
+}
+
+// Daylight-saving changes of 2014 (UTC instants).
+constexpr double kNewYorkSpring = 1394348400;  // 2014-03-09 07:00 UTC
+constexpr double kNewYorkFall = 1414908000;    // 2014-11-02 06:00 UTC
+constexpr double kBerlinSpring = 1396141200;   // 2014-03-30 01:00 UTC
+constexpr double kBerlinFall = 1414285200;     // 2014-10-26 01:00 UTC
+
+}  // namespace
+
+class TimeZoneTest : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+};
+
+TEST_F(TimeZoneTest, OffsetsAndAbbreviationsFollowDaylightSaving) {
+    struct Case {
+        const char* zone;
+        double at;
+        int offset;
+        const char* abbreviation;
+        bool daylight;
+    };
+    const Case cases[] = {
+        {"America/New_York", kNewYorkSpring - 1, -18000, "EST", false},
+        {"America/New_York", kNewYorkSpring, -14400, "EDT", true},
+        {"America/New_York", kNewYorkFall - 1, -14400, "EDT", true},
+        {"America/New_York", kNewYorkFall, -18000, "EST", false},
+        {"Europe/Berlin", kBerlinSpring - 1, 3600, "GMT+1", false},
+        {"Europe/Berlin", kBerlinSpring, 7200, "GMT+2", true},
+        {"Europe/Berlin", kBerlinFall - 1, 7200, "GMT+2", true},
+        {"Europe/Berlin", kBerlinFall, 3600, "GMT+1", false},
+        {"Asia/Shanghai", kNewYorkSpring, 28800, "GMT+8", false},
+        {"Asia/Shanghai", kBerlinFall - 86400 * 100, 28800, "GMT+8", false},
+        {"Asia/Kolkata", kNewYorkSpring, 19800, "GMT+5:30", false},
+        {"UTC", kNewYorkSpring, 0, "UTC", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(c.at));
+        TimeZone z = zone(c.zone);
+        EXPECT_EQ(z.name(), c.zone);
+        EXPECT_EQ(z.secondsFromGMT(Date(c.at)), c.offset);
+        EXPECT_EQ(z.abbreviation(Date(c.at)), c.abbreviation);
+        EXPECT_EQ(z.isDaylightSavingTimeForDate(Date(c.at)), c.daylight);
+        EXPECT_EQ(z.daylightSavingTimeOffsetForDate(Date(c.at)), c.daylight ? 3600 : 0);
+    }
+}
+
+TEST_F(TimeZoneTest, NextTransitionIsTheNextChangeOfOffset) {
+    EXPECT_EQ(zone("America/New_York").nextDaylightSavingTimeTransitionAfterDate(Date(kNewYorkSpring)),
+              Date(kNewYorkFall));
+    EXPECT_EQ(zone("Europe/Berlin").nextDaylightSavingTimeTransitionAfterDate(Date(kBerlinSpring - 86400)),
+              Date(kBerlinSpring));
+    // China has kept one offset since 1991.
+    EXPECT_EQ(zone("Asia/Shanghai").nextDaylightSavingTimeTransitionAfterDate(Date(kNewYorkSpring)), std::nullopt);
+}
+
+TEST_F(TimeZoneTest, DescriptionGivesNameAbbreviationAndOffset) {
+    EXPECT_EQ(zone("America/New_York").descriptionAtDate(Date(kNewYorkSpring)),
+              "America/New_York (EDT) offset -14400");
+    EXPECT_EQ(zone("America/New_York").descriptionAtDate(Date(kNewYorkFall)), "America/New_York (EST) offset -18000");
+    EXPECT_EQ(zone("Asia/Shanghai").descriptionAtDate(Date(0)), "Asia/Shanghai (GMT+8) offset 28800");
+    // Without a date the description is for now, which the loop's clock decides.
+    core::RunLoop::main().setNow(kBerlinSpring);
+    EXPECT_EQ(zone("Europe/Berlin").description(), "Europe/Berlin (GMT+2) offset 7200");
+}
+
+TEST_F(TimeZoneTest, UnknownOrMalformedNamesGiveNoZone) {
+    const std::string names[] = {"",
+                                 "Nowhere/Foo",
+                                 "asia/shanghai ",
+                                 "Etc/Unknown",
+                                 "../../etc/passwd",
+                                 std::string("Asia/Shanghai\0x", 15),
+                                 "\xff\xfe\xfd",
+                                 std::string(10000, 'A')};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 40));
+        EXPECT_EQ(TimeZone::timeZoneWithName(name), std::nullopt);
+    }
+}
+
+TEST_F(TimeZoneTest, FixedOffsetZonesAreNamedByTheirOffset) {
+    struct Case {
+        int seconds;
+        const char* name;
+    };
+    for (Case c : {Case{28800, "GMT+0800"}, Case{-12600, "GMT-0330"}, Case{0, "GMT+0000"}}) {
+        auto z = TimeZone::timeZoneForSecondsFromGMT(c.seconds);
+        ASSERT_TRUE(z);
+        EXPECT_EQ(z->name(), c.name);
+        EXPECT_EQ(z->secondsFromGMT(Date(kNewYorkSpring)), c.seconds);
+        EXPECT_FALSE(z->nextDaylightSavingTimeTransitionAfterDate(Date(0)).has_value());
+    }
+    EXPECT_EQ(TimeZone::timeZoneForSecondsFromGMT(19 * 3600), std::nullopt);
+    EXPECT_EQ(TimeZone::timeZoneForSecondsFromGMT(-19 * 3600), std::nullopt);
+}
+
+TEST_F(TimeZoneTest, DefaultFollowsSystemUntilSetAndResetForgetsBoth) {
+    TimeZone host = TimeZone::systemTimeZone();
+    EXPECT_EQ(TimeZone::defaultTimeZone(), host);
+
+    TimeZone::setSystemTimeZone(zone("Asia/Shanghai"));
+    EXPECT_EQ(TimeZone::systemTimeZone().name(), "Asia/Shanghai");
+    EXPECT_EQ(TimeZone::defaultTimeZone().name(), "Asia/Shanghai");
+
+    TimeZone::setDefaultTimeZone(zone("Europe/Berlin"));
+    EXPECT_EQ(TimeZone::defaultTimeZone().name(), "Europe/Berlin");
+    EXPECT_EQ(TimeZone::localTimeZone().name(), "Europe/Berlin");
+    EXPECT_EQ(TimeZone::systemTimeZone().name(), "Asia/Shanghai");
+
+    core::resetProcessState();
+    EXPECT_EQ(TimeZone::systemTimeZone(), host);
+    EXPECT_EQ(TimeZone::defaultTimeZone(), host);
+}
+
+TEST_F(TimeZoneTest, KnownNamesAllOpen) {
+    auto names = TimeZone::knownTimeZoneNames();
+    ASSERT_GT(names.size(), 300u);
+    for (const char* expected : {"America/New_York", "Asia/Shanghai", "Europe/Berlin"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    for (const std::string& name : names) EXPECT_TRUE(TimeZone::timeZoneWithName(name).has_value()) << name;
+}
