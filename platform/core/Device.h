@@ -55,7 +55,7 @@ public:
     // setScreenSize), tablet 1024x768 (landscape).
     static ScreenSize screenSize();
     static void setScreenSize(ScreenSize size);
-    // Points to pixels: 2 unless set.
+    // Points to pixels: 2 unless set (a scale of 0 or less is taken as 1).
     static double screenScale();
     static void setScreenScale(double scale);
 

@@ -30,6 +30,7 @@
 namespace core {
 
 // One argument: nothing, text, signed or unsigned 64-bit integer, double.
+// bool and char count as integers; any other type does not compile.
 class FormatArg {
 public:
     enum class Kind { Nil, Text, Int, UInt, Double };
