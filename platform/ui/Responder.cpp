@@ -15,6 +15,7 @@ struct FirstResponderState {
     const Responder* raw = nullptr;  // identity only, to tell a dying responder
     std::vector<std::pair<int, Responder::FirstResponderObserver>> observers;
     int nextToken = 1;
+    bool switching = false;  // one change from the old to the new responder, not two
 };
 
 FirstResponderState& state() {
@@ -59,7 +60,12 @@ bool Responder::becomeFirstResponder() {
     auto self = weak_from_this().lock();
     if (!self) return false;  // not owned by a shared_ptr: cannot be tracked
     auto previous = currentFirstResponder();
-    if (previous && !previous->resignFirstResponder()) return false;
+    if (previous) {
+        state().switching = true;
+        bool resigned = previous->resignFirstResponder();
+        state().switching = false;
+        if (!resigned) return false;
+    }
     state().current = self;
     state().raw = this;
     notify(previous, self);
@@ -72,7 +78,7 @@ bool Responder::resignFirstResponder() {
     auto self = weak_from_this().lock();
     state().current.reset();
     state().raw = nullptr;
-    notify(self, nullptr);
+    if (!state().switching) notify(self, nullptr);
     return true;
 }
 

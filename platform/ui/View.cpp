@@ -329,6 +329,8 @@ bool View::pointInside(Point point, const Event*) const {
     return r.contains(point);
 }
 
+AffineTransform View::transformToSuperview() const { return toSuperview(*this); }
+
 AffineTransform View::transformToRoot() const {
     AffineTransform m;
     const View* v = this;

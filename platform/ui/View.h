@@ -187,6 +187,8 @@ public:
     Rect convertRectFromView(const Rect& rect, const std::shared_ptr<const View>& view) const;
     // Maps from this view's bounds coordinates to its root's coordinates.
     AffineTransform transformToRoot() const;
+    // Maps from this view's bounds coordinates to its superview's.
+    AffineTransform transformToSuperview() const;
 
     // ---- Responder ----
     std::shared_ptr<Responder> nextResponder() const override;
