@@ -1,0 +1,48 @@
+#include "platform/outside/MailComposer.h"
+
+#include <algorithm>
+
+#include "platform/core/RunLoop.h"
+#include "platform/outside/StandInState.h"
+
+namespace outside {
+
+namespace {
+struct State {
+    bool canSend = true;
+    std::vector<std::shared_ptr<MailComposer>> shown;
+    std::shared_ptr<MailComposer> last;
+};
+}  // namespace
+
+bool MailComposer::canSendMail() { return detail::withState<State>([](State& s) { return s.canSend; }); }
+void MailComposer::setCanSendMail(bool can) { detail::withState<State>([&](State& s) { s.canSend = can; }); }
+
+void MailComposer::present() {
+    presented_ = true;
+    auto self = shared_from_this();
+    detail::withState<State>([&](State& s) {
+        s.shown.push_back(self);
+        s.last = self;
+    });
+}
+
+void MailComposer::dismiss() {
+    presented_ = false;
+    detail::withState<State>([&](State& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), shared_from_this()), s.shown.end()); });
+}
+
+void MailComposer::finish(MailComposeResult result, std::optional<core::Error> error) {
+    auto self = shared_from_this();
+    core::dispatchMain([self, result, error] {
+        if (auto d = self->mailComposeDelegate.lock()) d->mailComposeControllerDidFinish(*self, result, error);
+    });
+}
+
+std::vector<std::shared_ptr<MailComposer>> MailComposer::presentedComposers() {
+    return detail::withState<State>([](State& s) { return s.shown; });
+}
+
+std::shared_ptr<MailComposer> MailComposer::lastPresented() { return detail::withState<State>([](State& s) { return s.last; }); }
+
+}  // namespace outside

@@ -1,0 +1,71 @@
+#include "platform/outside/PhotoEditor.h"
+
+#include <algorithm>
+
+#include "platform/core/RunLoop.h"
+#include "platform/outside/StandInState.h"
+
+namespace outside {
+
+namespace {
+struct State {
+    bool loading = false;
+    std::vector<std::string> tools;
+    PhotoEditor::AutoAnswer autoAnswer = PhotoEditor::AutoAnswer::None;
+    std::vector<std::shared_ptr<PhotoEditor>> shown;
+    std::shared_ptr<PhotoEditor> last;
+};
+}  // namespace
+
+PhotoEditor::PhotoEditor(gfx::Image image, std::string startingTool)
+    : image_(std::move(image)), startingTool_(std::move(startingTool)) {}
+
+void PhotoEditor::beginLoadingResources() { detail::withState<State>([](State& s) { s.loading = true; }); }
+bool PhotoEditor::resourcesLoading() { return detail::withState<State>([](State& s) { return s.loading; }); }
+void PhotoEditor::setToolOrder(std::vector<std::string> tools) { detail::withState<State>([&](State& s) { s.tools = std::move(tools); }); }
+std::vector<std::string> PhotoEditor::toolOrder() { return detail::withState<State>([](State& s) { return s.tools; }); }
+void PhotoEditor::setAutoAnswer(AutoAnswer answer) { detail::withState<State>([&](State& s) { s.autoAnswer = answer; }); }
+
+std::shared_ptr<PhotoEditor> PhotoEditor::create(gfx::Image image, std::string startingTool) {
+    return std::make_shared<PhotoEditor>(std::move(image), std::move(startingTool));
+}
+
+void PhotoEditor::present() {
+    presented_ = true;
+    auto self = shared_from_this();
+    auto answer = detail::withState<State>([&](State& s) {
+        s.shown.push_back(self);
+        s.last = self;
+        return s.autoAnswer;
+    });
+    if (answer == AutoAnswer::Unchanged) finishUnchanged();
+    if (answer == AutoAnswer::Cancel) cancel();
+}
+
+void PhotoEditor::dismiss() {
+    presented_ = false;
+    auto self = shared_from_this();
+    detail::withState<State>([&](State& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), self), s.shown.end()); });
+}
+
+void PhotoEditor::finishWith(const gfx::Image& edited) {
+    auto self = shared_from_this();
+    core::dispatchMain([self, edited] {
+        if (auto d = self->delegate.lock()) d->photoEditorFinishedWithImage(*self, edited);
+    });
+}
+
+void PhotoEditor::cancel() {
+    auto self = shared_from_this();
+    core::dispatchMain([self] {
+        if (auto d = self->delegate.lock()) d->photoEditorCanceled(*self);
+    });
+}
+
+std::vector<std::shared_ptr<PhotoEditor>> PhotoEditor::presentedEditors() {
+    return detail::withState<State>([](State& s) { return s.shown; });
+}
+
+std::shared_ptr<PhotoEditor> PhotoEditor::lastPresented() { return detail::withState<State>([](State& s) { return s.last; }); }
+
+}  // namespace outside

@@ -1,0 +1,85 @@
+#include "platform/outside/SinaWeibo.h"
+
+#include <cstdlib>
+
+#include "platform/core/Strings.h"
+#include "platform/outside/StandInState.h"
+#include "platform/outside/UrlCallbacks.h"
+
+namespace outside {
+
+namespace {
+
+struct State {
+    bool installed = true;
+    std::vector<WeiboApp::LogInRequest> requests;
+};
+
+constexpr const char* kSource = "com.sina.weibo";
+
+bool deliverForLastRequest(const std::string& query) {
+    auto key = detail::withState<State>([](State& s) { return s.requests.empty() ? std::string() : s.requests.back().appKey; });
+    if (key.empty()) return false;
+    auto url = core::Url::fromString("sinaweibosso." + key + "://?" + query);
+    if (!url) return false;
+    UrlCallbacks::deliver(*url, kSource);
+    return true;
+}
+
+}  // namespace
+
+SinaWeibo::SinaWeibo(std::string appKey, std::string appSecret, std::string redirectUri, std::weak_ptr<SinaWeiboDelegate> delegate)
+    : appKey_(std::move(appKey)), appSecret_(std::move(appSecret)), redirectUri_(std::move(redirectUri)), delegate_(std::move(delegate)) {}
+
+bool SinaWeibo::isInstalled() const { return detail::withState<State>([](State& s) { return s.installed; }); }
+
+void SinaWeibo::logIn() {
+    detail::withState<State>([&](State& s) { s.requests.push_back({appKey_, redirectUri_, s.installed}); });
+}
+
+void SinaWeibo::logOut() {
+    accessToken_.clear();
+    userID_.clear();
+    refreshToken_.clear();
+    expirationDate_.reset();
+}
+
+bool SinaWeibo::handleOpenURL(const core::Url& url) {
+    if (url.scheme() != "sinaweibosso." + appKey_) return false;
+    auto delegate = delegate_.lock();
+    if (url.queryValue("sso_error_user_cancelled")) {
+        if (delegate) delegate->sinaweiboLogInDidCancel(*this);
+        return true;
+    }
+    if (auto error = url.queryValue("error")) {
+        if (delegate) delegate->sinaweiboLogInDidFail(*this, core::Error("WeiboSDKErrorDomain", 21330, *error));
+        return true;
+    }
+    auto token = url.queryValue("access_token");
+    if (!token || token->empty()) {
+        if (delegate) delegate->sinaweiboLogInDidFail(*this, core::Error("WeiboSDKErrorDomain", 21330, "no access token"));
+        return true;
+    }
+    accessToken_ = *token;
+    userID_ = url.queryValue("uid").value_or("");
+    refreshToken_ = url.queryValue("refresh_token").value_or("");
+    expirationDate_ = core::Date::now().dateByAddingTimeInterval(std::strtod(url.queryValue("expires_in").value_or("0").c_str(), nullptr));
+    if (delegate) delegate->sinaweiboDidLogIn(*this);
+    return true;
+}
+
+void WeiboApp::setInstalled(bool installed) { detail::withState<State>([&](State& s) { s.installed = installed; }); }
+std::vector<WeiboApp::LogInRequest> WeiboApp::logInRequests() { return detail::withState<State>([](State& s) { return s.requests; }); }
+
+bool WeiboApp::answerLogIn(const std::string& accessToken, double expiresInSeconds, const std::string& userId,
+                           const std::string& refreshToken) {
+    return deliverForLastRequest("access_token=" + core::percentEscapeQueryValue(accessToken) +
+                                 "&expires_in=" + std::to_string(static_cast<long long>(expiresInSeconds)) +
+                                 "&uid=" + core::percentEscapeQueryValue(userId) +
+                                 "&refresh_token=" + core::percentEscapeQueryValue(refreshToken));
+}
+
+bool WeiboApp::cancelLogIn() { return deliverForLastRequest("sso_error_user_cancelled=1"); }
+bool WeiboApp::failLogIn(const std::string& message) { return deliverForLastRequest("error=" + core::percentEscapeQueryValue(message)); }
+
+}  // namespace outside

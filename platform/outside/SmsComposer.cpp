@@ -1,0 +1,48 @@
+#include "platform/outside/SmsComposer.h"
+
+#include <algorithm>
+
+#include "platform/core/RunLoop.h"
+#include "platform/outside/StandInState.h"
+
+namespace outside {
+
+namespace {
+struct State {
+    bool canSend = true;
+    std::vector<std::shared_ptr<SmsComposer>> shown;
+    std::shared_ptr<SmsComposer> last;
+};
+}  // namespace
+
+bool SmsComposer::canSendText() { return detail::withState<State>([](State& s) { return s.canSend; }); }
+void SmsComposer::setCanSendText(bool can) { detail::withState<State>([&](State& s) { s.canSend = can; }); }
+
+void SmsComposer::present() {
+    presented_ = true;
+    auto self = shared_from_this();
+    detail::withState<State>([&](State& s) {
+        s.shown.push_back(self);
+        s.last = self;
+    });
+}
+
+void SmsComposer::dismiss() {
+    presented_ = false;
+    detail::withState<State>([&](State& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), shared_from_this()), s.shown.end()); });
+}
+
+void SmsComposer::finish(MessageComposeResult result) {
+    auto self = shared_from_this();
+    core::dispatchMain([self, result] {
+        if (auto d = self->messageComposeDelegate.lock()) d->messageComposeViewControllerDidFinish(*self, result);
+    });
+}
+
+std::vector<std::shared_ptr<SmsComposer>> SmsComposer::presentedComposers() {
+    return detail::withState<State>([](State& s) { return s.shown; });
+}
+
+std::shared_ptr<SmsComposer> SmsComposer::lastPresented() { return detail::withState<State>([](State& s) { return s.last; }); }
+
+}  // namespace outside

@@ -1,0 +1,73 @@
+#include "platform/outside/TencentWeibo.h"
+
+#include <cstdlib>
+
+#include "platform/core/Strings.h"
+#include "platform/outside/StandInState.h"
+#include "platform/outside/UrlCallbacks.h"
+
+namespace outside {
+
+namespace {
+
+struct State {
+    bool installed = true;
+    std::vector<std::string> requests;
+};
+
+bool deliverForLastRequest(const std::string& query) {
+    auto key = detail::withState<State>([](State& s) { return s.requests.empty() ? std::string() : s.requests.back(); });
+    if (key.empty()) return false;
+    auto url = core::Url::fromString("wb" + key + "://sso/?" + query);
+    if (!url) return false;
+    UrlCallbacks::deliver(*url, "com.tencent.WeiBo");
+    return true;
+}
+
+}  // namespace
+
+TencentWeiboEngine::TencentWeiboEngine(std::string appKey, std::string appSecret, std::string redirectUrl)
+    : appKey_(std::move(appKey)), appSecret_(std::move(appSecret)), redirectUrl_(std::move(redirectUrl)) {}
+
+bool TencentWeiboEngine::isInstalled() { return detail::withState<State>([](State& s) { return s.installed; }); }
+bool TencentWeiboEngine::isSSOSupported() { return isInstalled(); }
+
+void TencentWeiboEngine::logIn() {
+    detail::withState<State>([&](State& s) { s.requests.push_back(appKey_); });
+}
+
+bool TencentWeiboEngine::handleOpenURL(const core::Url& url, const std::shared_ptr<TencentWeiboDelegate>& delegate) {
+    if (url.scheme() != "wb" + appKey_) return false;
+    if (auto error = url.queryValue("error")) {
+        if (delegate) delegate->onFailureLogin(core::Error("TencentWeiboErrorDomain", 1, *error));
+        return true;
+    }
+    auto token = url.queryValue("access_token");
+    if (!token || token->empty()) {
+        if (delegate) delegate->onFailureLogin(core::Error("TencentWeiboErrorDomain", 1, "no access token"));
+        return true;
+    }
+    accessToken_ = *token;
+    expireTime_ = std::strtod(url.queryValue("expires_in").value_or("0").c_str(), nullptr);
+    refreshToken_ = url.queryValue("refresh_token").value_or("");
+    openId_ = url.queryValue("openid").value_or("");
+    openKey_ = url.queryValue("openkey").value_or("");
+    if (delegate) delegate->onSuccessLogin();
+    return true;
+}
+
+void TencentWeiboApp::setInstalled(bool installed) { detail::withState<State>([&](State& s) { s.installed = installed; }); }
+std::vector<std::string> TencentWeiboApp::logInRequests() { return detail::withState<State>([](State& s) { return s.requests; }); }
+
+bool TencentWeiboApp::answerLogIn(const std::string& accessToken, double expireTime, const std::string& refreshToken,
+                                  const std::string& openId, const std::string& openKey) {
+    return deliverForLastRequest("access_token=" + core::percentEscapeQueryValue(accessToken) +
+                                 "&expires_in=" + std::to_string(static_cast<long long>(expireTime)) +
+                                 "&refresh_token=" + core::percentEscapeQueryValue(refreshToken) +
+                                 "&openid=" + core::percentEscapeQueryValue(openId) +
+                                 "&openkey=" + core::percentEscapeQueryValue(openKey));
+}
+
+bool TencentWeiboApp::failLogIn(const std::string& message) { return deliverForLastRequest("error=" + core::percentEscapeQueryValue(message)); }
+
+}  // namespace outside
