@@ -53,9 +53,8 @@ public:
     // Same name means same zone.
     bool operator==(const TimeZone& other) const { return name() == other.name(); }
 
-    struct Impl;
-
 private:
+    struct Impl;  // the ICU zone, in DateIcu.h
     explicit TimeZone(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
     std::shared_ptr<const Impl> impl_;
     friend struct TimeZoneIcu;
