@@ -85,6 +85,8 @@ void drawBody(const Layer& layer, const Rect& b, Canvas& c, OwnDrawing&& own, Ch
 
 void drawView(const std::shared_ptr<View>& view, Canvas& c, bool root) {
     if (view->isHidden() || view->alpha() <= 0.001) return;
+    Size size = view->bounds().size;
+    if (size.width < 0 || size.height < 0) return;  // negative sizes draw nothing
     auto layer = view->layer();
     Rect b = view->bounds().standardized();
     c.save();

@@ -163,7 +163,7 @@ void View::setHidden(bool hidden) {
 }
 
 std::optional<Color> View::effectiveTintColor() const {
-    for (auto v = std::static_pointer_cast<const View>(shared_from_this()); v; v = v->superview()) {
+    for (const View* v = this; v; v = v->superview_.lock().get()) {
         if (v->tintColor) return v->tintColor;
     }
     return std::nullopt;
@@ -188,9 +188,10 @@ bool View::isDescendantOfView(const std::shared_ptr<View>& view) const {
 }
 
 std::shared_ptr<View> View::window() const {
-    auto root = std::const_pointer_cast<View>(std::static_pointer_cast<const View>(shared_from_this()));
-    while (auto s = root->superview()) root = s;
-    return root->isWindow() ? root : nullptr;
+    const View* root = this;
+    while (auto s = root->superview_.lock()) root = s.get();
+    if (!root->isWindow()) return nullptr;
+    return std::static_pointer_cast<View>(std::const_pointer_cast<Responder>(root->weak_from_this().lock()));
 }
 
 void View::notifyWindowChange(const std::shared_ptr<View>& newWindow, bool after) {
@@ -375,8 +376,10 @@ bool View::isForcingEndEditing() { return forcingEndEditing; }
 
 std::shared_ptr<View> View::findFirstResponder() const {
     auto fr = std::dynamic_pointer_cast<View>(Responder::currentFirstResponder());
-    if (fr && fr->isDescendantOfView(std::const_pointer_cast<View>(std::static_pointer_cast<const View>(shared_from_this()))))
-        return fr;
+    if (!fr) return nullptr;
+    for (const View* v = fr.get(); v; v = v->superview_.lock().get()) {
+        if (v == this) return fr;
+    }
     return nullptr;
 }
 

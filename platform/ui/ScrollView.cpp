@@ -1,0 +1,202 @@
+#include "platform/ui/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Control.h"
+
+namespace ui {
+
+namespace {
+double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+}  // namespace
+
+ScrollView::ScrollView() { setClipsToBounds(true); }
+
+ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+
+ScrollView::~ScrollView() {
+    if (decelerationTask_) core::RunLoop::main().cancel(decelerationTask_);
+}
+
+void ScrollView::setContentSize(Size size) {
+    contentSize_ = {finiteOr(size.width, 0), finiteOr(size.height, 0)};
+}
+
+void ScrollView::setContentInset(const EdgeInsets& inset) {
+    contentInset_ = {finiteOr(inset.top, 0), finiteOr(inset.left, 0), finiteOr(inset.bottom, 0), finiteOr(inset.right, 0)};
+}
+
+void ScrollView::setContentOffset(Point offset) {
+    Point p{finiteOr(offset.x, 0), finiteOr(offset.y, 0)};
+    Rect b = bounds();
+    if (b.origin == p) return;
+    setBounds({p, b.size});
+    didScroll();
+}
+
+void ScrollView::setContentOffset(Point offset, bool animated) {
+    setContentOffset(offset);
+    if (!animated) return;
+    std::weak_ptr<ScrollView> weak = weakAs<ScrollView>();
+    core::RunLoop::main().postAfter(kAnimationTime, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto d = self->delegate()) d->scrollViewDidEndScrollingAnimation(*self);
+    });
+}
+
+void ScrollView::didScroll() {
+    auto self = sharedAs<ScrollView>();  // the delegate may let go of us
+    contentOffsetDidChange();
+    if (auto d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+
+Point ScrollView::maximumContentOffset() const {
+    Point lo = minimumContentOffset();
+    Size s = bounds().size;
+    return {std::max(lo.x, contentSize_.width + contentInset_.right - s.width),
+            std::max(lo.y, contentSize_.height + contentInset_.bottom - s.height)};
+}
+
+Point ScrollView::clampedOffset(Point p) const {
+    Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    return {std::clamp(finiteOr(p.x, lo.x), lo.x, hi.x), std::clamp(finiteOr(p.y, lo.y), lo.y, hi.y)};
+}
+
+void ScrollView::drag(Point translation, Point velocity) {
+    if (!scrollEnabled) return;
+    auto self = sharedAs<ScrollView>();
+    if (decelerating_) {
+        // A finger stops the running deceleration where it is.
+        if (decelerationTask_) core::RunLoop::main().cancel(decelerationTask_);
+        decelerationTask_ = 0;
+        decelerating_ = false;
+    }
+    translation = {finiteOr(translation.x, 0), finiteOr(translation.y, 0)};
+    velocity = {finiteOr(velocity.x, 0), finiteOr(velocity.y, 0)};
+    Point start = contentOffset();
+    Size s = bounds().size;
+    bool canX = contentSize_.width + contentInset_.left + contentInset_.right > s.width || alwaysBounceHorizontal;
+    bool canY = contentSize_.height + contentInset_.top + contentInset_.bottom > s.height || alwaysBounceVertical;
+    if (!canX) translation.x = velocity.x = 0;
+    if (!canY) translation.y = velocity.y = 0;
+
+    dragging_ = true;
+    if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+    if (keyboardDismissMode != KeyboardDismissMode::None) {
+        auto root = sharedAs<View>();
+        while (auto up = root->superview()) root = up;
+        root->endEditing(true);
+    }
+    Point moved{start.x - translation.x, start.y - translation.y};
+    setContentOffset(bounces ? moved : clampedOffset(moved));
+
+    // Where the content comes to rest.
+    double projection = decelerationRate > 0 && decelerationRate < 1 ? decelerationRate / (1 - decelerationRate) / 1000 : 0;
+    Point target = clampedOffset({moved.x - velocity.x * projection, moved.y - velocity.y * projection});
+    if (pagingEnabled && s.width > 0 && s.height > 0) {
+        auto page = [](double startOff, double now, double v, double size, double lo, double hi) {
+            double p = std::round(startOff / size);
+            if (v < 0) p += 1;  // velocity is of the finger: moving left pages right
+            else if (v > 0) p -= 1;
+            else p = std::round(now / size);
+            return std::clamp(p * size, lo, hi);
+        };
+        Point lo = minimumContentOffset(), hi = maximumContentOffset();
+        target = {canX ? page(start.x, moved.x, velocity.x, s.width, lo.x, hi.x) : moved.x,
+                  canY ? page(start.y, moved.y, velocity.y, s.height, lo.y, hi.y) : moved.y};
+    }
+    Point scrollVelocity{-velocity.x / 1000, -velocity.y / 1000};
+    if (auto d = delegate()) d->scrollViewWillEndDragging(*this, scrollVelocity, &target);
+    target = {finiteOr(target.x, moved.x), finiteOr(target.y, moved.y)};
+    dragging_ = false;
+    bool decelerate = !(target == contentOffset());
+    if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
+    if (!decelerate) return;
+    decelerating_ = true;
+    decelerationTarget_ = target;
+    if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    std::weak_ptr<ScrollView> weak = self;
+    decelerationTask_ = core::RunLoop::main().postAfter(kDecelerationTime, [weak] {
+        if (auto s2 = weak.lock()) {
+            s2->decelerationTask_ = 0;
+            s2->endDecelerating();
+        }
+    });
+}
+
+void ScrollView::endDecelerating() {
+    if (!decelerating_) return;
+    auto self = sharedAs<ScrollView>();
+    setContentOffset(decelerationTarget_);
+    decelerating_ = false;
+    if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+}
+
+void ScrollView::finishDecelerating() {
+    if (decelerationTask_) core::RunLoop::main().cancel(decelerationTask_);
+    decelerationTask_ = 0;
+    endDecelerating();
+}
+
+void ScrollView::scrollRectToVisible(const Rect& r, bool animated) {
+    if (!r.isFinite()) return;
+    Rect rect = r.standardized();
+    Rect visible = bounds();
+    Point off = visible.origin;
+    auto axis = [](double off, double size, double lo, double len) {
+        if (lo < off) return lo;
+        if (lo + len > off + size) return std::min(lo, lo + len - size);
+        return off;
+    };
+    Point target = clampedOffset({axis(off.x, visible.size.width, rect.minX(), rect.size.width),
+                                  axis(off.y, visible.size.height, rect.minY(), rect.size.height)});
+    if (target == off) return;
+    setContentOffset(target, animated);
+}
+
+bool ScrollView::scrollToTop() {
+    if (!scrollsToTop) return false;
+    auto self = sharedAs<ScrollView>();
+    if (auto d = delegate(); d && !d->scrollViewShouldScrollToTop(*this)) return false;
+    setContentOffset({contentOffset().x, minimumContentOffset().y}, true);
+    if (auto d = delegate()) d->scrollViewDidScrollToTop(*this);
+    return true;
+}
+
+void ScrollView::setZoomScale(double scale, bool) {
+    if (!std::isfinite(scale)) return;
+    double lo = std::min(minimumZoomScale, maximumZoomScale), hi = std::max(minimumZoomScale, maximumZoomScale);
+    double s = std::clamp(scale, lo, hi);
+    auto self = sharedAs<ScrollView>();
+    auto d = delegate();
+    auto view = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+    zoomScale_ = s;
+    if (!view) return;
+    view->setTransform(AffineTransform::scale(s, s));
+    Rect f = view->frame();
+    view->setCenter({f.size.width / 2, f.size.height / 2});
+    setContentSize(f.size);
+    if (auto d2 = delegate()) d2->scrollViewDidZoom(*this);
+    if (auto d2 = delegate()) d2->scrollViewDidEndZooming(*this, view, s);
+}
+
+void ScrollView::zoomToRect(const Rect& r, bool animated) {
+    Rect rect = r.standardized();
+    if (!(rect.size.width > 0) || !(rect.size.height > 0)) return;
+    Size b = bounds().size;
+    setZoomScale(std::min(b.width / rect.size.width, b.height / rect.size.height), animated);
+    double s = zoomScale_;
+    setContentOffset(clampedOffset({rect.origin.x * s, rect.origin.y * s}), animated);
+}
+
+bool ScrollView::touchesShouldCancelInContentView(const std::shared_ptr<View>& view) const {
+    // Controls keep their touches; other content gives them up to scrolling.
+    return !std::dynamic_pointer_cast<Control>(view);
+}
+
+}  // namespace ui

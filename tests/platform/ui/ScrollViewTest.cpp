@@ -1,0 +1,182 @@
+#include "platform/ui/ScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/TextField.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+using namespace ui;
+
+namespace {
+
+class Recorder : public ScrollViewDelegate {
+public:
+    std::vector<std::string> calls;
+    std::optional<Point> retarget;
+    std::shared_ptr<View> zoomView;
+    void scrollViewDidScroll(ScrollView& s) override {
+        calls.push_back("scroll " + std::to_string(int(s.contentOffset().x)) + "," + std::to_string(int(s.contentOffset().y)));
+    }
+    void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("will-drag"); }
+    void scrollViewWillEndDragging(ScrollView&, Point v, Point* target) override {
+        calls.push_back("will-end-drag " + std::to_string(int(target->x)) + "," + std::to_string(int(target->y)) +
+                        (v.y > 0 ? " down" : v.y < 0 ? " up" : ""));
+        if (retarget) *target = *retarget;
+    }
+    void scrollViewDidEndDragging(ScrollView&, bool decelerate) override { calls.push_back(decelerate ? "end-drag decelerate" : "end-drag"); }
+    void scrollViewWillBeginDecelerating(ScrollView&) override { calls.push_back("will-decelerate"); }
+    void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("did-decelerate"); }
+    void scrollViewDidEndScrollingAnimation(ScrollView&) override { calls.push_back("animation-end"); }
+    std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return zoomView; }
+};
+
+class ScrollViewTest : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    std::shared_ptr<ScrollView> scroll = ScrollView::create({0, 0, 100, 200});
+    std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+    void SetUp() override {
+        scroll->setContentSize({100, 1000});
+        scroll->setDelegate(rec);
+    }
+};
+
+}  // namespace
+
+TEST_F(ScrollViewTest, OffsetIsTheBoundsOriginAndMovesSubviews) {
+    auto window = View::create({0, 0, 320, 480});
+    window->addSubview(scroll);
+    auto row = View::create({0, 300, 100, 44});
+    scroll->addSubview(row);
+    scroll->setContentOffset({0, 250});
+    EXPECT_EQ(scroll->bounds().origin, Point(0, 250));
+    EXPECT_EQ(row->convertPointToView({0, 0}, nullptr), Point(0, 50));
+    EXPECT_EQ(window->hitTest({10, 60}, nullptr), row);
+    EXPECT_EQ(scroll->hitTest({10, 310}, nullptr), row);  // in the scroll view's own (content) coordinates
+    EXPECT_EQ(rec->calls, std::vector<std::string>{"scroll 0,250"});
+    scroll->setContentOffset({0, 250});  // unchanged: no call
+    EXPECT_EQ(rec->calls.size(), 1u);
+    EXPECT_TRUE(scroll->clipsToBounds());
+}
+
+TEST_F(ScrollViewTest, LimitsFollowContentSizeAndInsets) {
+    scroll->setContentInset({64, 0, 49, 0});
+    EXPECT_EQ(scroll->minimumContentOffset(), Point(0, -64));
+    EXPECT_EQ(scroll->maximumContentOffset(), Point(0, 1000 + 49 - 200));
+    EXPECT_EQ(scroll->clampedOffset({50, 5000}), Point(0, 849));
+    scroll->setContentSize({100, 10});  // shorter than the view
+    EXPECT_EQ(scroll->maximumContentOffset(), Point(0, -64));
+}
+
+TEST_F(ScrollViewTest, AnimatedOffsetEndsOnTheClock) {
+    scroll->setContentOffset({0, 100}, true);
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 100));  // at once
+    rltest::advance(ScrollView::kAnimationTime - 0.01);
+    EXPECT_EQ(rec->calls.back(), "scroll 0,100");
+    rltest::advance(0.02);
+    EXPECT_EQ(rec->calls.back(), "animation-end");
+}
+
+TEST_F(ScrollViewTest, DraggingWithoutSpeedStopsWhereTheFingerLeft) {
+    scroll->drag({0, -120});  // finger up: content scrolls down
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 120));
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"will-drag", "scroll 0,120", "will-end-drag 0,120", "end-drag"}));
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_FALSE(scroll->isDecelerating());
+}
+
+TEST_F(ScrollViewTest, FlingsDecelerateOnTheClockAndStayInTheContent) {
+    scroll->drag({0, -100}, {0, -3000});
+    EXPECT_TRUE(scroll->isDecelerating());
+    EXPECT_EQ(rec->calls.back(), "will-decelerate");
+    rltest::advance(ScrollView::kDecelerationTime);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 800));  // clamped at the end of the content
+    EXPECT_EQ(rec->calls.back(), "did-decelerate");
+    // Dragging past the top bounces back to it.
+    rec->calls.clear();
+    scroll->drag({0, 1000});
+    EXPECT_EQ(scroll->contentOffset(), Point(0, -200));
+    scroll->finishDecelerating();
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+    // Without bouncing it never leaves the content.
+    scroll->bounces = false;
+    scroll->drag({0, 50});
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+}
+
+TEST_F(ScrollViewTest, TheDelegateMayMoveTheRestingPoint) {
+    rec->retarget = Point{0, 44};
+    scroll->drag({0, -30}, {0, -10});
+    EXPECT_EQ(rec->calls[2], "will-end-drag 0,34 down");
+    scroll->finishDecelerating();
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 44));
+}
+
+TEST_F(ScrollViewTest, PagingRestsOnPages) {
+    auto pager = ScrollView::create({0, 0, 320, 200});
+    pager->setContentSize({320 * 4, 200});
+    pager->pagingEnabled = true;
+    pager->drag({-100, 0});  // slowly, less than half a page
+    pager->finishDecelerating();
+    EXPECT_EQ(pager->contentOffset(), Point(0, 0));
+    pager->drag({-200, 0});  // more than half
+    pager->finishDecelerating();
+    EXPECT_EQ(pager->contentOffset(), Point(320, 0));
+    pager->drag({-20, 0}, {-500, 0});  // a short flick still turns the page
+    pager->finishDecelerating();
+    EXPECT_EQ(pager->contentOffset(), Point(640, 0));
+    pager->drag({-500, 0}, {-500, 0});
+    pager->drag({-500, 0}, {-500, 0});
+    pager->finishDecelerating();
+    EXPECT_EQ(pager->contentOffset(), Point(960, 0));  // never past the last page
+    // Vertical drags do nothing when the content is no taller than the view.
+    pager->drag({0, -80});
+    EXPECT_EQ(pager->contentOffset().y, 0);
+}
+
+TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeast) {
+    scroll->scrollRectToVisible({0, 500, 100, 44}, false);
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 344));
+    scroll->scrollRectToVisible({0, 400, 100, 44}, false);  // already visible
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 344));
+    scroll->scrollRectToVisible({0, 100, 100, 44}, false);
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 100));
+    scroll->scrollRectToVisible({0, std::nan(""), 1, 1}, false);
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 100));
+    EXPECT_TRUE(scroll->scrollToTop());
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+    scroll->scrollsToTop = false;
+    EXPECT_FALSE(scroll->scrollToTop());
+}
+
+TEST_F(ScrollViewTest, DraggingCanDismissTheKeyboard) {
+    auto root = View::create({0, 0, 320, 480});
+    auto field = TextField::create({0, 0, 100, 30});
+    root->addSubview(scroll);
+    root->addSubview(field);
+    field->becomeFirstResponder();
+    scroll->drag({0, -10});
+    EXPECT_TRUE(field->isFirstResponder());
+    scroll->keyboardDismissMode = KeyboardDismissMode::OnDrag;
+    scroll->drag({0, -10});
+    EXPECT_FALSE(field->isFirstResponder());
+}
+
+TEST_F(ScrollViewTest, ZoomingScalesTheDelegatesView) {
+    auto image = View::create({0, 0, 100, 200});
+    scroll->addSubview(image);
+    rec->zoomView = image;
+    scroll->minimumZoomScale = 1;
+    scroll->maximumZoomScale = 3;
+    scroll->setZoomScale(2);
+    EXPECT_EQ(scroll->zoomScale(), 2);
+    EXPECT_EQ(image->frame(), Rect(0, 0, 200, 400));
+    EXPECT_EQ(scroll->contentSize(), Size(200, 400));
+    scroll->setZoomScale(10);  // clamped
+    EXPECT_EQ(scroll->zoomScale(), 3);
+    scroll->zoomToRect({50, 100, 50, 100}, false);
+    EXPECT_EQ(scroll->zoomScale(), 2);
+    EXPECT_EQ(scroll->contentOffset(), Point(100, 200));
+}
