@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "platform/graphics/ImageInternal.h"
 
@@ -39,11 +40,17 @@ double Image::height() const { return empty() ? 0 : uprightPixelHeight() / scale
 
 bool Image::isOpaque() const {
     if (empty()) return false;
-    const std::uint8_t* p = rgba_.data();
-    const size_t n = rgba_.size();
-    std::uint8_t all = 0xff;
-    for (size_t i = 3; i < n; i += 4) all &= p[i];
-    return all == 0xff;
+    // Whole pixels at a time: the loop vectorises, which matters for photos.
+    const size_t n = rgba_.size() / 4;
+    std::uint32_t all = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        std::uint32_t px;
+        std::memcpy(&px, &rgba_[i * 4], 4);
+        all &= px;
+    }
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &all, 4);
+    return bytes[3] == 0xff;
 }
 
 RGBA Image::pixel(int x, int y) const {
@@ -183,19 +190,79 @@ void boxLine(const float* in, float* out, int n, size_t step, int r) {
 
 namespace detail {
 
-Image resample(const Image& src, int w, int h, Interpolation q) {
-    if (src.empty() || w <= 0 || h <= 0) return Image();
+// Four channels of one pixel as one SIMD value (GCC vector extension).
+typedef float V4 __attribute__((vector_size(16)));
+typedef int V4i __attribute__((vector_size(16)));
+
+inline void store8(std::uint8_t* o, V4 v) {
+    v += 0.5f;
+    const V4 zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    const V4i i = __builtin_convertvector(v, V4i);
+    o[0] = std::uint8_t(i[0]);
+    o[1] = std::uint8_t(i[1]);
+    o[2] = std::uint8_t(i[2]);
+    o[3] = std::uint8_t(i[3]);
+}
+
+// Exact 2 x 2 averages of an opaque image (an odd last row or column is
+// dropped): a cheap first step when shrinking photos a lot.
+Image halved(const Image& src) {
+    const int w = src.pixelWidth() / 2, h = src.pixelHeight() / 2;
+    Image out(w, h);
+    const size_t srcStride = size_t(src.pixelWidth()) * 4;
+    const std::uint8_t* sp = src.rgba().data();
+    std::uint8_t* dp = out.rgba().data();
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* r0 = sp + size_t(2 * y) * srcStride;
+        const std::uint8_t* r1 = r0 + srcStride;
+        std::uint8_t* o = dp + size_t(y) * w * 4;
+        // Four bytes at once in 16-bit lanes (sums stay below 1024).
+        for (int x = 0; x < w; ++x, o += 4, r0 += 8, r1 += 8) {
+            std::uint32_t a, b, c, d;
+            std::memcpy(&a, r0, 4);
+            std::memcpy(&b, r0 + 4, 4);
+            std::memcpy(&c, r1, 4);
+            std::memcpy(&d, r1 + 4, 4);
+            const std::uint32_t m = 0x00ff00ffu;
+            std::uint32_t lo = (a & m) + (b & m) + (c & m) + (d & m) + 0x00020002u;
+            std::uint32_t hi = ((a >> 8) & m) + ((b >> 8) & m) + ((c >> 8) & m) + ((d >> 8) & m) + 0x00020002u;
+            std::uint32_t px = ((lo >> 2) & m) | (((hi >> 2) & m) << 8);
+            std::memcpy(o, &px, 4);
+        }
+    }
+    return out;
+}
+
+Image resample(const Image& source, int w, int h, Interpolation q) {
+    if (source.empty() || w <= 0 || h <= 0) return Image();
     Image out(w, h);
     out.setScale(1);
-    if (w == src.pixelWidth() && h == src.pixelHeight()) {
-        out.rgba() = src.rgba();
+    if (w == source.pixelWidth() && h == source.pixelHeight()) {
+        out.rgba() = source.rgba();
         return out;
     }
+    const bool opaque = source.isOpaque();
+    // Area averaging of a photo to half or less: halve first (exact 2 x 2
+    // means are area averages too), then average what is left.
+    Image reduced;
+    const Image* srcp = &source;
+    if (opaque && q != Interpolation::None && q != Interpolation::Low) {
+        // An odd edge row or column is dropped by halving: only where that is invisible.
+        auto halvable = [](int n, int target) { return n >= 2 * target && (n % 2 == 0 || n >= 512); };
+        while (halvable(srcp->pixelWidth(), w) && halvable(srcp->pixelHeight(), h)) {
+            reduced = halved(*srcp);
+            srcp = &reduced;
+        }
+    }
+    const Image& src = *srcp;
     const int sw = src.pixelWidth(), sh = src.pixelHeight();
     const Taps tx = makeTaps(sw, w, q), ty = makeTaps(sh, h, q);
-    const bool opaque = src.isOpaque();
     const size_t rowLen = size_t(sw) * 4;
-    std::vector<float> acc(rowLen);
+    std::vector<V4> accPixels(static_cast<size_t>(sw));
+    float* accBase = reinterpret_cast<float*>(accPixels.data());
+    std::span<float> acc(accBase, rowLen);
     const std::uint8_t* sp = src.rgba().data();
     std::uint8_t* dp = out.rgba().data();
     for (int y = 0; y < h; ++y) {
@@ -216,24 +283,19 @@ Image resample(const Image& src, int w, int h, Interpolation q) {
             }
         }
         std::uint8_t* o = dp + size_t(y) * size_t(w) * 4;
+        const V4* av = reinterpret_cast<const V4*>(acc.data());
         for (int x = 0; x < w; ++x, o += 4) {
-            float s[4] = {0, 0, 0, 0};
-            for (int k = tx.start[x]; k < tx.start[x + 1]; ++k) {
-                const float wx = tx.w[k];
-                const float* a = &acc[size_t(tx.idx[k]) * 4];
-                s[0] += wx * a[0];
-                s[1] += wx * a[1];
-                s[2] += wx * a[2];
-                s[3] += wx * a[3];
-            }
+            V4 s = {0, 0, 0, 0};
+            for (int k = tx.start[x]; k < tx.start[x + 1]; ++k) s += tx.w[k] * av[tx.idx[k]];
             if (opaque) {
-                for (int c = 0; c < 4; ++c) o[c] = std::uint8_t(std::clamp(s[c] + 0.5f, 0.0f, 255.0f));
+                store8(o, s);
             } else if (s[3] <= 0.0f) {
                 o[0] = o[1] = o[2] = o[3] = 0;
             } else {
                 const float inv = 255.0f / s[3];
-                for (int c = 0; c < 3; ++c) o[c] = std::uint8_t(std::clamp(s[c] * inv + 0.5f, 0.0f, 255.0f));
-                o[3] = std::uint8_t(std::clamp(s[3] + 0.5f, 0.0f, 255.0f));
+                V4 un = s * inv;
+                un[3] = s[3];
+                store8(o, un);
             }
         }
     }
@@ -256,7 +318,7 @@ Image Image::rotatedToUp() const {
     auto* dst = reinterpret_cast<std::uint32_t*>(out.rgba_.data());
     for (int y = 0; y < uh; ++y) {
         for (int x = 0; x < uw; ++x) {
-            int sx, sy;
+            int sx = 0, sy = 0;
             sourceOf(orientation_, x, y, width_, height_, sx, sy);
             dst[size_t(y) * uw + x] = src[size_t(sy) * width_ + sx];
         }
@@ -314,7 +376,7 @@ Image Image::cropped(const PixelRect& rect) const {
     auto* dst = reinterpret_cast<std::uint32_t*>(out.rgba_.data());
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            int sx, sy;
+            int sx = 0, sy = 0;
             sourceOf(orientation_, x, y, width_, height_, sx, sy);
             dst[size_t(y - y0) * out.width_ + (x - x0)] = src[size_t(sy) * width_ + sx];
         }
