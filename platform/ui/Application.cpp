@@ -11,6 +11,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 
 namespace ui {
 
@@ -135,6 +136,31 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 std::shared_ptr<ViewController> Application::frontViewController() const {
     auto key = keyWindow();
     return key ? key->frontViewController() : nullptr;
+}
+
+namespace {
+void drawWindows(const std::vector<std::shared_ptr<Window>>& windows, gfx::Canvas& canvas) {
+    canvas.clear(Color::black());
+    for (auto& w : windows) {
+        w->layoutIfNeeded();
+        canvas.save();
+        canvas.translate(w->frame().x(), w->frame().y());
+        renderInContext(w, canvas);
+        canvas.restore();
+    }
+}
+}  // namespace
+
+gfx::Image Application::renderScreen(double scale) const {
+    gfx::Canvas canvas(Screen::mainScreen().bounds().size, scale, true);
+    drawWindows(windows(), canvas);
+    return canvas.image();
+}
+
+core::Status Application::renderScreenToPng(const core::fs::path& path, double scale) const {
+    gfx::Canvas canvas(Screen::mainScreen().bounds().size, scale, true);
+    drawWindows(windows(), canvas);
+    return canvas.writePng(path);
 }
 
 void Application::windowDidShow(const std::shared_ptr<Window>& window) {

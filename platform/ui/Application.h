@@ -23,6 +23,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ViewController.h"
@@ -142,6 +143,10 @@ public:
     std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
     // The front controller of the key window.
     std::shared_ptr<ViewController> frontViewController() const;
+    // The screen as the user sees it: every shown window, back to front,
+    // laid out first. Written whole or not at all.
+    gfx::Image renderScreen(double scale = 2.0) const;
+    core::Status renderScreenToPng(const core::fs::path& path, double scale = 2.0) const;
 
     // ---- Icon badge, idle timer, network indicator ----
     int applicationIconBadgeNumber() const { return badge_; }

@@ -356,7 +356,10 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
         refuse(*this, "refused to present " + controller->className() + " while a presentation is in progress");
         return false;
     }
-    if (controller->parentViewController() || controller->presenting_.lock() ||
+    bool inChain = false;  // presenting one of our own presenters would make a loop
+    for (auto p = presenter->presenting_.lock(); p && !inChain; p = p->rootAncestor()->presenting_.lock())
+        inChain = p == controller;
+    if (inChain || controller->parentViewController() || controller->presenting_.lock() || controller->presented_ ||
         (controller->view_ && controller->view_->window())) {
         refuse(*this, "refused to present " + controller->className() + ": it is already shown");
         return false;
@@ -431,13 +434,20 @@ bool ViewController::dismissViewControllerAnimated(bool animated, std::function<
     presenter->presentationBusy_ = true;
     target->beingDismissed_ = true;
 
-    auto targetView = target->view_;
-    auto window = targetView ? targetView->window() : nullptr;
+    // The window of the chain: the lowest presented view still in one.
+    std::shared_ptr<View> window, lowestShown;
+    for (auto& c : chain) {
+        if (c->view_ && c->view_->window()) {
+            window = c->view_->window();
+            lowestShown = c->view_;
+            break;
+        }
+    }
     bool fullScreen = presentsFullScreen(*target);
     size_t restoreIndex = 0;
-    if (window && targetView) {
+    if (window) {
         auto& subs = window->subviews();
-        auto it = std::find(subs.begin(), subs.end(), targetView);
+        auto it = std::find(subs.begin(), subs.end(), lowestShown);
         restoreIndex = static_cast<size_t>(it - subs.begin());
     }
     // The presenting view comes back under the presented one.

@@ -1,0 +1,242 @@
+#include "platform/ui/ActionSheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/Reset.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+const Color kSystemBlue = Color::fromBytes(0, 122, 255);
+constexpr double kRow = 44;
+
+struct SheetState {
+    std::vector<std::shared_ptr<ActionSheet>> shown;
+    std::vector<std::shared_ptr<ActionSheet>> visible;
+    std::function<std::optional<int>(ActionSheet&)> autoAnswer;
+};
+
+SheetState& sheetState() {
+    static SheetState* s = [] {
+        auto* p = new SheetState();
+        core::registerResetHook([p] { *p = SheetState(); });
+        return p;
+    }();
+    return *s;
+}
+
+// The dimmed area around a sheet: a tap on it is a tap outside.
+class SheetOverlay : public View {
+public:
+    std::string className() const override { return "ActionSheetOverlay"; }
+    std::weak_ptr<ActionSheet> sheet;
+    void touchesEnded(const std::vector<Touch>&, const Event*) override {
+        std::weak_ptr<ActionSheet> weak = sheet;
+        core::RunLoop::main().post([weak] {
+            if (auto s = weak.lock()) s->tapOutside();
+        });
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<ActionSheet> ActionSheet::create(std::optional<std::string> title,
+                                                 std::weak_ptr<ActionSheetDelegate> delegate,
+                                                 std::optional<std::string> cancelButtonTitle,
+                                                 std::optional<std::string> destructiveButtonTitle,
+                                                 std::vector<std::string> otherButtonTitles) {
+    auto s = std::make_shared<ActionSheet>();
+    s->title = std::move(title);
+    s->delegate = std::move(delegate);
+    if (destructiveButtonTitle) s->destructiveButtonIndex = s->addButtonWithTitle(*destructiveButtonTitle);
+    for (auto& o : otherButtonTitles) s->addButtonWithTitle(o);
+    if (cancelButtonTitle) s->cancelButtonIndex = s->addButtonWithTitle(*cancelButtonTitle);
+    return s;
+}
+
+int ActionSheet::addButtonWithTitle(const std::string& t) {
+    titles_.push_back(t);
+    return static_cast<int>(titles_.size()) - 1;
+}
+
+std::string ActionSheet::buttonTitleAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return "";
+    return titles_[static_cast<size_t>(index)];
+}
+
+int ActionSheet::firstOtherButtonIndex() const {
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (i != cancelButtonIndex && i != destructiveButtonIndex) return i;
+    return -1;
+}
+
+bool ActionSheet::showInView(const std::shared_ptr<View>& view) { return present(view, std::nullopt); }
+
+bool ActionSheet::showFromRect(const Rect& rect, const std::shared_ptr<View>& view, bool animated) {
+    (void)animated;
+    if (!Screen::mainScreen().isPad()) return present(view, std::nullopt);
+    return present(view, rect);
+}
+
+bool ActionSheet::showFromTabBar(const std::shared_ptr<TabBar>& tabBar) { return present(tabBar, std::nullopt); }
+
+bool ActionSheet::showFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item, bool animated) {
+    for (auto& w : Application::sharedApplication()->windows()) {
+        std::shared_ptr<View> found;
+        w->visit([&](const std::shared_ptr<View>& v) {
+            if (auto bar = std::dynamic_pointer_cast<NavigationBar>(v))
+                if (auto iv = bar->viewForItem(item)) found = iv;
+            return !found;
+        });
+        if (found) return showFromRect(found->bounds(), found, animated);
+    }
+    std::fprintf(stderr, "[ui] ActionSheet: the bar item is not on a shown bar\n");
+    return false;
+}
+
+bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect> anchor) {
+    if (visible_) return true;
+    auto window = view ? view->window() : nullptr;
+    if (!window) {
+        std::fprintf(stderr, "[ui] ActionSheet: refused to show in a view that is in no window\n");
+        return false;
+    }
+    auto self = shared_from_this();
+    fromRect_ = anchor.has_value();
+    Rect wb = window->bounds();
+    buttonViews_.clear();
+    auto overlay = std::make_shared<SheetOverlay>();
+    overlay->sheet = self;
+    overlay->setFrame(wb);
+    if (!fromRect_) overlay->setBackgroundColor(Color::black().withAlpha(0.4));
+    overlay_ = overlay;
+
+    double width = fromRect_ ? 272 : wb.width() - 16;
+    auto titleFont = gfx::Font::systemFontOfSize(13);
+    double th = 0;
+    if (title && !title->empty())
+        th = std::ceil(gfx::TextMeasurer::current()
+                           .sizeOfText(*title, *titleFont, {width - 32, 0}, gfx::LineBreakMode::WordWrap)
+                           .height) +
+             28;
+    std::weak_ptr<ActionSheet> weak = self;
+    panel_ = View::create();
+    double y = 0;
+    if (th > 0) {
+        auto l = ChromeLabel::create(*title, titleFont, Color::gray());
+        l->numberOfLines = 0;
+        l->setFrame(Rect(16, 0, width - 32, th));
+        panel_->addSubview(l);
+        y = th;
+    }
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        bool cancel = i == cancelButtonIndex;
+        if (cancel && fromRect_) {
+            buttonViews_.push_back(nullptr);
+            continue;
+        }
+        Color color = i == destructiveButtonIndex ? Color::red() : kSystemBlue;
+        auto font = cancel ? gfx::Font::boldSystemFontOfSize(20) : gfx::Font::systemFontOfSize(20);
+        auto b = ChromeButton::create(titles_[static_cast<size_t>(i)], font, color, [weak, i] {
+            if (auto s = weak.lock()) s->tapButtonAtIndex(i);
+        });
+        b->tag = i;
+        if (cancel && !fromRect_) y += 8;
+        b->setFrame(Rect(0, y, width, kRow));
+        b->setBackgroundColor(Color::colorWithWhite(0.97));
+        panel_->addSubview(b);
+        buttonViews_.push_back(b);
+        y += kRow + 0.5;
+    }
+    double height = y;
+    if (fromRect_) {
+        Rect a = view->convertRectToView(*anchor, nullptr);
+        double x = std::max(wb.minX() + 8, std::min(a.midX() - width / 2, wb.maxX() - 8 - width));
+        double top = a.maxY() + 13 + height <= wb.maxY() ? a.maxY() + 13 : std::max(wb.minY() + 20, a.minY() - 13 - height);
+        panel_->setFrame(Rect(x, top, width, height));
+        panel_->setBackgroundColor(Color::white());
+        panel_->setCornerRadius(8);
+    } else {
+        panel_->setFrame(Rect(8, wb.maxY() - 8 - height, width, height));
+        panel_->setCornerRadius(4);
+    }
+    panel_->setClipsToBounds(true);
+
+    auto d = delegate.lock();
+    if (d) d->willPresentActionSheet(*this);
+    window->addSubview(overlay_);
+    window->addSubview(panel_);
+    visible_ = true;
+    sheetState().shown.push_back(self);
+    sheetState().visible.push_back(self);
+    if (d) d->didPresentActionSheet(*this);
+    if (auto& answer = sheetState().autoAnswer) {
+        if (auto index = answer(*this)) {
+            int i = *index;
+            core::RunLoop::main().post([weak, i] {
+                if (auto s = weak.lock()) s->tapButtonAtIndex(i);
+            });
+        }
+    }
+    return true;
+}
+
+bool ActionSheet::tapButtonAtIndex(int index) {
+    if (!visible_ || index < 0 || index >= numberOfButtons()) return false;
+    dismiss(index, true);
+    return true;
+}
+
+bool ActionSheet::tapButtonWithTitle(const std::string& t) {
+    auto it = std::find(titles_.begin(), titles_.end(), t);
+    if (it == titles_.end()) return false;
+    return tapButtonAtIndex(static_cast<int>(it - titles_.begin()));
+}
+
+bool ActionSheet::tapOutside() {
+    if (!visible_) return false;
+    if (!fromRect_ && cancelButtonIndex < 0) return false;
+    dismiss(cancelButtonIndex, true);
+    return true;
+}
+
+void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
+    (void)animated;
+    if (visible_) dismiss(index, false);
+}
+
+void ActionSheet::dismiss(int index, bool clicked) {
+    auto self = shared_from_this();
+    auto d = delegate.lock();
+    if (clicked) {
+        if (d) d->actionSheetClickedButtonAtIndex(*this, index);
+        if (onClick) onClick(*this, index);
+    }
+    if (d) d->actionSheetWillDismissWithButtonIndex(*this, index);
+    visible_ = false;
+    if (overlay_) overlay_->removeFromSuperview();
+    if (panel_) panel_->removeFromSuperview();
+    auto& v = sheetState().visible;
+    v.erase(std::remove(v.begin(), v.end(), self), v.end());
+    if (d) d->actionSheetDidDismissWithButtonIndex(*this, index);
+}
+
+std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() { return sheetState().visible; }
+
+const std::vector<std::shared_ptr<ActionSheet>>& ActionSheet::shownSheets() { return sheetState().shown; }
+
+void ActionSheet::setAutoAnswer(std::function<std::optional<int>(ActionSheet&)> answer) {
+    sheetState().autoAnswer = std::move(answer);
+}
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+#pragma once
+// A short text over everything (on a window above the status bar) that
+// goes away by itself after its duration on the loop's clock (2000 ms
+// unless given). It takes no touches. Every toast shown is recorded so a
+// test can check what the user was told.
+//
+// Main thread only; reset between tests.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+enum class ToastPosition { Top, Center, Bottom };
+
+class Toast : public std::enable_shared_from_this<Toast> {
+public:
+    static constexpr int kDefaultDurationMs = 2000;
+
+    // Shows a toast now. An empty text shows nothing (and is not recorded).
+    static std::shared_ptr<Toast> show(const std::string& text, ToastPosition position = ToastPosition::Center,
+                                       int durationMs = kDefaultDurationMs);
+
+    const std::string& text() const { return text_; }
+    ToastPosition position() const { return position_; }
+    int durationMs() const { return durationMs_; }
+    bool isVisible() const { return visible_; }
+    // Hides it before its time.
+    void hide();
+    std::shared_ptr<View> view() const { return view_; }
+
+    static std::vector<std::shared_ptr<Toast>> visibleToasts();
+    // Every toast shown since the last reset, in order.
+    static const std::vector<std::shared_ptr<Toast>>& history();
+
+    Toast(std::string text, ToastPosition position, int durationMs)
+        : text_(std::move(text)), position_(position), durationMs_(durationMs) {}
+
+private:
+    std::string text_;
+    ToastPosition position_;
+    int durationMs_;
+    bool visible_ = false;
+    uint64_t timer_ = 0;
+    std::shared_ptr<View> view_;
+};
+
+}  // namespace ui
