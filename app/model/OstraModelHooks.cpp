@@ -1,0 +1,35 @@
+#include "app/model/OstraModelHooks.h"
+
+
+#include "platform/core/Reset.h"
+#include "platform/core/Settings.h"
+
+namespace {
+
+// The signed-in user of the default slots.
+std::shared_ptr<OstraUserInfo>& defaultCurrentUser() {
+    static std::shared_ptr<OstraUserInfo> user;
+    return user;
+}
+
+}  // namespace
+
+OstraModelHooks OstraModelHooks::defaults() {
+    OstraModelHooks hooks;
+    hooks.currentUserInfo = [] { return defaultCurrentUser(); };
+    hooks.setCurrentUserInfo = [](std::shared_ptr<OstraUserInfo> user) { defaultCurrentUser() = std::move(user); };
+    hooks.chinese = [] { return core::prefersChinese(); };
+    hooks.currentTripLocalId = [] { return uint64_t{0}; };
+    return hooks;
+}
+
+OstraModelHooks& OstraModelHooks::shared() {
+    static OstraModelHooks hooks = [] {
+        core::registerResetHook([] {
+            defaultCurrentUser().reset();
+            OstraModelHooks::shared() = OstraModelHooks::defaults();
+        });
+        return OstraModelHooks::defaults();
+    }();
+    return hooks;
+}

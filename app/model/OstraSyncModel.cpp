@@ -1,0 +1,85 @@
+#include "app/model/OstraSyncModel.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/model/OstraModelHooks.h"
+#include "platform/core/Device.h"
+#include "platform/core/Format.h"
+
+RL_ARCHIVABLE_CLASS(OstraSyncModel);
+
+uint64_t OstraSyncModel::makeLocalTrackId() {
+    auto seconds = static_cast<uint64_t>(core::Date::now().timeIntervalSince1970());
+    auto digit = static_cast<uint64_t>(std::rand() % 10);
+    return seconds * 10 + digit - 13000000000ULL;
+}
+
+OstraSyncModel::OstraSyncModel()
+    : localTrackId(makeLocalTrackId()), date(core::Date::now()), lastModified(core::Date::now()) {}
+
+OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder) {
+    date = coder.decodeDateForKey("date");
+    if (coder.containsValueForKey("localTrackId"))
+        localTrackId = coder.decodeUInt64ForKey("localTrackId");
+    else
+        localTrackId = static_cast<uint64_t>(core::Date::now().timeIntervalSince1970());
+    lastModified = coder.decodeDateForKey("lastmodified");
+    if (!lastModified) lastModified = core::Date::now();
+    if (coder.containsValueForKey("syncdate")) syncDate = coder.decodeDateForKey("syncdate");
+    remoteId = coder.decodeUInt64ForKey("itemid");
+    isActive = coder.containsValueForKey("isactive") ? coder.decodeBoolForKey("isactive") : true;
+}
+
+std::shared_ptr<OstraSyncModel> OstraSyncModel::initWithCoder(core::KeyedUnarchiver& coder) {
+    return std::make_shared<OstraSyncModel>(coder);
+}
+
+void OstraSyncModel::encodeWithCoder(core::KeyedArchiver& coder) const {
+    coder.encodeDate(date, "date");
+    coder.encodeUInt64(localTrackId, "localTrackId");
+    coder.encodeDate(lastModified, "lastmodified");
+    coder.encodeDate(syncDate, "syncdate");
+    coder.encodeUInt64(remoteId, "itemid");
+    coder.encodeBool(isActive, "isactive");
+}
+
+std::shared_ptr<OstraSyncModel> OstraSyncModel::newInstance() const { return std::make_shared<OstraSyncModel>(); }
+
+void OstraSyncModel::copySyncFieldsFrom(const OstraSyncModel& other) {
+    localTrackId = other.localTrackId;
+    remoteId = other.remoteId;
+    date = other.date;
+    lastModified = other.lastModified;
+    syncDate = other.syncDate;
+    syncing = other.syncing;
+}
+
+std::shared_ptr<OstraSyncModel> OstraSyncModel::copy() const {
+    auto copy = newInstance();
+    copy->copySyncFieldsFrom(*this);
+    return copy;
+}
+
+int OstraSyncModel::compareDateWith(const OstraSyncModel& other) const {
+    if (date == other.date) return 0;
+    return date < other.date ? -1 : 1;  // nullopt sorts before any date
+}
+
+bool OstraSyncModel::needSyncToServer() {
+    if (!syncDate) return true;
+    if (!lastModified) lastModified = date;
+    if (!lastModified) return false;  // nothing to compare: the server has what it was given
+    return *lastModified > *syncDate;
+}
+
+std::string OstraSyncModel::nextId() {
+    auto& hooks = OstraModelHooks::shared();
+    uint64_t tripLocalId = hooks.currentTripLocalId ? hooks.currentTripLocalId() : 0;
+    return core::format("%llu-%@-%d", tripLocalId, core::globallyUniqueString(), std::rand() % 1000);
+}
+
+bool OstraSyncModel::isSameItem(const OstraSyncModel& other) const {
+    if (this == &other) return true;
+    return localTrackId == other.localTrackId && date == other.date;
+}

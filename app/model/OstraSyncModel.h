@@ -1,0 +1,94 @@
+#pragma once
+// Base of every item the current trip uploads to the server one by one
+// (waypoints, flights, hotel stays, tips and reviews, achievement records):
+// the item's two identities (server id and a local id made on the device),
+// its dates, the test whether it must still go to the server, and its
+// archive keys.
+//
+// The local track id is Unix seconds x 10 + a random digit - 13000000000, so
+// two items made within one second can share it. Never look an item up by
+// that id alone: use sameItem / indexOfSameItem, which never answer with a
+// different item.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/model/RLModelBase.h"
+#include "platform/core/Date.h"
+#include "platform/core/KeyedUnarchiver.h"
+
+class OstraSyncModel : public RLModelBase, public core::Archivable {
+public:
+    // A new item: dated now, a fresh local track id, active, never uploaded.
+    OstraSyncModel();
+    // Restores from an archive; keys missing in older archives get the
+    // fallbacks of the archive table (see encodeWithCoder).
+    explicit OstraSyncModel(core::KeyedUnarchiver& coder);
+    static std::shared_ptr<OstraSyncModel> initWithCoder(core::KeyedUnarchiver& coder);
+
+    // Writes "date", "localTrackId", "lastmodified", "syncdate", "itemid"
+    // and "isactive". Reading fallbacks: no date, the plain current Unix
+    // seconds, the current date, no sync date, 0, active.
+    void encodeWithCoder(core::KeyedArchiver& coder) const override;
+
+    // A fresh object of the receiver's class (its init values), then given
+    // the receiver's local track id, remote id, dates and `syncing`. The copy
+    // is active whatever the receiver is.
+    virtual std::shared_ptr<OstraSyncModel> copy() const;
+
+    // Ascending order by `date` (-1, 0, 1); an item without a date sorts first.
+    virtual int compareDateWith(const OstraSyncModel& other) const;
+    // True while the item was never uploaded (no sync date).
+    bool isLocal() const { return !syncDate.has_value(); }
+    // True when the item must be uploaded: never uploaded, or changed after
+    // the change the server last accepted. Fills a missing lastModified with
+    // `date` first.
+    virtual bool needSyncToServer();
+
+    // A fresh local id text for a new waypoint: "%llu-%@-%d" of the current
+    // trip's local id, the process's unique string and a number below 1000.
+    static std::string nextId();
+    // The local track id formula, for the current time.
+    static uint64_t makeLocalTrackId();
+
+    // True when `other` is the item this one stands for: the same object, or
+    // the same local track id and the same creation date (a copy, an
+    // archived and restored item). Items that merely share a local track id
+    // are different items.
+    bool isSameItem(const OstraSyncModel& other) const;
+    // The element of `items` that is `item` (see isSameItem); the same object
+    // wins over an equal one. nullptr when there is none.
+    template <typename T>
+    static std::shared_ptr<T> sameItem(const std::vector<std::shared_ptr<T>>& items, const OstraSyncModel& item) {
+        auto index = indexOfSameItem(items, item);
+        return index ? items[*index] : nullptr;
+    }
+    template <typename T>
+    static std::optional<size_t> indexOfSameItem(const std::vector<std::shared_ptr<T>>& items,
+                                                 const OstraSyncModel& item) {
+        std::optional<size_t> found;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!items[i]) continue;
+            if (items[i].get() == &item) return i;
+            if (!found && items[i]->isSameItem(item)) found = i;
+        }
+        return found;
+    }
+
+    uint64_t remoteId = 0;                // server id; 0 until the server gave one
+    uint64_t localTrackId = 0;            // local id made on the device
+    std::optional<core::Date> date;       // creation or event time; sort key
+    std::optional<core::Date> lastModified;  // last local change
+    std::optional<core::Date> syncDate;   // the lastModified the server last accepted
+    bool syncing = false;                 // an upload of this item runs
+    bool isActive = true;
+
+protected:
+    // A new, initialised object of the receiver's own class. Subclasses
+    // override it so that copy() keeps their class.
+    virtual std::shared_ptr<OstraSyncModel> newInstance() const;
+    // Copies the fields copy() hands over.
+    void copySyncFieldsFrom(const OstraSyncModel& other);
+};

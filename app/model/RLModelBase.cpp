@@ -1,0 +1,19 @@
+#include "app/model/RLModelBase.h"
+
+RLModelBase::~RLModelBase() {
+    if (accessor_) accessor_->clearAllRequests();
+    accessor_.reset();
+}
+
+std::shared_ptr<OstraHTTPAccessor> RLModelBase::accessor() {
+    if (!accessor_) accessor_ = std::make_shared<OstraHTTPAccessor>();
+    return accessor_;
+}
+
+void RLModelBase::setAccessor(std::shared_ptr<OstraHTTPAccessor> accessor) { accessor_ = std::move(accessor); }
+
+void RLModelBase::requestDidSucceed(std::shared_ptr<OstraRequest>, std::shared_ptr<OstraResponse>) {}
+
+void RLModelBase::requestDidFail(std::shared_ptr<OstraRequest>, const core::Error*, std::shared_ptr<OstraResponse>) {}
+
+void RLModelBase::requestDidCancel(std::shared_ptr<OstraRequest>) {}

@@ -1,0 +1,43 @@
+#pragma once
+// Base of model objects that start their own requests on the older request
+// stack (users, places, place sub-lists, nearby points of interest). It owns
+// one accessor, made on first use, and clears that accessor's requests when
+// the object goes away, so no answer reaches a released model.
+//
+// Threads: main loop only. Make objects with std::make_shared: requests and
+// blocks hold the model through shared_from_this while they run.
+#include <memory>
+
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraRequestDelegate.h"
+
+class RLModelBase : public OstraRequestDelegate, public std::enable_shared_from_this<RLModelBase> {
+public:
+    RLModelBase() = default;
+    // Copies share nothing: a copy makes its own accessor when it needs one.
+    RLModelBase(const RLModelBase&) : RLModelBase() {}
+    RLModelBase& operator=(const RLModelBase&) { return *this; }
+    // Clears every request of the accessor (no callbacks), then drops it.
+    ~RLModelBase() override;
+
+    // The executor of this object's requests; made on the first call.
+    std::shared_ptr<OstraHTTPAccessor> accessor();
+    void setAccessor(std::shared_ptr<OstraHTTPAccessor> accessor);
+
+    // Request callbacks: the base does nothing. Subclasses that start
+    // requests with themselves as delegate override them.
+    void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
+    void requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
+                        std::shared_ptr<OstraResponse> response) override;
+    void requestDidCancel(std::shared_ptr<OstraRequest> request) override;
+
+protected:
+    // shared_from_this() as the subclass's own type.
+    template <typename T>
+    std::shared_ptr<T> sharedAs() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+
+private:
+    std::shared_ptr<OstraHTTPAccessor> accessor_;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The web API's base URL (scheme and host, no path) and the endpoint URLs
+// made from it with "%@/%@". Configuration: compiled in, replaced by the
+// runner (--api) and by tests pointing at their fixture server. Reset with
+// the process state.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Url.h"
+
+// The base in use, without a trailing "/".
+std::string ostraAPIBase();
+// Replaces the base; a trailing "/" is dropped.
+void setOstraAPIBase(std::string base);
+// "<base>/<path>" as a URL; nullopt when the text is not a URL (a path with
+// spaces, say), which the older stack fails like a request to nowhere.
+std::optional<core::Url> ostraAPIURL(std::string_view path);
+
+inline constexpr const char* kOstraDefaultAPIBase = "http://api.roamlight.com";
