@@ -115,15 +115,25 @@ public:
     void encodeObject(const std::shared_ptr<const Archivable>& object, const std::string& key);
     template <typename T>
     void encodeArray(const std::vector<std::shared_ptr<T>>& objects, const std::string& key) {
-        Json array = Json::array();
-        for (const auto& o : objects) array.push_back(objectValue(o));
-        put(key, std::move(array));
+        beginKey(key);
+        out_ += '[';
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (i > 0) out_ += ',';
+            writeObject(objects[i]);
+        }
+        out_ += ']';
     }
     template <typename T>
     void encodeDictionary(const std::map<std::string, std::shared_ptr<T>>& objects, const std::string& key) {
-        Json dict = Json::object();
-        for (const auto& [k, o] : objects) dict[escapeKey(k)] = objectValue(o);
-        put(key, std::move(dict));
+        beginKey(key);
+        out_ += '{';
+        needComma_.push_back(false);
+        for (const auto& [k, o] : objects) {
+            beginKey(k);
+            writeObject(o);
+        }
+        needComma_.pop_back();
+        out_ += '}';
     }
     void encodeBool(bool value, const std::string& key);
     void encodeInt32(int32_t value, const std::string& key);
@@ -160,23 +170,28 @@ public:
         return writeArchive(archivedDataWithRootObject(roots), path);
     }
 
+    // How a key is stored: keys starting with "$" get one more "$".
     static std::string escapeKey(const std::string& key);
 
 private:
+    // The archive is written as text while encoding, rather than built as a
+    // JSON tree and printed: it is several times faster for large graphs.
     struct Seen {
         std::shared_ptr<const Archivable> keep;  // no address reuse while encoding
         uint64_t id = 0;
-        Json::object_t* firstNode = nullptr;  // where "$id" goes once the object is met again
+        size_t openAt = 0;  // just after the object's "{", where "$id" goes if it is met again
         bool encoding = false;
         bool shared = false;
     };
-    Json objectValue(const std::shared_ptr<const Archivable>& object);
-    void put(const std::string& key, Json value);
+    void beginKey(const std::string& key);
+    void writeObject(const std::shared_ptr<const Archivable>& object);
+    void writeReal(double value);
     void fail(const std::string& message);
     static Status writeArchive(const Result<Data>& data, const fs::path& path);
 
-    Json top_ = Json::object();
-    Json* current_ = &top_;
+    std::string out_;                          // the members of "$top", written so far
+    std::vector<bool> needComma_{false};       // one per open JSON object
+    std::vector<std::pair<size_t, uint64_t>> ids_;  // "$id"s to insert at encodedData()
     int depth_ = 0;
     uint64_t nextId_ = 1;
     std::unordered_map<const Archivable*, Seen> seen_;

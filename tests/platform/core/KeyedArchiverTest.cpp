@@ -230,6 +230,25 @@ TEST_F(KeyedArchiverTest, RoundTripKeepsEveryKindOfValue) {
     EXPECT_EQ(poi->parentPlace->parentPlace, nullptr);
 }
 
+TEST_F(KeyedArchiverTest, TextsNeedingEscapesComeBackAndBrokenUtf8BecomesReplacementCharacters) {
+    KeyedArchiver archiver;
+    archiver.encodeString(std::string("quote \" backslash \\ newline \n tab \t bell \x07 nul ", 39) + '\0' + " 西湖",
+                          "escaped");
+    archiver.encodeString(std::string("bad \xff\xfe and cut \xe8\xa5"), "broken");
+    archiver.encodeString("kept", "$weird");
+    archiver.encodeString("kept too", "$$twice");
+    auto data = archiver.encodedData();
+    ASSERT_TRUE(data);
+    auto opened = KeyedUnarchiver::forReadingWithData(*data);
+    ASSERT_TRUE(opened) << opened.error().message;
+    KeyedUnarchiver& u = **opened;
+    EXPECT_EQ(u.decodeStringForKey("escaped"),
+              std::string("quote \" backslash \\ newline \n tab \t bell \x07 nul ", 39) + '\0' + " 西湖");
+    EXPECT_EQ(u.decodeStringForKey("broken"), "bad \uFFFD\uFFFD and cut \uFFFD\uFFFD");
+    EXPECT_EQ(u.decodeStringForKey("$weird"), "kept");
+    EXPECT_EQ(u.decodeStringForKey("$$twice"), "kept too");
+}
+
 TEST_F(KeyedArchiverTest, SharedObjectsComeBackSharedWhateverOrderTheyAreRead) {
     auto trip = std::make_shared<ArchTrip>();
     auto a = sampleWaypoint();

@@ -191,13 +191,17 @@ TEST_F(PropertyListTest, EveryTruncationAndRandomDamageIsSurvived) {
         Data good = *PropertyList::dataWithPropertyList(value, format);
         for (size_t cut = 0; cut < good.size(); ++cut) {
             auto r = PropertyList::propertyListWithData(Data(good.begin(), good.begin() + static_cast<long>(cut)));
-            if (!r) EXPECT_EQ(r.error().domain, core::kPlistErrorDomain);
+            if (!r) {
+                EXPECT_EQ(r.error().domain, core::kPlistErrorDomain);
+            }
         }
         for (int round = 0; round < 2000; ++round) {
             Data bad = good;
             for (int flips = 0; flips < 3; ++flips) bad[random() % bad.size()] = static_cast<uint8_t>(random());
             auto r = PropertyList::propertyListWithData(bad);
-            if (!r) EXPECT_EQ(r.error().domain, core::kPlistErrorDomain);
+            if (!r) {
+                EXPECT_EQ(r.error().domain, core::kPlistErrorDomain);
+            }
         }
     }
 }
