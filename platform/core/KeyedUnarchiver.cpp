@@ -84,7 +84,7 @@ void KeyedUnarchiver::note(const std::string& key, const std::string& what) { pr
 
 const Json* KeyedUnarchiver::find(const std::string& key) const {
     if (!current_ || !current_->is_object()) return nullptr;
-    auto it = current_->find(KeyedArchiver::escapeKey(key));
+    auto it = !key.empty() && key[0] == '$' ? current_->find(KeyedArchiver::escapeKey(key)) : current_->find(key);
     return it == current_->end() ? nullptr : &*it;
 }
 
