@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -295,17 +296,21 @@ constexpr size_t kMaxCacheEntries = 50000;
 
 std::string layoutKey(const AttributedText& text, const Font& font, Size c, LineBreakMode mode, int lines) {
     std::string key;
-    key.reserve(64);
+    key.reserve(96);
     for (auto& r : text) {
-        key += r.text;
-        key += '\x1f';
-        if (r.font) key += r.font->cacheKey();
-        if (r.baselineOffset) key += "^" + std::to_string(*r.baselineOffset);
-        key += '\x1e';
+        key.append(r.text);
+        key.push_back('\x1f');
+        if (r.font) key.append(r.font->cacheKey());
+        if (r.baselineOffset) {
+            key.push_back('^');
+            key.append(std::to_string(*r.baselineOffset));
+        }
+        key.push_back('\x1e');
     }
-    key += font.cacheKey();
-    key += '|' + std::to_string(c.width) + 'x' + std::to_string(c.height) + '|' +
-           std::to_string(static_cast<int>(mode)) + '|' + std::to_string(lines);
+    key.append(font.cacheKey());
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "|%.17gx%.17g|%d|%d", c.width, c.height, static_cast<int>(mode), lines);
+    key.append(tail);
     return key;
 }
 
