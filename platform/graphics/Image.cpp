@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <span>
 
 #include "platform/graphics/ImageInternal.h"
 
@@ -260,9 +259,7 @@ Image resample(const Image& source, int w, int h, Interpolation q) {
     const int sw = src.pixelWidth(), sh = src.pixelHeight();
     const Taps tx = makeTaps(sw, w, q), ty = makeTaps(sh, h, q);
     const size_t rowLen = size_t(sw) * 4;
-    std::vector<V4> accPixels(static_cast<size_t>(sw));
-    float* accBase = reinterpret_cast<float*>(accPixels.data());
-    std::span<float> acc(accBase, rowLen);
+    std::vector<float> acc(rowLen);
     const std::uint8_t* sp = src.rgba().data();
     std::uint8_t* dp = out.rgba().data();
     for (int y = 0; y < h; ++y) {
@@ -283,10 +280,14 @@ Image resample(const Image& source, int w, int h, Interpolation q) {
             }
         }
         std::uint8_t* o = dp + size_t(y) * size_t(w) * 4;
-        const V4* av = reinterpret_cast<const V4*>(acc.data());
+        const float* af = acc.data();
         for (int x = 0; x < w; ++x, o += 4) {
             V4 s = {0, 0, 0, 0};
-            for (int k = tx.start[x]; k < tx.start[x + 1]; ++k) s += tx.w[k] * av[tx.idx[k]];
+            for (int k = tx.start[x]; k < tx.start[x + 1]; ++k) {
+                V4 a;
+                std::memcpy(&a, af + size_t(tx.idx[k]) * 4, sizeof a);
+                s += tx.w[k] * a;
+            }
             if (opaque) {
                 store8(o, s);
             } else if (s[3] <= 0.0f) {
@@ -314,13 +315,13 @@ Image Image::rotatedToUp() const {
     const int uw = uprightPixelWidth(), uh = uprightPixelHeight();
     Image out(uw, uh);
     out.scale_ = scale_;
-    const auto* src = reinterpret_cast<const std::uint32_t*>(rgba_.data());
-    auto* dst = reinterpret_cast<std::uint32_t*>(out.rgba_.data());
+    const std::uint8_t* src = rgba_.data();
+    std::uint8_t* dst = out.rgba_.data();
     for (int y = 0; y < uh; ++y) {
         for (int x = 0; x < uw; ++x) {
             int sx = 0, sy = 0;
             sourceOf(orientation_, x, y, width_, height_, sx, sy);
-            dst[size_t(y) * uw + x] = src[size_t(sy) * width_ + sx];
+            std::memcpy(dst + (size_t(y) * uw + x) * 4, src + (size_t(sy) * width_ + sx) * 4, 4);
         }
     }
     return out;
@@ -372,13 +373,13 @@ Image Image::cropped(const PixelRect& rect) const {
                         size_t(x1 - x0) * 4);
         return out;
     }
-    const auto* src = reinterpret_cast<const std::uint32_t*>(rgba_.data());
-    auto* dst = reinterpret_cast<std::uint32_t*>(out.rgba_.data());
+    const std::uint8_t* src = rgba_.data();
+    std::uint8_t* dst = out.rgba_.data();
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             int sx = 0, sy = 0;
             sourceOf(orientation_, x, y, width_, height_, sx, sy);
-            dst[size_t(y - y0) * out.width_ + (x - x0)] = src[size_t(sy) * width_ + sx];
+            std::memcpy(dst + (size_t(y - y0) * out.width_ + (x - x0)) * 4, src + (size_t(sy) * width_ + sx) * 4, 4);
         }
     return out;
 }
