@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/graphics/Image.h"
+
 namespace gfx {
 
 class Color {
@@ -35,6 +37,9 @@ public:
     bool isClear() const { return a_ <= 0; }
 
     Color withAlpha(double a) const { return {r_, g_, b_, a}; }
+    // The image operations' colour type, and back.
+    RGBA rgba() const { return {r_, g_, b_, a_}; }
+    static Color fromRGBA(const RGBA& c) { return {c.r, c.g, c.b, c.a}; }
     // The components scaled to 0..255, rounded.
     uint8_t red8() const;
     uint8_t green8() const;

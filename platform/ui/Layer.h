@@ -26,6 +26,8 @@ using gfx::Point;
 using gfx::Rect;
 using gfx::Size;
 using ImagePtr = std::shared_ptr<const gfx::Image>;
+// Paths for shape layers, shadow paths and drawing.
+using BezierPath = gfx::Path;
 
 // How a layer's contents image fills its bounds (same meanings as the view
 // content modes).

@@ -243,6 +243,20 @@ TEST(Canvas, TextWrapsInsideItsRectangle) {
     EXPECT_FALSE(anyInk(t.image(), {0, 20, 100, 80}));
 }
 
+TEST(Canvas, DashedLinesLeaveGaps) {
+    Canvas c({40, 4});
+    c.setLineWidth(2);
+    c.setLineDash({4, 4});
+    c.drawLine({0, 2}, {40, 2}, Color::black());
+    Image img = c.image();
+    EXPECT_EQ(px(img, 2, 2).a, 255);
+    EXPECT_EQ(px(img, 6, 2).a, 0);
+    EXPECT_EQ(px(img, 10, 2).a, 255);
+    c.setLineDash({});  // solid again
+    c.drawLine({0, 2}, {40, 2}, Color::black());
+    EXPECT_EQ(px(c.image(), 6, 2).a, 255);
+}
+
 TEST(Canvas, ShadowsSpreadBeyondTheShape) {
     Canvas c({40, 40});
     c.drawShadow(Path::rect({10, 10, 20, 20}), {0, 4}, 4, Color::black());

@@ -38,3 +38,10 @@ TEST(Color, PremultipliedWord) {
     EXPECT_EQ(Color::fromBytes(255, 0, 0, 0.5).premultipliedArgb(), 0x80800000u);
     EXPECT_EQ(Color::white().premultipliedArgb(), 0xFFFFFFFFu);
 }
+
+TEST(Color, ConvertsToTheImageColourType) {
+    RGBA c = RGB(255, 0, 0).withAlpha(0.5).rgba();
+    EXPECT_EQ(c.r, 1);
+    EXPECT_EQ(c.a, 0.5);
+    EXPECT_EQ(Color::fromRGBA(c), RGB(255, 0, 0).withAlpha(0.5));
+}
