@@ -1,0 +1,43 @@
+#pragma once
+// A route map as a place of the destination pages (place type 800): a named
+// route through a destination with its cover, summary texts, map file and
+// the sizes and time stamps of its downloadable parts. Its key in API paths
+// is its code, which holds the route id. This is the place side of a route;
+// the points along it and their map markers belong to the offline pages.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/model/OstraPlace.h"
+
+class OstraPlaceRoute : public OstraPlace {
+public:
+    OstraPlaceRoute() = default;
+    explicit OstraPlaceRoute(core::KeyedUnarchiver& coder) : OstraPlace(coder) {}
+    static std::shared_ptr<OstraPlaceRoute> initWithCoder(core::KeyedUnarchiver& coder);
+
+    // An empty route with code = "id" (as it is) and map_url = "map_url".
+    static std::shared_ptr<OstraPlaceRoute> _placeFromDict(const Json& dict);
+    // Keeps the object as modelDict, runs the place reading, then reads the
+    // route's own keys (missing ones give empty texts and 0).
+    void _setWithDict(const Json& dict) override;
+
+    // The route id (kept in `code`).
+    std::optional<std::string> mapId() const { return code; }
+    std::optional<std::string> identifier() const override { return code; }
+    int placeType() const override { return 800; }
+    // "<OstraPlaceRoute:<name> <id>>".
+    std::string description() const override;
+    const char* className() const override { return "OstraPlaceRoute"; }
+
+    std::string map_url;
+    std::string subtitle;
+    std::string covered_places;
+    int downloads_count = 0;
+    int size = 0;
+    int size_basic_info = 0, size_summary = 0, size_map_file = 0, size_points = 0;
+    double last_modified_basic_info = 0, last_modified_summary = 0, last_modified_map_file = 0,
+           last_modified_points = 0;
+    Json modelDict;  // the object the route was read from
+};
