@@ -51,13 +51,13 @@ public:
 }  // namespace
 
 std::shared_ptr<ActionSheet> ActionSheet::create(std::optional<std::string> title,
-                                                 std::weak_ptr<ActionSheetDelegate> delegate,
+                                                 const std::shared_ptr<ActionSheetDelegate>& delegate,
                                                  std::optional<std::string> cancelButtonTitle,
                                                  std::optional<std::string> destructiveButtonTitle,
                                                  std::vector<std::string> otherButtonTitles) {
     auto s = std::make_shared<ActionSheet>();
     s->title = std::move(title);
-    s->delegate = std::move(delegate);
+    s->delegate = delegate;
     if (destructiveButtonTitle) s->destructiveButtonIndex = s->addButtonWithTitle(*destructiveButtonTitle);
     for (auto& o : otherButtonTitles) s->addButtonWithTitle(o);
     if (cancelButtonTitle) s->cancelButtonIndex = s->addButtonWithTitle(*cancelButtonTitle);
@@ -150,7 +150,6 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
         auto b = ChromeButton::create(titles_[static_cast<size_t>(i)], font, color, [weak, i] {
             if (auto s = weak.lock()) s->tapButtonAtIndex(i);
         });
-        b->tag = i;
         if (cancel && !fromRect_) y += 8;
         b->setFrame(Rect(0, y, width, kRow));
         b->setBackgroundColor(Color::colorWithWhite(0.97));

@@ -40,7 +40,7 @@ class ActionSheet : public std::enable_shared_from_this<ActionSheet> {
 public:
     ActionSheet() = default;
     static std::shared_ptr<ActionSheet> create(std::optional<std::string> title,
-                                               std::weak_ptr<ActionSheetDelegate> delegate,
+                                               const std::shared_ptr<ActionSheetDelegate>& delegate,
                                                std::optional<std::string> cancelButtonTitle,
                                                std::optional<std::string> destructiveButtonTitle,
                                                std::vector<std::string> otherButtonTitles = {});

@@ -66,7 +66,7 @@ double textHeight(const std::string& text, const gfx::FontPtr& font, double widt
 }  // namespace
 
 std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title, std::optional<std::string> message,
-                                             std::weak_ptr<AlertViewDelegate> delegate,
+                                             const std::shared_ptr<AlertViewDelegate>& delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles) {
     Texts t{std::move(title), std::move(message), std::move(cancelButtonTitle), std::move(otherButtonTitles)};
@@ -74,7 +74,7 @@ std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title, s
     auto a = std::make_shared<AlertView>();
     a->title = t.title;
     a->message = t.message;
-    a->delegate = std::move(delegate);
+    a->delegate = delegate;
     if (t.cancelButtonTitle) a->cancelButtonIndex = a->addButtonWithTitle(*t.cancelButtonTitle);
     for (auto& o : t.otherButtonTitles) a->addButtonWithTitle(o);
     return a;
@@ -141,6 +141,7 @@ void AlertView::build() {
     }
     y += inputs * 30 + 20;
     std::weak_ptr<AlertView> weak = shared_from_this();
+    buttonViews_.clear();
     for (int i = 0; i < numberOfButtons(); ++i) {
         bool cancel = i == cancelButtonIndex;
         auto font = cancel ? gfx::Font::boldSystemFontOfSize(17) : gfx::Font::systemFontOfSize(17);
@@ -149,8 +150,8 @@ void AlertView::build() {
         });
         Rect f = sideBySide ? Rect(i * kWidth / 2, y, kWidth / 2, kButtonHeight) : Rect(0, y + i * kButtonHeight, kWidth, kButtonHeight);
         b->setFrame(f);
-        b->tag = i;
         box_->addSubview(b);
+        buttonViews_.push_back(b);
         auto line = View::create(Rect(f.x(), f.y(), f.width(), 0.5));
         line->setBackgroundColor(Color::black().withAlpha(0.2));
         box_->addSubview(line);

@@ -51,7 +51,7 @@ public:
     AlertView() = default;
     // The platform's initializer (title, message, delegate, cancel, others).
     static std::shared_ptr<AlertView> create(std::optional<std::string> title, std::optional<std::string> message,
-                                             std::weak_ptr<AlertViewDelegate> delegate,
+                                             const std::shared_ptr<AlertViewDelegate>& delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles = {});
     // Rewrites the initializer's texts for every alert made after it is set
@@ -83,8 +83,9 @@ public:
     // The button with that title (the first one).
     bool tapButtonWithTitle(const std::string& title);
     void dismissWithClickedButtonIndex(int index, bool animated);
-    // The drawn box (on the alert window while shown).
+    // The drawn box (on the alert window while shown) and its buttons by index.
     std::shared_ptr<View> view() const { return box_; }
+    const std::vector<std::shared_ptr<ChromeButton>>& buttons() const { return buttonViews_; }
 
     // Shown and not yet dismissed, oldest first.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
@@ -102,6 +103,7 @@ private:
     std::vector<std::string> buttons_;
     bool visible_ = false;
     std::shared_ptr<View> box_;
+    std::vector<std::shared_ptr<ChromeButton>> buttonViews_;
 };
 
 using AlertViewPtr = std::shared_ptr<AlertView>;

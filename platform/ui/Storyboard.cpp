@@ -87,15 +87,24 @@ core::Status StoryboardSegue::perform() {
             return {};
         }
         case SegueKind::Unwind: {
-            // Up the parents and presenting controllers to the first that takes the action.
+            // Up the parents and presenting controllers to the first that
+            // takes the action; a presenter answers for its children too
+            // (the top of a stack first).
+            std::function<std::shared_ptr<ViewController>(const std::shared_ptr<ViewController>&)> accepts =
+                [&](const std::shared_ptr<ViewController>& c) -> std::shared_ptr<ViewController> {
+                if (c->canPerformUnwindSegueAction(spec_.unwindAction, src, Value())) return c;
+                auto& kids = c->childViewControllers();
+                for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                    if (auto r = accepts(*it)) return r;
+                return nullptr;
+            };
             std::shared_ptr<ViewController> target;
             for (auto c = src; c && !target;) {
                 for (auto p = c->parentViewController(); p && !target; p = p->parentViewController())
                     if (p->canPerformUnwindSegueAction(spec_.unwindAction, src, Value())) target = p;
                 if (target) break;
                 auto presenter = c->presentingViewController();
-                if (presenter && presenter->canPerformUnwindSegueAction(spec_.unwindAction, src, Value()))
-                    target = presenter;
+                if (presenter) target = accepts(presenter);
                 c = presenter;
             }
             if (!target) return report(5, "no controller takes the unwind action '" + spec_.unwindAction + "'");

@@ -36,6 +36,8 @@ class StoryboardSegue;
 
 // How a segue runs. Only the fields its kind uses matter.
 struct SegueSpec {
+    SegueSpec(SegueKind kind = SegueKind::Push, std::string destination = "")
+        : kind(kind), destination(std::move(destination)) {}
     SegueKind kind = SegueKind::Push;
     // The destination scene, in `destinationStoryboard` (empty: the source's).
     std::string destination;

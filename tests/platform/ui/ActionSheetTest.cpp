@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Window.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class RecordingSheetDelegate : public ui::ActionSheetDelegate {
+public:
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet&, int i) override { seen.push_back("clicked " + std::to_string(i)); }
+    void willPresentActionSheet(ui::ActionSheet& s) override {
+        seen.push_back("willPresent");
+        buttonsAtWillPresent = s.buttons().size();
+    }
+    void actionSheetDidDismissWithButtonIndex(ui::ActionSheet&, int i) override {
+        seen.push_back("didDismiss " + std::to_string(i));
+    }
+    std::vector<std::string> seen;
+    size_t buttonsAtWillPresent = 0;
+};
+
+class ActionSheetTest : public ::testing::Test {
+protected:
+    void show(bool pad) {
+        if (pad) ui::Screen::mainScreen().usePad();
+        else ui::Screen::mainScreen().usePhone();
+        window = ui::Window::create();
+        window->setRootViewController(std::make_shared<ui::ViewController>());
+        window->makeKeyAndVisible();
+    }
+    rltest::TempHome home;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<RecordingSheetDelegate> delegate = std::make_shared<RecordingSheetDelegate>();
+};
+
+}  // namespace
+
+TEST_F(ActionSheetTest, DestructiveFirstCancelLastAndButtonsExistAtWillPresent) {
+    show(false);
+    auto sheet = ui::ActionSheet::create("Photo", delegate, "Cancel", "Delete", {"Camera", "Library"});
+    EXPECT_EQ(sheet->destructiveButtonIndex, 0);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
+    EXPECT_EQ(sheet->cancelButtonIndex, 3);
+    ASSERT_TRUE(sheet->showInView(window->rootViewController()->view()));
+    EXPECT_EQ(delegate->buttonsAtWillPresent, 4u);
+    EXPECT_TRUE(ui::sim::tap(sheet->buttons()[2]));
+    EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "clicked 2", "didDismiss 2"}));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->view()->superview(), nullptr);
+}
+
+TEST_F(ActionSheetTest, FromARectOnTheTabletHidesCancelAndAnOutsideTapCancels) {
+    show(true);
+    auto sheet = ui::ActionSheet::create(std::nullopt, delegate, "Cancel", std::nullopt, {"Share"});
+    ASSERT_TRUE(sheet->showFromRect({100, 100, 40, 40}, window->rootViewController()->view(), true));
+    EXPECT_TRUE(sheet->isShownFromRect());
+    EXPECT_EQ(sheet->buttons()[1], nullptr);  // no cancel button drawn
+    ui::sim::tap(window->rootViewController()->view(), ui::Point{900, 700});
+    rltest::drain();
+    EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "clicked 1", "didDismiss 1"}));
+}
+
+TEST_F(ActionSheetTest, RefusedOutsideAWindowAndOutOfRangeTapsAreIgnored) {
+    show(false);
+    auto sheet = ui::ActionSheet::create("T", delegate, std::nullopt, std::nullopt, {"A"});
+    EXPECT_FALSE(sheet->showInView(ui::View::create()));
+    EXPECT_FALSE(sheet->showInView(nullptr));
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(sheet->showInView(window));
+    EXPECT_FALSE(sheet->tapButtonAtIndex(5));
+    EXPECT_FALSE(sheet->tapOutside());  // no cancel button on the phone: stays up
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "didDismiss 0"}));
+    EXPECT_EQ(ui::ActionSheet::shownSheets().size(), 1u);
+}

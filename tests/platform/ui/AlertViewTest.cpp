@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Window.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class RecordingAlertDelegate : public ui::AlertViewDelegate {
+public:
+    void alertViewClickedButtonAtIndex(ui::AlertView&, int i) override { seen.push_back("clicked " + std::to_string(i)); }
+    void willPresentAlertView(ui::AlertView&) override { seen.push_back("willPresent"); }
+    void didPresentAlertView(ui::AlertView&) override { seen.push_back("didPresent"); }
+    void alertViewWillDismissWithButtonIndex(ui::AlertView&, int i) override {
+        seen.push_back("willDismiss " + std::to_string(i));
+    }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView&, int i) override {
+        seen.push_back("didDismiss " + std::to_string(i));
+    }
+    std::vector<std::string> seen;
+};
+
+class AlertViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::Screen::mainScreen().usePhone(); }
+    rltest::TempHome home;
+    std::shared_ptr<RecordingAlertDelegate> delegate = std::make_shared<RecordingAlertDelegate>();
+};
+
+}  // namespace
+
+TEST_F(AlertViewTest, CancelComesFirstAndATapTellsDelegateAndBlockInOrder) {
+    auto alert = ui::AlertView::create("Title", "Message", delegate, "Cancel", {"OK", "Later"});
+    EXPECT_EQ(alert->numberOfButtons(), 3);
+    EXPECT_EQ(alert->cancelButtonIndex, 0);
+    EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(2), "Later");
+    EXPECT_EQ(alert->buttonTitleAtIndex(3), "");
+    EXPECT_EQ(alert->addButtonWithTitle("More"), 3);
+    int blockIndex = -1;
+    alert->onClick = [&](ui::AlertView&, int i) { blockIndex = i; };
+    alert->show();
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(ui::AlertView::frontAlert(), alert);
+    EXPECT_FALSE(alert->tapButtonAtIndex(4));
+    EXPECT_FALSE(alert->tapButtonAtIndex(-1));
+    EXPECT_TRUE(alert->tapButtonWithTitle("OK"));
+    EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "didPresent", "clicked 1", "willDismiss 1",
+                                                        "didDismiss 1"}));
+    EXPECT_EQ(blockIndex, 1);
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_FALSE(alert->tapButtonAtIndex(0));  // gone: a late tap does nothing
+    EXPECT_EQ(ui::AlertView::shownAlerts().size(), 1u);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(AlertViewTest, DismissFromCodeSkipsClickedAndTheDrawnButtonsAnswerTouches) {
+    auto alert = ui::AlertView::create(std::nullopt, "Only a message", delegate, std::nullopt, {"Got it"});
+    EXPECT_EQ(alert->cancelButtonIndex, -1);
+    EXPECT_EQ(alert->firstOtherButtonIndex(), 0);
+    alert->show();
+    auto box = alert->view();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->window());
+    EXPECT_GE(std::dynamic_pointer_cast<ui::Window>(box->window())->windowLevel, ui::WindowLevelAlert);
+    ASSERT_EQ(alert->buttons().size(), 1u);
+    auto button = alert->buttons()[0];
+    EXPECT_TRUE(ui::sim::tap(button));
+    EXPECT_EQ(delegate->seen.back(), "didDismiss 0");
+    EXPECT_EQ(delegate->seen[2], "clicked 0");
+
+    delegate->seen.clear();
+    auto second = ui::AlertView::create("T", std::nullopt, delegate, "Cancel");
+    second->show();
+    second->dismissWithClickedButtonIndex(0, true);
+    EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "didPresent", "willDismiss 0", "didDismiss 0"}));
+}
+
+TEST_F(AlertViewTest, InitializerHookRewritesTextsAndTheRunnerCanAnswer) {
+    // The app's fix for newer systems: an untitled alert shows its message as title.
+    ui::AlertView::setInitializerHook([](ui::AlertView::Texts& t) {
+        if (!t.title) {
+            t.title = t.message;
+            t.message.reset();
+        } else if (t.message) {
+            t.message = "\n" + *t.message;
+        }
+        if (t.otherButtonTitles.size() > 1) t.otherButtonTitles.resize(1);
+    });
+    auto a = ui::AlertView::create(std::nullopt, "Saved", nullptr, "OK", {"One", "Two"});
+    EXPECT_EQ(a->title, std::optional<std::string>("Saved"));
+    EXPECT_FALSE(a->message);
+    EXPECT_EQ(a->numberOfButtons(), 2);
+    auto b = ui::AlertView::create("Title", "Body", nullptr, "OK");
+    EXPECT_EQ(b->message, std::optional<std::string>("\nBody"));
+
+    ui::AlertView::setAutoAnswer([](ui::AlertView& alert) -> std::optional<int> { return alert.cancelButtonIndex; });
+    int answered = -1;
+    a->onClick = [&](ui::AlertView&, int i) { answered = i; };
+    a->show();
+    EXPECT_TRUE(a->isVisible());  // answered on the next turn, not inside show
+    rltest::drain();
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(a->isVisible());
+}
+
+TEST_F(AlertViewTest, TheNewestAlertIsInFrontAndAShownAlertKeepsItselfAlive) {
+    std::weak_ptr<ui::AlertView> first;
+    {
+        auto a = ui::AlertView::create("First", std::nullopt, nullptr, "OK");
+        a->show();
+        first = a;
+    }
+    auto second = ui::AlertView::create("Second", std::nullopt, nullptr, "OK");
+    second->show();
+    ASSERT_FALSE(first.expired());
+    EXPECT_EQ(ui::AlertView::frontAlert(), second);
+    EXPECT_TRUE(first.lock()->view()->isHidden());
+    second->tapButtonAtIndex(0);
+    EXPECT_EQ(ui::AlertView::frontAlert(), first.lock());
+    EXPECT_FALSE(first.lock()->view()->isHidden());
+    first.lock()->tapButtonAtIndex(0);
+    EXPECT_TRUE(first.expired() || !first.lock()->isVisible());
+    EXPECT_TRUE(ui::Application::sharedApplication()->windows().empty());
+}

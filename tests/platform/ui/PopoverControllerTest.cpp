@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/Window.h"
+#include "tests/platform/ui/ControllerLog.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+using uitest::Log;
+using uitest::LoggingController;
+
+namespace {
+
+class Keeper : public ui::PopoverControllerDelegate {
+public:
+    bool popoverControllerShouldDismissPopover(ui::PopoverController&) override {
+        ++asked;
+        return allow;
+    }
+    void popoverControllerDidDismissPopover(ui::PopoverController&) override { ++dismissed; }
+    bool allow = true;
+    int asked = 0, dismissed = 0;
+};
+
+class PopoverControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Screen::mainScreen().usePad();
+        window = ui::Window::create();
+        root = LoggingController::make("R", log);
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        content = LoggingController::make("C", log);
+        content->preferredContentSize = {300, 200};
+        popover = ui::PopoverController::create(content);
+        popover->delegate = keeper;
+        log->clear();
+    }
+    rltest::TempHome home;
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<LoggingController> root, content;
+    std::shared_ptr<ui::PopoverController> popover;
+    std::shared_ptr<Keeper> keeper = std::make_shared<Keeper>();
+};
+
+}  // namespace
+
+TEST_F(PopoverControllerTest, PointsAtTheRectWithTheArrowThatFits) {
+    struct Case {
+        ui::Rect anchor;
+        unsigned arrows;
+        ui::PopoverArrowDirection expected;
+    };
+    std::vector<Case> cases = {
+        {{500, 100, 20, 20}, ui::PopoverArrowDirectionAny, ui::PopoverArrowDirectionUp},      // room below
+        {{500, 700, 20, 20}, ui::PopoverArrowDirectionAny, ui::PopoverArrowDirectionDown},    // room above only
+        {{50, 300, 20, 20}, ui::PopoverArrowDirectionLeft, ui::PopoverArrowDirectionLeft},    // as asked
+        {{900, 300, 20, 20}, ui::PopoverArrowDirectionRight, ui::PopoverArrowDirectionRight},
+    };
+    for (auto& c : cases) {
+        ASSERT_TRUE(popover->presentPopoverFromRect(c.anchor, root->view(), c.arrows, false));
+        EXPECT_EQ(popover->popoverArrowDirection(), c.expected);
+        ui::Rect f = popover->presentedFrame();
+        EXPECT_EQ(f.size, (ui::Size{300, 200}));
+        EXPECT_TRUE(window->bounds().intersection(f) == f) << f.x() << "," << f.y();
+        if (c.expected == ui::PopoverArrowDirectionUp) {
+            EXPECT_DOUBLE_EQ(f.y(), c.anchor.maxY() + ui::PopoverController::kArrowLength);
+        }
+        if (c.expected == ui::PopoverArrowDirectionLeft) {
+            EXPECT_DOUBLE_EQ(f.x(), c.anchor.maxX() + ui::PopoverController::kArrowLength);
+        }
+    }
+    EXPECT_EQ(uitest::appearances(*log), (Log{"C willAppear", "C didAppear"}));  // moving it does not re-appear
+    EXPECT_EQ(content->popoverController(), popover);
+}
+
+TEST_F(PopoverControllerTest, TapOutsideAsksTheDelegateWhileDismissFromCodeDoesNot) {
+    ASSERT_TRUE(popover->presentPopoverFromRect({500, 100, 20, 20}, root->view(), ui::PopoverArrowDirectionAny, false));
+    keeper->allow = false;
+    ui::sim::tap(root->view(), ui::Point{50, 700});
+    rltest::drain();
+    EXPECT_EQ(keeper->asked, 1);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    keeper->allow = true;
+    ui::sim::tap(root->view(), ui::Point{50, 700});
+    rltest::drain();
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(keeper->dismissed, 1);
+    EXPECT_EQ(uitest::appearances(*log), (Log{"C willAppear", "C didAppear", "C willDisappear", "C didDisappear"}));
+    EXPECT_TRUE(ui::PopoverController::visiblePopovers().empty());
+
+    ASSERT_TRUE(popover->presentPopoverFromRect({500, 100, 20, 20}, root->view(), ui::PopoverArrowDirectionAny, true));
+    popover->dismissPopoverAnimated(true);
+    rltest::advance(1);
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(keeper->dismissed, 1);
+    EXPECT_EQ(content->popoverController(), nullptr);
+}
+
+TEST_F(PopoverControllerTest, PassThroughViewsStillGetTheirTouches) {
+    int taps = 0;
+    auto passthrough = ui::View::create(ui::Rect(0, 600, 200, 100));
+    root->view()->addSubview(passthrough);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++taps; });
+    passthrough->addGestureRecognizer(tap);
+    popover->passthroughViews = {passthrough};
+    ASSERT_TRUE(popover->presentPopoverFromRect({500, 100, 20, 20}, root->view(), ui::PopoverArrowDirectionAny, false));
+    EXPECT_TRUE(ui::sim::tap(passthrough));
+    rltest::drain();
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_EQ(keeper->asked, 0);
+}
+
+TEST_F(PopoverControllerTest, RefusedWithoutAWindowAndSurvivesItsOwner) {
+    auto loose = ui::View::create(ui::Rect(0, 0, 100, 100));
+    EXPECT_FALSE(popover->presentPopoverFromRect({0, 0, 10, 10}, loose, ui::PopoverArrowDirectionAny, false));
+    EXPECT_FALSE(popover->presentPopoverFromRect({NAN, 0, 10, 10}, root->view(), ui::PopoverArrowDirectionAny, false));
+    EXPECT_FALSE(popover->isPopoverVisible());
+    // A shown popover stays alive when the caller lets go of it.
+    std::weak_ptr<ui::PopoverController> weak = popover;
+    ASSERT_TRUE(popover->presentPopoverFromRect({500, 100, 20, 20}, root->view(), ui::PopoverArrowDirectionAny, false));
+    popover.reset();
+    ASSERT_FALSE(weak.expired());
+    weak.lock()->dismissPopoverAnimated(false);
+    EXPECT_TRUE(weak.expired());
+}
