@@ -17,6 +17,9 @@
 #ifndef RL_RESOURCES_DIR
 #define RL_RESOURCES_DIR "resources"
 #endif
+#ifndef RL_GENERATED_RESOURCES_DIR
+#define RL_GENERATED_RESOURCES_DIR ""
+#endif
 
 namespace core {
 
@@ -26,6 +29,7 @@ using Table = std::map<std::string, std::string, std::less<>>;
 
 struct State {
     std::optional<fs::path> root;
+    std::optional<std::optional<fs::path>> generated;  // unset: the build's default
     std::optional<Json> info;
     std::optional<std::vector<std::string>> localizations;
     std::map<std::string, Table, std::less<>> tables;
@@ -44,6 +48,13 @@ const bool gRegistered = [] {
 }();
 
 fs::path rootLocked() { return gState.root ? *gState.root : fs::path(RL_RESOURCES_DIR); }
+
+std::optional<fs::path> generatedLocked() {
+    if (gState.generated) return *gState.generated;
+    const fs::path def(RL_GENERATED_RESOURCES_DIR);
+    if (def.empty()) return std::nullopt;
+    return def;
+}
 
 void addError(std::string message) { gState.errors.emplace_back("core.bundle", 1, std::move(message)); }
 
@@ -184,6 +195,17 @@ void Bundle::setRoot(const fs::path& root) {
     std::lock_guard lock(gMutex);
     gState = State{};
     gState.root = root;
+    gState.generated = std::optional<fs::path>();
+}
+
+std::optional<fs::path> Bundle::generatedRoot() {
+    std::lock_guard lock(gMutex);
+    return generatedLocked();
+}
+
+void Bundle::setGeneratedRoot(std::optional<fs::path> root) {
+    std::lock_guard lock(gMutex);
+    gState.generated = std::move(root);
 }
 
 std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::string_view type, std::string_view directory) {
@@ -191,12 +213,18 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
     std::string file(name);
     if (!type.empty()) file += "." + std::string(type);
     if (name.empty() || !isSafeRelative(file) || !isSafeRelative(directory)) return std::nullopt;
-    const fs::path base = root();
-    if (!directory.empty()) return existingFile(base / std::string(directory) / file);
-    if (auto top = existingFile(base / file)) return top;
-    for (const auto& folder : listDirectory(base)) {
-        if (!isDirectory(base / folder)) continue;
-        if (auto hit = existingFile(base / folder / file)) return hit;
+    std::vector<fs::path> bases{root()};
+    if (auto generated = generatedRoot()) bases.push_back(*generated);
+    for (const auto& base : bases) {
+        if (!directory.empty()) {
+            if (auto hit = existingFile(base / std::string(directory) / file)) return hit;
+            continue;
+        }
+        if (auto top = existingFile(base / file)) return top;
+        for (const auto& folder : listDirectory(base)) {
+            if (!isDirectory(base / folder)) continue;
+            if (auto hit = existingFile(base / folder / file)) return hit;
+        }
     }
     return std::nullopt;
 }

@@ -28,11 +28,21 @@ class Bundle {
 public:
     static std::filesystem::path root();
     // Points the bundle at another folder and forgets everything read so far.
+    // The generated root is dropped too: a bundle pointed elsewhere is that
+    // folder alone.
     static void setRoot(const std::filesystem::path& root);
+
+    // A second folder that pathForResource searches after the root: data
+    // files the build generates (offset grid, time-zone database) live in
+    // the build tree's resources/ folder, which is the default. nullopt
+    // searches the root alone.
+    static std::optional<std::filesystem::path> generatedRoot();
+    static void setGeneratedRoot(std::optional<std::filesystem::path> root);
 
     // The file `name`.`type` (no type: `name` as given) in `directory` of the
     // bundle, or, without a directory, at the top or in any top-level folder
-    // (data/, images/, ...), as the flat bundle on the phone. nullopt when it
+    // (data/, images/, ...), as the flat bundle on the phone; the root first,
+    // then the generated root. nullopt when it
     // does not exist or the name tries to leave the bundle ("../", "/etc").
     static std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view type,
                                                                 std::string_view directory = {});
