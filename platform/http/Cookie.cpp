@@ -63,17 +63,20 @@ bool Cookie::sameIdentity(const Cookie& other) const {
 }
 
 bool Cookie::matchesURL(std::string_view url, double now) const {
-    if (isExpired(now)) return false;
     auto parts = parseHttpUrl(url);
-    if (!parts) return false;
-    if (secure && !parts->isSecure()) return false;
+    return parts && matchesURL(*parts, now);
+}
+
+bool Cookie::matchesURL(const UrlParts& url, double now) const {
+    if (isExpired(now)) return false;
+    if (secure && !url.isSecure()) return false;
     std::string d = lower(domain);
     if (!d.empty() && d.front() == '.') {
-        if (!domainMatches(parts->host, std::string_view(d).substr(1))) return false;
-    } else if (parts->host != d) {
+        if (!domainMatches(url.host, std::string_view(d).substr(1))) return false;
+    } else if (url.host != d) {
         return false;
     }
-    return pathMatches(parts->path, path);
+    return pathMatches(url.path, path);
 }
 
 Json Cookie::properties() const {

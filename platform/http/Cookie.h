@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/http/Headers.h"
+#include "platform/http/UrlParts.h"
 
 namespace http {
 
@@ -29,6 +30,7 @@ struct Cookie {
     bool sameIdentity(const Cookie& other) const;
     // Whether a request to `url` at `now` should carry this cookie.
     bool matchesURL(std::string_view url, double now) const;
+    bool matchesURL(const UrlParts& url, double now) const;
 
     // The properties dictionary: "Name", "Value", "Domain", "Path", and when
     // they apply "Expires" (seconds since 1970), "Secure", "HttpOnly",

@@ -6,6 +6,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/http/UrlParts.h"
 
 namespace http {
 
@@ -119,11 +120,14 @@ std::vector<Cookie> CookieStorage::cookies() const {
 
 std::vector<Cookie> CookieStorage::cookiesForURL(std::string_view url) const {
     std::vector<Cookie> out;
+    auto parts = parseHttpUrl(url);
+    if (!parts) return out;
     {
         std::lock_guard lock(mutex_);
+        if (cookies_.empty()) return out;
         double t = now();
         for (const auto& c : cookies_) {
-            if (c.matchesURL(url, t)) out.push_back(c);
+            if (c.matchesURL(*parts, t)) out.push_back(c);
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const Cookie& a, const Cookie& b) {

@@ -680,11 +680,13 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
         if (auto etag = st->cached->etag()) list = curl_slist_append(list, ("If-None-Match: " + *etag).c_str());
         if (auto modified = st->cached->lastModified()) list = curl_slist_append(list, ("If-Modified-Since: " + *modified).c_str());
     }
+    // The range is asked for by hand: libcurl's own resume refuses a server
+    // that answers with the whole file, which we want to take instead.
+    if (st->isFileDownload() && st->resumeOffset > 0 && st->isGet())
+        list = curl_slist_append(list, ("Range: bytes=" + std::to_string(st->resumeOffset) + "-").c_str());
     list = curl_slist_append(list, "Expect:");  // no 100-continue round trip
     st->headerList = list;
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
-    if (st->isFileDownload() && st->resumeOffset > 0 && st->isGet())
-        curl_easy_setopt(e, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(st->resumeOffset));
 
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return fail(st, kOtherFailure, "The transfer could not start");
     st->inMulti = true;

@@ -94,7 +94,7 @@ void UrlCache::putInMemoryLocked(const std::string& key, std::shared_ptr<const C
     trimMemoryLocked();
 }
 
-void UrlCache::dropFromMemoryLocked(const std::string& key) {
+void UrlCache::dropFromMemoryLocked(std::string key) {
     auto it = memory_.find(key);
     if (it == memory_.end()) return;
     memoryUsage_ -= it->second.cost;
@@ -126,7 +126,7 @@ void UrlCache::loadDiskIndexLocked() {
     for (const auto& [time, key] : found) disk_[key].order = nextOrder_++;
 }
 
-void UrlCache::dropFromDiskLocked(const std::string& key) {
+void UrlCache::dropFromDiskLocked(std::string key) {
     auto it = disk_.find(key);
     if (it != disk_.end()) {
         diskUsage_ -= it->second.size;

@@ -62,10 +62,10 @@ private:
     static uint64_t costOf(const CachedAnswer& a);
     std::filesystem::path fileFor(const std::string& key) const;
     void putInMemoryLocked(const std::string& key, std::shared_ptr<const CachedAnswer> answer);
-    void dropFromMemoryLocked(const std::string& key);
+    void dropFromMemoryLocked(std::string key);  // by value: callers pass keys the call erases
     void trimMemoryLocked();
     void loadDiskIndexLocked();
-    void dropFromDiskLocked(const std::string& key);
+    void dropFromDiskLocked(std::string key);
     void trimDiskLocked();
 
     mutable std::mutex mutex_;

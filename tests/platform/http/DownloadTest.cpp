@@ -1,0 +1,155 @@
+#include <string>
+#include <vector>
+
+#include "platform/core/Files.h"
+#include "tests/platform/http/HttpTestSupport.h"
+
+namespace {
+
+using namespace rltest;
+using http::Request;
+using http::Response;
+using Reply = ApiFixture::Reply;
+
+class Download : public HttpTest {
+protected:
+    std::string file = makeFile(300 * 1024);
+    std::filesystem::path dest = home.documents() / "offline/trip-7.zip";
+    std::filesystem::path partial = home.documents() / "offline/trip-7.zip.download";
+
+    static std::string makeFile(size_t size) {
+        std::string s(size, '\0');
+        for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131) >> 3);
+        return s;
+    }
+
+    Request download(bool resume = true) {
+        Request r = get("/trip.zip");
+        r.downloadDestinationPath = dest;
+        r.allowResumeForFileDownloads = resume;
+        return r;
+    }
+
+    void putPartial(const std::string& bytes) { ASSERT_TRUE(core::writeAtomically(partial, bytes).ok()); }
+    std::string read(const std::filesystem::path& p) { return core::readText(p).value_or("<missing>"); }
+};
+
+TEST_F(Download, WritesTheFileWholeAndReportsTheTotal) {
+    api.on("GET", "/trip.zip", Reply::text(file, "application/zip"));
+    std::vector<http::Progress> progress;
+    http::TransferCallbacks cb;
+    cb.downloadProgress = [&](const http::Progress& p) { progress.push_back(p); };
+    Response answer = fetch(download(), cb);
+    ASSERT_FALSE(answer.failed()) << answer.error->message;
+    EXPECT_EQ(answer.statusCode, 200);
+    EXPECT_TRUE(answer.body.empty());
+    EXPECT_EQ(answer.expectedFileSize, file.size());
+    EXPECT_EQ(read(dest), file);
+    EXPECT_FALSE(core::fileExists(partial));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().bytes, file.size());
+    EXPECT_EQ(progress.back().totalBytes, file.size());
+}
+
+TEST_F(Download, ContinuesFromTheBytesAlreadyThere) {
+    api.on("GET", "/trip.zip", Reply::text(file, "application/zip").ranges());
+    putPartial(file.substr(0, 100 * 1024));
+    std::vector<http::Progress> progress;
+    http::TransferCallbacks cb;
+    cb.downloadProgress = [&](const http::Progress& p) { progress.push_back(p); };
+    Response answer = fetch(download(), cb);
+    ASSERT_FALSE(answer.failed()) << answer.error->message;
+    EXPECT_EQ(api.lastRequest().header("Range"), "bytes=102400-");
+    EXPECT_EQ(answer.statusCode, 206);
+    EXPECT_EQ(answer.expectedFileSize, file.size()) << "the whole file's size, not the rest's";
+    EXPECT_EQ(read(dest), file);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_GE(progress.front().bytes, 100u * 1024) << "progress counts what was already on disk";
+    EXPECT_EQ(progress.back().bytes, file.size());
+    EXPECT_EQ(progress.back().totalBytes, file.size());
+}
+
+TEST_F(Download, StartsOverWhenTheServerCannotContinue) {
+    struct Case {
+        const char* what;
+        Reply reply;
+        std::string onDisk;
+        size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"server ignores the range", Reply::text(file, "application/zip"), std::string(5000, 'x'), 1},
+        {"range past the end (the file changed)", Reply::text(file, "application/zip").ranges(), std::string(file.size() + 10, 'x'), 2},
+        {"resume not allowed", Reply::text(file, "application/zip").ranges(), std::string(5000, 'x'), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.clearRequests();
+        core::removeItem(dest);
+        api.on("GET", "/trip.zip", c.reply);
+        putPartial(c.onDisk);
+        Response answer = fetch(download(std::string(c.what) != "resume not allowed"));
+        ASSERT_FALSE(answer.failed()) << answer.error->message;
+        EXPECT_EQ(read(dest), file);
+        EXPECT_EQ(api.requestCount(), c.requests);
+    }
+}
+
+TEST_F(Download, ErrorAnswerLeavesThePartialFileAlone) {
+    api.on("GET", "/trip.zip", Reply::json({{"prompt", "gone"}}, 404));
+    putPartial("first part");
+    Response answer = fetch(download());
+    EXPECT_EQ(answer.statusCode, 404);
+    EXPECT_EQ(answer.bodyText(), R"({"prompt":"gone"})");
+    EXPECT_EQ(read(partial), "first part");
+    EXPECT_FALSE(core::fileExists(dest));
+}
+
+TEST_F(Download, DroppedDownloadIsResumedByTheNextRequest) {
+    api.onSequence("GET", "/trip.zip",
+                   {Reply::text(file, "application/zip").truncatedAfter(120000), Reply::text(file, "application/zip").ranges()});
+    Response first = fetch(download());
+    ASSERT_TRUE(first.failed());
+    EXPECT_EQ(first.error->code, http::kConnectionLost);
+    EXPECT_EQ(read(partial), file.substr(0, 120000)) << "what arrived stays for the next try";
+    EXPECT_FALSE(core::fileExists(dest));
+
+    Response second = fetch(download());
+    ASSERT_FALSE(second.failed()) << second.error->message;
+    EXPECT_EQ(api.lastRequest().header("Range"), "bytes=120000-");
+    EXPECT_EQ(read(dest), file);
+}
+
+TEST_F(Download, FailedDownloadWithoutResumeLeavesNothing) {
+    api.on("GET", "/trip.zip", Reply::text(file, "application/zip").truncatedAfter(1000));
+    Response answer = fetch(download(false));
+    ASSERT_TRUE(answer.failed());
+    EXPECT_FALSE(core::fileExists(partial));
+    EXPECT_FALSE(core::fileExists(dest));
+}
+
+TEST_F(Download, CancelKeepsTheBytesForLater) {
+    api.on("GET", "/trip.zip", Reply::neverAnswers());
+    putPartial("kept");
+    int calls = 0;
+    http::TransferCallbacks cb;
+    cb.completion = [&](Response) { ++calls; };
+    auto transfer = http::Transport::shared().start(download(), cb);
+    ASSERT_TRUE(runUntil([&] { return api.requestCount() == 1; }));
+    transfer->cancel();
+    ASSERT_TRUE(runUntil([] { return http::Transport::shared().activeTransfers() == 0; }));
+    drain();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(read(partial), "kept");
+}
+
+TEST_F(Download, UnwritableDestinationIsAFileError) {
+    api.on("GET", "/trip.zip", Reply::text(file, "application/zip"));
+    ASSERT_TRUE(core::writeAtomically(home.documents() / "blocker", std::string("a file, not a folder")).ok());
+    Request r = download();
+    r.downloadDestinationPath = home.documents() / "blocker/trip.zip";
+    Response answer = fetch(r);
+    ASSERT_TRUE(answer.failed());
+    EXPECT_EQ(answer.error->code, http::kFileError);
+}
+
+}  // namespace
