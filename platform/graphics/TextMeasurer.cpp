@@ -216,6 +216,11 @@ PangoLayout* buildLayout(PangoContext* context, const LayoutRequest& req, TextLa
             pango_attr_list_insert(attrs, a);
         }
     }
+    // Lines break as the platform breaks them: no hyphens inserted.
+    PangoAttribute* noHyphens = pango_attr_insert_hyphens_new(FALSE);
+    noHyphens->start_index = 0;
+    noHyphens->end_index = PANGO_ATTR_INDEX_TO_TEXT_END;
+    pango_attr_list_insert(attrs, noHyphens);
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* desc = newFontDescription(*req.defaultFont);
     pango_layout_set_font_description(layout, desc);
@@ -256,7 +261,10 @@ PangoLayout* buildLayout(PangoContext* context, const LayoutRequest& req, TextLa
         pango_layout_set_ellipsize(layout, req.mode == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START
                                            : req.mode == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
                                                                                        : PANGO_ELLIPSIZE_END);
-        pango_layout_set_height(layout, toPango(keepHeight));
+        // Within one paragraph a line count is exact; across paragraphs only
+        // a height can say where to stop.
+        bool oneParagraph = full.find_first_of("\n\r") == std::string::npos;
+        pango_layout_set_height(layout, oneParagraph ? -static_cast<int>(std::min<size_t>(maxLines, INT_MAX)) : toPango(keepHeight));
         collectLines(layout, full, result);
     }
     if (result->lines.size() > maxLines) result->lines.resize(maxLines);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/graphics/TextInternal.h"
 #include "tests/support/TempHome.h"
 
 using namespace gfx;
@@ -178,4 +179,41 @@ TEST_F(PangoMeasurer, MeasuresFromSeveralThreadsAlike) {
         threads.emplace_back([&, i] { got[static_cast<size_t>(i)] = m.sizeOfText(text, *font, {90, 0}, LineBreakMode::WordWrap); });
     for (auto& t : threads) t.join();
     for (auto& s : got) EXPECT_EQ(s, expected);
+}
+
+// The canvas draws the very layout that was measured; at any scale it must
+// hold only the lines the measurement kept, ellipsized where it was cut.
+TEST_F(PangoMeasurer, DrawnLayoutsKeepTheMeasuredLinesAtEveryScale) {
+    AttributedText word{TextRun{"avatar_default", nullptr, std::nullopt, std::nullopt}};
+    AttributedText sentence{TextRun{"The quick brown fox jumps over the lazy dog", nullptr, std::nullopt, std::nullopt}};
+    auto small = Font::systemFontOfSize(10);
+    for (double scale : {1.0, 2.0, 3.0}) {
+        for (auto* runs : {&word, &sentence}) {
+            for (int lines : {1, 2}) {
+                SCOPED_TRACE(std::to_string(scale) + " " + plainText(*runs) + " " + std::to_string(lines));
+                cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+                cairo_t* cr = cairo_create(surface);
+                cairo_scale(cr, scale, scale);
+                std::lock_guard lock(text::pangoMutex());
+                PangoContext* ctx = text::newContext();
+                pango_cairo_update_context(cr, ctx);
+                text::LayoutRequest req;
+                req.runs = runs;
+                req.defaultFont = small.get();
+                req.constraint = {36, 30};
+                req.mode = LineBreakMode::TruncateMiddle;
+                req.numberOfLines = lines;
+                TextLayoutResult result;
+                PangoLayout* layout = text::buildLayout(ctx, req, &result);
+                EXPECT_TRUE(result.truncated);
+                EXPECT_EQ(static_cast<size_t>(pango_layout_get_line_count(layout)), result.lines.size());
+                EXPECT_EQ(result.lines.size(), static_cast<size_t>(lines));
+                EXPECT_TRUE(pango_layout_is_ellipsized(layout));
+                g_object_unref(layout);
+                g_object_unref(ctx);
+                cairo_destroy(cr);
+                cairo_surface_destroy(surface);
+            }
+        }
+    }
 }
