@@ -230,16 +230,18 @@ void GestureRecognizer::updateTouches(const std::vector<Touch>& touches, bool re
         bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
         if (it == touches_.end()) {
             if (!(ended && removeEnded)) touches_.push_back(t);
+            else continue;
         } else if (ended && removeEnded) {
             touches_.erase(it);
         } else {
             *it = t;
         }
     }
+    if (!touches_.empty()) lastCentroid_ = centroidInWindow();
 }
 
 Point GestureRecognizer::centroidInWindow() const {
-    if (touches_.empty()) return {};
+    if (touches_.empty()) return lastCentroid_;
     Point c;
     for (auto& t : touches_) c = c + t.windowLocation;
     return {c.x / touches_.size(), c.y / touches_.size()};
@@ -405,7 +407,7 @@ void PanGestureRecognizer::touchesEnded(const std::vector<Touch>& touches) {
 }
 
 void PanGestureRecognizer::reset() {
-    velocity_ = {};
+    // Translation and velocity stay readable after the gesture ended.
     GestureRecognizer::reset();
 }
 

@@ -80,7 +80,8 @@ public:
 
     // This recogniser recognises only once `other` has failed.
     void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
-    // The centroid of the current (or last) touches; `view` nullptr: the window.
+    // The centroid of the current touches (after the gesture: where they
+    // were last seen); `view` nullptr: the window.
     Point locationInView(const std::shared_ptr<View>& view) const;
     size_t numberOfTouches() const { return touches_.size(); }
     Point locationOfTouch(size_t index, const std::shared_ptr<View>& view) const;
@@ -108,6 +109,7 @@ protected:
     Point centroidInWindow() const;
     bool waitingForTaps_ = false;
     std::vector<Touch> touches_;  // down now (window coordinates)
+    Point lastCentroid_;          // where the touches were last seen
 
 private:
     friend void deliverEvent(const std::shared_ptr<View>& root, const Event& event);
