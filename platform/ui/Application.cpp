@@ -188,6 +188,7 @@ void Application::makeKey(const std::shared_ptr<Window>& window) {
     if (old) old->resignKeyWindow();
     keyWindow_ = window;
     if (window) window->becomeKeyWindow();
+    updateStatusBarFromControllers();
 }
 
 // ---- Status bar ----

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/Window.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class ToastTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::Screen::mainScreen().usePhone(); }
+    rltest::TempHome home;
+};
+
+}  // namespace
+
+TEST_F(ToastTest, GoesAwayAfterTwoSecondsByDefaultOnTheLoopClock) {
+    auto toast = ui::Toast::show("Saved");
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->durationMs(), ui::Toast::kDefaultDurationMs);
+    EXPECT_TRUE(toast->isVisible());
+    auto window = std::dynamic_pointer_cast<ui::Window>(toast->view()->window());
+    ASSERT_TRUE(window);
+    EXPECT_GT(window->windowLevel, ui::WindowLevelStatusBar);
+    EXPECT_LT(window->windowLevel, ui::WindowLevelAlert);
+    EXPECT_FALSE(toast->view()->userInteractionEnabled);
+    rltest::advance(1.99);
+    EXPECT_TRUE(toast->isVisible());
+    rltest::advance(0.02);
+    EXPECT_FALSE(toast->isVisible());
+    EXPECT_EQ(toast->view()->superview(), nullptr);
+    EXPECT_TRUE(ui::Application::sharedApplication()->windows().empty());
+}
+
+TEST_F(ToastTest, PositionsDurationsAndHistory) {
+    struct Case {
+        ui::ToastPosition position;
+        int ms;
+    };
+    std::vector<Case> cases = {{ui::ToastPosition::Top, 3000}, {ui::ToastPosition::Center, 2000},
+                               {ui::ToastPosition::Bottom, 500}};
+    std::vector<double> ys;
+    for (auto& c : cases) {
+        auto t = ui::Toast::show("Network unavailable", c.position, c.ms);
+        ys.push_back(t->view()->frame().midY());
+    }
+    EXPECT_LT(ys[0], ys[1]);
+    EXPECT_LT(ys[1], ys[2]);
+    EXPECT_DOUBLE_EQ(ys[1], 284);
+    EXPECT_EQ(ui::Toast::visibleToasts().size(), 3u);
+    rltest::advance(0.6);
+    EXPECT_EQ(ui::Toast::visibleToasts().size(), 2u);
+    rltest::advance(2.5);
+    EXPECT_TRUE(ui::Toast::visibleToasts().empty());
+    EXPECT_EQ(ui::Toast::history().size(), 3u);
+    EXPECT_EQ(ui::Toast::history()[0]->text(), "Network unavailable");
+    // Nothing to say: nothing shown; a negative duration takes the default.
+    EXPECT_EQ(ui::Toast::show(""), nullptr);
+    EXPECT_EQ(ui::Toast::show("x", ui::ToastPosition::Center, -5)->durationMs(), 2000);
+    EXPECT_EQ(ui::Toast::history().size(), 4u);
+}
+
+TEST_F(ToastTest, HidingEarlyCancelsTheTimer) {
+    auto t = ui::Toast::show("bye");
+    t->hide();
+    EXPECT_FALSE(t->isVisible());
+    t->hide();
+    rltest::advance(3);
+    EXPECT_TRUE(ui::Toast::visibleToasts().empty());
+}
