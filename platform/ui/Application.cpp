@@ -139,27 +139,70 @@ std::shared_ptr<ViewController> Application::frontViewController() const {
 }
 
 namespace {
-void drawWindows(const std::vector<std::shared_ptr<Window>>& windows, gfx::Canvas& canvas) {
+
+// The system's own parts of the screen: the status bar's clock and the keyboard.
+void drawStatusBar(const Application& app, gfx::Canvas& canvas) {
+    if (app.isStatusBarHidden()) return;
+    Rect f = app.statusBarFrame();
+    bool light = app.statusBarStyle() == StatusBarStyle::LightContent ||
+                 app.statusBarStyle() == StatusBarStyle::BlackTranslucent ||
+                 app.statusBarStyle() == StatusBarStyle::BlackOpaque;
+    gfx::TextStyle style;
+    style.font = gfx::Font::boldSystemFontOfSize(12);
+    style.color = light ? Color::white() : Color::black();
+    style.alignment = gfx::TextAlignment::Center;
+    style.numberOfLines = 1;
+    canvas.drawText("9:41", Rect(f.x(), f.y() + 3, f.width(), 16), style);
+}
+
+void drawKeyboard(gfx::Canvas& canvas) {
+    auto& k = Keyboard::shared();
+    if (!k.isVisible()) return;
+    Rect f = k.frame();
+    canvas.fillRect(f, Color::fromBytes(209, 213, 219));
+    const int rows[] = {10, 9, 7};
+    double keyH = (f.height() - 60) / 4;
+    double unit = (f.width() - 6) / 10;
+    for (int r = 0; r < 3; ++r) {
+        double x = f.x() + 3 + (10 - rows[r]) * unit / 2;
+        for (int i = 0; i < rows[r]; ++i)
+            canvas.fillRoundedRect(Rect(x + i * unit + 3, f.y() + 10 + r * (keyH + 12), unit - 6, keyH), 5, Color::white());
+    }
+    canvas.fillRoundedRect(Rect(f.midX() - unit * 2.5, f.y() + 10 + 3 * (keyH + 12), unit * 5, keyH), 5, Color::white());
+}
+
+void drawScreen(const Application& app, gfx::Canvas& canvas) {
     canvas.clear(Color::black());
-    for (auto& w : windows) {
+    bool systemDrawn = false;
+    for (auto& w : app.windows()) {
+        if (!systemDrawn && w->windowLevel >= WindowLevelStatusBar) {
+            drawKeyboard(canvas);
+            drawStatusBar(app, canvas);
+            systemDrawn = true;
+        }
         w->layoutIfNeeded();
         canvas.save();
         canvas.translate(w->frame().x(), w->frame().y());
         renderInContext(w, canvas);
         canvas.restore();
     }
+    if (!systemDrawn) {
+        drawKeyboard(canvas);
+        drawStatusBar(app, canvas);
+    }
 }
+
 }  // namespace
 
 gfx::Image Application::renderScreen(double scale) const {
     gfx::Canvas canvas(Screen::mainScreen().bounds().size, scale, true);
-    drawWindows(windows(), canvas);
+    drawScreen(*this, canvas);
     return canvas.image();
 }
 
 core::Status Application::renderScreenToPng(const core::fs::path& path, double scale) const {
     gfx::Canvas canvas(Screen::mainScreen().bounds().size, scale, true);
-    drawWindows(windows(), canvas);
+    drawScreen(*this, canvas);
     return canvas.writePng(path);
 }
 

@@ -106,6 +106,14 @@ void ViewController::setTitle(const std::string& title) {
     navigationItem()->setTitle(title);
     tabBarItem()->title = title;
     if (tabBarItem_->onChange) tabBarItem_->onChange();
+    // The root of a navigation stack also titles the stack's tab.
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(parentViewController())) {
+        if (!nav->viewControllers().empty() && nav->viewControllers().front().get() == this) {
+            auto item = nav->tabBarItem();
+            item->title = title;
+            if (item->onChange) item->onChange();
+        }
+    }
 }
 
 std::shared_ptr<NavigationItem> ViewController::navigationItem() {
