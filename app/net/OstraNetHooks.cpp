@@ -4,6 +4,8 @@
 
 #include "platform/core/Reset.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Toast.h"
 
 namespace {
 
@@ -42,8 +44,12 @@ OstraNetHooks OstraNetHooks::defaults() {
     OstraNetHooks hooks;
     hooks.userDidLogout = [] {};
     hooks.chinese = [] { return core::prefersChinese(); };
-    hooks.showToast = [](const std::string&, int) {};
-    hooks.showAlert = [](const std::string&, const std::string&, const std::string&) {};
+    hooks.showToast = [](const std::string& text, int milliseconds) {
+        ui::Toast::show(text, ui::ToastPosition::Center, milliseconds);
+    };
+    hooks.showAlert = [](const std::string& title, const std::string& message, const std::string& button) {
+        ui::AlertView::create(title, message, {}, button)->show();
+    };
     return hooks;
 }
 

@@ -3,8 +3,9 @@
 // slots that the app state wires at start: the sign-out step, the language
 // flag, the shared parse queue, and the toast and alert the stack shows.
 // Every slot has a working default, so the stack runs before anyone wires
-// it; tests replace slots to watch them. All slots are called on the main
-// loop, except parseQueue(), which any thread may call.
+// it; tests replace slots to watch them. The slots are called on the main
+// loop, except `chinese`, which the accessor's queue may call (when it builds
+// the User-Agent); ostraParseQueue() may be called from any thread.
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,9 +18,9 @@ struct OstraNetHooks {
     // The app state's `chinese` flag, read once when the User-Agent is built.
     // Default: the first preferred language is a Chinese one.
     std::function<bool()> chinese;
-    // A toast centred on the screen for `milliseconds`.
+    // A toast centred on the screen for `milliseconds`. Default: ui::Toast.
     std::function<void(const std::string& text, int milliseconds)> showToast;
-    // An alert with one button and no delegate.
+    // An alert with one (cancel) button and no delegate. Default: ui::AlertView.
     std::function<void(const std::string& title, const std::string& message, const std::string& button)> showAlert;
 
     // The slots in use (process-wide; reset between tests).
