@@ -13,13 +13,18 @@ resources/data/cities-timezones.LICENSE). It was fetched once, by hand:
 Nothing fetches it again: the CSV is committed and the build reads only it.
 
 Columns: city,iso2,lat,lng,pop,timezone. Rows without a zone (research
-stations) are left out. Rows are sorted by population, largest first, then
+stations) are left out. One correction: the package gives the Xinjiang zone
+to some cities of Tibet, Gansu and Guangdong; outside Xinjiang, China keeps
+Beijing time, so those rows get "Asia/Shanghai". Rows are sorted by population, largest first, then
 by name, latitude and longitude, so the file is the same on every run and
 the first row near a place is the nearest large city.
 """
 import csv
 import json
 import sys
+
+
+XINJIANG_ZONES = ("Asia/Urumqi", "Asia/Kashgar")
 
 
 def population(value):
@@ -40,6 +45,8 @@ def main(argv):
         zone = c.get("timezone")
         if not zone:
             continue
+        if c.get("iso2") == "CN" and zone in XINJIANG_ZONES and c.get("province") != "Xinjiang Uygur":
+            zone = "Asia/Shanghai"
         try:
             lat = float(c["lat"])
             lng = float(c["lng"])
