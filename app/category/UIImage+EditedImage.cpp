@@ -1,0 +1,60 @@
+#include "app/category/UIImage+EditedImage.h"
+
+#include <mutex>
+
+#include "platform/core/Device.h"
+#include "platform/core/Reset.h"
+
+namespace EditedImage {
+
+namespace {
+std::mutex& rendererMutex() {
+    static std::mutex m;
+    return m;
+}
+AdjustmentRenderer& rendererSlot() {
+    static AdjustmentRenderer r;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        core::registerResetHook([] {
+            std::lock_guard lock(rendererMutex());
+            rendererSlot() = nullptr;
+        });
+    });
+    return r;
+}
+}  // namespace
+
+void setAdjustmentRenderer(AdjustmentRenderer renderer) {
+    std::lock_guard lock(rendererMutex());
+    rendererSlot() = std::move(renderer);
+}
+
+std::optional<gfx::Image> fullEditedImage(const media::AssetRepresentation& representation) {
+    std::optional<core::Data> adjustments;
+    bool system5 = core::Device::compareSystemVersion("5.0") >= 0 && core::Device::compareSystemVersion("6.0") < 0;
+    if (!system5) {
+        Json metadata = representation.metadata();
+        if (auto xmp = core::optionalString(metadata, "AdjustmentXMP"))
+            adjustments = core::Data(xmp->begin(), xmp->end());
+    }
+    auto full = representation.fullResolutionImage();
+    if (!full.ok()) return std::nullopt;
+    gfx::Image picture = std::move(*full);
+    if (adjustments) {
+        AdjustmentRenderer renderer;
+        {
+            std::lock_guard lock(rendererMutex());
+            renderer = rendererSlot();
+        }
+        if (!renderer) return std::nullopt;
+        auto edited = renderer(picture, *adjustments);
+        if (!edited.ok()) return std::nullopt;
+        picture = std::move(*edited);
+    }
+    picture.setScale(representation.scale());
+    picture.setOrientation(representation.orientation());
+    return picture;
+}
+
+}  // namespace EditedImage

@@ -1,0 +1,27 @@
+#pragma once
+// The full-size picture of a photo-library photo with the edits made in the
+// system's photo editor applied. Edits travel in the photo's metadata as
+// "AdjustmentXMP": a serialized chain of image filters.
+#include <functional>
+#include <optional>
+
+#include "platform/core/Error.h"
+#include "platform/core/Files.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/Asset.h"
+
+namespace EditedImage {
+
+// Runs the filter chain serialized in `adjustments` over `image` and renders
+// the result over its extent. The platform has no photo-edit filter
+// service, so until one is installed every chain reports an error.
+using AdjustmentRenderer = std::function<core::Result<gfx::Image>(const gfx::Image& image, const core::Data& adjustments)>;
+void setAdjustmentRenderer(AdjustmentRenderer renderer);
+
+// The representation's full-resolution picture with its scale and
+// orientation; with adjustments (not read on 5.x systems) the picture
+// through their filter chain. nullopt when the picture cannot be read or
+// the chain fails.
+std::optional<gfx::Image> fullEditedImage(const media::AssetRepresentation& representation);
+
+}  // namespace EditedImage

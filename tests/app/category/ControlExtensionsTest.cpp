@@ -1,0 +1,190 @@
+// The UIKit-side extensions: block actions, the check box, the edit-menu
+// refusing field, drags on buttons, one-colour images, alignment insets,
+// content insets, URL validity and the edited picture of a library photo.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/category/NSURL+Validate.h"
+#include "app/category/OstraCheckbox.h"
+#include "app/category/OstraScrollView.h"
+#include "app/category/RLTextField.h"
+#include "app/category/UIButton+Block.h"
+#include "app/category/UIImage+Color.h"
+#include "app/category/UIImage+EditedImage.h"
+#include "app/category/UILabel+AlignmentRect.h"
+#include "app/category/UIScrollView+RLPosition.h"
+#include "app/category/contractibleImageView.h"
+#include "platform/core/Device.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/Label.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+TEST(ButtonBlock, OneBlockPerButtonRunsOncePerEvent) {
+    rltest::TempHome home;
+    auto button = ui::Button::create({0, 0, 44, 44});
+    int first = 0, second = 0;
+    Block::handleControlEvent(button, ui::ControlEventTouchUpInside, [&] { ++first; });
+    button->simulateTap();
+    EXPECT_EQ(first, 1);
+
+    // A new block replaces the old one; registering the same event again does not double it.
+    Block::handleControlEvent(button, ui::ControlEventTouchUpInside | ui::ControlEventValueChanged, [&] { ++second; });
+    button->simulateTap();
+    button->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+
+    auto plain = ui::Button::create();
+    Block::callActionBlock(plain);  // no block: nothing
+    Block::callActionBlock(nullptr);
+
+    // The block does not keep the button alive, and a freed button leaves nothing behind.
+    std::weak_ptr<ui::Button> weak = button;
+    button.reset();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(OstraCheckbox, EachTapFlipsTheTickAndItsImage) {
+    rltest::TempHome home;
+    auto box = OstraCheckbox::create({0, 0, 120, 30});
+    auto imageName = [&] { return gfx::placeholderName(*box->imageForState(ui::ControlStateNormal)); };
+    EXPECT_FALSE(box->isChecked);
+    EXPECT_EQ(imageName(), "checkbox_not_ticked.png");
+    EXPECT_EQ(box->contentHorizontalAlignment, ui::ContentHorizontalAlignment::Left);
+    EXPECT_EQ(box->titleEdgeInsets.left, 5);
+    box->simulateTap();
+    EXPECT_TRUE(box->isChecked);
+    EXPECT_EQ(imageName(), "checkbox_ticked.png");
+    box->simulateTap();
+    EXPECT_FALSE(box->isChecked);
+    EXPECT_EQ(imageName(), "checkbox_not_ticked.png");
+}
+
+TEST(SmallViews, EditMenuDragsAndTheRemoveButton) {
+    rltest::TempHome home;
+    auto field = RLTextField::create();
+    for (const char* refused : {"paste:", "select:", "selectAll:", "cut:"}) EXPECT_FALSE(field->canPerformAction(refused)) << refused;
+    for (const char* allowed : {"copy:", "delete:"}) EXPECT_TRUE(field->canPerformAction(allowed)) << allowed;
+
+    auto scroll = OstraScrollView::create({0, 0, 320, 480});
+    EXPECT_TRUE(scroll->touchesShouldCancelInContentView(ui::Button::create()));
+    EXPECT_TRUE(scroll->touchesShouldCancelInContentView(OstraCheckbox::create()));
+    EXPECT_FALSE(scroll->touchesShouldCancelInContentView(std::make_shared<ui::Label>()));
+    EXPECT_FALSE(scroll->touchesShouldCancelInContentView(nullptr));
+
+    auto thumb = contractibleImageView::create({0, 0, 60, 60});
+    ASSERT_NE(thumb->deledateBtn, nullptr);
+    EXPECT_EQ(thumb->deledateBtn->frame(), (ui::Rect{0, 0, 10, 10}));
+    EXPECT_EQ(thumb->deledateBtn->titleForState(ui::ControlStateNormal), "x");
+    EXPECT_EQ(thumb->deledateBtn->buttonType(), ui::ButtonType::RoundedRect);
+    EXPECT_EQ(thumb->deledateBtn->superview(), thumb);
+    EXPECT_TRUE(thumb->userInteractionEnabled);
+}
+
+TEST(ImageWithColor, OnePointPerPixelOfTheScreenScale) {
+    rltest::TempHome home;
+    gfx::Color red(1, 0, 0);
+    struct Case {
+        double scale;
+        gfx::Size size;
+        int pixelWidth, pixelHeight;
+    } cases[] = {{2, {1, 1}, 2, 2}, {1, {1, 1}, 1, 1}, {3, {3, 2}, 9, 6}, {2, {0.5, 0.5}, 1, 1}};
+    for (const auto& c : cases) {
+        core::Device::setScreenScale(c.scale);
+        auto image = Color::imageWithColor(red, c.size);
+        EXPECT_EQ(image->pixelWidth(), c.pixelWidth) << c.scale;
+        EXPECT_EQ(image->pixelHeight(), c.pixelHeight) << c.scale;
+        EXPECT_EQ(image->scale(), c.scale);
+        EXPECT_DOUBLE_EQ(image->pixel(0, 0).r, 1.0);
+        EXPECT_DOUBLE_EQ(image->pixel(0, 0).g, 0.0);
+    }
+    core::Device::setScreenScale(2);
+    EXPECT_EQ(Color::imageWithColor(red)->width(), 1.0);
+    EXPECT_EQ(Color::impl2_imageWithColor(red, {4, 4})->pixelWidth(), 4);
+    EXPECT_TRUE(Color::imageWithColor(red, {0, 5})->empty());
+    EXPECT_TRUE(Color::imageWithColor(red, {-1, -1})->empty());
+    EXPECT_TRUE(Color::imageWithColor(red, {1e9, 1})->empty());
+}
+
+TEST(AlignmentRect, OnlyPlainLabelsWithConstraintsGetInsets) {
+    rltest::TempHome home;
+    struct OwnLabel : ui::Label {};
+    auto font = gfx::Font::systemFontOfSize(17);
+    double d = std::ceil(font->lineHeight() - font->pointSize()) / 2;
+    ASSERT_GT(d, 0);
+
+    auto label = std::make_shared<ui::Label>();
+    label->setFont(font);
+    label->setText("Trip");
+    EXPECT_EQ(AlignmentRect::alignmentRectInsets(label, true), (gfx::EdgeInsets{d, 0, d, 0}));
+    EXPECT_EQ(AlignmentRect::alignmentRectInsets(label, false), gfx::EdgeInsets{});
+
+    std::shared_ptr<ui::Label> sub = std::make_shared<OwnLabel>();
+    sub->setFont(font);
+    sub->setText("Trip");
+    EXPECT_EQ(AlignmentRect::alignmentRectInsets(sub, true), gfx::EdgeInsets{});
+
+    auto empty = std::make_shared<ui::Label>();
+    EXPECT_EQ(AlignmentRect::alignmentRectInsets(empty, true), gfx::EdgeInsets{});
+
+    AlignmentRect::setalignmentRectInsetsString(label, "{1, 2, 3, 4}");
+    EXPECT_EQ(AlignmentRect::alignmentRectInsetsString(label), "{1, 2, 3, 4}");
+    EXPECT_EQ(AlignmentRect::alignmentRectInsets(label, true), (gfx::EdgeInsets{1, 2, 3, 4}));
+    AlignmentRect::setalignmentRectInsetsString(label, "");
+    EXPECT_EQ(AlignmentRect::alignmentRectInsets(label, true), (gfx::EdgeInsets{d, 0, d, 0}));
+    AlignmentRect::setalignmentRectInsetsString(label, std::nullopt);
+    EXPECT_EQ(AlignmentRect::alignmentRectInsetsString(label), std::nullopt);
+
+    EXPECT_EQ(AlignmentRect::edgeInsetsFromString("{1.5,-2, 3 ,4}"), (gfx::EdgeInsets{1.5, -2, 3, 4}));
+    EXPECT_EQ(AlignmentRect::edgeInsetsFromString("{7, x}"), (gfx::EdgeInsets{7, 0, 0, 0}));
+    EXPECT_EQ(AlignmentRect::edgeInsetsFromString("garbage"), gfx::EdgeInsets{});
+    EXPECT_EQ(AlignmentRect::edgeInsetsFromString(""), gfx::EdgeInsets{});
+}
+
+TEST(RLPosition, AdjustsEachSideOfTheContentInsetOnly) {
+    rltest::TempHome home;
+    auto scroll = ui::ScrollView::create({0, 0, 320, 480});
+    scroll->setContentInset({20, 0, 10, 0});
+    scroll->scrollIndicatorInsets = {5, 0, 0, 0};
+    RLPosition::adjustContentInsets(scroll, {64, 1, -10, 2});
+    EXPECT_EQ(scroll->contentInset(), (gfx::EdgeInsets{84, 1, 0, 2}));
+    EXPECT_EQ(scroll->scrollIndicatorInsets, (gfx::EdgeInsets{5, 0, 0, 0}));
+    RLPosition::adjustContentInsets(nullptr, {1, 1, 1, 1});
+}
+
+TEST(Validate, EmptyOrUnparsedUrlsAreNotValid) {
+    EXPECT_FALSE(Validate::isValid(core::Url::fromString("")));
+    EXPECT_FALSE(Validate::isValid(core::Url::fromString("no scheme here")));
+    EXPECT_TRUE(Validate::isValid(core::Url::fromString("http://example.com/trips/1")));
+    EXPECT_TRUE(Validate::isValid(*core::Url::fromString("roamlight://browsetrip?id=3")));
+}
+
+TEST(EditedImage, FullPictureWithTheRepresentationsOrientation) {
+    rltest::TempHome home;
+    auto dir = home.root() / "Pictures";
+    std::filesystem::create_directories(dir);
+    gfx::Image source = gfx::Image::fromColor({0, 0.5, 1, 1}, 32, 24);
+    source.setOrientation(gfx::Orientation::Right);
+    auto jpeg = source.jpegData(0.9);
+    ASSERT_TRUE(jpeg.ok());
+    ASSERT_TRUE(core::writeAtomically(dir / "a.jpg", *jpeg).ok());
+    auto asset = std::make_shared<media::Asset>(dir / "a.jpg", "a.jpg");
+
+    auto picture = EditedImage::fullEditedImage(asset->defaultRepresentation());
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->pixelWidth(), 32);
+    EXPECT_EQ(picture->pixelHeight(), 24);
+    EXPECT_EQ(picture->orientation(), gfx::Orientation::Right);
+    EXPECT_EQ(picture->scale(), 1.0);
+
+    ASSERT_TRUE(core::writeAtomically(dir / "b.jpg", std::string("not a jpeg")).ok());
+    auto broken = std::make_shared<media::Asset>(dir / "b.jpg", "b.jpg");
+    EXPECT_FALSE(EditedImage::fullEditedImage(broken->defaultRepresentation()).has_value());
+}
+
+}  // namespace
