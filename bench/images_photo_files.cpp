@@ -2,6 +2,11 @@
 // long side 1600, a 290-wide thumbnail) made from one 4032 x 3024 camera
 // JPEG, against a single plain libjpeg-turbo decode and encode of the same
 // photo. Target: the three files within 1.5x of the plain round trip.
+//
+// Every run allocates ~48 MB of fresh pages; on virtual machines where page
+// faults are slow that cost swamps the work. To compare the work itself run
+// with GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=1073741824
+// so freed buffers are reused.
 #include <benchmark/benchmark.h>
 
 #include <csetjmp>
