@@ -160,7 +160,12 @@ TEST_F(OstraAccessorTest, FormFieldsMakeAUrlEncodedPostAndImagesAMultipartOfJpeg
 
 TEST_F(OstraAccessorTest, UserAgentIsBuiltOnceFromTheLanguageFlagOfThatMoment) {
     bool chinese = true;
-    OstraNetHooks::shared().chinese = [&] { return chinese; };
+    bool askedOnTheAccessorQueue = false;
+    OstraNetHooks::shared().chinese = [&] {
+        // The User-Agent is built while the request is prepared.
+        askedOnTheAccessorQueue = accessor->queue().isCurrent();
+        return chinese;
+    };
     api.on("GET", "/a/", Reply::json(Json::object()));
     auto first = request("a/");
     accessor->startAsyncRequest(first);
@@ -174,6 +179,9 @@ TEST_F(OstraAccessorTest, UserAgentIsBuiltOnceFromTheLanguageFlagOfThatMoment) {
     std::string agent = sent[0].header("User-Agent").value_or("");
     EXPECT_EQ(agent.rfind(core::format("Roamlight/%@/zh (", core::Bundle::shortVersion()), 0), 0u) << agent;
     EXPECT_EQ(sent[1].header("User-Agent"), agent);
+    EXPECT_TRUE(askedOnTheAccessorQueue);
+    EXPECT_EQ(accessor->queue().name(), "OstraHTTPAccessorQueue");
+    EXPECT_EQ(ostraParseQueue()->name(), "VMODEL.operationQueue");
 }
 
 TEST_F(OstraAccessorTest, ANewRequestWithTheSameTagCancelsTheListedOne) {
