@@ -5,6 +5,7 @@
 
 #include "app/model/OstraModelHooks.h"
 #include "platform/core/Device.h"
+#include "platform/core/Digest.h"
 #include "platform/core/Format.h"
 
 RL_ARCHIVABLE_CLASS(OstraSyncModel);
@@ -15,8 +16,17 @@ uint64_t OstraSyncModel::makeLocalTrackId() {
     return seconds * 10 + digit - 13000000000ULL;
 }
 
+namespace {
+uint64_t makeStamp() {
+    uint64_t stamp = 0;
+    while (stamp == 0) stamp = (uint64_t{core::randomUInt32()} << 32) | core::randomUInt32();
+    return stamp;
+}
+}  // namespace
+
 OstraSyncModel::OstraSyncModel()
-    : localTrackId(makeLocalTrackId()), date(core::Date::now()), lastModified(core::Date::now()) {}
+    : localTrackId(makeLocalTrackId()), date(core::Date::now()), lastModified(core::Date::now()),
+      localStamp(makeStamp()) {}
 
 OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder) {
     date = coder.decodeDateForKey("date");
@@ -29,6 +39,7 @@ OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey("syncdate")) syncDate = coder.decodeDateForKey("syncdate");
     remoteId = coder.decodeUInt64ForKey("itemid");
     isActive = coder.containsValueForKey("isactive") ? coder.decodeBoolForKey("isactive") : true;
+    localStamp = coder.decodeUInt64ForKey("localstamp");
 }
 
 std::shared_ptr<OstraSyncModel> OstraSyncModel::initWithCoder(core::KeyedUnarchiver& coder) {
@@ -42,6 +53,7 @@ void OstraSyncModel::encodeWithCoder(core::KeyedArchiver& coder) const {
     coder.encodeDate(syncDate, "syncdate");
     coder.encodeUInt64(remoteId, "itemid");
     coder.encodeBool(isActive, "isactive");
+    coder.encodeUInt64(localStamp, "localstamp");
 }
 
 std::shared_ptr<OstraSyncModel> OstraSyncModel::newInstance() const { return std::make_shared<OstraSyncModel>(); }
@@ -53,6 +65,7 @@ void OstraSyncModel::copySyncFieldsFrom(const OstraSyncModel& other) {
     lastModified = other.lastModified;
     syncDate = other.syncDate;
     syncing = other.syncing;
+    localStamp = other.localStamp;
 }
 
 std::shared_ptr<OstraSyncModel> OstraSyncModel::copy() const {
@@ -81,5 +94,7 @@ std::string OstraSyncModel::nextId() {
 
 bool OstraSyncModel::isSameItem(const OstraSyncModel& other) const {
     if (this == &other) return true;
-    return localTrackId == other.localTrackId && date == other.date;
+    if (localTrackId != other.localTrackId) return false;
+    if (localStamp == 0 || other.localStamp == 0) return true;  // written before stamps existed
+    return localStamp == other.localStamp;
 }

@@ -6,9 +6,10 @@
 // archive keys.
 //
 // The local track id is Unix seconds x 10 + a random digit - 13000000000, so
-// two items made within one second can share it. Never look an item up by
-// that id alone: use sameItem / indexOfSameItem, which never answer with a
-// different item.
+// two items made within one second can share it. Each item therefore also
+// carries a random stamp, made with it, kept by copies and archives; never
+// look an item up by the local track id alone: use isSameItem / sameItem,
+// which never answer with a different item.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,9 +29,10 @@ public:
     explicit OstraSyncModel(core::KeyedUnarchiver& coder);
     static std::shared_ptr<OstraSyncModel> initWithCoder(core::KeyedUnarchiver& coder);
 
-    // Writes "date", "localTrackId", "lastmodified", "syncdate", "itemid"
-    // and "isactive". Reading fallbacks: no date, the plain current Unix
-    // seconds, the current date, no sync date, 0, active.
+    // Writes "date", "localTrackId", "lastmodified", "syncdate", "itemid",
+    // "isactive" and "localstamp". Reading fallbacks: no date, the plain
+    // current Unix seconds, the current date, no sync date, 0, active, and
+    // no stamp (0).
     void encodeWithCoder(core::KeyedArchiver& coder) const override;
 
     // A fresh object of the receiver's class (its init values), then given
@@ -54,9 +56,10 @@ public:
     static uint64_t makeLocalTrackId();
 
     // True when `other` is the item this one stands for: the same object, or
-    // the same local track id and the same creation date (a copy, an
-    // archived and restored item). Items that merely share a local track id
-    // are different items.
+    // the same local track id and stamp (a copy, an archived and restored
+    // item). Items that merely share a local track id are different items;
+    // only when one of them comes from an archive written before stamps
+    // existed does the local track id alone decide.
     bool isSameItem(const OstraSyncModel& other) const;
     // The element of `items` that is `item` (see isSameItem); the same object
     // wins over an equal one. nullptr when there is none.
@@ -84,6 +87,7 @@ public:
     std::optional<core::Date> syncDate;   // the lastModified the server last accepted
     bool syncing = false;                 // an upload of this item runs
     bool isActive = true;
+    uint64_t localStamp = 0;              // random, never 0 for new items; 0: unknown (older archive)
 
 protected:
     // A new, initialised object of the receiver's own class. Subclasses

@@ -176,11 +176,20 @@ TEST_F(OstraSyncModelTest, LookupsToleratesRepeatedLocalTrackIds) {
     ASSERT_TRUE(restored.ok());
     EXPECT_EQ(OstraSyncModel::sameItem(items, **restored), second);
 
-    // Something that is neither is not found.
+    // Something that is neither is not found, even with the same id and date,
+    // nor after its date was changed.
     auto stranger = std::make_shared<OstraSyncModel>();
     stranger->localTrackId = first->localTrackId;
-    stranger->date = core::Date(kNow + 60);
+    stranger->date = first->date;
     EXPECT_EQ(OstraSyncModel::sameItem(items, *stranger), nullptr);
+    copyOfSecond->date = core::Date(kNow + 3600);
+    EXPECT_EQ(OstraSyncModel::sameItem(items, *copyOfSecond), second);
+
+    // Items of archives written before stamps existed match by id alone.
+    auto old = decode({{"localTrackId", first->localTrackId}});
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->localStamp, 0u);
+    EXPECT_TRUE(old->isSameItem(*first));
 }
 
 }  // namespace

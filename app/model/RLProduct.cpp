@@ -1,0 +1,22 @@
+#include "app/model/RLProduct.h"
+
+#include "app/model/RLModelValues.h"
+
+std::shared_ptr<RLProduct> RLProduct::productInfoFromDict(const Json* dict) {
+    if (!dict || !dict->is_object()) return nullptr;
+    auto product = std::make_shared<RLProduct>();
+    product->setWithDict(*dict);
+    return product;
+}
+
+void RLProduct::setWithDict(const Json& dict) {
+    const Json* iconType = core::field(dict, "icon_type");
+    isSeckill = iconType && iconType->is_string() && iconType->get_ref<const std::string&>() == "seckill";
+    coverUrl = RLModelValues::urlFromValue(core::field(dict, "cover"));
+    auto text = [&](const char* key) { return RLModelValues::textFromValue(core::field(dict, key)).value_or(""); };
+    title = text("title");
+    depart_place = text("depart_place");
+    market_price = text("market_price");
+    min_price = text("min_price");
+    url = RLModelValues::urlFromValue(core::field(dict, "url"));
+}
