@@ -267,6 +267,31 @@ void Application::setStatusBarOrientation(InterfaceOrientation o) {
     if (keep) keep->applicationDidChangeStatusBarOrientation(*this, old);
 }
 
+bool Application::rotateInterface(InterfaceOrientation o, double duration) {
+    if (o == InterfaceOrientation::Unknown || o == orientation_) return false;
+    auto front = frontViewController();
+    if (front) {
+        unsigned mask = 1u << static_cast<unsigned>(o);
+        if (!(front->supportedInterfaceOrientations() & mask) || !front->shouldAutorotate()) return false;
+    }
+    std::vector<std::shared_ptr<ViewController>> all;
+    std::function<void(const std::shared_ptr<ViewController>&)> collect = [&](const std::shared_ptr<ViewController>& vc) {
+        all.push_back(vc);
+        for (auto& c : vc->childrenForAppearance()) collect(c);
+    };
+    if (front) collect(front);
+    auto from = orientation_;
+    for (auto& vc : all) vc->willRotateToInterfaceOrientation(o, duration);
+    setStatusBarOrientation(o);
+    for (auto& vc : all) vc->willAnimateRotationToInterfaceOrientation(o, duration);
+    std::vector<std::weak_ptr<ViewController>> weak(all.begin(), all.end());
+    core::RunLoop::main().postAfter(std::max(0.0, duration), [weak, from] {
+        for (auto& w : weak)
+            if (auto vc = w.lock()) vc->didRotateFromInterfaceOrientation(from);
+    });
+    return true;
+}
+
 void Application::updateStatusBarFromControllers() {
     if (!viewControllerBasedStatusBarAppearance) return;
     auto front = frontViewController();

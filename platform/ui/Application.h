@@ -163,6 +163,11 @@ public:
     Rect statusBarFrame() const;
     InterfaceOrientation statusBarOrientation() const { return orientation_; }
     void setStatusBarOrientation(InterfaceOrientation o);
+    // The device turned: when the front controller supports `o` and agrees
+    // to autorotate, it and the children it shows hear will-rotate and
+    // will-animate now and did-rotate after `duration` on the loop's clock,
+    // and the status bar turns. Returns whether the interface rotated.
+    bool rotateInterface(InterfaceOrientation o, double duration = 0.4);
     // When on, the front controller's status-bar preferences are applied
     // whenever it asks or changes; off (the default, as the app's settings
     // have it), only the setters above count.

@@ -96,12 +96,23 @@ void Window::show() {
     visible_ = true;
     setHidden(false);
     Application::sharedApplication()->windowDidShow(std::static_pointer_cast<Window>(shared_from_this()));
-    if (root_) {
-        root_->view()->layoutIfNeeded();
-        root_->beginAppearanceTransition(true, false);
-        root_->endAppearanceTransition();
-        Application::sharedApplication()->updateStatusBarFromControllers();
+    // The root and what it presented appear when their views are in this window.
+    auto shown = shownControllers();
+    for (auto& vc : shown) {
+        vc->view()->layoutIfNeeded();
+        vc->beginAppearanceTransition(true, false);
     }
+    for (auto& vc : shown) vc->endAppearanceTransition();
+    if (root_) Application::sharedApplication()->updateStatusBarFromControllers();
+}
+
+std::vector<std::shared_ptr<ViewController>> Window::shownControllers() const {
+    std::vector<std::shared_ptr<ViewController>> out;
+    size_t guard = 0;
+    for (auto vc = root_; vc && ++guard < 1000; vc = vc->presentedViewController()) {
+        if (vc->isViewLoaded() && vc->view()->window().get() == this) out.push_back(vc);
+    }
+    return out;
 }
 
 void Window::hide() {
@@ -109,10 +120,9 @@ void Window::hide() {
     auto self = std::static_pointer_cast<Window>(shared_from_this());  // the application may hold the last reference
     visible_ = false;
     setHidden(true);
-    if (root_) {
-        root_->beginAppearanceTransition(false, false);
-        root_->endAppearanceTransition();
-    }
+    auto shown = shownControllers();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->beginAppearanceTransition(false, false);
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->endAppearanceTransition();
     Application::sharedApplication()->windowDidHide(self);
 }
 

@@ -88,6 +88,8 @@ public:
     std::shared_ptr<ViewController> frontViewController() const;
 
 private:
+    // The root and the controllers presented over it whose views are in this window.
+    std::vector<std::shared_ptr<ViewController>> shownControllers() const;
     std::shared_ptr<ViewController> root_;
     bool visible_ = false;
 };

@@ -268,3 +268,38 @@ TEST_F(ApplicationTest, RenderedScreenStacksTheShownWindows) {
     ASSERT_TRUE(app->renderScreenToPng(path).ok());
     EXPECT_TRUE(core::fileExists(path));
 }
+
+namespace {
+
+class TurningController : public ui::ViewController {
+public:
+    explicit TurningController(std::shared_ptr<Log> log) : log(std::move(log)) {}
+    unsigned supportedInterfaceOrientations() const override { return mask; }
+    void willRotateToInterfaceOrientation(ui::InterfaceOrientation o, double) override {
+        log->push_back("will " + std::to_string(static_cast<int>(o)));
+    }
+    void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation, double) override { log->push_back("animate"); }
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override {
+        log->push_back("did from " + std::to_string(static_cast<int>(from)));
+    }
+    unsigned mask = ui::InterfaceOrientationMaskAllButUpsideDown;
+    std::shared_ptr<Log> log;
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, RotationAsksTheFrontControllerAndEndsOnTheClock) {
+    auto window = ui::Window::create();
+    auto vc = std::make_shared<TurningController>(log);
+    window->setRootViewController(vc);
+    window->makeKeyAndVisible();
+    EXPECT_FALSE(app->rotateInterface(ui::InterfaceOrientation::PortraitUpsideDown));
+    EXPECT_FALSE(app->rotateInterface(ui::InterfaceOrientation::Portrait));  // already there
+    ASSERT_TRUE(app->rotateInterface(ui::InterfaceOrientation::LandscapeLeft, 0.5));
+    EXPECT_EQ(app->statusBarOrientation(), ui::InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(*log, (Log{"will 4", "animate"}));
+    rltest::advance(0.5);
+    EXPECT_EQ(log->back(), "did from 1");
+    vc->mask = ui::InterfaceOrientationMaskLandscapeLeft;
+    EXPECT_FALSE(app->rotateInterface(ui::InterfaceOrientation::Portrait));
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -207,4 +208,34 @@ TEST_F(NavigationControllerTest, TabBarHidesWhileAPushedControllerAsksForIt) {
     EXPECT_EQ(nav->view()->frame(), ui::Rect(0, 0, 320, 568));
     nav->popViewControllerAnimated(false);
     EXPECT_FALSE(tabs->tabBar()->isHidden());
+}
+
+namespace {
+
+class TallTitleBar : public ui::NavigationBar {
+public:
+    std::string className() const override { return "TallTitleBar"; }
+};
+
+}  // namespace
+
+TEST_F(NavigationControllerTest, CustomBarClassesAndTheSharedBarAppearance) {
+    auto& look = ui::NavigationBar::appearance();
+    look.barTintColor = gfx::RGB(74, 189, 204);
+    look.titleTextAttributes = ui::TextAttributes{nullptr, gfx::Color::white(), std::nullopt, {}};
+    look.translucent = false;
+    ui::ClassRegistry::shared().registerClass<TallTitleBar, ui::NavigationBar>("TallTitleBar");
+    auto custom = ui::NavigationController::createWithNavigationBarClassName("TallTitleBar", LoggingController::make("X", log));
+    auto bar = custom->navigationBar();
+    EXPECT_TRUE(std::dynamic_pointer_cast<TallTitleBar>(bar));
+    EXPECT_EQ(bar->barTintColor, gfx::RGB(74, 189, 204));
+    EXPECT_FALSE(bar->translucent);
+    EXPECT_EQ(bar->titleTextAttributes.textColor, gfx::Color::white());
+    EXPECT_EQ(bar->items().size(), 1u);
+    // An unknown class name falls back to the plain bar.
+    auto plain = ui::NavigationController::createWithNavigationBarClassName("NoSuchBar");
+    EXPECT_FALSE(std::dynamic_pointer_cast<TallTitleBar>(plain->navigationBar()));
+    EXPECT_TRUE(plain->navigationBar());
+    // Bars made before the appearance changed keep their look.
+    EXPECT_TRUE(nav->navigationBar()->translucent);
 }

@@ -188,3 +188,14 @@ TEST_F(ViewControllerTest, TitleAlsoTitlesTheNavigationAndTabItems) {
     EXPECT_EQ(root->navigationItem()->title(), "Trips");
     EXPECT_EQ(root->tabBarItem()->title, "Trips");
 }
+
+TEST_F(ViewControllerTest, HidingAndShowingTheWindowReachesWhatIsOnScreen) {
+    auto b = LoggingController::make("B", log);
+    root->presentViewController(b, false);
+    log->clear();
+    window->hide();
+    EXPECT_EQ(*log, (Log{"B willDisappear", "B didDisappear"}));  // A was already covered
+    log->clear();
+    window->show();
+    EXPECT_EQ(*log, (Log{"B willAppear", "B didAppear"}));
+}
