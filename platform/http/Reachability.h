@@ -19,6 +19,7 @@ class Timer;
 
 namespace http {
 
+// Numbered as the newer client reads them (Wi-Fi is 2).
 enum class NetworkStatus : int {
     Unknown = -1,  // not measured yet
     NotReachable = 0,

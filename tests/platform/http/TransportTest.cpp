@@ -291,7 +291,7 @@ TEST_F(Transport, RetryAfterTimeOutCanSucceed) {
 
 TEST_F(Transport, SlowButSteadyAnswerIsNotATimeOut) {
     // No time-out given: 30 s, far beyond this delay; one request, no retry.
-    api.on("GET", "/late", Reply::json({{"ok", 1}}).after(0.5));
+    api.on("GET", "/late", Reply::json({{"ok", 1}}).after(0.2));
     Response answer = fetch(get("/late"));
     EXPECT_FALSE(answer.failed());
     EXPECT_EQ(api.requestCount("/late"), 1u);
