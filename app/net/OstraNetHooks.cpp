@@ -43,6 +43,7 @@ void registerReset() {
 OstraNetHooks OstraNetHooks::defaults() {
     OstraNetHooks hooks;
     hooks.userDidLogout = [] {};
+    hooks.userDidLogin = [] {};
     hooks.chinese = [] { return core::prefersChinese(); };
     hooks.showToast = [](const std::string& text, int milliseconds) {
         ui::Toast::show(text, ui::ToastPosition::Center, milliseconds);

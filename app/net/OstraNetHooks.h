@@ -6,6 +6,8 @@
 // it; tests replace slots to watch them. The slots are called on the main
 // loop, except `chinese`, which the accessor's queue may call (when it builds
 // the User-Agent); ostraParseQueue() may be called from any thread.
+// The newer stack (RLInterfaceManager, RLAuthService) uses the same sign-in
+// and sign-out slots.
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,9 @@
 struct OstraNetHooks {
     // The app state's userDidLogout (HTTP 401). Default: nothing.
     std::function<void()> userDidLogout;
+    // The app state's userDidLogin, run by the newer stack's sign-in step
+    // once the user is stored. Default: nothing.
+    std::function<void()> userDidLogin;
     // The app state's `chinese` flag, read once when the User-Agent is built.
     // Default: the first preferred language is a Chinese one.
     std::function<bool()> chinese;
