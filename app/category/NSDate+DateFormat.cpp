@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/model/OstraModelHooks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DateFormatter.h"
@@ -40,7 +41,11 @@ const core::RelativeTimeFormatter& relativeFormatter() {
     return formatter;
 }
 
-bool chineseInterface() { return core::prefersChinese(); }
+// The app state's language flag, read at each call.
+bool chineseInterface() {
+    const auto& flag = OstraModelHooks::shared().chinese;
+    return flag ? flag() : core::prefersChinese();
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "app/category/NSDate+RLDate.h"
 #include "app/category/NSNumber+Date.h"
 #include "app/category/NSString+DateFormat.h"
+#include "app/model/OstraModelHooks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/RelativeTimeFormatter.h"
@@ -193,6 +194,11 @@ TEST_F(ListDate, TodayYesterdayAndEarlierDays) {
         EXPECT_EQ(text(at(c.date)), c.chinese) << c.date;
     }
     EXPECT_FALSE(DateFormat::_stringFromDate(std::nullopt));
+
+    // The patterns follow the app state's flag, not the language itself.
+    core::setPreferredLanguages({"en"});
+    OstraModelHooks::shared().chinese = [] { return true; };
+    EXPECT_EQ(text(at("2014-05-04 23:59:59")), "05月04日");
 }
 
 TEST_F(ListDate, RelativeTextWithinThirtyDaysElseTheListDate) {
