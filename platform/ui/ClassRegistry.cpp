@@ -6,6 +6,12 @@
 #include <cxxabi.h>
 
 #include "platform/core/Reset.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 namespace ui {
 
@@ -57,6 +63,23 @@ bool Value::isIntegral() const {
 ClassRegistry::ClassRegistry() {
     // Classes are code and stay registered; what was refused is per test.
     core::registerResetHook([this] { reports_.clear(); });
+    registerBuiltIns();
+}
+
+void ClassRegistry::registerBuiltIns() {
+    registerClass<View>("View")
+        .property("tag", &View::tag)
+        .property("accessibilityIdentifier", &View::accessibilityIdentifier)
+        .key("hidden", &View::setHidden)
+        .key("alpha", &View::setAlpha);
+    registerClass<NavigationBar, View>("NavigationBar");
+    registerClass<TabBar, View>("TabBar");
+    registerClass<ViewController>("ViewController")
+        .key("title", &ViewController::setTitle)
+        .property("hidesBottomBarWhenPushed", &ViewController::hidesBottomBarWhenPushed)
+        .property("preferredContentSize", &ViewController::preferredContentSize);
+    registerClass<NavigationController, ViewController>("NavigationController");
+    registerClass<TabBarController, ViewController>("TabBarController");
 }
 
 ClassRegistry& ClassRegistry::shared() {

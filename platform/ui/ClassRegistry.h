@@ -6,7 +6,9 @@
 // under its name with a factory and the keys it accepts. setValueForKey hands
 // a value to an object by key, converted to the type the key declares; an
 // unknown key or a value of the wrong type is refused with an error and kept
-// in the registry's reports, never silently dropped. Main thread only.
+// in the registry's reports, never silently dropped. The toolkit's own
+// views and controllers are registered under their class names. Main thread
+// only.
 #include <any>
 #include <functional>
 #include <map>
@@ -283,6 +285,8 @@ public:
 
 private:
     ClassRegistry();
+    // The toolkit's own classes ("View", "ViewController", "NavigationController", ...).
+    void registerBuiltIns();
     using SelfMaker = std::function<Value(void* complete, const std::shared_ptr<void>& owner)>;
     struct ClassInfo {
         std::string name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
 #include "tests/support/TempHome.h"
 
 using ui::ClassRegistry;
@@ -171,4 +172,20 @@ TEST_F(ClassRegistryTest, UnregisteredObjectsAndNullTargetsAreRefused) {
     EXPECT_FALSE(ui::setValueForKey(other, "name", "x").ok());
     std::shared_ptr<Screen> none;
     EXPECT_EQ(ui::setValueForKey(none, "title", "x").error().code, 5);
+}
+
+TEST_F(ClassRegistryTest, ToolkitClassesAreRegisteredWithTheirKeys) {
+    auto nav = registry.make<ui::ViewController>("NavigationController");
+    ASSERT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(nav));
+    EXPECT_TRUE(ui::setValueForKey(nav, "title", "Trips").ok());  // inherited from ViewController
+    EXPECT_EQ(nav->title(), "Trips");
+    EXPECT_TRUE(ui::setValueForKey(nav, "hidesBottomBarWhenPushed", true).ok());
+    EXPECT_TRUE(nav->hidesBottomBarWhenPushed);
+    auto view = registry.make<ui::View>("View");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(ui::setValueForKey(view, "tag", 7).ok());
+    EXPECT_TRUE(ui::setValueForKey(view, "hidden", 1).ok());
+    EXPECT_EQ(view->tag, 7);
+    EXPECT_TRUE(view->isHidden());
+    EXPECT_EQ(registry.make<ui::View>("ViewController"), nullptr);
 }
