@@ -45,8 +45,9 @@ public:
     // list wins.
     std::shared_ptr<OstraSleepInfo> sleepWithId(uint64_t localTrackId) const;
 
-    // A new stay with these values (the dates through their setters, so the
-    // pair ends valid), last changed now. When an active stay of the trip is
+    // A new stay with these values (the dates through their setters, check-out
+    // first, so the pair ends valid and an invalid pair keeps its check-in),
+    // last changed now. When an active stay of the trip is
     // the same stay, that stay takes the new price, currency and last change
     // and is returned instead; otherwise the new stay is appended. Either way
     // the trip's default currency becomes `currency` and its stays are sorted

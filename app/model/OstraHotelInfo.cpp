@@ -1,0 +1,65 @@
+#include "app/model/OstraHotelInfo.h"
+
+#include "app/category/NSNumber+idValue.h"
+#include "app/model/RLModelValues.h"
+#include "platform/core/Strings.h"
+
+RL_ARCHIVABLE_CLASS(OstraHotelInfo);
+
+namespace {
+
+// The app state's coordinate reader: "latitude" and "longitude", a missing
+// one read as 0; no object, or a null value, gives the app's invalid marker.
+geo::Coordinate coordinateFromDict(const Json* dict) {
+    constexpr geo::Coordinate kInvalid{2147483647.0, 2147483647.0};
+    if (core::isMissing(dict) || !dict->is_object()) return kInvalid;
+    for (const char* key : {"latitude", "longitude"})
+        if (auto it = dict->find(key); it != dict->end() && core::isMissing(*it)) return kInvalid;
+    return {core::doubleValue(*dict, "latitude"), core::doubleValue(*dict, "longitude")};
+}
+
+std::optional<std::string> textOf(const Json& dict, const char* key) {
+    return RLModelValues::textFromValue(core::field(dict, key));
+}
+
+}  // namespace
+
+OstraHotelInfo::OstraHotelInfo() { type = 10; }
+
+std::shared_ptr<OstraHotelInfo> OstraHotelInfo::initWithCoder(core::KeyedUnarchiver& coder) {
+    return std::make_shared<OstraHotelInfo>(coder);
+}
+
+std::shared_ptr<OstraHotelInfo> OstraHotelInfo::hotelFromDict(const Json* dict) {
+    if (core::isMissing(dict) || !dict->is_object()) return nullptr;
+    auto hotel = std::make_shared<OstraHotelInfo>();
+    if (const Json* v = core::field(*dict, "type")) hotel->setPlaceType(static_cast<int>(core::toInt(v)));
+    if (const Json* v = core::field(*dict, "category")) hotel->type = static_cast<int>(core::toInt(v));
+    hotel->fee = textOf(*dict, "fee");
+    hotel->tel = textOf(*dict, "tel");
+    hotel->descriptionStr = textOf(*dict, "description").value_or("");
+    hotel->verified = core::boolValue(*dict, "verified");
+    hotel->currency = textOf(*dict, "currency");
+    hotel->coord = coordinateFromDict(core::field(*dict, "location"));
+    hotel->address = textOf(*dict, "address");
+    hotel->id = idValue::idValue(core::field(*dict, "id"));
+    hotel->name = textOf(*dict, "name").value_or("");
+    return hotel;
+}
+
+bool OstraHotelInfo::shouldShowFee() {
+    if (!userFee || userFee->empty() || *userFee == "<null>" || *userFee == "0") return false;
+    if (static_cast<float>(core::doubleValue(*userFee)) == 0.0f || !userCurrency) return false;
+    fee = userFee;
+    currency = userCurrency;
+    return true;
+}
+
+std::shared_ptr<OstraPOI> OstraHotelInfo::newInstance() const { return std::make_shared<OstraHotelInfo>(); }
+
+std::shared_ptr<OstraPOI> OstraHotelInfo::copy() const {
+    auto hotel = std::static_pointer_cast<OstraHotelInfo>(OstraPOI::copy());
+    hotel->userFee = userFee;
+    hotel->userCurrency = userCurrency;
+    return hotel;
+}
