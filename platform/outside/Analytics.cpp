@@ -38,6 +38,9 @@ void Analytics::beginLogPageView(const std::string& page) { add({AnalyticsRecord
 void Analytics::endLogPageView(const std::string& page) { add({AnalyticsRecord::Kind::PageEnd, page, std::nullopt, nullptr}); }
 void Analytics::event(const std::string& eventId) { add({AnalyticsRecord::Kind::Event, eventId, std::nullopt, nullptr}); }
 void Analytics::event(const std::string& eventId, const std::string& label) { add({AnalyticsRecord::Kind::Event, eventId, label, nullptr}); }
+void Analytics::event(const std::string& eventId, const std::string& label, const Json& parameters) {
+    add({AnalyticsRecord::Kind::Event, eventId, label, parameters.is_object() ? parameters : Json::object()});
+}
 void Analytics::event(const std::string& eventId, const Json& parameters) {
     add({AnalyticsRecord::Kind::Event, eventId, std::nullopt, parameters.is_object() ? parameters : Json::object()});
 }

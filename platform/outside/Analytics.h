@@ -31,6 +31,8 @@ public:
     static void event(const std::string& eventId, const std::string& label);
     static void event(const std::string& eventId, const char* label) { event(eventId, std::string(label)); }
     static void event(const std::string& eventId, const Json& parameters);
+    // An event with both a label and parameters (the screens' trackEvent form).
+    static void event(const std::string& eventId, const std::string& label, const Json& parameters);
 
     // What was recorded (tests, runner).
     static bool isStarted();

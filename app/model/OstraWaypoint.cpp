@@ -1,0 +1,879 @@
+#include "app/model/OstraWaypoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/category/NSDate+DateFormat.h"
+#include "app/category/NSDate+RLDate.h"
+#include "app/category/NSTimeZone+Location.h"
+#include "app/itinerary/ALAsset+POI.h"
+#include "app/map/MarsCoordinate.h"
+#include "app/model/OstraCommentInfo.h"
+#include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraPOI.h"
+#include "app/model/OstraPlaceCountry.h"
+#include "app/model/OstraPlaceProvinceCity.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraUserInfo.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Device.h"
+#include "platform/core/Files.h"
+#include "platform/core/Format.h"
+#include "platform/core/Reset.h"
+#include "platform/http/Reachability.h"
+#include "platform/media/Asset.h"
+#include "platform/outside/Analytics.h"
+
+RL_ARCHIVABLE_CLASS(OstraWaypoint);
+
+namespace {
+
+constexpr float kDisplayWidth = 290;
+constexpr double kMaxPhotoSide = 1600;
+
+struct Wiring {
+    std::mutex mutex;
+    std::function<std::shared_ptr<OstraWaypointTrip>()> currentTrip;
+    std::function<bool()> wifi;
+    int offsetMaps = -1;  // system 6 or later: -1 not yet asked
+};
+
+Wiring& wiring() {
+    static Wiring w;
+    return w;
+}
+
+const bool gRegistered = [] {
+    core::registerResetHook([] {
+        Wiring& w = wiring();
+        std::lock_guard lock(w.mutex);
+        w.currentTrip = nullptr;
+        w.wifi = nullptr;
+        w.offsetMaps = -1;
+    });
+    return true;
+}();
+
+std::shared_ptr<OstraWaypointTrip> currentTrip() {
+    Wiring& w = wiring();
+    std::function<std::shared_ptr<OstraWaypointTrip>()> provider;
+    {
+        std::lock_guard lock(w.mutex);
+        provider = w.currentTrip;
+    }
+    return provider ? provider() : nullptr;
+}
+
+bool reachableViaWiFi() {
+    Wiring& w = wiring();
+    std::function<bool()> provider;
+    {
+        std::lock_guard lock(w.mutex);
+        provider = w.wifi;
+    }
+    if (provider) return provider();
+    return http::Reachability::forcedStatus() == http::NetworkStatus::ReachableViaWiFi;
+}
+
+// The "%@" text of a JSON value; nullopt when missing.
+std::optional<std::string> textValue(const Json& dict, std::string_view key) {
+    const Json* v = core::field(dict, key);
+    if (!v) return std::nullopt;
+    return core::toString(v);
+}
+
+// A URL from a valid, non-empty text value.
+std::optional<core::Url> urlValue(const Json& dict, std::string_view key) {
+    auto text = textValue(dict, key);
+    if (!text || text->empty()) return std::nullopt;
+    return core::Url::fromString(*text);
+}
+
+// One coordinate of a "location" object: a null member makes it invalid,
+// an absent one reads as 0.
+geo::Coordinate coordinateValue(const Json& location, const char* latKey, const char* lngKey) {
+    const auto isNull = [&](const char* key) {
+        auto it = location.find(key);
+        return it != location.end() && core::isMissing(*it);
+    };
+    if (isNull(latKey) || isNull(lngKey)) return kOstraInvalidCoordinate;
+    return {core::doubleValue(location, latKey), core::doubleValue(location, lngKey)};
+}
+
+bool isNonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+// Writes a JPEG of quality 1 atomically.
+bool writeJpeg(const gfx::Image& image, const core::fs::path& path) {
+    auto data = image.jpegData(1.0);
+    return data.ok() && core::writeAtomically(path, *data).ok();
+}
+
+std::optional<gfx::Image> loadImage(const core::fs::path& path) {
+    if (!core::fileExists(path)) return std::nullopt;
+    auto image = gfx::Image::load(path);
+    if (!image.ok()) return std::nullopt;
+    return std::move(*image);
+}
+
+// Width w scaled to `width` keeping the aspect ratio.
+gfx::Image scaledToWidth(const gfx::Image& image, double width, double aspect, gfx::Interpolation quality) {
+    const int w = static_cast<int>(std::lround(width));
+    const int h = std::max(1, static_cast<int>(std::lround(width / aspect)));
+    return image.rotatedToUp().scaledTo(w, h, quality);
+}
+
+double aspectOf(const gfx::Image& image) {
+    const double h = image.height();
+    return h > 0 ? image.width() / h : 0;
+}
+
+}  // namespace
+
+// --- OstraWaypointTrip -----------------------------------------------------------
+
+std::shared_ptr<OstraWaypoint> OstraWaypointTrip::locatedPointNear(core::Date date) const {
+    for (const auto& point : waypointPoints()) {
+        if (!point || !point->date || !geo::CoordinateIsValid(point->coordinate())) continue;
+        if (std::fabs(point->date->timeIntervalSinceDate(date)) < 600) return point;
+    }
+    return nullptr;
+}
+
+// --- Making ------------------------------------------------------------------------
+
+OstraWaypoint::OstraWaypoint() : localId(nextId()), userInfo(std::make_shared<OstraUserInfo>()) {
+    if (!lastModified) lastModified = date;
+}
+
+OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder) : OstraSyncModel(coder), note(), countryCode(),
+                                                              countryName(), province(), city() {
+    useMarsCoordinate_ = false;
+    dirtyMode = static_cast<uint32_t>(coder.decodeInt64ForKey("dirtymode"));
+    type_ = coder.decodeInt32ForKey("type");
+    travelId = coder.decodeUInt64ForKey("travelid");
+    localId = coder.decodeStringForKey("localid");
+    note = coder.decodeOptionalStringForKey("note");
+    privacy = coder.decodeInt32ForKey("privacy");
+    isRecommended_ = coder.decodeBoolForKey("isrecommended");
+    coordinate_ = {coder.decodeDoubleForKey("latitude"), coder.decodeDoubleForKey("longitude")};
+    realCoordinate_ = {coder.decodeDoubleForKey("reallatitude"), coder.decodeDoubleForKey("reallongitude")};
+    city = coder.decodeOptionalStringForKey("city");
+    province = coder.decodeOptionalStringForKey("province");
+    countryCode = coder.decodeOptionalStringForKey("country");
+    countryName = coder.decodeOptionalStringForKey("countryName");
+    syncSina = coder.decodeBoolForKey("syncSNS");
+    syncTencent = coder.decodeBoolForKey("syncTencent");
+    cover = coder.decodeBoolForKey("cover");
+    imageUpdate = coder.decodeBoolForKey("imageUpdate");
+    isStartPoint = coder.decodeBoolForKey("isStartPoint");
+    isEndPoint = coder.decodeBoolForKey("isEndPoint");
+    image_m = coder.decodeUrlForKey("image_m");
+    image_s = coder.decodeUrlForKey("image_s");
+
+    imageSize.width = coder.containsValueForKey("imagesize.width") ? coder.decodeFloatForKey("imagesize.width") : 320;
+    imageSize.height = coder.containsValueForKey("imagesize.height") ? coder.decodeFloatForKey("imagesize.height") : 320;
+    if (coder.containsValueForKey("status")) {
+        // The older save format: 2 meant uploaded; bit 0 of the dirty mode a
+        // change since, so the waypoint is pending again.
+        if (coder.decodeInt64ForKey("status") == 2 && lastModified) {
+            syncDate = (dirtyMode & 1) ? lastModified->dateByAddingTimeInterval(-100) : *lastModified;
+        } else {
+            syncDate.reset();
+        }
+    }
+    poi_ = coder.decodeObjectOfClass<OstraPOI>("poi");
+    if (coder.containsValueForKey("linkedSleepId_uint64")) {
+        linkedSleepIdentifier = coder.decodeUInt64ForKey("linkedSleepId_uint64");
+    } else if (coder.containsValueForKey("linkedSleepIdentifier")) {
+        linkedSleepIdentifier = static_cast<uint64_t>(coder.decodeInt64ForKey("linkedSleepIdentifier"));
+    }
+    includesEXIFDate_ = coder.containsValueForKey("exifdate") ? coder.decodeBoolForKey("exifdate") : true;
+    Json metadata = coder.decodeJsonForKey("photoMetadata");
+    if (!metadata.is_null()) photoMetadata = std::move(metadata);
+    cameraName_ = coder.decodeOptionalStringForKey("cameraName");
+    timezone = coder.decodeTimeZoneForKey("timezone");
+    if (!timezone) timezone = core::TimeZone::systemTimeZone();
+}
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::initWithCoder(core::KeyedUnarchiver& coder) {
+    return std::make_shared<OstraWaypoint>(coder);
+}
+
+void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
+    OstraSyncModel::encodeWithCoder(coder);
+    coder.encodeString(localId, "localid");
+    coder.encodeInt64(dirtyMode, "dirtymode");
+    coder.encodeInt64(type_, "type");
+    coder.encodeString(core::Bundle::shortVersion(), "version");
+    coder.encodeString(note, "note");
+    coder.encodeBool(isRecommended_, "isrecommended");
+    coder.encodeInt32(privacy, "privacy");
+    coder.encodeUInt64(travelId, "travelid");
+    coder.encodeDouble(coordinate_.latitude, "latitude");
+    coder.encodeDouble(coordinate_.longitude, "longitude");
+    coder.encodeDouble(realCoordinate_.latitude, "reallatitude");
+    coder.encodeDouble(realCoordinate_.longitude, "reallongitude");
+    coder.encodeString(city, "city");
+    coder.encodeString(province, "province");
+    coder.encodeString(countryCode, "country");
+    coder.encodeString(countryName, "countryName");
+    coder.encodeBool(syncSina, "syncSNS");
+    coder.encodeBool(syncTencent, "syncTencent");
+    coder.encodeBool(cover, "cover");
+    coder.encodeBool(imageUpdate, "imageUpdate");
+    coder.encodeUInt64(linkedSleepIdentifier, "linkedSleepId_uint64");
+    if (hasPhoto()) {
+        coder.encodeFloat(static_cast<float>(imageSize.width), "imagesize.width");
+        coder.encodeFloat(static_cast<float>(imageSize.height), "imagesize.height");
+    }
+    if (poi_) coder.encodeObject(poi_, "poi");
+    coder.encodeBool(includesEXIFDate_, "exifdate");
+    if (photoMetadata) coder.encodeJson(*photoMetadata, "photoMetadata");
+    coder.encodeString(cameraName_, "cameraName");
+    coder.encodeBool(isStartPoint, "isStartPoint");
+    coder.encodeBool(isEndPoint, "isEndPoint");
+    coder.encodeUrl(image_m, "image_m");
+    coder.encodeUrl(image_s, "image_s");
+    coder.encodeTimeZone(timezone, "timezone");
+}
+
+std::shared_ptr<OstraSyncModel> OstraWaypoint::newInstance() const { return std::make_shared<OstraWaypoint>(); }
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::prepareNewWaypoint() {
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    if (auto trip = currentTrip()) {
+        waypoint->syncSina = trip->connectToSina();
+        waypoint->syncTencent = trip->connectToTencent();
+    }
+    return waypoint;
+}
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointWithTrip(const OstraWaypointTrip* trip) {
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    waypoint->includesEXIFDate_ = false;
+    waypoint->type_ = 2;
+    if (trip) {
+        waypoint->syncSina = trip->connectToSina();
+        waypoint->syncTencent = trip->connectToTencent();
+    }
+    return waypoint;
+}
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromAsset(const std::shared_ptr<media::Asset>& asset,
+                                                                const OstraWaypointTrip* trip) {
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    if (!asset) return waypoint;
+    OstraWaypoint& w = *waypoint;
+
+    // 1. The place the binding attached.
+    w.includesEXIFDate_ = false;
+    w.poi_ = POI::POI(*asset);
+    if (w.poi_) w.linkedSleepIdentifier = w.poi_->linkSleepID().value_or(0);
+
+    // 2. The capture date.
+    std::optional<core::Date> photoDate = DateFormat::exifDateWithAsset(*asset);
+    if (photoDate) {
+        w.includesEXIFDate_ = true;
+    } else {
+        photoDate = asset->date();
+    }
+
+    // 3. Where: the photo's own position, else a located point of the trip
+    // taken within 600 seconds of it.
+    geo::Coordinate coordinate = kOstraInvalidCoordinate;
+    if (auto location = asset->location()) {
+        coordinate = MarsCoordinateFromWGS84({location->latitude, location->longitude});
+    } else if (trip && photoDate) {
+        if (auto near = trip->locatedPointNear(*photoDate)) coordinate = near->coordinate();
+    }
+
+    // 4, 5. The zone of the place, else of the trip's points around the photo.
+    const core::TimeZone system = core::TimeZone::systemTimeZone();
+    w.date = photoDate;
+    if (geo::CoordinateIsValid(coordinate)) {
+        w.timezone = Location::timeZoneFromLocation(coordinate);
+        if (photoDate) {
+            if (auto converted = RLDate::convertDate(*photoDate, system, *w.timezone)) w.date = converted;
+        }
+    } else {
+        w.timezone = system;
+        const auto points = trip ? trip->waypointPoints() : std::vector<std::shared_ptr<OstraWaypoint>>();
+        if (photoDate) {
+            for (size_t i = 0; i < points.size(); ++i) {
+                const auto& point = points[i];
+                if (!point || !point->date) continue;
+                const double after = point->date->timeIntervalSinceDate(*photoDate);
+                if (after < 0) {
+                    w.timezone = point->timezone;
+                    continue;
+                }
+                if (after == 0) continue;
+                if (i == 0) {
+                    w.timezone = system;
+                } else {
+                    const auto& before = points[i - 1];
+                    const double beforeAfter = before && before->date ? before->date->timeIntervalSinceDate(*photoDate) : 0;
+                    w.timezone = beforeAfter + after > 0 ? before->timezone : point->timezone;
+                }
+                break;
+            }
+        }
+        if (!w.timezone) w.timezone = system;
+    }
+
+    // 6. Metadata, kind, switches, camera, coordinate and the photo.
+    w.photoMetadata = asset->metadata();
+    w.type_ = 1;
+    if (trip) {
+        w.syncSina = trip->connectToSina();
+        w.syncTencent = trip->connectToTencent();
+    }
+    const Json* model = core::field(core::objectValue(*w.photoMetadata, "{TIFF}"), "Model");
+    w.cameraName_ = model && model->is_string() && !model->get<std::string>().empty()
+                        ? std::optional<std::string>(model->get<std::string>())
+                        : std::nullopt;
+    w.coordinate_ = coordinate;
+    std::optional<gfx::Image> photo;
+    if (auto full = asset->defaultRepresentation().fullResolutionImage(); full.ok()) photo = full->rotatedToUp();
+    const std::string sizeText =
+        photo ? core::format("{%@, %@}", photo->width(), photo->height()) : std::string("0");
+    w.setImage(std::move(photo));
+
+    // 7. Analytics.
+    outside::Analytics::event("创建足迹图片", "相册",
+                              Json{{"image_size", sizeText},
+                                   {"image_date", w.date ? w.date->description() : std::string("No_Date")},
+                                   {"image_coordinate", core::format("%f_%f", coordinate.latitude, coordinate.longitude)}});
+    return waypoint;
+}
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromDict(const Json& dict) {
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    waypoint->setWithData(dict);
+    return waypoint;
+}
+
+void OstraWaypoint::setWithData(const Json& dict) {
+    const Json& d = dict.is_object() ? dict : Json::object();
+    // 1. Read from the server: uploaded as it is.
+    syncDate = core::Date::now();
+    lastModified = syncDate;
+    // 2-4.
+    remoteId = core::idValue(d, "id");
+    note = textValue(d, "text");
+    if (isNonEmpty(note)) type_ = 2;
+    privacy = static_cast<int>(core::intValue(d, "privacy"));
+    // 5-8. Photo URLs; the 1600 px one only on Wi-Fi.
+    image_s = urlValue(d, "photo_s");
+    image_m = urlValue(d, "photo");
+    if (image_m) type_ = 1;
+    image_w320 = urlValue(d, "photo_w640");
+    if (image_w320) type_ = 1;
+    image_pad.reset();
+    if (reachableViaWiFi()) {
+        image_pad = urlValue(d, "photo_1600");
+        if (image_pad) type_ = 1;
+    }
+    // 9-11.
+    auto model = textValue(d, "model");
+    cameraName_ = isNonEmpty(model) ? model : std::nullopt;
+    if (core::boolValue(d, "track")) type_ = 3;
+    date = DateFormat::dateWithNumber(core::field(d, "date_added"));
+    // 12. Two coordinates, neither derived from the other.
+    const Json* location = core::field(d, "location");
+    if (!location || !location->is_object()) {
+        coordinate_ = kOstraInvalidCoordinate;
+        realCoordinate_ = kOstraInvalidCoordinate;
+    } else {
+        coordinate_ = coordinateValue(*location, "latitude", "longitude");
+        realCoordinate_ = coordinateValue(*location, "lat", "lng");
+    }
+    // 13, 14.
+    if (core::hasKey(d, "trip_id")) travelId = core::idValue(d, "trip_id");
+    if (core::hasKey(d, "trip_name")) travelName = textValue(d, "trip_name");
+    // 15. Display size from the photo's pixels; a zero side keeps the default.
+    if (const Json* info = core::field(d, "photo_info"); info && info->is_object()) {
+        const auto w = static_cast<uint64_t>(std::max<int64_t>(0, core::intValue(*info, "w")));
+        const auto h = static_cast<uint64_t>(std::max<int64_t>(0, core::intValue(*info, "h")));
+        if (w > 0 && h > 0) {
+            const float height = w == 290 ? static_cast<float>(h)
+                                          : static_cast<float>(h) / ((static_cast<float>(w) / 580.0f) * 2.0f);
+            imageSize = {kDisplayWidth, std::trunc(height)};
+        }
+    }
+    // 16-21.
+    city = textValue(d, "city");
+    province = textValue(d, "province");
+    countryCode = textValue(d, "country");
+    countryName = countryCode;
+    replyCount_ = static_cast<int>(core::intValue(d, "comments"));
+    likeCount_ = static_cast<int>(core::intValue(d, "recommendations"));
+    isRecommended_ = core::boolValue(d, "recommended");
+    sharedCount_ = static_cast<int>(core::intValue(d, "shared"));
+    // 22-24.
+    if (const Json* user = core::field(d, "user")) userInfo = OstraUserInfo::userInfoFromDict(*user);
+    if (auto text = textValue(d, "local_time")) localTime_ = text;
+    auto zoneName = textValue(d, "timezone");
+    timezone = isNonEmpty(zoneName) ? core::TimeZone::timeZoneWithName(*zoneName)
+                                    : std::optional<core::TimeZone>(core::TimeZone::systemTimeZone());
+    // 25. The place from its ids.
+    if (const Json* place = core::field(d, "place"); place && place->is_object()) {
+        const Json& country = core::objectValue(*place, "country");
+        setCityId(core::idValue(core::objectValue(*place, "city"), "id"), core::field(country, "id"),
+                  core::idValue(core::objectValue(*place, "province"), "id"));
+    }
+    // 26, 27. The point of interest, or the hotel of the stay.
+    if (const Json* poi = core::field(d, "poi"); poi && poi->is_object()) poi_ = OstraPOI::poiFromDict(*poi);
+    if (const Json* hotel = core::field(d, "hotel"); hotel && hotel->is_object()) {
+        if (auto stay = OstraSleepInfo::sleepFromDict(*hotel)) {
+            setSleep(stay);
+            poi_ = stay->hotel;
+        }
+    }
+    // 28.
+    if (const Json* list = core::field(d, "comments_content"); list && list->is_array() && !list->empty()) {
+        comments.clear();
+        for (const auto& item : *list) {
+            if (item.is_object()) comments.push_back(OstraCommentInfo::commentInfoFromDict(item));
+        }
+    }
+    // 29.
+    jsonDict = d;
+}
+
+void OstraWaypoint::setCountWithDict(const Json& dict) {
+    replyCount_ = static_cast<int>(core::intValue(dict, "comments"));
+    likeCount_ = static_cast<int>(core::intValue(dict, "recommendations"));
+    sharedCount_ = static_cast<int>(core::intValue(dict, "shared"));
+}
+
+// --- Kind and sync -------------------------------------------------------------------
+
+int OstraWaypoint::type() const {
+    if (type_ != 0) return type_;
+    if (image_m || image_s) return 1;
+    if (hasText()) return 2;
+    return 3;
+}
+
+bool OstraWaypoint::needSyncToServer() {
+    if (isWaypoint() && remoteId == 0) return true;
+    return OstraSyncModel::needSyncToServer();
+}
+
+bool OstraWaypoint::isEqual(const OstraWaypoint* other) const {
+    if (!other) return false;
+    if (other == this) return true;
+    if (core::Device::isPad() && remoteId != 0 && other->remoteId != 0) return remoteId == other->remoteId;
+    if (syncDate.has_value() != other->syncDate.has_value()) return false;
+    if (syncDate) return remoteId == other->remoteId;
+    return localId == other->localId;
+}
+
+// --- Place and location -------------------------------------------------------------
+
+bool OstraWaypoint::systemHasOffsetMaps() {
+    Wiring& w = wiring();
+    std::lock_guard lock(w.mutex);
+    if (w.offsetMaps < 0) w.offsetMaps = core::Device::compareSystemVersion("6.0") >= 0 ? 1 : 0;
+    return w.offsetMaps == 1;
+}
+
+void OstraWaypoint::setUseMarsCoordinate(bool use) { useMarsCoordinate_ = systemHasOffsetMaps() ? true : use; }
+
+void OstraWaypoint::setCoordinate(geo::Coordinate coordinate) {
+    coordinate_ = coordinate;
+    realCoordinate_ = geo::CoordinateIsValid(coordinate) ? WGS84CoordinateFromMarsBeforeIOS6(coordinate) : coordinate;
+}
+
+geo::Coordinate OstraWaypoint::properCoordinate() {
+    if (useMarsCoordinate_) return coordinate_;
+    if (!geo::CoordinateIsValid(realCoordinate_) && geo::CoordinateIsValid(coordinate_)) {
+        realCoordinate_ = WGS84CoordinateFromMarsBeforeIOS6(coordinate_);
+    }
+    return realCoordinate_;
+}
+
+void OstraWaypoint::setCityId(uint64_t cityId, const Json* countryId, uint64_t provinceId) {
+    const bool hasCountry = !core::isMissing(countryId);
+    auto country = [&] {
+        auto place = std::make_shared<OstraPlaceCountry>();
+        if (hasCountry) place->code = core::toString(countryId);
+        place->name = countryName.value_or("");
+        place->basicInfoLoaded = false;
+        return place;
+    };
+    auto region = [&](uint64_t id, int type, const std::optional<std::string>& name) {
+        auto place = std::make_shared<OstraPlaceProvinceCity>();
+        place->placeId = id;
+        place->setPlaceType(type);
+        place->name = name.value_or("");
+        place->parentPlace = country();
+        place->basicInfoLoaded = false;
+        return place;
+    };
+    if (cityId != 0) {
+        placeInfo = region(cityId, 3, city);
+    } else if (provinceId != 0) {
+        placeInfo = region(provinceId, 2, province);
+    } else if (hasCountry) {
+        placeInfo = country();
+    }
+}
+
+std::optional<std::string> OstraWaypoint::formattedAddress() const {
+    static const char* const kMunicipalities[] = {"北京", "北京市", "Beijing", "天津",  "天津市", "Tianjing",
+                                                  "上海", "上海市", "Shanghai", "重庆", "重庆市", "Chongqing"};
+    if (city && std::find(std::begin(kMunicipalities), std::end(kMunicipalities), *city) != std::end(kMunicipalities)) {
+        return city;
+    }
+    std::vector<const std::optional<std::string>*> parts;
+    if (isNonEmpty(city) && countryName == std::optional<std::string>("中国")) {
+        parts = {&province, &city};
+    } else {
+        parts = {&countryName, &province, &city};
+    }
+    std::string out;
+    for (const auto* part : parts) {
+        if (!isNonEmpty(*part)) continue;
+        if (!out.empty()) out += ", ";
+        out += **part;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> OstraWaypoint::locationString() {
+    if (auto p = poi()) return p->name;
+    return formattedAddress();
+}
+
+std::optional<std::string> OstraWaypoint::shortLocationString() {
+    if (auto p = poi()) return p->name;
+    auto address = formattedAddress();
+    if (!address) return std::nullopt;
+    const auto at = address->rfind(", ");
+    return at == std::string::npos ? *address : address->substr(at + 2);
+}
+
+std::shared_ptr<OstraPOI> OstraWaypoint::poi() {
+    if (poi_) return poi_;
+    if (auto stay = sleep()) return stay->hotel;
+    linkedSleepIdentifier = 0;
+    return nullptr;
+}
+
+std::shared_ptr<OstraSleepInfo> OstraWaypoint::sleep() const {
+    if (sleep_) return sleep_;
+    if (linkedSleepIdentifier == 0) return nullptr;
+    auto trip = currentTrip();
+    if (!trip) return nullptr;
+    const auto points = trip->waypointPoints();
+    const bool mine = std::any_of(points.begin(), points.end(), [&](const auto& p) { return p && p->isEqual(this); });
+    if (!mine) return nullptr;
+    for (const auto& stay : trip->waypointSleeps()) {
+        if (stay && stay->localTrackId == linkedSleepIdentifier) return stay;
+    }
+    return nullptr;
+}
+
+void OstraWaypoint::setSleep(std::shared_ptr<OstraSleepInfo> sleep) {
+    sleep_ = std::move(sleep);
+    linkedSleepIdentifier = sleep_ ? sleep_->localTrackId : 0;
+}
+
+// --- Time ------------------------------------------------------------------------------
+
+namespace {
+
+std::string dottedDate(const std::string& text, size_t from, size_t length) {
+    std::string part = text.size() > from ? text.substr(from, length) : std::string();
+    std::replace(part.begin(), part.end(), '-', '.');
+    return part;
+}
+
+std::string clockPart(const std::string& text) { return text.size() > 11 ? text.substr(11, 5) : std::string(); }
+
+}  // namespace
+
+std::string OstraWaypoint::localTime() const {
+    if (isNonEmpty(localTime_)) return dottedDate(*localTime_, 5, 5) + " " + clockPart(*localTime_);
+    if (!date) return std::string();
+    return DateFormat::stringWithDateFormat(*date, "MM.dd HH:mm", core::TimeZone::systemTimeZone());
+}
+
+std::string OstraWaypoint::localTimeWithYear() const {
+    if (isNonEmpty(localTime_)) return dottedDate(*localTime_, 0, 10) + " " + clockPart(*localTime_);
+    if (!date) return std::string();
+    return DateFormat::stringWithDateFormat(*date, "yyyy.MM.dd HH:mm", core::TimeZone::systemTimeZone());
+}
+
+void OstraWaypoint::updateTimeZone() {
+    // Without a place there is nothing to look up ((0, 0) is no place).
+    auto place = poi();
+    if (!place) return;
+    timeZoneDidChangeTo(Location::timeZoneFromLocation(place->coord));
+}
+
+void OstraWaypoint::timeZoneDidChangeTo(const core::TimeZone& zone) {
+    if (timezone && *timezone == zone) return;
+    if (date) {
+        // Offsets at the waypoint's own date, so daylight saving counts.
+        const core::TimeZone old = timezone.value_or(core::TimeZone::systemTimeZone());
+        date = date->dateByAddingTimeInterval(old.secondsFromGMT(*date) - zone.secondsFromGMT(*date));
+    }
+    timezone = zone;
+}
+
+std::string OstraWaypoint::description() const {
+    const double seconds = date ? date->timeIntervalSince1970() : 0;
+    return core::format("%f,%@,%@", seconds, date ? date->description() : std::string("(null)"),
+                        timezone ? timezone->name() : std::string("(null)"));
+}
+
+// --- Photo -------------------------------------------------------------------------------
+
+core::fs::path OstraWaypoint::imageFolder() {
+    const core::fs::path folder = core::AppHome::documents() / "images";
+    core::createDirectories(folder);
+    return folder;
+}
+
+core::fs::path OstraWaypoint::originalImagePath() const {
+    return imageFolder() / core::format("%@_originalImg.jpeg", localId);
+}
+
+core::fs::path OstraWaypoint::bigImagePath() const { return imageFolder() / core::format("%@_bigImg.jpeg", localId); }
+
+core::fs::path OstraWaypoint::smallImagePath() const {
+    return imageFolder() / core::format("%@_smallImg.jpeg", localId);
+}
+
+bool OstraWaypoint::originalImageStored() const {
+    return hasPhoto() && !localId.empty() && core::fileExists(originalImagePath());
+}
+
+bool OstraWaypoint::bigImageStored() const {
+    return hasPhoto() && !localId.empty() && core::fileExists(bigImagePath());
+}
+
+bool OstraWaypoint::smallImageStored() const {
+    return hasPhoto() && !localId.empty() && core::fileExists(smallImagePath());
+}
+
+std::optional<gfx::Image> OstraWaypoint::image() const {
+    {
+        std::lock_guard lock(imageMutex_);
+        if (image_) return image_;
+    }
+    if (!originalImageStored()) return std::nullopt;
+    return loadImage(originalImagePath());
+}
+
+void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
+    std::lock_guard lock(imageMutex_);
+    // No photo, or one without area: nothing to show, the size stays.
+    if (!image || image->empty() || !(image->width() > 0) || !(image->height() > 0)) {
+        image_.reset();
+        ++imageGeneration_;
+        return;
+    }
+    const double w = image->width();
+    const double h = image->height();
+    const double aspect = w / h;
+    gfx::Image kept = image->rotatedToUp();
+    if (std::max(w, h) > kMaxPhotoSide) {
+        const float sw = h <= w ? static_cast<float>(kMaxPhotoSide) : static_cast<float>(aspect * kMaxPhotoSide);
+        const float sh = h <= w ? static_cast<float>(kMaxPhotoSide / aspect) : static_cast<float>(kMaxPhotoSide);
+        kept = kept.scaledTo(std::max(1, static_cast<int>(std::lround(sw))), std::max(1, static_cast<int>(std::lround(sh))),
+                             gfx::Interpolation::High);
+    }
+    image_ = std::move(kept);
+    ++imageGeneration_;
+    imageSize = {kDisplayWidth, static_cast<float>(580.0 / aspect) * 0.5f};
+}
+
+std::optional<gfx::Image> OstraWaypoint::smallImage() {
+    {
+        std::lock_guard lock(imageMutex_);
+        if (smallImage_) return smallImage_;
+    }
+    if (smallImageStored()) {
+        if (auto loaded = loadImage(smallImagePath())) {
+            std::lock_guard lock(imageMutex_);
+            smallImage_ = loaded;
+            return loaded;
+        }
+    }
+    return image();
+}
+
+std::optional<gfx::Image> OstraWaypoint::bigImage() const {
+    {
+        std::lock_guard lock(imageMutex_);
+        if (bigImage_) return bigImage_;
+    }
+    if (bigImageStored()) {
+        if (auto loaded = loadImage(bigImagePath())) return loaded;
+    }
+    return image();
+}
+
+bool OstraWaypoint::includesEXIFDate() const { return hasPhoto() ? includesEXIFDate_ : true; }
+
+std::optional<std::string> OstraWaypoint::cameraName() {
+    if (cameraName_) return cameraName_;
+    if (!photoMetadata) return std::nullopt;
+    const Json* model = core::field(core::objectValue(*photoMetadata, "{TIFF}"), "Model");
+    if (model && model->is_string()) cameraName_ = model->get<std::string>();
+    return cameraName_;
+}
+
+gfx::Size OstraWaypoint::imageSizeThatFits(gfx::Size size, int contentMode) const {
+    if (!hasPhoto()) return size;
+    const double sx = size.width / imageSize.width;
+    const double sy = size.height / imageSize.height;
+    double scale = 0;
+    if (contentMode == ScaleAspectFit) {
+        scale = std::min(sx, sy);
+    } else if (contentMode == ScaleAspectFill) {
+        scale = std::max(sx, sy);
+    } else {
+        throw std::invalid_argument(core::format("Unsupported content mode: %d", contentMode));
+    }
+    return {std::floor(scale * imageSize.width), std::floor(scale * imageSize.height)};
+}
+
+void OstraWaypoint::sliceImage() {
+    // The photo in memory, else its file (after a save dropped it).
+    auto source = image();
+    if (!source) return;
+    const double aspect = aspectOf(*source);
+    if (!(aspect > 0)) return;
+    auto small = scaledToWidth(*source, 250, aspect, gfx::Interpolation::High);
+    auto big = scaledToWidth(*source, 580, aspect, gfx::Interpolation::Low);
+    std::lock_guard lock(imageMutex_);
+    smallImage_ = std::move(small);
+    bigImage_ = std::move(big);
+    imageSize = {kDisplayWidth, 580.0 / aspect * 0.5};
+}
+
+bool OstraWaypoint::writeThumbnails() {
+    if (!hasPhoto() || localId.empty()) return false;
+    sliceImage();
+    std::optional<gfx::Image> small, big;
+    {
+        std::lock_guard lock(imageMutex_);
+        small = smallImage_;
+        big = bigImage_;
+    }
+    if (!small || !big) return false;
+    if (!writeJpeg(*big, bigImagePath()) || !writeJpeg(*small, smallImagePath())) return false;
+    std::lock_guard lock(imageMutex_);
+    smallImage_.reset();
+    bigImage_.reset();
+    return true;
+}
+
+bool OstraWaypoint::writeOriginal() {
+    if (!hasPhoto() || localId.empty()) return false;
+    std::optional<gfx::Image> full;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(imageMutex_);
+        full = image_;
+        generation = imageGeneration_;
+    }
+    if (!full || !writeJpeg(*full, originalImagePath())) return false;
+    std::lock_guard lock(imageMutex_);
+    // Dropped only when the main loop did not set another photo meanwhile.
+    if (imageGeneration_ == generation) image_.reset();
+    return true;
+}
+
+// A failed write is not reported: the stored tests then say no and the next
+// save tries again.
+void OstraWaypoint::saveThumbails() { writeThumbnails(); }
+
+void OstraWaypoint::saveOriginalImage() { writeOriginal(); }
+
+void OstraWaypoint::removeExpiredImages() {
+    bool hasNewPhoto = false;
+    {
+        std::lock_guard lock(imageMutex_);
+        smallImage_.reset();
+        bigImage_.reset();
+        hasNewPhoto = image_.has_value();
+    }
+    if (!hasPhoto() || localId.empty()) return;
+    // The new photo's files are written over the old ones, each atomically,
+    // so at no moment is the photo only in memory with its files deleted.
+    const bool thumbnails = hasNewPhoto && writeThumbnails();
+    const bool original = hasNewPhoto && writeOriginal();
+    // Whatever could not be replaced is stale: removed, and the next save
+    // writes it from the photo still in memory.
+    if (!thumbnails) {
+        core::removeItem(bigImagePath());
+        core::removeItem(smallImagePath());
+    }
+    if (!original) core::removeItem(originalImagePath());
+}
+
+void OstraWaypoint::clearImageNow() {
+    if (!originalImageStored()) return;
+    std::lock_guard lock(imageMutex_);
+    image_.reset();
+    smallImage_.reset();
+    bigImage_.reset();
+}
+
+gfx::Image OstraWaypoint::getSubImageFrom(const gfx::Image& image, const gfx::PixelRect& rect) {
+    return image.cropped(rect);
+}
+
+gfx::Image OstraWaypoint::imageWithImage(const gfx::Image& image, gfx::Size size) {
+    const int w = std::max(1, static_cast<int>(std::lround(size.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(size.height)));
+    return image.rotatedToUp().aspectFilled(w, h, gfx::Interpolation::High);
+}
+
+// --- Counts ----------------------------------------------------------------------------
+
+void OstraWaypoint::writeCount(const char* key, const Json& value) {
+    if (jsonDict && jsonDict->is_object()) (*jsonDict)[key] = value;
+}
+
+void OstraWaypoint::setIsRecommended(bool value) {
+    isRecommended_ = value;
+    writeCount("recommended", value);
+}
+
+void OstraWaypoint::setLikeCount(int value) {
+    likeCount_ = value;
+    writeCount("recommendations", value);
+}
+
+void OstraWaypoint::setReplyCount(int value) {
+    replyCount_ = value;
+    writeCount("comments", value);
+}
+
+void OstraWaypoint::setSharedCount(int value) {
+    sharedCount_ = value;
+    writeCount("shared", value);
+}
+
+// --- Wiring ---------------------------------------------------------------------------
+
+void OstraWaypoint::setCurrentTripProvider(std::function<std::shared_ptr<OstraWaypointTrip>()> provider) {
+    Wiring& w = wiring();
+    std::lock_guard lock(w.mutex);
+    w.currentTrip = std::move(provider);
+}
+
+void OstraWaypoint::setWiFiProvider(std::function<bool()> provider) {
+    Wiring& w = wiring();
+    std::lock_guard lock(w.mutex);
+    w.wifi = std::move(provider);
+}

@@ -1,0 +1,292 @@
+#pragma once
+// One recorded item of a trip: a photo (type 1), a text (2) or a GPS track
+// point (3), with its time, time zone, place and two coordinates (the China
+// offset one maps show, and the global one). It is read from API answers,
+// made by the editors and from library photos, kept in the current trip's
+// keyed archive, and uploaded as a sync item.
+//
+// A photo waypoint of the current trip owns three JPEG files in
+// Documents/images: <localId>_originalImg.jpeg (at most 1600 px on the
+// longer side), _bigImg.jpeg (580 px wide) and _smallImg.jpeg (250 px wide).
+//
+// Threads: JSON reading, editing and the getters run on the main loop; the
+// store saves the photo files (saveThumbails, sliceImage, saveOriginalImage)
+// on a global queue. The in-memory photos are guarded by the waypoint's own
+// lock, so the main loop may replace a photo while a save runs.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/model/OstraSyncModel.h"
+#include "platform/core/Json.h"
+#include "platform/core/TimeZone.h"
+#include "platform/core/Url.h"
+#include "platform/geo/Coordinate.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+class OstraCommentInfo;
+class OstraPOI;
+class OstraPlace;
+class OstraSleepInfo;
+class OstraUserInfo;
+class OstraWaypoint;
+
+namespace media {
+class Asset;
+}
+
+// The app's invalid coordinate: both values 2147483647.
+inline constexpr geo::Coordinate kOstraInvalidCoordinate{2147483647.0, 2147483647.0};
+
+// What a waypoint needs of a trip; the trip model implements it.
+class OstraWaypointTrip {
+public:
+    virtual ~OstraWaypointTrip() = default;
+    // The share switches new waypoints copy.
+    virtual bool connectToSina() const = 0;
+    virtual bool connectToTencent() const = 0;
+    // The trip's points, in date order.
+    virtual std::vector<std::shared_ptr<OstraWaypoint>> waypointPoints() const = 0;
+    // The trip's hotel stays.
+    virtual std::vector<std::shared_ptr<OstraSleepInfo>> waypointSleeps() const { return {}; }
+    // The first point with a valid coordinate whose date lies less than 600
+    // seconds from `date`; nullptr when none.
+    virtual std::shared_ptr<OstraWaypoint> locatedPointNear(core::Date date) const;
+};
+
+class OstraWaypoint : public OstraSyncModel {
+public:
+    // Content modes of imageSizeThatFits.
+    enum ContentMode { ScaleAspectFit = 1, ScaleAspectFill = 2 };
+
+    // A new waypoint: dated now, a fresh localId (OstraSyncModel::nextId),
+    // display size 290 x 218, invalid coordinates, the offset coordinate in
+    // use, an empty author.
+    OstraWaypoint();
+    // Restores from an archive, starting from empty values (see
+    // encodeWithCoder for the fallbacks of older archives).
+    explicit OstraWaypoint(core::KeyedUnarchiver& coder);
+    static std::shared_ptr<OstraWaypoint> initWithCoder(core::KeyedUnarchiver& coder);
+
+    // The sync keys, then "localid", "dirtymode", "type", "version", "note",
+    // "isrecommended", "privacy", "travelid", "latitude", "longitude",
+    // "reallatitude", "reallongitude", "city", "province", "country",
+    // "countryName", "syncSNS", "syncTencent", "cover", "imageUpdate",
+    // "linkedSleepId_uint64", "imagesize.width/height" (photos only), "poi"
+    // (a stored one only), "exifdate", "photoMetadata", "cameraName",
+    // "isStartPoint", "isEndPoint", "image_m", "image_s", "timezone".
+    // Older archives: size 320 x 320 when absent; "status" 2 restores the
+    // sync date (100 s before the last change when bit 0 of "dirtymode" is
+    // set), any other "status" none; "linkedSleepIdentifier" when the
+    // 64-bit key is absent; "exifdate" YES; zone the system zone.
+    void encodeWithCoder(core::KeyedArchiver& coder) const override;
+
+    // --- Making ---------------------------------------------------------------
+    // A new waypoint with the current trip's share switches.
+    static std::shared_ptr<OstraWaypoint> prepareNewWaypoint();
+    // A text waypoint of `trip` (type 2, no EXIF date).
+    static std::shared_ptr<OstraWaypoint> waypointWithTrip(const OstraWaypointTrip* trip);
+    // A photo waypoint of a library photo: capture date, zone and coordinate
+    // from the photo (or the trip's points around it), the place the
+    // photo-to-place binding attached, camera, metadata and the photo itself.
+    static std::shared_ptr<OstraWaypoint> waypointFromAsset(const std::shared_ptr<media::Asset>& asset,
+                                                            const OstraWaypointTrip* trip);
+    // A new waypoint filled from an API answer.
+    static std::shared_ptr<OstraWaypoint> waypointFromDict(const Json& dict);
+    // Fills the waypoint from an API answer, in the documented order; it
+    // then counts as uploaded (sync date = last change = now). Never fails.
+    void setWithData(const Json& dict);
+    // "comments", "recommendations" and "shared" only.
+    void setCountWithDict(const Json& dict);
+
+    // --- Kind and sync --------------------------------------------------------
+    // The stored type, else 1 with a photo URL, 2 with a note, else 3.
+    int type() const;
+    void setType(int type) { type_ = type; }
+    bool hasPhoto() const { return type() == 1; }
+    bool hasText() const { return note && !note->empty(); }
+    bool isTrackpoint() const { return type() == 3; }
+    // A bare place point: no photo, no text, not a track point.
+    bool isWaypoint() const { return !hasPhoto() && !hasText() && !isTrackpoint(); }
+    // A bare place point without a server id always needs the upload.
+    bool needSyncToServer() override;
+    // Phone: equal local ids unless exactly one was uploaded, or equal
+    // remote ids when both were. Tablet: equal non-zero remote ids first.
+    bool isEqual(const OstraWaypoint* other) const;
+    bool isEqual(const std::shared_ptr<const OstraWaypoint>& other) const { return isEqual(other.get()); }
+
+    // --- Place and location --------------------------------------------------
+    const geo::Coordinate& coordinate() const { return coordinate_; }
+    const geo::Coordinate& realCoordinate() const { return realCoordinate_; }
+    // Stores the offset coordinate and derives the global one (before
+    // system 6 by conversion, else the same value); invalid stays invalid.
+    void setCoordinate(geo::Coordinate coordinate);
+    void setCoordinateOnly(geo::Coordinate coordinate) { coordinate_ = coordinate; }
+    void setRealCoordinate(geo::Coordinate coordinate) { realCoordinate_ = coordinate; }
+    bool useMarsCoordinate() const { return useMarsCoordinate_; }
+    // YES on system 6.0 and later whatever is given (decided once).
+    void setUseMarsCoordinate(bool use);
+    // The coordinate maps use; may derive and store realCoordinate first.
+    geo::Coordinate properCoordinate();
+    // placeInfo from ids: a city, else a province (each under its country),
+    // else the country alone; nothing without any.
+    void setCityId(uint64_t cityId, const Json* countryId, uint64_t provinceId);
+    // "北京" and the other municipalities alone; "province, city" in China;
+    // else "country, province, city"; empty parts skipped; none when empty.
+    std::optional<std::string> formattedAddress() const;
+    // The point of interest's name, else formattedAddress.
+    std::optional<std::string> locationString();
+    // The point of interest's name, else the last part of formattedAddress.
+    std::optional<std::string> shortLocationString();
+    // The stored point of interest, else the linked stay's hotel; with
+    // neither, linkedSleepIdentifier is reset to 0.
+    std::shared_ptr<OstraPOI> poi();
+    void setPoi(std::shared_ptr<OstraPOI> poi) { poi_ = std::move(poi); }
+    // The stored stay, else the current trip's stay of linkedSleepIdentifier
+    // when this waypoint is one of the current trip's points.
+    std::shared_ptr<OstraSleepInfo> sleep() const;
+    // Also sets linkedSleepIdentifier to the stay's local track id.
+    void setSleep(std::shared_ptr<OstraSleepInfo> sleep);
+
+    // --- Time -----------------------------------------------------------------
+    // "MM.dd HH:mm" from the server's local-time text, else of `date` in the
+    // system zone.
+    std::string localTime() const;
+    std::string localTimeWithYear() const;
+    const std::optional<std::string>& storedLocalTime() const { return localTime_; }
+    void setLocalTime(std::optional<std::string> text) { localTime_ = std::move(text); }
+    // The zone of the point of interest's coordinate; nothing without a
+    // point of interest.
+    void updateTimeZone();
+    // Keeps the wall-clock reading: moves `date` by the two zones' offsets
+    // at the waypoint's own date (daylight saving included).
+    void timeZoneDidChangeTo(const core::TimeZone& zone);
+    // "%f,%@,%@": seconds since 1970, the date and the zone's name.
+    std::string description() const;
+
+    // --- Photo -----------------------------------------------------------------
+    // The photo in memory, else read from its file each time (not kept).
+    std::optional<gfx::Image> image() const;
+    // Scales the photo to at most 1600 px and sets the display size;
+    // nullopt clears the photo and keeps the size.
+    void setImage(std::optional<gfx::Image> image);
+    // The thumbnail in memory, else read from its file once and kept, else image().
+    std::optional<gfx::Image> smallImage();
+    // The display image in memory, else read from its file each time, else image().
+    std::optional<gfx::Image> bigImage() const;
+    // The stored value for a photo; YES for any other waypoint.
+    bool includesEXIFDate() const;
+    void setIncludesEXIFDate(bool value) { includesEXIFDate_ = value; }
+    // The stored name, else the metadata's "{TIFF}" "Model" (then stored).
+    std::optional<std::string> cameraName();
+    void setCameraName(std::optional<std::string> name) { cameraName_ = std::move(name); }
+    // The display size scaled to fit (1) or fill (2) `size`, floored; the
+    // size itself without a photo. Other modes are a programming error:
+    // std::invalid_argument "Unsupported content mode: %d".
+    gfx::Size imageSizeThatFits(gfx::Size size, int contentMode) const;
+
+    bool originalImageStored() const;
+    bool bigImageStored() const;
+    bool smallImageStored() const;
+    // Writes the full photo (JPEG quality 1, atomically), then drops it from
+    // memory. Nothing without a photo in memory or when the write fails.
+    void saveOriginalImage();
+    // Makes the thumbnails, writes both, then drops them from memory.
+    void saveThumbails();
+    // Thumbnails of the photo (in memory, else its file): 250 px wide (high
+    // quality) and 580 px wide (low quality); sets the display size.
+    void sliceImage();
+    // After the photo was replaced: drops the thumbnails from memory and
+    // replaces the three files. With the new photo in memory its files are
+    // written first, over the old ones, so a crash leaves either the old or
+    // the new files whole; without one the old files are removed.
+    void removeExpiredImages();
+    // Memory warning: drops the photos from memory when the full photo is on disk.
+    void clearImageNow();
+    // Documents/images (made when missing) and the three file paths.
+    static core::fs::path imageFolder();
+    core::fs::path originalImagePath() const;
+    core::fs::path bigImagePath() const;
+    core::fs::path smallImagePath() const;
+
+    // Image utilities: the part of `image` inside `rect`, and `image` scaled
+    // to cover `size` keeping its aspect, centred and upright.
+    static gfx::Image getSubImageFrom(const gfx::Image& image, const gfx::PixelRect& rect);
+    static gfx::Image imageWithImage(const gfx::Image& image, gfx::Size scaledToSizeWithSameAspectRatio);
+
+    // --- Counts (mirrored into jsonDict when there is one) ---------------------
+    void setIsRecommended(bool value);
+    void setLikeCount(int value);
+    void setReplyCount(int value);
+    void setSharedCount(int value);
+    bool isRecommended() const { return isRecommended_; }
+    int likeCount() const { return likeCount_; }
+    int replyCount() const { return replyCount_; }
+    int sharedCount() const { return sharedCount_; }
+
+    // --- Wiring (the app state and the newer HTTP client) ---------------------
+    // The current trip, for prepareNewWaypoint and the stay lookup. Default
+    // none. Reset with the process state.
+    static void setCurrentTripProvider(std::function<std::shared_ptr<OstraWaypointTrip>()> provider);
+    // Whether the network is reachable through Wi-Fi (the 1600 px photo URL
+    // is read only then). Default: a forced reachability status of Wi-Fi.
+    static void setWiFiProvider(std::function<bool()> provider);
+
+    // --- Fields ----------------------------------------------------------------
+    uint32_t dirtyMode = 0;
+    uint64_t travelId = 0;
+    std::optional<std::string> travelName;
+    std::string localId;
+    bool cover = false;
+    std::shared_ptr<OstraUserInfo> userInfo;
+    std::optional<std::string> note = std::string();
+    std::optional<core::Url> image_s, image_m, image_w320, image_pad;
+    std::optional<std::string> countryCode = std::string(), countryName = std::string(), province = std::string(),
+                               city = std::string();
+    gfx::Size imageSize{290, 218};
+    uint64_t linkedSleepIdentifier = 0;
+    bool syncSina = false;
+    bool syncTencent = false;
+    bool needAnimation = false;
+    bool isStartPoint = false;
+    bool isEndPoint = false;
+    bool imageUpdate = false;
+    std::shared_ptr<OstraPlace> placeInfo;
+    std::optional<Json> jsonDict;
+    std::optional<Json> photoMetadata;
+    float uploadProgress = 0;
+    int privacy = 0;
+    std::optional<core::TimeZone> timezone;
+    std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+
+protected:
+    std::shared_ptr<OstraSyncModel> newInstance() const override;
+
+private:
+    void writeCount(const char* key, const Json& value);
+    // The file writes of the two saves; true when the files were written.
+    bool writeThumbnails();
+    bool writeOriginal();
+    static bool systemHasOffsetMaps();
+
+    int type_ = 0;
+    geo::Coordinate coordinate_ = kOstraInvalidCoordinate;
+    geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
+    bool useMarsCoordinate_ = true;
+    std::shared_ptr<OstraPOI> poi_;
+    std::shared_ptr<OstraSleepInfo> sleep_;
+    std::optional<std::string> localTime_;
+    bool includesEXIFDate_ = true;
+    std::optional<std::string> cameraName_;
+    bool isRecommended_ = false;
+    int likeCount_ = 0, replyCount_ = 0, sharedCount_ = 0;
+
+    mutable std::mutex imageMutex_;  // the three photos below
+    std::optional<gfx::Image> image_, smallImage_, bigImage_;
+    uint64_t imageGeneration_ = 0;  // counts setImage calls
+};
