@@ -13,6 +13,13 @@
 #include "platform/core/Reset.h"
 #include "platform/graphics/TextInternal.h"
 
+// The private font set lives as long as the process, and fontconfig keeps
+// its pattern caches to the end: not leaks of ours. The leak checker of
+// sanitizer builds reads this hook.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace gfx {
 
 // ---------------------------------------------------------------- helpers

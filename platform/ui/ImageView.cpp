@@ -1,8 +1,14 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/core/Reset.h"
 #include "platform/graphics/Canvas.h"
 
 namespace ui {
+
+namespace {
+// The app installs its hook at launch; each test starts without it.
+[[maybe_unused]] const bool kResetRegistered = (core::registerResetHook([] { ImageView::intrinsicContentSizeHook = nullptr; }), true);
+}  // namespace
 
 Size imageSize(const ImagePtr& image) {
     if (!image || image->empty()) return {0, 0};

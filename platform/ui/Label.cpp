@@ -2,12 +2,18 @@
 
 #include <cmath>
 
+#include "platform/core/Reset.h"
 #include "platform/graphics/Canvas.h"
 
 namespace ui {
 
 using gfx::Font;
 using gfx::TextMeasurer;
+
+namespace {
+// The app installs its look at launch; each test starts without it.
+[[maybe_unused]] const bool kResetRegistered = (core::registerResetHook([] { Label::enabledLookHook = nullptr; }), true);
+}  // namespace
 
 void Label::setText(const std::string& text) {
     text_ = text;
