@@ -1,7 +1,5 @@
 #include "app/net/OstraJsonRequest.h"
 
-#include <exception>
-
 #include "app/net/OstraNetHooks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -92,11 +90,9 @@ void OstraJsonRequest::callSucceedInMainThread(std::shared_ptr<OstraJsonResponse
     try {
         if (auto d = delegate.lock()) d->requestDidSucceed(self, response);
         if (succeedBlock_) succeedBlock_(response);
-    } catch (const std::exception&) {
-        showNetworkFailToast();
     } catch (...) {
-        removeFromOwner();
-        throw;
+        // Nothing may escape into the main loop.
+        showNetworkFailToast();
     }
     removeFromOwner();
 }
@@ -119,7 +115,7 @@ void OstraJsonRequest::callFailedInMainThread(std::shared_ptr<OstraJsonResponse>
             auto& hooks = OstraNetHooks::shared();
             if (hooks.showAlert) hooks.showAlert(*titleForErrorMsg, *prompt, core::localized("GOT_IT"));
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         showNetworkFailToast();
     }
 }

@@ -594,6 +594,18 @@ TEST_F(OstraAccessorTest, AnExceptionInADelegateShowsTheNetworkToastAndTheOwnerF
     EXPECT_EQ(hooks.toasts[0].text, core::localized("ERROR_NETWORK_FAIL"));
     EXPECT_EQ(hooks.toasts[0].milliseconds, 2000);
     EXPECT_FALSE(listed(r));
+
+    // On failure the steps after the throwing one are skipped: no alert.
+    api.on("GET", "/bad/", Reply::json({{"prompt", "x"}}, 500));
+    auto failing = request("bad/");
+    failing->titleForErrorMsg = "Title";
+    failing->setFailedBlock([](auto, auto) { throw 42; });
+    accessor->startAsyncRequest(failing);
+    ASSERT_TRUE(waitDelivered(failing));
+    rltest::drain();
+    EXPECT_EQ(hooks.toasts.size(), 2u);
+    EXPECT_TRUE(hooks.alerts.empty());
+    EXPECT_FALSE(listed(failing));
 }
 
 TEST_F(OstraAccessorTest, HostileRequestsFailOnceWithoutReachingTheServer) {
