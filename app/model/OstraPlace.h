@@ -29,10 +29,6 @@ class OstraWaypoint;
 class RLPlaceSubitem;
 class RLReview;
 
-// Where a place stands before it has a position: the platform's invalid
-// coordinate (latitude and longitude -180), which fails CoordinateIsValid.
-inline constexpr geo::Coordinate kOstraPlaceInvalidCoordinate{-180.0, -180.0};
-
 // One entry of a place page's "hottest" list: a waypoint, a place or the
 // address of a photo.
 using OstraPlaceHotItem = std::variant<std::shared_ptr<OstraWaypoint>, std::shared_ptr<OstraPlace>, core::Url>;
@@ -119,7 +115,7 @@ public:
     uint64_t placeId = 0;
     int handlingType = 0;        // "type", replaced by "handlingtype"
     bool basicInfoLoaded = true; // false for places built from ids only
-    geo::Coordinate coord = kOstraPlaceInvalidCoordinate;
+    geo::Coordinate coord = geo::kCoordinateInvalid;  // no position yet
     std::optional<core::Url> iconUrl, coverUrl, smallCoverUrl, url;
     std::string name;
     std::string name_en;

@@ -11,6 +11,10 @@ struct Coordinate {
 
 inline constexpr Coordinate CoordinateMake(double latitude, double longitude) { return {latitude, longitude}; }
 
+// The platform's "no position" value (both -180); CoordinateIsValid
+// rejects it.
+inline constexpr Coordinate kCoordinateInvalid{-180.0, -180.0};
+
 // The platform's validity test: latitude within ±90 and longitude within
 // ±180 degrees (NaN is invalid).
 inline constexpr bool CoordinateIsValid(Coordinate c) {

@@ -182,6 +182,7 @@ TEST_F(OstraPlaceTest, NewPlacesStartWithTheDocumentedValues) {
     EXPECT_TRUE(place.basicInfoLoaded);
     EXPECT_TRUE(place.hasDescription);
     EXPECT_FLOAT_EQ(place.distanceInKM, -1);
+    EXPECT_EQ(place.coord, geo::kCoordinateInvalid);
     EXPECT_FALSE(geo::CoordinateIsValid(place.coord));
     EXPECT_FALSE(place.identifier());
     EXPECT_EQ(OstraPlace::_placeFromDict(Json::object()), nullptr);
@@ -463,7 +464,6 @@ TEST_F(OstraPlaceTest, OlderArchivesWithoutThePlaceTypeKey) {
     ASSERT_TRUE(city);
     EXPECT_EQ(city->placeType(), 0) << "nothing tells a province from a city";
     EXPECT_EQ(city->identifier(), "5");
-    EXPECT_FALSE(geo::CoordinateIsValid(kOstraPlaceInvalidCoordinate));
     EXPECT_DOUBLE_EQ(city->coord.latitude, 0);
 
     auto route = decode<OstraPlace>("OstraPlaceRoute", {{"code", "77"}});
