@@ -1,0 +1,128 @@
+// Both request stacks against one fixture server, as the app runs them: the
+// older screens' accessor and the newer client share the "sessionid"
+// cookie and the app state's sign-out, and each sends its own headers.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraNetHooks.h"
+#include "app/net/RLInterfaceManager.h"
+#include "platform/core/Device.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/app/net/NetTestSupport.h"
+#include "tests/support/ApiFixture.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TwoStepAnswers.h"
+
+namespace {
+
+using rltest::ApiFixture;
+using Reply = rltest::ApiFixture::Reply;
+
+struct English {
+    English() { core::setPreferredLanguages({"en"}); }
+};
+
+class SideBySideTest : public ::testing::Test {
+protected:
+    SideBySideTest() {
+        core::NotificationCenter::defaultCenter()->addObserverForName(
+            VNOTIFICATION_AUTH_DID_SIGNOUT, nullptr, [this](const core::Notification&) { ++signouts; });
+    }
+
+    // An older-stack request to the API, delivered to `delegate`.
+    std::shared_ptr<OstraJsonRequest> older(const std::string& path) {
+        auto r = OstraJsonRequest::requestWithURL(ostraAPIURL(path));
+        r->delegate = delegate;
+        return r;
+    }
+    ::testing::AssertionResult olderDelivered(const std::shared_ptr<OstraRequest>& r) {
+        return rltest::runUntil([&] { return delegate->count("succeed", r) + delegate->count("fail", r) > 0; });
+    }
+
+    rltest::TempHome home;
+    English english;
+    ApiFixture api;
+    rltest::TwoStepAnswers answers{api};  // both stacks read the API base it sets
+    nettest::HookRecorder hooks;
+    std::shared_ptr<OstraHTTPAccessor> accessor = std::make_shared<OstraHTTPAccessor>();
+    std::shared_ptr<nettest::RecordingDelegate> delegate = std::make_shared<nettest::RecordingDelegate>();
+    std::shared_ptr<RLInterfaceManager> client = RLInterfaceManager::shared();
+    rltest::ClientAnswerRecorder recorder{&api};
+    int signouts = 0;
+};
+
+TEST_F(SideBySideTest, TheSessionCookieIsSharedAndEachStackSendsItsOwnHeaders) {
+    core::UserDefaults::standardUserDefaults()->setObject("Bearer t-1", "authorizationString");
+    api.on("POST", "/accounts/login/", Reply::json({{"user", {{"id", 1}}}}).cookie("sessionid=abc123; Path=/"));
+    api.on("GET", "/me/", Reply::json({{"id", 1}}));
+    api.on("POST", "/accounts/refresh/", Reply::json({{"ok", 1}}).cookie("sessionid=def456; Path=/"));
+    api.on("GET", "/trips/", Reply::json({{"trips", Json::array()}}));
+
+    // The older stack signs in; the newer one carries its session.
+    auto login = older("accounts/login/");
+    login->setPostValue("a@b.c", "email");
+    accessor->startAsyncRequest(login);
+    ASSERT_TRUE(olderDelivered(login));
+    auto olderSent = api.lastRequest();
+
+    client->get("me/", nullptr, false, recorder.success(), recorder.failure());
+    ASSERT_TRUE(answers.runUntilAnswered());
+    auto newerSent = api.lastRequest();
+    EXPECT_EQ(newerSent.cookie("sessionid"), "abc123");
+
+    // The newer stack's answer renews the session; the older stack sends the new one.
+    client->post("accounts/refresh/", nullptr, recorder.success(), recorder.failure());
+    ASSERT_TRUE(answers.runUntilAnswered());
+    auto trips = older("trips/");
+    accessor->startAsyncRequest(trips);
+    ASSERT_TRUE(olderDelivered(trips));
+    EXPECT_EQ(api.lastRequest().cookie("sessionid"), "def456");
+    EXPECT_EQ(recorder.successes(), 2u);
+
+    // Headers: Authorization and the form type only on the older road; the
+    // newer User-Agent is the older one with the language and locale added.
+    EXPECT_EQ(olderSent.header("Authorization"), "Bearer t-1");
+    EXPECT_EQ(olderSent.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_FALSE(newerSent.header("Authorization"));
+    EXPECT_EQ(newerSent.header("Accept"), "application/json");
+    std::string olderAgent = olderSent.header("User-Agent").value_or("");
+    ASSERT_FALSE(olderAgent.empty());
+    EXPECT_EQ(olderAgent, OstraHTTPAccessor::agentInfo());
+    EXPECT_EQ(newerSent.header("User-Agent"), olderAgent.substr(0, olderAgent.size() - 1) + "; en en_US)");
+}
+
+TEST_F(SideBySideTest, UnauthorizedAnswersSignOutThroughTheSameStepOnEachRoad) {
+    api.on("GET", "/me/", Reply::json({{"prompt", "Please sign in"}}, 401));
+    std::vector<std::string> order;
+    hooks.log = &order;
+
+    auto old = older("me/");
+    accessor->startAsyncRequest(old);
+    client->get("me/", nullptr, false, recorder.success(), [&](const std::optional<std::string>& m, const auto& e) {
+        order.push_back("newer failure");
+        recorder.failure()(m, e);
+    });
+    ASSERT_TRUE(olderDelivered(old));
+    ASSERT_TRUE(answers.runUntilAnswered());
+
+    EXPECT_EQ(hooks.logouts, 2);
+    EXPECT_EQ(signouts, 1);             // only the newer road posts it
+    EXPECT_EQ(hooks.toasts.size(), 1u);  // only the older road shows a toast
+    ASSERT_EQ(recorder.failures(), 1u);
+    EXPECT_EQ(recorder.answers[0].message, "Please sign in");
+    // On the newer road the caller hears first, then the sign-out runs.
+    auto failure = std::find(order.begin(), order.end(), "newer failure");
+    ASSERT_NE(failure, order.end());
+    EXPECT_NE(std::find(failure, order.end(), "logout"), order.end());
+}
+
+}  // namespace
