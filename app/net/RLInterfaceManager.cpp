@@ -176,6 +176,8 @@ RLJSONRequestOperation::RLJSONRequestOperation(http::Request request) : request_
 void RLJSONRequestOperation::cancel() {
     if (cancelled_) return;
     cancelled_ = true;
+    success_ = nullptr;
+    failure_ = nullptr;
     if (transfer_) transfer_->cancel();
     if (auto client = client_.lock()) client->forget(this);
 }
@@ -379,8 +381,9 @@ void RLInterfaceManager::complete(const std::shared_ptr<RLJSONRequestOperation>&
             if (parsed) json = std::move(*parsed);
             else parseError = parsed.error();
         }
-        core::dispatchMain([weak, operation, error = std::move(error), parseError = std::move(parseError),
-                            json = std::move(json)]() mutable {
+        // The operation moves on: its blocks are let go of on the loop only.
+        core::dispatchMain([weak, operation = std::move(operation), error = std::move(error),
+                            parseError = std::move(parseError), json = std::move(json)]() mutable {
             auto self = weak.lock();
             if (!self || operation->cancelled_) return;
             operation->responseJSON_ = std::move(json);

@@ -14,7 +14,8 @@
 //   // the screen shows newPage only, and showed oldPage first
 //
 // ClientAnswerRecorder records what a caller's blocks heard, for tests that
-// call the client directly. Main loop only.
+// call the client directly. Main loop only. For the app's test programs:
+// it needs the app library linked.
 #include <optional>
 #include <string>
 #include <vector>
