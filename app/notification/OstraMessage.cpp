@@ -4,6 +4,7 @@
 
 #include "app/category/NSNumber+idValue.h"
 #include "app/model/RLModelValues.h"
+#include "app/net/RLInterfaceManager.h"
 #include "platform/core/Format.h"
 
 RL_ARCHIVABLE_CLASS(OstraMessage);
@@ -187,4 +188,21 @@ OstraMessage::Result OstraMessage::resultForAnswer(const Json& parameters, const
     if (const Json* oldest = core::field(answer, "oldest_id")) result.oldest_id = *oldest;
     if (const Json* sender = core::field(answer, "sender")) result.sender = *sender;
     return result;
+}
+
+void OstraMessage::message(const Json& parameters, std::vector<OstraMessageRow> messages, SuccessBlock success,
+                           FailureBlock failure) {
+    auto onSuccess = [parameters, messages = std::move(messages), success](
+                         const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
+        if (success) success(resultForAnswer(parameters, messages, json));
+    };
+    auto onFailure = [failure](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
+        if (!failure) return;
+        failure(message ? *message : error ? error->message : std::string(), error);
+    };
+    auto client = RLInterfaceManager::shared();
+    if (isSend(parameters))
+        client->post(requestPath(parameters), requestParameters(parameters), onSuccess, onFailure);
+    else
+        client->get(requestPath(parameters), requestParameters(parameters), onSuccess, onFailure);
 }

@@ -4,16 +4,16 @@
 // history, and turned, a page at a time, into the rows of a conversation
 // (single messages, runs of one sender, date separators).
 //
-// The request itself (message:success:failure: on the newer client) is
-// wired when that client exists; the path, parameters and the result of an
-// answer are built here.
+// Requests go through the newer client (RLInterfaceManager).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Date.h"
+#include "platform/core/Error.h"
 #include "platform/core/Json.h"
 #include "platform/core/KeyedUnarchiver.h"
 
@@ -73,6 +73,16 @@ public:
         Json sender;     // the answer's "sender"; null when absent
         bool scroll = false;  // the caller should scroll to the newest row
     };
+    using SuccessBlock = std::function<void(const Result& result)>;
+    // The answer's "prompt", else the error's description; and the error.
+    using FailureBlock = std::function<void(const std::string& message, const std::optional<core::Error>& error)>;
+    // Fetches (the two-step cached GET: `success` may run twice, the second
+    // result replacing the first) or, with "isSend", sends a form POST. Each
+    // answer is applied to `messages` as given (resultForAnswer). A failure
+    // only calls `failure`.
+    static void message(const Json& parameters, std::vector<OstraMessageRow> messages, SuccessBlock success,
+                        FailureBlock failure);
+
     // Applies one answer ("items", "oldest_id", "sender") to the caller's
     // rows: older messages (a "before_id" in the parameters) go in front and
     // never scroll; new ones are placed by getResultArryByItems.
