@@ -98,7 +98,7 @@ public:
                                                             const OstraWaypointTrip* trip);
     // A new waypoint filled from an API answer.
     static std::shared_ptr<OstraWaypoint> waypointFromDict(const Json& dict);
-    // Fills the waypoint from an API answer, in the documented order; it
+    // Fills the waypoint from an API answer, in a fixed order (later steps read what earlier ones set); it
     // then counts as uploaded (sync date = last change = now). Never fails.
     void setWithData(const Json& dict);
     // "comments", "recommendations" and "shared" only.

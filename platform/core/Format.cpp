@@ -16,7 +16,7 @@ constexpr int kMaxWidth = 4096;  // beyond this a width is a mistake, not layout
 
 enum class Family { Object, Signed, Unsigned, Floating, Unsupported };
 
-struct Spec {
+struct Placeholder {
     std::string raw;  // the placeholder as written
     int position = 0; // 1-based "%n$", 0 when sequential
     std::string flags;
@@ -39,24 +39,24 @@ int readNumber(std::string_view s, size_t& i) {
 }
 
 // Parses the placeholder starting at `start` (on the "%"); `end` is set past it.
-Spec parseSpec(std::string_view f, size_t start, size_t& end) {
-    Spec spec;
+Placeholder parsePlaceholder(std::string_view f, size_t start, size_t& end) {
+    Placeholder ph;
     size_t i = start + 1;
     // "%12$@": digits followed by "$" are a position, otherwise a width.
     size_t j = i;
     while (j < f.size() && isDigit(f[j])) ++j;
     if (j > i && j < f.size() && f[j] == '$') {
-        spec.position = readNumber(f, i);
+        ph.position = readNumber(f, i);
         ++i;
-        if (spec.position == 0) spec.position = -1;  // "%0$d" is no position
+        if (ph.position == 0) ph.position = -1;  // "%0$d" is no position
     }
-    while (i < f.size() && std::string_view("-+ 0#").find(f[i]) != std::string_view::npos) spec.flags += f[i++];
+    while (i < f.size() && std::string_view("-+ 0#").find(f[i]) != std::string_view::npos) ph.flags += f[i++];
     bool star = false;
     if (i < f.size() && f[i] == '*') {
         star = true;
         ++i;
     } else if (i < f.size() && isDigit(f[i])) {
-        spec.width = readNumber(f, i);
+        ph.width = readNumber(f, i);
     }
     if (i < f.size() && f[i] == '.') {
         ++i;
@@ -64,40 +64,40 @@ Spec parseSpec(std::string_view f, size_t start, size_t& end) {
             star = true;
             ++i;
         } else {
-            spec.precision = readNumber(f, i);
+            ph.precision = readNumber(f, i);
         }
     }
     static constexpr std::string_view lengths[] = {"hh", "ll", "h", "l", "q", "z", "j", "t", "L"};
     for (auto len : lengths) {
         if (f.substr(i, len.size()) == len) {
-            spec.length = std::string(len);
+            ph.length = std::string(len);
             i += len.size();
             break;
         }
     }
     if (i >= f.size()) {
         end = f.size();
-        spec.raw = std::string(f.substr(start));
-        return spec;
+        ph.raw = std::string(f.substr(start));
+        return ph;
     }
-    spec.conversion = f[i++];
+    ph.conversion = f[i++];
     end = i;
-    spec.raw = std::string(f.substr(start, end - start));
-    if (star || spec.position < 0 || spec.length == "L") return spec;
-    switch (spec.conversion) {
+    ph.raw = std::string(f.substr(start, end - start));
+    if (star || ph.position < 0 || ph.length == "L") return ph;
+    switch (ph.conversion) {
         case '@':
         case 's':
-            if (spec.length.empty()) spec.family = Family::Object;
+            if (ph.length.empty()) ph.family = Family::Object;
             break;
         case 'd':
         case 'i':
-            spec.family = Family::Signed;
+            ph.family = Family::Signed;
             break;
         case 'u':
         case 'x':
         case 'X':
         case 'o':
-            spec.family = Family::Unsigned;
+            ph.family = Family::Unsigned;
             break;
         case 'f':
         case 'F':
@@ -105,18 +105,18 @@ Spec parseSpec(std::string_view f, size_t start, size_t& end) {
         case 'E':
         case 'g':
         case 'G':
-            if (spec.length.empty() || spec.length == "l") spec.family = Family::Floating;
+            if (ph.length.empty() || ph.length == "l") ph.family = Family::Floating;
             break;
         default:
             break;
     }
-    return spec;
+    return ph;
 }
 
 // 64-bit conversions for "l", "ll", "q", "z", "j", "t"; 32-bit (C's int) otherwise.
-bool isWide(const Spec& s) { return !s.length.empty() && s.length != "h" && s.length != "hh"; }
+bool isWide(const Placeholder& s) { return !s.length.empty() && s.length != "h" && s.length != "hh"; }
 
-std::string printfSpec(const Spec& s, const char* length) {
+std::string printfDirective(const Placeholder& s, const char* length) {
     std::string flags = s.flags;
     // "#" has no meaning for decimal integers; keep printf out of undefined ground.
     if (s.conversion == 'd' || s.conversion == 'i' || s.conversion == 'u') std::erase(flags, '#');
@@ -129,13 +129,13 @@ std::string printfSpec(const Spec& s, const char* length) {
 }
 
 template <typename T>
-std::string cformat(const std::string& spec, T value) {
+std::string cformat(const std::string& ph, T value) {
     char small[128];
-    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    int n = std::snprintf(small, sizeof small, ph.c_str(), value);
     if (n < 0) return {};
     if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), ph.c_str(), value);
     big.resize(static_cast<size_t>(n));
     return big;
 }
@@ -153,7 +153,7 @@ size_t codePoints(std::string_view s) {
 }
 
 // Width and precision on text count characters, never splitting one.
-std::string padText(std::string text, const Spec& s) {
+std::string padText(std::string text, const Placeholder& s) {
     if (s.precision >= 0) {
         size_t count = 0;
         size_t i = 0;
@@ -184,12 +184,12 @@ const char* kindName(FormatArg::Kind k) {
     return "?";
 }
 
-std::string renderInteger(const Spec& s, const FormatArg* arg, std::vector<std::string>& issues) {
+std::string renderInteger(const Placeholder& s, const FormatArg* arg, std::vector<std::string>& issues) {
     const bool isSigned = s.family == Family::Signed;
     const bool wide = isWide(s);
     if (!arg) {
         issues.push_back(s.raw + ": missing argument, rendered 0");
-        return isSigned ? cformat(printfSpec(s, "ll"), 0LL) : cformat(printfSpec(s, "ll"), 0ULL);
+        return isSigned ? cformat(printfDirective(s, "ll"), 0LL) : cformat(printfDirective(s, "ll"), 0ULL);
     }
     int64_t sv = 0;
     uint64_t uv = 0;
@@ -226,32 +226,32 @@ std::string renderInteger(const Spec& s, const FormatArg* arg, std::vector<std::
         const bool fits = isUIntArg ? uv <= UINT32_MAX && (!isSigned || uv <= INT32_MAX)
                                     : sv >= INT32_MIN && sv <= static_cast<int64_t>(UINT32_MAX) && (!isSigned || sv <= INT32_MAX);
         if (fits) {
-            if (isSigned) return cformat(printfSpec(s, ""), static_cast<int>(sv));
-            return cformat(printfSpec(s, ""), static_cast<unsigned>(uv));
+            if (isSigned) return cformat(printfDirective(s, ""), static_cast<int>(sv));
+            return cformat(printfDirective(s, ""), static_cast<unsigned>(uv));
         }
         issues.push_back(s.raw + ": value out of range for a 32-bit placeholder, printed in full");
         if (negative) {
-            Spec signedSpec = s;
-            if (!isSigned) signedSpec.conversion = 'd';
-            return cformat(printfSpec(signedSpec, "ll"), static_cast<long long>(sv));
+            Placeholder signedPh = s;
+            if (!isSigned) signedPh.conversion = 'd';
+            return cformat(printfDirective(signedPh, "ll"), static_cast<long long>(sv));
         }
-        Spec unsignedSpec = s;
-        if (isSigned) unsignedSpec.conversion = 'u';
-        return cformat(printfSpec(unsignedSpec, "ll"), static_cast<unsigned long long>(uv));
+        Placeholder unsignedPh = s;
+        if (isSigned) unsignedPh.conversion = 'u';
+        return cformat(printfDirective(unsignedPh, "ll"), static_cast<unsigned long long>(uv));
     }
     if (isSigned) {
         if (isUIntArg && uv > static_cast<uint64_t>(INT64_MAX)) {
             // An id above the signed range under "%lld": show the real number.
-            Spec unsignedSpec = s;
-            unsignedSpec.conversion = 'u';
-            return cformat(printfSpec(unsignedSpec, "ll"), static_cast<unsigned long long>(uv));
+            Placeholder unsignedPh = s;
+            unsignedPh.conversion = 'u';
+            return cformat(printfDirective(unsignedPh, "ll"), static_cast<unsigned long long>(uv));
         }
-        return cformat(printfSpec(s, "ll"), static_cast<long long>(sv));
+        return cformat(printfDirective(s, "ll"), static_cast<long long>(sv));
     }
-    return cformat(printfSpec(s, "ll"), static_cast<unsigned long long>(uv));
+    return cformat(printfDirective(s, "ll"), static_cast<unsigned long long>(uv));
 }
 
-std::string renderFloating(const Spec& s, const FormatArg* arg, std::vector<std::string>& issues) {
+std::string renderFloating(const Placeholder& s, const FormatArg* arg, std::vector<std::string>& issues) {
     double v = 0;
     if (!arg) {
         issues.push_back(s.raw + ": missing argument, rendered 0");
@@ -266,10 +266,10 @@ std::string renderFloating(const Spec& s, const FormatArg* arg, std::vector<std:
     } else {
         issues.push_back(s.raw + ": given " + std::string(kindName(arg->kind())) + ", rendered 0");
     }
-    return cformat(printfSpec(s, ""), v);
+    return cformat(printfDirective(s, ""), v);
 }
 
-std::string renderObject(const Spec& s, const FormatArg* arg, std::vector<std::string>& issues) {
+std::string renderObject(const Placeholder& s, const FormatArg* arg, std::vector<std::string>& issues) {
     if (!arg) {
         issues.push_back(s.raw + ": missing argument, rendered empty");
         return padText("", s);
@@ -284,8 +284,8 @@ std::string renderObject(const Spec& s, const FormatArg* arg, std::vector<std::s
     return {};
 }
 
-template <typename OnLiteral, typename OnSpec>
-void walk(std::string_view f, OnLiteral onLiteral, OnSpec onSpec) {
+template <typename OnLiteral, typename OnPlaceholder>
+void walk(std::string_view f, OnLiteral onLiteral, OnPlaceholder onPlaceholder) {
     size_t i = 0;
     while (i < f.size()) {
         size_t pct = f.find('%', i);
@@ -300,8 +300,8 @@ void walk(std::string_view f, OnLiteral onLiteral, OnSpec onSpec) {
             continue;
         }
         size_t end;
-        Spec spec = parseSpec(f, pct, end);
-        onSpec(spec);
+        Placeholder ph = parsePlaceholder(f, pct, end);
+        onPlaceholder(ph);
         i = end;
     }
 }
@@ -329,20 +329,20 @@ Formatted formatChecked(std::string_view format, const std::vector<FormatArg>& a
     size_t next = 0;
     walk(
         format, [&](std::string_view lit) { out.text.append(lit); },
-        [&](const Spec& spec) {
-            if (spec.family == Family::Unsupported) {
-                out.text += spec.raw;
-                out.mismatches.push_back(spec.raw + ": unsupported placeholder, rendered as written");
+        [&](const Placeholder& ph) {
+            if (ph.family == Family::Unsupported) {
+                out.text += ph.raw;
+                out.mismatches.push_back(ph.raw + ": unsupported placeholder, rendered as written");
                 return;
             }
-            size_t index = spec.position > 0 ? static_cast<size_t>(spec.position - 1) : next++;
+            size_t index = ph.position > 0 ? static_cast<size_t>(ph.position - 1) : next++;
             const FormatArg* arg = index < args.size() ? &args[index] : nullptr;
             if (arg) used[index] = true;
-            switch (spec.family) {
-                case Family::Object: out.text += renderObject(spec, arg, out.mismatches); break;
+            switch (ph.family) {
+                case Family::Object: out.text += renderObject(ph, arg, out.mismatches); break;
                 case Family::Signed:
-                case Family::Unsigned: out.text += renderInteger(spec, arg, out.mismatches); break;
-                case Family::Floating: out.text += renderFloating(spec, arg, out.mismatches); break;
+                case Family::Unsigned: out.text += renderInteger(ph, arg, out.mismatches); break;
+                case Family::Floating: out.text += renderFloating(ph, arg, out.mismatches); break;
                 case Family::Unsupported: break;
             }
         });
@@ -381,16 +381,16 @@ std::string placeholderKinds(std::string_view format) {
     size_t next = 0;
     walk(
         format, [](std::string_view) {},
-        [&](const Spec& spec) {
+        [&](const Placeholder& ph) {
             char k;
-            switch (spec.family) {
+            switch (ph.family) {
                 case Family::Object: k = '@'; break;
                 case Family::Signed:
                 case Family::Unsigned: k = 'i'; break;
                 case Family::Floating: k = 'f'; break;
                 default: return;
             }
-            size_t index = spec.position > 0 ? static_cast<size_t>(spec.position - 1) : next++;
+            size_t index = ph.position > 0 ? static_cast<size_t>(ph.position - 1) : next++;
             if (kinds.size() <= index) kinds.resize(index + 1, '?');
             kinds[index] = k;
         });

@@ -47,25 +47,25 @@ StoryboardSegue::StoryboardSegue(std::string identifier, std::shared_ptr<ViewCon
 core::Status StoryboardSegue::perform() {
     auto& src = source_;
     auto& dst = destination_;
-    switch (spec_.kind) {
+    switch (definition_.kind) {
         case SegueKind::Push: {
             auto nav = std::dynamic_pointer_cast<NavigationController>(src);
             if (!nav) nav = src->navigationController();
             if (!nav) return report(3, "push segue '" + identifier_ + "' needs a navigation controller");
-            if (!nav->pushViewController(dst, spec_.animated))
+            if (!nav->pushViewController(dst, definition_.animated))
                 return report(4, "push segue '" + identifier_ + "' was refused");
             return {};
         }
         case SegueKind::Modal:
         case SegueKind::ModalInNavigation: {
-            if (spec_.presentationStyle) dst->modalPresentationStyle = *spec_.presentationStyle;
-            if (spec_.transitionStyle) dst->modalTransitionStyle = *spec_.transitionStyle;
-            if (!src->presentViewController(dst, spec_.animated, completion))
+            if (definition_.presentationStyle) dst->modalPresentationStyle = *definition_.presentationStyle;
+            if (definition_.transitionStyle) dst->modalTransitionStyle = *definition_.transitionStyle;
+            if (!src->presentViewController(dst, definition_.animated, completion))
                 return report(4, "modal segue '" + identifier_ + "' was refused");
             return {};
         }
         case SegueKind::Embed: {
-            auto container = spec_.container ? spec_.container(*src) : src->view();
+            auto container = definition_.container ? definition_.container(*src) : src->view();
             if (!container) container = src->view();
             src->addChildViewController(dst);
             auto v = dst->view();
@@ -79,10 +79,10 @@ core::Status StoryboardSegue::perform() {
             if (!popover_) popover_ = PopoverController::create(dst);
             std::shared_ptr<View> anchor;
             Rect rect;
-            if (spec_.anchorView) anchor = spec_.anchorView(*src, Value());
+            if (definition_.anchorView) anchor = definition_.anchorView(*src, Value());
             if (!anchor) anchor = src->view();
-            rect = spec_.anchorRect ? spec_.anchorRect(*src, Value()) : Rect(anchor->bounds().center(), Size{1, 1});
-            if (!popover_->presentPopoverFromRect(rect, anchor, spec_.arrowDirections, spec_.animated))
+            rect = definition_.anchorRect ? definition_.anchorRect(*src, Value()) : Rect(anchor->bounds().center(), Size{1, 1});
+            if (!popover_->presentPopoverFromRect(rect, anchor, definition_.arrowDirections, definition_.animated))
                 return report(4, "popover segue '" + identifier_ + "' was refused");
             return {};
         }
@@ -92,7 +92,7 @@ core::Status StoryboardSegue::perform() {
             // (the top of a stack first).
             std::function<std::shared_ptr<ViewController>(const std::shared_ptr<ViewController>&)> accepts =
                 [&](const std::shared_ptr<ViewController>& c) -> std::shared_ptr<ViewController> {
-                if (c->canPerformUnwindSegueAction(spec_.unwindAction, src, Value())) return c;
+                if (c->canPerformUnwindSegueAction(definition_.unwindAction, src, Value())) return c;
                 auto& kids = c->childViewControllers();
                 for (auto it = kids.rbegin(); it != kids.rend(); ++it)
                     if (auto r = accepts(*it)) return r;
@@ -101,22 +101,22 @@ core::Status StoryboardSegue::perform() {
             std::shared_ptr<ViewController> target;
             for (auto c = src; c && !target;) {
                 for (auto p = c->parentViewController(); p && !target; p = p->parentViewController())
-                    if (p->canPerformUnwindSegueAction(spec_.unwindAction, src, Value())) target = p;
+                    if (p->canPerformUnwindSegueAction(definition_.unwindAction, src, Value())) target = p;
                 if (target) break;
                 auto presenter = c->presentingViewController();
                 if (presenter) target = accepts(presenter);
                 c = presenter;
             }
-            if (!target) return report(5, "no controller takes the unwind action '" + spec_.unwindAction + "'");
+            if (!target) return report(5, "no controller takes the unwind action '" + definition_.unwindAction + "'");
             destination_ = target;
-            target->performUnwindSegueAction(spec_.unwindAction, shared_from_this());
+            target->performUnwindSegueAction(definition_.unwindAction, shared_from_this());
             // Dismiss what the target's tree presented, then pop back to it.
-            if (target->presentedViewController()) target->dismissViewControllerAnimated(spec_.animated);
+            if (target->presentedViewController()) target->dismissViewControllerAnimated(definition_.animated);
             if (auto nav = target->navigationController()) {
                 // The stack entry that holds the target (it may be a child of one).
                 auto holder = target;
                 while (holder && holder->parentViewController() != nav) holder = holder->parentViewController();
-                if (holder && holder != nav->topViewController()) nav->popToViewController(holder, spec_.animated);
+                if (holder && holder != nav->topViewController()) nav->popToViewController(holder, definition_.animated);
             }
             return {};
         }
@@ -177,8 +177,8 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentif
     return vc;
 }
 
-void Storyboard::registerSegue(const std::string& sourceScene, const std::string& identifier, SegueSpec spec) {
-    segues_[{sourceScene, identifier}] = std::move(spec);
+void Storyboard::registerSegue(const std::string& sourceScene, const std::string& identifier, SegueDefinition definition) {
+    segues_[{sourceScene, identifier}] = std::move(definition);
 }
 
 bool Storyboard::hasSegue(const std::string& sourceScene, const std::string& identifier) const {
@@ -213,32 +213,32 @@ core::Status Storyboard::performSegue(const std::shared_ptr<ViewController>& sou
     if (it == board->segues_.end())
         return report(8, "scene '" + source->sceneIdentifier() + "' of storyboard '" + board->name_ +
                              "' has no segue '" + identifier + "'");
-    const SegueSpec spec = it->second;
+    const SegueDefinition definition = it->second;
     std::shared_ptr<ViewController> destination;
-    if (spec.kind != SegueKind::Unwind) {
+    if (definition.kind != SegueKind::Unwind) {
         auto destBoard = board;
-        if (!spec.destinationStoryboard.empty()) {
-            destBoard = storyboardWithName(spec.destinationStoryboard);
+        if (!definition.destinationStoryboard.empty()) {
+            destBoard = storyboardWithName(definition.destinationStoryboard);
             if (!destBoard) return reportList().back();
         }
-        destination = destBoard->instantiateViewControllerWithIdentifier(spec.destination);
+        destination = destBoard->instantiateViewControllerWithIdentifier(definition.destination);
         if (!destination) return reportList().back();
-        if (spec.kind == SegueKind::ModalInNavigation) destination = NavigationController::create(destination);
+        if (definition.kind == SegueKind::ModalInNavigation) destination = NavigationController::create(destination);
     }
     std::shared_ptr<StoryboardSegue> segue;
-    if (spec.kind == SegueKind::Custom && spec.make) segue = spec.make(identifier, source, destination);
+    if (definition.kind == SegueKind::Custom && definition.make) segue = definition.make(identifier, source, destination);
     if (!segue) segue = std::make_shared<StoryboardSegue>(identifier, source, destination);
-    segue->spec_ = spec;
+    segue->definition_ = definition;
     // A popover segue anchored on the sender: resolve before the source prepares.
-    if (spec.kind == SegueKind::Popover) {
-        std::shared_ptr<View> anchor = spec.anchorView ? spec.anchorView(*source, sender) : sender.object<View>();
-        Rect rect = spec.anchorRect ? spec.anchorRect(*source, sender) : (anchor ? anchor->bounds() : Rect());
+    if (definition.kind == SegueKind::Popover) {
+        std::shared_ptr<View> anchor = definition.anchorView ? definition.anchorView(*source, sender) : sender.object<View>();
+        Rect rect = definition.anchorRect ? definition.anchorRect(*source, sender) : (anchor ? anchor->bounds() : Rect());
         if (!anchor) {
             anchor = source->view();
             rect = Rect(anchor->bounds().center(), Size{1, 1});
         }
-        segue->spec_.anchorView = [anchor](ViewController&, const Value&) { return anchor; };
-        segue->spec_.anchorRect = [rect](ViewController&, const Value&) { return rect; };
+        segue->definition_.anchorView = [anchor](ViewController&, const Value&) { return anchor; };
+        segue->definition_.anchorRect = [rect](ViewController&, const Value&) { return rect; };
         segue->popover_ = PopoverController::create(destination);
     }
     source->prepareForSegue(segue, sender);

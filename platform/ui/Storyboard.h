@@ -35,8 +35,8 @@ enum class SegueKind { Push, Modal, ModalInNavigation, Embed, Popover, Custom, U
 class StoryboardSegue;
 
 // How a segue runs. Only the fields its kind uses matter.
-struct SegueSpec {
-    SegueSpec(SegueKind kind = SegueKind::Push, std::string destination = "")
+struct SegueDefinition {
+    SegueDefinition(SegueKind kind = SegueKind::Push, std::string destination = "")
         : kind(kind), destination(std::move(destination)) {}
     SegueKind kind = SegueKind::Push;
     // The destination scene, in `destinationStoryboard` (empty: the source's).
@@ -72,7 +72,7 @@ public:
     const std::string& identifier() const { return identifier_; }
     std::shared_ptr<ViewController> sourceViewController() const { return source_; }
     std::shared_ptr<ViewController> destinationViewController() const { return destination_; }
-    const SegueSpec& spec() const { return spec_; }
+    const SegueDefinition& definition() const { return definition_; }
     // The popover a popover segue shows its destination in.
     std::shared_ptr<PopoverController> popoverController() const { return popover_; }
     // Runs after a modal segue's presentation ends (set in prepareForSegue).
@@ -86,7 +86,7 @@ private:
     std::string identifier_;
     std::shared_ptr<ViewController> source_;
     std::shared_ptr<ViewController> destination_;
-    SegueSpec spec_;
+    SegueDefinition definition_;
     std::shared_ptr<PopoverController> popover_;
 };
 
@@ -113,7 +113,7 @@ public:
     std::shared_ptr<ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);
 
     // Segues leaving `sourceScene`.
-    void registerSegue(const std::string& sourceScene, const std::string& identifier, SegueSpec spec);
+    void registerSegue(const std::string& sourceScene, const std::string& identifier, SegueDefinition definition);
     bool hasSegue(const std::string& sourceScene, const std::string& identifier) const;
 
     // Prototype cells of a scene's lists, by reuse identifier.
@@ -136,7 +136,7 @@ private:
     std::string name_;
     std::map<std::string, SceneFactory> scenes_;
     std::string initial_;
-    std::map<std::pair<std::string, std::string>, SegueSpec> segues_;
+    std::map<std::pair<std::string, std::string>, SegueDefinition> segues_;
     std::map<std::pair<std::string, std::string>, CellFactory> cells_;
 };
 

@@ -176,7 +176,7 @@ TEST_F(OstraPlaceTest, NullAndWrongValuesLeaveFieldsAsTheyAre) {
     EXPECT_EQ(place->handlingType, 0);
 }
 
-TEST_F(OstraPlaceTest, NewPlacesStartWithTheDocumentedValues) {
+TEST_F(OstraPlaceTest, NewPlacesStartWithTheirDefaults) {
     OstraPlace place;
     EXPECT_EQ(place.placeType(), 3);
     EXPECT_TRUE(place.basicInfoLoaded);

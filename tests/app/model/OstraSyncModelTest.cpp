@@ -119,7 +119,7 @@ TEST_F(OstraSyncModelTest, ArchiveRoundTripKeepsEveryArchivedField) {
     EXPECT_FALSE(restored->syncing) << "an upload never survives a restart";
 }
 
-TEST_F(OstraSyncModelTest, OlderArchivesGetTheDocumentedFallbacks) {
+TEST_F(OstraSyncModelTest, OlderArchivesGetTheirFallbacks) {
     auto item = decode(Json::object());
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->date);

@@ -250,7 +250,7 @@ TEST_F(OstraUserInfoTest, ArchiveRoundTripKeepsTheArchivedFields) {
     EXPECT_FALSE(r->loaded);
 }
 
-TEST_F(OstraUserInfoTest, OlderArchivesGetTheDocumentedDefaults) {
+TEST_F(OstraUserInfoTest, OlderArchivesGetTheirDefaults) {
     auto user = decodeUser({{"userid", 42}, {"passports", Json::array({{{"$class", "OstraPassportInfo"}, {"name", "X"}}})}});
     ASSERT_TRUE(user);
     EXPECT_EQ(user->userId, 42u);
@@ -338,7 +338,7 @@ protected:
     std::shared_ptr<OstraUserInfo> user;
 };
 
-TEST_F(OstraUserActionTest, RelationActionsSendTheDocumentedRequestsAndApplyTheAnswer) {
+TEST_F(OstraUserActionTest, RelationActionsSendTheirRequestsAndApplyTheAnswer) {
     using Action = void (OstraUserInfo::*)(OstraUserInfo::ActionBlock, OstraUserInfo::ActionBlock);
     struct Case {
         const char* name;

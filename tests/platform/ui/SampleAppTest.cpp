@@ -171,8 +171,8 @@ void defineSampleStoryboard() {
     board->registerSceneClass("Trip", "TripScreen");
     board->registerSceneClass("Compose", "ComposeScreen");
     board->registerSceneClass("Profile", "ProfileScreen");
-    board->registerSegue("Trips", "ShowTrip", ui::SegueSpec(ui::SegueKind::Push, "Trip"));
-    board->registerSegue("Trips", "Compose", ui::SegueSpec(ui::SegueKind::ModalInNavigation, "Compose"));
+    board->registerSegue("Trips", "ShowTrip", ui::SegueDefinition(ui::SegueKind::Push, "Trip"));
+    board->registerSegue("Trips", "Compose", ui::SegueDefinition(ui::SegueKind::ModalInNavigation, "Compose"));
 }
 
 class SampleAppDelegate : public ui::ApplicationDelegate {

@@ -74,28 +74,28 @@ void defineStoryboard() {
     });
     board->setInitialScene("Nav");
     board->registerSegue("List", "ToDetail", {ui::SegueKind::Push, "Detail"});
-    ui::SegueSpec modal{ui::SegueKind::Modal, "Detail"};
+    ui::SegueDefinition modal{ui::SegueKind::Modal, "Detail"};
     modal.animated = false;
     modal.transitionStyle = ui::ModalTransitionStyle::CrossDissolve;
     board->registerSegue("List", "ShowDetail", modal);
-    ui::SegueSpec wrapped{ui::SegueKind::ModalInNavigation, "Detail"};
+    ui::SegueDefinition wrapped{ui::SegueKind::ModalInNavigation, "Detail"};
     wrapped.animated = false;
     board->registerSegue("List", "EditDetail", wrapped);
     board->registerSegue("List", "Embed", {ui::SegueKind::Embed, "Detail"});
-    ui::SegueSpec custom{ui::SegueKind::Custom, "Detail"};
+    ui::SegueDefinition custom{ui::SegueKind::Custom, "Detail"};
     custom.make = [](const std::string& id, const ui::ViewControllerPtr& s, const ui::ViewControllerPtr& d) {
         return std::make_shared<RecordingSegue>(id, s, d);
     };
     board->registerSegue("List", "Custom", custom);
-    ui::SegueSpec pop{ui::SegueKind::Popover, "Detail"};
+    ui::SegueDefinition pop{ui::SegueKind::Popover, "Detail"};
     pop.animated = false;
     board->registerSegue("List", "Pop", pop);
     board->registerSegue("List", "Missing", {ui::SegueKind::Push, "NoScene"});
-    ui::SegueSpec unwind{ui::SegueKind::Unwind};
+    ui::SegueDefinition unwind{ui::SegueKind::Unwind};
     unwind.unwindAction = "backToList";
     unwind.animated = false;
     board->registerSegue("Detail", "Unwind", unwind);
-    ui::SegueSpec nowhere{ui::SegueKind::Unwind};
+    ui::SegueDefinition nowhere{ui::SegueKind::Unwind};
     nowhere.unwindAction = "nobodyTakesThis";
     board->registerSegue("Detail", "UnwindNowhere", nowhere);
     board->registerPrototypeCell("List", "PlaceCell", [] {
