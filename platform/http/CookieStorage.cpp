@@ -5,6 +5,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/core/Reset.h"
+#include "platform/core/SharedInstance.h"
 #include "platform/core/RunLoop.h"
 #include "platform/http/UrlParts.h"
 
@@ -14,28 +15,13 @@ namespace {
 
 double now() { return core::RunLoop::main().now(); }
 
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<CookieStorage>& sharedSlot() {
-    static std::shared_ptr<CookieStorage> s;
-    return s;
-}
-
 }  // namespace
 
 std::shared_ptr<CookieStorage> CookieStorage::shared() {
-    static std::once_flag hook;
-    std::call_once(hook, [] {
-        core::registerResetHook([] {
-            std::lock_guard lock(sharedMutex());
-            sharedSlot().reset();
-        });
+    static core::SharedInstance<CookieStorage> instance;
+    return instance.get([] {
+        return std::make_shared<CookieStorage>(core::AppHome::library() / "Cookies.json");
     });
-    std::lock_guard lock(sharedMutex());
-    if (!sharedSlot()) sharedSlot() = std::make_shared<CookieStorage>(core::AppHome::library() / "Cookies.json");
-    return sharedSlot();
 }
 
 CookieStorage::CookieStorage(std::optional<std::filesystem::path> file) : file_(std::move(file)) {

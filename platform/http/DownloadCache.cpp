@@ -3,6 +3,7 @@
 #include "platform/core/Digest.h"
 #include "platform/core/Files.h"
 #include "platform/core/Reset.h"
+#include "platform/core/SharedInstance.h"
 #include "platform/core/RunLoop.h"
 
 namespace http {
@@ -10,15 +11,6 @@ namespace http {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<DownloadCache>& sharedSlot() {
-    static std::shared_ptr<DownloadCache> s;
-    return s;
-}
 
 core::Error traverseError(const fs::path& folder) {
     return core::Error("FailedToTraverseCacheDirectory", 0, "Listing cache directory failed at path '" + folder.string() + "'");
@@ -56,19 +48,12 @@ core::Status walk(const fs::path& folder, unsigned& count, uint64_t& bytes) {
 }  // namespace
 
 std::shared_ptr<DownloadCache> DownloadCache::sharedCache() {
-    static std::once_flag hook;
-    std::call_once(hook, [] {
-        core::registerResetHook([] {
-            std::lock_guard lock(sharedMutex());
-            sharedSlot().reset();
-        });
+    static core::SharedInstance<DownloadCache> instance;
+    return instance.get([] {
+        auto cache = std::make_shared<DownloadCache>(core::AppHome::caches() / "DownloadCache");
+        cache->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::kCacheForSessionDuration);
+        return cache;
     });
-    std::lock_guard lock(sharedMutex());
-    if (!sharedSlot()) {
-        sharedSlot() = std::make_shared<DownloadCache>(core::AppHome::caches() / "DownloadCache");
-        sharedSlot()->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::kCacheForSessionDuration);
-    }
-    return sharedSlot();
 }
 
 DownloadCache::DownloadCache(fs::path storagePath) : storagePath_(std::move(storagePath)) {}

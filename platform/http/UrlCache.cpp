@@ -6,6 +6,7 @@
 #include "platform/core/Digest.h"
 #include "platform/core/Files.h"
 #include "platform/core/Reset.h"
+#include "platform/core/SharedInstance.h"
 
 namespace http {
 
@@ -13,30 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<UrlCache>& sharedSlot() {
-    static std::shared_ptr<UrlCache> s;
-    return s;
-}
-
 constexpr const char* kSuffix = ".cache";
 
 }  // namespace
 
 std::shared_ptr<UrlCache> UrlCache::sharedURLCache() {
-    static std::once_flag hook;
-    std::call_once(hook, [] {
-        core::registerResetHook([] {
-            std::lock_guard lock(sharedMutex());
-            sharedSlot().reset();
-        });
+    static core::SharedInstance<UrlCache> instance;
+    return instance.get([] {
+        return std::make_shared<UrlCache>(4u << 20, 20u << 20, core::AppHome::caches() / "URLCache");
     });
-    std::lock_guard lock(sharedMutex());
-    if (!sharedSlot()) sharedSlot() = std::make_shared<UrlCache>(4u << 20, 20u << 20, core::AppHome::caches() / "URLCache");
-    return sharedSlot();
 }
 
 UrlCache::UrlCache(uint64_t memoryCapacity, uint64_t diskCapacity, std::optional<fs::path> diskPath)

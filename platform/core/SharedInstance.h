@@ -1,0 +1,35 @@
+#pragma once
+// The process-wide instance of a class, made on first use and forgotten when
+// the process state is reset (each test starts without it). Thread-safe.
+// Keep one per class as a function-local static.
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/core/Reset.h"
+
+namespace core {
+
+template <typename T>
+class SharedInstance {
+public:
+    // The instance; `make` builds it on first use and after a reset.
+    std::shared_ptr<T> get(const std::function<std::shared_ptr<T>()>& make) {
+        std::call_once(registered_, [this] {
+            registerResetHook([this] {
+                std::lock_guard lock(mutex_);
+                instance_.reset();
+            });
+        });
+        std::lock_guard lock(mutex_);
+        if (!instance_) instance_ = make();
+        return instance_;
+    }
+
+private:
+    std::once_flag registered_;
+    std::mutex mutex_;
+    std::shared_ptr<T> instance_;
+};
+
+}  // namespace core
