@@ -1,0 +1,162 @@
+#pragma once
+// The background uploader of the current trip: one command at a time, in a
+// fixed order of priority (create the trip, rename it, the first pending
+// flight, stay and tip, then the first pending waypoint alone or a batch of
+// at most 501 track points, then end the trip). Each success starts the next
+// step at once; a failure ends the pass and the next check starts again
+// from the top. Checks run 5 s after creation, then every 60 s, on every
+// reachability change of the API host and on request (timeToCheck).
+//
+// Threads: main loop only; every callback (timers, listener hub, commands,
+// tip blocks) arrives there.
+//
+// Items the server rejects with a client error (a 4xx answer carrying an
+// "error_code") are counted; after kMaxRejections rejections of the same item
+// it is skipped until the process ends and the presenter hears itemSkipped,
+// so one bad item cannot hold back everything recorded after it.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/net/OstraAPICall.h"
+
+namespace core {
+class Timer;
+}
+class OstraTrip;
+class OstraWaypoint;
+class OstraSyncModel;
+class RLReview;
+
+// The steps of a pass, in their order of priority (the step numbers of the
+// rule table). None: nothing may start now.
+enum class OstraSyncStep : int {
+    None = 0,
+    CreateTrip = 1,
+    UpdateTrip = 2,
+    Flight = 3,
+    Stay = 4,
+    Tip = 5,
+    Waypoint = 6,      // one photo or text waypoint
+    Trackpoints = 7,   // a batch of track points
+    CompleteTrip = 8,  // end the trip on the server
+};
+
+// What a trip editor hears from the sync service while it is the presenter.
+// Every method is called on the main loop.
+class OstraSyncServicePresentViewController {
+public:
+    virtual ~OstraSyncServicePresentViewController() = default;
+    // A waypoint upload started, succeeded or failed.
+    virtual void waypointStatusChanged(std::shared_ptr<OstraWaypoint> waypoint) = 0;
+    // A tip upload started, succeeded or failed.
+    virtual void tipStatusChanged(std::shared_ptr<RLReview> tip) = 0;
+    // Any other step started, succeeded or failed, the status changed, or
+    // the service stopped.
+    virtual void updateView() = 0;
+    // The end-trip step started, succeeded or failed.
+    virtual void tripStatusChanged() = 0;
+    // Upload progress (0 to 1) of the running waypoint step.
+    virtual void waypoint(std::shared_ptr<OstraWaypoint> waypoint, double uploadInProgress) = 0;
+    // The server rejected `item` (nullptr for the trip's own steps: create,
+    // rename, end) too often; it is skipped until the app starts again.
+    // `errorCode` is the server's last "error_code".
+    virtual void itemSkipped(OstraSyncStep step, std::shared_ptr<OstraSyncModel> item, int errorCode) {
+        (void)step;
+        (void)item;
+        (void)errorCode;
+    }
+};
+
+class OstraSyncService : public OstraAPICallDelegate, public std::enable_shared_from_this<OstraSyncService> {
+public:
+    static constexpr double kFirstCheckDelay = 5.0;
+    static constexpr double kCheckInterval = 60.0;
+    static constexpr size_t kTrackpointBatch = 501;
+    static constexpr int kMaxRejections = 3;
+
+    // The one service of the process, made (and its first check scheduled)
+    // on first use. Reset with the process state.
+    static std::shared_ptr<OstraSyncService> sharedInstance();
+
+    // A new service: automatic mode, idle; listens to reachability changes
+    // of the API host and schedules startTimer after 5 s.
+    static std::shared_ptr<OstraSyncService> create();
+    // Cancels the scheduled first check and the repeating timer, lets go of
+    // the working command (its delegate cleared) and of the listener hub.
+    ~OstraSyncService() override;
+
+    // timeToCheck now, then every 60 s for the life of the service.
+    void startTimer();
+    void start();
+    // Starts a pass when idle, something is pending and uploading is
+    // allowed; does nothing while a pass runs.
+    void timeToCheck();
+    // True when the current trip has something the server lacks; when false
+    // it also sets workmode back to automatic.
+    bool hasUnsyncedChanges();
+    // Manual mode: true. Automatic: false only for a Wi-Fi-only trip while
+    // the network is not Wi-Fi. Reachability itself is not tested.
+    bool canUpload();
+    // Starts the next step (the first rule that matches), or goes idle.
+    void sync();
+    // Automatic, idle, the working command cancelled (its item stays
+    // pending), then updateView.
+    void stop();
+    // Starts at most one flight-detail fetch for the current trip.
+    void checkFlightInformation();
+    // The reachability monitor of the API host reported a change.
+    void networkChanged();
+    void updateView();
+    int status() const { return status_; }
+    // Stores the status; calls updateView when it changed.
+    void setStatus(int status);
+    // The current trip was removed on the server: clears it and posts
+    // V_REMOVE_TRAVEL_SUCCEED.
+    void targetTripIsRemoved();
+
+    // Command callbacks.
+    void apiCallSucceed(std::shared_ptr<OstraAPICall> call) override;
+    void apiCallFailed(std::shared_ptr<OstraAPICall> call, int errorCode) override;
+    void apiCallInProgress(double progress) override;
+
+    // The step the current trip needs next (without starting it); None when
+    // nothing may start. Exposed for the editors' status lines and tests.
+    OstraSyncStep nextStep();
+    // True when `item` was skipped after repeated rejections.
+    bool isSkipped(const OstraSyncModel& item) const;
+
+    std::weak_ptr<OstraSyncServicePresentViewController> presentViewController;
+    // 1 automatic (timer and network changes; the Wi-Fi-only mark applies),
+    // 0 manual (the user asked to upload now).
+    int workmode = 1;
+    std::shared_ptr<OstraAPICall> workingCall;
+    // Handed to the rename command when one is made.
+    bool showNetworkErrorDialog = false;
+
+private:
+    OstraSyncService() = default;
+    void presentStepOf(const std::shared_ptr<OstraAPICall>& call);
+    void startCall(std::shared_ptr<OstraAPICall> call, OstraSyncStep step);
+    void startTip(std::shared_ptr<RLReview> tip);
+    void afterStepSucceeded();
+    void saveProgress();
+    // Counts a rejection of the working step; true when its item(s) became
+    // skipped.
+    void countRejection(int errorCode);
+    std::vector<std::shared_ptr<OstraWaypoint>> trackpointBatch(const std::vector<std::shared_ptr<OstraWaypoint>>& pending) const;
+
+    int status_ = 0;
+    OstraSyncStep workingStep_ = OstraSyncStep::None;
+    std::vector<std::shared_ptr<OstraSyncModel>> workingItems_;  // what the working step uploads
+    std::shared_ptr<core::Timer> startTimer_;
+    std::shared_ptr<core::Timer> checkTimer_;
+    // Rejections so far, by item object and step; the item is held weakly
+    // (the trip owns it) so a dead item's entry is never matched again.
+    struct Rejection {
+        std::weak_ptr<void> item;
+        int count = 0;
+    };
+    std::map<std::pair<const void*, int>, Rejection> rejections_;
+};
