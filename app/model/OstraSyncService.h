@@ -15,11 +15,13 @@
 // it is skipped until the process ends and the presenter hears itemSkipped,
 // so one bad item cannot hold back everything recorded after it.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "app/net/OstraAPICall.h"
+#include "app/net/OstraAPICallDelegate.h"
 
 namespace core {
 class Timer;
@@ -28,6 +30,10 @@ class OstraTrip;
 class OstraWaypoint;
 class OstraSyncModel;
 class RLReview;
+
+// Posted on the system centre, no object, when the current trip was removed
+// on the server.
+inline constexpr const char* V_REMOVE_TRAVEL_SUCCEED = "V_REMOVE_TRAVEL_SUCCEED";
 
 // The steps of a pass, in their order of priority (the step numbers of the
 // rule table). None: nothing may start now.
@@ -119,11 +125,12 @@ public:
     // Command callbacks.
     void apiCallSucceed(std::shared_ptr<OstraAPICall> call) override;
     void apiCallFailed(std::shared_ptr<OstraAPICall> call, int errorCode) override;
-    void apiCallInProgress(double progress) override;
+    void apiCallInProgress(float progress) override;
+    bool respondsToApiCallInProgress() const override { return true; }
 
     // The step the current trip needs next (without starting it); None when
     // nothing may start. Exposed for the editors' status lines and tests.
-    OstraSyncStep nextStep();
+    OstraSyncStep nextStep() const;
     // True when `item` was skipped after repeated rejections.
     bool isSkipped(const OstraSyncModel& item) const;
 
@@ -136,16 +143,23 @@ public:
     bool showNetworkErrorDialog = false;
 
 private:
+    struct Plan;
     OstraSyncService() = default;
-    void presentStepOf(const std::shared_ptr<OstraAPICall>& call);
-    void startCall(std::shared_ptr<OstraAPICall> call, OstraSyncStep step);
+    Plan plan() const;
+    bool rejectedTooOften(const void* item, OstraSyncStep step) const;
+    bool anySkipped() const;
+    void startCall(std::shared_ptr<OstraAPICall> call, OstraSyncStep step,
+                   std::vector<std::shared_ptr<OstraSyncModel>> items);
     void startTip(std::shared_ptr<RLReview> tip);
-    void afterStepSucceeded();
+    bool isTipPass(uint64_t pass) const;
+    // Saves the points file and the trip archive after a successful step.
     void saveProgress();
-    // Counts a rejection of the working step; true when its item(s) became
-    // skipped.
+    void tellPresenterAbout(const std::shared_ptr<OstraAPICall>& call);
+    // Counts a client-error rejection of the working step's items and tells
+    // the presenter when they reach kMaxRejections.
     void countRejection(int errorCode);
-    std::vector<std::shared_ptr<OstraWaypoint>> trackpointBatch(const std::vector<std::shared_ptr<OstraWaypoint>>& pending) const;
+    // True (and the outcome queued) when a command reports from inside call().
+    bool deferIfStarting(std::function<void()> outcome);
 
     int status_ = 0;
     OstraSyncStep workingStep_ = OstraSyncStep::None;
@@ -159,4 +173,14 @@ private:
         int count = 0;
     };
     std::map<std::pair<const void*, int>, Rejection> rejections_;
+    // Registered with the listener hub in place of the service (the hub
+    // keeps its listeners alive).
+    std::shared_ptr<int> listenerToken_;
+    // Set while a step's call() runs: outcomes reported from inside it are
+    // handled on the next turn of the loop.
+    bool starting_ = false;
+    bool deferredOutcome_ = false;
+    // Bumped by each tip step and by stop: a tip's late answer only moves
+    // the pass on when it belongs to the pass still running.
+    uint64_t passNumber_ = 0;
 };
