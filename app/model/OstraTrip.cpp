@@ -1,0 +1,261 @@
+#include "app/model/OstraTrip.h"
+
+#include <cmath>
+
+#include "app/category/NSString+DateFormat.h"
+#include "app/model/OstraPlace.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/Device.h"
+#include "platform/core/Format.h"
+#include "platform/core/Reset.h"
+
+namespace {
+
+// Integer values may come as numbers or numeric texts.
+int intOf(const Json* value, int fallback = 0) { return static_cast<int>(core::toInt(value, fallback)); }
+
+// A cover address that counts: present, not null, not empty.
+std::optional<core::Url> coverAddress(const Json& dict, const char* key) {
+    const Json* value = core::field(dict, key);
+    if (!value || (value->is_string() && value->get_ref<const std::string&>().empty())) return std::nullopt;
+    return RLModelValues::urlFromValue(value);
+}
+
+}  // namespace
+
+// --- Hooks ----------------------------------------------------------------------
+
+OstraTripHooks& OstraTripHooks::shared() {
+    static OstraTripHooks hooks = [] {
+        core::registerResetHook([] { OstraTripHooks::shared() = OstraTripHooks::defaults(); });
+        return OstraTripHooks::defaults();
+    }();
+    return hooks;
+}
+
+OstraTripHooks OstraTripHooks::defaults() {
+    OstraTripHooks hooks;
+    hooks.currentTrip = [] { return std::shared_ptr<OstraTrip>(); };
+    hooks.currentTripDidSync = [] {};
+    hooks.setProgressForData = [](float, bool) {};
+    hooks.saveCurrentTripWaypointImage = [](const std::shared_ptr<OstraWaypoint>& waypoint) {
+        if (!waypoint) return;
+        // Thumbnails first: they are cut from the photo still in memory.
+        if (!waypoint->bigImageStored() || !waypoint->smallImageStored()) waypoint->saveThumbails();
+        if (!waypoint->originalImageStored()) waypoint->saveOriginalImage();
+    };
+    return hooks;
+}
+
+// --- Making ---------------------------------------------------------------------
+
+OstraTrip::OstraTrip() {
+    localId = static_cast<uint64_t>(std::floor(core::Date::now().timeIntervalSince1970()));
+    name_ = defaultName();
+    sleepPool_ = std::make_shared<RLSleepPool>();
+}
+
+OstraTrip::OstraTrip(FromArchive) : sleepPool_(std::make_shared<RLSleepPool>()) {
+    // An archived trip starts from empty values, not the creation defaults.
+    duration_ = 0;
+    showTipAddBanner = false;
+}
+
+std::shared_ptr<RLSleepPool> OstraTrip::sleepPool() {
+    if (!sleepPool_) sleepPool_ = std::make_shared<RLSleepPool>();
+    if (!sleepPool_->trip()) {
+        std::weak_ptr<OstraTrip> self = weak_from_this();
+        if (auto strong = self.lock()) sleepPool_->setTrip(std::static_pointer_cast<RLSleepPoolTrip>(strong));
+    }
+    return sleepPool_;
+}
+
+std::shared_ptr<OstraTrip> OstraTrip::travelInfoFromDict(const Json* dict) {
+    if (!dict || core::isMissing(dict)) return nullptr;
+    auto trip = std::make_shared<OstraTrip>();
+    trip->setWithDict(dict->is_object() ? *dict : Json::object());
+    return trip;
+}
+
+void OstraTrip::setWithDict(const Json& input) {
+    static const Json kEmpty = Json::object();
+    const Json& dict = input.is_object() ? input : kEmpty;
+
+    dictionayValue = dict;
+    travelId = core::idValue(dict, "id");
+    localId = travelId;
+    setName(RLModelValues::textFromValue(core::field(dict, "name")));
+    startDate_ = RLModelValues::dateFromNumber(core::field(dict, "date_added"));
+
+    // "<null>" and null leave the zone alone; a missing or unknown name clears it.
+    if (const Json* zone = dict.contains("first_timezone") ? &dict["first_timezone"] : nullptr;
+        !zone || !core::isMissing(zone)) {
+        startDateTimeZone = zone && zone->is_string() ? core::TimeZone::timeZoneWithName(zone->get<std::string>())
+                                                       : std::nullopt;
+    }
+
+    endDate = RLModelValues::dateFromNumber(core::field(dict, "date_complete"));
+    if (core::hasKey(dict, "last_modified"))
+        lastUpdated = RLModelValues::dateFromNumber(core::field(dict, "last_modified"));
+    else if (!lastUpdated)
+        lastUpdated = core::Date::now();
+    if (core::hasKey(dict, "trivial_last_modified"))
+        trivialLastUpdated = RLModelValues::dateFromNumber(core::field(dict, "trivial_last_modified"));
+    else if (!trivialLastUpdated)
+        trivialLastUpdated = core::Date::now();
+
+    setViewCount(intOf(core::field(dict, "view_count")));
+    setReplyCount(intOf(core::field(dict, "comment_count")));
+    setRecommenCount(intOf(core::field(dict, "recommendations")));
+
+    // Only the tablet shows the 1600 px cover.
+    coverUrl.reset();
+    if (core::Device::isPad()) coverUrl = coverAddress(dict, "cover_image_1600");
+    if (!coverUrl) coverUrl = coverAddress(dict, "cover_image_w640");
+    if (!coverUrl) coverUrl = coverAddress(dict, "cover_image");
+
+    countries.clear();
+    for (const Json& element : core::arrayValue(dict, "covered_countries"))
+        if (auto place = OstraPlace::placeFromDict(element)) countries.push_back(std::move(place));
+
+    cities.clear();
+    for (const Json& element : core::arrayValue(dict, "cities"))
+        if (auto text = RLModelValues::textFromValue(&element)) cities.push_back(*text);
+
+    setIsRecommended(core::boolValue(dict, "recommended"));
+    userInfo = OstraUserInfo::userInfoFromDict(core::field(dict, "user"));
+
+    if (const Json* count = core::field(dict, "waypoints"); count && !count->is_array())
+        waypointsCount = intOf(count);
+    privacy = intOf(core::field(dict, "privacy"));
+    duration_ = static_cast<int>(core::idValue(dict, "day_count"));
+    isCreatedInServer_ = true;
+
+    if (const Json* dayList = core::field(dict, "days")) {
+        days.clear();
+        points.clear();
+        if (dayList->is_array()) {
+            for (const Json& element : *dayList) {
+                if (!element.is_object()) continue;
+                OstraTripDay day;
+                if (const Json* number = core::field(element, "day")) day.dayIndex = *number;
+                day.date = DateFormat::dateWithDateFormat(core::stringValue(element, "date"), "yyyy-MM-dd");
+                for (const Json& item : core::arrayValue(element, "waypoints")) {
+                    auto waypoint = OstraWaypoint::waypointFromDict(item);
+                    if (!waypoint) continue;
+                    waypoint->travelId = travelId;
+                    waypoint->travelName = name_;
+                    waypoint->userInfo = userInfo;
+                    // Bare track points are not shown in the day lists.
+                    if (!waypoint->hasPhoto() && !waypoint->hasText()) continue;
+                    points.push_back(waypoint);
+                    day.waypoints.push_back(std::move(waypoint));
+                }
+                if (!day.waypoints.empty()) days.push_back(std::move(day));
+            }
+        }
+    }
+
+    if (const Json* value = core::field(dict, "mileage")) mileage = intOf(value, mileage);
+
+    const Json& kinds = core::objectValue(dict, "poi_infos_count");
+    flightsCount = intOf(core::field(kinds, "flight"));
+    hotelsCount = intOf(core::field(kinds, "hotel"));
+    attractionsCount = intOf(core::field(kinds, "sights"));
+    resturantsCount = intOf(core::field(kinds, "restaurant"));
+    shopCount = intOf(core::field(kinds, "mall"));
+
+    shouldUpload = true;
+    summary = RLModelValues::textFromValue(core::field(dict, "summary"));
+    mainLocationString = RLModelValues::textFromValue(core::field(dict, "popular_place_str"));
+
+    if (const Json* v = core::field(dict, "is_hot_trip")) isHotTrip = core::toBool(v);
+    if (const Json* v = core::field(dict, "is_featured_trip")) isFeaturedTrip = core::toBool(v);
+    if (const Json* v = core::field(dict, "liked_count")) likeTripCount = intOf(v);
+    if (const Json* v = core::field(dict, "view_count")) viewTripCount = intOf(v);
+    if (const Json* v = core::field(dict, "total_comments_count")) commentTripCount = intOf(v);
+}
+
+void OstraTrip::setWithTrip(const OstraTrip& other) {
+    setName(other.name_);
+    wifiOnly = other.wifiOnly;
+    privacy = other.privacy;
+    connectToSina_ = other.connectToSina_;
+    connectToTencent_ = other.connectToTencent_;
+}
+
+// --- Names ----------------------------------------------------------------------
+
+std::string OstraTrip::defaultName() { return core::Bundle::localizedString("TRIP_NAME_DEFAULT", ""); }
+
+bool OstraTrip::isDefaultName() const { return name_ && *name_ == defaultName(); }
+
+void OstraTrip::resetDefaultName() {
+    if (name_ && (*name_ == "旅程名称" || *name_ == "Trip Name")) setName(defaultName());
+}
+
+std::string OstraTrip::description() const { return core::format("<OstraTrip %@>", name_); }
+
+// --- Mirrored setters -----------------------------------------------------------
+
+void OstraTrip::writeJson(const char* key, Json value) {
+    if (dictionayValue && dictionayValue->is_object()) (*dictionayValue)[key] = std::move(value);
+}
+
+void OstraTrip::setName(std::optional<std::string> name) {
+    name_ = std::move(name);
+    if (name_) writeJson("name", *name_);
+}
+
+void OstraTrip::setIsRecommended(bool value) {
+    isRecommended_ = value;
+    writeJson("recommended", value);
+}
+
+void OstraTrip::setViewCount(int value) {
+    viewCount_ = value;
+    writeJson("view_count", value);
+}
+
+void OstraTrip::setRecommenCount(int value) {
+    recommenCount_ = value;
+    writeJson("recommendations", value);
+}
+
+void OstraTrip::setReplyCount(int value) {
+    replyCount_ = value;
+    writeJson("comment_count", value);
+}
+
+// --- Single-field getters -------------------------------------------------------
+
+namespace {
+
+// Calendar days from `from` to `date`: both moved by the zone's current
+// offset, then day numbers in a calendar of that zone (the device's without one).
+int indexForDay(core::Date date, core::Date from, const std::optional<core::TimeZone>& zone) {
+    core::Calendar calendar = core::Calendar::gregorian();
+    double shift = 0;
+    if (zone) {
+        calendar.setTimeZone(*zone);
+        shift = zone->secondsFromGMT();
+    }
+    return calendar.ordinalityOfDayInEra(date.dateByAddingTimeInterval(shift)) -
+           calendar.ordinalityOfDayInEra(from.dateByAddingTimeInterval(shift));
+}
+
+}  // namespace
+
+int OstraTrip::duration() {
+    if (duration_ != -1) return duration_;
+    // A running trip answers 0 without keeping it, so its end gives the real count.
+    if (!endDate) return 0;
+    duration_ = startDate_ ? indexForDay(*endDate, *startDate_, std::nullopt) : 0;
+    return duration_;
+}
+
+std::shared_ptr<OstraPOI> OstraTrip::latestAddedPOI() const { return showTipAddBanner ? latestAddedPOI_ : nullptr; }

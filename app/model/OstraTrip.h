@@ -1,0 +1,405 @@
+#pragma once
+// One trip. The same class serves two roles: the signed-in user's current
+// trip (made on the device, filled by the editors, saved by the current-trip
+// store and uploaded item by item by the sync service), and any trip read
+// from the web API for display (lists, trip pages, notifications, offline
+// copies). The flags tell the roles apart: isCreatedInServer, shouldUpload,
+// dirty, completingInServer.
+//
+// Make trips with std::make_shared (or travelInfoFromDict / initWithCoder /
+// syncedTripFromJson); the sleep pool refers back to its trip through a weak
+// reference, set on first use of sleepPool().
+//
+// Threads: no lock of its own. A trip may be built on any thread before it
+// is shared (a downloaded unfinished trip is built on a global queue), then
+// it is used on the main loop. The photo download of a resumed trip runs its
+// callbacks, and changes the trip, on the main loop only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/model/OstraWaypoint.h"
+#include "app/model/RLSleepPool.h"
+#include "platform/core/Date.h"
+#include "platform/core/Json.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/TimeZone.h"
+#include "platform/core/Url.h"
+#include "platform/geo/Coordinate.h"
+#include "platform/graphics/Image.h"
+
+class OstraFlyInfo;
+class OstraJourneyDay;
+class OstraPOI;
+class OstraPlace;
+class OstraSleepInfo;
+class OstraTrip;
+class OstraTripPhotoQueue;
+class OstraUserInfo;
+class RLOrderedDictionary;
+class RLReview;
+
+// A table position: section and row. kOstraNotFound (2147483647) in either
+// means "not found" or, for a row, "the whole section".
+inline constexpr long kOstraNotFound = 2147483647;
+struct OstraIndexPath {
+    long section = 0;
+    long row = 0;
+    bool operator==(const OstraIndexPath&) const = default;
+};
+
+// One element of a trip's `days`: the day's "day" value as the JSON gave it,
+// its date ("yyyy-MM-dd", device zone) and its kept waypoints in JSON order.
+// Table rows of a day: row 0 is the day header, row r (r >= 1) is
+// waypoints[r - 1].
+struct OstraTripDay {
+    Json dayIndex;
+    std::optional<core::Date> date;
+    std::vector<std::shared_ptr<OstraWaypoint>> waypoints;
+
+    size_t rowCount() const { return waypoints.size() + 1; }
+    // nullptr for the header row and past the end.
+    std::shared_ptr<OstraWaypoint> waypointAtRow(size_t row) const {
+        return row >= 1 && row <= waypoints.size() ? waypoints[row - 1] : nullptr;
+    }
+};
+
+// What the trip needs of the app state and the current-trip store. The app
+// state wires these slots when it is built; the defaults keep the trip usable
+// alone (and in tests). Called on the main loop. Reset with the process state.
+struct OstraTripHooks {
+    // The app state's current trip (currentTripInfo). Default: nullptr.
+    std::function<std::shared_ptr<OstraTrip>()> currentTrip;
+    // The end of a resumed trip's download (the app state's
+    // currentTripDidSync). Default: nothing.
+    std::function<void()> currentTripDidSync;
+    // Progress of the download (the app state's setProgress:forData:): the
+    // photo phase calls it with forData false. Default: nothing.
+    std::function<void(float progress, bool forData)> setProgressForData;
+    // Writes the missing photo files of one waypoint (the store's
+    // saveCurrentTripWaypointImage:). Default: writes them directly through
+    // the waypoint.
+    std::function<void(const std::shared_ptr<OstraWaypoint>&)> saveCurrentTripWaypointImage;
+
+    static OstraTripHooks& shared();
+    static OstraTripHooks defaults();
+};
+
+class OstraTrip : public core::Archivable,
+                  public RLSleepPoolTrip,
+                  public OstraWaypointTrip,
+                  public std::enable_shared_from_this<OstraTrip> {
+public:
+    using Block = std::function<void()>;
+    using PrepareBlock = std::function<void(bool mayHaveMoved)>;
+    using ProgressBlock = std::function<void(float progress)>;
+    using SectionedWaypoints = std::shared_ptr<RLOrderedDictionary>;
+
+    // The change setWaypoint(waypoint, data, ...) applies: the first field
+    // set, in this order, is applied. "image" only travels with the waypoint.
+    struct WaypointData {
+        std::optional<int> privacy;
+        std::optional<core::Date> date;
+        std::shared_ptr<OstraPOI> location;
+        std::optional<std::string> text;
+        std::optional<gfx::Image> image;
+    };
+    // One entry of placesForSectionedWaypoints.
+    struct SectionPlace {
+        std::shared_ptr<OstraPOI> place;
+        int dateIndex = 0;
+        int count = 0;
+    };
+
+    // --- Making and reading the API's trip dictionary -------------------------
+    // A new trip: localId = the current whole second, the default name,
+    // duration -1, showTipAddBanner YES, empty lists, a new sleep pool.
+    OstraTrip();
+    // Restores from the keyed archive (see encodeWithCoder): starts from empty
+    // values, not the creation defaults, and never holds points.
+    explicit OstraTrip(core::KeyedUnarchiver& coder);
+    static std::shared_ptr<OstraTrip> initWithCoder(core::KeyedUnarchiver& coder);
+    // The photo download is cancelled first: none of its callbacks reaches
+    // the trip afterwards.
+    ~OstraTrip() override;
+    OstraTrip(const OstraTrip&) = delete;
+    OstraTrip& operator=(const OstraTrip&) = delete;
+
+    // nullptr for none (or a value that is not an object is read as an empty
+    // dictionary); otherwise a new trip filled by setWithDict.
+    static std::shared_ptr<OstraTrip> travelInfoFromDict(const Json* dict);
+    static std::shared_ptr<OstraTrip> travelInfoFromDict(const Json& dict) { return travelInfoFromDict(&dict); }
+    // Reads the API's trip dictionary (also refreshes an existing trip). Never
+    // fails: missing values leave the fields as they are, or as documented.
+    void setWithDict(const Json& dict);
+    // Copies name, wifiOnly, privacy, connectToSina and connectToTencent (not
+    // connectToQQ).
+    void setWithTrip(const OstraTrip& other);
+
+    // The localised "TRIP_NAME_DEFAULT".
+    static std::string defaultName();
+    bool isDefaultName() const;
+    // "旅程名称" and "Trip Name" become defaultName; any other name stays.
+    void resetDefaultName();
+    // "<OstraTrip %@>" with the name.
+    std::string description() const;
+
+    // --- Keyed archive (without points, days, track points, itinerary, owner) --
+    // Keys: "id", "localid", "dirty", "name", "enddate", "last_modified",
+    // "trivial_last_modified", "cities", "replycount", "recommentcount",
+    // "wifi_sync", "privacy", "isCreatedInServer", "sina", "tencent", "qq",
+    // "flies", "sleeps", "countries", "tips", "shouldupload",
+    // "defaultcurrency", "latestAddedPOI", "summary", "mainLocationString",
+    // "showTipAddBanner", "newtipCloseTime". Missing keys: "localid" the
+    // decoded id, both modification dates now, "isCreatedInServer" and
+    // "showTipAddBanner" YES, the item lists empty, everything else 0 / NO /
+    // none. A restored trip reads duration 0.
+    void encodeWithCoder(core::KeyedArchiver& coder) const override;
+
+    // --- Track-point rows, itinerary, start point -----------------------------
+    // `trackpoints` becomes one waypoint per nine-value row ([id, lng, lat,
+    // real lng, real lat, text, photo URL, seconds, POI category]), in order,
+    // synced as of their date. Rows that are not arrays are skipped.
+    void setTrackpointsWithJSON(const Json& rows);
+    // `itineraries` becomes one OstraJourneyDay per day dictionary;
+    // `journeyJsonString` the JSON text of `days`.
+    void setItineraryWithJSON(const Json& days);
+    // Marks the first located row of `trackpoints` as the start point when it
+    // is a photo or text, or inserts a text start point before it when it is
+    // a bare track point; nothing when it already is a start point or no row
+    // is located. `trip` gives the owner and name (callers pass the trip).
+    void addStartPointForTrip(const OstraTrip& trip);
+
+    // --- The resumed trip (downloaded unfinished trip) -------------------------
+    // Builds the trip from the download answer ("waypoints" the trip
+    // dictionary, "flights" > "items", "hotels" > "items", "trackpoints" >
+    // "trackpoints"), merges the track points, sets the share switches, cover
+    // and stay links, and starts the photo download (on the main loop). May
+    // run on any thread.
+    static std::shared_ptr<OstraTrip> syncedTripFromJson(const Json& answer);
+    // Drops a first track point with remoteId 0, appends the track points whose
+    // remoteId is not among the points', sorts the points by date.
+    void mergePoints();
+    // The share switches from the signed-in user's links ("sina", "tencent", "qq").
+    void setLocalFieldsToDefaultValues();
+    // The first photo point whose image_m equals coverUrl becomes the cover
+    // waypoint, and coverUrl none; no match changes nothing.
+    void setCoverWaypoint();
+    // Points linked to a stay are linked to the trip's own stay of that remoteId.
+    void setHotelWaypoint();
+    // Fetches, one at a time, the photo of every point whose original file is
+    // not stored; each arrives as the waypoint's image and is written at once.
+    // Reports progress (forData NO) and then completion through the hooks;
+    // with nothing to fetch, completion at once. A photo that cannot be
+    // fetched keeps its URL and does not stop completion (so the download is
+    // not repeated over what was recorded meanwhile). Starts on the main
+    // loop; a second call cancels the first download.
+    void downloadAllImagesForCurrentTrip();
+    // Callbacks of the photo download (main loop).
+    void setProgress(float progress);
+    void requestFinished(const std::shared_ptr<OstraWaypoint>& waypoint, const core::Data& body);
+    void requestFailed(const std::shared_ptr<OstraWaypoint>& waypoint, const core::Error& error);
+    void queueFinished(const std::shared_ptr<OstraTripPhotoQueue>& queue);
+
+    // --- Queries (derived from the content) ------------------------------------
+    // The earliest of the stored start (or now), the first point, the first
+    // check-in and the first departure; sorts the points and may set
+    // startDateTimeZone. The stored value is not changed.
+    core::Date startDate();
+    std::optional<core::Date> storedStartDate() const { return startDate_; }
+    void setStartDate(std::optional<core::Date> date) { startDate_ = date; }
+    // Clears the stored start, then computes startDate once.
+    void updateStartDate();
+    // The displayed coordinate of the first located point; invalid when none.
+    geo::Coordinate startCoordinate() const;
+    void setStartCoordinate(geo::Coordinate coordinate) { startCoordinate_ = coordinate; }
+    // None with a server cover; else the first cover point's big image, else
+    // the first big image (that point becomes the cover); none without one.
+    std::optional<gfx::Image> coverImage();
+    // The waypoint becomes a cover waypoint; with a coverUrl, coverUrl becomes
+    // the waypoint's image_m.
+    void setCoverWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint);
+    // This object is the app state's current trip.
+    bool isCurrentTrip() const;
+    // The current trip, or a trip with its travelId; with no current trip, a
+    // trip whose travelId is 0.
+    bool isLocal() const;
+    bool hasStarted() const;   // points, flies, sleeps or tips not empty
+    bool hasCreated() const;   // hasStarted, or a name other than the default
+    // Ended, and a flight, stay or point is still pending (tips do not count).
+    bool isFinishing();
+    std::vector<std::shared_ptr<OstraFlyInfo>> pendingFlies();
+    std::vector<std::shared_ptr<OstraSleepInfo>> pendingSleeps();
+    std::vector<std::shared_ptr<OstraWaypoint>> pendingPoints();
+    std::vector<std::shared_ptr<RLReview>> pendingTips();
+    std::vector<std::shared_ptr<OstraWaypoint>> photoPoints() const;
+    // Points with a photo and a non-empty image_m.
+    int totalImageCount() const;
+    // A point flagged needAnimation (the flag is cleared), else the located
+    // photo or text point nearest to now (whole seconds; the earlier in the
+    // list on a tie); nullptr when none qualifies.
+    std::shared_ptr<OstraWaypoint> latestWaypoint();
+    // The coordinate of the located point nearest in time to `date` (the
+    // later of two equally near), never the waypoint's own; invalid when none.
+    geo::Coordinate defaultLocationForWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, core::Date date) const;
+    // The first located point dated strictly less than `seconds` from `date`.
+    std::shared_ptr<OstraWaypoint> locatedPointNear(core::Date date, double seconds) const;
+    std::shared_ptr<OstraWaypoint> locatedPointNear(core::Date date) const override { return locatedPointNear(date, 600); }
+    // Section = the position in `days` of the first day holding the waypoint,
+    // row = its table row there (1 or more); nullopt when none holds it.
+    std::optional<OstraIndexPath> indexPathForDateWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) const;
+    // "comment_count" and "recommendations", then each element of
+    // "waypoints" to the last point with its "id" as remoteId.
+    void setCountWithDict(const Json& dict);
+    // Name and privacy from a trip with the same travelId.
+    void syncImportantDataFrom(const OstraTrip& other);
+    // Drops points, days and track points (memory warning on trip lists).
+    // Does nothing for the current trip, whose points the store saves.
+    void onMemoryWarningClearPoints();
+
+    // --- Fields with effects ----------------------------------------------------
+    // Setters below also write the value into dictionayValue when there is one.
+    const std::optional<std::string>& name() const { return name_; }
+    void setName(std::optional<std::string> name);
+    bool isRecommended() const { return isRecommended_; }
+    void setIsRecommended(bool value);
+    int viewCount() const { return viewCount_; }
+    void setViewCount(int value);
+    int recommenCount() const { return recommenCount_; }
+    void setRecommenCount(int value);
+    int replyCount() const { return replyCount_; }
+    void setReplyCount(int value);
+
+    // Days; -1 (creation) computes once: the calendar days from the stored
+    // start to endDate; 0 while there is no endDate (then not kept, so a trip
+    // that ends gets its real duration).
+    int duration();
+    void setDuration(int days) { duration_ = days; }
+    // NO whenever travelId is 0.
+    bool isCreatedInServer() const { return travelId != 0 && isCreatedInServer_; }
+    bool storedIsCreatedInServer() const { return isCreatedInServer_; }
+    void setIsCreatedInServer(bool value) { isCreatedInServer_ = value; }
+    // None while showTipAddBanner is NO.
+    std::shared_ptr<OstraPOI> latestAddedPOI() const;
+    void setLatestAddedPOI(std::shared_ptr<OstraPOI> poi) { latestAddedPOI_ = std::move(poi); }
+    bool connectToSina() const override { return connectToSina_; }
+    void setConnectToSina(bool value) { connectToSina_ = value; }
+    bool connectToTencent() const override { return connectToTencent_; }
+    void setConnectToTencent(bool value) { connectToTencent_ = value; }
+    bool connectToQQ() const { return connectToQQ_; }
+    void setConnectToQQ(bool value) { connectToQQ_ = value; }
+    // The trip's pool; its trip is this trip.
+    std::shared_ptr<RLSleepPool> sleepPool();
+
+    // RLSleepPoolTrip and OstraWaypointTrip.
+    std::vector<std::shared_ptr<OstraSleepInfo>>& sleepsOfTrip() override { return sleeps; }
+    std::vector<std::shared_ptr<OstraWaypoint>>& pointsOfTrip() override { return points; }
+    void setDefaultCurrencyOfTrip(const std::optional<std::string>& currency) override { defaultCurrency = currency; }
+    std::optional<core::Date> startDateOfTrip() override { return startDate(); }
+    std::optional<core::Date> endDateOfTrip() override { return endDate; }
+    std::vector<std::shared_ptr<OstraWaypoint>> waypointPoints() const override { return points; }
+    std::vector<std::shared_ptr<OstraSleepInfo>> waypointSleeps() const override { return sleeps; }
+
+    // --- Plain fields -----------------------------------------------------------
+    uint64_t travelId = 0;
+    uint64_t localId = 0;
+    std::shared_ptr<OstraUserInfo> userInfo;
+
+    std::optional<std::string> summary;
+    std::optional<std::string> mainLocationString;
+    std::optional<std::string> countryCode, province, city;
+    std::optional<std::string> defaultCurrency;
+
+    std::optional<core::TimeZone> startDateTimeZone;
+    std::optional<core::Date> endDate;
+    std::optional<core::Date> lastUpdated;
+    std::optional<core::Date> trivialLastUpdated;
+
+    int mileage = 0;
+    int waypointsCount = 0;
+    int flightsCount = 0, hotelsCount = 0, attractionsCount = 0, resturantsCount = 0, shopCount = 0;
+    int likeTripCount = 0, viewTripCount = 0, commentTripCount = 0;
+    int newtipCloseTime = 0;
+
+    bool dirty = false;
+    bool changedInServer = false;
+    bool wifiOnly = false;
+    bool completingInServer = false;
+    bool shouldUpload = false;
+    bool isHotTrip = false, isFeaturedTrip = false;
+    bool showTipAddBanner = true;
+    int privacy = 0;
+
+    std::vector<std::shared_ptr<OstraWaypoint>> points;
+    std::vector<OstraTripDay> days;
+    std::vector<std::shared_ptr<OstraWaypoint>> trackpoints;
+    std::vector<std::shared_ptr<RLReview>> tips;
+    std::vector<std::shared_ptr<OstraFlyInfo>> flies;
+    std::vector<std::shared_ptr<OstraSleepInfo>> sleeps;
+    Json flights = Json::array(), hotels = Json::array();  // kept empty
+    Json attractions, resturants;                          // never filled
+    std::vector<std::shared_ptr<OstraJourneyDay>> itineraries;
+    std::vector<std::shared_ptr<OstraPlace>> countries;
+    std::vector<std::string> cities;
+    std::optional<core::Url> coverUrl;
+    std::optional<std::string> pointsJsonString, journeyJsonString;
+    std::optional<Json> dictionayValue;
+    std::shared_ptr<OstraTripPhotoQueue> networkQueue;
+
+    // --- Class operations of the trip editors (defined in OstraTrip+Editing.cpp)
+    // Set the privacy (or name) at once, run success, and send it when the
+    // trip is on the server; a failed request restores the old value and runs
+    // failure.
+    static void updateTrip(const std::shared_ptr<OstraTrip>& trip, int privacy, Block success, Block failure);
+    static void updateTrip(const std::shared_ptr<OstraTrip>& trip, const std::string& name, Block success,
+                           Block failure);
+    static void endTrip(const std::shared_ptr<OstraTrip>& trip, Block success, Block failure);
+    // Applies one change (data may be null) and uploads the waypoint.
+    static void setWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const WaypointData* data,
+                            const std::shared_ptr<OstraTrip>& trip, PrepareBlock prepare, ProgressBlock progress,
+                            Block success, Block failure);
+    // Deletes the waypoint on the server when it is there (else success 0.25 s later).
+    static void removeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const std::shared_ptr<OstraTrip>& trip,
+                               Block success, Block failure);
+    static bool isCurrentTrip(const std::shared_ptr<OstraTrip>& trip);
+    static std::shared_ptr<OstraTrip> createWithName(const std::string& name, int privacy);
+    // nullopt name counts as empty. On an invalid name the localised error
+    // text goes into *errorMessage (when given).
+    static bool isTripNameValid(const std::optional<std::string>& name, std::string* errorMessage);
+    static SectionedWaypoints waypointsGroupedByDatePlaceAndOrderedByTime(const std::shared_ptr<OstraTrip>& trip);
+    static void removeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
+                               const std::optional<OstraIndexPath>& indexPath, const SectionedWaypoints& sections);
+    static std::shared_ptr<OstraWaypoint> waypointForIndexPath(const OstraIndexPath& indexPath,
+                                                               const SectionedWaypoints& sections);
+    static std::optional<OstraIndexPath> indexPathForWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
+                                                              const SectionedWaypoints& sections);
+    static std::vector<SectionPlace> placesForSectionedWaypoints(const SectionedWaypoints& sections);
+    static OstraIndexPath indexPathForPlace(const SectionPlace& place, const SectionedWaypoints& sections);
+    static std::shared_ptr<OstraWaypoint> addWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
+                                                      const SectionedWaypoints& sections);
+    static void setWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const std::shared_ptr<OstraPOI>& place,
+                            const SectionedWaypoints& sections);
+    static void tripAddWaypoint(const std::shared_ptr<OstraTrip>& trip, const std::shared_ptr<OstraWaypoint>& waypoint);
+    static void tripRemoveWaypoint(const std::shared_ptr<OstraTrip>& trip,
+                                   const std::shared_ptr<OstraWaypoint>& waypoint);
+    // --- end of the block defined in OstraTrip+Editing.cpp
+
+private:
+    struct FromArchive {};
+    explicit OstraTrip(FromArchive);
+    void writeJson(const char* key, Json value);
+
+    std::optional<std::string> name_;
+    bool isRecommended_ = false;
+    int viewCount_ = 0, recommenCount_ = 0, replyCount_ = 0;
+    int duration_ = -1;
+    bool isCreatedInServer_ = false;
+    std::shared_ptr<OstraPOI> latestAddedPOI_;
+    bool connectToSina_ = false, connectToTencent_ = false, connectToQQ_ = false;
+    std::optional<core::Date> startDate_;
+    geo::Coordinate startCoordinate_ = kOstraInvalidCoordinate;
+    std::shared_ptr<RLSleepPool> sleepPool_;
+};
