@@ -1,0 +1,158 @@
+#pragma once
+// The current-trip store: the current trip's points (waypoints and track
+// points) in Documents/data/<trip local id>, three JPEG files per photo in
+// Documents/images/<waypoint local id>_{originalImg,bigImg,smallImg}.jpeg,
+// and the per-user private-message histories in the user defaults. The trip
+// object itself lives in Documents/app.data, written by the app state.
+// One store exists, owned by the app state (OstraModel::localCache).
+//
+// Threads: call everything from the main loop. saveCurrentTripWaypoints
+// takes a snapshot of the points there (an archive of them and the list of
+// photo waypoints) and writes it on a global queue inside a background task;
+// doSaveWork snapshots and writes at once on the calling thread. Writes run
+// under the store's lock, one after the other, never interleaved, and a
+// snapshot older than one already written (or than a clearAllForTrip of its
+// trip) is dropped rather than written over newer data.
+//
+// Files are written whole or not at all; a failed write keeps the previous
+// file. Photo files that exist are never written again.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraRequestDelegate.h"
+#include "platform/core/Error.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+
+class OstraMessage;
+class OstraTrip;
+class OstraWaypoint;
+
+class OstraLocalCache : public OstraRequestDelegate, public std::enable_shared_from_this<OstraLocalCache> {
+public:
+    // Folder paths set, requireUpdateDisk NO, an idle accessor, and
+    // clearMemory observing the system's memory warning.
+    OstraLocalCache();
+    ~OstraLocalCache() override;
+
+    // --- Wiring (set by the app state when it makes the store) ---------------
+    // The current trip, or nullptr without one. Called on the main loop.
+    std::function<std::shared_ptr<OstraTrip>()> currentTripSource;
+    // The trips held in app.data by user id: an empty map when the file is
+    // missing, an error when it exists but cannot be read. The app state's
+    // OstraModel::storedTrips.
+    std::function<core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>>()> storedTrips;
+    // Run at the end of clearUsersNonCurrentTrips: the app state's
+    // dumpTripsInfoToDisk.
+    std::function<void()> dumpTripsInfoToDisk;
+
+    // --- Folders ------------------------------------------------------------
+    // Documents/data and Documents/images, created (with parents) when missing.
+    core::fs::path documentRoot();
+    core::fs::path imageRoot();
+
+    // --- Saving -------------------------------------------------------------
+    // The normal save: nothing without a current trip; otherwise snapshots
+    // the points now and writes them and the missing photo files on a global
+    // queue inside a background task.
+    void saveCurrentTripWaypoints();
+    // Snapshots and writes now, on the calling thread (the editors' save).
+    void doSaveWork();
+    // Writes only data/<current trip local id>, now.
+    void saveCurrentTripData();
+    // Writes the missing photo files of one waypoint (both thumbnails when
+    // either is missing, the original when it is missing); skips waypoints
+    // without a photo.
+    void saveCurrentTripWaypointImage(const std::shared_ptr<OstraWaypoint>& waypoint);
+    // Blocks until every background save queued so far has finished (tests,
+    // and the app's orderly end).
+    void waitForBackgroundSaves();
+
+    // --- Reading ------------------------------------------------------------
+    // All saved points of the current trip (waypoints included), in stored
+    // order; nullopt without a current trip, without the file, or when the
+    // file cannot be read (a broken file is kept aside, not overwritten).
+    std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> trackpoints();
+    // The saved points of any trip by its local id (same rules).
+    std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> pointsForTrip(uint64_t tripLocalId);
+    // The photo read from the waypoint's file; nullopt for a missing or empty
+    // id (without touching the disk), a missing file or unreadable data.
+    std::optional<gfx::Image> originalPhotoForWaypointWithId(const std::optional<std::string>& waypointId);
+    std::optional<gfx::Image> bigPhotoForWaypointWithId(const std::optional<std::string>& waypointId);
+    std::optional<gfx::Image> smallPhotoForWaypointWithId(const std::optional<std::string>& waypointId);
+
+    // --- Clearing -----------------------------------------------------------
+    // Deletes data/<t> and every images/ entry of the trip's waypoints (names
+    // starting with "<t>-", so trip 12 never touches trip 123). Saves of t
+    // snapshotted before this call are dropped.
+    void clearAllForTrip(uint64_t tripLocalId);
+    // Deletes every points file and photo file that belongs neither to a
+    // trip held in app.data (any user, as storedTrips gives them) nor to the
+    // current trip, then runs dumpTripsInfoToDisk. When storedTrips reports
+    // an error (app.data exists but cannot be read), or is not wired, nothing
+    // is deleted and the error is returned.
+    core::Status clearUsersNonCurrentTrips();
+
+    // --- Message history (user defaults) -------------------------------------
+    // The last 25 stored messages with that user, in stored order (all when
+    // fewer); nullopt when nothing is stored.
+    std::optional<std::vector<std::shared_ptr<OstraMessage>>> messageHistoryWithUserId(uint64_t userId);
+    // Stores the whole array for that user under "<own id>-MH" (nothing for an
+    // empty array) and synchronizes.
+    void setMessages(const std::vector<std::shared_ptr<OstraMessage>>& messages, uint64_t receiverId);
+    // The value under "<own id>-<other id>-FIRST_MID" (null when none).
+    Json oldestMessageIdWithUserId(uint64_t userId);
+    void setOldestMessageId(const Json& messageId, uint64_t WithUserId);
+
+    // --- Request delegate -----------------------------------------------------
+    // Removes the defaults entry named after the local id of the waypoint
+    // under "waypoint" in the request's user info, and synchronizes.
+    void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
+    void requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
+                        std::shared_ptr<OstraResponse> response) override;
+    void requestDidCancel(std::shared_ptr<OstraRequest> request) override;
+
+    // Memory warning: nothing to drop.
+    void clearMemory() {}
+
+    bool requireUpdateDisk() const { return requireUpdateDisk_; }
+    void setRequireUpdateDisk(bool value) { requireUpdateDisk_ = value; }
+
+    // Made at creation; starts nothing.
+    std::shared_ptr<OstraHTTPAccessor> accessor;
+
+private:
+    // What one save writes, taken on the main loop.
+    struct Snapshot {
+        uint64_t tripLocalId = 0;
+        uint64_t sequence = 0;
+        core::Result<core::Data> points = core::Data();  // the archive of the points
+        std::vector<std::shared_ptr<OstraWaypoint>> photoPoints;
+        bool withPhotos = true;
+    };
+    std::optional<Snapshot> takeSnapshot(bool withPhotos);
+    void write(const Snapshot& snapshot);
+    // Whether a snapshot is newer than what was written or cleared for its trip; records it. Lock held.
+    bool claim(uint64_t tripLocalId, uint64_t sequence);
+    std::optional<gfx::Image> photo(const std::optional<std::string>& waypointId, const char* suffix);
+    std::string ownUserIdText() const;
+
+    bool requireUpdateDisk_ = false;
+    core::fs::path dataRootPath_;
+    core::fs::path imageRootPath_;
+    std::mutex lock_;  // the store's lock: one save or clear at a time
+    std::atomic<uint64_t> nextSequence_{1};
+    std::map<uint64_t, uint64_t> written_;  // trip local id -> newest sequence written or cleared
+    core::ObserverToken memoryWarning_;
+    std::shared_ptr<core::NotificationCenter> systemCenter_;
+};
