@@ -70,6 +70,7 @@ void OstraAPICall::requestDidSucceed(std::shared_ptr<OstraRequest> request, std:
     rejectedCode_.reset();
     succeedWithRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request),
                        std::dynamic_pointer_cast<OstraJsonResponse>(response));
+    if (rejectedCode_) failedStatusCode = response ? response->statusCode : 0;
     if (auto d = currentDelegate()) {
         if (rejectedCode_)
             d->apiCallFailed(self, *rejectedCode_);
@@ -83,6 +84,7 @@ void OstraAPICall::requestDidFail(std::shared_ptr<OstraRequest> request, const c
                                   std::shared_ptr<OstraResponse> response) {
     auto self = shared_from_this();
     isWorking = false;
+    failedStatusCode = response ? response->statusCode : 0;
     failedRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request), error,
                   std::dynamic_pointer_cast<OstraJsonResponse>(response));
     if (!reportsFailureItself())

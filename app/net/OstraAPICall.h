@@ -66,6 +66,10 @@ public:
     std::weak_ptr<OstraAPICallDelegate> delegate;
     std::shared_ptr<OstraHTTPAccessor> accessor;
     ui::BackgroundTaskIdentifier bgTask = ui::BackgroundTaskInvalid;
+    // The HTTP status of the answer behind the last failure, set before the
+    // delegate hears apiCallFailed: 0 when no answer came (network failure),
+    // 200 when the command rejected a successful answer it cannot use.
+    int failedStatusCode = 0;
 
     // OstraRequestDelegate
     void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
