@@ -5,6 +5,7 @@
 // points of interest and stays without a place. The trip's itinerary reader
 // fills it; the itinerary page shows it.
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     // unlocatedSleeps (the per-place lists are not part of it).
     std::vector<Item> allPois() const;
 
-    core::Date date;
+    std::optional<core::Date> date;  // none when the answer's date text did not parse
     int dayIndex = 0;
     std::vector<std::shared_ptr<OstraPlace>> places;
     std::vector<std::vector<std::shared_ptr<OstraPOI>>> pois;

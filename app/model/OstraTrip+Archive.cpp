@@ -1,0 +1,424 @@
+// The trip's forms other than the API's trip dictionary: the keyed archive,
+// track-point rows, the itinerary, the start point of a loaded track, and
+// the resumed trip with its photo download.
+#include <algorithm>
+#include <deque>
+#include <unordered_set>
+
+#include "app/category/NSString+DateFormat.h"
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraJourneyDay.h"
+#include "app/model/OstraModelHooks.h"
+#include "app/model/OstraPOI.h"
+#include "app/model/OstraPlace.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
+#include "app/place/RLReview.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/RunLoop.h"
+#include "platform/http/Transport.h"
+
+RL_ARCHIVABLE_CLASS(OstraTrip);
+
+// The photo download of a resumed trip: one GET at a time, in order, each
+// photo handed to the trip as it arrives. Runs on the main loop; the trip
+// owns it and hears of it through a weak reference.
+class OstraTripPhotoQueue : public std::enable_shared_from_this<OstraTripPhotoQueue> {
+public:
+    struct Item {
+        std::string url;
+        std::shared_ptr<OstraWaypoint> waypoint;
+    };
+
+    explicit OstraTripPhotoQueue(std::weak_ptr<OstraTrip> trip) : trip_(std::move(trip)) {}
+    ~OstraTripPhotoQueue() { cancelAllOperations(); }
+
+    void addOperation(Item item) {
+        pending_.push_back(std::move(item));
+        ++total_;
+    }
+    void go() { startNext(); }
+    // No callback of this queue runs afterwards.
+    void cancelAllOperations() {
+        pending_.clear();
+        if (current_) current_->cancel();
+        current_.reset();
+        cancelled_ = true;
+    }
+    size_t requestsCount() const { return pending_.size() + (current_ ? 1 : 0); }
+    // The "QueueFailed" mark of the queue's user information.
+    bool failed() const { return failed_; }
+
+private:
+    void startNext() {
+        if (cancelled_) return;
+        if (pending_.empty()) {
+            if (auto trip = trip_.lock()) trip->queueFinished(shared_from_this());
+            return;
+        }
+        Item item = std::move(pending_.front());
+        pending_.pop_front();
+        http::Request request;
+        request.url = item.url;
+        std::weak_ptr<OstraTripPhotoQueue> weakSelf = weak_from_this();
+        http::TransferCallbacks callbacks;
+        callbacks.downloadProgress = [weakSelf](const http::Progress& progress) {
+            if (auto self = weakSelf.lock()) self->report(progress.fraction());
+        };
+        callbacks.completion = [weakSelf, item](http::Response response) {
+            if (auto self = weakSelf.lock()) self->finished(item, std::move(response));
+        };
+        current_ = http::Transport::shared().start(std::move(request), std::move(callbacks));
+    }
+
+    void finished(const Item& item, http::Response response) {
+        current_.reset();
+        ++done_;
+        auto trip = trip_.lock();
+        if (!trip) return;
+        bool ok = !response.failed() && response.statusCode >= 200 && response.statusCode < 300;
+        if (ok) {
+            trip->requestFinished(item.waypoint, response.body);
+        } else {
+            failed_ = true;
+            trip->requestFailed(item.waypoint, response.error.value_or(core::Error(
+                                                   "http", response.statusCode, "The photo could not be fetched.")));
+        }
+        if (cancelled_) return;
+        report(0);
+        startNext();
+    }
+
+    // The fraction over all requests, the running one counted by its bytes.
+    void report(double currentFraction) {
+        if (total_ == 0) return;
+        auto trip = trip_.lock();
+        if (!trip) return;
+        double fraction = (static_cast<double>(done_) + std::clamp(currentFraction, 0.0, 1.0)) / total_;
+        trip->setProgress(static_cast<float>(std::min(fraction, 1.0)));
+    }
+
+    std::weak_ptr<OstraTrip> trip_;
+    std::deque<Item> pending_;
+    std::shared_ptr<http::Transfer> current_;
+    size_t total_ = 0;
+    size_t done_ = 0;
+    bool failed_ = false;
+    bool cancelled_ = false;
+};
+
+// --- Keyed archive --------------------------------------------------------------
+
+OstraTrip::~OstraTrip() {
+    if (networkQueue) networkQueue->cancelAllOperations();
+}
+
+OstraTrip::OstraTrip(core::KeyedUnarchiver& coder) : OstraTrip(FromArchive{}) {
+    travelId = coder.decodeUInt64ForKey("id");
+    localId = coder.containsValueForKey("localid") ? coder.decodeUInt64ForKey("localid") : travelId;
+    dirty = coder.decodeBoolForKey("dirty");
+    name_ = coder.decodeOptionalStringForKey("name");
+    resetDefaultName();
+    endDate = coder.decodeDateForKey("enddate");
+    lastUpdated = coder.containsValueForKey("last_modified") ? coder.decodeDateForKey("last_modified")
+                                                             : std::optional(core::Date::now());
+    trivialLastUpdated = coder.containsValueForKey("trivial_last_modified")
+                             ? coder.decodeDateForKey("trivial_last_modified")
+                             : std::optional(core::Date::now());
+    Json cityList = coder.decodeJsonForKey("cities");
+    if (cityList.is_array())
+        for (const Json& city : cityList)
+            if (city.is_string()) cities.push_back(city.get<std::string>());
+    replyCount_ = coder.decodeInt32ForKey("replycount");
+    recommenCount_ = coder.decodeInt32ForKey("recommentcount");
+    wifiOnly = coder.decodeBoolForKey("wifi_sync");
+    privacy = coder.decodeInt32ForKey("privacy");
+    isCreatedInServer_ = coder.containsValueForKey("isCreatedInServer") ? coder.decodeBoolForKey("isCreatedInServer")
+                                                                        : true;
+    connectToSina_ = coder.decodeBoolForKey("sina");
+    connectToTencent_ = coder.decodeBoolForKey("tencent");
+    connectToQQ_ = coder.decodeBoolForKey("qq");
+    flies = coder.decodeArrayOfClass<OstraFlyInfo>("flies");
+    sleeps = coder.decodeArrayOfClass<OstraSleepInfo>("sleeps");
+    countries = coder.decodeArrayOfClass<OstraPlace>("countries");
+    tips = coder.decodeArrayOfClass<RLReview>("tips");
+    shouldUpload = coder.decodeBoolForKey("shouldupload");
+    defaultCurrency = coder.decodeOptionalStringForKey("defaultcurrency");
+    latestAddedPOI_ = coder.decodeObjectOfClass<OstraPOI>("latestAddedPOI");
+    summary = coder.decodeOptionalStringForKey("summary");
+    mainLocationString = coder.decodeOptionalStringForKey("mainLocationString");
+    showTipAddBanner =
+        coder.containsValueForKey("showTipAddBanner") ? coder.decodeBoolForKey("showTipAddBanner") : true;
+    newtipCloseTime = coder.decodeInt32ForKey("newtipCloseTime");
+}
+
+std::shared_ptr<OstraTrip> OstraTrip::initWithCoder(core::KeyedUnarchiver& coder) {
+    return std::make_shared<OstraTrip>(coder);
+}
+
+void OstraTrip::encodeWithCoder(core::KeyedArchiver& coder) const {
+    coder.encodeUInt64(travelId, "id");
+    coder.encodeUInt64(localId, "localid");
+    coder.encodeBool(dirty, "dirty");
+    coder.encodeString(name_, "name");
+    coder.encodeDate(endDate, "enddate");
+    coder.encodeDate(lastUpdated, "last_modified");
+    coder.encodeDate(trivialLastUpdated, "trivial_last_modified");
+    Json cityList = Json::array();
+    for (const auto& city : cities) cityList.push_back(city);
+    coder.encodeJson(cityList, "cities");
+    coder.encodeInt32(replyCount_, "replycount");
+    coder.encodeInt32(recommenCount_, "recommentcount");
+    coder.encodeBool(wifiOnly, "wifi_sync");
+    coder.encodeInt32(privacy, "privacy");
+    coder.encodeBool(isCreatedInServer_, "isCreatedInServer");
+    coder.encodeBool(connectToSina_, "sina");
+    coder.encodeBool(connectToTencent_, "tencent");
+    coder.encodeBool(connectToQQ_, "qq");
+    coder.encodeArray(flies, "flies");
+    coder.encodeArray(sleeps, "sleeps");
+    coder.encodeArray(countries, "countries");
+    coder.encodeArray(tips, "tips");
+    coder.encodeBool(shouldUpload, "shouldupload");
+    coder.encodeString(defaultCurrency, "defaultcurrency");
+    // What the getter answers: nothing while the tip banner is off.
+    coder.encodeObject(latestAddedPOI(), "latestAddedPOI");
+    coder.encodeString(summary, "summary");
+    coder.encodeString(mainLocationString, "mainLocationString");
+    coder.encodeBool(showTipAddBanner, "showTipAddBanner");
+    coder.encodeInt32(newtipCloseTime, "newtipCloseTime");
+}
+
+// --- Track-point rows -----------------------------------------------------------
+
+void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
+    trackpoints.clear();
+    if (!rows.is_array()) return;
+    trackpoints.reserve(rows.size());
+    for (const Json& row : rows) {
+        if (!row.is_array()) continue;
+        auto waypoint = std::make_shared<OstraWaypoint>();
+        waypoint->remoteId = core::toId(core::element(row, 0));
+        waypoint->setCoordinateOnly(
+            geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1))));
+        waypoint->setRealCoordinate(
+            geo::CoordinateMake(core::toDouble(core::element(row, 4)), core::toDouble(core::element(row, 3))));
+        waypoint->setType(3);
+        std::string text = core::toString(core::element(row, 5));
+        if (!text.empty()) {
+            waypoint->note = text;
+            waypoint->setType(2);
+        }
+        if (auto photo = RLModelValues::urlFromValue(core::element(row, 6))) {
+            waypoint->image_m = photo;
+            waypoint->image_s = photo;
+            waypoint->setType(1);
+        }
+        waypoint->travelId = travelId;
+        waypoint->travelName = name_;
+        // Dated and synced as of the row's time.
+        waypoint->date = RLModelValues::dateFromNumber(core::element(row, 7));
+        waypoint->lastModified = waypoint->date;
+        waypoint->syncDate = waypoint->date;
+        if (int category = static_cast<int>(core::toInt(core::element(row, 8))); category > 0) {
+            auto poi = std::make_shared<OstraPOI>();
+            poi->type = category;
+            waypoint->setPoi(std::move(poi));
+        }
+        trackpoints.push_back(std::move(waypoint));
+    }
+}
+
+// --- Itinerary ------------------------------------------------------------------
+
+void OstraTrip::setItineraryWithJSON(const Json& dayList) {
+    itineraries.clear();
+    journeyJsonString = core::toCompactJson(dayList);
+    if (!dayList.is_array()) return;
+    for (const Json& dict : dayList) {
+        if (!dict.is_object()) continue;
+        auto day = std::make_shared<OstraJourneyDay>();
+        day->date = DateFormat::dateWithDateFormat(core::stringValue(dict, "date"), "yyyy-MM-dd");
+        day->dayIndex = static_cast<int>(core::intValue(dict, "days"));
+        for (const Json& element : core::arrayValue(dict, "places")) {
+            if (!element.is_object()) continue;
+            // The three lists stay parallel: a place that yields nothing drops its whole element.
+            auto place = OstraPlace::placeFromDict(core::field(element, "place"));
+            if (!place) continue;
+            std::vector<std::shared_ptr<OstraPOI>> pois;
+            for (const Json& poi : core::arrayValue(element, "pois"))
+                if (poi.is_object())
+                    if (auto read = OstraPOI::poiFromDict(poi)) pois.push_back(std::move(read));
+            std::vector<std::shared_ptr<OstraSleepInfo>> stays;
+            for (const Json& stay : core::arrayValue(element, "hotels"))
+                if (stay.is_object())
+                    if (auto read = OstraSleepInfo::sleepFromDict(stay)) stays.push_back(std::move(read));
+            day->places.push_back(std::move(place));
+            day->pois.push_back(std::move(pois));
+            day->sleeps.push_back(std::move(stays));
+        }
+        for (const Json& flight : core::arrayValue(dict, "flights"))
+            if (flight.is_object())
+                if (auto read = OstraFlyInfo::flyFromDict(flight)) day->flights.push_back(std::move(read));
+        for (const Json& poi : core::arrayValue(dict, "noloc_pois"))
+            if (poi.is_object())
+                if (auto read = OstraPOI::poiFromDict(poi)) day->unlocatedPois.push_back(std::move(read));
+        for (const Json& stay : core::arrayValue(dict, "noloc_hotels"))
+            if (stay.is_object())
+                if (auto read = OstraSleepInfo::sleepFromDict(stay)) day->unlocatedSleeps.push_back(std::move(read));
+        itineraries.push_back(std::move(day));
+    }
+}
+
+// --- Start point of a loaded track ------------------------------------------------
+
+void OstraTrip::addStartPointForTrip(const OstraTrip& trip) {
+    auto first = std::find_if(trackpoints.begin(), trackpoints.end(), [](const auto& point) {
+        return point && geo::CoordinateIsValid(point->coordinate());
+    });
+    if (first == trackpoints.end()) return;
+    auto located = *first;
+    if (located->isStartPoint) return;
+    if (!located->isTrackpoint()) {
+        located->isStartPoint = true;
+        return;
+    }
+    auto start = std::make_shared<OstraWaypoint>();
+    start->isStartPoint = true;
+    start->setType(2);
+    start->userInfo = trip.userInfo;
+    start->note = core::format(core::localized("TRIP_START"), trip.name());
+    start->setCoordinateOnly(located->coordinate());
+    start->setUseMarsCoordinate(true);
+    start->date = located->date;
+    trackpoints.insert(trackpoints.begin(), std::move(start));
+}
+
+// --- The resumed trip -------------------------------------------------------------
+
+std::shared_ptr<OstraTrip> OstraTrip::syncedTripFromJson(const Json& answer) {
+    const Json* tripDict = answer.is_object() ? core::field(answer, "waypoints") : nullptr;
+    if (!tripDict || !tripDict->is_object()) return nullptr;
+    auto trip = travelInfoFromDict(*tripDict);
+    for (const Json& item : core::arrayValue(core::objectValue(answer, "flights"), "items"))
+        if (item.is_object())
+            if (auto fly = OstraFlyInfo::flyFromDict(item)) trip->flies.push_back(std::move(fly));
+    for (const Json& item : core::arrayValue(core::objectValue(answer, "hotels"), "items"))
+        if (item.is_object())
+            if (auto stay = OstraSleepInfo::sleepFromDict(item)) trip->sleeps.push_back(std::move(stay));
+    trip->setTrackpointsWithJSON(core::arrayValue(core::objectValue(answer, "trackpoints"), "trackpoints"));
+    trip->mergePoints();
+    trip->setLocalFieldsToDefaultValues();
+    trip->setCoverWaypoint();
+    trip->setHotelWaypoint();
+    trip->downloadAllImagesForCurrentTrip();
+    return trip;
+}
+
+void OstraTrip::mergePoints() {
+    if (!trackpoints.empty() && trackpoints.front() && trackpoints.front()->remoteId == 0)
+        trackpoints.erase(trackpoints.begin());
+    std::unordered_set<uint64_t> known;
+    for (const auto& point : points)
+        if (point) known.insert(point->remoteId);
+    for (const auto& trackpoint : trackpoints)
+        if (trackpoint && known.insert(trackpoint->remoteId).second) points.push_back(trackpoint);
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+        if (!a || !b) return !a && b;
+        return a->compareDateWith(*b) < 0;
+    });
+}
+
+void OstraTrip::setLocalFieldsToDefaultValues() {
+    auto& hooks = OstraModelHooks::shared();
+    auto user = hooks.currentUserInfo ? hooks.currentUserInfo() : nullptr;
+    connectToSina_ = user && user->connectedTo("sina");
+    connectToTencent_ = user && user->connectedTo("tencent");
+    connectToQQ_ = user && user->connectedTo("qq");
+}
+
+void OstraTrip::setCoverWaypoint() {
+    if (!coverUrl) return;
+    for (const auto& point : points) {
+        if (point && point->hasPhoto() && point->image_m && *point->image_m == *coverUrl) {
+            // From now on the cover comes from this local photo.
+            point->cover = true;
+            coverUrl.reset();
+            return;
+        }
+    }
+}
+
+void OstraTrip::setHotelWaypoint() {
+    for (const auto& point : points) {
+        if (!point) continue;
+        auto linked = point->sleep();
+        if (!linked) continue;
+        for (const auto& stay : sleeps) {
+            if (stay && stay->remoteId == linked->remoteId) {
+                if (stay != linked) point->setSleep(stay);
+                break;
+            }
+        }
+    }
+}
+
+void OstraTrip::downloadAllImagesForCurrentTrip() {
+    // The trip may be built on a global queue; its download lives on the main loop.
+    std::weak_ptr<OstraTrip> weakSelf = weak_from_this();
+    auto start = [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        std::vector<OstraTripPhotoQueue::Item> items;
+        for (const auto& point : self->points)
+            if (point && point->hasPhoto() && point->image_m && !point->originalImageStored())
+                items.push_back({point->image_m->absoluteString(), point});
+        if (self->networkQueue) {
+            self->networkQueue->cancelAllOperations();
+            self->networkQueue.reset();
+        }
+        if (items.empty()) {
+            if (auto& done = OstraTripHooks::shared().currentTripDidSync) done();
+            return;
+        }
+        auto queue = std::make_shared<OstraTripPhotoQueue>(weakSelf);
+        for (auto& item : items) queue->addOperation(std::move(item));
+        self->networkQueue = queue;
+        queue->go();
+    };
+    if (weakSelf.expired()) return;  // not owned by a shared_ptr: nobody could hear the outcome
+    if (core::RunLoop::main().isMainThread())
+        start();
+    else
+        core::dispatchMain(std::move(start));
+}
+
+void OstraTrip::setProgress(float progress) {
+    if (auto& report = OstraTripHooks::shared().setProgressForData) report(progress, false);
+}
+
+void OstraTrip::requestFinished(const std::shared_ptr<OstraWaypoint>& waypoint, const core::Data& body) {
+    if (!waypoint) return;
+    auto image = gfx::Image::decode(body);
+    if (!image) {
+        // Not a photo: the waypoint keeps its URL, as for a failed request.
+        if (networkQueue) requestFailed(waypoint, image.error());
+        return;
+    }
+    waypoint->setImage(std::move(*image));
+    if (auto& save = OstraTripHooks::shared().saveCurrentTripWaypointImage) save(waypoint);
+}
+
+void OstraTrip::requestFailed(const std::shared_ptr<OstraWaypoint>&, const core::Error&) {
+    // The waypoint keeps its photo URL; the trip pages load it from there.
+}
+
+void OstraTrip::queueFinished(const std::shared_ptr<OstraTripPhotoQueue>& queue) {
+    if (queue && queue->requestsCount() > 0) return;
+    if (networkQueue == queue) networkQueue.reset();
+    // Completion is reported after failures too: running the whole download
+    // again would replace what was recorded meanwhile.
+    if (auto& done = OstraTripHooks::shared().currentTripDidSync) done();
+}

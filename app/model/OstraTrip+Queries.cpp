@@ -1,0 +1,251 @@
+// Values the trip derives from its content when asked: start date and zone,
+// start coordinate, cover, recording state, pending items and lookups.
+#include <algorithm>
+#include <cmath>
+
+#include "app/category/NSTimeZone+Location.h"
+#include "app/itinerary/RLAirport.h"
+#include "app/model/OstraFlightInfo.h"
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "app/place/RLReview.h"
+
+namespace {
+
+template <typename T>
+std::vector<std::shared_ptr<T>> pendingOf(const std::vector<std::shared_ptr<T>>& items) {
+    std::vector<std::shared_ptr<T>> pending;
+    for (const auto& item : items)
+        if (item && item->needSyncToServer()) pending.push_back(item);
+    return pending;
+}
+
+template <typename T>
+bool anyPending(const std::vector<std::shared_ptr<T>>& items) {
+    return std::any_of(items.begin(), items.end(), [](const auto& item) { return item && item->needSyncToServer(); });
+}
+
+bool isLocated(const std::shared_ptr<OstraWaypoint>& point) {
+    return point && geo::CoordinateIsValid(point->coordinate());
+}
+
+}  // namespace
+
+// --- Start ----------------------------------------------------------------------
+
+core::Date OstraTrip::startDate() {
+    core::Date candidate = startDate_.value_or(core::Date::now());
+
+    if (!points.empty()) {
+        std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+            if (!a || !b) return !a && b;
+            return a->compareDateWith(*b) < 0;
+        });
+        const auto& first = points.front();
+        if (first && first->date) candidate = candidate.earlierDate(*first->date);
+        if (first) startDateTimeZone = first->timezone;
+    }
+
+    if (!sleeps.empty()) {
+        std::optional<core::Date> earliest;
+        for (const auto& stay : sleeps)
+            if (stay && (!earliest || stay->checkinDate() < *earliest)) earliest = stay->checkinDate();
+        if (earliest) {
+            if (candidate > *earliest) {
+                const auto& hotel = sleeps.front() ? sleeps.front()->hotel : nullptr;
+                if (hotel && geo::CoordinateIsValid(hotel->coord))
+                    startDateTimeZone = Location::timeZoneFromLocation(hotel->coord);
+                else
+                    startDateTimeZone = core::TimeZone::localTimeZone();
+            }
+            candidate = candidate.earlierDate(*earliest);
+        }
+    }
+
+    if (!flies.empty()) {
+        std::optional<core::Date> earliest;
+        for (const auto& fly : flies)
+            if (fly && fly->departureDate && (!earliest || *fly->departureDate < *earliest))
+                earliest = fly->departureDate;
+        if (earliest) {
+            if (candidate > *earliest) {
+                const auto& first = flies.front();
+                auto airport = first && first->flightInfo ? first->flightInfo->departureAirport : nullptr;
+                if (airport && airport->timeZone)
+                    startDateTimeZone = airport->timeZone;
+                else
+                    startDateTimeZone = core::TimeZone::localTimeZone();
+            }
+            candidate = candidate.earlierDate(*earliest);
+        }
+    }
+    return candidate;
+}
+
+void OstraTrip::updateStartDate() {
+    startDate_.reset();
+    startDate();
+}
+
+geo::Coordinate OstraTrip::startCoordinate() const {
+    auto first = std::find_if(points.begin(), points.end(), isLocated);
+    return first == points.end() ? kOstraInvalidCoordinate : (*first)->coordinate();
+}
+
+// --- Cover ----------------------------------------------------------------------
+
+std::optional<gfx::Image> OstraTrip::coverImage() {
+    if (coverUrl) return std::nullopt;
+    for (const auto& point : points) {
+        if (!point || !point->cover) continue;
+        if (auto image = point->bigImage()) return image;
+    }
+    for (const auto& point : points) {
+        if (!point) continue;
+        if (auto image = point->bigImage()) {
+            point->cover = true;
+            return image;
+        }
+    }
+    return std::nullopt;
+}
+
+void OstraTrip::setCoverWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) {
+    if (!waypoint) return;
+    waypoint->cover = true;
+    if (coverUrl) coverUrl = waypoint->image_m;
+}
+
+// --- Recording state --------------------------------------------------------------
+
+bool OstraTrip::isCurrentTrip() const {
+    auto& provider = OstraTripHooks::shared().currentTrip;
+    auto current = provider ? provider() : nullptr;
+    return current.get() == this;
+}
+
+bool OstraTrip::isLocal() const {
+    auto& provider = OstraTripHooks::shared().currentTrip;
+    auto current = provider ? provider() : nullptr;
+    if (!current) return travelId == 0;
+    return current.get() == this || current->travelId == travelId;
+}
+
+bool OstraTrip::hasStarted() const { return !points.empty() || !flies.empty() || !sleeps.empty() || !tips.empty(); }
+
+bool OstraTrip::hasCreated() const { return hasStarted() || !isDefaultName(); }
+
+bool OstraTrip::isFinishing() {
+    if (!endDate) return false;
+    return anyPending(flies) || anyPending(sleeps) || anyPending(points);
+}
+
+std::vector<std::shared_ptr<OstraFlyInfo>> OstraTrip::pendingFlies() { return pendingOf(flies); }
+std::vector<std::shared_ptr<OstraSleepInfo>> OstraTrip::pendingSleeps() { return pendingOf(sleeps); }
+std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::pendingPoints() { return pendingOf(points); }
+std::vector<std::shared_ptr<RLReview>> OstraTrip::pendingTips() { return pendingOf(tips); }
+
+std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::photoPoints() const {
+    std::vector<std::shared_ptr<OstraWaypoint>> photos;
+    for (const auto& point : points)
+        if (point && point->hasPhoto()) photos.push_back(point);
+    return photos;
+}
+
+int OstraTrip::totalImageCount() const {
+    return static_cast<int>(std::count_if(points.begin(), points.end(), [](const auto& point) {
+        return point && point->hasPhoto() && point->image_m && !point->image_m->absoluteString().empty();
+    }));
+}
+
+// --- Lookups --------------------------------------------------------------------
+
+std::shared_ptr<OstraWaypoint> OstraTrip::latestWaypoint() {
+    for (const auto& point : points) {
+        if (point && point->needAnimation) {
+            point->needAnimation = false;
+            return point;
+        }
+    }
+    std::shared_ptr<OstraWaypoint> chosen;
+    long long best = 0;
+    const double now = core::Date::now().timeIntervalSince1970();
+    for (const auto& point : points) {
+        if (!point || point->isTrackpoint() || !isLocated(point)) continue;
+        double when = point->date ? point->date->timeIntervalSince1970() : 0;
+        long long distance = std::llabs(static_cast<long long>(when - now));
+        if (!chosen || distance < best) {
+            chosen = point;
+            best = distance;
+        }
+    }
+    return chosen;
+}
+
+geo::Coordinate OstraTrip::defaultLocationForWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
+                                                      core::Date date) const {
+    geo::Coordinate best = kOstraInvalidCoordinate;
+    double bestDistance = date.timeIntervalSince1970();
+    for (const auto& point : points) {
+        if (!isLocated(point)) continue;
+        double when = point->date ? point->date->timeIntervalSince1970() : 0;
+        double distance = std::fabs(when - date.timeIntervalSince1970());
+        // Points are in date order: once they move away from the date, none is nearer.
+        if (distance > bestDistance) break;
+        if (point == waypoint) continue;
+        best = point->coordinate();
+        bestDistance = distance;
+    }
+    return best;
+}
+
+std::shared_ptr<OstraWaypoint> OstraTrip::locatedPointNear(core::Date date, double seconds) const {
+    for (const auto& point : points) {
+        if (!isLocated(point) || !point->date) continue;
+        if (std::fabs(point->date->timeIntervalSinceDate(date)) < seconds) return point;
+    }
+    return nullptr;
+}
+
+std::optional<OstraIndexPath> OstraTrip::indexPathForDateWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) const {
+    if (!waypoint) return std::nullopt;
+    for (size_t section = 0; section < days.size(); ++section) {
+        const auto& list = days[section].waypoints;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] && list[i]->isEqual(waypoint.get()))
+                return OstraIndexPath{static_cast<long>(section), static_cast<long>(i + 1)};
+    }
+    return std::nullopt;
+}
+
+void OstraTrip::setCountWithDict(const Json& dict) {
+    if (!dict.is_object()) return;
+    setReplyCount(static_cast<int>(core::intValue(dict, "comment_count")));
+    setRecommenCount(static_cast<int>(core::intValue(dict, "recommendations")));
+    for (const Json& element : core::arrayValue(dict, "waypoints")) {
+        if (!element.is_object()) continue;
+        uint64_t id = core::idValue(element, "id");
+        for (auto it = points.rbegin(); it != points.rend(); ++it) {
+            if (*it && (*it)->remoteId == id) {
+                (*it)->setCountWithDict(element);
+                break;
+            }
+        }
+    }
+}
+
+void OstraTrip::syncImportantDataFrom(const OstraTrip& other) {
+    if (other.travelId != travelId) return;
+    setName(other.name_);
+    privacy = other.privacy;
+}
+
+void OstraTrip::onMemoryWarningClearPoints() {
+    // The current trip's points are its only copy until the store saves them.
+    if (isCurrentTrip()) return;
+    points.clear();
+    days.clear();
+    trackpoints.clear();
+}
