@@ -63,6 +63,13 @@ inline constexpr const char* VNOTIFICATION_UNREAD_COUNT_CHANGED = "VNOTIFICATION
 // while an unfinished trip downloads.
 inline constexpr const char* VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS = "VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS";
 
+// Posted on the system centre, object the model, user info {"status":
+// networkStatus()}, when the API host's reachability changes.
+inline constexpr const char* kReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
+// Posted on the system centre, object the passport, when a been-here answer
+// earned a passport stamp (listeners of the hub hear it).
+inline constexpr const char* VNOTIFICATION_NEW_PASSPORT_EARNED = "VNOTIFICATION_NEW_PASSPORT_EARNED";
+
 // Defaults keys of the app state.
 inline constexpr const char* kOstraCurrentUserKey = "currentuser";
 inline constexpr const char* kOstraSessionIdKey = "sessionid";

@@ -1,0 +1,227 @@
+// The download of an unfinished trip after sign-in.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraJsonResponse.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Strings.h"
+#include "platform/core/Timer.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+std::shared_ptr<core::UserDefaults> defaults() { return core::UserDefaults::standardUserDefaults(); }
+
+std::shared_ptr<ui::ViewController> rootScreen(const std::shared_ptr<ui::NavigationController>& nav) {
+    if (!nav || nav->viewControllers().empty()) return nullptr;
+    return nav->viewControllers().front();
+}
+
+}  // namespace
+
+std::optional<uint64_t> OstraModel::pendingDownloadId() const {
+    if (!currentUserInfo_) return std::nullopt;
+    auto d = defaults();
+    Json id = d->objectForKey(DEFAULTS_SYNC_TRIP_ID);
+    if (core::isMissing(id)) return std::nullopt;
+    const uint64_t tripId = core::toId(&id);
+    if (tripId == 0) return std::nullopt;
+    // Another user's download is not this user's to resume.
+    Json owner = d->objectForKey(DEFAULTS_SYNC_TRIP_USER_ID);
+    if (!core::isMissing(owner) && core::toId(&owner) != currentUserInfo_->userId) return std::nullopt;
+    return tripId;
+}
+
+bool OstraModel::isSyncingCurrentTrip() const { return pendingDownloadId().has_value(); }
+
+void OstraModel::forgetPendingDownload() {
+    auto d = defaults();
+    d->removeObjectForKey(DEFAULTS_SYNC_TRIP_ID);
+    d->removeObjectForKey(DEFAULTS_SYNC_TRIP_NAME);
+    d->removeObjectForKey(DEFAULTS_SYNC_TRIP_USER_ID);
+    d->synchronize();
+}
+
+bool OstraModel::currentTripHasOwnContent() const {
+    if (!currentTripInfo_) return false;
+    if (!currentTripInfo_->hasCreated()) return false;
+    // The downloaded trip itself may be fetched again while nothing of it
+    // waits for upload (its photos did not all arrive last time).
+    auto pending = pendingDownloadId();
+    if (pending && currentTripInfo_->travelId == *pending) {
+        auto& trip = *currentTripInfo_;
+        return !(trip.pendingPoints().empty() && trip.pendingFlies().empty() && trip.pendingSleeps().empty() &&
+                 trip.pendingTips().empty());
+    }
+    return true;
+}
+
+void OstraModel::syncCurrentTrip() {
+    if (!currentUserInfo_) return;
+    // The device's own trip wins, even over a pending download.
+    if (currentTripHasOwnContent()) return;
+    if (isSyncingCurrentTrip()) downloadRemoteCurrentTrip();
+    else checkRemoteCurrentTrip();
+}
+
+void OstraModel::checkRemoteCurrentTrip() {
+    std::string path = "accounts/trips/resumable/";
+    Json excluded = defaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
+    std::vector<std::string> ids;
+    if (excluded.is_array()) {
+        for (const auto& id : excluded) {
+            if (core::isMissing(id)) continue;
+            ids.push_back(core::format("%llu", static_cast<unsigned long long>(core::toId(&id))));
+        }
+    }
+    if (!ids.empty()) path = core::format("accounts/trips/resumable/?exclude=%@", core::join(ids, ","));
+    auto request = OstraJsonRequest::requestWithURL(ostraAPIURL(path));
+    request->tag = kOstraResumableCheckTag;
+    request->delegate = shared_from_this();
+    request->disableCache = true;
+    accessor->startAsyncRequest(request);
+}
+
+void OstraModel::downloadRemoteCurrentTrip() {
+    auto id = pendingDownloadId();
+    if (!id) return;
+    auto request = OstraJsonRequest::requestWithURL(
+        ostraAPIURL(core::format("accounts/trips/resumable/%llu/", static_cast<unsigned long long>(*id))));
+    request->tag = kOstraResumableDownloadTag;
+    request->delegate = shared_from_this();
+    request->downloadProgressDelegate = shared_from_this();
+    request->disableCache = true;
+    accessor->startAsyncRequest(request);
+    if (auto root = rootScreen(rootNavigationController); root && root->presentedViewController())
+        root->dismissViewControllerAnimated(true);
+}
+
+void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) {
+    if (!request || !response) return;
+    const Json* answer = response->responseDictionary();
+    if (!answer || !answer->is_object()) return;
+    if (request->tag == kOstraResumableCheckTag) {
+        const uint64_t tripId = core::idValue(*answer, "trip_id");
+        const std::string name = core::stringValue(*answer, "name");
+        if (tripId == 0) return;
+        if (currentTripHasOwnContent()) return;
+        if (resumeTimer_) resumeTimer_->invalidate();
+        std::weak_ptr<OstraModel> weak = weak_from_this();
+        resumeTimer_ = core::Timer::scheduled(1.0, true, [weak, tripId, name](core::Timer& timer) {
+            auto self = weak.lock();
+            if (!self) {
+                timer.invalidate();
+                return;
+            }
+            if (self->currentTripHasOwnContent()) {
+                timer.invalidate();
+                return;
+            }
+            if (OstraModelServices::shared().tutorialIsPlaying()) return;
+            auto visible = self->visibleViewController();
+            if (visible && ui::ClassRegistry::shared().classNameOf(visible) == "RLHotUserViewController") return;
+            timer.invalidate();
+            self->showResumeQuestion(tripId, name);
+        });
+    } else if (request->tag == kOstraResumableDownloadTag) {
+        if (!pendingDownloadId()) return;  // the user changed meanwhile
+        // Built on the main loop, where the current trip is read and changed.
+        auto trip = OstraTrip::syncedTripFromJson(*answer);
+        switchToDownloadedTrip(trip);
+    }
+}
+
+void OstraModel::switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip) {
+    if (!trip || !currentUserInfo_) return;
+    if (currentTripHasOwnContent()) {
+        std::fprintf(stderr, "OstraModel: the downloaded trip is dropped: the current trip has content of its own\n");
+        return;
+    }
+    setCurrentTripInfo(trip);
+    saveForOfflineMode();
+}
+
+void OstraModel::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error*,
+                                std::shared_ptr<OstraResponse> response) {
+    if (!request || request->tag != kOstraResumableDownloadTag) return;
+    // The server refused the trip for good: stop asking for it at every launch.
+    const int status = response ? response->statusCode : 0;
+    if (status >= 400 && status < 500) forgetPendingDownload();
+}
+
+void OstraModel::showResumeQuestion(uint64_t tripId, const std::string& name) {
+    auto alert = ui::AlertView::create(std::nullopt, core::format(core::localized("SYNC_TRIP_MESSAGE"), name), nullptr,
+                                       core::localized("SYNC_TRIP_NEVER"),
+                                       {core::localized("SYNC_TRIP_DOWNLOAD"), core::localized("SYNC_TRIP_CANCEL")});
+    std::weak_ptr<OstraModel> weak = weak_from_this();
+    alert->onClick = [weak, tripId, name](ui::AlertView& view, int index) {
+        auto self = weak.lock();
+        if (!self) return;
+        int button = 2;
+        if (index == view.cancelButtonIndex) button = 0;
+        else if (index == view.firstOtherButtonIndex()) button = 1;
+        self->answerResumeQuestion(button, tripId, name);
+    };
+    alert->show();
+}
+
+void OstraModel::answerResumeQuestion(int buttonIndex, uint64_t tripId, const std::string& name) {
+    auto d = defaults();
+    if (buttonIndex == 0) {
+        Json excluded = d->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
+        if (!excluded.is_array()) excluded = Json::array();
+        excluded.push_back(tripId);
+        d->setObject(excluded, DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
+        d->synchronize();
+    } else if (buttonIndex == 1) {
+        d->setObject(Json(tripId), DEFAULTS_SYNC_TRIP_ID);
+        d->setObject(Json(name), DEFAULTS_SYNC_TRIP_NAME);
+        if (currentUserInfo_) d->setObject(Json(currentUserInfo_->userId), DEFAULTS_SYNC_TRIP_USER_ID);
+        d->synchronize();
+        downloadRemoteCurrentTrip();
+    }
+}
+
+void OstraModel::setProgress(float progress) { setProgress(progress, true); }
+
+void OstraModel::setProgress(float progress, bool forData) {
+    const double p = std::clamp(static_cast<double>(progress), 0.0, 1.0);
+    const double fraction = forData ? p * 0.1 : 0.1 + p * 0.9;
+    const unsigned percent = static_cast<unsigned>(std::lround(fraction * 100));
+    if (auto root = rootScreen(rootNavigationController)) OstraModelServices::shared().setSyncingProgress(root, percent);
+    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS,
+                                                    core::AnyObject(shared_from_this()),
+                                                    core::UserInfo(Json{{"progress", percent}}));
+}
+
+void OstraModel::currentTripDidSync() {
+    forgetPendingDownload();
+    std::weak_ptr<OstraModel> weak = weak_from_this();
+    core::dispatchMain([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto trip = self->currentTripInfo();
+        std::optional<std::string> name = trip ? trip->name() : std::nullopt;
+        ui::Toast::show(core::localized(core::format(core::localized("SYNC_TRIP_COMPLETE"), name)),
+                        ui::ToastPosition::Center, 2000);
+        if (auto root = rootScreen(self->rootNavigationController)) {
+            OstraModelServices::shared().setSyncingProgress(root, 100);
+            OstraModelServices::shared().changeTabimage(root);
+        }
+    });
+}

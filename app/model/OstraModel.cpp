@@ -1,0 +1,721 @@
+#include "app/model/OstraModel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraLocalCache.h"
+#include "app/model/OstraModelHooks.h"
+#include "app/model/OstraPlace.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraNetHooks.h"
+#include "app/net/RLInterfaceManager.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Device.h"
+#include "platform/core/Digest.h"
+#include "platform/core/Format.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Queues.h"
+#include "platform/core/Reset.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Strings.h"
+#include "platform/core/Timer.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/http/CookieStorage.h"
+#include "platform/http/Reachability.h"
+#include "platform/media/Asset.h"
+#include "platform/outside/CrashReporter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// The class lock: recursive, so the restore at the end of the build may
+// call sharedInstance on the building thread.
+std::recursive_mutex& classLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+std::shared_ptr<OstraModel>& instanceSlot() {
+    static std::shared_ptr<OstraModel> instance;
+    return instance;
+}
+std::shared_ptr<OstraModel>& buildingSlot() {
+    static std::shared_ptr<OstraModel> building;
+    return building;
+}
+
+void registerModelReset() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        core::registerResetHook([] {
+            std::shared_ptr<OstraModel> old;
+            {
+                std::lock_guard lock(classLock());
+                old = std::move(instanceSlot());
+                buildingSlot().reset();
+            }
+            if (old && old->reachability) old->reachability->stopNotifier();
+            OstraModelServices::shared() = OstraModelServices::defaults();
+        });
+    });
+}
+
+void logLine(const std::string& text) { std::fprintf(stderr, "OstraModel: %s\n", text.c_str()); }
+
+std::shared_ptr<core::UserDefaults> defaults() { return core::UserDefaults::standardUserDefaults(); }
+
+// app.data holds a dictionary under "root": user id text -> OstraTrip.
+constexpr const char* kTripsRootKey = "root";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Services slots
+
+OstraModelServices OstraModelServices::defaults() {
+    OstraModelServices s;
+    s.registerForDeviceToken = [] {};
+    s.checkNotificationAndSNSConnection = [] {};
+    s.checkSNSConnection = [] {};
+    s.logoutSelfForPushnotification = [] {};
+    s.shareNewPassport = [](std::shared_ptr<OstraPassportInfo>) {};
+    s.syncTimeToCheck = [] {};
+    s.stopTrack = [] {};
+    s.tutorialIsPlaying = [] { return false; };
+    s.showBadgetWithCount = [](const std::shared_ptr<ui::ViewController>&, unsigned) {};
+    s.startTutorial = [](const std::shared_ptr<ui::ViewController>&) {};
+    s.selectFirstTab = [](const std::shared_ptr<ui::ViewController>&) {};
+    s.setSyncingProgress = [](const std::shared_ptr<ui::ViewController>&, unsigned) {};
+    s.changeTabimage = [](const std::shared_ptr<ui::ViewController>&) {};
+    return s;
+}
+
+OstraModelServices& OstraModelServices::shared() {
+    registerModelReset();
+    static OstraModelServices services = OstraModelServices::defaults();
+    return services;
+}
+
+// ---------------------------------------------------------------------------
+// Singleton
+
+std::shared_ptr<OstraModel> OstraModel::sharedInstance() {
+    registerModelReset();
+    std::lock_guard lock(classLock());
+    if (instanceSlot()) return instanceSlot();
+    if (buildingSlot()) return buildingSlot();
+    auto model = std::make_shared<OstraModel>();
+    buildingSlot() = model;
+    model->build();
+    instanceSlot() = model;
+    buildingSlot().reset();
+    return model;
+}
+
+std::shared_ptr<OstraModel> OstraModel::existingInstance() {
+    std::lock_guard lock(classLock());
+    return instanceSlot() ? instanceSlot() : buildingSlot();
+}
+
+OstraModel::OstraModel() = default;
+
+OstraModel::~OstraModel() {
+    if (resumeTimer_) resumeTimer_->invalidate();
+    if (accessor) accessor->clearAllRequests();
+}
+
+void OstraModel::build() {
+    // 1. Nobody signed in, no trip.
+    setCurrentUserInfo(nullptr);
+    setCurrentTripInfo(nullptr);
+    // 2. The page model.
+    currentTripModel = std::make_shared<OstraCurrentTripPageModel>();
+    // 3. The app delegate's navigation controller, when the window is built.
+    if (auto app = ui::Application::sharedApplication(); app && app->delegate()) {
+        if (auto window = app->delegate()->window())
+            rootNavigationController = std::dynamic_pointer_cast<ui::NavigationController>(window->rootViewController());
+    }
+    // 4. Reachability of the API host and the parse queue.
+    reachability = http::Reachability::reachabilityForURL(ostraAPIBase());
+    operationQueue = std::make_shared<core::SerialQueue>(kOstraParseQueueName);
+    if (reachability) {
+        std::weak_ptr<OstraModel> weak = weak_from_this();
+        reachability->setStatusChangedBlock([weak](http::NetworkStatus) {
+            auto self = weak.lock();
+            if (!self) return;
+            core::NotificationCenter::defaultCenter()->post(kReachabilityChangedNotification, core::AnyObject(self),
+                                                            core::UserInfo(Json{{"status", self->networkStatus()}}));
+        });
+        reachability->startNotifier();
+    }
+    // 5. The store (the image loader lives with the photo subsystem).
+    localCache = std::make_shared<OstraLocalCache>();
+    {
+        std::weak_ptr<OstraModel> weak = weak_from_this();
+        localCache->currentTripSource = [weak]() -> std::shared_ptr<OstraTrip> {
+            auto self = weak.lock();
+            return self ? self->currentTripInfo() : nullptr;
+        };
+        localCache->storedTrips = [] { return OstraModel::storedTrips(); };
+        localCache->dumpTripsInfoToDisk = [weak] {
+            if (auto self = weak.lock()) self->dumpTripsInfoToDisk();
+        };
+    }
+    // 6.
+    feedType = 1;
+    accessor = std::make_shared<OstraHTTPAccessor>();
+    deviceToken.reset();
+    addingWaypointAnimated = false;
+    jumpToNotificationPageAfterLogin = false;
+    // 7.
+    auto languages = core::preferredLanguages();
+    chinese = !languages.empty() && languages.front() == "zh-Hans";
+
+    installHooks();
+    // 8.
+    loadDataForOfflineMode();
+}
+
+void OstraModel::installHooks() {
+    std::weak_ptr<OstraModel> weak = weak_from_this();
+
+    auto& net = OstraNetHooks::shared();
+    net.userDidLogout = [weak] {
+        if (auto self = weak.lock()) self->userDidLogout();
+    };
+    net.userDidLogin = [weak] {
+        if (auto self = weak.lock()) self->userDidLogin();
+    };
+    // Read from the accessor's queue: only the flag, never the class lock.
+    net.chinese = [weak] {
+        auto self = weak.lock();
+        return self ? self->chinese : core::prefersChinese();
+    };
+    setOstraParseQueue(operationQueue);
+
+    auto& model = OstraModelHooks::shared();
+    model.currentUserInfo = [weak]() -> std::shared_ptr<OstraUserInfo> {
+        auto self = weak.lock();
+        return self ? self->currentUserInfo() : nullptr;
+    };
+    model.setCurrentUserInfo = [weak](std::shared_ptr<OstraUserInfo> user) {
+        if (auto self = weak.lock()) self->setCurrentUserInfo(std::move(user));
+    };
+    model.chinese = [weak] {
+        auto self = weak.lock();
+        return self ? self->chinese : core::prefersChinese();
+    };
+    model.currentTripLocalId = [weak]() -> uint64_t {
+        auto self = weak.lock();
+        auto trip = self ? self->currentTripInfo() : nullptr;
+        return trip ? trip->localId : 0;
+    };
+
+    auto& trip = OstraTripHooks::shared();
+    trip.currentTrip = [weak]() -> std::shared_ptr<OstraTrip> {
+        auto self = weak.lock();
+        return self ? self->currentTripInfo() : nullptr;
+    };
+    trip.currentTripDidSync = [weak] {
+        if (auto self = weak.lock()) self->currentTripDidSync();
+    };
+    trip.setProgressForData = [weak](float progress, bool forData) {
+        if (auto self = weak.lock()) self->setProgress(progress, forData);
+    };
+    trip.saveCurrentTripWaypointImage = [weak](const std::shared_ptr<OstraWaypoint>& waypoint) {
+        auto self = weak.lock();
+        if (self && self->localCache) self->localCache->saveCurrentTripWaypointImage(waypoint);
+    };
+
+    OstraWaypoint::setCurrentTripProvider([weak]() -> std::shared_ptr<OstraWaypointTrip> {
+        auto self = weak.lock();
+        return self ? self->currentTripInfo() : nullptr;
+    });
+    OstraWaypoint::setWiFiProvider([weak] {
+        auto self = weak.lock();
+        return self && self->networkStatus() == 0;
+    });
+    OstraPlace::setNewPassportHandler([](std::shared_ptr<OstraPassportInfo> passport) {
+        if (!passport) return;
+        OstraModelServices::shared().shareNewPassport(passport);
+        core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_NEW_PASSPORT_EARNED, core::AnyObject(passport));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Fields with effects
+
+void OstraModel::setCurrentUserInfo(std::shared_ptr<OstraUserInfo> user) {
+    currentUserInfo_ = std::move(user);
+    uint64_t id = currentUserInfo_ ? currentUserInfo_->userId : 0;
+    outside::CrashReporter::setUserIdentifier(core::format("%llu", static_cast<unsigned long long>(id)));
+    outside::CrashReporter::setUserName(currentUserInfo_ ? currentUserInfo_->userName : std::string());
+    outside::CrashReporter::setObjectValue(
+        currentUserInfo_ ? Json{{"userId", currentUserInfo_->userId}, {"userName", currentUserInfo_->userName}} : Json(),
+        "current_user");
+}
+
+void OstraModel::setCurrentTripInfo(std::shared_ptr<OstraTrip> trip) {
+    if (trip == currentTripInfo_) return;
+    currentTripInfo_ = std::move(trip);
+    if (currentTripInfo_) currentTripInfo_->userInfo = currentUserInfo_;
+}
+
+void OstraModel::setNotification_count(unsigned count) {
+    notificationCount_ = count;
+    if (auto app = ui::Application::sharedApplication()) app->setApplicationIconBadgeNumber(static_cast<int>(count));
+    if (rootNavigationController && !rootNavigationController->viewControllers().empty())
+        OstraModelServices::shared().showBadgetWithCount(rootNavigationController->viewControllers().front(), count);
+    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_UNREAD_COUNT_CHANGED, core::AnyObject(shared_from_this()));
+}
+
+std::string OstraModel::uuid() {
+    if (!uuid_) uuid_ = core::replaceAll(core::uuidString(), "-", "");
+    return *uuid_;
+}
+
+// ---------------------------------------------------------------------------
+// Saving and restoring
+
+core::fs::path OstraModel::tripsArchivePath() { return core::AppHome::documents() / "app.data"; }
+core::fs::path OstraModel::tripsInfoPath() { return core::AppHome::documents() / "trips.json"; }
+
+core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> OstraModel::storedTrips() {
+    std::map<uint64_t, std::shared_ptr<OstraTrip>> trips;
+    const auto path = tripsArchivePath();
+    if (!core::fileExists(path)) return trips;
+    auto data = core::readData(path);
+    if (!data) return core::Error(core::kArchiveErrorDomain, int(core::ArchiveError::Unreadable), "app.data cannot be read");
+    if (data->empty()) return core::Error(core::kArchiveErrorDomain, int(core::ArchiveError::Empty), "app.data is empty");
+    auto reader = core::KeyedUnarchiver::forReadingWithData(*data);
+    if (!reader) return reader.error();
+    if (!(*reader)->containsValueForKey(kTripsRootKey))
+        return core::Error(core::kArchiveErrorDomain, int(core::ArchiveError::NotAnArchive), "app.data holds no trips");
+    auto byKey = (*reader)->decodeDictionaryOfClass<OstraTrip>(kTripsRootKey);
+    for (const auto& [key, trip] : byKey) {
+        Json keyJson = key;
+        if (trip) trips[core::toId(&keyJson)] = trip;
+    }
+    // A dictionary that lost entries on the way is not a safe base to save
+    // back: report it as unreadable rather than drop other users' trips.
+    if (trips.size() != byKey.size() || !(*reader)->problems().empty())
+        return core::Error(core::kArchiveErrorDomain, int(core::ArchiveError::Broken),
+                           "app.data has entries that cannot be read");
+    return trips;
+}
+
+void OstraModel::saveForOfflineMode() {
+    auto d = defaults();
+    if (currentUserInfo_) {
+        auto data = core::KeyedArchiver::archivedDataWithRootObject(currentUserInfo_);
+        if (data) d->setData(*data, kOstraCurrentUserKey);
+        else logLine("the signed-in user could not be archived: " + data.error().description());
+        saveTripToDisk();
+        d->synchronize();
+        if (localCache) localCache->saveCurrentTripWaypoints();
+    } else {
+        d->removeObjectForKey(kOstraCurrentUserKey);
+        d->synchronize();
+    }
+}
+
+void OstraModel::loadDataForOfflineMode() {
+    if (isLoginSessionValid()) {
+        std::shared_ptr<OstraUserInfo> user;
+        if (auto data = defaults()->dataForKey(kOstraCurrentUserKey)) {
+            auto restored = core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraUserInfo>(*data);
+            if (restored) user = *restored;
+            else logLine("the saved user cannot be read: " + restored.error().description());
+        }
+        setCurrentUserInfo(user);
+        if (user) {
+            userDidLogin();
+            OstraModelServices::shared().checkNotificationAndSNSConnection();
+        }
+    } else if (currentUserInfo_) {
+        setCurrentUserInfo(nullptr);
+        userDidLogout();
+    }
+}
+
+void OstraModel::saveTripToDisk() {
+    if (!currentUserInfo_) return;
+    const auto path = tripsArchivePath();
+    std::map<uint64_t, std::shared_ptr<OstraTrip>> trips;
+    auto stored = storedTrips();
+    if (stored) {
+        trips = std::move(*stored);
+    } else {
+        // Never write over trips that could not be read: keep the file aside.
+        auto aside = core::keepAside(path);
+        lastTripsArchiveError = core::Error(stored.error().domain, stored.error().code,
+                                            stored.error().message + (aside ? ", kept as " + aside->filename().string()
+                                                                            : ", could not be moved aside"));
+        logLine(lastTripsArchiveError->description());
+        if (!aside) return;
+    }
+    if (currentTripInfo_) trips[currentUserInfo_->userId] = currentTripInfo_;
+    else trips.erase(currentUserInfo_->userId);
+
+    std::map<std::string, std::shared_ptr<OstraTrip>> byKey;
+    for (const auto& [id, trip] : trips) byKey[std::to_string(id)] = trip;
+    core::KeyedArchiver archiver;
+    archiver.encodeDictionary(byKey, kTripsRootKey);
+    auto data = archiver.encodedData();
+    if (!data) {
+        lastTripsArchiveError = data.error();
+        logLine("app.data not written: " + data.error().description());
+        return;
+    }
+    if (auto written = core::writeAtomically(path, *data); !written) {
+        lastTripsArchiveError = written.error();
+        logLine("app.data not written: " + written.error().description());
+        return;
+    }
+    dumpTripsInfoToDisk();
+}
+
+void OstraModel::loadTripFromDisk() {
+    if (!currentUserInfo_) return;
+    if (!core::fileExists(tripsArchivePath())) return;
+    std::shared_ptr<OstraTrip> archived;
+    auto stored = storedTrips();
+    if (stored) {
+        auto it = stored->find(currentUserInfo_->userId);
+        if (it != stored->end()) archived = it->second;
+    } else {
+        lastTripsArchiveError = stored.error();
+        logLine("app.data cannot be read: " + stored.error().description());
+    }
+    if (archived) {
+        if (currentTripInfo_ && currentTripInfo_->travelId == archived->travelId) return;
+        setCurrentTripInfo(archived);
+        currentTripModel->loadPendingItems();
+        return;
+    }
+    if (core::Device::isPad()) setCurrentTripInfo(nullptr);
+    else setCurrentTripInfo(std::make_shared<OstraTrip>());
+}
+
+void OstraModel::dumpTripsInfoToDisk() {
+    auto stored = storedTrips();
+    if (!stored) return;  // leave the last readable record
+    const uint64_t current = currentUserInfo_ ? currentUserInfo_->userId : 0;
+    Json list = Json::array();
+    for (const auto& [id, trip] : *stored) {
+        std::string user = std::to_string(id);
+        if (currentUserInfo_ && id == current) user += "(CurrentUserID)";
+        list.push_back({{"UserID", user},
+                        {"TripID(Local|Remote)", core::format("%lld|%lld", static_cast<long long>(trip->localId),
+                                                              static_cast<long long>(trip->travelId))},
+                        {"Waypoints", core::format("%d", static_cast<int>(trip->points.size()))}});
+    }
+    if (auto written = core::writeAtomically(tripsInfoPath(), list.dump(2)); !written)
+        logLine("trips.json not written: " + written.error().description());
+}
+
+bool OstraModel::isLoginSessionValid() const {
+    auto cookies = http::CookieStorage::shared()->cookiesForURL(ostraAPIBase() + "/");
+    auto it = std::find_if(cookies.begin(), cookies.end(), [](const http::Cookie& c) { return c.name == "sessionid"; });
+    if (it == cookies.end() || !it->expiresDate) return false;
+    core::Date limit = core::Calendar::currentCalendar().dateByAddingDays(4, core::Date::now());
+    return *it->expiresDate > limit.timeIntervalSince1970();
+}
+
+void OstraModel::resetAppStatus() {
+    setCurrentUserInfo(nullptr);
+    setCurrentTripInfo(nullptr);
+    currentTripModel = std::make_shared<OstraCurrentTripPageModel>();
+}
+
+void OstraModel::clearCurrentTrip() {
+    auto& services = OstraModelServices::shared();
+    services.stopTrack();
+    services.logoutSelfForPushnotification();
+    if (localCache && currentTripInfo_) localCache->clearAllForTrip(currentTripInfo_->localId);
+    currentTripModel = std::make_shared<OstraCurrentTripPageModel>();
+    if (core::Device::isPad()) setCurrentTripInfo(nullptr);
+    else setCurrentTripInfo(std::make_shared<OstraTrip>());
+    saveForOfflineMode();
+}
+
+// ---------------------------------------------------------------------------
+// Sign-in and sign-out
+
+void OstraModel::userDidLogin() {
+    auto& services = OstraModelServices::shared();
+    outside::CrashReporter::setBoolValue(true, "signed_in");
+    loadTripFromDisk();
+    saveForOfflineMode();
+    services.registerForDeviceToken();
+    syncCurrentTrip();
+    if (core::Device::isPad()) {
+        services.checkSNSConnection();
+        return;
+    }
+    services.checkNotificationAndSNSConnection();
+    auto visible = visibleViewController();
+    if (visible && ui::ClassRegistry::shared().classNameOf(visible) == "RootViewController")
+        services.startTutorial(visible);
+}
+
+void OstraModel::userDidLogout() {
+    outside::CrashReporter::setBoolValue(false, "signed_in");
+    saveForOfflineMode();
+    resetAppStatus();
+    saveForOfflineMode();
+    if (rootNavigationController) rootNavigationController->popToRootViewControllerAnimated(false);
+    std::weak_ptr<OstraModel> weak = weak_from_this();
+    core::dispatchMain([weak] {
+        auto self = weak.lock();
+        if (!self || !self->rootNavigationController || self->rootNavigationController->viewControllers().empty()) return;
+        OstraModelServices::shared().selectFirstTab(self->rootNavigationController->viewControllers().front());
+    });
+    auto d = defaults();
+    d->removeObjectForKey(kOstraSessionIdKey);
+    d->synchronize();
+    setNotification_count(0);
+    // The older stack's session: its session-only cookies and the stored
+    // authorization.
+    auto cookies = http::CookieStorage::shared();
+    for (const auto& cookie : cookies->cookies())
+        if (cookie.isSessionOnly()) cookies->deleteCookie(cookie);
+    OstraJsonRequest::cleanAuthorization();
+    RLInterfaceManager::shared()->get("check_version/", Json{{"version", core::Bundle::shortVersion()}}, false, nullptr,
+                                      nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Screens and one-time flags
+
+std::shared_ptr<ui::ViewController> OstraModel::visibleViewController() const {
+    return rootNavigationController ? rootNavigationController->visibleViewController() : nullptr;
+}
+
+std::shared_ptr<ui::ViewController> OstraModel::topViewController() const {
+    return rootNavigationController ? rootNavigationController->topViewController() : nullptr;
+}
+
+std::shared_ptr<ui::ViewController> OstraModel::showLoginPrompt() {
+    auto& registry = ui::ClassRegistry::shared();
+    if (!registry.isRegistered("OstraUserLoginController")) {
+        logLine("no sign-in screen (OstraUserLoginController) is registered");
+        return nullptr;
+    }
+    auto login = registry.make<ui::ViewController>("OstraUserLoginController");
+    if (!login) return nullptr;
+    if (auto visible = visibleViewController()) visible->presentViewController(login, true);
+    return login;
+}
+
+bool OstraModel::showHotTravellers() {
+    uint64_t id = currentUserInfo_ ? currentUserInfo_->userId : 0;
+    return tagValid(core::format(kOstraHotUserTagFormat, std::to_string(id)));
+}
+
+void OstraModel::showHotUsers(const std::vector<int>& types) {
+    if (types.empty()) return;
+    std::vector<int> list = types;
+    if (std::find(list.begin(), list.end(), 2) == list.end() && showHotTravellers()) list.push_back(2);
+    auto& registry = ui::ClassRegistry::shared();
+    if (!registry.isRegistered("RLHotUserViewController")) {
+        logLine("no recommended-users screen (RLHotUserViewController) is registered");
+        return;
+    }
+    auto screen = registry.make<ui::ViewController>("RLHotUserViewController");
+    if (!screen) return;
+    if (auto status = registry.setValueForKey(screen, "type", list.front()); !status)
+        logLine(status.error().description());
+    if (list.size() > 1) {
+        Json following = Json::array();
+        for (size_t i = 1; i < list.size(); ++i) following.push_back(list[i]);
+        if (auto status = registry.setValueForKey(screen, "followingTypes", following); !status)
+            logLine(status.error().description());
+    }
+    auto visible = visibleViewController();
+    auto nav = visible ? visible->navigationController() : nullptr;
+    if (!nav) nav = rootNavigationController;
+    if (nav) nav->pushViewController(screen, true);
+}
+
+bool OstraModel::shouldShowHotUsersForOldUsers() {
+    if (!currentUserInfo_) return false;
+    bool linked = currentUserInfo_->connectedTo("sina") || currentUserInfo_->connectedTo("tencent");
+    if (!linked && !showHotTravellers()) return false;
+    const std::string key = core::format("%@_skip_hotusers", std::to_string(currentUserInfo_->userId));
+    auto d = defaults();
+    if (!core::isMissing(d->objectForKey(key))) return false;
+    d->setBool(true, key);
+    d->synchronize();
+    return true;
+}
+
+void OstraModel::showHotusersForOldUsers() {
+    std::vector<int> types;
+    if (currentUserInfo_ && currentUserInfo_->connectedTo("sina")) types.push_back(0);
+    if (currentUserInfo_ && currentUserInfo_->connectedTo("tencent")) types.push_back(1);
+    showHotUsers(types);
+}
+
+bool OstraModel::showGeoTagReminder() { return !defaults()->boolForKey(kOstraGeoSkipKey); }
+
+void OstraModel::skipGeoTagReminderForever() {
+    defaults()->setBool(true, kOstraGeoSkipKey);
+    defaults()->synchronize();
+}
+
+bool OstraModel::showTutorial() { return !defaults()->boolForKey(kOstraTutorialReadKey); }
+
+void OstraModel::skipTutorial() {
+    defaults()->setBool(true, kOstraTutorialReadKey);
+    defaults()->synchronize();
+}
+
+void OstraModel::setTag(const std::string& key, double expireIn) {
+    defaults()->setDouble(core::Date::now().timeIntervalSince1970() + expireIn, key);
+}
+
+bool OstraModel::tagValid(const std::string& key) {
+    Json stored = defaults()->objectForKey(key);
+    if (core::isMissing(stored)) return true;
+    return core::Date::now().timeIntervalSince1970() > core::toDouble(&stored);
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+std::optional<core::Date> OstraModel::dateFromNumber(const Json* number) {
+    if (!number || number->is_null()) return std::nullopt;
+    return core::Date(core::toDouble(number));
+}
+
+namespace {
+// One formatter for the whole process, as the texts are made on the main loop.
+std::string formatDate(core::Date date, std::string_view pattern) {
+    static std::mutex m;
+    static core::DateFormatter formatter;
+    std::lock_guard lock(m);
+    formatter.setDateFormat(pattern);
+    return formatter.stringFromDate(date);
+}
+}  // namespace
+
+std::optional<std::string> OstraModel::stringFromDate(std::optional<core::Date> date) const {
+    if (!date) return std::nullopt;
+    core::Calendar calendar = core::Calendar::gregorian();
+    const core::Date now = core::Date::now();
+    const core::Date startOfToday = calendar.startOfDayForDate(now);
+    const core::Date startOfYear = calendar.startOfYearForDate(now);
+    if (*date >= startOfToday) {
+        long d = static_cast<long>(std::abs(now.timeIntervalSinceDate(*date)));
+        if (d <= 60) return core::format("%d%@", static_cast<int>(d), core::localized(d == 1 ? "SECOND_AGO" : "SECONDS_AGO"));
+        if (d <= 3600)
+            return core::format("%d%@", static_cast<int>(d / 60), core::localized(d < 120 ? "MIN_AGO" : "MINS_AGO"));
+        return core::format("%@ %@", core::localized("TODAY"), formatDate(*date, "HH:mm"));
+    }
+    if (startOfToday.timeIntervalSinceDate(*date) <= 86400)
+        return core::format("%@ %@", core::localized("YESTERDAY"), formatDate(*date, "HH:mm"));
+    if (*date < startOfYear) return formatDate(*date, chinese ? "yyyy年MM月dd日 HH:mm" : "yyyy MMM d HH:mm");
+    return formatDate(*date, chinese ? "MM月dd日 HH:mm" : "MMM d HH:mm");
+}
+
+std::optional<std::string> OstraModel::dayStringFromDate(std::optional<core::Date> date) const {
+    auto text = stringFromDate(date);
+    if (text && core::utf16Length(*text) >= 13) return core::utf16Prefix(*text, 11);
+    return text;
+}
+
+geo::Coordinate OstraModel::coordinateFromDict(const Json* dict) {
+    if (!dict || core::isMissing(dict) || !dict->is_object()) return kOstraInvalidCoordinate;
+    auto lat = dict->find("latitude");
+    auto lng = dict->find("longitude");
+    if ((lat != dict->end() && core::isMissing(*lat)) || (lng != dict->end() && core::isMissing(*lng)))
+        return kOstraInvalidCoordinate;
+    return {lat != dict->end() ? core::toDouble(&*lat) : 0.0, lng != dict->end() ? core::toDouble(&*lng) : 0.0};
+}
+
+geo::Coordinate OstraModel::realCoordinateFromDict(const Json* dict) {
+    if (!dict || !dict->is_object()) return {0, 0};
+    auto lat = dict->find("lat");
+    auto lng = dict->find("lng");
+    if ((lat != dict->end() && core::isMissing(*lat)) || (lng != dict->end() && core::isMissing(*lng)))
+        return kOstraInvalidCoordinate;
+    return {lat != dict->end() ? core::toDouble(&*lat) : 0.0, lng != dict->end() ? core::toDouble(&*lng) : 0.0};
+}
+
+bool OstraModel::hasCoordinateInDict(const Json* dict) {
+    if (!dict || !dict->is_object()) return true;
+    auto lat = dict->find("latitude");
+    auto lng = dict->find("longitude");
+    return !((lat != dict->end() && core::isMissing(*lat)) || (lng != dict->end() && core::isMissing(*lng)));
+}
+
+int OstraModel::indexForDay(core::Date date, core::Date from, const core::TimeZone& timezone) {
+    const int offset = timezone.secondsFromGMT(core::Date::now());
+    core::Calendar calendar = core::Calendar::gregorian();
+    calendar.setTimeZone(timezone);
+    return calendar.ordinalityOfDayInEra(date.dateByAddingTimeInterval(offset)) -
+           calendar.ordinalityOfDayInEra(from.dateByAddingTimeInterval(offset));
+}
+
+int OstraModel::networkStatus() const {
+    if (!reachability) return 2;
+    auto status = reachability->currentReachabilityStatus();
+    if (status == http::NetworkStatus::Unknown) {
+        if (auto forced = http::Reachability::forcedStatus()) status = *forced;
+    }
+    switch (status) {
+        case http::NetworkStatus::ReachableViaWiFi: return 0;
+        case http::NetworkStatus::ReachableViaOther: return 1;
+        default: return 2;
+    }
+}
+
+std::string OstraModel::md5(const std::string& text) { return core::md5Hex(text); }
+std::string OstraModel::sha1(const std::string& text) { return core::sha1Hex(text); }
+
+std::optional<core::Date> OstraModel::dateFromAsset(const std::shared_ptr<media::Asset>& asset) {
+    if (!asset) return std::nullopt;
+    Json metadata = asset->defaultRepresentation().metadata();
+    if (!metadata.is_object()) return std::nullopt;
+    const Json& exif = core::objectValue(metadata, "{Exif}");
+    auto text = core::optionalString(exif, "DateTimeOriginal");
+    if (!text) return std::nullopt;
+    static std::mutex m;
+    static core::DateFormatter formatter("yy:MM:dd HH:mm:ss");
+    std::lock_guard lock(m);
+    return formatter.dateFromString(*text);
+}
+
+std::string OstraModel::parentAddressOfPlace(const std::shared_ptr<OstraPlace>& place) const {
+    if (!place) return {};
+    std::vector<std::string> names;
+    const int type = place->placeType();
+    if (type == 4 || type == 5 || type == 3) {
+        for (auto parent = place->parentPlace; parent; parent = parent->parentPlace) {
+            if (type != 3 && parent->placeType() == 2) continue;
+            names.push_back(parent->name);
+        }
+    } else if (type == 2) {
+        if (place->parentPlace) names.push_back(place->parentPlace->name);
+    }
+    if (chinese) std::reverse(names.begin(), names.end());
+    return core::join(names, ", ");
+}
+
+std::string OstraModel::getIPv4Address() { return core::Device::ipv4Address("en0").value_or("error"); }
