@@ -1,0 +1,508 @@
+#include "app/model/OstraSyncService.h"
+
+#include "app/itinerary/OstraGetFlightInfoAPICall.h"
+#include "app/itinerary/OstraNewFlysHotelAPICall.h"
+#include "app/itinerary/RLUpdateFlyInfoAPICall.h"
+#include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraLocalCache.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/model/ostraUploadWaypointAPICall.h"
+#include "app/net/OstraCreateTripAPICall.h"
+#include "app/net/OstraUpdateTripOperationAPICall.h"
+#include "app/net/OstraUploadTrackpointsAPICall.h"
+#include "app/place/RLReview.h"
+#include "app/trip/OstraCompleteTripAPICall.h"
+#include "app/widgets/OstraNotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/SharedInstance.h"
+#include "platform/core/Timer.h"
+
+namespace {
+
+std::shared_ptr<OstraTrip> currentTrip() { return OstraModel::sharedInstance()->currentTripInfo(); }
+
+}  // namespace
+
+std::shared_ptr<OstraSyncService> OstraSyncService::sharedInstance() {
+    static core::SharedInstance<OstraSyncService> holder;
+    return holder.get([] {
+        auto service = create();
+        // The app state asks for a check after a tip is added.
+        OstraModelServices::shared().syncTimeToCheck = [] { OstraSyncService::sharedInstance()->timeToCheck(); };
+        return service;
+    });
+}
+
+std::shared_ptr<OstraSyncService> OstraSyncService::create() {
+    std::shared_ptr<OstraSyncService> service(new OstraSyncService());
+    std::weak_ptr<OstraSyncService> weak = service;
+    service->listenerToken_ = std::make_shared<int>(0);
+    OstraNotificationCenter::sharedInstance()->addListener(
+        service->listenerToken_, kReachabilityChangedNotification, [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->networkChanged();
+        });
+    service->startTimer_ = core::Timer::scheduled(kFirstCheckDelay, false, [weak](core::Timer&) {
+        if (auto self = weak.lock()) self->startTimer();
+    });
+    return service;
+}
+
+OstraSyncService::~OstraSyncService() {
+    if (startTimer_) startTimer_->invalidate();
+    if (checkTimer_) checkTimer_->invalidate();
+    if (workingCall) workingCall->delegate.reset();
+    if (listenerToken_) {
+        if (auto hub = OstraNotificationCenter::sharedInstance()) hub->removeListener(listenerToken_);
+    }
+}
+
+void OstraSyncService::startTimer() {
+    timeToCheck();
+    if (checkTimer_) checkTimer_->invalidate();
+    std::weak_ptr<OstraSyncService> weak = weak_from_this();
+    checkTimer_ = core::Timer::scheduled(kCheckInterval, true, [weak](core::Timer&) {
+        if (auto self = weak.lock()) self->timeToCheck();
+    });
+}
+
+void OstraSyncService::start() { timeToCheck(); }
+
+void OstraSyncService::timeToCheck() {
+    if (status_ != 0) return;
+    checkFlightInformation();
+    if (hasUnsyncedChanges() && canUpload()) {
+        setStatus(1);
+        sync();
+    } else {
+        setStatus(0);
+    }
+}
+
+bool OstraSyncService::hasUnsyncedChanges() {
+    auto model = OstraModel::sharedInstance();
+    auto trip = model->currentTripInfo();
+    if (trip && model->currentTripModel) {
+        if (!trip->pendingPoints().empty() || !trip->pendingFlies().empty() || !trip->pendingSleeps().empty() ||
+            !trip->pendingTips().empty() || !trip->isCreatedInServer() || trip->dirty || trip->endDate)
+            return true;
+    }
+    workmode = 1;
+    return false;
+}
+
+bool OstraSyncService::canUpload() {
+    if (workmode == 0) return true;
+    auto trip = currentTrip();
+    if (trip && trip->wifiOnly && OstraModel::sharedInstance()->networkStatus() != 0) return false;
+    return true;
+}
+
+// --- Choosing the step -----------------------------------------------------------
+
+struct OstraSyncService::Plan {
+    OstraSyncStep step = OstraSyncStep::None;
+    std::shared_ptr<OstraFlyInfo> fly;
+    std::shared_ptr<OstraSleepInfo> sleep;
+    std::shared_ptr<RLReview> tip;
+    std::vector<std::shared_ptr<OstraWaypoint>> points;  // one waypoint, or the track-point batch
+};
+
+bool OstraSyncService::rejectedTooOften(const void* item, OstraSyncStep step) const {
+    auto found = rejections_.find({item, static_cast<int>(step)});
+    return found != rejections_.end() && !found->second.item.expired() && found->second.count >= kMaxRejections;
+}
+
+bool OstraSyncService::isSkipped(const OstraSyncModel& item) const {
+    for (const auto& [key, rejection] : rejections_)
+        if (key.first == &item && !rejection.item.expired() && rejection.count >= kMaxRejections) return true;
+    return false;
+}
+
+bool OstraSyncService::anySkipped() const {
+    for (const auto& [key, rejection] : rejections_)
+        if (!rejection.item.expired() && rejection.count >= kMaxRejections) return true;
+    return false;
+}
+
+OstraSyncService::Plan OstraSyncService::plan() const {
+    Plan plan;
+    auto trip = currentTrip();
+    if (!trip || !trip->shouldUpload) return plan;
+    const void* tripKey = trip.get();
+    if (!trip->isCreatedInServer()) {
+        if (!rejectedTooOften(tripKey, OstraSyncStep::CreateTrip)) plan.step = OstraSyncStep::CreateTrip;
+        return plan;  // nothing else can go before the trip exists
+    }
+    if (trip->dirty && !rejectedTooOften(tripKey, OstraSyncStep::UpdateTrip)) {
+        plan.step = OstraSyncStep::UpdateTrip;
+        return plan;
+    }
+    for (auto& fly : trip->pendingFlies()) {
+        if (fly && !isSkipped(*fly)) {
+            plan.step = OstraSyncStep::Flight;
+            plan.fly = fly;
+            return plan;
+        }
+    }
+    for (auto& sleep : trip->pendingSleeps()) {
+        if (sleep && !isSkipped(*sleep)) {
+            plan.step = OstraSyncStep::Stay;
+            plan.sleep = sleep;
+            return plan;
+        }
+    }
+    for (auto& tip : trip->pendingTips()) {
+        if (tip && !isSkipped(*tip)) {
+            plan.step = OstraSyncStep::Tip;
+            plan.tip = tip;
+            return plan;
+        }
+    }
+    std::vector<std::shared_ptr<OstraWaypoint>> pending;
+    for (auto& point : trip->pendingPoints())
+        if (point && !isSkipped(*point)) pending.push_back(point);
+    if (!pending.empty()) {
+        if (!pending.front()->isTrackpoint()) {
+            plan.step = OstraSyncStep::Waypoint;
+            plan.points = {pending.front()};
+            return plan;
+        }
+        // Track points in order, passing over waypoints still pending
+        // between them; the batch is full at 501.
+        for (auto& point : pending) {
+            if (!point->isTrackpoint()) continue;
+            plan.points.push_back(point);
+            if (plan.points.size() > kTrackpointBatch - 1) break;
+        }
+        plan.step = OstraSyncStep::Trackpoints;
+        return plan;
+    }
+    // Ending the trip clears it, skipped items included: keep them.
+    if (trip->endDate && !anySkipped() && !rejectedTooOften(tripKey, OstraSyncStep::CompleteTrip))
+        plan.step = OstraSyncStep::CompleteTrip;
+    return plan;
+}
+
+OstraSyncStep OstraSyncService::nextStep() const { return plan().step; }
+
+// --- Running a step ----------------------------------------------------------------
+
+void OstraSyncService::sync() {
+    auto trip = currentTrip();
+    Plan next = plan();
+    std::shared_ptr<OstraAPICall> call;
+    std::vector<std::shared_ptr<OstraSyncModel>> items;
+    switch (next.step) {
+        case OstraSyncStep::None:
+            setStatus(0);
+            return;
+        case OstraSyncStep::CreateTrip: {
+            auto create = OstraAPICall::create<OstraCreateTripAPICall>();
+            create->handlingTrip = trip;
+            call = create;
+            break;
+        }
+        case OstraSyncStep::UpdateTrip: {
+            auto update = OstraAPICall::create<OstraUpdateTripOperationAPICall>();
+            update->trip = trip;
+            update->showNetworkErrorDialog = showNetworkErrorDialog;
+            call = update;
+            break;
+        }
+        case OstraSyncStep::Flight: {
+            items = {next.fly};
+            if (next.fly->syncDate && next.fly->needUpdateDepartureArrivalInformation) {
+                auto update = OstraAPICall::create<RLUpdateFlyInfoAPICall>();
+                update->fly = next.fly;
+                call = update;
+            } else {
+                auto add = OstraAPICall::create<OstraNewFlysHotelAPICall>();
+                add->trip = trip;
+                add->fly = next.fly;
+                call = add;
+            }
+            break;
+        }
+        case OstraSyncStep::Stay: {
+            items = {next.sleep};
+            auto add = OstraAPICall::create<OstraNewFlysHotelAPICall>();
+            add->trip = trip;
+            add->sleep = next.sleep;
+            call = add;
+            break;
+        }
+        case OstraSyncStep::Tip:
+            startTip(next.tip);
+            return;
+        case OstraSyncStep::Waypoint: {
+            items = {next.points.front()};
+            auto upload = OstraAPICall::create<ostraUploadWaypointAPICall>();
+            upload->handlingWaypoint = next.points.front();
+            upload->trip = trip;
+            call = upload;
+            break;
+        }
+        case OstraSyncStep::Trackpoints: {
+            items.assign(next.points.begin(), next.points.end());
+            auto upload = OstraAPICall::create<OstraUploadTrackpointsAPICall>();
+            upload->points = next.points;
+            call = upload;
+            break;
+        }
+        case OstraSyncStep::CompleteTrip: {
+            auto complete = OstraAPICall::create<OstraCompleteTripAPICall>();
+            complete->trip = trip;
+            call = complete;
+            break;
+        }
+    }
+    startCall(std::move(call), next.step, std::move(items));
+}
+
+void OstraSyncService::startCall(std::shared_ptr<OstraAPICall> call, OstraSyncStep step,
+                                 std::vector<std::shared_ptr<OstraSyncModel>> items) {
+    setStatus(1);
+    if (workingCall) workingCall->delegate.reset();
+    call->delegate = std::static_pointer_cast<OstraAPICallDelegate>(shared_from_this());
+    workingCall = call;
+    workingStep_ = step;
+    workingItems_ = std::move(items);
+    starting_ = true;
+    call->call();
+    starting_ = false;
+    if (workingCall != call) return;  // stopped or replaced while starting
+    if (!call->isWorking && !deferredOutcome_) {
+        // The command started nothing and will report nothing (an item it
+        // leaves alone): end the pass instead of waiting forever.
+        call->delegate.reset();
+        workingCall.reset();
+        workingStep_ = OstraSyncStep::None;
+        workingItems_.clear();
+        setStatus(0);
+        return;
+    }
+    auto presenter = presentViewController.lock();
+    if (!presenter) return;
+    switch (step) {
+        case OstraSyncStep::Waypoint:
+            presenter->waypointStatusChanged(std::static_pointer_cast<OstraWaypoint>(workingItems_.front()));
+            break;
+        case OstraSyncStep::CompleteTrip:
+            presenter->tripStatusChanged();
+            break;
+        case OstraSyncStep::Trackpoints:
+            break;
+        default:
+            updateView();
+    }
+}
+
+void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
+    auto trip = currentTrip();
+    // Another upload of this tip runs (an editor's): it reports to its own
+    // caller, and this pass ends here instead of waiting for it.
+    if (tip->syncing) {
+        setStatus(0);
+        return;
+    }
+    setStatus(1);
+    tip->tripId = trip ? trip->travelId : 0;
+    if (workingCall) workingCall->delegate.reset();
+    workingCall.reset();
+    workingStep_ = OstraSyncStep::Tip;
+    workingItems_ = {tip};
+    const uint64_t pass = ++passNumber_;
+    std::weak_ptr<OstraSyncService> weak = weak_from_this();
+    std::weak_ptr<RLReview> weakTip = tip;
+    tip->syncWith(
+        [weak, weakTip, pass](const Json&) {
+            auto self = weak.lock();
+            auto tip = weakTip.lock();
+            if (!self) return;
+            if (auto presenter = self->presentViewController.lock(); presenter && tip) presenter->tipStatusChanged(tip);
+            if (!self->isTipPass(pass)) return;
+            self->workingStep_ = OstraSyncStep::None;
+            self->workingItems_.clear();
+            self->saveProgress();
+            if (self->hasUnsyncedChanges() && self->canUpload()) {
+                self->setStatus(1);
+                self->sync();
+            } else {
+                self->setStatus(0);
+            }
+        },
+        [weak, weakTip, pass] {
+            auto self = weak.lock();
+            auto tip = weakTip.lock();
+            if (!self) return;
+            if (auto presenter = self->presentViewController.lock(); presenter && tip) presenter->tipStatusChanged(tip);
+            if (!self->isTipPass(pass)) return;
+            self->workingStep_ = OstraSyncStep::None;
+            self->workingItems_.clear();
+            self->workmode = 1;
+            self->setStatus(0);
+        });
+    if (workingStep_ != OstraSyncStep::Tip || passNumber_ != pass) return;  // already answered
+    if (auto presenter = presentViewController.lock()) {
+        presenter->tipStatusChanged(tip);
+        updateView();
+    }
+}
+
+bool OstraSyncService::isTipPass(uint64_t pass) const {
+    return status_ == 1 && workingStep_ == OstraSyncStep::Tip && passNumber_ == pass;
+}
+
+void OstraSyncService::saveProgress() {
+    auto model = OstraModel::sharedInstance();
+    if (model->localCache) model->localCache->saveCurrentTripWaypoints();
+    // Server ids and flags of the trip live in the trip archive: without it a
+    // restart would create the trip again or post items twice.
+    model->saveTripToDisk();
+}
+
+void OstraSyncService::stop() {
+    workmode = 1;
+    status_ = 0;
+    workingStep_ = OstraSyncStep::None;
+    workingItems_.clear();
+    ++passNumber_;
+    if (workingCall) workingCall->cancel();
+    updateView();
+}
+
+void OstraSyncService::checkFlightInformation() {
+    auto trip = currentTrip();
+    if (!trip || !trip->isCreatedInServer()) return;
+    for (auto& fly : trip->flies) {
+        if (fly && fly->needFetchDetailFromServer) {
+            auto fetch = OstraAPICall::create<OstraGetFlightInfoAPICall>();
+            fetch->call();
+            return;
+        }
+    }
+}
+
+void OstraSyncService::networkChanged() {
+    auto trip = currentTrip();
+    if (!trip) return;
+    const int network = OstraModel::sharedInstance()->networkStatus();
+    if (workmode == 1) {
+        if ((!trip->wifiOnly && network == 1) || network == 0)
+            timeToCheck();
+        else if (status_ != 0)
+            stop();
+    } else if (network == 2 && status_ != 0) {
+        stop();
+    }
+}
+
+void OstraSyncService::updateView() {
+    if (auto presenter = presentViewController.lock()) presenter->updateView();
+}
+
+void OstraSyncService::setStatus(int status) {
+    const bool changed = status != status_;
+    status_ = status;
+    if (changed) updateView();
+}
+
+void OstraSyncService::targetTripIsRemoved() {
+    OstraModel::sharedInstance()->clearCurrentTrip();
+    core::NotificationCenter::defaultCenter()->post(V_REMOVE_TRAVEL_SUCCEED, nullptr, core::UserInfo{});
+}
+
+// --- Command outcomes -----------------------------------------------------------------
+
+void OstraSyncService::tellPresenterAbout(const std::shared_ptr<OstraAPICall>& call) {
+    auto presenter = presentViewController.lock();
+    if (!presenter) return;
+    if (auto upload = std::dynamic_pointer_cast<ostraUploadWaypointAPICall>(call))
+        presenter->waypointStatusChanged(upload->handlingWaypoint);
+    else if (std::dynamic_pointer_cast<OstraCompleteTripAPICall>(call))
+        presenter->tripStatusChanged();
+    else
+        updateView();
+}
+
+bool OstraSyncService::deferIfStarting(std::function<void()> outcome) {
+    if (!starting_) return false;
+    // Reported from inside call(): let the start finish (and the presenter
+    // hear it) before the outcome is handled.
+    deferredOutcome_ = true;
+    std::weak_ptr<OstraSyncService> weak = weak_from_this();
+    core::dispatchMain([weak, outcome = std::move(outcome)] {
+        if (auto self = weak.lock()) {
+            self->deferredOutcome_ = false;
+            outcome();
+        }
+    });
+    return true;
+}
+
+void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
+    if (deferIfStarting([this, call] { apiCallSucceed(call); })) return;
+    if (workingCall && call != workingCall) return;  // a stopped pass's command
+    saveProgress();
+    if (workingCall) {
+        tellPresenterAbout(workingCall);
+        workingCall.reset();
+    }
+    workingStep_ = OstraSyncStep::None;
+    workingItems_.clear();
+    if (hasUnsyncedChanges() && canUpload()) {
+        setStatus(1);
+        sync();
+    } else {
+        setStatus(0);
+    }
+}
+
+void OstraSyncService::apiCallFailed(std::shared_ptr<OstraAPICall> call, int errorCode) {
+    if (deferIfStarting([this, call, errorCode] { apiCallFailed(call, errorCode); })) return;
+    if (workingCall && call != workingCall) return;  // a stopped pass's command
+    workmode = 1;
+    setStatus(0);
+    if (workingCall) {
+        countRejection(errorCode);
+        tellPresenterAbout(workingCall);
+        workingCall.reset();
+    }
+    workingStep_ = OstraSyncStep::None;
+    workingItems_.clear();
+}
+
+void OstraSyncService::apiCallInProgress(float progress) {
+    auto presenter = presentViewController.lock();
+    if (!presenter) return;
+    if (auto upload = std::dynamic_pointer_cast<ostraUploadWaypointAPICall>(workingCall))
+        presenter->waypoint(upload->handlingWaypoint, progress);
+}
+
+void OstraSyncService::countRejection(int errorCode) {
+    // Only a client error that the server explained counts: network
+    // failures and server errors say nothing about the item.
+    const int statusCode = workingCall ? workingCall->failedStatusCode : 0;
+    if (errorCode == 0 || statusCode < 400 || statusCode >= 500) return;
+    const int step = static_cast<int>(workingStep_);
+    std::vector<std::pair<const void*, std::weak_ptr<void>>> keys;
+    if (workingItems_.empty()) {
+        if (auto trip = currentTrip()) keys.emplace_back(trip.get(), trip);
+    } else {
+        for (auto& item : workingItems_) keys.emplace_back(item.get(), item);
+    }
+    bool becameSkipped = false;
+    for (auto& [key, owner] : keys) {
+        auto& rejection = rejections_[{key, step}];
+        if (rejection.item.expired()) rejection = Rejection{owner, 0};
+        if (++rejection.count == kMaxRejections) becameSkipped = true;
+    }
+    if (!becameSkipped) return;
+    if (auto presenter = presentViewController.lock())
+        presenter->itemSkipped(workingStep_, workingItems_.empty() ? nullptr : workingItems_.front(), errorCode);
+}
