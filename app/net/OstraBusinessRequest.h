@@ -71,6 +71,20 @@ protected:
     virtual void failWithRequest(std::shared_ptr<OstraJsonRequest> request);
     virtual void cancelWithRequest(std::shared_ptr<OstraJsonRequest> request);
 
+    // Remembers the delegate's addresses (the object's own and its delegate
+    // part), so delegateEqualsTo still answers once the delegate is being
+    // destroyed and its weak reference no longer locks.
+    template <typename D>
+    void rememberDelegate(const std::shared_ptr<D>& d) {
+        delegateAddress_ = static_cast<const void*>(d.get());
+        delegateObjectAddress_ = d ? dynamic_cast<const void*>(d.get()) : nullptr;
+    }
+    bool isDelegateAddress(const void* object) const {
+        return object && (object == delegateAddress_ || object == delegateObjectAddress_);
+    }
+
 private:
+    const void* delegateAddress_ = nullptr;
+    const void* delegateObjectAddress_ = nullptr;
     void leaveHolder();
 };

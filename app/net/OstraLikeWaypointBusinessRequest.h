@@ -1,0 +1,42 @@
+#pragma once
+// Likes or unlikes a waypoint (POST "recommendations/add/" or
+// "recommendations/delete/" with "id" and "type" 1). Without a signed-in
+// user the sign-in prompt shows instead and nothing is sent. While a like of
+// a waypoint is in flight, asking again for the same waypoint does nothing.
+// Success flips the waypoint's like and its count; failure and cancel change
+// nothing. The delegate hears the outcome either way.
+#include <memory>
+
+#include "app/net/OstraBusinessRequest.h"
+
+class OstraLikeWaypointBusinessRequest;
+class OstraWaypoint;
+
+class OstraLikeWaypointBusinessRequestDelegate {
+public:
+    virtual ~OstraLikeWaypointBusinessRequestDelegate() = default;
+    virtual void likeWaypointBusinessRequestFinished(std::shared_ptr<OstraLikeWaypointBusinessRequest> request,
+                                                     bool succeed) = 0;
+};
+
+class OstraLikeWaypointBusinessRequest : public OstraBusinessRequest {
+public:
+    void likeWayponit(std::shared_ptr<OstraWaypoint> waypoint, bool markAsLike);
+
+    std::shared_ptr<OstraLikeWaypointBusinessRequestDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<OstraLikeWaypointBusinessRequestDelegate>& delegate);
+    bool delegateEqualsTo(const void* object) const override;
+
+    // The waypoint whose like is in flight; nullptr when none.
+    std::shared_ptr<OstraWaypoint> handlingWaypoint;
+
+protected:
+    void succeedWithRequest(std::shared_ptr<OstraJsonRequest> request,
+                            std::shared_ptr<OstraJsonResponse> response) override;
+    void failWithRequest(std::shared_ptr<OstraJsonRequest> request) override;
+    void cancelWithRequest(std::shared_ptr<OstraJsonRequest> request) override;
+
+private:
+    void report(bool succeed);
+    std::weak_ptr<OstraLikeWaypointBusinessRequestDelegate> delegate_;
+};

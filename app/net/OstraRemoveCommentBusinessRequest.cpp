@@ -1,0 +1,29 @@
+#include "app/net/OstraRemoveCommentBusinessRequest.h"
+
+#include "app/model/OstraCommentInfo.h"
+
+void OstraRemoveCommentBusinessRequest::setDelegate(
+    const std::shared_ptr<OstraRemoveCommentBusinessRequestDelegate>& delegate) {
+    delegate_ = delegate;
+    rememberDelegate(delegate);
+}
+
+bool OstraRemoveCommentBusinessRequest::delegateEqualsTo(const void* object) const { return isDelegateAddress(object); }
+
+void OstraRemoveCommentBusinessRequest::removeComment(std::shared_ptr<OstraCommentInfo> toRemove) {
+    comment = std::move(toRemove);
+    auto request = requestWithPath("comments/delete/");
+    request->setPostValue(comment ? comment->commentId : uint64_t(0), "id");
+    startRequest();
+}
+
+void OstraRemoveCommentBusinessRequest::succeedWithRequest(std::shared_ptr<OstraJsonRequest>,
+                                                           std::shared_ptr<OstraJsonResponse>) {
+    report(true);
+}
+void OstraRemoveCommentBusinessRequest::failWithRequest(std::shared_ptr<OstraJsonRequest>) { report(false); }
+void OstraRemoveCommentBusinessRequest::cancelWithRequest(std::shared_ptr<OstraJsonRequest>) { report(false); }
+
+void OstraRemoveCommentBusinessRequest::report(bool succeed) {
+    if (auto d = delegate_.lock()) d->comment(comment, succeed);
+}
