@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/model/OstraModelHooks.h"
+#include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
 #include "platform/core/Format.h"
@@ -130,6 +132,27 @@ void OstraGeo::getGeoLocationForWaypoint(std::shared_ptr<OstraWaypoint> waypoint
     accessor_->startAsyncRequest(request);
 }
 
+void OstraGeo::getGeoLocationForTrip(std::shared_ptr<OstraTrip> newTrip) {
+    trip = std::move(newTrip);
+    tripRequest_.reset();
+    if (!trip || !geo::CoordinateIsValid(trip->startCoordinate())) return;
+    auto request = OstraJsonRequest::requestWithURL(core::Url::fromString(coordinateURLText(trip->startCoordinate())));
+    request->tag = kTripTag;
+    request->delegate = weak_from_this();
+    request->networkErrorMessage.reset();
+    tripRequest_ = request;
+    accessor_->startAsyncRequest(request);
+}
+
+bool OstraGeo::isTripRequest(const std::shared_ptr<OstraRequest>& request) const {
+    return request && request == tripRequest_.lock();
+}
+
+void OstraGeo::forgetTrip() {
+    tripRequest_.reset();
+    trip.reset();
+}
+
 void OstraGeo::getCoordForAddress(const std::string& address) {
     accessor_->cancelRequestByTag(kAddressTag);
     auto request = OstraJsonRequest::requestWithURL(core::Url::fromString(addressURLText(address)));
@@ -145,8 +168,7 @@ void OstraGeo::cancelAndClearAll() {
     // Requests still waiting for preparation were dropped without a word.
     auto left = std::move(request2waypointDict);
     request2waypointDict.clear();
-    tripRequest_ = nullptr;
-    trip.reset();
+    forgetTrip();
     if (auto d = delegate_.lock())
         for (const auto& [key, waypoint] : left) d->geoCanceledForWaypoint(waypoint);
 }
@@ -183,6 +205,7 @@ void OstraGeo::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::sha
     const Json* answer = response ? response->responseDictionary() : nullptr;
     switch (request->tag) {
         case kWaypointTag: handleWaypointAnswer(request, answer); break;
+        case kTripTag: handleTripAnswer(request, answer); break;
         case kAddressTag: handleAddressAnswer(answer); break;
         default: break;
     }
@@ -205,6 +228,26 @@ void OstraGeo::handleWaypointAnswer(const std::shared_ptr<OstraRequest>& request
     if (d) d->geoSucceedForWaypoint(waypoint);
 }
 
+void OstraGeo::handleTripAnswer(const std::shared_ptr<OstraRequest>& request, const Json* answer) {
+    if (!trip || !isTripRequest(request)) return;
+    auto lookedUp = trip;
+    forgetTrip();
+    Names names = namesFromAnswer(answer, false);
+    if (!names.complete) return;  // nothing to read: the trip stays as it was
+    lookedUp->countryCode = names.countryCode;
+    lookedUp->province = names.province;
+    lookedUp->city = names.city;
+    if (!lookedUp->isCreatedInServer()) return;
+    // Nobody reads the answer of the write-back.
+    auto update = OstraJsonRequest::requestWithURL(ostraAPIURL("trips/update/"));
+    update->networkErrorMessage.reset();
+    update->setPostValue(Json(lookedUp->travelId), "id");
+    if (names.countryCode) update->setPostValue(*names.countryCode, "country");
+    if (names.province) update->setPostValue(*names.province, "province");
+    if (names.city) update->setPostValue(*names.city, "city");
+    accessor_->startAsyncRequest(update);
+}
+
 void OstraGeo::handleAddressAnswer(const Json* answer) {
     geo::Coordinate coordinate{kNotFound, kNotFound};
     if (const Json* first = firstResult(answer)) {
@@ -224,10 +267,7 @@ void OstraGeo::requestDidFail(std::shared_ptr<OstraRequest> request, const core:
                 if (auto d = delegate_.lock()) d->geoFailedForWaypoint(waypoint);
             break;
         case kTripTag:
-            if (request.get() == tripRequest_) {
-                tripRequest_ = nullptr;
-                trip.reset();
-            }
+            if (isTripRequest(request)) forgetTrip();
             break;
         case kAddressTag:
             if (auto d = delegate_.lock()) d->geoCoordFailed();
@@ -244,10 +284,7 @@ void OstraGeo::requestDidCancel(std::shared_ptr<OstraRequest> request) {
                 if (auto d = delegate_.lock()) d->geoCanceledForWaypoint(waypoint);
             break;
         case kTripTag:
-            if (request.get() == tripRequest_) {
-                tripRequest_ = nullptr;
-                trip.reset();
-            }
+            if (isTripRequest(request)) forgetTrip();
             break;
         default: break;  // cancelled address lookups are silent
     }

@@ -118,12 +118,15 @@ private:
     // Takes the waypoint of `request` out of the pending table.
     std::shared_ptr<OstraWaypoint> takeWaypoint(const OstraRequest* request);
     void handleWaypointAnswer(const std::shared_ptr<OstraRequest>& request, const Json* answer);
+    void handleTripAnswer(const std::shared_ptr<OstraRequest>& request, const Json* answer);
     void handleAddressAnswer(const Json* answer);
+    bool isTripRequest(const std::shared_ptr<OstraRequest>& request) const;
+    void forgetTrip();
 
     std::weak_ptr<OstraGeoDelegate> delegate_;
     std::shared_ptr<OstraHTTPAccessor> accessor_;
     // The request of the remembered trip; answers of older ones are dropped.
-    const OstraRequest* tripRequest_ = nullptr;
+    std::weak_ptr<OstraRequest> tripRequest_;
 };
 
 inline constexpr const char* kOstraDefaultGeocoderBase = "http://geocoder.roamlight.com";
