@@ -115,8 +115,9 @@ public:
     void setOldestMessageId(const Json& messageId, uint64_t WithUserId);
 
     // --- Request delegate -----------------------------------------------------
-    // Removes the defaults entry named after the local id of the waypoint
-    // under "waypoint" in the request's user info, and synchronizes.
+    // Removes the defaults entry named after the waypoint under "waypoint" in
+    // the request's user info (its local id text, or an object with
+    // "localId"), and synchronizes. The other two do nothing.
     void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
     void requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
                         std::shared_ptr<OstraResponse> response) override;
@@ -125,6 +126,7 @@ public:
     // Memory warning: nothing to drop.
     void clearMemory() {}
 
+    // NO at creation and after every save.
     bool requireUpdateDisk() const { return requireUpdateDisk_; }
     void setRequireUpdateDisk(bool value) { requireUpdateDisk_ = value; }
 
@@ -142,12 +144,14 @@ private:
     };
     std::optional<Snapshot> takeSnapshot(bool withPhotos);
     void write(const Snapshot& snapshot);
+    // The photo files of one waypoint known to have a photo. Lock held.
+    void writePhotoFiles(OstraWaypoint& waypoint);
     // Whether a snapshot is newer than what was written or cleared for its trip; records it. Lock held.
     bool claim(uint64_t tripLocalId, uint64_t sequence);
     std::optional<gfx::Image> photo(const std::optional<std::string>& waypointId, const char* suffix);
     std::string ownUserIdText() const;
 
-    bool requireUpdateDisk_ = false;
+    std::atomic<bool> requireUpdateDisk_{false};
     core::fs::path dataRootPath_;
     core::fs::path imageRootPath_;
     std::mutex lock_;  // the store's lock: one save or clear at a time
