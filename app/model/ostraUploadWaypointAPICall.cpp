@@ -1,0 +1,388 @@
+#include "app/model/ostraUploadWaypointAPICall.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "app/category/NSMutableDictionary+Base64.h"
+#include "app/model/OstraLocalCache.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraModelHooks.h"
+#include "app/model/OstraPOI.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/people/OstraPassportInfo.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Device.h"
+#include "platform/core/Digest.h"
+#include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Strings.h"
+#include "platform/http/Transport.h"
+#include "platform/ui/StatusBarTextWindow.h"
+#include "platform/ui/Toast.h"
+
+namespace {
+
+// nil, empty and "<null>" all mean the name is not known.
+bool isMissingName(const std::optional<std::string>& name) { return !name || name->empty() || *name == "<null>"; }
+
+// The shortest text that reads back as the same single-precision number.
+std::string floatText(double value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+ostraUploadWaypointAPICall::ostraUploadWaypointAPICall() : geo(std::make_shared<OstraGeo>()) {}
+
+ostraUploadWaypointAPICall::~ostraUploadWaypointAPICall() {
+    if (geo) geo->setDelegate({});
+    if (tokenTransfer_) tokenTransfer_->cancel();
+    if (uploader_) uploader_->cancel();
+}
+
+std::shared_ptr<ostraUploadWaypointAPICall> ostraUploadWaypointAPICall::self() {
+    return std::static_pointer_cast<ostraUploadWaypointAPICall>(shared_from_this());
+}
+
+void ostraUploadWaypointAPICall::call() {
+    if (isWorking) return;
+    OstraAPICall::call();
+    cancelling_ = false;
+    auto me = self();
+    if (!trip || !handlingWaypoint) {
+        // Nothing to upload: fail on the next turn, as a request would.
+        step_ = Step::Token;
+        std::weak_ptr<ostraUploadWaypointAPICall> weak = me;
+        core::dispatchMain([weak] {
+            if (auto s = weak.lock(); s && s->step_ == Step::Token && !s->tokenTransfer_) s->endWithoutPost(true);
+        });
+        return;
+    }
+    handlingWaypoint->syncing = true;
+    handlingWaypoint->travelId = trip->travelId;
+    ui::StatusBarTextWindow::shared().showText(core::localized("SYNCING"));
+    if (isMissingName(handlingWaypoint->countryCode) && isMissingName(handlingWaypoint->province) &&
+        isMissingName(handlingWaypoint->city)) {
+        step_ = Step::Geocoding;
+        if (!geo) geo = std::make_shared<OstraGeo>();
+        geo->setDelegate(std::static_pointer_cast<OstraGeoDelegate>(me));
+        geo->getGeoLocationForWaypoint(handlingWaypoint);
+    } else {
+        requestUploadToken();
+    }
+}
+
+void ostraUploadWaypointAPICall::cancel() {
+    auto me = self();
+    cancelling_ = true;
+    Step running = step_;
+    OstraAPICall::cancel();
+    if (geo) geo->cancelAndClearAll();  // a running lookup ends the command through geoCanceledForWaypoint
+    switch (running) {
+        case Step::Token:
+            if (tokenTransfer_) tokenTransfer_->cancel();
+            tokenTransfer_.reset();
+            endWithoutPost(false);
+            break;
+        case Step::Photo:
+            if (uploader_) uploader_->cancel();
+            endWithoutPost(false);
+            break;
+        case Step::Posting:
+            // A post still being prepared is dropped without a callback.
+            if (step_ == Step::Posting && postRequest_ && !postRequest_->canceled()) {
+                isWorking = false;
+                canceledRequest(postRequest_);
+                finish();
+            }
+            break;
+        case Step::Geocoding:
+        case Step::Idle: break;
+    }
+    cancelling_ = false;
+}
+
+// --- Geocoding -------------------------------------------------------------------
+
+void ostraUploadWaypointAPICall::geoSucceedForWaypoint(std::shared_ptr<OstraWaypoint> waypoint) {
+    if (step_ == Step::Geocoding && waypoint == handlingWaypoint) continueAfterGeocoding();
+}
+
+void ostraUploadWaypointAPICall::geoFailedForWaypoint(std::shared_ptr<OstraWaypoint> waypoint) {
+    // Without names the upload still goes on.
+    if (step_ == Step::Geocoding && waypoint == handlingWaypoint) continueAfterGeocoding();
+}
+
+void ostraUploadWaypointAPICall::geoCanceledForWaypoint(std::shared_ptr<OstraWaypoint> waypoint) {
+    if (step_ != Step::Geocoding || waypoint != handlingWaypoint) return;
+    // A cancel from elsewhere must still end the command with a report.
+    endWithoutPost(!cancelling_);
+}
+
+void ostraUploadWaypointAPICall::continueAfterGeocoding() { requestUploadToken(); }
+
+// --- Token and photo -------------------------------------------------------------
+
+void ostraUploadWaypointAPICall::requestUploadToken() {
+    step_ = Step::Token;
+    auto url = ostraAPIURL(kTokenPath);
+    if (!url) {
+        work(std::nullopt);
+        return;
+    }
+    http::Request request;
+    request.method = "GET";
+    request.url = url->absoluteString();
+    std::weak_ptr<ostraUploadWaypointAPICall> weak = self();
+    http::TransferCallbacks callbacks;
+    callbacks.completion = [weak](http::Response response) {
+        auto s = weak.lock();
+        if (!s || s->step_ != Step::Token) return;
+        s->tokenTransfer_.reset();
+        std::optional<std::string> token;
+        if (!response.failed() && response.statusCode == 200) {
+            auto parsed = core::parseJson(std::string_view(reinterpret_cast<const char*>(response.body.data()),
+                                                           response.body.size()));
+            if (parsed.ok() && parsed->is_object() && core::boolValue(*parsed, "enabled")) {
+                const Json* value = core::field(*parsed, "token");
+                if (value && value->is_string() && !value->get_ref<const std::string&>().empty())
+                    token = value->get<std::string>();
+            }
+        }
+        if (token)
+            s->uploadPhotoWithToken(*token);
+        else
+            s->work(std::nullopt);
+    };
+    tokenTransfer_ = http::Transport::shared().start(std::move(request), std::move(callbacks));
+}
+
+void ostraUploadWaypointAPICall::uploadPhotoWithToken(const std::string& token) {
+    step_ = Step::Photo;
+    std::optional<core::Data> jpeg;
+    if (handlingWaypoint && handlingWaypoint->imageUpdate && handlingWaypoint->type() != 2) {
+        if (auto image = handlingWaypoint->image(); image && !image->empty()) {
+            auto encoded = scaleImage(*image).jpegData(kPhotoQuality);
+            if (encoded.ok() && !encoded->empty()) jpeg = std::move(*encoded);
+        }
+    }
+    if (!jpeg) {
+        work(std::nullopt);
+        return;
+    }
+    uploader_ = outside::PhotoUploader::create(std::static_pointer_cast<outside::PhotoUploaderDelegate>(self()));
+    uploader_->upload(*jpeg, photoKeyFor(*jpeg), token);
+}
+
+std::string ostraUploadWaypointAPICall::photoKeyFor(const core::Data& jpeg) {
+    core::DateFormatter formatter(kPhotoKeyDateFormat);
+    std::string d = formatter.stringFromDate(core::Date::now());
+    const auto& userSlot = OstraModelHooks::shared().currentUserInfo;
+    auto user = userSlot ? userSlot() : nullptr;
+    const auto& tripSlot = OstraTripHooks::shared().currentTrip;
+    auto current = tripSlot ? tripSlot() : nullptr;
+    std::string h = core::format("%@_%llu_%llu", d, user ? user->userId : 0, current ? current->travelId : 0);
+    auto dataHash = static_cast<int32_t>(
+        core::stableHash32(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())));
+    auto textHash = static_cast<int32_t>(core::stableHash32(h));
+    return core::format("photo_d_%@_%d_%d.jpg", h, dataHash, textHash);
+}
+
+void ostraUploadWaypointAPICall::uploadSucceeded(outside::PhotoUploader& uploader, const std::string&,
+                                                 const Json& answer) {
+    if (step_ != Step::Photo || &uploader != uploader_.get()) return;
+    work(answer.is_object() ? core::optionalString(answer, "key") : std::nullopt);
+}
+
+void ostraUploadWaypointAPICall::uploadFailed(outside::PhotoUploader& uploader, const std::string&,
+                                              const core::Error&) {
+    // The photo then travels inside the post.
+    if (step_ == Step::Photo && &uploader == uploader_.get()) work(std::nullopt);
+}
+
+void ostraUploadWaypointAPICall::uploadProgressUpdated(outside::PhotoUploader& uploader, const std::string&,
+                                                       double fraction) {
+    if (step_ == Step::Photo && &uploader == uploader_.get()) setProgress(static_cast<float>(fraction));
+}
+
+void ostraUploadWaypointAPICall::setProgress(float progress) {
+    if (handlingWaypoint) handlingWaypoint->uploadProgress = progress;
+    if (auto d = currentDelegate(); d && d->respondsToApiCallInProgress()) d->apiCallInProgress(progress);
+    if (progressBlock) progressBlock(progress);
+}
+
+gfx::Image ostraUploadWaypointAPICall::scaleImage(const gfx::Image& image) {
+    double width = image.width(), height = image.height();
+    if (!(height > width) || !(width > kMaxPortraitWidth)) return image;
+    int newHeight = static_cast<int>(std::lround(height * kMaxPortraitWidth / width));
+    return image.rotatedToUp().scaledTo(kMaxPortraitWidth, newHeight);
+}
+
+geo::Coordinate ostraUploadWaypointAPICall::getCoorinateFrom(const OstraWaypoint& waypoint) {
+    if (geo::CoordinateIsValid(waypoint.coordinate())) return waypoint.coordinate();
+    // poi() may reset a dangling stay link, so ask a copy of the pointer.
+    auto poi = const_cast<OstraWaypoint&>(waypoint).poi();
+    if (poi && geo::CoordinateIsValid(poi->coord)) return poi->coord;
+    return kOstraInvalidCoordinate;
+}
+
+// --- The post ----------------------------------------------------------------------
+
+bool ostraUploadWaypointAPICall::sendsPhotoInPost(const std::optional<std::string>& photoKey) const {
+    if (!handlingWaypoint || handlingWaypoint->type() == 2) return false;
+    if (photoKey && !photoKey->empty()) return false;
+    return !handlingWaypoint->syncDate || handlingWaypoint->imageUpdate;
+}
+
+Json ostraUploadWaypointAPICall::formFields(const std::optional<std::string>& photoKey) {
+    Json form = Json::object();
+    auto& wp = *handlingWaypoint;
+    if (photoKey && !photoKey->empty()) form["photo_qn_key"] = *photoKey;
+    geo::Coordinate coordinate = getCoorinateFrom(wp);
+    if (geo::CoordinateIsValid(coordinate)) {
+        form["lon"] = floatText(coordinate.longitude);
+        form["lat"] = floatText(coordinate.latitude);
+    }
+    core::Date now = core::Date::now();
+    form["time"] = wp.date.value_or(now).timeIntervalSince1970();
+    form["timezone"] = wp.timezone ? wp.timezone->name() : core::TimeZone::defaultTimeZone().name();
+    core::Date contentDate = wp.lastModified ? *wp.lastModified : wp.date.value_or(now);
+    form["last_modified"] = contentDate.timeIntervalSince1970();
+    waypointContentDate = contentDate;
+    form["text"] = wp.note.value_or("");
+
+    Json exif = wp.photoMetadata && wp.photoMetadata->is_object() ? *wp.photoMetadata : Json::object();
+    Base64::convertBinaryDataToBase64String(exif);
+    exif["VERSION"] = "IPHONE";
+    form["exif"] = core::toCompactJson(exif);
+
+    if (wp.type() == 2) form["del_photo"] = 1;
+    std::vector<std::string> sync;
+    if (wp.syncSina) sync.push_back("sina");
+    if (wp.syncTencent) sync.push_back("tencent");
+    form["sync"] = core::join(sync, ",");
+    form["cover"] = wp.cover ? 1 : 0;
+    form["privacy"] = static_cast<unsigned>(wp.privacy);
+    if (!isMissingName(wp.countryCode)) form["country"] = *wp.countryCode;
+    if (!isMissingName(wp.province)) form["province"] = *wp.province;
+    if (!isMissingName(wp.city)) form["city"] = *wp.city;
+    if (auto poi = wp.poi()) {
+        form["poi_id"] = poi->id;
+        form["poi_verified"] = poi->verified ? 1 : 0;
+    }
+    return form;
+}
+
+void ostraUploadWaypointAPICall::work(const std::optional<std::string>& photoKey) {
+    step_ = Step::Posting;
+    editing_ = handlingWaypoint->syncDate.has_value();
+    std::string path = editing_ ? core::format(kEditPathFormat, trip->travelId, handlingWaypoint->remoteId)
+                                : core::format(kAddPathFormat, trip->travelId);
+    auto request = requestWithPath(path);
+    request->uploadProgressDelegate = std::static_pointer_cast<OstraProgressDelegate>(self());
+    request->setPostDictionary(formFields(photoKey));
+    request->isPost = true;
+    if (sendsPhotoInPost(photoKey))
+        if (auto image = handlingWaypoint->image(); image && !image->empty()) request->attachImage(*image, "photo");
+    postRequest_ = request;
+    accessor->startAsyncRequest(request);
+}
+
+void ostraUploadWaypointAPICall::succeedWithRequest(std::shared_ptr<OstraJsonRequest>,
+                                                    std::shared_ptr<OstraJsonResponse> response) {
+    step_ = Step::Idle;
+    postRequest_.reset();
+    ui::StatusBarTextWindow::shared().hide();
+    auto& wp = *handlingWaypoint;
+    wp.syncing = false;
+    std::string message;
+    if (editing_) {
+        message = "INFO_EDIT_WAYPOINT";
+        wp.imageUpdate = false;
+    } else {
+        message = "INFO_ADD_WAYPOINT";
+    }
+    wp.syncDate = waypointContentDate;
+    waypointContentDate.reset();
+    const Json* answer = response ? response->responseJSON() : nullptr;
+    if (answer && !answer->is_object()) answer = nullptr;
+    if (!wp.isTrackpoint() && wp.remoteId == 0 && answer) wp.remoteId = core::idValue(*answer, "id");
+    bool phone = !core::Device::isPad();
+    if (phone && answer) {
+        const Json* passport = core::field(*answer, "new_passport");
+        const auto& share = OstraModelServices::shared().shareNewPassport;
+        if (passport && passport->is_object() && share) share(OstraPassportInfo::passportInfoFromDict(*passport));
+    }
+    double mileage = answer ? core::doubleValue(*answer, "mileage_added") : 0.0;
+    if (mileage >= kMinMileage) message = core::localizedFormat("INFO_TRIP_MILES_ADDED", mileage);
+    if (phone) ui::Toast::show(core::localized(message), ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);
+    if (finishBlock) finishBlock();
+}
+
+void ostraUploadWaypointAPICall::failedRequest(std::shared_ptr<OstraJsonRequest>, const core::Error*,
+                                               std::shared_ptr<OstraJsonResponse> response) {
+    step_ = Step::Idle;
+    postRequest_.reset();
+    waypointContentDate.reset();
+    ui::StatusBarTextWindow::shared().hide();
+    handlingWaypoint->syncing = false;
+    if (!currentDelegate() && !failedBlock) return;
+    int code = errorCodeOf(response);
+    // Only a waypoint the server once had can be gone from it; a new one
+    // answered so is kept, and the failure reported.
+    if (code == kWaypointGoneErrorCode && (handlingWaypoint->remoteId != 0 || handlingWaypoint->syncDate)) {
+        dropGoneWaypoint();
+        if (auto d = currentDelegate()) d->apiCallSucceed(self());
+        if (finishBlock) finishBlock();
+        return;
+    }
+    reportFailure(code);
+}
+
+void ostraUploadWaypointAPICall::canceledRequest(std::shared_ptr<OstraJsonRequest>) {
+    step_ = Step::Idle;
+    postRequest_.reset();
+    waypointContentDate.reset();
+    ui::StatusBarTextWindow::shared().hide();
+    if (handlingWaypoint) handlingWaypoint->syncing = false;
+    if (failedBlock) failedBlock();
+}
+
+void ostraUploadWaypointAPICall::dropGoneWaypoint() {
+    auto& points = trip->points;
+    if (auto index = OstraSyncModel::indexOfSameItem(points, *handlingWaypoint))
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(*index));
+    std::error_code ignored;
+    for (const auto& path : {handlingWaypoint->originalImagePath(), handlingWaypoint->bigImagePath(),
+                             handlingWaypoint->smallImagePath()})
+        core::fs::remove(path, ignored);
+    if (trip->isCurrentTrip()) {
+        auto model = OstraModel::sharedInstance();
+        if (model->localCache) model->localCache->saveCurrentTripWaypoints();
+    }
+}
+
+void ostraUploadWaypointAPICall::reportFailure(int errorCode) {
+    if (auto d = currentDelegate()) d->apiCallFailed(self(), errorCode);
+    if (failedBlock) failedBlock();
+}
+
+void ostraUploadWaypointAPICall::endWithoutPost(bool failure) {
+    auto me = self();
+    step_ = Step::Idle;
+    ui::StatusBarTextWindow::shared().hide();
+    if (handlingWaypoint) handlingWaypoint->syncing = false;
+    isWorking = false;
+    if (failure)
+        reportFailure(0);
+    else if (failedBlock)
+        failedBlock();
+    finish();
+}
