@@ -392,7 +392,8 @@ void OstraModel::saveTripToDisk() {
 
 void OstraModel::loadTripFromDisk() {
     if (!currentUserInfo_) return;
-    if (!core::fileExists(tripsArchivePath())) return;
+    // A missing app.data is a first sign-in on this device: it reads as no
+    // stored trip, so the phone gets its empty trip as on every sign-in.
     std::shared_ptr<OstraTrip> archived;
     auto stored = storedTrips();
     if (stored) {

@@ -1,0 +1,296 @@
+// Launches, sign-in and sign-out of the app state, and its trips archive.
+#include <string>
+
+#include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraModelHooks.h"
+#include "app/net/OstraNetHooks.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/outside/CrashReporter.h"
+#include "platform/ui/Application.h"
+#include "tests/app/model/AppStateTestSupport.h"
+
+namespace fs = std::filesystem;
+using appstate::AppStateTest;
+
+namespace {
+
+const double kDay = 86400;
+
+std::shared_ptr<core::UserDefaults> defaults() { return core::UserDefaults::standardUserDefaults(); }
+
+std::string readFile(const fs::path& path) { return core::readText(path).value_or(""); }
+
+TEST_F(AppStateTest, FirstLaunchWithoutSessionSignsNobodyIn) {
+    auto model = launch();
+    EXPECT_EQ(model->currentUserInfo(), nullptr);
+    EXPECT_EQ(model->currentTripInfo(), nullptr);
+    ASSERT_NE(model->currentTripModel, nullptr);
+    EXPECT_EQ(model->feedType, 1);
+    EXPECT_EQ(model->operationQueue->name(), "VMODEL.operationQueue");
+    EXPECT_FALSE(model->chinese);
+}
+
+// A remembered user comes back only while the session cookie has more than
+// four days left.
+TEST_F(AppStateTest, SessionCookieDecidesWhetherTheRememberedUserComesBack) {
+    struct Case {
+        double daysLeft;
+        bool signedIn;
+    };
+    for (const Case& c : {Case{3, false}, Case{4.5, true}, Case{5, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.daysLeft);
+        relaunch();
+        http::CookieStorage::shared()->deleteAllCookies();
+        rememberSignIn(makeUser(42, "Mia"), c.daysLeft);
+        auto model = launch();
+        if (c.signedIn) {
+            ASSERT_NE(model->currentUserInfo(), nullptr);
+            EXPECT_EQ(model->currentUserInfo()->userId, 42u);
+            EXPECT_EQ(outside::CrashReporter::userIdentifier(), "42");
+            EXPECT_EQ(outside::CrashReporter::customKeys().value("signed_in", false), true);
+            // The phone always has a current trip while signed in.
+            EXPECT_NE(model->currentTripInfo(), nullptr);
+        } else {
+            EXPECT_EQ(model->currentUserInfo(), nullptr);
+            EXPECT_EQ(model->currentTripInfo(), nullptr);
+        }
+    }
+}
+
+TEST_F(AppStateTest, ReturningWithThreeDaysLeftSignsTheUserOutAndKeepsTheTrip) {
+    rememberSignIn(makeUser(42), 5);
+    auto model = launch();
+    ASSERT_NE(model->currentUserInfo(), nullptr);
+    auto trip = model->currentTripInfo();
+    ASSERT_NE(trip, nullptr);
+    trip->setName("Coast road");
+    model->currentTripModel->addNewPoint(point(core::Date::now().timeIntervalSince1970()), false);
+    defaults()->setObject("session-properties", kOstraSessionIdKey);
+
+    rltest::advance(2 * kDay);  // the cookie now has 3 days left
+    model->loadDataForOfflineMode();
+
+    EXPECT_EQ(model->currentUserInfo(), nullptr);
+    EXPECT_EQ(model->currentTripInfo(), nullptr);
+    EXPECT_FALSE(defaults()->dataForKey(kOstraCurrentUserKey).has_value());
+    EXPECT_TRUE(core::isMissing(defaults()->objectForKey(kOstraSessionIdKey)));
+    EXPECT_EQ(outside::CrashReporter::customKeys().value("signed_in", true), false);
+    // The signed-out user's trip waits in app.data.
+    auto stored = OstraModel::storedTrips();
+    ASSERT_TRUE(stored.ok());
+    ASSERT_EQ(stored->count(42), 1u);
+    EXPECT_EQ(stored->at(42)->name(), std::optional<std::string>("Coast road"));
+}
+
+TEST_F(AppStateTest, RelaunchRestoresUserTripAndItsPoints) {
+    rememberSignIn(makeUser(7), 30);
+    uint64_t localId = 0;
+    {
+        auto model = launch();
+        auto trip = model->currentTripInfo();
+        ASSERT_NE(trip, nullptr);
+        localId = trip->localId;
+        trip->setName("Lakes");
+        const double t0 = core::Date::now().timeIntervalSince1970();
+        for (int i = 0; i < 3; ++i) model->currentTripModel->addNewPoint(point(t0 + i * 60), i == 2);
+        model->saveForOfflineMode();
+    }
+    relaunch();
+    auto model = launch();
+    ASSERT_NE(model->currentUserInfo(), nullptr);
+    EXPECT_EQ(model->currentUserInfo()->userId, 7u);
+    auto trip = model->currentTripInfo();
+    ASSERT_NE(trip, nullptr);
+    EXPECT_EQ(trip->localId, localId);
+    EXPECT_EQ(trip->name(), std::optional<std::string>("Lakes"));
+    EXPECT_EQ(trip->points.size(), 3u);
+    EXPECT_EQ(trip->userInfo, model->currentUserInfo());
+}
+
+TEST_F(AppStateTest, SignOutAndInBringsBackEachUsersTrip) {
+    auto model = launch();
+    signIn(model, makeUser(1, "Ann"));
+    auto annTrip = model->currentTripInfo();
+    ASSERT_NE(annTrip, nullptr);
+    annTrip->setName("Ann's trip");
+    model->currentTripModel->addNewPoint(point(core::Date::now().timeIntervalSince1970()), true);
+    const uint64_t annLocalId = annTrip->localId;
+
+    model->userDidLogout();
+    EXPECT_EQ(model->currentUserInfo(), nullptr);
+    EXPECT_EQ(model->currentTripInfo(), nullptr);
+    settle();
+
+    // Another user without a stored trip gets a new empty one on the phone.
+    rltest::advance(5);  // trips made in another second get another local id
+    signIn(model, makeUser(2, "Ben"));
+    auto benTrip = model->currentTripInfo();
+    ASSERT_NE(benTrip, nullptr);
+    EXPECT_NE(benTrip->localId, annLocalId);
+    EXPECT_FALSE(benTrip->hasCreated());
+    model->userDidLogout();
+    settle();
+
+    signIn(model, makeUser(1, "Ann"));
+    auto back = model->currentTripInfo();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->localId, annLocalId);
+    EXPECT_EQ(back->name(), std::optional<std::string>("Ann's trip"));
+    EXPECT_EQ(back->points.size(), 1u);
+
+    auto stored = OstraModel::storedTrips();
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->size(), 2u);
+}
+
+TEST_F(AppStateTest, TabletSignInWithoutStoredTripHasNoCurrentTrip) {
+    idiom = core::Idiom::Pad;
+    prepare();
+    auto model = launch();
+    signIn(model, makeUser(3));
+    EXPECT_EQ(model->currentTripInfo(), nullptr);
+}
+
+TEST_F(AppStateTest, UnreadableTripsArchiveIsKeptAsideNotOverwritten) {
+    const auto path = OstraModel::tripsArchivePath();
+    ASSERT_TRUE(core::createDirectories(path.parent_path()).ok());
+    const std::string garbage = "{\"$archiver\": \"RLKeyedArchiver\", \"$top\": {\"root\": {\"99\": {\"$cla";
+    ASSERT_TRUE(core::writeAtomically(path, garbage).ok());
+
+    auto model = launch();
+    signIn(model, makeUser(5));
+    ASSERT_TRUE(model->lastTripsArchiveError.has_value());
+
+    // The old bytes are kept beside the new archive, which holds this user's trip.
+    std::vector<std::string> aside;
+    for (const auto& name : core::listDirectory(path.parent_path()))
+        if (name.rfind("app.data.", 0) == 0) aside.push_back(name);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(path.parent_path() / aside.front()), garbage);
+    auto stored = OstraModel::storedTrips();
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->count(5), 1u);
+}
+
+TEST_F(AppStateTest, StoredTripsReportsBrokenArchivesAndReadsMissingAsEmpty) {
+    auto missing = OstraModel::storedTrips();
+    ASSERT_TRUE(missing.ok());
+    EXPECT_TRUE(missing->empty());
+
+    const auto path = OstraModel::tripsArchivePath();
+    ASSERT_TRUE(core::createDirectories(path.parent_path()).ok());
+    for (const std::string& bytes : {std::string(), std::string("not json"), std::string("[1,2,3]"),
+                                    std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{}})")}) {
+        SCOPED_TRACE(bytes);
+        ASSERT_TRUE(core::writeAtomically(path, bytes).ok());
+        EXPECT_FALSE(OstraModel::storedTrips().ok());
+        EXPECT_TRUE(core::fileExists(path)) << "reading never moves or deletes the file";
+    }
+}
+
+TEST_F(AppStateTest, SavingKeepsOtherUsersTripsAndWritesTheReadableList) {
+    auto model = launch();
+    signIn(model, makeUser(10));
+    model->currentTripInfo()->travelId = 5001;
+    model->currentTripModel->addNewPoint(point(core::Date::now().timeIntervalSince1970()), false);
+    const uint64_t firstLocal = model->currentTripInfo()->localId;
+    model->userDidLogout();
+    rltest::advance(3);
+    signIn(model, makeUser(11));
+    const uint64_t secondLocal = model->currentTripInfo()->localId;
+    model->saveTripToDisk();
+
+    auto stored = OstraModel::storedTrips();
+    ASSERT_TRUE(stored.ok());
+    ASSERT_EQ(stored->size(), 2u);
+    EXPECT_EQ(stored->at(10)->travelId, 5001u);
+
+    auto list = core::parseJson(readFile(OstraModel::tripsInfoPath()));
+    ASSERT_TRUE(list.ok());
+    ASSERT_TRUE(list->is_array());
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[0]["UserID"], "10");
+    EXPECT_EQ((*list)[0]["TripID(Local|Remote)"], std::to_string(firstLocal) + "|5001");
+    EXPECT_EQ((*list)[0]["Waypoints"], "0");  // archived trips hold no points
+    EXPECT_EQ((*list)[1]["UserID"], "11(CurrentUserID)");
+    EXPECT_EQ((*list)[1]["TripID(Local|Remote)"], std::to_string(secondLocal) + "|0");
+}
+
+TEST_F(AppStateTest, ClearCurrentTripRemovesItsFilesAndStartsAnEmptyTrip) {
+    bool trackingStopped = false;
+    OstraModelServices::shared().stopTrack = [&] { trackingStopped = true; };
+    auto model = launch();
+    signIn(model, makeUser(20));
+    auto trip = model->currentTripInfo();
+    model->currentTripModel->addNewPoint(point(core::Date::now().timeIntervalSince1970()), true);
+    settle();
+    const auto dataFile = core::AppHome::documents() / "data" / std::to_string(trip->localId);
+    ASSERT_TRUE(core::fileExists(dataFile));
+
+    rltest::advance(2);
+    model->clearCurrentTrip();
+    settle();
+    EXPECT_TRUE(trackingStopped);
+    EXPECT_FALSE(core::fileExists(dataFile));
+    ASSERT_NE(model->currentTripInfo(), nullptr);
+    EXPECT_NE(model->currentTripInfo(), trip);
+    EXPECT_TRUE(model->currentTripInfo()->points.empty());
+    auto stored = OstraModel::storedTrips();
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->at(20)->localId, model->currentTripInfo()->localId);
+}
+
+TEST_F(AppStateTest, HooksReachTheAppState) {
+    auto model = launch();
+    auto user = makeUser(77);
+    OstraModelHooks::shared().setCurrentUserInfo(user);
+    EXPECT_EQ(model->currentUserInfo(), user);
+    EXPECT_EQ(OstraModelHooks::shared().currentUserInfo(), user);
+    model->userDidLogin();
+    ASSERT_NE(model->currentTripInfo(), nullptr);
+    EXPECT_EQ(OstraModelHooks::shared().currentTripLocalId(), model->currentTripInfo()->localId);
+    EXPECT_EQ(OstraTripHooks::shared().currentTrip(), model->currentTripInfo());
+    EXPECT_EQ(ostraParseQueue(), model->operationQueue);
+    EXPECT_EQ(OstraNetHooks::shared().chinese(), model->chinese);
+
+    // A 401 of the request stacks signs out through the net hook.
+    OstraNetHooks::shared().userDidLogout();
+    EXPECT_EQ(model->currentUserInfo(), nullptr);
+}
+
+TEST_F(AppStateTest, UnreadCountSetsBadgesAndTellsListeners) {
+    auto model = launch();
+    int posts = 0;
+    auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
+        VNOTIFICATION_UNREAD_COUNT_CHANGED, nullptr, [&](const core::Notification& n) {
+            ++posts;
+            EXPECT_EQ(n.object.identity(), model.get());
+        });
+    model->setNotification_count(9);
+    EXPECT_EQ(model->notification_count(), 9u);
+    EXPECT_EQ(ui::Application::sharedApplication()->applicationIconBadgeNumber(), 9);
+    EXPECT_EQ(posts, 1);
+    core::NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+TEST_F(AppStateTest, NetworkStatusFollowsReachability) {
+    auto model = launch();
+    int changes = 0;
+    auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
+        kReachabilityChangedNotification, nullptr, [&](const core::Notification&) { ++changes; });
+    struct Case {
+        http::NetworkStatus status;
+        int expected;
+    };
+    for (const Case& c : {Case{http::NetworkStatus::ReachableViaOther, 1}, Case{http::NetworkStatus::NotReachable, 2},
+                          Case{http::NetworkStatus::ReachableViaWiFi, 0}}) {
+        const int before = changes;
+        http::Reachability::setForcedStatus(c.status);
+        ASSERT_TRUE(rltest::runUntil([&] { return changes > before; }));
+        EXPECT_EQ(model->networkStatus(), c.expected);
+    }
+    core::NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+}  // namespace
