@@ -151,7 +151,7 @@ void OstraTrip::setWithDict(const Json& input) {
                     waypoint->travelName = name_;
                     waypoint->userInfo = userInfo;
                     // Bare track points are not shown in the day lists.
-                    if (!waypoint->hasPhoto() && !waypoint->hasText()) continue;
+                    if (!waypoint->image_m && !waypoint->hasText()) continue;
                     points.push_back(waypoint);
                     day.waypoints.push_back(std::move(waypoint));
                 }

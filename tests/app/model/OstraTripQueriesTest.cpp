@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include "app/category/NSTimeZone+Location.h"
+#include "app/itinerary/RLAirport.h"
+#include "app/model/OstraFlightInfo.h"
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/place/RLReview.h"
+#include "platform/core/RunLoop.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using core::Date;
+
+constexpr double kNow = 1500000000;
+
+class TripQueries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::TimeZone::setSystemTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
+        core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
+        core::RunLoop::main().setNow(kNow);
+        trip = std::make_shared<OstraTrip>();
+    }
+    static std::shared_ptr<OstraWaypoint> point(double date, std::optional<geo::Coordinate> at = std::nullopt,
+                                                int type = 2, const char* zone = "Asia/Tokyo") {
+        auto p = std::make_shared<OstraWaypoint>();
+        p->date = Date(date);
+        p->setType(type);
+        if (type == 2) p->note = "text";  // a text point without text would be a bare place point
+        if (at) p->setCoordinateOnly(*at);
+        p->timezone = core::TimeZone::timeZoneWithName(zone);
+        return p;
+    }
+    static std::shared_ptr<OstraSleepInfo> stay(double checkin, std::optional<geo::Coordinate> at) {
+        auto s = std::make_shared<OstraSleepInfo>();
+        s->setCheckoutDate(Date(checkin + 86400 * 3));
+        s->setCheckinDate(Date(checkin));
+        s->hotel = std::make_shared<OstraHotelInfo>();
+        if (at) s->hotel->coord = *at;
+        return s;
+    }
+    static std::shared_ptr<OstraFlyInfo> flight(double departure, const char* zone) {
+        auto f = std::make_shared<OstraFlyInfo>();
+        f->departureDate = Date(departure);
+        auto airport = std::make_shared<RLAirport>();
+        if (zone) airport->timeZone = core::TimeZone::timeZoneWithName(zone);
+        f->flightInfo->departureAirport = airport;
+        return f;
+    }
+    static std::string zoneOf(const OstraTrip& t) { return t.startDateTimeZone ? t.startDateTimeZone->name() : "none"; }
+
+    rltest::TempHome home_;
+    std::shared_ptr<OstraTrip> trip;
+};
+
+TEST_F(TripQueries, AnEmptyTripStartsNowAndHasNothing) {
+    EXPECT_EQ(trip->startDate(), Date(kNow));
+    core::RunLoop::main().setNow(kNow + 5);
+    EXPECT_EQ(trip->startDate(), Date(kNow + 5));  // a fresh value on each call
+    EXPECT_FALSE(geo::CoordinateIsValid(trip->startCoordinate()));
+    EXPECT_FALSE(trip->hasStarted());
+    EXPECT_FALSE(trip->hasCreated());
+    trip->setName("Named");
+    EXPECT_TRUE(trip->hasCreated());
+    EXPECT_FALSE(trip->coverImage().has_value());
+    EXPECT_TRUE(trip->pendingFlies().empty());
+    EXPECT_TRUE(trip->pendingSleeps().empty());
+    EXPECT_TRUE(trip->pendingPoints().empty());
+    EXPECT_TRUE(trip->pendingTips().empty());
+    EXPECT_EQ(trip->latestWaypoint(), nullptr);
+}
+
+TEST_F(TripQueries, StartDatePriorityBetweenStaysFlightsAndPoints) {
+    const geo::Coordinate lhasa{29.65, 91.13};
+    struct Case {
+        const char* what;
+        std::function<void(OstraTrip&)> fill;
+        double start;
+        std::string zone;
+    };
+    const std::vector<Case> cases = {
+        {"a stay from yesterday, hotel located",
+         [&](OstraTrip& t) { t.sleeps.push_back(stay(kNow - 86400, lhasa)); }, kNow - 86400,
+         Location::timeZoneFromLocation(lhasa).name()},
+        {"a stay from yesterday, hotel not located",
+         [&](OstraTrip& t) { t.sleeps.push_back(stay(kNow - 86400, std::nullopt)); }, kNow - 86400,
+         "Asia/Shanghai"},
+        {"points after a flight's departure",
+         [&](OstraTrip& t) {
+             t.points.push_back(point(kNow - 1000));
+             t.flies.push_back(flight(kNow - 5000, "Europe/Paris"));
+         },
+         kNow - 5000, "Europe/Paris"},
+        {"a flight whose airport has no zone",
+         [&](OstraTrip& t) { t.flies.push_back(flight(kNow - 5000, nullptr)); }, kNow - 5000, "Asia/Shanghai"},
+        {"points before the flight keep the point's zone",
+         [&](OstraTrip& t) {
+             t.points.push_back(point(kNow - 9000));
+             t.flies.push_back(flight(kNow - 5000, "Europe/Paris"));
+         },
+         kNow - 9000, "Asia/Tokyo"},
+        {"future items start now, the point still gives its zone",
+         [&](OstraTrip& t) {
+             t.points.push_back(point(kNow + 9000));
+             t.sleeps.push_back(stay(kNow + 86400, lhasa));
+         },
+         kNow, "Asia/Tokyo"},
+        {"the stored start wins when earlier",
+         [&](OstraTrip& t) {
+             t.setStartDate(Date(kNow - 99999));
+             t.flies.push_back(flight(kNow - 5000, "Europe/Paris"));
+         },
+         kNow - 99999, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = std::make_shared<OstraTrip>();
+        c.fill(*t);
+        EXPECT_EQ(t->startDate(), Date(c.start));
+        EXPECT_EQ(zoneOf(*t), c.zone);
+        EXPECT_EQ(t->storedStartDate().has_value(), c.start == kNow - 99999);  // never stored by the getter
+    }
+}
+
+TEST_F(TripQueries, StartDateSortsThePointsAndUpdateStartDateForgetsTheStoredOne) {
+    auto late = point(kNow - 100, geo::Coordinate{1, 2});
+    auto early = point(kNow - 200, std::nullopt);
+    auto middle = point(kNow - 150, geo::Coordinate{3, 4});
+    trip->points = {late, early, middle};
+    trip->setStartDate(Date(kNow - 1000000));
+    EXPECT_EQ(trip->startDate(), Date(kNow - 1000000));
+    EXPECT_EQ(trip->points, (std::vector<std::shared_ptr<OstraWaypoint>>{early, middle, late}));
+    trip->updateStartDate();
+    EXPECT_FALSE(trip->storedStartDate());
+    EXPECT_EQ(trip->startDate(), Date(kNow - 200));
+    EXPECT_EQ(trip->startCoordinate(), (geo::Coordinate{3, 4}));  // the first located point
+}
+
+TEST_F(TripQueries, PendingItemsAndFinishing) {
+    auto synced = [](auto item) {
+        item->syncDate = Date(kNow);
+        item->lastModified = Date(kNow - 10);
+        return item;
+    };
+    trip->points = {synced(point(kNow - 10)), point(kNow - 5)};
+    trip->flies = {synced(std::make_shared<OstraFlyInfo>())};
+    trip->sleeps = {synced(std::make_shared<OstraSleepInfo>())};
+    trip->tips = {std::make_shared<RLReview>()};
+    EXPECT_TRUE(trip->hasStarted());
+    ASSERT_EQ(trip->pendingPoints().size(), 1u);
+    EXPECT_EQ(trip->pendingPoints()[0], trip->points[1]);
+    EXPECT_TRUE(trip->pendingFlies().empty());
+    EXPECT_TRUE(trip->pendingSleeps().empty());
+    EXPECT_EQ(trip->pendingTips().size(), 1u);
+
+    EXPECT_FALSE(trip->isFinishing());  // running, though items are pending
+    trip->endDate = Date(kNow);
+    EXPECT_TRUE(trip->isFinishing());  // one pending point
+    trip->points[1]->syncDate = Date(kNow);
+    EXPECT_FALSE(trip->isFinishing());  // only a pending tip is left
+    trip->flies[0]->lastModified = Date(kNow + 1);
+    EXPECT_TRUE(trip->isFinishing());
+}
+
+TEST_F(TripQueries, CoverImagePrefersTheMarkedPhotoAndNeverAServerCover) {
+    auto plain = point(kNow - 30, std::nullopt, 1);
+    plain->setImage(gfx::Image::fromColor({1, 0, 0, 1}, 600, 400));
+    auto marked = point(kNow - 20, std::nullopt, 1);
+    marked->setImage(gfx::Image::fromColor({0, 1, 0, 1}, 800, 400));
+    auto text = point(kNow - 40);
+    trip->points = {text, plain, marked};
+
+    marked->cover = true;
+    auto cover = trip->coverImage();
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->pixelWidth(), marked->bigImage()->pixelWidth());
+    EXPECT_EQ(cover->pixelHeight(), marked->bigImage()->pixelHeight());
+
+    marked->cover = false;
+    cover = trip->coverImage();
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(plain->cover);  // the first photo became the cover
+    EXPECT_EQ(cover->pixelHeight(), plain->bigImage()->pixelHeight());
+
+    trip->coverUrl = core::Url::fromString("http://c/cover.jpg");
+    EXPECT_FALSE(trip->coverImage().has_value());
+    marked->image_m = core::Url::fromString("http://c/m.jpg");
+    trip->setCoverWaypoint(marked);
+    EXPECT_TRUE(marked->cover);
+    EXPECT_EQ(trip->coverUrl, marked->image_m);
+    EXPECT_TRUE(plain->cover);  // others keep their flag
+
+    // The resumed trip's matching clears the server cover: the local photo shows.
+    trip->setCoverWaypoint();
+    EXPECT_FALSE(trip->coverUrl.has_value());
+    EXPECT_TRUE(trip->coverImage().has_value());
+}
+
+TEST_F(TripQueries, LatestWaypointPrefersTheAnimatedOneThenTheNearestToNow) {
+    auto far = point(kNow - 500, geo::Coordinate{1, 1});
+    auto nearA = point(kNow - 100, geo::Coordinate{1, 1});
+    auto nearB = point(kNow + 100, geo::Coordinate{1, 1});
+    auto nearest = point(kNow - 10, geo::Coordinate{1, 1}, 3);  // a track point never qualifies
+    auto unlocated = point(kNow, std::nullopt);
+    trip->points = {far, nearA, nearB, nearest, unlocated};
+    EXPECT_EQ(trip->latestWaypoint(), nearA);  // equal distance: the earlier in the list
+
+    far->needAnimation = true;
+    EXPECT_EQ(trip->latestWaypoint(), far);
+    EXPECT_FALSE(far->needAnimation);
+    EXPECT_EQ(trip->latestWaypoint(), nearA);
+}
+
+TEST_F(TripQueries, DefaultLocationIsTheNearestOtherLocatedPoint) {
+    auto a = point(1000, geo::Coordinate{10, 10});
+    auto b = point(2000, geo::Coordinate{20, 20});
+    auto c = point(3000, geo::Coordinate{30, 30});
+    auto unlocated = point(2100, std::nullopt);
+    trip->points = {a, b, unlocated, c};
+    EXPECT_EQ(trip->defaultLocationForWaypoint(nullptr, Date(1400)), (geo::Coordinate{10, 10}));
+    EXPECT_EQ(trip->defaultLocationForWaypoint(nullptr, Date(1500)), (geo::Coordinate{20, 20}));  // tie: the later
+    EXPECT_EQ(trip->defaultLocationForWaypoint(unlocated, Date(2600)), (geo::Coordinate{30, 30}));
+    // Never its own location; of the two neighbours at equal distance the later.
+    EXPECT_EQ(trip->defaultLocationForWaypoint(b, Date(2000)), (geo::Coordinate{30, 30}));
+    trip->points = {unlocated};
+    EXPECT_EQ(trip->defaultLocationForWaypoint(nullptr, Date(2100)), kOstraInvalidCoordinate);
+
+    trip->points = {a, b};
+    EXPECT_EQ(trip->locatedPointNear(Date(1600)), b);  // 600 s from a is not near
+    EXPECT_EQ(trip->locatedPointNear(Date(1450)), a);  // the first near one
+    EXPECT_EQ(trip->locatedPointNear(Date(2700)), nullptr);
+    EXPECT_EQ(trip->locatedPointNear(Date(1700), 301), b);
+    EXPECT_EQ(trip->locatedPointNear(Date(1700), 300), nullptr);  // strictly less than the span
+}
+
+TEST_F(TripQueries, RowLookupsAndCounts) {
+    trip->setWithDict(Json::parse(R"({"id": 5, "days": [
+        {"day": 1, "date": "2014-05-06", "waypoints": [{"id": 11, "text": "a"}, {"id": 12, "text": "b"}]},
+        {"day": 2, "date": "2014-05-07", "waypoints": [{"id": 21, "text": "c"}]}]})"));
+    ASSERT_EQ(trip->points.size(), 3u);
+    EXPECT_EQ(trip->indexPathForDateWaypoint(trip->points[2]), (OstraIndexPath{1, 1}));
+    EXPECT_EQ(trip->indexPathForDateWaypoint(trip->points[1]), (OstraIndexPath{0, 2}));
+    EXPECT_EQ(trip->indexPathForDateWaypoint(point(1)), std::nullopt);
+
+    auto twin = point(1);
+    twin->remoteId = 12;
+    trip->points.push_back(twin);
+    trip->setCountWithDict(Json::parse(
+        R"({"comment_count": 7, "recommendations": "8", "waypoints": [{"id": 12, "comments": 4}, {"id": 99}]})"));
+    EXPECT_EQ(trip->replyCount(), 7);
+    EXPECT_EQ(trip->recommenCount(), 8);
+    EXPECT_EQ(twin->replyCount(), 4);  // the last point with the id
+    EXPECT_EQ(trip->points[1]->replyCount(), 0);
+    EXPECT_EQ((*trip->dictionayValue)["comment_count"], 7);
+}
+
+TEST_F(TripQueries, PhotoCountsAndImportantData) {
+    auto photo = point(1, std::nullopt, 1);
+    photo->image_m = core::Url::fromString("http://p/1.jpg");
+    auto photoWithoutUrl = point(2, std::nullopt, 1);
+    trip->points = {photo, point(3), photoWithoutUrl};
+    EXPECT_EQ(trip->photoPoints().size(), 2u);
+    EXPECT_EQ(trip->totalImageCount(), 1);
+
+    auto other = std::make_shared<OstraTrip>();
+    other->setName("Renamed");
+    other->privacy = 1;
+    other->travelId = 3;
+    trip->syncImportantDataFrom(*other);
+    EXPECT_NE(trip->name(), "Renamed");
+    trip->travelId = 3;
+    trip->syncImportantDataFrom(*other);
+    EXPECT_EQ(trip->name(), "Renamed");
+    EXPECT_EQ(trip->privacy, 1);
+}
+
+TEST_F(TripQueries, CurrentAndLocalTrips) {
+    auto current = std::make_shared<OstraTrip>();
+    current->travelId = 70;
+    EXPECT_FALSE(current->isCurrentTrip());
+    EXPECT_FALSE(current->isLocal());  // no current trip: only id 0 counts
+    EXPECT_TRUE(trip->isLocal());
+
+    OstraTripHooks::shared().currentTrip = [current] { return current; };
+    auto copy = OstraTrip::travelInfoFromDict(Json{{"id", 70}});
+    EXPECT_TRUE(current->isCurrentTrip());
+    EXPECT_TRUE(copy->isLocal());
+    EXPECT_FALSE(copy->isCurrentTrip());
+    EXPECT_FALSE(trip->isLocal());
+}
+
+TEST_F(TripQueries, MemoryWarningNeverEmptiesTheCurrentTrip) {
+    auto current = std::make_shared<OstraTrip>();
+    OstraTripHooks::shared().currentTrip = [current] { return current; };
+    for (const auto& t : {current, trip}) {
+        t->setWithDict(Json::parse(R"({"id": 5, "days": [{"day": 1, "waypoints": [{"id": 1, "text": "a"}]}]})"));
+        t->setTrackpointsWithJSON(Json::parse(R"([[1, 1, 1, 1, 1, "", "", 1, 0]])"));
+        t->onMemoryWarningClearPoints();
+    }
+    EXPECT_EQ(current->points.size(), 1u);
+    EXPECT_EQ(current->days.size(), 1u);
+    EXPECT_EQ(current->trackpoints.size(), 1u);
+    EXPECT_TRUE(trip->points.empty());
+    EXPECT_TRUE(trip->days.empty());
+    EXPECT_TRUE(trip->trackpoints.empty());
+}
+
+TEST_F(TripQueries, TheSleepPoolWorksOnTheTripsStays) {
+    auto hotel = std::make_shared<OstraHotelInfo>();
+    auto made = trip->sleepPool()->createSleep(hotel, Date(kNow), Date(kNow + 86400), std::string("EUR"), "100");
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(trip->sleeps.size(), 1u);
+    EXPECT_EQ(trip->sleeps[0], made);
+    EXPECT_EQ(trip->defaultCurrency, "EUR");
+}
+
+}  // namespace
