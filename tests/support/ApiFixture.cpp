@@ -405,6 +405,36 @@ ApiFixture::ApiFixture() : impl_(std::make_unique<Impl>()) {
     s.server.Patch(".*", handler);
     s.server.Delete(".*", handler);
     s.server.Options(".*", handler);
+    // Bodies are read here: the library's own reading answers 413 to any
+    // URL-encoded form above 8 KB before a route runs.
+    auto withBody = [handler](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& reader) {
+        httplib::Request full = req;
+        if (req.is_multipart_form_data()) {
+            httplib::MultipartFormDataItems items;
+            reader(
+                [&](const httplib::MultipartFormData& file) {
+                    items.push_back(file);
+                    return true;
+                },
+                [&](const char* data, size_t length) {
+                    items.back().content.append(data, length);
+                    return true;
+                });
+            for (auto& item : items) full.files.emplace(item.name, item);
+        } else {
+            reader([&](const char* data, size_t length) {
+                full.body.append(data, length);
+                return true;
+            });
+        }
+        handler(full, res);
+        const_cast<httplib::Request&>(req).ranges = full.ranges;
+    };
+    s.server.Post(".*", withBody);
+    s.server.Put(".*", withBody);
+    s.server.Patch(".*", withBody);
+    s.server.Delete(".*", withBody);
     s.port = s.server.bind_to_any_port("127.0.0.1");
     if (s.port <= 0) throw std::runtime_error("ApiFixture: cannot bind a port on 127.0.0.1");
     s.server.widenBacklog();
