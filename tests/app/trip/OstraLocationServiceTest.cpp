@@ -168,6 +168,7 @@ TEST_F(TrackRecorder, StartAndStopSwitchUpdatesAndTellTheEditorOnce) {
     EXPECT_EQ(posted, (std::vector<std::string>{V_TRACK_ON, V_TRACK_OFF}));
     ASSERT_EQ(ui::Toast::history().size(), 1u) << "no toast for a stop while off";
     EXPECT_EQ(ui::Toast::history()[0]->text(), core::localized("TRACK_STOP"));
+    EXPECT_NE(ui::Toast::history()[0]->text(), "TRACK_STOP") << "the string table has the text";
     EXPECT_EQ(ui::Toast::history()[0]->position(), ui::ToastPosition::Center);
     EXPECT_EQ(ui::Toast::history()[0]->durationMs(), 2000);
 }
