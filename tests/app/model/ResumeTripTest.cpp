@@ -1,0 +1,274 @@
+// The download of an unfinished trip after sign-in, against the fixture server.
+#include <string>
+#include <vector>
+
+#include "app/model/OstraCurrentTripPageModel.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/model/AppStateTestSupport.h"
+
+using appstate::AppStateTest;
+using Reply = rltest::ApiFixture::Reply;
+
+namespace {
+
+std::shared_ptr<core::UserDefaults> defaults() { return core::UserDefaults::standardUserDefaults(); }
+
+class ResumeTripTest : public AppStateTest {
+protected:
+    void SetUp() override {
+        auto center = core::NotificationCenter::defaultCenter();
+        progressToken = center->addObserverForName(VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS, nullptr,
+                                                   [this](const core::Notification& n) {
+                                                       if (auto p = n.userInfo.value("progress"))
+                                                           progress.push_back(p->get<int>());
+                                                   });
+        jpeg = *gfx::Image::fromColor({0.2, 0.5, 0.9, 1}, 40, 30).jpegData(0.8);
+    }
+    void TearDown() override { core::NotificationCenter::defaultCenter()->removeObserver(progressToken); }
+
+    // Signs in without the automatic check, so each test starts the step it checks.
+    std::shared_ptr<OstraModel> signedIn(uint64_t userId = 9) {
+        auto model = launch();
+        model->setCurrentUserInfo(makeUser(userId));
+        model->loadTripFromDisk();
+        return model;
+    }
+    void answerCheck(uint64_t tripId, const std::string& name) {
+        api.on("GET", "/accounts/trips/resumable/", Reply::json({{"trip_id", tripId}, {"name", name}}));
+    }
+    // The question shows once the 1-s timer finds the screen free.
+    std::shared_ptr<ui::AlertView> waitForQuestion(size_t alertsBefore = 0) {
+        for (int tick = 0; tick < 5 && ui::AlertView::shownAlerts().size() <= alertsBefore; ++tick) rltest::advance(1);
+        if (ui::AlertView::shownAlerts().size() <= alertsBefore) return nullptr;
+        return ui::AlertView::shownAlerts().back();
+    }
+    Json photo(uint64_t id, double date) const {
+        return {{"id", id}, {"photo", api.url(core::format("/p/%llu.jpg", id))}, {"date_added", date}};
+    }
+    Json tripAnswer(uint64_t id, const std::string& name, const Json& waypoints) const {
+        return {{"waypoints",
+                 {{"id", id},
+                  {"name", name},
+                  {"days", Json::array({{{"day", 1}, {"date", "2014-05-06"}, {"waypoints", waypoints}}})}}},
+                {"flights", {{"items", Json::array()}}},
+                {"hotels", {{"items", Json::array()}}},
+                {"trackpoints", {{"trackpoints", Json::array()}}}};
+    }
+    bool requestsInFlight(const std::shared_ptr<OstraModel>& model) const {
+        return !model->accessor->transportRequests().empty();
+    }
+
+    core::ObserverToken progressToken;
+    std::vector<int> progress;
+    core::Data jpeg;
+};
+
+TEST_F(ResumeTripTest, DeviceTripWithContentOfItsOwnIsNeverReplaced) {
+    answerCheck(500, "Server trip");
+    struct Case {
+        const char* what;
+        bool point;
+        bool renamed;
+        bool pendingDownload;
+    };
+    for (const Case& c : {Case{"a waypoint", true, false, false}, Case{"a renamed trip", false, true, false},
+                          Case{"a waypoint, download pending", true, false, true}}) {
+        SCOPED_TRACE(c.what);
+        relaunch();
+        auto model = signedIn();
+        auto trip = model->currentTripInfo();
+        ASSERT_NE(trip, nullptr);
+        if (c.point) trip->points.push_back(point(core::Date::now().timeIntervalSince1970(), 2));
+        if (c.renamed) trip->setName("Mine");
+        if (c.pendingDownload) {
+            defaults()->setObject(Json(500), DEFAULTS_SYNC_TRIP_ID);
+            defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+        }
+        model->syncCurrentTrip();
+        // Even an answer that arrives is not offered.
+        model->checkRemoteCurrentTrip();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() >= 1 && !requestsInFlight(model); }));
+        EXPECT_EQ(waitForQuestion(), nullptr);
+        EXPECT_EQ(model->currentTripInfo(), trip);
+        // Requests leave in order: once a later one is answered, anything
+        // syncCurrentTrip had sent would have arrived too.
+        model->checkRemoteCurrentTrip();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() >= 2 && !requestsInFlight(model); }));
+        EXPECT_EQ(api.requestCount(), 2u) << "syncCurrentTrip asked nothing of the server";
+        api.clearRequests();
+    }
+}
+
+TEST_F(ResumeTripTest, QuestionWaitsForTutorialAndRecommendedUsersThenNeverExcludes) {
+    bool tutorial = true;
+    OstraModelServices::shared().tutorialIsPlaying = [&] { return tutorial; };
+    answerCheck(77, "Alps");
+    auto model = signedIn();
+    model->syncCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") == 1; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !requestsInFlight(model); }));
+    EXPECT_EQ(api.lastRequest().query, "");
+
+    EXPECT_EQ(waitForQuestion(), nullptr) << "not while a tutorial plays";
+    tutorial = false;
+    auto alert = waitForQuestion();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->title.has_value());
+    EXPECT_NE(alert->message.value_or("").find("Alps"), std::string::npos);
+    ASSERT_EQ(alert->numberOfButtons(), 3);
+
+    ASSERT_TRUE(alert->tapButtonAtIndex(alert->cancelButtonIndex));  // never
+    EXPECT_EQ(defaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY), Json::array({77}));
+    EXPECT_FALSE(model->isSyncingCurrentTrip());
+
+    // The next checks leave the declined trips out, joined by ",".
+    answerCheck(78, "Dolomites");
+    model->checkRemoteCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount("/accounts/trips/resumable/") == 2 && !requestsInFlight(model); }));
+    EXPECT_EQ(api.lastRequest().queryValue("exclude"), std::optional<std::string>("77"));
+    auto second = waitForQuestion(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->tapButtonAtIndex(second->cancelButtonIndex));
+    model->checkRemoteCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") == 3; }));
+    EXPECT_EQ(api.lastRequest().queryValue("exclude"), std::optional<std::string>("77,78"));
+}
+
+TEST_F(ResumeTripTest, CancelAsksAgainNextTimeAndNoTripMeansNoQuestion) {
+    api.on("GET", "/accounts/trips/resumable/", Reply::json({{"trip_id", 0}, {"name", nullptr}}));
+    auto model = signedIn();
+    model->checkRemoteCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() == 1 && !requestsInFlight(model); }));
+    EXPECT_EQ(waitForQuestion(), nullptr);
+
+    answerCheck(61, "Coast");
+    model->checkRemoteCurrentTrip();
+    auto alert = [&] {
+        EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount() == 2 && !requestsInFlight(model); }));
+        return waitForQuestion();
+    }();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(alert->tapButtonWithTitle(core::localized("SYNC_TRIP_CANCEL")));
+    EXPECT_TRUE(core::isMissing(defaults()->objectForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY)));
+    EXPECT_FALSE(model->isSyncingCurrentTrip());
+}
+
+TEST_F(ResumeTripTest, DownloadMakesTheServerTripCurrentWithProgress) {
+    answerCheck(900, "Resumed");
+    api.on("GET", "/accounts/trips/resumable/900/",
+           Reply::json(tripAnswer(900, "Resumed", Json::array({photo(1, 1400000000), photo(2, 1400000100)}))));
+    api.on("GET", "/p/1.jpg", Reply::text(std::string(jpeg.begin(), jpeg.end()), "image/jpeg"));
+    api.on("GET", "/p/2.jpg", Reply::text(std::string(jpeg.begin(), jpeg.end()), "image/jpeg"));
+    auto model = signedIn();
+    const auto emptyTrip = model->currentTripInfo();
+    model->syncCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return !requestsInFlight(model) && api.requestCount() == 1; }));
+    auto alert = waitForQuestion();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(alert->tapButtonAtIndex(alert->firstOtherButtonIndex()));  // download
+    EXPECT_TRUE(model->isSyncingCurrentTrip());
+    EXPECT_EQ(defaults()->stringForKey(DEFAULTS_SYNC_TRIP_NAME), std::optional<std::string>("Resumed"));
+
+    ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "download end"));
+    auto trip = model->currentTripInfo();
+    ASSERT_NE(trip, nullptr);
+    EXPECT_NE(trip, emptyTrip);
+    EXPECT_EQ(trip->travelId, 900u);
+    EXPECT_EQ(trip->userInfo, model->currentUserInfo());
+    ASSERT_EQ(trip->points.size(), 2u);
+    for (const auto& p : trip->points) EXPECT_TRUE(p->originalImageStored());
+    // Saved: app.data holds it for this user.
+    auto stored = OstraModel::storedTrips();
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->at(9)->travelId, 900u);
+
+    // 0..10 for the answer, 10..100 for the photos, never backwards.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p > 10 && p < 100; }));
+    EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [](int p) { return p >= 0 && p <= 100; }));
+
+    // The completion toast names the trip.
+    rltest::drain();
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_NE(ui::Toast::history().back()->text().find("Resumed"), std::string::npos);
+}
+
+TEST_F(ResumeTripTest, ProgressSplitsTheAnswerAndThePhotos) {
+    auto model = launch();
+    struct Case {
+        float p;
+        bool forData;
+        int percent;
+    };
+    for (const Case& c : {Case{0, true, 0}, Case{0.5f, true, 5}, Case{1, true, 10}, Case{0, false, 10},
+                          Case{0.5f, false, 55}, Case{1, false, 100}, Case{2, false, 100}, Case{-1, true, 0}}) {
+        progress.clear();
+        model->setProgress(c.p, c.forData);
+        ASSERT_EQ(progress.size(), 1u);
+        EXPECT_EQ(progress[0], c.percent) << c.p << (c.forData ? " answer" : " photos");
+    }
+}
+
+TEST_F(ResumeTripTest, InterruptedDownloadStartsAgainAtTheNextLaunchOfTheSameUserOnly) {
+    // The download was accepted by user 9, then the app ended.
+    rememberSignIn(makeUser(9), 30);
+    defaults()->setObject(Json(321), DEFAULTS_SYNC_TRIP_ID);
+    defaults()->setObject(Json("Half done"), DEFAULTS_SYNC_TRIP_NAME);
+    defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    api.on("GET", "/accounts/trips/resumable/321/",
+           Reply::json(tripAnswer(321, "Half done", Json::array({{{"id", 3}, {"text", "note"}}}))));
+    auto model = launch();
+    ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "download end"));
+    EXPECT_EQ(api.requestCount("/accounts/trips/resumable/321/"), 1u);
+    EXPECT_EQ(model->currentTripInfo()->travelId, 321u);
+    EXPECT_EQ(api.requestCount("/accounts/trips/resumable/"), 0u) << "no check while a download is pending";
+
+    // Another user's pending download is not resumed for user 10.
+    relaunch();
+    defaults()->setObject(Json(654), DEFAULTS_SYNC_TRIP_ID);
+    defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    model = signedIn(10);
+    EXPECT_FALSE(model->isSyncingCurrentTrip());
+    model->syncCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") == 1; }));
+    EXPECT_EQ(api.requestCount("/accounts/trips/resumable/654/"), 0u);
+}
+
+TEST_F(ResumeTripTest, RefusedDownloadForgetsThePendingTripButAFailureKeepsIt) {
+    struct Case {
+        Reply reply;
+        bool keptPending;
+    };
+    const std::vector<Case> cases = {{Reply::json({{"error_code", 40400}}, 404), false},
+                                     {Reply::json({{"error_code", 40300}}, 403), false},
+                                     {Reply::withStatus(503), true},
+                                     {Reply::dropped(), true},
+                                     {Reply::text("{\"waypoints\": {\"id\"", "application/json"), true}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        relaunch();
+        api.on("GET", "/accounts/trips/resumable/44/", c.reply);
+        auto model = signedIn();
+        const auto trip = model->currentTripInfo();
+        defaults()->setObject(Json(44), DEFAULTS_SYNC_TRIP_ID);
+        defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+        api.clearRequests();
+        model->syncCurrentTrip();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() >= 1; }));
+        ASSERT_TRUE(rltest::runUntil([&] { return !requestsInFlight(model); }, 20));
+        rltest::drain();
+        EXPECT_EQ(model->isSyncingCurrentTrip(), c.keptPending);
+        EXPECT_EQ(model->currentTripInfo(), trip);
+    }
+}
+
+}  // namespace
