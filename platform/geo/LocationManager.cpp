@@ -25,7 +25,6 @@ void LocationManager::stopUpdatingLocation() {
     ++stopCount_;
     if (!updating_) return;
     updating_ = false;
-    LocationSource::shared()->managerStopped(this);
 }
 
 std::optional<Location> LocationManager::location() const { return LocationSource::shared()->currentLocation(); }

@@ -63,8 +63,6 @@ void LocationSource::managerStarted(const std::shared_ptr<LocationManager>& mana
     }
 }
 
-void LocationSource::managerStopped(const LocationManager* manager) { (void)manager; }
-
 void LocationSource::pushLocation(Location fix) {
     if (fix.timestamp == core::Date()) fix.timestamp = core::Date::now();
     current_ = fix;

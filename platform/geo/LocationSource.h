@@ -82,7 +82,6 @@ private:
     friend class LocationManager;
     void managerCreated(const std::shared_ptr<LocationManager>& manager);
     void managerStarted(const std::shared_ptr<LocationManager>& manager);
-    void managerStopped(const LocationManager* manager);
     void requestAuthorization(RequestKind kind);
     std::vector<std::shared_ptr<LocationManager>> liveManagers(bool updatingOnly) const;
 
