@@ -380,8 +380,10 @@ void ostraUploadWaypointAPICall::endWithoutPost(bool failure) {
     ui::StatusBarTextWindow::shared().hide();
     if (handlingWaypoint) handlingWaypoint->syncing = false;
     isWorking = false;
-    if (failure)
+    if (failure) {
+        failedStatusCode = 0;  // no answer behind it
         reportFailure(0);
+    }
     else if (failedBlock)
         failedBlock();
     finish();
