@@ -67,7 +67,8 @@ public:
     ~ostraUploadWaypointAPICall() override;
 
     // Does nothing while working; otherwise starts the steps above. Needs
-    // `trip` and `handlingWaypoint`; without them it fails at once (code 0).
+    // `trip` and `handlingWaypoint`; without them it fails on the next turn
+    // of the loop (code 0) and sends nothing.
     void call() override;
     // Stops whichever step runs; the delegate hears nothing, failedBlock runs.
     void cancel() override;
