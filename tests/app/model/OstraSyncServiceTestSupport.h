@@ -114,7 +114,8 @@ public:
         model->setCurrentTripInfo(trip);
         rltest::drain();  // the monitor's first (forced) status
 
-        service = OstraSyncService::create();
+        // The one service the recorder and the editors reach.
+        service = OstraSyncService::sharedInstance();
         service->presentViewController = presenter;
     }
 
