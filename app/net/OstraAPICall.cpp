@@ -30,7 +30,20 @@ void OstraAPICall::call() {
 
 void OstraAPICall::cancel() {
     isWorking = false;
+    auto self = shared_from_this();
     accessor->cancelAllRequests();
+    // Requests still being prepared were dropped without a word: end them
+    // here, so a cancelled command never lingers in the center.
+    auto pending = outstanding_;
+    for (const auto& request : pending)
+        if (!request->canceled()) request->cancel();
+    // Each cancel above has finished the command; one that never sent
+    // anything ends here (finishing twice changes nothing).
+    finish();
+}
+
+void OstraAPICall::forget(const std::shared_ptr<OstraRequest>& request) {
+    std::erase_if(outstanding_, [&](const std::shared_ptr<OstraJsonRequest>& r) { return r == request; });
 }
 
 void OstraAPICall::finish() {
@@ -50,6 +63,7 @@ void OstraAPICall::endBackgroundTask() {
 std::shared_ptr<OstraJsonRequest> OstraAPICall::requestWithUrl(std::optional<core::Url> url) {
     auto request = OstraJsonRequest::requestWithURL(std::move(url));
     request->delegate = std::static_pointer_cast<OstraRequestDelegate>(shared_from_this());
+    outstanding_.push_back(request);
     return request;
 }
 
@@ -66,6 +80,7 @@ int OstraAPICall::errorCodeOf(const std::shared_ptr<OstraResponse>& response) {
 
 void OstraAPICall::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) {
     auto self = shared_from_this();  // the hooks may drop the last other owner
+    forget(request);
     isWorking = false;
     rejectedCode_.reset();
     succeedWithRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request),
@@ -83,6 +98,7 @@ void OstraAPICall::requestDidSucceed(std::shared_ptr<OstraRequest> request, std:
 void OstraAPICall::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
                                   std::shared_ptr<OstraResponse> response) {
     auto self = shared_from_this();
+    forget(request);
     isWorking = false;
     failedStatusCode = response ? response->statusCode : 0;
     failedRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request), error,
@@ -94,6 +110,7 @@ void OstraAPICall::requestDidFail(std::shared_ptr<OstraRequest> request, const c
 
 void OstraAPICall::requestDidCancel(std::shared_ptr<OstraRequest> request) {
     auto self = shared_from_this();
+    forget(request);
     isWorking = false;
     canceledRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request));
     finish();

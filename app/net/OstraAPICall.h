@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/net/OstraAPICallDelegate.h"
 #include "app/net/OstraHTTPAccessor.h"
@@ -49,9 +50,10 @@ public:
     // expiry only ends that task (the command goes on).
     virtual void call();
     // Marks the command not working and cancels every request of its
-    // accessor; a request in flight then ends through requestDidCancel (and
-    // so finish). A request still waiting for preparation is dropped without
-    // a callback: that command stays in the center.
+    // accessor; each request of the command that has not ended yet ends
+    // through requestDidCancel (and so finish), also one still waiting for
+    // preparation. A command cancelled before it sent anything just ends.
+    // The delegate hears nothing.
     virtual void cancel();
     // Ends the command: not working, the center lets go (after this turn of
     // the loop, so the caller may still use it), the background task ends.
@@ -102,6 +104,9 @@ protected:
 
 private:
     void endBackgroundTask();
+    void forget(const std::shared_ptr<OstraRequest>& request);
     bool held_ = false;
+    // Requests made by requestWithUrl that have not ended yet.
+    std::vector<std::shared_ptr<OstraJsonRequest>> outstanding_;
     std::optional<int> rejectedCode_;
 };

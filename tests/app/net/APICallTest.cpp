@@ -212,6 +212,23 @@ TEST_F(APICallTest, CancelTellsTheDelegateNothingAndEndsTheCommand) {
     EXPECT_TRUE(delegate->outcomes.empty());
 }
 
+TEST_F(APICallTest, ACommandCancelledBeforeItsRequestIsOnTheWireStillEnds) {
+    api.on("POST", "/probe/", Reply::json({{"ok", 1}}));
+    auto call = probe();
+    call->call();
+    call->cancel();  // the request is still being prepared
+    EXPECT_EQ(call->hooks, std::vector<std::string>{"canceled"});
+    EXPECT_EQ(live(), 0u);
+    EXPECT_EQ(openTasks(), 0u);
+    rltest::drain();
+    EXPECT_TRUE(delegate->outcomes.empty());
+
+    auto never = probe();  // cancelled before it was called
+    never->cancel();
+    EXPECT_TRUE(never->hooks.empty());
+    EXPECT_EQ(live(), 0u);
+}
+
 TEST_F(APICallTest, ABackgroundTaskIsOpenWhileWorkingAndItsExpiryDoesNotStopTheCommand) {
     api.on("POST", "/probe/", Reply::json({{"ok", 1}}));
     auto call = probe();
