@@ -87,6 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                      t.flies.push_back(pendingFlight());
                  },
                  {kTrips + "/flights/", kTrips + "/hotels/", "/tips/add/", kTrips + "/add_trackpoints/"}},
+        RuleCase{"UploadedFlightGetsItsCitiesBeforeItsDetails",
+                 [](SyncBench& b, OstraTrip& t) {
+                     b.createdOnServer();
+                     auto fly = pendingFlight();
+                     fly->remoteId = 900;
+                     fly->syncDate = core::Date(kT0);
+                     fly->lastModified = core::Date(kT0 + 10);
+                     fly->needUpdateDepartureArrivalInformation = true;
+                     t.flies.push_back(fly);
+                 },
+                 {"/flights/900/info/", "/flights/900/"}},
+        RuleCase{"StayTheServerNeverHadIsDroppedWithoutACall",
+                 [](SyncBench& b, OstraTrip& t) {
+                     b.createdOnServer();
+                     auto stay = pendingStay();
+                     stay->isActive = false;
+                     t.sleeps.push_back(stay);
+                     b.addPoint(textWaypoint(10, "a"));
+                 },
+                 {kTrips + "/add_waypoint/"}},
         RuleCase{"WaypointGoesAlone",
                  [](SyncBench& b, OstraTrip&) {
                      auto& r = b;
@@ -334,6 +354,49 @@ TEST_F(SyncBench, EndedTripIsReplacedAndTheServiceGoesIdle) {
     rltest::drain();
     EXPECT_EQ(writeCount(), 1u);
     EXPECT_EQ(service->status(), 0);
+}
+
+TEST_F(SyncBench, EachCheckAsksOnceForFlightDetails) {
+    createdOnServer();
+    for (int i = 0; i < 2; ++i) {
+        auto fly = pendingFlight();
+        fly->syncDate = fly->lastModified;  // uploaded, details still missing
+        fly->remoteId = 900 + i;
+        fly->needFetchDetailFromServer = true;
+        trip->flies.push_back(fly);
+    }
+    const std::string details = kTrips + "/flights/";
+    service->timeToCheck();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(details) == 1; }));
+    service->timeToCheck();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(details) == 2; }));
+    for (const auto& request : api.requestsTo(details)) EXPECT_EQ(request.method, "GET");
+    // A trip the server does not have yet has no flights to ask about.
+    trip->travelId = 0;
+    trip->shouldUpload = false;
+    service->timeToCheck();
+    rltest::drain();
+    EXPECT_EQ(api.requestCount(details), 2u);
+}
+
+TEST_F(SyncBench, RemovedTripIsClearedAndAnnounced) {
+    createdOnServer();
+    int announced = 0;
+    bool hadFilterKey = true;
+    auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
+        V_REMOVE_TRAVEL_SUCCEED, nullptr, [&](const core::Notification& n) {
+            ++announced;
+            hadFilterKey = n.userInfo.value("filterkey") != nullptr || bool(n.userInfo.object("filterkey"));
+            EXPECT_FALSE(n.object);
+        });
+    service->targetTripIsRemoved();
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(hadFilterKey);
+    auto current = OstraModel::sharedInstance()->currentTripInfo();
+    ASSERT_TRUE(current);
+    EXPECT_NE(current, trip);
+    EXPECT_EQ(current->travelId, 0u);
+    core::NotificationCenter::defaultCenter()->removeObserver(token);
 }
 
 // --- Mended faults ---------------------------------------------------------------------

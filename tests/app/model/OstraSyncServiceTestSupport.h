@@ -135,6 +135,8 @@ public:
             return Reply::json({{"id", nextWaypointId++}});
         });
         api.on("POST", trips + "/flights/", Reply::json({{"id", 900}}));
+        api.on("PUT", "/flights/900/", Reply::json({{"id", 900}}));
+        api.on("PUT", "/flights/900/info/", Reply::json({{"id", 900}}));
         api.on("GET", trips + "/flights/", Reply::json({{"items", Json::array()}}));
         api.on("POST", trips + "/hotels/", Reply::json({{"id", 901}}));
         api.on("POST", "/tips/add/", Reply::json({{"id", 902}}));
