@@ -290,6 +290,7 @@ TEST_F(Trip, MirroringSettersWriteIntoTheKeptCopyOnly) {
 
 TEST_F(Trip, DefaultNamesAndCopiedSettings) {
     auto trip = std::make_shared<OstraTrip>();
+    ASSERT_NE(OstraTrip::defaultName(), "Trip Name");  // else the reset below would prove nothing
     for (const char* fixed : {"旅程名称", "Trip Name"}) {
         trip->setName(fixed);
         trip->resetDefaultName();

@@ -1,0 +1,4 @@
+// Entry point of the trip benchmarks (the other trip_*.cpp files register theirs).
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();
