@@ -51,8 +51,10 @@ void OstraBusinessRequest::stop() {
     auto request = ostraRequest;
     if (auto accessor = httpAccessor()) accessor->cancelRequest(request);
     // A request still being prepared is not listed yet: cancel it directly so
-    // the cancel path runs now all the same.
+    // the cancel path runs now all the same. Without a delegate its late
+    // answer is then dropped unread and leaves the shared executor's list.
     request->cancel();
+    request->delegate.reset();
 }
 
 bool OstraBusinessRequest::delegateEqualsTo(const void*) const { return false; }

@@ -131,7 +131,16 @@ TEST_F(BusinessRequestTest, ARequestStoppedBeforeItIsOnTheWireStillEndsAtOnce) {
     ASSERT_EQ(listener->comments.size(), 1u);
     EXPECT_FALSE(listener->comments[0].second);
     EXPECT_EQ(registered(), 0u);
-    rltest::drain();
+    // Requests are prepared in order: once a later one has been answered, the
+    // stopped one is either on the wire or never will be. Its answer, if it
+    // comes, is dropped and leaves the shared executor.
+    auto other = std::make_shared<Listener>();
+    auto later = OstraBusinessRequest::create<OstraRemoveCommentBusinessRequest>();
+    later->setDelegate(other);
+    later->removeComment(commentWithId(7));
+    ASSERT_TRUE(rltest::runUntil([&] { return other->heard() == 1; }));
+    auto executor = OstraBusinessAccessor::sharedInstance()->httpAccessor();
+    EXPECT_TRUE(rltest::runUntil([&] { return executor->transportRequests().empty(); }));
     EXPECT_EQ(listener->heard(), 1u);
 }
 
