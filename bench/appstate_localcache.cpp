@@ -1,0 +1,80 @@
+// The current-trip store with 2,000 photo waypoints (files already on disk)
+// and 20,000 track points: how long the main loop is held by a background
+// save (the snapshot it archives before handing the write to a global
+// queue), against a save done wholly on the calling thread, and reading the
+// points back.
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "app/model/OstraLocalCache.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "platform/graphics/Image.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+constexpr int kPhotoWaypoints = 2000;
+constexpr int kTrackpoints = 20000;
+
+struct StoreHome {
+    StoreHome() {
+        trip->localId = 1400000000;
+        const double t0 = 1400000000;
+        trip->points.reserve(kPhotoWaypoints + kTrackpoints);
+        for (int i = 0; i < kTrackpoints; ++i) {
+            auto w = std::make_shared<OstraWaypoint>();
+            w->setType(3);
+            w->date = core::Date(t0 + i * 10.0);
+            w->setCoordinate({30.0 + i * 1e-5, 120.0 + i * 1e-5});
+            trip->points.push_back(std::move(w));
+        }
+        const auto photo = gfx::Image::fromColor({0.3, 0.6, 0.2, 1}, 64, 48);
+        for (int i = 0; i < kPhotoWaypoints; ++i) {
+            auto w = std::make_shared<OstraWaypoint>();
+            w->localId = "1400000000-bench-" + std::to_string(i);
+            w->setType(1);
+            w->date = core::Date(t0 + i * 100.0 + 5);
+            w->setImage(photo);
+            trip->points.push_back(std::move(w));
+        }
+        cache->currentTripSource = [t = trip] { return t; };
+        cache->doSaveWork();  // every photo file exists from here on
+    }
+    rltest::TempHome home;
+    std::shared_ptr<OstraTrip> trip = std::make_shared<OstraTrip>();
+    std::shared_ptr<OstraLocalCache> cache = std::make_shared<OstraLocalCache>();
+};
+
+// Main-loop time of saveCurrentTripWaypoints; the background write is waited
+// for outside the measured time.
+void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
+    StoreHome home;
+    for (auto _ : state) {
+        home.cache->saveCurrentTripWaypoints();
+        state.PauseTiming();
+        home.cache->waitForBackgroundSaves();
+        state.ResumeTiming();
+    }
+    state.counters["points"] = kPhotoWaypoints + kTrackpoints;
+}
+BENCHMARK(BM_BackgroundSaveHoldsTheMainLoop)->Unit(benchmark::kMillisecond);
+
+// The whole save on the calling thread (the editors' doSaveWork).
+void BM_DirectSave(benchmark::State& state) {
+    StoreHome home;
+    for (auto _ : state) home.cache->doSaveWork();
+}
+BENCHMARK(BM_DirectSave)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPointsBack(benchmark::State& state) {
+    StoreHome home;
+    for (auto _ : state) {
+        auto points = home.cache->trackpoints();
+        benchmark::DoNotOptimize(points);
+    }
+}
+BENCHMARK(BM_ReadPointsBack)->Unit(benchmark::kMillisecond);
+
+}  // namespace
