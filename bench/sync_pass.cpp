@@ -1,0 +1,189 @@
+// One sync pass of a recorded trip to the test server on loopback: 500 photo
+// waypoints (their files already on disk) and 20,000 track points, the trip
+// already on the server. Reported: the number of calls and of steps, the
+// whole pass, and the time the app spends per call outside the network:
+// from the moment the server has answered one call until the next call
+// reaches it (reading the answer, the step's saves, choosing and building
+// the next call). The server answers after a set latency (0 or 30 ms) so the
+// share of the pass the app takes can be read against a slow network too.
+#include <time.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/model/OstraLocalCache.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraSyncService.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraNetHooks.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/http/Reachability.h"
+#include "tests/support/ApiFixture.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Reply = rltest::ApiFixture::Reply;
+
+constexpr uint64_t kTripId = 77;
+constexpr double kT0 = 1400000000;
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// The server's side: when each call arrived, so the gaps between an answer
+// and the next call can be summed.
+struct CallLog {
+    std::mutex mutex;
+    std::vector<Clock::time_point> arrivals;
+    void arrived() {
+        std::lock_guard lock(mutex);
+        arrivals.push_back(Clock::now());
+    }
+};
+
+struct SyncHome {
+    rltest::TempHome home;
+    rltest::ApiFixture api;
+    std::shared_ptr<OstraTrip> trip = std::make_shared<OstraTrip>();
+    CallLog log;
+
+    SyncHome(int photos, int trackpoints, double latency) {
+        setOstraAPIBase(api.baseUrl());
+        http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
+        OstraNetHooks::shared().showToast = [](const std::string&, int) {};
+        OstraNetHooks::shared().showAlert = [](const std::string&, const std::string&, const std::string&) {};
+        const std::string trips = "/trips/" + std::to_string(kTripId);
+        int nextId = 1;
+        auto answer = [this, latency](Json body) {
+            return [this, latency, body](const rltest::RecordedRequest&) {
+                log.arrived();
+                return Reply::json(body).after(latency);
+            };
+        };
+        api.on("GET", "/misc/qiniu_upload_token/", answer({{"enabled", false}}));
+        api.on("POST", trips + "/add_trackpoints/", answer({{"ok", true}}));
+        api.on("POST", trips + "/add_waypoint/", [this, latency, nextId](const rltest::RecordedRequest&) mutable {
+            log.arrived();
+            return Reply::json({{"id", nextId++}}).after(latency);
+        });
+
+        auto model = OstraModel::sharedInstance();
+        auto user = std::make_shared<OstraUserInfo>();
+        user->userId = 5;
+        model->setCurrentUserInfo(user);
+        trip->travelId = kTripId;
+        trip->setIsCreatedInServer(true);
+        trip->shouldUpload = true;
+        model->setCurrentTripInfo(trip);
+
+        // A track point a second; a photo among every run of track points.
+        const int every = photos > 0 ? trackpoints / photos : trackpoints + 1;
+        const auto photo = gfx::Image::fromColor({0.3, 0.6, 0.2, 1}, 320, 240);
+        trip->points.reserve(photos + trackpoints);
+        int photoCount = 0;
+        for (int i = 0; i < trackpoints; ++i) {
+            auto point = std::make_shared<OstraWaypoint>();
+            point->setType(3);
+            point->date = core::Date(kT0 + i);
+            point->lastModified = point->date;
+            point->setCoordinate({39.9 + i * 1e-5, 116.4});
+            trip->points.push_back(std::move(point));
+            if (photoCount < photos && i % every == every / 2) {
+                auto waypoint = std::make_shared<OstraWaypoint>();
+                waypoint->setType(1);
+                waypoint->date = core::Date(kT0 + i + 0.5);
+                waypoint->lastModified = waypoint->date;
+                waypoint->setCoordinate({39.9 + i * 1e-5, 116.4});
+                waypoint->countryCode = "CN";
+                waypoint->province = "Beijing";
+                waypoint->city = "Beijing";
+                waypoint->note = "photo " + std::to_string(photoCount);
+                waypoint->setImage(photo);
+                trip->points.push_back(std::move(waypoint));
+                ++photoCount;
+            }
+        }
+        // The photos were saved when they were taken.
+        model->localCache->doSaveWork();
+        core::RunLoop::main().runUntil([] { return false; }, 0.01);
+    }
+    ~SyncHome() { http::Reachability::setForcedStatus(std::nullopt); }
+};
+
+void BM_SyncTripToLoopbackServer(benchmark::State& state) {
+    const int photos = static_cast<int>(state.range(0));
+    const int trackpoints = static_cast<int>(state.range(1));
+    const double latency = static_cast<double>(state.range(2)) / 1000.0;
+    size_t calls = 0, steps = 0;
+    double total = 0, outside = 0, mainCpu = 0;
+    bool finished = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SyncHome home(photos, trackpoints, latency);
+        auto service = OstraSyncService::sharedInstance();
+        state.ResumeTiming();
+
+        const auto start = Clock::now();
+        const double cpuStart = threadCpuSeconds();
+        service->timeToCheck();
+        finished = core::RunLoop::main().runUntil(
+            [&] { return service->status() == 0 && home.trip->pendingPoints().empty(); }, 3600);
+        const double cpuEnd = threadCpuSeconds();
+        const auto end = Clock::now();
+
+        state.PauseTiming();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        std::vector<Clock::time_point> arrivals;
+        {
+            std::lock_guard lock(home.log.mutex);
+            arrivals = home.log.arrivals;
+        }
+        // Before the first call, and after each answer until the next call.
+        double gaps = arrivals.empty() ? seconds : std::chrono::duration<double>(arrivals.front() - start).count();
+        for (size_t i = 1; i < arrivals.size(); ++i)
+            gaps += std::max(0.0, std::chrono::duration<double>(arrivals[i] - arrivals[i - 1]).count() - latency);
+        if (!arrivals.empty())
+            gaps += std::max(0.0, std::chrono::duration<double>(end - arrivals.back()).count() - latency);
+        calls = arrivals.size();
+        size_t batches = home.api.requestCount("/trips/" + std::to_string(kTripId) + "/add_trackpoints/");
+        size_t posts = home.api.requestCount("/trips/" + std::to_string(kTripId) + "/add_waypoint/");
+        steps = batches + posts;
+        total = seconds;
+        outside = gaps;
+        mainCpu = cpuEnd - cpuStart;
+        state.SetIterationTime(seconds);
+        service.reset();
+        state.ResumeTiming();
+    }
+    if (!finished) state.SkipWithError("the pass did not finish");
+    state.counters["calls"] = static_cast<double>(calls);
+    state.counters["steps"] = static_cast<double>(steps);
+    state.counters["pass_s"] = total;
+    state.counters["app_ms_per_call"] = calls ? outside * 1000 / calls : 0;
+    state.counters["app_share_pct"] = total > 0 ? outside * 100 / total : 0;
+    state.counters["main_cpu_ms_per_call"] = calls ? mainCpu * 1000 / calls : 0;
+}
+BENCHMARK(BM_SyncTripToLoopbackServer)
+    ->ArgNames({"photos", "trackpoints", "latency_ms"})
+    ->Args({500, 20000, 0})
+    ->Args({500, 20000, 30})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
