@@ -118,8 +118,10 @@ bool OstraSyncService::rejectedTooOften(const void* item, OstraSyncStep step) co
 }
 
 bool OstraSyncService::isSkipped(const OstraSyncModel& item) const {
-    for (const auto& [key, rejection] : rejections_)
-        if (key.first == &item && !rejection.item.expired() && rejection.count >= kMaxRejections) return true;
+    if (rejections_.empty()) return false;
+    for (auto step : {OstraSyncStep::Flight, OstraSyncStep::Stay, OstraSyncStep::Tip, OstraSyncStep::Waypoint,
+                      OstraSyncStep::Trackpoints})
+        if (rejectedTooOften(&item, step)) return true;
     return false;
 }
 
