@@ -97,6 +97,7 @@ protected:
         for (auto t : tokens) core::NotificationCenter::defaultCenter()->removeObserver(t);
         if (auto model = OstraModel::existingInstance(); model && model->localCache)
             model->localCache->waitForBackgroundSaves();
+        rltest::drain();  // the saves' end-of-task blocks come back to the main loop
         http::Reachability::setForcedStatus(std::nullopt);
         OstraNetHooks::shared() = OstraNetHooks::defaults();
     }
