@@ -178,7 +178,7 @@ public:
     // dictionary, "flights" > "items", "hotels" > "items", "trackpoints" >
     // "trackpoints"), merges the track points, sets the share switches, cover
     // and stay links, and starts the photo download (on the main loop). May
-    // run on any thread.
+    // run on any thread. nullptr when the answer holds no trip dictionary.
     static std::shared_ptr<OstraTrip> syncedTripFromJson(const Json& answer);
     // Drops a first track point with remoteId 0, appends the track points whose
     // remoteId is not among the points', sorts the points by date.

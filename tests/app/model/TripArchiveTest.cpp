@@ -459,7 +459,9 @@ TEST_F(ResumedTrip, AFailedPhotoKeepsItsAddressAndStillCompletes) {
     EXPECT_EQ(api.requestCount(), 4u);  // the queue goes on after a failure
     EXPECT_EQ(saved.load(), 2);
     for (const auto& point : trip->points) {
-        if (point->remoteId == 1 || point->remoteId == 5) EXPECT_TRUE(point->originalImageStored());
+        if (point->remoteId == 1 || point->remoteId == 5) {
+            EXPECT_TRUE(point->originalImageStored());
+        }
         if (point->remoteId == 2 || point->remoteId == 4) {
             EXPECT_FALSE(point->originalImageStored());
             ASSERT_TRUE(point->image_m);
