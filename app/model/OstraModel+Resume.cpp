@@ -140,18 +140,19 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
         });
     } else if (request->tag == kOstraResumableDownloadTag) {
         if (!pendingDownloadId()) return;  // the user changed meanwhile
+        // Decided before the build: building starts the photo downloads, and
+        // a trip that finishes at once forgets the pending id on the way.
+        if (currentTripHasOwnContent()) {
+            std::fprintf(stderr, "OstraModel: the downloaded trip is dropped: the current trip has content of its own\n");
+            return;
+        }
         // Built on the main loop, where the current trip is read and changed.
-        auto trip = OstraTrip::syncedTripFromJson(*answer);
-        switchToDownloadedTrip(trip);
+        switchToDownloadedTrip(OstraTrip::syncedTripFromJson(*answer));
     }
 }
 
 void OstraModel::switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip) {
     if (!trip || !currentUserInfo_) return;
-    if (currentTripHasOwnContent()) {
-        std::fprintf(stderr, "OstraModel: the downloaded trip is dropped: the current trip has content of its own\n");
-        return;
-    }
     setCurrentTripInfo(trip);
     saveForOfflineMode();
 }

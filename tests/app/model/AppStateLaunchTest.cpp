@@ -254,6 +254,19 @@ TEST_F(AppStateTest, HooksReachTheAppState) {
     EXPECT_EQ(ostraParseQueue(), model->operationQueue);
     EXPECT_EQ(OstraNetHooks::shared().chinese(), model->chinese);
 
+    // Waypoints read the 1600 px photo only on the app state's Wi-Fi.
+    const Json photo = {{"id", 1}, {"photo", "http://p.example.com/m.jpg"}, {"photo_1600", "http://p.example.com/l.jpg"}};
+    for (auto [status, wifi] : {std::pair{http::NetworkStatus::ReachableViaOther, false},
+                                std::pair{http::NetworkStatus::ReachableViaWiFi, true}}) {
+        http::Reachability::setForcedStatus(status);
+        ASSERT_TRUE(rltest::runUntil([&] { return model->networkStatus() == (wifi ? 0 : 1); }));
+        EXPECT_EQ(OstraWaypoint::waypointFromDict(photo)->image_pad.has_value(), wifi);
+    }
+    // The app state's monitor decides, not the forced status alone.
+    auto monitor = std::move(model->reachability);
+    EXPECT_FALSE(OstraWaypoint::waypointFromDict(photo)->image_pad.has_value());
+    model->reachability = std::move(monitor);
+
     // A 401 of the request stacks signs out through the net hook.
     OstraNetHooks::shared().userDidLogout();
     EXPECT_EQ(model->currentUserInfo(), nullptr);

@@ -231,6 +231,16 @@ TEST_F(ResumeTripTest, InterruptedDownloadStartsAgainAtTheNextLaunchOfTheSameUse
     EXPECT_EQ(model->currentTripInfo()->travelId, 321u);
     EXPECT_EQ(api.requestCount("/accounts/trips/resumable/"), 0u) << "no check while a download is pending";
 
+    // Photos were missing last time: the same trip is fetched again over the
+    // partly downloaded one, which has nothing of its own to upload.
+    relaunch();
+    defaults()->setObject(Json(321), DEFAULTS_SYNC_TRIP_ID);
+    defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    model = launch();
+    ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "second download end"));
+    EXPECT_EQ(api.requestCount("/accounts/trips/resumable/321/"), 2u);
+    EXPECT_EQ(model->currentTripInfo()->travelId, 321u);
+
     // Another user's pending download is not resumed for user 10.
     relaunch();
     defaults()->setObject(Json(654), DEFAULTS_SYNC_TRIP_ID);
