@@ -195,7 +195,12 @@ TEST_F(TripQueries, CoverImagePrefersTheMarkedPhotoAndNeverAServerCover) {
     EXPECT_EQ(trip->coverUrl, marked->image_m);
     EXPECT_TRUE(plain->cover);  // others keep their flag
 
-    // The resumed trip's matching clears the server cover: the local photo shows.
+    // The resumed trip's matching: no photo with the cover's address keeps the
+    // server cover; a match clears it and the local photo shows.
+    trip->coverUrl = core::Url::fromString("http://c/elsewhere.jpg");
+    trip->setCoverWaypoint();
+    EXPECT_EQ(trip->coverUrl, core::Url::fromString("http://c/elsewhere.jpg"));
+    trip->coverUrl = marked->image_m;
     trip->setCoverWaypoint();
     EXPECT_FALSE(trip->coverUrl.has_value());
     EXPECT_TRUE(trip->coverImage().has_value());
