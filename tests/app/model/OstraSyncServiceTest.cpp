@@ -427,6 +427,7 @@ TEST_F(SyncBench, ItemRejectedThreeTimesIsSkippedForThisLaunch) {
     auto bad = textWaypoint(10, "bad");
     addPoint(bad);
     addPoint(trackpoint(20));
+    trip->endDate = core::Date(kT0 + 100);
     int rejections = 0;
     api.on("POST", kTrips + "/add_waypoint/", [&](const rltest::RecordedRequest&) {
         ++rejections;
@@ -451,6 +452,9 @@ TEST_F(SyncBench, ItemRejectedThreeTimesIsSkippedForThisLaunch) {
     EXPECT_EQ(api.requestCount(kTrips + "/add_trackpoints/"), 1u);
     EXPECT_EQ(rejections, 3);
     EXPECT_TRUE(bad->needSyncToServer());
+    // Ending the trip would clear it, skipped waypoint and all: it waits.
+    EXPECT_EQ(api.requestCount("/trips/end/"), 0u);
+    EXPECT_EQ(OstraModel::sharedInstance()->currentTripInfo(), trip);
 }
 
 TEST_F(SyncBench, ServerAndNetworkFailuresNeverSkipAnItem) {
