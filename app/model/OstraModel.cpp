@@ -387,7 +387,8 @@ void OstraModel::saveTripToDisk() {
         logLine("app.data not written: " + written.error().description());
         return;
     }
-    dumpTripsInfoToDisk();
+    // The list is made from what was just written, without reading it back.
+    writeTripsInfo(trips);
 }
 
 void OstraModel::loadTripFromDisk() {
@@ -416,9 +417,13 @@ void OstraModel::loadTripFromDisk() {
 void OstraModel::dumpTripsInfoToDisk() {
     auto stored = storedTrips();
     if (!stored) return;  // leave the last readable record
+    writeTripsInfo(*stored);
+}
+
+void OstraModel::writeTripsInfo(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips) {
     const uint64_t current = currentUserInfo_ ? currentUserInfo_->userId : 0;
     Json list = Json::array();
-    for (const auto& [id, trip] : *stored) {
+    for (const auto& [id, trip] : trips) {
         std::string user = std::to_string(id);
         if (currentUserInfo_ && id == current) user += "(CurrentUserID)";
         list.push_back({{"UserID", user},
@@ -426,7 +431,9 @@ void OstraModel::dumpTripsInfoToDisk() {
                                                               static_cast<long long>(trip->travelId))},
                         {"Waypoints", core::format("%d", static_cast<int>(trip->points.size()))}});
     }
-    if (auto written = core::writeAtomically(tripsInfoPath(), list.dump(2)); !written)
+    const std::string text = list.dump(2);
+    if (core::readText(tripsInfoPath()) == text) return;
+    if (auto written = core::writeAtomically(tripsInfoPath(), text); !written)
         logLine("trips.json not written: " + written.error().description());
 }
 

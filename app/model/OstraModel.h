@@ -183,7 +183,9 @@ public:
     // Makes the user's archived trip current (its points from the store), or
     // a new empty trip (phone) / none (tablet) when none is stored.
     void loadTripFromDisk();
-    // Writes Documents/trips.json from app.data.
+    // Writes Documents/trips.json from app.data: per entry "UserID",
+    // "TripID(Local|Remote)" and "Waypoints" (archives hold no points, so
+    // only a save of the current trip lists its points in memory).
     void dumpTripsInfoToDisk();
     // The "sessionid" cookie of the API host expires later than 4 calendar
     // days from now.
@@ -277,6 +279,8 @@ private:
     std::optional<uint64_t> pendingDownloadId() const;
     void forgetPendingDownload();
     void switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip);
+    // trips.json for these trips; not rewritten when its text is the same.
+    void writeTripsInfo(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips);
 
     std::shared_ptr<OstraUserInfo> currentUserInfo_;
     std::shared_ptr<OstraTrip> currentTripInfo_;

@@ -215,6 +215,15 @@ TEST_F(AppStateTest, SavingKeepsOtherUsersTripsAndWritesTheReadableList) {
     EXPECT_EQ((*list)[0]["Waypoints"], "0");  // archived trips hold no points
     EXPECT_EQ((*list)[1]["UserID"], "11(CurrentUserID)");
     EXPECT_EQ((*list)[1]["TripID(Local|Remote)"], std::to_string(secondLocal) + "|0");
+
+    // A list that no longer matches is written again.
+    ASSERT_TRUE(core::writeAtomically(OstraModel::tripsInfoPath(), std::string("stale")).ok());
+    model->saveTripToDisk();
+    EXPECT_NE(readFile(OstraModel::tripsInfoPath()), "stale");
+    model->dumpTripsInfoToDisk();
+    list = core::parseJson(readFile(OstraModel::tripsInfoPath()));
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(list->size(), 2u);
 }
 
 TEST_F(AppStateTest, ClearCurrentTripRemovesItsFilesAndStartsAnEmptyTrip) {
