@@ -389,10 +389,9 @@ void OstraTrip::downloadAllImagesForCurrentTrip() {
         queue->go();
     };
     if (weakSelf.expired()) return;  // not owned by a shared_ptr: nobody could hear the outcome
-    if (core::RunLoop::main().isMainThread())
-        start();
-    else
-        core::dispatchMain(std::move(start));
+    // Always on a later turn, so the caller has made the trip current before
+    // any completion is reported.
+    core::dispatchMain(std::move(start));
 }
 
 void OstraTrip::setProgress(float progress) {

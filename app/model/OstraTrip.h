@@ -177,7 +177,7 @@ public:
     // Builds the trip from the download answer ("waypoints" the trip
     // dictionary, "flights" > "items", "hotels" > "items", "trackpoints" >
     // "trackpoints"), merges the track points, sets the share switches, cover
-    // and stay links, and starts the photo download (on the main loop). May
+    // and stay links, and starts the photo download (on the main loop's next turn). May
     // run on any thread. nullptr when the answer holds no trip dictionary.
     static std::shared_ptr<OstraTrip> syncedTripFromJson(const Json& answer);
     // Drops a first track point with remoteId 0, appends the track points whose
@@ -195,8 +195,9 @@ public:
     // Reports progress (forData NO) and then completion through the hooks;
     // with nothing to fetch, completion at once. A photo that cannot be
     // fetched keeps its URL and does not stop completion (so the download is
-    // not repeated over what was recorded meanwhile). Starts on the main
-    // loop; a second call cancels the first download.
+    // not repeated over what was recorded meanwhile). Starts on the next turn
+    // of the main loop (so the caller can make the trip current first); a
+    // second call cancels the first download.
     void downloadAllImagesForCurrentTrip();
     // Callbacks of the photo download (main loop).
     void setProgress(float progress);

@@ -439,9 +439,11 @@ TEST_F(ResumedTrip, BuildsTheTripAndFetchesEachPhotoOneAtATime) {
     EXPECT_EQ(trip->networkQueue, nullptr);
 }
 
-TEST_F(ResumedTrip, WithoutPhotosItCompletesAtOnce) {
+TEST_F(ResumedTrip, WithoutPhotosItCompletesAtOnceAfterTheCallerIsDone) {
     auto trip = OstraTrip::syncedTripFromJson(answer(Json::array({{{"id", 3}, {"text", "note"}}})));
     ASSERT_NE(trip, nullptr);
+    EXPECT_EQ(completions, 0);  // the caller makes the trip current first
+    rltest::drain();
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(api.requestCount(), 0u);
     EXPECT_TRUE(progress.empty());
@@ -506,6 +508,7 @@ TEST_F(ResumedTrip, AnAnswerWithoutATripGivesNone) {
     EXPECT_TRUE(trip->flies.empty());
     EXPECT_TRUE(trip->sleeps.empty());
     EXPECT_TRUE(trip->trackpoints.empty());
+    rltest::drain();
     EXPECT_EQ(completions, 1);
 }
 
