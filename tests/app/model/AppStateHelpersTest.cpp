@@ -10,6 +10,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/TimeZone.h"
+#include "platform/graphics/Exif.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/Asset.h"
 #include "tests/app/model/AppStateTestSupport.h"
 
 using appstate::AppStateTest;
@@ -354,6 +357,23 @@ TEST_F(AppStateTest, ParentAddressFollowsPlaceTypeAndLanguage) {
     EXPECT_EQ(model->parentAddressOfPlace(nullptr), "");
     model->chinese = true;
     EXPECT_EQ(model->parentAddressOfPlace(poi), "China, Dali, Three Pagodas");
+}
+
+TEST_F(AppStateTest, AssetDateComesFromTheExifCaptureTime) {
+    core::TimeZone::setDefaultTimeZone(core::TimeZone::utc());
+    const auto folder = home.root() / "Pictures";
+    ASSERT_TRUE(core::createDirectories(folder).ok());
+    const auto jpeg = *gfx::Image::fromColor({0.5, 0.5, 0.5, 1}, 32, 24).jpegData(0.9);
+    const auto dated = folder / "dated.jpg", plain = folder / "plain.jpg";
+    ASSERT_TRUE(core::writeAtomically(dated, jpeg).ok());
+    ASSERT_TRUE(core::writeAtomically(plain, jpeg).ok());
+    ASSERT_TRUE(gfx::Exif::fromDictionary({{"{Exif}", {{"DateTimeOriginal", "2014:05:01 10:20:30"}}}}).write(dated).ok());
+
+    auto date = OstraModel::dateFromAsset(std::make_shared<media::Asset>(dated, "dated.jpg"));
+    ASSERT_TRUE(date.has_value());
+    EXPECT_DOUBLE_EQ(date->timeIntervalSince1970(), 1398939630);
+    EXPECT_FALSE(OstraModel::dateFromAsset(std::make_shared<media::Asset>(plain, "plain.jpg")).has_value());
+    EXPECT_FALSE(OstraModel::dateFromAsset(nullptr).has_value());
 }
 
 TEST_F(AppStateTest, DigestsUuidAndAddress) {
