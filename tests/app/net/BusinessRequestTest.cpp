@@ -387,6 +387,7 @@ TEST_F(CompleteTripBusinessTest, TheChineseInterfaceGivesTheNameFirst) {
     EXPECT_EQ(alert->message, core::localizedFormat("SHARE_NEW_MILEAGE_PROMPT", "丝路", 8));
     EXPECT_NE(alert->message->find("丝路"), std::string::npos);
     EXPECT_LT(alert->message->find("丝路"), alert->message->find("8"));
+    alert->tapButtonAtIndex(alert->cancelButtonIndex);
 }
 
 TEST_F(CompleteTripBusinessTest, FailureAndCancelReportNoToTheDelegateAndTheBlock) {

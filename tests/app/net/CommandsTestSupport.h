@@ -57,8 +57,11 @@ protected:
         model->setCurrentTripInfo(trip);
     }
     ~CommandTest() override {
+        // Background saves end on the main loop: let them, so nothing of this
+        // test is left half done when the process state is reset.
         if (model->localCache) model->localCache->waitForBackgroundSaves();
         core::waitGlobalIdle();
+        rltest::drain();
     }
 
     // Makes a command of class T reporting to `delegate`.
