@@ -3,7 +3,10 @@
 
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraModelHooks.h"
+#include "app/model/OstraPlace.h"
 #include "app/net/OstraNetHooks.h"
+#include "app/people/OstraPassportInfo.h"
+#include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/CrashReporter.h"
@@ -12,6 +15,7 @@
 
 namespace fs = std::filesystem;
 using appstate::AppStateTest;
+using Reply = rltest::ApiFixture::Reply;
 
 namespace {
 
@@ -279,6 +283,29 @@ TEST_F(AppStateTest, HooksReachTheAppState) {
     // A 401 of the request stacks signs out through the net hook.
     OstraNetHooks::shared().userDidLogout();
     EXPECT_EQ(model->currentUserInfo(), nullptr);
+}
+
+TEST_F(AppStateTest, NewPassportOfABeenHereAnswerReachesTheHubAndItsListeners) {
+    auto model = launch();
+    std::vector<std::string> shared, heard;
+    OstraModelServices::shared().shareNewPassport = [&](std::shared_ptr<OstraPassportInfo> p) {
+        shared.push_back(p->name);
+    };
+    auto listener = std::make_shared<int>(0);
+    OstraNotificationCenter::sharedInstance()->addListener(
+        listener, VNOTIFICATION_NEW_PASSPORT_EARNED, [&](const core::Notification& n) {
+            auto passport = n.object.as<OstraPassportInfo>();
+            heard.push_back(passport ? passport->name : "?");
+        });
+    api.on("POST", "/tinysites/v2/sites/1/JP/have_been_to/",
+           Reply::json({{"new_passport", {{"name", "Japan"}, {"code", "JP"}}}}));
+    auto country = OstraPlace::placeFromDict(Json::parse(R"({"type": 1, "id": "JP"})"));
+    bool done = false;
+    country->markBeenHereSucceedBlock([&] { done = true; }, [&] { done = true; });
+    ASSERT_TRUE(rltest::runUntil([&] { return done; }));
+    EXPECT_EQ(shared, std::vector<std::string>{"Japan"});
+    EXPECT_EQ(heard, std::vector<std::string>{"Japan"});
+    OstraNotificationCenter::sharedInstance()->removeListener(listener);
 }
 
 TEST_F(AppStateTest, UnreadCountSetsBadgesAndTellsListeners) {
