@@ -9,9 +9,9 @@
 // the formatting helpers and one-time flags screens use.
 //
 // Threads: everything runs on the main loop, except sharedInstance (any
-// thread) and the store's background saves. The unfinished-trip download
-// builds the trip off the main loop but switches and saves it on the main
-// loop.
+// thread) and the store's background saves. The unfinished-trip download is
+// parsed on the parse queue; the trip is built, switched and saved on the
+// main loop, where the current trip is read.
 //
 // Files: Documents/app.data (keyed archive: user id -> that user's current
 // OstraTrip, without its points) and Documents/trips.json (a readable list of
