@@ -92,7 +92,7 @@ void OstraAPICall::requestDidSucceed(std::shared_ptr<OstraRequest> request, std:
         else
             d->apiCallSucceed(self);
     }
-    finish();
+    finishUnlessBusy();
 }
 
 void OstraAPICall::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
@@ -105,7 +105,7 @@ void OstraAPICall::requestDidFail(std::shared_ptr<OstraRequest> request, const c
                   std::dynamic_pointer_cast<OstraJsonResponse>(response));
     if (!reportsFailureItself())
         if (auto d = currentDelegate()) d->apiCallFailed(self, errorCodeOf(response));
-    finish();
+    finishUnlessBusy();
 }
 
 void OstraAPICall::requestDidCancel(std::shared_ptr<OstraRequest> request) {
@@ -113,6 +113,16 @@ void OstraAPICall::requestDidCancel(std::shared_ptr<OstraRequest> request) {
     forget(request);
     isWorking = false;
     canceledRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request));
+    finishUnlessBusy();
+}
+
+void OstraAPICall::finishUnlessBusy() {
+    // Another request of this command (a second call, or one its hook
+    // started) is still on its way: the command ends with the last one.
+    if (!outstanding_.empty()) {
+        isWorking = true;
+        return;
+    }
     finish();
 }
 

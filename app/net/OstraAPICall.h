@@ -13,6 +13,8 @@
 // their request with requestWithUrl and accessor) and the three hooks.
 // Outcome order for every request callback: isWorking becomes false, the
 // subclass hook, the delegate (succeed or failed; nothing on cancel), finish.
+// A command with another request still on its way (a second call, or a
+// request its hook started) stays working and ends with its last request.
 //
 // Main loop only.
 #include <memory>
@@ -105,6 +107,7 @@ protected:
 private:
     void endBackgroundTask();
     void forget(const std::shared_ptr<OstraRequest>& request);
+    void finishUnlessBusy();
     bool held_ = false;
     // Requests made by requestWithUrl that have not ended yet.
     std::vector<std::shared_ptr<OstraJsonRequest>> outstanding_;

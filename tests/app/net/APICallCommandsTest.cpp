@@ -168,14 +168,30 @@ TEST_F(RenameTripTest, ARenameDuringTheRequestStaysPending) {
     EXPECT_TRUE(trip->dirty);
 }
 
-TEST_F(RenameTripTest, EveryCallSendsItsOwnRequest) {
-    api.on("POST", "/trips/update/", Reply::json({{"ok", 1}}).after(0.05));
+TEST_F(RenameTripTest, EveryCallSendsItsOwnRequestAndTheCommandEndsWithTheLast) {
+    api.onSequence("POST", "/trips/update/", {Reply::json({{"ok", 1}}), Reply::json({{"ok", 2}}).after(0.2)});
     trip->travelId = 77;
-    auto call = command<OstraUpdateTripOperationAPICall>();
-    call->trip = trip;
-    call->call();
-    call->call();
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/update/") == 2; }));
+    std::weak_ptr<OstraUpdateTripOperationAPICall> weak;
+    {
+        auto call = command<OstraUpdateTripOperationAPICall>();
+        weak = call;
+        call->trip = trip;
+        call->call();
+        call->call();
+    }
+    ASSERT_TRUE(waitOutcomes(1));
+    rltest::drain();
+    if (delegate->outcomes.size() == 1) {  // the second answer is still on its way
+        EXPECT_FALSE(weak.expired());
+        EXPECT_EQ(live(), 1u);
+        EXPECT_TRUE(delegate->outcomes[0].call->isWorking);
+    }
+    ASSERT_TRUE(waitOutcomes(2));
+    EXPECT_EQ(api.requestCount("/trips/update/"), 2u);
+    EXPECT_EQ(live(), 0u);
+    delegate->outcomes.clear();
+    rltest::drain();
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(RenameTripTest, ANetworkFailureShowsItsToastOnlyWhenAsked) {
