@@ -95,14 +95,7 @@ void ostraUploadWaypointAPICall::cancel() {
             if (uploader_) uploader_->cancel();
             endWithoutPost(false);
             break;
-        case Step::Posting:
-            // A post still being prepared is dropped without a callback.
-            if (step_ == Step::Posting && postRequest_ && !postRequest_->canceled()) {
-                isWorking = false;
-                canceledRequest(postRequest_);
-                finish();
-            }
-            break;
+        case Step::Posting:  // the base cancelled the post: it ended through canceledRequest
         case Step::Geocoding:
         case Step::Idle: break;
     }

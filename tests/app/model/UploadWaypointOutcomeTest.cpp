@@ -247,6 +247,24 @@ TEST_F(UploadWaypointTest, CancelAtAnyStepEndsQuietly) {
     }
 }
 
+TEST_F(UploadWaypointTest, CancelOfAPostNotYetSentStillEnds) {
+    // A cancel drops a post still waiting for its preparation without a
+    // callback; the command must end all the same. The accessor's queue is
+    // kept busy encoding a large photo so the post waits behind it.
+    auto cmd = command(textWaypoint());
+    auto blocker = OstraJsonRequest::requestWithURL(core::Url::fromString(api.url("/blocker/")));
+    blocker->attachImage(gfx::Image::fromColor({0.5, 0.5, 0.5, 1}, 4000, 4000), "photo");
+    cmd->accessor->startAsyncRequest(blocker);
+    cmd->work(std::nullopt);
+    cmd->cancel();
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(cmd->step(), ostraUploadWaypointAPICall::Step::Idle);
+    ASSERT_TRUE(waitEnded(cmd));
+    rltest::drain();
+    EXPECT_TRUE(recorder->outcomes.empty());
+    EXPECT_EQ(api.requestCount(kAddRoute), 0u);
+}
+
 TEST_F(UploadWaypointTest, GeocoderCancelFromElsewhereStillEndsWithAReport) {
     api.on("GET", kGeocodeRoute, Reply::neverAnswers());
     auto w = textWaypoint();
