@@ -57,7 +57,8 @@ void ostraUploadWaypointAPICall::call() {
     cancelling_ = false;
     auto me = self();
     if (!trip || !handlingWaypoint) {
-        // Nothing to upload: fail on the next turn, as a request would.
+        // Nothing to upload: fail on the next turn, as a request would. It
+        // counts as the token step, so a cancel meanwhile ends it instead.
         step_ = Step::Token;
         std::weak_ptr<ostraUploadWaypointAPICall> weak = me;
         core::dispatchMain([weak] {
