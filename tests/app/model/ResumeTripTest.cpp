@@ -8,6 +8,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/model/AppStateTestSupport.h"
 
@@ -138,6 +140,38 @@ TEST_F(ResumeTripTest, QuestionWaitsForTutorialAndRecommendedUsersThenNeverExclu
     model->checkRemoteCurrentTrip();
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") == 3; }));
     EXPECT_EQ(api.lastRequest().queryValue("exclude"), std::optional<std::string>("77,78"));
+}
+
+// Stands in for the recommended-users screen of the people pages.
+class HotUsersScreen : public ui::ViewController {
+public:
+    int type = -1;
+    Json followingTypes;
+};
+
+TEST_F(ResumeTripTest, QuestionWaitsWhileTheRecommendedUsersScreenIsShown) {
+    ui::ClassRegistry::shared()
+        .registerClass<HotUsersScreen>("RLHotUserViewController")
+        .property("type", &HotUsersScreen::type)
+        .property("followingTypes", &HotUsersScreen::followingTypes);
+    answerCheck(88, "Islands");
+    auto model = signedIn();
+    model->rootNavigationController = ui::NavigationController::create(std::make_shared<ui::ViewController>());
+    rltest::advance(1);
+
+    // The guide for a Sina and Tencent user, with the hot travellers added.
+    model->showHotUsers({0, 1});
+    rltest::advance(1);
+    auto screen = std::dynamic_pointer_cast<HotUsersScreen>(model->visibleViewController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->type, 0);
+    EXPECT_EQ(screen->followingTypes, Json::array({1, 2}));
+
+    model->checkRemoteCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() == 1 && !requestsInFlight(model); }));
+    EXPECT_EQ(waitForQuestion(), nullptr) << "not over the recommended users";
+    model->rootNavigationController->popViewControllerAnimated(false);
+    EXPECT_NE(waitForQuestion(), nullptr);
 }
 
 TEST_F(ResumeTripTest, CancelAsksAgainNextTimeAndNoTripMeansNoQuestion) {
