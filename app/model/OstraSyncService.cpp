@@ -42,7 +42,9 @@ std::shared_ptr<OstraSyncService> OstraSyncService::create() {
     std::shared_ptr<OstraSyncService> service(new OstraSyncService());
     std::weak_ptr<OstraSyncService> weak = service;
     service->listenerToken_ = std::make_shared<int>(0);
-    OstraNotificationCenter::sharedInstance()->addListener(
+    auto hub = OstraNotificationCenter::sharedInstance();
+    service->hub_ = hub;
+    hub->addListener(
         service->listenerToken_, kReachabilityChangedNotification, [weak](const core::Notification&) {
             if (auto self = weak.lock()) self->networkChanged();
         });
@@ -56,9 +58,7 @@ OstraSyncService::~OstraSyncService() {
     if (startTimer_) startTimer_->invalidate();
     if (checkTimer_) checkTimer_->invalidate();
     if (workingCall) workingCall->delegate.reset();
-    if (listenerToken_) {
-        if (auto hub = OstraNotificationCenter::sharedInstance()) hub->removeListener(listenerToken_);
-    }
+    if (auto hub = hub_.lock()) hub->removeListener(listenerToken_);
 }
 
 void OstraSyncService::startTimer() {

@@ -26,6 +26,7 @@
 namespace core {
 class Timer;
 }
+class OstraNotificationCenter;
 class OstraTrip;
 class OstraWaypoint;
 class OstraSyncModel;
@@ -176,6 +177,7 @@ private:
     // Registered with the listener hub in place of the service (the hub
     // keeps its listeners alive).
     std::shared_ptr<int> listenerToken_;
+    std::weak_ptr<OstraNotificationCenter> hub_;
     // Set while a step's call() runs: outcomes reported from inside it are
     // handled on the next turn of the loop.
     bool starting_ = false;
