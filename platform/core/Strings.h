@@ -62,6 +62,10 @@ std::string percentEscape(std::string_view text, std::string_view reserved);
 // ("%4", "%zz") or the decoded bytes are not UTF-8.
 std::optional<std::string> percentDecode(std::string_view text);
 
+// Appends the UTF-8 bytes of one code point (no surrogate check: callers
+// pass valid scalar values).
+void appendUtf8(std::string& out, char32_t cp);
+
 // ---- reading numbers out of text ----
 
 // True when, after leading white space, an optional sign and leading zeros,

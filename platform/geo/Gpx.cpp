@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/Files.h"
+#include "platform/core/Strings.h"
 
 namespace geo {
 
@@ -43,24 +44,6 @@ struct XmlElement {
 std::string localName(const std::string& qualified) {
     auto colon = qualified.rfind(':');
     return colon == std::string::npos ? qualified : qualified.substr(colon + 1);
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 class XmlReader {
@@ -161,7 +144,7 @@ private:
                 fail("bad character reference");
                 return false;
             }
-            appendUtf8(out, cp);
+            core::appendUtf8(out, static_cast<char32_t>(cp));
         } else {
             fail("unknown entity &" + std::string(ref) + ";");
             return false;
