@@ -1,9 +1,16 @@
 #include "app/model/OstraLocalCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <set>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "app/model/OstraModelHooks.h"
+#include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
@@ -40,7 +47,11 @@ OstraLocalCache::OstraLocalCache()
                                                        nullptr, [this](const core::Notification&) { clearMemory(); });
 }
 
-OstraLocalCache::~OstraLocalCache() { systemCenter_->removeObserver(memoryWarning_); }
+OstraLocalCache::~OstraLocalCache() {
+    systemCenter_->removeObserver(memoryWarning_);
+    // Saves asked and never snapshotted end their tasks (on the main loop, which owns the application).
+    for (auto& end : requestTaskEnds_) core::dispatchMain(std::move(end));
+}
 
 core::fs::path OstraLocalCache::documentRoot() {
     if (!core::isDirectory(dataRootPath_)) (void)core::createDirectories(dataRootPath_);
@@ -54,22 +65,175 @@ core::fs::path OstraLocalCache::imageRoot() {
 
 // --- Saving -------------------------------------------------------------------
 
+namespace {
+
+// The keyed archive of the points array, around the points' own archives.
+constexpr std::string_view kArchiveHead = R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)";
+constexpr std::string_view kArchiveTail = "}}";
+
+// Exact equality of what the archiver prints: 0.0 and -0.0 print apart.
+template <typename T>
+bool same(const T& a, const T& b) {
+    return a == b;
+}
+bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool same(const geo::Coordinate& a, const geo::Coordinate& b) {
+    return same(a.latitude, b.latitude) && same(a.longitude, b.longitude);
+}
+bool same(const gfx::Size& a, const gfx::Size& b) { return same(a.width, b.width) && same(a.height, b.height); }
+bool same(const std::optional<core::Date>& a, const std::optional<core::Date>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || same(a->timeIntervalSince1970(), b->timeIntervalSince1970());
+}
+
+template <typename Values, typename Refs, size_t... I>
+bool sameValues(const Values& values, const Refs& refs, std::index_sequence<I...>) {
+    return (same(std::get<I>(values), std::get<I>(refs)) && ...);
+}
+
+template <typename>
+struct ValuesOf;
+template <typename... T>
+struct ValuesOf<std::tuple<T&...>> {
+    using type = std::tuple<std::remove_const_t<T>...>;
+};
+
+}  // namespace
+
+// Every field encodeWithCoder writes except the place (a point with a place
+// is archived each time) and the app version (fixed in a process).
+auto OstraLocalCache::archivedFields(const OstraWaypoint& w) {
+    return std::tie(w.date, w.localTrackId, w.lastModified, w.syncDate, w.remoteId, w.isActive, w.localStamp,
+                    w.localId, w.dirtyMode, w.type_, w.note, w.isRecommended_, w.privacy, w.travelId, w.coordinate_,
+                    w.realCoordinate_, w.city, w.province, w.countryCode, w.countryName, w.syncSina, w.syncTencent,
+                    w.cover, w.imageUpdate, w.linkedSleepIdentifier, w.imageSize, w.includesEXIFDate_,
+                    w.photoMetadata, w.cameraName_, w.isStartPoint, w.isEndPoint, w.image_m, w.image_s,
+                    w.timezone);
+}
+
+struct OstraLocalCache::Fragment {
+    using Values = ValuesOf<decltype(archivedFields(std::declval<const OstraWaypoint&>()))>::type;
+    std::string bytes;                 // the point's object, as it sits in the array
+    std::optional<core::Error> error;  // the point could not be archived
+    bool piecewise = true;             // no "$id" of its own: it can sit beside other points
+    std::optional<Values> values;      // what it was made from; none when it must be made again each time
+};
+
+struct OstraLocalCache::PointCache {
+    struct Entry {
+        std::shared_ptr<OstraWaypoint> point;  // held, so its address names no other point
+        std::shared_ptr<const Fragment> fragment;
+        uint64_t generation = 0;
+    };
+    std::unordered_map<const OstraWaypoint*, Entry> entries;
+    uint64_t generation = 0;
+};
+
+std::shared_ptr<const OstraLocalCache::Fragment> OstraLocalCache::encodePoint(
+    const std::shared_ptr<OstraWaypoint>& point) {
+    auto fragment = std::make_shared<Fragment>();
+    core::KeyedArchiver archiver;
+    archiver.encodeObject(point, "root");
+    auto data = archiver.encodedData();
+    if (!data) {
+        fragment->error = data.error();
+        return fragment;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+    if (!text.starts_with(kArchiveHead) || !text.ends_with(kArchiveTail) || text.find(R"("$id":)") != std::string_view::npos) {
+        fragment->piecewise = false;  // objects shared inside it: only the whole archive numbers them right
+        return fragment;
+    }
+    fragment->bytes = text.substr(kArchiveHead.size(), text.size() - kArchiveHead.size() - kArchiveTail.size());
+    // A place is an object of its own that may change in place; a subclass may archive more.
+    if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) fragment->values = archivedFields(*point);
+    return fragment;
+}
+
+bool OstraLocalCache::stillEncodes(const Fragment& fragment, const OstraWaypoint& point) {
+    if (!fragment.values || point.poi_) return false;
+    using Values = Fragment::Values;
+    return sameValues(*fragment.values, archivedFields(point), std::make_index_sequence<std::tuple_size_v<Values>>());
+}
+
+OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
+                                                      const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+                                                      bool withPhotos, uint64_t sequence) {
+    Snapshot snapshot;
+    snapshot.tripLocalId = tripLocalId;
+    snapshot.withPhotos = withPhotos;
+    snapshot.fragments.reserve(points.size());
+    bool whole = false;
+    {
+        std::lock_guard lock(cacheLock_);
+        if (!pointCache_) pointCache_ = std::make_unique<PointCache>();
+        auto& cache = *pointCache_;
+        const uint64_t generation = ++cache.generation;
+        std::unordered_set<const OstraPlace*> places;
+        static const auto nullPoint = [] {
+            auto fragment = std::make_shared<Fragment>();
+            fragment->bytes = "null";
+            return std::shared_ptr<const Fragment>(fragment);
+        }();
+        for (const auto& point : points) {
+            if (!point) {
+                snapshot.fragments.push_back(nullPoint);
+                continue;
+            }
+            auto& entry = cache.entries[point.get()];
+            if (entry.generation == generation) {
+                whole = true;  // listed twice: the archive keeps it one object
+            } else {
+                entry.generation = generation;
+                if (!entry.point) entry.point = point;
+                if (!entry.fragment || !stillEncodes(*entry.fragment, *point)) entry.fragment = encodePoint(point);
+                if (entry.fragment->error || !entry.fragment->piecewise) whole = true;
+                snapshot.fragments.push_back(entry.fragment);
+                // A place (or a larger place above it) two points share is one
+                // object in the archive: only the whole archive says so.
+                for (const OstraPlace* place = point->poi_.get(); place && !whole; place = place->parentPlace.get())
+                    if (!places.insert(place).second) whole = true;
+            }
+            if (withPhotos && point->hasPhoto()) snapshot.photoPoints.push_back(point);
+        }
+        // Forget points no longer listed (removed ones, or another trip's).
+        if (cache.entries.size() > snapshot.fragments.size()) {
+            for (auto it = cache.entries.begin(); it != cache.entries.end();)
+                it = it->second.generation == generation ? std::next(it) : cache.entries.erase(it);
+        }
+    }
+    if (whole) {
+        snapshot.fragments.clear();
+        snapshot.whole = core::KeyedArchiver::archivedDataWithRootObject(points);
+    }
+    snapshot.sequence = sequence;
+    return snapshot;
+}
+
 std::optional<OstraLocalCache::Snapshot> OstraLocalCache::takeSnapshot(bool withPhotos) {
     auto trip = currentTripSource ? currentTripSource() : nullptr;
     if (!trip) return std::nullopt;
     // Archived here, on the main loop: the writer never reads objects the
     // main loop may be changing meanwhile.
-    const std::vector<std::shared_ptr<OstraWaypoint>> points = trip->points;
-    Snapshot snapshot;
-    snapshot.tripLocalId = trip->localId;
-    snapshot.sequence = nextSequence_++;
-    snapshot.points = core::KeyedArchiver::archivedDataWithRootObject(points);
-    snapshot.withPhotos = withPhotos;
-    if (withPhotos) {
-        for (const auto& point : points)
-            if (point && point->hasPhoto()) snapshot.photoPoints.push_back(point);
+    return snapshotOf(trip->localId, trip->points, withPhotos, nextSequence_++);
+}
+
+core::Result<core::Data> OstraLocalCache::archiveOf(const Snapshot& snapshot) {
+    if (snapshot.whole) return *snapshot.whole;
+    size_t size = kArchiveHead.size() + kArchiveTail.size() + 2 + snapshot.fragments.size();
+    for (const auto& fragment : snapshot.fragments) size += fragment->bytes.size();
+    core::Data data;
+    data.reserve(size);
+    auto append = [&data](std::string_view text) { data.insert(data.end(), text.begin(), text.end()); };
+    append(kArchiveHead);
+    data.push_back('[');
+    for (size_t i = 0; i < snapshot.fragments.size(); ++i) {
+        if (i > 0) data.push_back(',');
+        append(snapshot.fragments[i]->bytes);
     }
-    return snapshot;
+    data.push_back(']');
+    append(kArchiveTail);
+    return data;
 }
 
 bool OstraLocalCache::claim(uint64_t tripLocalId, uint64_t sequence) {
@@ -83,7 +247,8 @@ void OstraLocalCache::write(const Snapshot& snapshot) {
     std::lock_guard lock(lock_);
     if (!claim(snapshot.tripLocalId, snapshot.sequence)) return;  // a newer save or a clear came first
     // An archive that could not be made leaves the previous file in place.
-    if (snapshot.points.ok()) (void)core::writeAtomically(documentRoot() / idText(snapshot.tripLocalId), *snapshot.points);
+    auto archive = archiveOf(snapshot);
+    if (archive.ok()) (void)core::writeAtomically(documentRoot() / idText(snapshot.tripLocalId), *archive);
     if (snapshot.withPhotos) {
         for (const auto& point : snapshot.photoPoints) writePhotoFiles(*point);
     }
@@ -97,23 +262,95 @@ void OstraLocalCache::writePhotoFiles(OstraWaypoint& waypoint) {
 }
 
 void OstraLocalCache::saveCurrentTripWaypoints() {
-    auto snapshot = takeSnapshot(true);
-    if (!snapshot) return;
+    auto trip = currentTripSource ? currentTripSource() : nullptr;
+    if (!trip) return;
 
-    auto app = ui::Application::sharedApplication();
-    auto task = std::make_shared<ui::BackgroundTaskIdentifier>(ui::BackgroundTaskInvalid);
-    auto endTask = [app, task] {
-        if (*task == ui::BackgroundTaskInvalid) return;
-        app->endBackgroundTask(*task);
-        *task = ui::BackgroundTaskInvalid;
-    };
-    *task = app->beginBackgroundTaskWithExpirationHandler(endTask);
+    bool post = false;
+    {
+        std::lock_guard lock(requestLock_);
+        auto same = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.trip == trip; });
+        // The list as it is now: points dropped later in this turn are still saved.
+        if (same != requests_.end()) {
+            same->points = trip->points;
+            same->sequence = nextSequence_++;
+        } else {
+            requests_.push_back({trip, trip->points, nextSequence_++});
+        }
+        if (requestTaskEnds_.empty()) {
+            auto app = ui::Application::sharedApplication();
+            auto task = std::make_shared<ui::BackgroundTaskIdentifier>(ui::BackgroundTaskInvalid);
+            // Weak: the application keeps this handler in its task map, so a
+            // strong reference would keep both alive when the end never runs.
+            auto endTask = [weakApp = std::weak_ptr<ui::Application>(app), task] {
+                auto app = weakApp.lock();
+                if (!app || *task == ui::BackgroundTaskInvalid) return;
+                app->endBackgroundTask(*task);
+                *task = ui::BackgroundTaskInvalid;
+            };
+            *task = app->beginBackgroundTaskWithExpirationHandler(endTask);
+            requestTaskEnds_.push_back(endTask);
+        }
+        post = !flushPosted_;
+        flushPosted_ = true;
+    }
+    if (post) {
+        // Every save asked until the end of this turn shares one snapshot.
+        core::dispatchMain([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->flushRequestedSaves();
+        });
+    }
+}
+
+void OstraLocalCache::flushRequestedSaves() {
+    std::vector<Request> requests;
+    std::vector<std::function<void()>> taskEnds;
+    {
+        std::lock_guard lock(requestLock_);
+        requests.swap(requests_);
+        taskEnds.swap(requestTaskEnds_);
+        flushPosted_ = false;
+    }
+    if (requests.empty()) {
+        for (auto& end : taskEnds) end();
+        return;
+    }
+    for (auto& request : requests) queueWrite(snapshotOf(request.trip->localId, request.points, true, request.sequence));
 
     auto self = shared_from_this();
-    core::dispatchGlobal([self, snapshot = std::move(*snapshot), endTask] {
-        self->write(snapshot);
-        core::dispatchMain(endTask);  // the application is the main loop's
+    core::dispatchGlobal([self, taskEnds = std::move(taskEnds)] {
+        for (;;) {
+            std::optional<Snapshot> next;
+            {
+                std::lock_guard lock(self->queueLock_);
+                if (self->waitingWrites_.empty()) break;
+                auto first = self->waitingWrites_.begin();
+                next = std::move(first->second);
+                self->waitingWrites_.erase(first);
+            }
+            self->write(*next);
+        }
+        core::dispatchMain([taskEnds] {
+            for (auto& end : taskEnds) end();  // the application is the main loop's
+        });
     });
+}
+
+void OstraLocalCache::queueWrite(Snapshot snapshot) {
+    std::lock_guard lock(queueLock_);
+    // A snapshot still waiting and older than this one would only be dropped by the writer.
+    auto it = waitingWrites_.find(snapshot.tripLocalId);
+    if (it == waitingWrites_.end()) waitingWrites_.emplace(snapshot.tripLocalId, std::move(snapshot));
+    else if (it->second.sequence < snapshot.sequence) it->second = std::move(snapshot);
+}
+
+void OstraLocalCache::dropRequestedSaves(std::optional<uint64_t> tripLocalId) {
+    std::vector<std::function<void()>> taskEnds;
+    {
+        std::lock_guard lock(requestLock_);
+        std::erase_if(requests_, [&](const Request& r) { return !tripLocalId || r.trip->localId == *tripLocalId; });
+        if (requests_.empty()) taskEnds.swap(requestTaskEnds_);
+    }
+    for (auto& end : taskEnds) end();
 }
 
 void OstraLocalCache::doSaveWork() {
@@ -130,7 +367,10 @@ void OstraLocalCache::saveCurrentTripWaypointImage(const std::shared_ptr<OstraWa
     writePhotoFiles(*waypoint);
 }
 
-void OstraLocalCache::waitForBackgroundSaves() { core::waitGlobalIdle(); }
+void OstraLocalCache::waitForBackgroundSaves() {
+    if (core::RunLoop::main().isMainThread()) flushRequestedSaves();
+    core::waitGlobalIdle();
+}
 
 // --- Reading ------------------------------------------------------------------
 
@@ -174,6 +414,11 @@ std::optional<gfx::Image> OstraLocalCache::smallPhotoForWaypointWithId(const std
 // --- Clearing -----------------------------------------------------------------
 
 void OstraLocalCache::clearAllForTrip(uint64_t tripLocalId) {
+    dropRequestedSaves(tripLocalId);
+    {
+        std::lock_guard waiting(queueLock_);
+        waitingWrites_.erase(tripLocalId);
+    }
     std::lock_guard lock(lock_);
     // Saves of this trip snapshotted before now must not bring the files back.
     auto& newest = written_[tripLocalId];

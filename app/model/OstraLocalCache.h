@@ -7,12 +7,22 @@
 // One store exists, owned by the app state (OstraModel::localCache).
 //
 // Threads: call everything from the main loop. saveCurrentTripWaypoints
-// takes a snapshot of the points there (an archive of them and the list of
-// photo waypoints) and writes it on a global queue inside a background task;
-// doSaveWork snapshots and writes at once on the calling thread. Writes run
-// under the store's lock, one after the other, never interleaved, and a
-// snapshot older than one already written (or than a clearAllForTrip of its
-// trip) is dropped rather than written over newer data.
+// notes the trip and its list of points, and at the end of the loop turn
+// takes one snapshot for all the saves asked in that turn (the archive of
+// the points as they are then, and the list of photo waypoints); it writes
+// it on a global queue inside a background task, and when saves come faster
+// than the disk takes them only the newest waiting snapshot of a trip is
+// written. doSaveWork snapshots and writes at once on the calling thread.
+// Writes run under the store's lock, one after the other, never
+// interleaved, and a snapshot older than one already written (or than a
+// clearAllForTrip of its trip) is dropped rather than written over newer data.
+//
+// Snapshots stay cheap on a long trip: each point's archived form is kept
+// with the values it was made from, and only points whose archived values
+// changed are archived again (points with a place, whose object may change
+// in place, every time). The file is byte for byte the keyed archive of the
+// points array; when objects are shared (a point listed twice, a place two
+// points hold) the whole array is archived at once instead.
 //
 // Files are written whole or not at all; a failed write keeps the previous
 // file. Photo files that exist are never written again.
@@ -62,9 +72,11 @@ public:
     core::fs::path imageRoot();
 
     // --- Saving -------------------------------------------------------------
-    // The normal save: nothing without a current trip; otherwise snapshots
-    // the points now and writes them and the missing photo files on a global
-    // queue inside a background task.
+    // The normal save: nothing without a current trip; otherwise begins a
+    // background task, and at the end of this loop turn (or at
+    // waitForBackgroundSaves, doSaveWork or clearAllForTrip, whichever comes
+    // first) snapshots the points listed now with their values of then, and
+    // writes them and the missing photo files on a global queue.
     void saveCurrentTripWaypoints();
     // Snapshots and writes now, on the calling thread (the editors' save).
     void doSaveWork();
@@ -74,8 +86,9 @@ public:
     // either is missing, the original when it is missing); skips waypoints
     // without a photo.
     void saveCurrentTripWaypointImage(const std::shared_ptr<OstraWaypoint>& waypoint);
-    // Blocks until every background save queued so far has finished (tests,
-    // and the app's orderly end).
+    // Takes the snapshot of saves still waiting for the end of the turn (on
+    // the main loop), then blocks until every background save queued so far
+    // has finished (tests, and the app's orderly end).
     void waitForBackgroundSaves();
 
     // --- Reading ------------------------------------------------------------
@@ -94,7 +107,7 @@ public:
     // --- Clearing -----------------------------------------------------------
     // Deletes data/<t> and every images/ entry of the trip's waypoints (names
     // starting with "<t>-", so trip 12 never touches trip 123). Saves of t
-    // snapshotted before this call are dropped.
+    // asked or snapshotted before this call are dropped.
     void clearAllForTrip(uint64_t tripLocalId);
     // Deletes every points file and photo file that belongs neither to a
     // trip held in app.data (any user, as storedTrips gives them) nor to the
@@ -134,16 +147,45 @@ public:
     std::shared_ptr<OstraHTTPAccessor> accessor;
 
 private:
+    struct Fragment;    // one point's archived form and the values it was made from
+    struct PointCache;  // the fragments of the last snapshot, by point
     // What one save writes, taken on the main loop.
     struct Snapshot {
         uint64_t tripLocalId = 0;
         uint64_t sequence = 0;
-        core::Result<core::Data> points = core::Data();  // the archive of the points
+        // The points archived one by one, joined into the array on the writer's thread;
+        std::vector<std::shared_ptr<const Fragment>> fragments;
+        // or, when they cannot be (a point listed twice, places shared), the whole archive.
+        std::optional<core::Result<core::Data>> whole;
         std::vector<std::shared_ptr<OstraWaypoint>> photoPoints;
         bool withPhotos = true;
     };
+    // A save asked in this loop turn and not yet snapshotted.
+    struct Request {
+        std::shared_ptr<OstraTrip> trip;
+        std::vector<std::shared_ptr<OstraWaypoint>> points;  // the list as it was when last asked
+        uint64_t sequence = 0;  // taken when last asked: a direct save after it is newer
+    };
+
     std::optional<Snapshot> takeSnapshot(bool withPhotos);
+    Snapshot snapshotOf(uint64_t tripLocalId, const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+                        bool withPhotos, uint64_t sequence);
+    // Snapshots the saves asked in this turn and hands them to the writer.
+    void flushRequestedSaves();
+    // Drops the saves asked and not yet snapshotted, for one trip or all;
+    // ends their background tasks.
+    void dropRequestedSaves(std::optional<uint64_t> tripLocalId);
+    // Hands a snapshot to the global queue, replacing an older one of the same trip still waiting.
+    void queueWrite(Snapshot snapshot);
+    // The snapshot as the points file's bytes.
+    static core::Result<core::Data> archiveOf(const Snapshot& snapshot);
     void write(const Snapshot& snapshot);
+    // The archived form of one point; `values` only when it can be reused.
+    static std::shared_ptr<const Fragment> encodePoint(const std::shared_ptr<OstraWaypoint>& point);
+    // Whether a point still archives to the fragment's bytes.
+    static bool stillEncodes(const Fragment& fragment, const OstraWaypoint& point);
+    // References to the point's archived fields (defined and used in the .cpp only).
+    static auto archivedFields(const OstraWaypoint& point);
     // The photo files of one waypoint known to have a photo. Lock held.
     void writePhotoFiles(OstraWaypoint& waypoint);
     // Whether a snapshot is newer than what was written or cleared for its trip; records it. Lock held.
@@ -157,6 +199,18 @@ private:
     std::mutex lock_;  // the store's lock: one save or clear at a time
     std::atomic<uint64_t> nextSequence_{1};
     std::map<uint64_t, uint64_t> written_;  // trip local id -> newest sequence written or cleared
+
+    std::mutex requestLock_;  // the three below
+    std::vector<Request> requests_;
+    std::vector<std::function<void()>> requestTaskEnds_;  // the background tasks of those saves
+    bool flushPosted_ = false;
+
+    std::mutex cacheLock_;
+    std::unique_ptr<PointCache> pointCache_;
+
+    std::mutex queueLock_;
+    std::map<uint64_t, Snapshot> waitingWrites_;  // trip local id -> newest snapshot not yet taken by a writer
+
     core::ObserverToken memoryWarning_;
     std::shared_ptr<core::NotificationCenter> systemCenter_;
 };

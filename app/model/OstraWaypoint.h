@@ -265,6 +265,9 @@ public:
     std::vector<std::shared_ptr<OstraCommentInfo>> comments;
 
 protected:
+    // The current-trip store compares the archived fields to re-archive only
+    // changed points: a field added to encodeWithCoder goes there too.
+    friend class OstraLocalCache;
     std::shared_ptr<OstraSyncModel> newInstance() const override;
 
 private:

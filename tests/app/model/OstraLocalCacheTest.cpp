@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -7,15 +8,19 @@
 
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraModelHooks.h"
+#include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraRequest.h"
 #include "app/notification/OstraMessage.h"
 #include "platform/core/Files.h"
+#include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Queues.h"
+#include "platform/core/Reset.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -153,20 +158,55 @@ TEST_F(LocalCacheTest, BackgroundSaveRunsInsideABackgroundTask) {
     EXPECT_TRUE(core::fileExists(image("12-device-1", "small")));
 }
 
-TEST_F(LocalCacheTest, BackgroundSaveWritesThePointsAsTheyWereWhenItWasAsked) {
+TEST_F(LocalCacheTest, BackgroundSaveWritesTheAskedListWithTheValuesOfTheEndOfTheTurn) {
     auto text = plainPoint(12, 1, 2, 1000);
     trip->points = {text};
 
     cache->saveCurrentTripWaypoints();
-    // The main loop goes on changing the trip while the save runs.
-    text->note = "changed";
-    trip->points.push_back(plainPoint(12, 2, 2, 2000));
+    text->note = "changed in the same turn";        // reaches the disk with this save
+    trip->points.push_back(plainPoint(12, 2, 2, 2000));  // listed after the ask: the next save's
+    rltest::drain();                                 // the end of the turn: the snapshot is taken
+    text->note = "changed after the snapshot";       // the writer never sees it
     cache->waitForBackgroundSaves();
 
     auto saved = cache->trackpoints();
     ASSERT_TRUE(saved.has_value());
     ASSERT_EQ(saved->size(), 1u);
-    EXPECT_EQ((*saved)[0]->note, std::optional<std::string>("note 1"));
+    EXPECT_EQ((*saved)[0]->note, std::optional<std::string>("changed in the same turn"));
+
+    cache->saveCurrentTripWaypoints();
+    cache->waitForBackgroundSaves();
+    saved = cache->trackpoints();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->size(), 2u);
+    EXPECT_EQ((*saved)[0]->note, std::optional<std::string>("changed after the snapshot"));
+}
+
+TEST_F(LocalCacheTest, SavesAskedInOneTurnShareOneTaskAndWriteTheLastState) {
+    auto app = ui::Application::sharedApplication();
+    const size_t before = app->openBackgroundTasks();
+    for (int n = 1; n <= 3; ++n) {
+        trip->points.push_back(plainPoint(12, n, 3, 1000 + n));
+        cache->saveCurrentTripWaypoints();
+    }
+    EXPECT_EQ(app->openBackgroundTasks(), before + 1);
+    EXPECT_FALSE(core::fileExists(dataFile(12)));  // nothing is archived before the turn ends
+
+    EXPECT_TRUE(rltest::runUntil([&] { return app->openBackgroundTasks() == before; }));
+    EXPECT_EQ(savedIds(12), (std::vector<std::string>{"12-device-1", "12-device-2", "12-device-3"}));
+}
+
+TEST_F(LocalCacheTest, AskedSaveKeepsItsTripAndListWhenTheTripIsReplacedInTheSameTurn) {
+    trip->points = {plainPoint(12, 1, 3, 1000), plainPoint(12, 2, 3, 1001)};
+    auto asked = trip;
+    cache->saveCurrentTripWaypoints();
+    // Signing out in the same turn: another current trip, and the old one's points dropped from memory.
+    trip = makeTrip(13);
+    asked->points.clear();
+    cache->waitForBackgroundSaves();
+
+    EXPECT_EQ(savedIds(12), (std::vector<std::string>{"12-device-1", "12-device-2"}));
+    EXPECT_FALSE(core::fileExists(dataFile(13)));
 }
 
 TEST_F(LocalCacheTest, AnOlderSnapshotNeverOverwritesANewerSave) {
@@ -207,6 +247,115 @@ TEST_F(LocalCacheTest, ClearingATripRemovesOnlyItsFilesAndDropsItsPendingSaves) 
     // A save asked after the clear writes again.
     cache->doSaveWork();
     EXPECT_EQ(savedIds(12).size(), 2u);
+}
+
+// --- Archiving only what changed ---------------------------------------------------
+
+// Each save's file must be exactly the archive of the points as they are, even
+// though unchanged points are not archived again: one change per archived field.
+TEST_F(LocalCacheTest, EveryArchivedFieldChangeReachesTheFile) {
+    auto poi = std::make_shared<OstraPOI>();
+    poi->name = "Hotel";
+    const std::vector<std::pair<const char*, std::function<void(OstraWaypoint&)>>> changes = {
+        {"date", [](OstraWaypoint& w) { w.date = core::Date(5000); }},
+        {"localTrackId", [](OstraWaypoint& w) { w.localTrackId += 1; }},
+        {"lastModified", [](OstraWaypoint& w) { w.lastModified = core::Date(6000); }},
+        {"syncDate", [](OstraWaypoint& w) { w.syncDate = core::Date(6000); }},
+        {"remoteId", [](OstraWaypoint& w) { w.remoteId = 881; }},
+        {"isActive", [](OstraWaypoint& w) { w.isActive = false; }},
+        {"localStamp", [](OstraWaypoint& w) { w.localStamp += 1; }},
+        {"localId", [](OstraWaypoint& w) { w.localId += "x"; }},
+        {"dirtyMode", [](OstraWaypoint& w) { w.dirtyMode = 3; }},
+        {"type", [](OstraWaypoint& w) { w.setType(2); }},
+        {"note", [](OstraWaypoint& w) { w.note = "a note"; }},
+        {"note none", [](OstraWaypoint& w) { w.note = std::nullopt; }},
+        {"isRecommended", [](OstraWaypoint& w) { w.setIsRecommended(true); }},
+        {"privacy", [](OstraWaypoint& w) { w.privacy = 2; }},
+        {"travelId", [](OstraWaypoint& w) { w.travelId = 42; }},
+        {"coordinate", [](OstraWaypoint& w) { w.setCoordinateOnly({1.5, 2.5}); }},
+        {"negative zero", [](OstraWaypoint& w) { w.setCoordinateOnly({-0.0, 2.5}); }},
+        {"realCoordinate", [](OstraWaypoint& w) { w.setRealCoordinate({3.5, 4.5}); }},
+        {"city", [](OstraWaypoint& w) { w.city = "Hangzhou"; }},
+        {"province", [](OstraWaypoint& w) { w.province = "Zhejiang"; }},
+        {"countryCode", [](OstraWaypoint& w) { w.countryCode = "CN"; }},
+        {"countryName", [](OstraWaypoint& w) { w.countryName = "China"; }},
+        {"syncSina", [](OstraWaypoint& w) { w.syncSina = true; }},
+        {"syncTencent", [](OstraWaypoint& w) { w.syncTencent = true; }},
+        {"cover", [](OstraWaypoint& w) { w.cover = true; }},
+        {"imageUpdate", [](OstraWaypoint& w) { w.imageUpdate = true; }},
+        {"linkedSleepIdentifier", [](OstraWaypoint& w) { w.linkedSleepIdentifier = 77; }},
+        {"imageSize", [](OstraWaypoint& w) { w.imageSize = {100, 50}; }},
+        {"includesEXIFDate", [](OstraWaypoint& w) { w.setIncludesEXIFDate(false); }},
+        {"photoMetadata", [](OstraWaypoint& w) { w.photoMetadata = Json{{"{TIFF}", {{"Model", "X"}}}}; }},
+        {"photoMetadata inside", [](OstraWaypoint& w) { (*w.photoMetadata)["{TIFF}"]["Model"] = "Y"; }},
+        {"cameraName", [](OstraWaypoint& w) { w.setCameraName("Camera"); }},
+        {"isStartPoint", [](OstraWaypoint& w) { w.isStartPoint = true; }},
+        {"isEndPoint", [](OstraWaypoint& w) { w.isEndPoint = true; }},
+        {"image_m", [](OstraWaypoint& w) { w.image_m = core::Url::fromString("https://img.example/m.jpg"); }},
+        {"image_s", [](OstraWaypoint& w) { w.image_s = core::Url::fromString("https://img.example/s.jpg"); }},
+        {"timezone", [](OstraWaypoint& w) { w.timezone = core::TimeZone::timeZoneWithName("Asia/Tokyo"); }},
+        {"place", [poi](OstraWaypoint& w) { w.setPoi(poi); }},
+        {"place changed in place", [poi](OstraWaypoint& w) { poi->name = "Hotel renamed"; (void)w; }},
+        {"place removed", [](OstraWaypoint& w) { w.setPoi(nullptr); }},
+    };
+    trip->points = {plainPoint(12, 1, 3, 1000), photoPoint(12, 2, 1500), plainPoint(12, 3, 3, 2000)};
+    for (const auto& [field, change] : changes) {
+        for (size_t i = 0; i < trip->points.size(); i += 2) change(*trip->points[i]);  // not the photo
+        if (std::string(field) == "imageSize") change(*trip->points[1]);
+        cache->saveCurrentTripWaypoints();
+        cache->waitForBackgroundSaves();
+        auto expected = core::KeyedArchiver::archivedDataWithRootObject(trip->points);
+        ASSERT_TRUE(expected.ok());
+        auto written = core::readData(dataFile(12));
+        ASSERT_TRUE(written.has_value()) << field;
+        EXPECT_EQ(std::string(written->begin(), written->end()), std::string(expected->begin(), expected->end()))
+            << field;
+    }
+    auto saved = cache->trackpoints();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ((*saved)[0]->remoteId, 881u);
+    EXPECT_EQ((*saved)[0]->city, std::optional<std::string>("Hangzhou"));
+}
+
+TEST_F(LocalCacheTest, PointsAddedRemovedAndReorderedBetweenSaves) {
+    std::vector<std::shared_ptr<OstraWaypoint>> made;
+    for (int n = 1; n <= 6; ++n) made.push_back(plainPoint(12, n, 3, 1000 + n));
+    const std::vector<std::vector<int>> lists = {{0, 1, 2}, {0, 3, 1, 2}, {2, 1, 0}, {4}, {}, {5, 4, 3, 2, 1, 0}};
+    for (const auto& list : lists) {
+        trip->points.clear();
+        std::vector<std::string> ids;
+        for (int i : list) {
+            trip->points.push_back(made[i]);
+            ids.push_back(made[i]->localId);
+        }
+        cache->doSaveWork();
+        EXPECT_EQ(savedIds(12), ids);
+    }
+}
+
+TEST_F(LocalCacheTest, APointListedTwiceComesBackAsOneObject) {
+    auto point = plainPoint(12, 1, 2, 1000);
+    trip->points = {plainPoint(12, 2, 3, 900), point};
+    cache->doSaveWork();  // the point's archive is kept from here
+    trip->points.push_back(point);
+    cache->doSaveWork();
+
+    auto saved = cache->trackpoints();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->size(), 3u);
+    EXPECT_EQ((*saved)[1], (*saved)[2]);
+    EXPECT_EQ((*saved)[1]->note, std::optional<std::string>("note 1"));
+}
+
+TEST_F(LocalCacheTest, AnEndOfTaskThatNeverRunsKeepsNoApplicationAlive) {
+    std::weak_ptr<ui::Application> app = ui::Application::sharedApplication();
+    trip->points = {plainPoint(12, 1, 3, 1000)};
+    cache->saveCurrentTripWaypoints();
+    cache->waitForBackgroundSaves();  // the end of its task is posted to the main loop, not run
+
+    core::RunLoop::main().reset();
+    core::resetProcessState();
+    EXPECT_TRUE(app.expired());
 }
 
 class ClearNonCurrentTest : public LocalCacheTest {
