@@ -26,6 +26,13 @@ namespace {
 
 std::shared_ptr<OstraTrip> currentTrip() { return OstraModel::sharedInstance()->currentTripInfo(); }
 
+// The trip's pending points are not empty (without building the list).
+bool hasPendingPoint(OstraTrip& trip) {
+    for (auto& point : trip.points)
+        if (point && point->needSyncToServer()) return true;
+    return false;
+}
+
 }  // namespace
 
 std::shared_ptr<OstraSyncService> OstraSyncService::sharedInstance() {
@@ -87,7 +94,7 @@ bool OstraSyncService::hasUnsyncedChanges() {
     auto model = OstraModel::sharedInstance();
     auto trip = model->currentTripInfo();
     if (trip && model->currentTripModel) {
-        if (!trip->pendingPoints().empty() || !trip->pendingFlies().empty() || !trip->pendingSleeps().empty() ||
+        if (hasPendingPoint(*trip) || !trip->pendingFlies().empty() || !trip->pendingSleeps().empty() ||
             !trip->pendingTips().empty() || !trip->isCreatedInServer() || trip->dirty || trip->endDate)
             return true;
     }
@@ -165,22 +172,22 @@ OstraSyncService::Plan OstraSyncService::plan() const {
             return plan;
         }
     }
-    std::vector<std::shared_ptr<OstraWaypoint>> pending;
-    for (auto& point : trip->pendingPoints())
-        if (point && !isSkipped(*point)) pending.push_back(point);
-    if (!pending.empty()) {
-        if (!pending.front()->isTrackpoint()) {
+    // The points are walked once, stopping as soon as the step is known:
+    // with tens of thousands of points this runs after every step.
+    for (auto& point : trip->points) {
+        if (!point || !point->needSyncToServer() || isSkipped(*point)) continue;
+        if (plan.points.empty() && !point->isTrackpoint()) {
             plan.step = OstraSyncStep::Waypoint;
-            plan.points = {pending.front()};
+            plan.points = {point};
             return plan;
         }
         // Track points in order, passing over waypoints still pending
         // between them; the batch is full at 501.
-        for (auto& point : pending) {
-            if (!point->isTrackpoint()) continue;
-            plan.points.push_back(point);
-            if (plan.points.size() > kTrackpointBatch - 1) break;
-        }
+        if (!point->isTrackpoint()) continue;
+        plan.points.push_back(point);
+        if (plan.points.size() > kTrackpointBatch - 1) break;
+    }
+    if (!plan.points.empty()) {
         plan.step = OstraSyncStep::Trackpoints;
         return plan;
     }
