@@ -1,8 +1,8 @@
 // The current-trip store with 2,000 photo waypoints (files already on disk)
 // and 20,000 track points: how long the main loop is held by a background
-// save (the snapshot it archives before handing the write to a global
-// queue), against a save done wholly on the calling thread, and reading the
-// points back.
+// save (the snapshot it takes at the end of the turn before handing the
+// write to a global queue) for a few or all points changed, against a save
+// done wholly on the calling thread, and reading the points back.
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/TempHome.h"
 
@@ -47,19 +48,44 @@ struct StoreHome {
     std::shared_ptr<OstraLocalCache> cache = std::make_shared<OstraLocalCache>();
 };
 
-// Main-loop time of saveCurrentTripWaypoints; the background write is waited
-// for outside the measured time.
+// Runs what the main loop has queued: the end of the turn takes the snapshot.
+void endTheTurn() {
+    while (core::RunLoop::main().runOnce()) {
+    }
+}
+
+// Main-loop time of a background save (the ask, and the snapshot taken at the
+// end of the turn) when `changed` points changed since the last save, as after
+// one sync step: 1 (a waypoint got its server id), 500 (a batch of track
+// points got their sync date), or every point. The write on the global queue
+// is waited for outside the measured time.
 void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
     StoreHome home;
+    const auto changed = static_cast<size_t>(state.range(0));
+    auto& points = home.trip->points;
+    double stamp = 1500000000;
+    size_t next = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        stamp += 1;
+        for (size_t i = 0; i < changed; ++i) points[(next + i) % points.size()]->syncDate = core::Date(stamp);
+        next += changed;
+        state.ResumeTiming();
         home.cache->saveCurrentTripWaypoints();
+        endTheTurn();
         state.PauseTiming();
         home.cache->waitForBackgroundSaves();
+        endTheTurn();  // the background task's end
         state.ResumeTiming();
     }
     state.counters["points"] = kPhotoWaypoints + kTrackpoints;
 }
-BENCHMARK(BM_BackgroundSaveHoldsTheMainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundSaveHoldsTheMainLoop)
+    ->ArgName("changed")
+    ->Arg(1)
+    ->Arg(500)
+    ->Arg(kPhotoWaypoints + kTrackpoints)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole save on the calling thread (the editors' doSaveWork).
 void BM_DirectSave(benchmark::State& state) {

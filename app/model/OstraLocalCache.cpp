@@ -113,40 +113,46 @@ auto OstraLocalCache::archivedFields(const OstraWaypoint& w) {
 
 struct OstraLocalCache::Fragment {
     using Values = ValuesOf<decltype(archivedFields(std::declval<const OstraWaypoint&>()))>::type;
-    std::string bytes;                 // the point's object, as it sits in the array
+    std::string bytes = "null";        // the point's object, as it sits in the array
     std::optional<core::Error> error;  // the point could not be archived
     bool piecewise = true;             // no "$id" of its own: it can sit beside other points
+    bool photo = false;                // its photo files are written with the points
     std::optional<Values> values;      // what it was made from; none when it must be made again each time
 };
 
+// Points are joined in runs of this many: a save copies one pointer per run,
+// and a changed point costs joining its run again.
+constexpr size_t kRunLength = 256;
+
 struct OstraLocalCache::PointCache {
-    struct Entry {
+    struct Slot {
         std::shared_ptr<OstraWaypoint> point;  // held, so its address names no other point
-        std::shared_ptr<const Fragment> fragment;
-        uint64_t generation = 0;
+        Fragment fragment;
     };
-    std::unordered_map<const OstraWaypoint*, Entry> entries;
-    uint64_t generation = 0;
+    std::vector<Slot> slots;                                 // the last snapshot's points, in order
+    std::vector<std::shared_ptr<const std::string>> runs;  // slots [k * kRunLength, ...) joined
 };
 
-std::shared_ptr<const OstraLocalCache::Fragment> OstraLocalCache::encodePoint(
-    const std::shared_ptr<OstraWaypoint>& point) {
-    auto fragment = std::make_shared<Fragment>();
+OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<OstraWaypoint>& point) {
+    Fragment fragment;
+    if (!point) return fragment;
+    fragment.photo = point->hasPhoto();
     core::KeyedArchiver archiver;
     archiver.encodeObject(point, "root");
     auto data = archiver.encodedData();
     if (!data) {
-        fragment->error = data.error();
+        fragment.error = data.error();
         return fragment;
     }
     const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-    if (!text.starts_with(kArchiveHead) || !text.ends_with(kArchiveTail) || text.find(R"("$id":)") != std::string_view::npos) {
-        fragment->piecewise = false;  // objects shared inside it: only the whole archive numbers them right
+    if (!text.starts_with(kArchiveHead) || !text.ends_with(kArchiveTail) ||
+        text.find(R"("$id":)") != std::string_view::npos) {
+        fragment.piecewise = false;  // objects shared inside it: only the whole archive numbers them right
         return fragment;
     }
-    fragment->bytes = text.substr(kArchiveHead.size(), text.size() - kArchiveHead.size() - kArchiveTail.size());
+    fragment.bytes = text.substr(kArchiveHead.size(), text.size() - kArchiveHead.size() - kArchiveTail.size());
     // A place is an object of its own that may change in place; a subclass may archive more.
-    if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) fragment->values = archivedFields(*point);
+    if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) fragment.values = archivedFields(*point);
     return fragment;
 }
 
@@ -162,51 +168,92 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
     Snapshot snapshot;
     snapshot.tripLocalId = tripLocalId;
     snapshot.withPhotos = withPhotos;
-    snapshot.fragments.reserve(points.size());
+    snapshot.sequence = sequence;
     bool whole = false;
     {
         std::lock_guard lock(cacheLock_);
         if (!pointCache_) pointCache_ = std::make_unique<PointCache>();
         auto& cache = *pointCache_;
-        const uint64_t generation = ++cache.generation;
+        const size_t count = points.size();
+        const size_t runCount = (count + kRunLength - 1) / kRunLength;
+        std::vector<bool> dirty;
         std::unordered_set<const OstraPlace*> places;
-        static const auto nullPoint = [] {
-            auto fragment = std::make_shared<Fragment>();
-            fragment->bytes = "null";
-            return std::shared_ptr<const Fragment>(fragment);
-        }();
-        for (const auto& point : points) {
-            if (!point) {
-                snapshot.fragments.push_back(nullPoint);
-                continue;
+        auto photos = std::make_shared<std::vector<std::shared_ptr<OstraWaypoint>>>();
+        // A place (or a larger place above it) two points share is one object
+        // in the archive; so is a point listed twice: only the whole archive says so.
+        auto note = [&](const PointCache::Slot& slot) {
+            if (!slot.point) return;
+            if (slot.fragment.error || !slot.fragment.piecewise) whole = true;
+            if (withPhotos && slot.fragment.photo) photos->push_back(slot.point);
+            for (const OstraPlace* place = slot.point->poi_.get(); place && !whole; place = place->parentPlace.get())
+                if (!places.insert(place).second) whole = true;
+        };
+        // Archives the point again unless its fragment still holds; true when the bytes changed.
+        auto refresh = [&](PointCache::Slot& slot) {
+            if (!slot.point || stillEncodes(slot.fragment, *slot.point)) return false;
+            auto fragment = encodePoint(slot.point);
+            const bool changed = fragment.bytes != slot.fragment.bytes || fragment.photo != slot.fragment.photo;
+            slot.fragment = std::move(fragment);
+            return changed;
+        };
+
+        bool sameOrder = cache.slots.size() == count;
+        for (size_t i = 0; sameOrder && i < count; ++i) sameOrder = cache.slots[i].point == points[i];
+        if (sameOrder) {
+            // The usual case: the same points as last time, a few changed.
+            dirty.assign(runCount, false);
+            for (size_t i = 0; i < count; ++i) {
+                auto& slot = cache.slots[i];
+                if (refresh(slot)) dirty[i / kRunLength] = true;
+                note(slot);
             }
-            auto& entry = cache.entries[point.get()];
-            if (entry.generation == generation) {
-                whole = true;  // listed twice: the archive keeps it one object
-            } else {
-                entry.generation = generation;
-                if (!entry.point) entry.point = point;
-                if (!entry.fragment || !stillEncodes(*entry.fragment, *point)) entry.fragment = encodePoint(point);
-                if (entry.fragment->error || !entry.fragment->piecewise) whole = true;
-                snapshot.fragments.push_back(entry.fragment);
-                // A place (or a larger place above it) two points share is one
-                // object in the archive: only the whole archive says so.
-                for (const OstraPlace* place = point->poi_.get(); place && !whole; place = place->parentPlace.get())
-                    if (!places.insert(place).second) whole = true;
+        } else {
+            // Points added, removed or moved: keep the fragments of those still listed.
+            std::unordered_map<const OstraWaypoint*, size_t> previous;
+            previous.reserve(cache.slots.size());
+            for (size_t i = 0; i < cache.slots.size(); ++i)
+                if (cache.slots[i].point) previous.emplace(cache.slots[i].point.get(), i);
+            std::vector<PointCache::Slot> slots(count);
+            std::unordered_set<const OstraWaypoint*> listed;
+            for (size_t i = 0; i < count; ++i) {
+                auto& slot = slots[i];
+                slot.point = points[i];
+                if (!slot.point) continue;
+                if (!listed.insert(slot.point.get()).second) {
+                    whole = true;  // listed twice
+                    slot.fragment = encodePoint(slot.point);
+                    note(slot);
+                    continue;
+                }
+                if (auto it = previous.find(slot.point.get()); it != previous.end())
+                    slot.fragment = std::move(cache.slots[it->second].fragment);
+                else
+                    slot.fragment.values.reset();
+                refresh(slot);
+                note(slot);
             }
-            if (withPhotos && point->hasPhoto()) snapshot.photoPoints.push_back(point);
+            cache.slots = std::move(slots);
+            cache.runs.assign(runCount, nullptr);
+            dirty.assign(runCount, true);
         }
-        // Forget points no longer listed (removed ones, or another trip's).
-        if (cache.entries.size() > snapshot.fragments.size()) {
-            for (auto it = cache.entries.begin(); it != cache.entries.end();)
-                it = it->second.generation == generation ? std::next(it) : cache.entries.erase(it);
+
+        for (size_t run = 0; run < runCount; ++run) {
+            if (!dirty[run]) continue;
+            std::string text;
+            const size_t end = std::min(count, (run + 1) * kRunLength);
+            for (size_t i = run * kRunLength; i < end; ++i) {
+                if (i > run * kRunLength) text += ',';
+                text += cache.slots[i].fragment.bytes;
+            }
+            cache.runs[run] = std::make_shared<const std::string>(std::move(text));
         }
+        snapshot.runs = cache.runs;
+        if (withPhotos) snapshot.photoPoints = std::move(photos);
     }
     if (whole) {
-        snapshot.fragments.clear();
+        snapshot.runs.clear();
         snapshot.whole = core::KeyedArchiver::archivedDataWithRootObject(points);
     }
-    snapshot.sequence = sequence;
     return snapshot;
 }
 
@@ -220,16 +267,16 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::takeSnapshot(bool with
 
 core::Result<core::Data> OstraLocalCache::archiveOf(const Snapshot& snapshot) {
     if (snapshot.whole) return *snapshot.whole;
-    size_t size = kArchiveHead.size() + kArchiveTail.size() + 2 + snapshot.fragments.size();
-    for (const auto& fragment : snapshot.fragments) size += fragment->bytes.size();
+    size_t size = kArchiveHead.size() + kArchiveTail.size() + 2 + snapshot.runs.size();
+    for (const auto& run : snapshot.runs) size += run->size();
     core::Data data;
     data.reserve(size);
     auto append = [&data](std::string_view text) { data.insert(data.end(), text.begin(), text.end()); };
     append(kArchiveHead);
     data.push_back('[');
-    for (size_t i = 0; i < snapshot.fragments.size(); ++i) {
+    for (size_t i = 0; i < snapshot.runs.size(); ++i) {
         if (i > 0) data.push_back(',');
-        append(snapshot.fragments[i]->bytes);
+        append(*snapshot.runs[i]);
     }
     data.push_back(']');
     append(kArchiveTail);
@@ -249,8 +296,8 @@ void OstraLocalCache::write(const Snapshot& snapshot) {
     // An archive that could not be made leaves the previous file in place.
     auto archive = archiveOf(snapshot);
     if (archive.ok()) (void)core::writeAtomically(documentRoot() / idText(snapshot.tripLocalId), *archive);
-    if (snapshot.withPhotos) {
-        for (const auto& point : snapshot.photoPoints) writePhotoFiles(*point);
+    if (snapshot.withPhotos && snapshot.photoPoints) {
+        for (const auto& point : *snapshot.photoPoints) writePhotoFiles(*point);
     }
     requireUpdateDisk_ = false;
 }

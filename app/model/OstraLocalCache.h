@@ -148,16 +148,17 @@ public:
 
 private:
     struct Fragment;    // one point's archived form and the values it was made from
-    struct PointCache;  // the fragments of the last snapshot, by point
+    struct PointCache;  // the fragments of the last snapshot, in its order
     // What one save writes, taken on the main loop.
     struct Snapshot {
         uint64_t tripLocalId = 0;
         uint64_t sequence = 0;
-        // The points archived one by one, joined into the array on the writer's thread;
-        std::vector<std::shared_ptr<const Fragment>> fragments;
+        // The points archived one by one, in runs of consecutive points joined
+        // with ","; the writer joins the runs into the array;
+        std::vector<std::shared_ptr<const std::string>> runs;
         // or, when they cannot be (a point listed twice, places shared), the whole archive.
         std::optional<core::Result<core::Data>> whole;
-        std::vector<std::shared_ptr<OstraWaypoint>> photoPoints;
+        std::shared_ptr<const std::vector<std::shared_ptr<OstraWaypoint>>> photoPoints;
         bool withPhotos = true;
     };
     // A save asked in this loop turn and not yet snapshotted.
@@ -181,7 +182,7 @@ private:
     static core::Result<core::Data> archiveOf(const Snapshot& snapshot);
     void write(const Snapshot& snapshot);
     // The archived form of one point; `values` only when it can be reused.
-    static std::shared_ptr<const Fragment> encodePoint(const std::shared_ptr<OstraWaypoint>& point);
+    static Fragment encodePoint(const std::shared_ptr<OstraWaypoint>& point);
     // Whether a point still archives to the fragment's bytes.
     static bool stillEncodes(const Fragment& fragment, const OstraWaypoint& point);
     // References to the point's archived fields (defined and used in the .cpp only).

@@ -317,19 +317,32 @@ TEST_F(LocalCacheTest, EveryArchivedFieldChangeReachesTheFile) {
     EXPECT_EQ((*saved)[0]->city, std::optional<std::string>("Hangzhou"));
 }
 
-TEST_F(LocalCacheTest, PointsAddedRemovedAndReorderedBetweenSaves) {
-    std::vector<std::shared_ptr<OstraWaypoint>> made;
-    for (int n = 1; n <= 6; ++n) made.push_back(plainPoint(12, n, 3, 1000 + n));
-    const std::vector<std::vector<int>> lists = {{0, 1, 2}, {0, 3, 1, 2}, {2, 1, 0}, {4}, {}, {5, 4, 3, 2, 1, 0}};
-    for (const auto& list : lists) {
-        trip->points.clear();
-        std::vector<std::string> ids;
-        for (int i : list) {
-            trip->points.push_back(made[i]);
-            ids.push_back(made[i]->localId);
-        }
-        cache->doSaveWork();
-        EXPECT_EQ(savedIds(12), ids);
+TEST_F(LocalCacheTest, PointsAddedRemovedMovedAndChangedAcrossALongTrip) {
+    // Long enough for the points to be kept in several runs.
+    for (int n = 0; n < 700; ++n) trip->points.push_back(plainPoint(12, n, n % 50 == 0 ? 2 : 3, 1000 + n));
+    auto& points = trip->points;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"first save", [] {}},
+        {"nothing changed", [] {}},
+        {"one point in the middle", [&] { points[400]->syncDate = core::Date(9000); }},
+        {"first and last", [&] { points.front()->remoteId = 5; points.back()->note = "last"; }},
+        {"inserted near the start", [&] { points.insert(points.begin() + 3, plainPoint(12, 900, 2, 1002.5)); }},
+        {"removed", [&] { points.erase(points.begin() + 300, points.begin() + 310); }},
+        {"moved", [&] { std::swap(points[10], points[600]); }},
+        {"appended", [&] { points.push_back(plainPoint(12, 901, 3, 5000)); }},
+        {"emptied", [&] { points.clear(); }},
+        {"filled again", [&] { points.push_back(plainPoint(12, 902, 3, 6000)); }},
+    };
+    for (const auto& [step, change] : steps) {
+        change();
+        cache->saveCurrentTripWaypoints();
+        cache->waitForBackgroundSaves();
+        auto expected = core::KeyedArchiver::archivedDataWithRootObject(points);
+        ASSERT_TRUE(expected.ok());
+        auto written = core::readData(dataFile(12));
+        ASSERT_TRUE(written.has_value()) << step;
+        EXPECT_TRUE(*written == *expected) << step;
+        EXPECT_EQ(savedIds(12).size(), points.size()) << step;
     }
 }
 
