@@ -3,7 +3,10 @@
 // save (the snapshot it takes at the end of the turn before handing the
 // write to a global queue) for a few or all points changed, against a save
 // done wholly on the calling thread, and reading the points back.
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -57,23 +60,29 @@ void endTheTurn() {
 // Main-loop time of a background save (the ask, and the snapshot taken at the
 // end of the turn) when `changed` points changed since the last save, as after
 // one sync step: 1 (a waypoint got its server id), 500 (a batch of track
-// points got their sync date), or every point. The write on the global queue
-// is waited for outside the measured time.
+// points got their sync date), or every point. The write on the global queue,
+// and the pause the store keeps after a snapshot (100 times its length, during
+// which saves asked share the next snapshot), are waited out untimed.
 void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     StoreHome home;
     const auto changed = static_cast<size_t>(state.range(0));
     auto& points = home.trip->points;
     double stamp = 1500000000;
     size_t next = 0;
+    Clock::duration last = std::chrono::seconds(1);
     for (auto _ : state) {
         state.PauseTiming();
+        std::this_thread::sleep_for(std::min<Clock::duration>(105 * last, std::chrono::milliseconds(1050)));
         stamp += 1;
         for (size_t i = 0; i < changed; ++i) points[(next + i) % points.size()]->syncDate = core::Date(stamp);
         next += changed;
+        const auto start = Clock::now();
         state.ResumeTiming();
         home.cache->saveCurrentTripWaypoints();
         endTheTurn();
         state.PauseTiming();
+        last = Clock::now() - start;
         home.cache->waitForBackgroundSaves();
         endTheTurn();  // the background task's end
         state.ResumeTiming();
@@ -85,6 +94,7 @@ BENCHMARK(BM_BackgroundSaveHoldsTheMainLoop)
     ->Arg(1)
     ->Arg(500)
     ->Arg(kPhotoWaypoints + kTrackpoints)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // The whole save on the calling thread (the editors' doSaveWork).

@@ -51,6 +51,7 @@ OstraLocalCache::~OstraLocalCache() {
     systemCenter_->removeObserver(memoryWarning_);
     // Saves asked and never snapshotted end their tasks (on the main loop, which owns the application).
     for (auto& end : requestTaskEnds_) core::dispatchMain(std::move(end));
+    cutPause();
 }
 
 core::fs::path OstraLocalCache::documentRoot() {
@@ -86,17 +87,41 @@ bool same(const std::optional<core::Date>& a, const std::optional<core::Date>& b
     return !a || same(a->timeIntervalSince1970(), b->timeIntervalSince1970());
 }
 
-template <typename Values, typename Refs, size_t... I>
-bool sameValues(const Values& values, const Refs& refs, std::index_sequence<I...>) {
-    return (same(std::get<I>(values), std::get<I>(refs)) && ...);
+// A URL is kept as the text the archiver prints: the parsed object is ten times larger.
+bool same(const std::optional<std::string>& kept, const std::optional<core::Url>& url) {
+    if (kept.has_value() != url.has_value()) return false;
+    return !kept || *kept == url->absoluteString();
 }
+
+template <typename T>
+struct Kept {
+    using type = T;
+    static const T& keep(const T& value) { return value; }
+};
+template <>
+struct Kept<std::optional<core::Url>> {
+    using type = std::optional<std::string>;
+    static type keep(const std::optional<core::Url>& url) {
+        return url ? type(url->absoluteString()) : std::nullopt;
+    }
+};
 
 template <typename>
 struct ValuesOf;
 template <typename... T>
 struct ValuesOf<std::tuple<T&...>> {
-    using type = std::tuple<std::remove_const_t<T>...>;
+    using type = std::tuple<typename Kept<std::remove_const_t<T>>::type...>;
 };
+
+template <typename Values, typename Refs, size_t... I>
+bool sameValues(const Values& values, const Refs& refs, std::index_sequence<I...>) {
+    return (same(std::get<I>(values), std::get<I>(refs)) && ...);
+}
+
+template <typename Values, typename Refs, size_t... I>
+Values keptValues(const Refs& refs, std::index_sequence<I...>) {
+    return Values(Kept<std::remove_cvref_t<std::tuple_element_t<I, Refs>>>::keep(std::get<I>(refs))...);
+}
 
 }  // namespace
 
@@ -119,6 +144,10 @@ struct OstraLocalCache::Fragment {
     bool photo = false;                // its photo files are written with the points
     std::optional<Values> values;      // what it was made from; none when it must be made again each time
 };
+
+// After a snapshot that held the main loop for d, the next waits until this
+// many times d has passed: snapshots then take at most 1% of the loop.
+constexpr int kPauseFactor = 100;
 
 // Points are joined in runs of this many: a save copies one pointer per run,
 // and a changed point costs joining its run again.
@@ -152,7 +181,10 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
     }
     fragment.bytes = text.substr(kArchiveHead.size(), text.size() - kArchiveHead.size() - kArchiveTail.size());
     // A place is an object of its own that may change in place; a subclass may archive more.
-    if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) fragment.values = archivedFields(*point);
+    if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) {
+        using Values = Fragment::Values;
+        fragment.values = keptValues<Values>(archivedFields(*point), std::make_index_sequence<std::tuple_size_v<Values>>());
+    }
     return fragment;
 }
 
@@ -316,13 +348,8 @@ void OstraLocalCache::saveCurrentTripWaypoints() {
     {
         std::lock_guard lock(requestLock_);
         auto same = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.trip == trip; });
-        // The list as it is now: points dropped later in this turn are still saved.
-        if (same != requests_.end()) {
-            same->points = trip->points;
-            same->sequence = nextSequence_++;
-        } else {
-            requests_.push_back({trip, trip->points, nextSequence_++});
-        }
+        if (same != requests_.end()) same->sequence = nextSequence_++;
+        else requests_.push_back({trip, nextSequence_++});
         if (requestTaskEnds_.empty()) {
             auto app = ui::Application::sharedApplication();
             auto task = std::make_shared<ui::BackgroundTaskIdentifier>(ui::BackgroundTaskInvalid);
@@ -348,11 +375,17 @@ void OstraLocalCache::saveCurrentTripWaypoints() {
     }
 }
 
-void OstraLocalCache::flushRequestedSaves() {
+void OstraLocalCache::flushRequestedSaves(bool now) {
+    using Clock = std::chrono::steady_clock;
     std::vector<Request> requests;
     std::vector<std::function<void()>> taskEnds;
     {
         std::lock_guard lock(requestLock_);
+        if (!now && !requests_.empty() && Clock::now() < nextSnapshotAt_) {
+            flushPosted_ = true;  // asks meanwhile join these; the pause posts the flush
+            flushAt(nextSnapshotAt_);
+            return;
+        }
         requests.swap(requests_);
         taskEnds.swap(requestTaskEnds_);
         flushPosted_ = false;
@@ -361,7 +394,14 @@ void OstraLocalCache::flushRequestedSaves() {
         for (auto& end : taskEnds) end();
         return;
     }
-    for (auto& request : requests) queueWrite(snapshotOf(request.trip->localId, request.points, true, request.sequence));
+    const auto start = Clock::now();
+    for (auto& request : requests)
+        queueWrite(snapshotOf(request.trip->localId, request.trip->points, true, request.sequence));
+    const auto end = Clock::now();
+    {
+        std::lock_guard lock(requestLock_);
+        nextSnapshotAt_ = end + std::min<Clock::duration>(kPauseFactor * (end - start), std::chrono::seconds(1));
+    }
 
     auto self = shared_from_this();
     core::dispatchGlobal([self, taskEnds = std::move(taskEnds)] {
@@ -380,6 +420,35 @@ void OstraLocalCache::flushRequestedSaves() {
             for (auto& end : taskEnds) end();  // the application is the main loop's
         });
     });
+}
+
+void OstraLocalCache::flushAt(std::chrono::steady_clock::time_point when) {
+    {
+        std::lock_guard lock(pause_->lock);
+        if (pause_->waiting) return;
+        pause_->waiting = true;
+        pause_->cut = false;
+    }
+    // A thread of its own would do; the global queue has them ready. The
+    // store is held weakly: a store gone (or a process reset) writes nothing.
+    core::dispatchGlobal([pause = pause_, when, weak = weak_from_this()] {
+        {
+            std::unique_lock lock(pause->lock);
+            pause->wake.wait_until(lock, when, [&] { return pause->cut; });
+            pause->waiting = false;
+        }
+        core::dispatchMain([weak] {
+            if (auto self = weak.lock()) self->flushRequestedSaves();
+        });
+    });
+}
+
+void OstraLocalCache::cutPause() {
+    {
+        std::lock_guard lock(pause_->lock);
+        pause_->cut = true;
+    }
+    pause_->wake.notify_all();
 }
 
 void OstraLocalCache::queueWrite(Snapshot snapshot) {
@@ -415,7 +484,8 @@ void OstraLocalCache::saveCurrentTripWaypointImage(const std::shared_ptr<OstraWa
 }
 
 void OstraLocalCache::waitForBackgroundSaves() {
-    if (core::RunLoop::main().isMainThread()) flushRequestedSaves();
+    if (core::RunLoop::main().isMainThread()) flushRequestedSaves(true);
+    cutPause();
     core::waitGlobalIdle();
 }
 

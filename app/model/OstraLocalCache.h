@@ -7,12 +7,17 @@
 // One store exists, owned by the app state (OstraModel::localCache).
 //
 // Threads: call everything from the main loop. saveCurrentTripWaypoints
-// notes the trip and its list of points, and at the end of the loop turn
-// takes one snapshot for all the saves asked in that turn (the archive of
-// the points as they are then, and the list of photo waypoints); it writes
-// it on a global queue inside a background task, and when saves come faster
-// than the disk takes them only the newest waiting snapshot of a trip is
-// written. doSaveWork snapshots and writes at once on the calling thread.
+// notes the trip, and at the end of the loop turn takes one snapshot for all
+// the saves asked in that turn (the archive of the trip's points as they are
+// then, and the list of photo waypoints); it writes it on a global queue
+// inside a background task, and when saves come faster than the disk takes
+// them only the newest waiting snapshot of a trip is written. After a
+// snapshot that held the main loop for d, the next one waits until 100 d
+// (at most a second) has passed, so saves asked meanwhile share it and
+// snapshots take at most about 1% of the main loop (a trip of 22,000 points:
+// about 5 ms a snapshot, so a save reaches the disk within about half a
+// second plus the write).
+// doSaveWork snapshots and writes at once on the calling thread.
 // Writes run under the store's lock, one after the other, never
 // interleaved, and a snapshot older than one already written (or than a
 // clearAllForTrip of its trip) is dropped rather than written over newer data.
@@ -27,6 +32,8 @@
 // Files are written whole or not at all; a failed write keeps the previous
 // file. Photo files that exist are never written again.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -73,10 +80,10 @@ public:
 
     // --- Saving -------------------------------------------------------------
     // The normal save: nothing without a current trip; otherwise begins a
-    // background task, and at the end of this loop turn (or at
-    // waitForBackgroundSaves, doSaveWork or clearAllForTrip, whichever comes
-    // first) snapshots the points listed now with their values of then, and
-    // writes them and the missing photo files on a global queue.
+    // background task, and at the end of this loop turn (or once the pause
+    // after the last snapshot is over; at once in waitForBackgroundSaves)
+    // snapshots the points of the trip current now, and writes them and the
+    // missing photo files on a global queue. clearAllForTrip drops it.
     void saveCurrentTripWaypoints();
     // Snapshots and writes now, on the calling thread (the editors' save).
     void doSaveWork();
@@ -164,15 +171,25 @@ private:
     // A save asked in this loop turn and not yet snapshotted.
     struct Request {
         std::shared_ptr<OstraTrip> trip;
-        std::vector<std::shared_ptr<OstraWaypoint>> points;  // the list as it was when last asked
         uint64_t sequence = 0;  // taken when last asked: a direct save after it is newer
+    };
+    // The wait of saves asked too soon after a snapshot, on a global queue thread.
+    struct Pause {
+        std::mutex lock;
+        std::condition_variable wake;
+        bool waiting = false;
+        bool cut = false;  // end the wait now
     };
 
     std::optional<Snapshot> takeSnapshot(bool withPhotos);
     Snapshot snapshotOf(uint64_t tripLocalId, const std::vector<std::shared_ptr<OstraWaypoint>>& points,
                         bool withPhotos, uint64_t sequence);
-    // Snapshots the saves asked in this turn and hands them to the writer.
-    void flushRequestedSaves();
+    // Snapshots the saves asked so far and hands them to the writer; unless
+    // `now`, waits first for the pause after the last snapshot.
+    void flushRequestedSaves(bool now = false);
+    // Runs flushRequestedSaves on the main loop at `when`, or when the pause is cut.
+    void flushAt(std::chrono::steady_clock::time_point when);
+    void cutPause();
     // Drops the saves asked and not yet snapshotted, for one trip or all;
     // ends their background tasks.
     void dropRequestedSaves(std::optional<uint64_t> tripLocalId);
@@ -205,6 +222,8 @@ private:
     std::vector<Request> requests_;
     std::vector<std::function<void()>> requestTaskEnds_;  // the background tasks of those saves
     bool flushPosted_ = false;
+    std::chrono::steady_clock::time_point nextSnapshotAt_;  // main loop
+    std::shared_ptr<Pause> pause_ = std::make_shared<Pause>();
 
     std::mutex cacheLock_;
     std::unique_ptr<PointCache> pointCache_;

@@ -158,27 +158,26 @@ TEST_F(LocalCacheTest, BackgroundSaveRunsInsideABackgroundTask) {
     EXPECT_TRUE(core::fileExists(image("12-device-1", "small")));
 }
 
-TEST_F(LocalCacheTest, BackgroundSaveWritesTheAskedListWithTheValuesOfTheEndOfTheTurn) {
+TEST_F(LocalCacheTest, BackgroundSaveWritesThePointsAsTheyAreAtTheEndOfTheTurn) {
     auto text = plainPoint(12, 1, 2, 1000);
     trip->points = {text};
 
     cache->saveCurrentTripWaypoints();
-    text->note = "changed in the same turn";        // reaches the disk with this save
-    trip->points.push_back(plainPoint(12, 2, 2, 2000));  // listed after the ask: the next save's
-    rltest::drain();                                 // the end of the turn: the snapshot is taken
-    text->note = "changed after the snapshot";       // the writer never sees it
+    text->note = "changed in the same turn";             // reaches the disk with this save
+    trip->points.push_back(plainPoint(12, 2, 2, 2000));  // so does a point added in the turn
+    rltest::drain();                                     // the end of the turn: the snapshot is taken
+    text->note = "changed after the snapshot";           // the writer never sees it
     cache->waitForBackgroundSaves();
 
     auto saved = cache->trackpoints();
     ASSERT_TRUE(saved.has_value());
-    ASSERT_EQ(saved->size(), 1u);
+    ASSERT_EQ(saved->size(), 2u);
     EXPECT_EQ((*saved)[0]->note, std::optional<std::string>("changed in the same turn"));
 
     cache->saveCurrentTripWaypoints();
     cache->waitForBackgroundSaves();
     saved = cache->trackpoints();
     ASSERT_TRUE(saved.has_value());
-    ASSERT_EQ(saved->size(), 2u);
     EXPECT_EQ((*saved)[0]->note, std::optional<std::string>("changed after the snapshot"));
 }
 
@@ -196,13 +195,32 @@ TEST_F(LocalCacheTest, SavesAskedInOneTurnShareOneTaskAndWriteTheLastState) {
     EXPECT_EQ(savedIds(12), (std::vector<std::string>{"12-device-1", "12-device-2", "12-device-3"}));
 }
 
-TEST_F(LocalCacheTest, AskedSaveKeepsItsTripAndListWhenTheTripIsReplacedInTheSameTurn) {
-    trip->points = {plainPoint(12, 1, 3, 1000), plainPoint(12, 2, 3, 1001)};
-    auto asked = trip;
+TEST_F(LocalCacheTest, SavesAskedSoonAfterASnapshotShareTheNextOneAndReachTheDiskUnasked) {
+    // Archiving 1,000 points the first time holds the loop long enough for a pause.
+    for (int n = 0; n < 1000; ++n) trip->points.push_back(plainPoint(12, n, 3, 1000 + n));
+    auto app = ui::Application::sharedApplication();
+    const size_t before = app->openBackgroundTasks();
     cache->saveCurrentTripWaypoints();
-    // Signing out in the same turn: another current trip, and the old one's points dropped from memory.
-    trip = makeTrip(13);
-    asked->points.clear();
+    ASSERT_TRUE(rltest::runUntil([&] { return app->openBackgroundTasks() == before; }));
+
+    for (int n = 1; n <= 3; ++n) {
+        trip->points[0]->note = "ask " + std::to_string(n);
+        cache->saveCurrentTripWaypoints();
+        rltest::drain();
+    }
+    EXPECT_EQ(app->openBackgroundTasks(), before + 1);  // one task for the three
+    // No waitForBackgroundSaves: the end of the pause alone brings the last state to the disk.
+    EXPECT_TRUE(rltest::runUntil([&] { return app->openBackgroundTasks() == before; }));
+    auto saved = cache->trackpoints();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->size(), 1000u);
+    EXPECT_EQ((*saved)[0]->note, std::optional<std::string>("ask 3"));
+}
+
+TEST_F(LocalCacheTest, AskedSaveKeepsItsTripWhenAnotherBecomesCurrentInTheSameTurn) {
+    trip->points = {plainPoint(12, 1, 3, 1000), plainPoint(12, 2, 3, 1001)};
+    cache->saveCurrentTripWaypoints();
+    trip = makeTrip(13);  // signing out in the same turn
     cache->waitForBackgroundSaves();
 
     EXPECT_EQ(savedIds(12), (std::vector<std::string>{"12-device-1", "12-device-2"}));
