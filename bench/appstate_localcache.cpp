@@ -13,6 +13,7 @@
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "bench/TripBench.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/TempHome.h"
@@ -27,13 +28,7 @@ struct StoreHome {
         trip->localId = 1400000000;
         const double t0 = 1400000000;
         trip->points.reserve(kPhotoWaypoints + kTrackpoints);
-        for (int i = 0; i < kTrackpoints; ++i) {
-            auto w = std::make_shared<OstraWaypoint>();
-            w->setType(3);
-            w->date = core::Date(t0 + i * 10.0);
-            w->setCoordinate({30.0 + i * 1e-5, 120.0 + i * 1e-5});
-            trip->points.push_back(std::move(w));
-        }
+        rlbench::appendTrackpoints(*trip, kTrackpoints, t0);
         const auto photo = gfx::Image::fromColor({0.3, 0.6, 0.2, 1}, 64, 48);
         for (int i = 0; i < kPhotoWaypoints; ++i) {
             auto w = std::make_shared<OstraWaypoint>();

@@ -15,6 +15,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "bench/TripBench.h"
 #include "platform/core/Files.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/Queues.h"
@@ -68,13 +69,7 @@ public:
         const auto jpeg = *gfx::Image::fromColor({0.3, 0.6, 0.2, 1}, 64, 48).jpegData(0.8);
         const double t0 = core::Date::now().timeIntervalSince1970() - kTrackpoints * 10.0;
         trip->points.reserve(kPhotoWaypoints + kTrackpoints);
-        for (int i = 0; i < kTrackpoints; ++i) {
-            auto w = std::make_shared<OstraWaypoint>();
-            w->setType(3);
-            w->date = core::Date(t0 + i * 10.0);
-            w->setCoordinate({30.0 + i * 1e-5, 120.0 + i * 1e-5});
-            trip->points.push_back(std::move(w));
-        }
+        rlbench::appendTrackpoints(*trip, kTrackpoints, t0);
         for (int i = 0; i < kPhotoWaypoints; ++i) {
             auto w = std::make_shared<OstraWaypoint>();
             w->setType(1);

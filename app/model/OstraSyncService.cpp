@@ -1,5 +1,7 @@
 #include "app/model/OstraSyncService.h"
 
+#include <type_traits>
+
 #include "app/itinerary/OstraGetFlightInfoAPICall.h"
 #include "app/itinerary/OstraNewFlysHotelAPICall.h"
 #include "app/itinerary/RLUpdateFlyInfoAPICall.h"
@@ -151,26 +153,22 @@ OstraSyncService::Plan OstraSyncService::plan() const {
         plan.step = OstraSyncStep::UpdateTrip;
         return plan;
     }
-    for (auto& fly : trip->pendingFlies()) {
-        if (fly && !isSkipped(*fly)) {
-            plan.step = OstraSyncStep::Flight;
-            plan.fly = fly;
-            return plan;
-        }
+    auto firstUnskipped = [this](const auto& pending) {
+        for (auto& item : pending)
+            if (item && !isSkipped(*item)) return item;
+        return typename std::decay_t<decltype(pending)>::value_type{};
+    };
+    if ((plan.fly = firstUnskipped(trip->pendingFlies()))) {
+        plan.step = OstraSyncStep::Flight;
+        return plan;
     }
-    for (auto& sleep : trip->pendingSleeps()) {
-        if (sleep && !isSkipped(*sleep)) {
-            plan.step = OstraSyncStep::Stay;
-            plan.sleep = sleep;
-            return plan;
-        }
+    if ((plan.sleep = firstUnskipped(trip->pendingSleeps()))) {
+        plan.step = OstraSyncStep::Stay;
+        return plan;
     }
-    for (auto& tip : trip->pendingTips()) {
-        if (tip && !isSkipped(*tip)) {
-            plan.step = OstraSyncStep::Tip;
-            plan.tip = tip;
-            return plan;
-        }
+    if ((plan.tip = firstUnskipped(trip->pendingTips()))) {
+        plan.step = OstraSyncStep::Tip;
+        return plan;
     }
     // The points are walked once, stopping as soon as the step is known:
     // with tens of thousands of points this runs after every step.

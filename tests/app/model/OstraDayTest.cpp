@@ -10,25 +10,19 @@
 #include "app/place/RLReview.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/RunLoop.h"
+#include "tests/app/model/TripTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
 using core::Date;
 
-std::optional<Date> midnight(const core::Calendar& calendar, int year, int month, int day) {
-    core::DateComponents parts;
-    parts.year = year;
-    parts.month = month;
-    parts.day = day;
-    return calendar.dateFromComponents(parts);
-}
+using rltest::midnight;
 
 class Day : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::TimeZone::setSystemTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
-        core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
+        rltest::useZone("Asia/Shanghai");
     }
     static std::shared_ptr<OstraWaypoint> point(double date, int type = 2, uint64_t poiId = 0) {
         auto p = std::make_shared<OstraWaypoint>();

@@ -10,6 +10,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/place/RLReview.h"
 #include "platform/core/RunLoop.h"
+#include "tests/app/model/TripTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -21,8 +22,7 @@ constexpr double kNow = 1500000000;
 class TripQueries : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::TimeZone::setSystemTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
-        core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
+        rltest::useZone("Asia/Shanghai");
         core::RunLoop::main().setNow(kNow);
         trip = std::make_shared<OstraTrip>();
     }

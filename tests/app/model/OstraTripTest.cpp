@@ -11,25 +11,19 @@
 #include "platform/core/Calendar.h"
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
+#include "tests/app/model/TripTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
 using core::Date;
 
-std::optional<Date> midnight(const core::Calendar& calendar, int year, int month, int day) {
-    core::DateComponents parts;
-    parts.year = year;
-    parts.month = month;
-    parts.day = day;
-    return calendar.dateFromComponents(parts);
-}
+using rltest::midnight;
 
 class Trip : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::TimeZone::setSystemTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
-        core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
+        rltest::useZone("Asia/Shanghai");
         core::RunLoop::main().setNow(1400000000.5);
     }
     static std::shared_ptr<OstraTrip> read(const Json& dict) { return OstraTrip::travelInfoFromDict(dict); }
