@@ -57,8 +57,6 @@ void OstraBusinessRequest::stop() {
     request->delegate.reset();
 }
 
-bool OstraBusinessRequest::delegateEqualsTo(const void*) const { return false; }
-
 void OstraBusinessRequest::requestDidSucceed(std::shared_ptr<OstraRequest> request,
                                              std::shared_ptr<OstraResponse> response) {
     auto self = shared_from_this();

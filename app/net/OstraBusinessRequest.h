@@ -51,8 +51,9 @@ public:
     void startRequest();
     // Cancels ostraRequest on the shared executor; its cancel path runs now.
     void stop();
-    // Whether `object` is this request's delegate; false in the base.
-    virtual bool delegateEqualsTo(const void* object) const;
+    // Whether `object` is this request's delegate (as remembered by the
+    // subclass's setDelegate); false when it has none.
+    bool delegateEqualsTo(const void* object) const { return isDelegateAddress(object); }
 
     std::weak_ptr<OstraBusinessAccessor> holder;
     std::shared_ptr<OstraJsonRequest> ostraRequest;

@@ -70,8 +70,6 @@ void OstraCompleteTripBusiness::setDelegate(const std::shared_ptr<OstraCompleteT
     rememberDelegate(delegate);
 }
 
-bool OstraCompleteTripBusiness::delegateEqualsTo(const void* object) const { return isDelegateAddress(object); }
-
 void OstraCompleteTripBusiness::completeTrip(std::shared_ptr<OstraTrip> trip,
                                              std::shared_ptr<OstraCompleteTripBusinessDelegate> delegate) {
     handlingTrip = std::move(trip);

@@ -41,7 +41,6 @@ public:
 
     std::shared_ptr<OstraCompleteTripBusinessDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<OstraCompleteTripBusinessDelegate>& delegate);
-    bool delegateEqualsTo(const void* object) const override;
 
     std::shared_ptr<OstraTrip> handlingTrip;
     FinishBlock finishBlock;

@@ -13,8 +13,6 @@ void OstraLikeWaypointBusinessRequest::setDelegate(
     rememberDelegate(delegate);
 }
 
-bool OstraLikeWaypointBusinessRequest::delegateEqualsTo(const void* object) const { return isDelegateAddress(object); }
-
 void OstraLikeWaypointBusinessRequest::likeWayponit(std::shared_ptr<OstraWaypoint> waypoint, bool markAsLike) {
     auto& currentUser = OstraModelHooks::shared().currentUserInfo;
     if (!currentUser || !currentUser()) {

@@ -25,7 +25,6 @@ public:
 
     std::shared_ptr<OstraLikeWaypointBusinessRequestDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<OstraLikeWaypointBusinessRequestDelegate>& delegate);
-    bool delegateEqualsTo(const void* object) const override;
 
     // The waypoint whose like is in flight; nullptr when none.
     std::shared_ptr<OstraWaypoint> handlingWaypoint;

@@ -8,8 +8,6 @@ void OstraRemoveCommentBusinessRequest::setDelegate(
     rememberDelegate(delegate);
 }
 
-bool OstraRemoveCommentBusinessRequest::delegateEqualsTo(const void* object) const { return isDelegateAddress(object); }
-
 void OstraRemoveCommentBusinessRequest::removeComment(std::shared_ptr<OstraCommentInfo> toRemove) {
     comment = std::move(toRemove);
     auto request = requestWithPath("comments/delete/");

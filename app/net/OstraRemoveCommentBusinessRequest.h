@@ -20,7 +20,6 @@ public:
 
     std::shared_ptr<OstraRemoveCommentBusinessRequestDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<OstraRemoveCommentBusinessRequestDelegate>& delegate);
-    bool delegateEqualsTo(const void* object) const override;
 
     std::shared_ptr<OstraCommentInfo> comment;
 
