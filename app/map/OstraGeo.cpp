@@ -11,27 +11,15 @@
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
 #include "platform/core/Format.h"
-#include "platform/core/Reset.h"
+#include "platform/core/ResettableValue.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/Strings.h"
 
 namespace {
 
-struct BaseSlot {
-    std::mutex mutex;
-    std::string base = kOstraDefaultGeocoderBase;
-};
-
-BaseSlot& baseSlot() {
-    static BaseSlot* s = [] {
-        auto* created = new BaseSlot;
-        core::registerResetHook([created] {
-            std::lock_guard lock(created->mutex);
-            created->base = kOstraDefaultGeocoderBase;
-        });
-        return created;
-    }();
-    return *s;
+core::ResettableValue<std::string>& baseSetting() {
+    static auto& setting = *new core::ResettableValue<std::string>(kOstraDefaultGeocoderBase);
+    return setting;
 }
 
 constexpr double kNotFound = 2147483647.0;
@@ -76,17 +64,11 @@ std::shared_ptr<OstraGeo> OstraGeo::sharedInstance() {
     return instance.get([] { return std::make_shared<OstraGeo>(); });
 }
 
-std::string OstraGeo::geocoderBase() {
-    auto& s = baseSlot();
-    std::lock_guard lock(s.mutex);
-    return s.base;
-}
+std::string OstraGeo::geocoderBase() { return baseSetting().get(); }
 
 void OstraGeo::setGeocoderBase(std::string base) {
     while (!base.empty() && base.back() == '/') base.pop_back();
-    auto& s = baseSlot();
-    std::lock_guard lock(s.mutex);
-    s.base = std::move(base);
+    baseSetting().set(std::move(base));
 }
 
 std::string OstraGeo::coordinateURLText(geo::Coordinate coordinate) {

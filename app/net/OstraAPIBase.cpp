@@ -1,42 +1,22 @@
 #include "app/net/OstraAPIBase.h"
 
-#include <mutex>
-
 #include "platform/core/Format.h"
-#include "platform/core/Reset.h"
+#include "platform/core/ResettableValue.h"
 
 namespace {
 
-struct BaseSlot {
-    std::mutex mutex;
-    std::string base = kOstraDefaultAPIBase;
-};
-
-BaseSlot& slot() {
-    static BaseSlot* s = [] {
-        auto* created = new BaseSlot;
-        core::registerResetHook([created] {
-            std::lock_guard lock(created->mutex);
-            created->base = kOstraDefaultAPIBase;
-        });
-        return created;
-    }();
-    return *s;
+core::ResettableValue<std::string>& baseSetting() {
+    static auto& setting = *new core::ResettableValue<std::string>(kOstraDefaultAPIBase);
+    return setting;
 }
 
 }  // namespace
 
-std::string ostraAPIBase() {
-    auto& s = slot();
-    std::lock_guard lock(s.mutex);
-    return s.base;
-}
+std::string ostraAPIBase() { return baseSetting().get(); }
 
 void setOstraAPIBase(std::string base) {
     while (!base.empty() && base.back() == '/') base.pop_back();
-    auto& s = slot();
-    std::lock_guard lock(s.mutex);
-    s.base = std::move(base);
+    baseSetting().set(std::move(base));
 }
 
 std::optional<core::Url> ostraAPIURL(std::string_view path) {

@@ -9,7 +9,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
-#include "platform/core/Reset.h"
+#include "platform/core/ResettableValue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/media/PhotoLibrary.h"
@@ -18,14 +18,9 @@ namespace {
 
 constexpr const char* kDefaultIconHost = "http://media.roamlight.com";
 
-std::string& iconHostSlot() {
-    static std::string host = kDefaultIconHost;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        core::registerResetHook([] { iconHostSlot() = kDefaultIconHost; });
-    }
-    return host;
+core::ResettableValue<std::string>& iconHostSetting() {
+    static auto& setting = *new core::ResettableValue<std::string>(kDefaultIconHost);
+    return setting;
 }
 
 // One signed value of the encoded-polyline format.
@@ -62,8 +57,8 @@ std::string markers(const std::string& icon, const std::vector<std::string>& pla
 
 }  // namespace
 
-void OstraCompleteTripBusiness::setMarkerIconHost(std::string host) { iconHostSlot() = std::move(host); }
-std::string OstraCompleteTripBusiness::markerIconHost() { return iconHostSlot(); }
+void OstraCompleteTripBusiness::setMarkerIconHost(std::string host) { iconHostSetting().set(std::move(host)); }
+std::string OstraCompleteTripBusiness::markerIconHost() { return iconHostSetting().get(); }
 
 void OstraCompleteTripBusiness::setDelegate(const std::shared_ptr<OstraCompleteTripBusinessDelegate>& delegate) {
     delegate_ = delegate;
