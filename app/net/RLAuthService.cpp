@@ -1,54 +1,27 @@
 #include "app/net/RLAuthService.h"
 
-#include <mutex>
-
 #include "app/category/NSNumber+idValue.h"
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraNetHooks.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Reset.h"
+#include "platform/core/SharedInstance.h"
 
 namespace {
 
-std::mutex& classLock() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<RLAuthService>& instanceSlot() {
-    static std::shared_ptr<RLAuthService> instance;
+core::SharedInstance<RLAuthService>& holder() {
+    static core::SharedInstance<RLAuthService> instance;
     return instance;
-}
-
-void registerReset() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        core::registerResetHook([] {
-            std::lock_guard lock(classLock());
-            instanceSlot().reset();
-        });
-    });
 }
 
 }  // namespace
 
 std::shared_ptr<RLAuthService> RLAuthService::shared() {
-    registerReset();
-    {
-        std::lock_guard lock(classLock());
-        if (instanceSlot()) return instanceSlot();
-    }
-    if (auto made = allocate()) return made;
-    std::lock_guard lock(classLock());
-    return instanceSlot();
+    return holder().get([] { return std::shared_ptr<RLAuthService>(new RLAuthService()); });
 }
 
 std::shared_ptr<RLAuthService> RLAuthService::allocate() {
-    registerReset();
-    std::lock_guard lock(classLock());
-    if (instanceSlot()) return nullptr;
-    instanceSlot() = std::shared_ptr<RLAuthService>(new RLAuthService());
-    return instanceSlot();
+    return holder().makeIfNone([] { return std::shared_ptr<RLAuthService>(new RLAuthService()); });
 }
 
 bool RLAuthService::isSignedIn() const {

@@ -15,6 +15,7 @@
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SharedInstance.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Url.h"
@@ -26,12 +27,8 @@ namespace {
 
 // ---- the one client and the one user-agent text ----
 
-std::mutex& classLock() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<RLInterfaceManager>& instanceSlot() {
-    static std::shared_ptr<RLInterfaceManager> instance;
+core::SharedInstance<RLInterfaceManager>& holder() {
+    static core::SharedInstance<RLInterfaceManager> instance;
     return instance;
 }
 std::mutex& agentMutex() {
@@ -43,20 +40,12 @@ std::optional<std::string>& agentSlot() {
     return agent;
 }
 
-void registerReset() {
+void registerAgentReset() {
     static std::once_flag once;
     std::call_once(once, [] {
         core::registerResetHook([] {
-            std::shared_ptr<RLInterfaceManager> old;
-            {
-                std::lock_guard lock(classLock());
-                old = std::move(instanceSlot());
-            }
-            {
-                std::lock_guard lock(agentMutex());
-                agentSlot().reset();
-            }
-            // `old` goes here, outside the locks: its destructor cancels.
+            std::lock_guard lock(agentMutex());
+            agentSlot().reset();
         });
     });
 }
@@ -184,24 +173,13 @@ void RLJSONRequestOperation::cancel() {
 
 // ---- the client ----
 
-std::shared_ptr<RLInterfaceManager> RLInterfaceManager::shared() {
-    registerReset();
-    {
-        std::lock_guard lock(classLock());
-        if (instanceSlot()) return instanceSlot();
-    }
-    if (auto made = allocate()) return made;
-    std::lock_guard lock(classLock());
-    return instanceSlot();
-}
+std::shared_ptr<RLInterfaceManager> RLInterfaceManager::shared() { return holder().get(build); }
 
-std::shared_ptr<RLInterfaceManager> RLInterfaceManager::allocate() {
-    registerReset();
-    std::lock_guard lock(classLock());
-    if (instanceSlot()) return nullptr;
+std::shared_ptr<RLInterfaceManager> RLInterfaceManager::allocate() { return holder().makeIfNone(build); }
+
+std::shared_ptr<RLInterfaceManager> RLInterfaceManager::build() {
     std::shared_ptr<RLInterfaceManager> made(new RLInterfaceManager());
     made->setUp();
-    instanceSlot() = made;
     return made;
 }
 
@@ -258,7 +236,7 @@ http::NetworkStatus RLInterfaceManager::networkReachabilityStatus() const {
 std::string RLInterfaceManager::baseURL() const { return ostraAPIBase(); }
 
 std::string RLInterfaceManager::userAgentString() const {
-    registerReset();
+    registerAgentReset();
     std::lock_guard lock(agentMutex());
     if (!agentSlot()) agentSlot() = buildUserAgent();
     return *agentSlot();

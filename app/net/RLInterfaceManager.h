@@ -169,6 +169,8 @@ public:
 private:
     friend class RLJSONRequestOperation;
     RLInterfaceManager();
+    // Makes and sets up the one client (shared() and allocate()).
+    static std::shared_ptr<RLInterfaceManager> build();
     void setUp();
     void watchHost(const std::string& base);
     void didReceiveMemoryWarning();

@@ -15,18 +15,36 @@ class SharedInstance {
 public:
     // The instance; `make` builds it on first use and after a reset.
     std::shared_ptr<T> get(const std::function<std::shared_ptr<T>()>& make) {
-        std::call_once(registered_, [this] {
-            registerResetHook([this] {
-                std::lock_guard lock(mutex_);
-                instance_.reset();
-            });
-        });
+        registerReset();
         std::lock_guard lock(mutex_);
         if (!instance_) instance_ = make();
         return instance_;
     }
+    // Builds the instance only when there is none yet; nullptr when one
+    // already exists (for classes that refuse a second instance).
+    std::shared_ptr<T> makeIfNone(const std::function<std::shared_ptr<T>()>& make) {
+        registerReset();
+        std::lock_guard lock(mutex_);
+        if (instance_) return nullptr;
+        instance_ = make();
+        return instance_;
+    }
 
 private:
+    void registerReset() {
+        std::call_once(registered_, [this] {
+            registerResetHook([this] {
+                std::shared_ptr<T> old;
+                {
+                    std::lock_guard lock(mutex_);
+                    old = std::move(instance_);
+                }
+                // `old` is released here, outside the lock: its destructor may
+                // reach for other shared instances, or this one.
+            });
+        });
+    }
+
     std::once_flag registered_;
     std::mutex mutex_;
     std::shared_ptr<T> instance_;
