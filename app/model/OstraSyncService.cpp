@@ -84,12 +84,7 @@ void OstraSyncService::start() { timeToCheck(); }
 void OstraSyncService::timeToCheck() {
     if (status_ != 0) return;
     checkFlightInformation();
-    if (hasUnsyncedChanges() && canUpload()) {
-        setStatus(1);
-        sync();
-    } else {
-        setStatus(0);
-    }
+    syncNextOrIdle();
 }
 
 bool OstraSyncService::hasUnsyncedChanges() {
@@ -329,28 +324,13 @@ void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
     tip->syncWith(
         [weak, weakTip, pass](const Json&) {
             auto self = weak.lock();
-            auto tip = weakTip.lock();
-            if (!self) return;
-            if (auto presenter = self->presentViewController.lock(); presenter && tip) presenter->tipStatusChanged(tip);
-            if (!self->isTipPass(pass)) return;
-            self->workingStep_ = OstraSyncStep::None;
-            self->workingItems_.clear();
+            if (!self || !self->endTipStep(pass, weakTip.lock())) return;
             self->saveProgress();
-            if (self->hasUnsyncedChanges() && self->canUpload()) {
-                self->setStatus(1);
-                self->sync();
-            } else {
-                self->setStatus(0);
-            }
+            self->syncNextOrIdle();
         },
         [weak, weakTip, pass] {
             auto self = weak.lock();
-            auto tip = weakTip.lock();
-            if (!self) return;
-            if (auto presenter = self->presentViewController.lock(); presenter && tip) presenter->tipStatusChanged(tip);
-            if (!self->isTipPass(pass)) return;
-            self->workingStep_ = OstraSyncStep::None;
-            self->workingItems_.clear();
+            if (!self || !self->endTipStep(pass, weakTip.lock())) return;
             self->workmode = 1;
             self->setStatus(0);
         });
@@ -361,8 +341,25 @@ void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
     }
 }
 
+void OstraSyncService::syncNextOrIdle() {
+    if (hasUnsyncedChanges() && canUpload()) {
+        setStatus(1);
+        sync();
+    } else {
+        setStatus(0);
+    }
+}
+
 bool OstraSyncService::isTipPass(uint64_t pass) const {
     return status_ == 1 && workingStep_ == OstraSyncStep::Tip && passNumber_ == pass;
+}
+
+bool OstraSyncService::endTipStep(uint64_t pass, const std::shared_ptr<RLReview>& tip) {
+    if (auto presenter = presentViewController.lock(); presenter && tip) presenter->tipStatusChanged(tip);
+    if (!isTipPass(pass)) return false;
+    workingStep_ = OstraSyncStep::None;
+    workingItems_.clear();
+    return true;
 }
 
 void OstraSyncService::saveProgress() {
@@ -462,12 +459,7 @@ void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
     }
     workingStep_ = OstraSyncStep::None;
     workingItems_.clear();
-    if (hasUnsyncedChanges() && canUpload()) {
-        setStatus(1);
-        sync();
-    } else {
-        setStatus(0);
-    }
+    syncNextOrIdle();
 }
 
 void OstraSyncService::apiCallFailed(std::shared_ptr<OstraAPICall> call, int errorCode) {

@@ -152,7 +152,12 @@ private:
     void startCall(std::shared_ptr<OstraAPICall> call, OstraSyncStep step,
                    std::vector<std::shared_ptr<OstraSyncModel>> items);
     void startTip(std::shared_ptr<RLReview> tip);
+    // Starts the next step when there is one and uploading is allowed; idle otherwise.
+    void syncNextOrIdle();
     bool isTipPass(uint64_t pass) const;
+    // A tip's answer: tells the presenter, then ends the step when the answer
+    // belongs to the running tip pass (false for an older pass's late answer).
+    bool endTipStep(uint64_t pass, const std::shared_ptr<RLReview>& tip);
     // Saves the points file and the trip archive after a successful step.
     void saveProgress();
     void tellPresenterAbout(const std::shared_ptr<OstraAPICall>& call);
