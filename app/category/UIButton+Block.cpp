@@ -1,7 +1,6 @@
 #include "app/category/UIButton+Block.h"
 
 #include "app/category/AttachedValues.h"
-#include "platform/core/Reset.h"
 
 namespace Block {
 
@@ -14,11 +13,6 @@ struct Attached {
 
 AttachedValues<Attached>& table() {
     static AttachedValues<Attached> t;
-    static bool registered = [] {
-        core::registerResetHook([] { t.clear(); });
-        return true;
-    }();
-    (void)registered;
     return t;
 }
 

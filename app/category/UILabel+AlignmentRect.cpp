@@ -5,18 +5,12 @@
 #include <typeinfo>
 
 #include "app/category/AttachedValues.h"
-#include "platform/core/Reset.h"
 
 namespace AlignmentRect {
 
 namespace {
 AttachedValues<std::string>& table() {
     static AttachedValues<std::string> t;
-    static bool registered = [] {
-        core::registerResetHook([] { t.clear(); });
-        return true;
-    }();
-    (void)registered;
     return t;
 }
 }  // namespace
