@@ -65,13 +65,24 @@ enum ImageErrorCode {
     kImageErrorEncode = 6,
 };
 
+// The most pixels a picture may claim before it is decoded: more than any
+// phone camera makes (48 MP fits), less than a hostile header on a few
+// hundred bytes asks for (10000 x 10000 is refused).
+inline constexpr std::uint64_t kDefaultMaxPixels = 50'000'000;
+
 struct DecodeOptions {
     // > 0: the longer side of the result is at most this many pixels. JPEGs
-    // are first shrunk by the decoder itself (DCT scaling by n/8), then area
-    // averaged to the exact size; nothing is enlarged.
+    // are first shrunk by the decoder itself (DCT scaling by n/8), PNGs are
+    // averaged down row by row as they are read, so neither ever holds the
+    // full-size picture; then both are area averaged to the exact size.
+    // Nothing is enlarged.
     int maxPixelSize = 0;
     // Scale factor of the result (2 for "@2x" pictures).
     double scale = 1.0;
+    // A picture whose header claims more pixels than this (width x height,
+    // before any shrinking) fails with kImageErrorTooLarge before any pixel
+    // memory is taken.
+    std::uint64_t maxPixels = kDefaultMaxPixels;
 };
 
 class Image {
@@ -103,7 +114,9 @@ public:
     // --- Decoding and encoding -------------------------------------------
     static ImageFormat sniff(const std::uint8_t* bytes, size_t size);
     // JPEG orientation comes from its EXIF block; corrupt or truncated data,
-    // unknown formats and absurd sizes give an error, never a crash.
+    // unknown formats and sizes over options.maxPixels give an error, never
+    // a crash. Any thread; large pictures take time: decode them off the
+    // main loop (see ImageDecoding.h).
     static core::Result<Image> decode(const std::uint8_t* bytes, size_t size, const DecodeOptions& options = {});
     static core::Result<Image> decode(const core::Data& data, const DecodeOptions& options = {});
     static core::Result<Image> load(const std::filesystem::path& file, const DecodeOptions& options = {});

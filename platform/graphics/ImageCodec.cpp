@@ -2,6 +2,7 @@
 // report fatal errors through longjmp: every call into them happens inside a
 // small C-style function whose only automatic objects are plain data, so a
 // corrupt file unwinds nothing and never reaches abort().
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -17,9 +18,6 @@
 namespace gfx {
 
 namespace {
-
-// Above this we refuse to allocate (a broken header can claim anything).
-constexpr std::uint64_t kMaxPixels = 100'000'000;
 
 core::Error imageError(int code, std::string message) { return core::Error(kImageErrorDomain, code, std::move(message)); }
 
@@ -83,8 +81,10 @@ struct JpegDecodeJob {
     const std::uint8_t* bytes;
     size_t size;
     int maxPixelSize;
+    std::uint64_t maxPixels;
     std::vector<std::uint8_t>* out;  // RGBA
     int width, height;
+    int sourceWidth, sourceHeight;  // as the header claims
     int exifOrientation;
     char error[JMSG_LENGTH_MAX + 64];
     int errorCode;
@@ -128,20 +128,30 @@ bool runJpegDecode(JpegDecodeJob* job) {
             }
         }
     }
+    // The claim of the header decides, before the decoder allocates
+    // anything for the scan: a few hundred bytes can claim 10000 x 10000.
+    if (std::uint64_t(cinfo.image_width) * cinfo.image_height > job->maxPixels) {
+        std::snprintf(job->error, sizeof job->error, "JPEG of %ux%u pixels is too large", cinfo.image_width,
+                      cinfo.image_height);
+        job->errorCode = kImageErrorTooLarge;
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     int longSide = int(cinfo.image_width > cinfo.image_height ? cinfo.image_width : cinfo.image_height);
     cinfo.scale_num = dctScaleFor(longSide, job->maxPixelSize);
     cinfo.scale_denom = 8;
     cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_calc_output_dimensions(&cinfo);
-    if (std::uint64_t(cinfo.output_width) * cinfo.output_height > kMaxPixels || cinfo.output_width == 0 ||
-        cinfo.output_height == 0) {
-        std::snprintf(job->error, sizeof job->error, "JPEG of %ux%u pixels is too large", cinfo.output_width,
+    if (cinfo.output_width == 0 || cinfo.output_height == 0) {
+        std::snprintf(job->error, sizeof job->error, "JPEG of %ux%u pixels has no area", cinfo.output_width,
                       cinfo.output_height);
-        job->errorCode = kImageErrorTooLarge;
+        job->errorCode = kImageErrorCorrupt;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_start_decompress(&cinfo);
+    job->sourceWidth = int(cinfo.image_width);
+    job->sourceHeight = int(cinfo.image_height);
     job->width = int(cinfo.output_width);
     job->height = int(cinfo.output_height);
     job->out->resize(size_t(job->width) * size_t(job->height) * 4);
@@ -260,12 +270,56 @@ void pngRead(png_structp png, png_bytep out, png_size_t n) {
 struct PngDecodeJob {
     const std::uint8_t* bytes;
     size_t size;
+    int maxPixelSize;
+    std::uint64_t maxPixels;
     std::vector<std::uint8_t>* out;
     std::vector<png_bytep>* rows;
+    // Shrinking while reading: one source row and the sums of one output row.
+    std::vector<std::uint8_t>* row;
+    std::vector<std::uint64_t>* sums;
     int width, height;
+    int sourceWidth, sourceHeight;  // as the header claims
     char error[320];
     int errorCode;
 };
+
+// The whole-number factor by which a picture with this longer side can be
+// averaged down while reading and still reach `target`; 1 for none.
+int boxFactorFor(std::uint32_t longSide, int target) {
+    if (target <= 0 || longSide <= std::uint32_t(target)) return 1;
+    return int(longSide / std::uint32_t(target));
+}
+
+// Adds one RGBA row into the sums of its output row (k x k boxes,
+// premultiplied so transparent pixels lend no colour).
+void addRowToBoxes(const std::uint8_t* row, std::uint32_t width, int k, std::uint64_t* sums) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint8_t* p = row + size_t(x) * 4;
+        std::uint64_t* s = sums + size_t(x / std::uint32_t(k)) * 4;
+        const unsigned a = p[3];
+        s[0] += p[0] * a;
+        s[1] += p[1] * a;
+        s[2] += p[2] * a;
+        s[3] += a;
+    }
+}
+
+// Writes the averages of one finished output row and clears its sums.
+// `rows` source rows went into it (fewer at the bottom edge).
+void flushBoxes(std::uint64_t* sums, std::uint32_t sourceWidth, int k, std::uint32_t rows, std::uint8_t* out,
+                std::uint32_t outWidth) {
+    for (std::uint32_t ox = 0; ox < outWidth; ++ox) {
+        std::uint64_t* s = sums + size_t(ox) * 4;
+        const std::uint32_t first = ox * std::uint32_t(k);
+        const std::uint32_t cols = std::min<std::uint32_t>(std::uint32_t(k), sourceWidth - first);
+        const std::uint64_t count = std::uint64_t(cols) * rows;
+        std::uint8_t* q = out + size_t(ox) * 4;
+        const std::uint64_t alphaSum = s[3];
+        q[3] = std::uint8_t((alphaSum + count / 2) / count);
+        for (int c = 0; c < 3; ++c) q[c] = alphaSum ? std::uint8_t(std::min<std::uint64_t>(255, (s[c] + alphaSum / 2) / alphaSum)) : 0;
+        s[0] = s[1] = s[2] = s[3] = 0;
+    }
+}
 
 bool runPngDecode(PngDecodeJob* job) {
     PngErr err;
@@ -294,7 +348,7 @@ bool runPngDecode(PngDecodeJob* job) {
     png_set_user_limits(png, 65535, 65535);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (std::uint64_t(w) * h > kMaxPixels) {
+    if (std::uint64_t(w) * h > job->maxPixels) {
         std::snprintf(job->error, sizeof job->error, "PNG of %ux%u pixels is too large", unsigned(w), unsigned(h));
         job->errorCode = kImageErrorTooLarge;
         png_destroy_read_struct(&png, &info, nullptr);
@@ -311,6 +365,32 @@ bool runPngDecode(PngDecodeJob* job) {
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row layout");
+    job->sourceWidth = int(w);
+    job->sourceHeight = int(h);
+    const int k = png_get_interlace_type(png, info) == PNG_INTERLACE_NONE ? boxFactorFor(w > h ? w : h, job->maxPixelSize) : 1;
+    if (k > 1) {
+        // Averaged down k x k while reading: only one source row is ever held.
+        const std::uint32_t ow = (w + std::uint32_t(k) - 1) / std::uint32_t(k);
+        const std::uint32_t oh = (h + std::uint32_t(k) - 1) / std::uint32_t(k);
+        job->width = int(ow);
+        job->height = int(oh);
+        job->out->resize(size_t(ow) * oh * 4);
+        job->row->resize(size_t(w) * 4);
+        job->sums->assign(size_t(ow) * 4, 0);
+        std::uint32_t inBox = 0, oy = 0;
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, job->row->data(), nullptr);
+            addRowToBoxes(job->row->data(), w, k, job->sums->data());
+            if (++inBox == std::uint32_t(k) || y + 1 == h) {
+                flushBoxes(job->sums->data(), w, k, inBox, job->out->data() + size_t(oy) * ow * 4, ow);
+                inBox = 0;
+                ++oy;
+            }
+        }
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
     job->width = int(w);
     job->height = int(h);
     job->out->resize(size_t(w) * h * 4);
@@ -396,37 +476,51 @@ ImageFormat Image::sniff(const std::uint8_t* bytes, size_t size) {
 
 core::Result<Image> Image::decode(const std::uint8_t* bytes, size_t size, const DecodeOptions& options) {
     Image img;
+    int sourceWidth = 0, sourceHeight = 0;
     switch (sniff(bytes, size)) {
     case ImageFormat::Jpeg: {
         JpegDecodeJob job{};
         job.bytes = bytes;
         job.size = size;
         job.maxPixelSize = options.maxPixelSize;
+        job.maxPixels = options.maxPixels;
         job.out = &img.rgba_;
         if (!runJpegDecode(&job)) return imageError(job.errorCode, job.error);
         img.width_ = job.width;
         img.height_ = job.height;
+        sourceWidth = job.sourceWidth;
+        sourceHeight = job.sourceHeight;
         img.orientation_ = orientationFromExif(job.exifOrientation);
         break;
     }
     case ImageFormat::Png: {
         std::vector<png_bytep> rows;
+        std::vector<std::uint8_t> row;
+        std::vector<std::uint64_t> sums;
         PngDecodeJob job{};
         job.bytes = bytes;
         job.size = size;
+        job.maxPixelSize = options.maxPixelSize;
+        job.maxPixels = options.maxPixels;
         job.out = &img.rgba_;
         job.rows = &rows;
+        job.row = &row;
+        job.sums = &sums;
         if (!runPngDecode(&job)) return imageError(job.errorCode, job.error);
         img.width_ = job.width;
         img.height_ = job.height;
+        sourceWidth = job.sourceWidth;
+        sourceHeight = job.sourceHeight;
         break;
     }
     case ImageFormat::Unknown:
         return imageError(kImageErrorUnknownFormat, size == 0 ? "no image data" : "not a JPEG or PNG image");
     }
-    if (options.maxPixelSize > 0 && std::max(img.width_, img.height_) > options.maxPixelSize) {
-        double f = double(options.maxPixelSize) / std::max(img.width_, img.height_);
-        int w = std::max(1, int(img.width_ * f + 0.5)), h = std::max(1, int(img.height_ * f + 0.5));
+    // The exact size comes from the picture's own size, not from the
+    // decoder's shrunk one, so both roads give the same result.
+    if (options.maxPixelSize > 0 && std::max(sourceWidth, sourceHeight) > options.maxPixelSize) {
+        double f = double(options.maxPixelSize) / std::max(sourceWidth, sourceHeight);
+        int w = std::max(1, int(sourceWidth * f + 0.5)), h = std::max(1, int(sourceHeight * f + 0.5));
         Orientation o = img.orientation_;
         img = detail::resample(img, w, h, Interpolation::High);
         img.orientation_ = o;
