@@ -1,23 +1,18 @@
 #include "app/itinerary/OstraGetFlightInfoAPICall.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
 
 namespace {
 
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
+std::string flightNumber(const OstraFlyInfo& fly) {
+    return fly.flightInfo ? core::asciiUppercase(fly.flightInfo->flightNo) : "";
 }
-
-std::string flightNumber(const OstraFlyInfo& fly) { return fly.flightInfo ? upper(fly.flightInfo->flightNo) : ""; }
 
 }  // namespace
 

@@ -35,6 +35,12 @@ bool isValidUtf8(std::string_view text);
 std::string trimSpacesAndTabs(std::string_view text);
 // All white space, line breaks included.
 std::string trimWhitespace(std::string_view text);
+// Only ASCII space and tab, as protocol texts (headers, cookies) count them;
+// the result views `text`.
+std::string_view trimAsciiSpacesAndTabs(std::string_view text);
+// ASCII letters only; other bytes, UTF-8 included, are kept as they are.
+std::string asciiLowercase(std::string_view text);
+std::string asciiUppercase(std::string_view text);
 bool contains(std::string_view text, std::string_view part);
 // Every occurrence of `target` replaced; an empty target changes nothing.
 std::string replaceAll(std::string_view text, std::string_view target, std::string_view replacement);

@@ -7,15 +7,11 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Json.h"
+#include "platform/core/Strings.h"
 
 namespace http {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 core::Error broken(const std::string& why) { return core::Error("http.cache", 1, "Broken cache file: " + why); }
 
@@ -30,7 +26,7 @@ CachedAnswer CachedAnswer::fromAnswer(std::string url, int status, HeaderList he
     a.headers = std::move(headers);
     a.body = std::move(body);
     a.storedAt = now;
-    std::string control = lower(headerValue(a.headers, "Cache-Control").value_or(""));
+    std::string control = core::asciiLowercase(headerValue(a.headers, "Cache-Control").value_or(""));
     if (control.find("no-cache") != std::string::npos) {
         a.expiresAt = now;
     } else if (auto at = control.find("max-age="); at != std::string::npos) {
@@ -46,7 +42,8 @@ CachedAnswer CachedAnswer::fromAnswer(std::string url, int status, HeaderList he
 }
 
 bool CachedAnswer::mayStore(const HeaderList& headers) {
-    return lower(headerValue(headers, "Cache-Control").value_or("")).find("no-store") == std::string::npos;
+    return core::asciiLowercase(headerValue(headers, "Cache-Control").value_or("")).find("no-store") ==
+           std::string::npos;
 }
 
 core::Data CachedAnswer::serialize() const {

@@ -7,23 +7,12 @@
 #include <curl/curl.h>
 
 #include "platform/core/Json.h"
+#include "platform/core/Strings.h"
 #include "platform/http/UrlParts.h"
 
 namespace http {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 bool hasControl(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
@@ -59,7 +48,8 @@ std::string defaultPath(std::string_view urlPath) {
 }  // namespace
 
 bool Cookie::sameIdentity(const Cookie& other) const {
-    return name == other.name && path == other.path && lower(domain) == lower(other.domain);
+    return name == other.name && path == other.path &&
+           core::asciiLowercase(domain) == core::asciiLowercase(other.domain);
 }
 
 bool Cookie::matchesURL(std::string_view url, double now) const {
@@ -70,7 +60,7 @@ bool Cookie::matchesURL(std::string_view url, double now) const {
 bool Cookie::matchesURL(const UrlParts& url, double now) const {
     if (isExpired(now)) return false;
     if (secure && !url.isSecure()) return false;
-    std::string d = lower(domain);
+    std::string d = core::asciiLowercase(domain);
     if (!d.empty() && d.front() == '.') {
         if (!domainMatches(url.host, std::string_view(d).substr(1))) return false;
     } else if (url.host != d) {
@@ -103,7 +93,7 @@ std::optional<Cookie> Cookie::fromProperties(const Json& p, double now) {
     Cookie c;
     c.name = name->get<std::string>();
     c.value = value->get<std::string>();
-    c.domain = lower(domain->get<std::string>());
+    c.domain = core::asciiLowercase(domain->get<std::string>());
     if (c.name.empty() || c.domain.empty() || c.domain == ".") return std::nullopt;
     if (hasControl(c.name) || hasControl(c.value) || hasControl(c.domain) || c.name.find_first_of(";=") != std::string::npos ||
         c.value.find(';') != std::string::npos) {
@@ -129,13 +119,13 @@ std::optional<Cookie> Cookie::fromSetCookie(std::string_view header, std::string
     if (!parts || hasControl(header)) return std::nullopt;
     std::string_view rest = header;
     auto semi = rest.find(';');
-    std::string_view pair = trim(rest.substr(0, semi));
+    std::string_view pair = core::trimAsciiSpacesAndTabs(rest.substr(0, semi));
     rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
     auto eq = pair.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     Cookie c;
-    c.name = std::string(trim(pair.substr(0, eq)));
-    c.value = std::string(trim(pair.substr(eq + 1)));
+    c.name = std::string(core::trimAsciiSpacesAndTabs(pair.substr(0, eq)));
+    c.value = std::string(core::trimAsciiSpacesAndTabs(pair.substr(eq + 1)));
     if (c.name.empty()) return std::nullopt;
     c.domain = parts->host;
     c.path = defaultPath(parts->path);
@@ -145,11 +135,12 @@ std::optional<Cookie> Cookie::fromSetCookie(std::string_view header, std::string
     std::optional<double> expires;
     while (!rest.empty()) {
         semi = rest.find(';');
-        std::string_view attr = trim(rest.substr(0, semi));
+        std::string_view attr = core::trimAsciiSpacesAndTabs(rest.substr(0, semi));
         rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
         auto aeq = attr.find('=');
-        std::string key = lower(trim(attr.substr(0, aeq)));
-        std::string_view val = aeq == std::string_view::npos ? std::string_view() : trim(attr.substr(aeq + 1));
+        std::string key = core::asciiLowercase(core::trimAsciiSpacesAndTabs(attr.substr(0, aeq)));
+        std::string_view val =
+            aeq == std::string_view::npos ? std::string_view() : core::trimAsciiSpacesAndTabs(attr.substr(aeq + 1));
         if (key == "expires") {
             std::string text(val);
             time_t t = curl_getdate(text.c_str(), nullptr);
@@ -162,7 +153,7 @@ std::optional<Cookie> Cookie::fromSetCookie(std::string_view header, std::string
             double seconds = negative ? 0 : std::min(std::stod(std::string(digits)), 1e11);
             maxAge = seconds;
         } else if (key == "domain") {
-            std::string d = lower(val);
+            std::string d = core::asciiLowercase(val);
             while (!d.empty() && d.front() == '.') d.erase(d.begin());
             if (d.empty()) continue;
             // A host may only set cookies for itself or a domain it belongs to.

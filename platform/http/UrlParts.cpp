@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/core/Strings.h"
+
 namespace http {
 
 namespace {
@@ -20,11 +22,6 @@ std::optional<std::string> part(CURLU* h, CURLUPart which, unsigned flags = 0) {
     if (curl_url_get(h, which, &out, flags) != CURLUE_OK || !out) return std::nullopt;
     std::string s(out);
     curl_free(out);
-    return s;
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -47,9 +44,9 @@ std::optional<UrlParts> parseHttpUrl(std::string_view url) {
     auto port = part(u.h, CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!scheme || !host || !port) return std::nullopt;
     UrlParts p;
-    p.scheme = lower(*scheme);
+    p.scheme = core::asciiLowercase(*scheme);
     if (!isHttpScheme(p.scheme)) return std::nullopt;
-    p.host = lower(*host);
+    p.host = core::asciiLowercase(*host);
     if (p.host.size() >= 2 && p.host.front() == '[' && p.host.back() == ']') p.host = p.host.substr(1, p.host.size() - 2);
     if (p.host.empty()) return std::nullopt;
     try {

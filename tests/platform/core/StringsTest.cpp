@@ -70,6 +70,25 @@ TEST(Strings, TrimmingKeepsLineBreaksOnlyForSpacesAndTabs) {
     }
 }
 
+TEST(Strings, AsciiHelpersTouchOnlyAsciiSpacesTabsAndLetters) {
+    const std::string nbsp = "\xC2\xA0";
+    struct Case { std::string text, trimmed, lower, upper; };
+    const std::vector<Case> cases = {
+        {"", "", "", ""},
+        {" \t Content-Type \t", "Content-Type", " \t content-type \t", " \t CONTENT-TYPE \t"},
+        {"\r\nx\r\n", "\r\nx\r\n", "\r\nx\r\n", "\r\nX\r\n"},  // line breaks are content here
+        {nbsp + "a" + nbsp, nbsp + "a" + nbsp, nbsp + "a" + nbsp, nbsp + "A" + nbsp},
+        // Only ASCII letters change case.
+        {"\xC3\x89t\xC3\xA9", "\xC3\x89t\xC3\xA9", "\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9"},
+        {"Ab9@[`{z", "Ab9@[`{z", "ab9@[`{z", "AB9@[`{Z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trimAsciiSpacesAndTabs(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(asciiLowercase(c.text), c.lower) << c.text;
+        EXPECT_EQ(asciiUppercase(c.text), c.upper) << c.text;
+    }
+}
+
 TEST(Strings, SplitKeepsEmptyPiecesAndJoinUndoesIt) {
     struct Case { std::string text, sep; std::vector<std::string> parts; };
     const std::vector<Case> cases = {
