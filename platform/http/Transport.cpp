@@ -15,7 +15,8 @@
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
-#include "platform/http/CookieStorage.h"
+#include "platform/core/Strings.h"
+#include "platform/http/TransferState.h"
 #include "platform/http/UrlParts.h"
 
 namespace http {
@@ -26,33 +27,17 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRetriesAfterTimeout = 1;
-// Beyond this an answer's headers are hostile or broken, not useful.
-constexpr size_t kMaxHeaderBytes = 64 * 1024;
 constexpr size_t kEasyPoolSize = 8;
 
-enum class Abort { None, Timeout, HeadersTooLarge, FileError, BadRange };
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+using Abort = Transfer::State::Abort;
+using detail::isRedirect;
+using detail::queueProgress;
 
 bool isToken(std::string_view s) {
     if (s.empty()) return false;
     return std::all_of(s.begin(), s.end(), [](unsigned char c) {
         return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
     });
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return s;
 }
 
 std::pair<int, std::string> mapCurlError(CURLcode code) {
@@ -87,32 +72,10 @@ std::pair<int, std::string> mapCurlError(CURLcode code) {
     }
 }
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
-
 std::string contentTypeWithoutParameters(const HeaderList& headers) {
     std::string ct = headerValue(headers, "Content-Type").value_or("");
     auto semi = ct.find(';');
-    return lower(std::string(trim(std::string_view(ct).substr(0, semi))));
-}
-
-// "bytes 100-199/300" -> (100, 300); total nullopt when "*".
-std::optional<std::pair<uint64_t, std::optional<uint64_t>>> parseContentRange(const std::string& value) {
-    std::string_view v = trim(value);
-    if (v.substr(0, 6) != "bytes ") return std::nullopt;
-    v.remove_prefix(6);
-    auto dash = v.find('-');
-    auto slash = v.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash) return std::nullopt;
-    auto number = [](std::string_view s) -> std::optional<uint64_t> {
-        if (s.empty() || s.size() > 19 || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-            return std::nullopt;
-        return std::stoull(std::string(s));
-    };
-    auto first = number(v.substr(0, dash));
-    if (!first) return std::nullopt;
-    std::string_view totalText = v.substr(slash + 1);
-    std::optional<uint64_t> total = totalText == "*" ? std::nullopt : number(totalText);
-    return std::make_pair(*first, total);
+    return core::asciiLowercase(core::trimAsciiSpacesAndTabs(std::string_view(ct).substr(0, semi)));
 }
 
 uint64_t fileSize(const fs::path& p) {
@@ -122,61 +85,6 @@ uint64_t fileSize(const fs::path& p) {
 }
 
 }  // namespace
-
-struct Transfer::State : std::enable_shared_from_this<Transfer::State> {
-    uint64_t id = 0;
-    Request request;
-    TransferCallbacks callbacks;
-    std::shared_ptr<CookieStorage> cookies;
-    std::atomic<bool> cancelled{false};
-    std::atomic<bool> finished{false};  // main loop only
-
-    // Network thread only.
-    CURL* easy = nullptr;
-    bool inMulti = false;
-    curl_slist* headerList = nullptr;
-    curl_mime* mime = nullptr;
-    std::string formBody;
-    std::string currentUrl;
-    std::string currentMethod;
-    bool dropBody = false;
-    int redirects = 0;
-    int timeoutRetries = 0;
-    bool restartedAfterRangeRefusal = false;
-    int cachePolicy = 0;
-    std::optional<CachedAnswer> cached;  // for revalidation and fall-back
-    bool revalidating = false;
-    Response response;
-    size_t headerBytes = 0;
-    bool finalHeaders = false;
-    Abort abort = Abort::None;
-    std::string abortMessage;
-    Clock::time_point lastActivity;
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
-    int fd = -1;
-    bool toFile = false;
-    uint64_t resumeOffset = 0;
-    curl_off_t lastUl = -1, lastDl = -1;
-
-    // Shared with the main loop.
-    std::mutex progressMutex;
-    Progress up, down;
-    bool upQueued = false, downQueued = false;
-
-    bool isGet() const { return currentMethod == "GET"; }
-    bool isFileDownload() const { return request.downloadDestinationPath.has_value(); }
-    void touch() { lastActivity = Clock::now(); }
-    void closeFile() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-    void freeAttempt() {
-        if (headerList) curl_slist_free_all(headerList);
-        headerList = nullptr;
-        if (mime) curl_mime_free(mime);
-        mime = nullptr;
-    }
-};
 
 // ---- Transfer handle ----
 
@@ -195,167 +103,6 @@ void Transfer::cancel() {
         if (it != t.active_.end()) t.drop(st);
     });
 }
-
-// ---- callbacks from libcurl (network thread) ----
-
-namespace {
-
-void queueProgress(const std::shared_ptr<Transfer::State>& st, bool upload, Progress value) {
-    bool post = false;
-    {
-        std::lock_guard lock(st->progressMutex);
-        if (upload) {
-            st->up = value;
-            post = !st->upQueued;
-            st->upQueued = true;
-        } else {
-            st->down = value;
-            post = !st->downQueued;
-            st->downQueued = true;
-        }
-    }
-    if (!post) return;
-    core::dispatchMain([st, upload] {
-        Progress p;
-        {
-            std::lock_guard lock(st->progressMutex);
-            p = upload ? st->up : st->down;
-            (upload ? st->upQueued : st->downQueued) = false;
-        }
-        if (st->cancelled || st->finished) return;
-        auto& cb = upload ? st->callbacks.uploadProgress : st->callbacks.downloadProgress;
-        if (cb) cb(p);
-    });
-}
-
-void reportProgress(Transfer::State* raw, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
-    auto st = raw->shared_from_this();
-    if (ulnow != st->lastUl && st->callbacks.uploadProgress && (ulnow > 0 || ultotal > 0)) {
-        Progress p{static_cast<uint64_t>(ulnow), ultotal > 0 ? std::optional<uint64_t>(static_cast<uint64_t>(ultotal)) : std::nullopt};
-        queueProgress(st, true, p);
-    }
-    if (dlnow != st->lastDl && st->callbacks.downloadProgress && st->finalHeaders && (dlnow > 0 || dltotal > 0)) {
-        uint64_t base = st->toFile ? st->resumeOffset : 0;
-        Progress p{base + static_cast<uint64_t>(dlnow),
-                   dltotal > 0 ? std::optional<uint64_t>(base + static_cast<uint64_t>(dltotal)) : std::nullopt};
-        queueProgress(st, false, p);
-    }
-    st->lastUl = ulnow;
-    st->lastDl = dlnow;
-}
-
-int onProgress(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
-    auto* st = static_cast<Transfer::State*>(userdata);
-    if (st->cancelled) return 1;
-    if (dlnow != st->lastDl || ulnow != st->lastUl) {
-        st->touch();
-        reportProgress(st, dltotal, dlnow, ultotal, ulnow);
-    }
-    return 0;
-}
-
-// Opens the download file once the final answer's headers are known.
-bool prepareDownloadFile(Transfer::State* st) {
-    const Request& r = st->request;
-    int status = st->response.statusCode;
-    if (status < 200 || status > 299) return true;  // error pages stay in memory
-    fs::path temp = r.effectiveTemporaryPath();
-    std::optional<uint64_t> total;
-    if (status == 206) {
-        auto range = parseContentRange(headerValue(st->response.headers, "Content-Range").value_or(""));
-        if (st->resumeOffset == 0 || !range || range->first != st->resumeOffset) {
-            st->abort = Abort::BadRange;
-            st->abortMessage = "The server answered a range that was not asked for";
-            return false;
-        }
-        total = range->second;
-    } else {
-        st->resumeOffset = 0;  // the whole file comes again
-        if (auto length = headerValue(st->response.headers, "Content-Length")) {
-            std::string_view t = trim(*length);
-            if (!t.empty() && t.size() < 20 && std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-                total = std::stoull(std::string(t));
-        }
-    }
-    std::error_code ec;
-    if (temp.has_parent_path()) fs::create_directories(temp.parent_path(), ec);
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (st->resumeOffset == 0 ? O_TRUNC : 0);
-    st->fd = ::open(temp.c_str(), flags, 0644);
-    if (st->fd < 0 || ::ftruncate(st->fd, static_cast<off_t>(st->resumeOffset)) != 0 ||
-        ::lseek(st->fd, 0, SEEK_END) < 0) {
-        st->abort = Abort::FileError;
-        st->abortMessage = "Cannot write " + temp.string() + ": " + std::strerror(errno);
-        st->closeFile();
-        return false;
-    }
-    st->toFile = true;
-    st->response.expectedFileSize = total;
-    return true;
-}
-
-size_t onHeader(char* buffer, size_t size, size_t count, void* userdata) {
-    auto* st = static_cast<Transfer::State*>(userdata);
-    size_t n = size * count;
-    st->headerBytes += n;
-    if (st->headerBytes > kMaxHeaderBytes) {
-        st->abort = Abort::HeadersTooLarge;
-        return 0;
-    }
-    st->touch();
-    std::string_view line(buffer, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.substr(0, 5) == "HTTP/") {
-        st->response.headers.clear();
-        st->finalHeaders = false;
-        // "HTTP/1.1 200 OK": the number after the first space.
-        auto space = line.find(' ');
-        int code = 0;
-        for (size_t i = space == std::string_view::npos ? line.size() : space + 1; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && code < 1000; ++i)
-            code = code * 10 + (line[i] - '0');
-        st->response.statusCode = code;
-    } else if (line.empty()) {
-        if (st->response.statusCode >= 200) {
-            st->finalHeaders = true;
-            if (st->cookies) {
-                st->response.cookies = st->cookies->setCookiesFromHeaders(st->response.headers, st->currentUrl);
-            } else {
-                st->response.cookies = Cookie::cookiesFromHeaders(st->response.headers, st->currentUrl, core::RunLoop::main().now());
-            }
-            if (st->isFileDownload() && !isRedirect(st->response.statusCode) && !prepareDownloadFile(st)) return 0;
-        }
-    } else if ((line.front() == ' ' || line.front() == '\t') && !st->response.headers.empty()) {
-        st->response.headers.back().second += " " + std::string(trim(line));  // folded continuation line
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        st->response.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
-    }
-    return n;
-}
-
-size_t onBody(char* data, size_t size, size_t count, void* userdata) {
-    auto* st = static_cast<Transfer::State*>(userdata);
-    size_t n = size * count;
-    st->touch();
-    if (st->toFile) {
-        const char* p = data;
-        size_t left = n;
-        while (left > 0) {
-            ssize_t w = ::write(st->fd, p, left);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                st->abort = Abort::FileError;
-                st->abortMessage = std::string("Cannot write the download: ") + std::strerror(errno);
-                return 0;
-            }
-            p += w;
-            left -= static_cast<size_t>(w);
-        }
-        return n;
-    }
-    st->response.body.insert(st->response.body.end(), data, data + n);
-    return n;
-}
-
-}  // namespace
 
 // ---- Transport ----
 
@@ -516,7 +263,7 @@ void Transport::begin(const std::shared_ptr<Transfer::State>& st) {
     active_[st->id] = st;
     Request& r = st->request;
     st->currentUrl = r.url;
-    st->currentMethod = upper(r.method.empty() ? std::string("GET") : r.method);
+    st->currentMethod = core::asciiUppercase(r.method.empty() ? std::string("GET") : r.method);
 
     // Checks before anything touches the network.
     if (!parseHttpUrl(r.url)) return fail(st, kInvalidRequest, "The URL is not a valid http or https URL");
@@ -602,11 +349,11 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are ours: cookies and limits per hop
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, st->errorBuffer);
     if (r.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, detail::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, st.get());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, detail::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, st.get());
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, detail::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, st.get());
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 
@@ -786,7 +533,7 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
     if (!r.acceptableContentTypes.empty() && !st->response.body.empty()) {
         std::string ct = contentTypeWithoutParameters(st->response.headers);
         bool ok = std::any_of(r.acceptableContentTypes.begin(), r.acceptableContentTypes.end(),
-                              [&](const std::string& t) { return lower(t) == ct; });
+                              [&](const std::string& t) { return core::asciiLowercase(t) == ct; });
         if (!ok) return fail(st, kUnacceptableContentType, "Request failed: unacceptable content type \"" + ct + "\"");
     }
 
