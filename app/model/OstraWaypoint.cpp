@@ -29,9 +29,6 @@ RL_ARCHIVABLE_CLASS(OstraWaypoint);
 
 namespace {
 
-constexpr float kDisplayWidth = 290;
-constexpr double kMaxPhotoSide = 1600;
-
 struct Wiring {
     std::mutex mutex;
     std::function<std::shared_ptr<OstraWaypointTrip>()> currentTrip;
@@ -102,31 +99,6 @@ geo::Coordinate coordinateValue(const Json& location, const char* latKey, const 
 }
 
 bool isNonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
-
-// Writes a JPEG of quality 1 atomically.
-bool writeJpeg(const gfx::Image& image, const core::fs::path& path) {
-    auto data = image.jpegData(1.0);
-    return data.ok() && core::writeAtomically(path, *data).ok();
-}
-
-std::optional<gfx::Image> loadImage(const core::fs::path& path) {
-    if (!core::fileExists(path)) return std::nullopt;
-    auto image = gfx::Image::load(path);
-    if (!image.ok()) return std::nullopt;
-    return std::move(*image);
-}
-
-// Width w scaled to `width` keeping the aspect ratio.
-gfx::Image scaledToWidth(const gfx::Image& image, double width, double aspect, gfx::Interpolation quality) {
-    const int w = static_cast<int>(std::lround(width));
-    const int h = std::max(1, static_cast<int>(std::lround(width / aspect)));
-    return image.rotatedToUp().scaledTo(w, h, quality);
-}
-
-double aspectOf(const gfx::Image& image) {
-    const double h = image.height();
-    return h > 0 ? image.width() / h : 0;
-}
 
 }  // namespace
 
@@ -399,7 +371,7 @@ void OstraWaypoint::setWithData(const Json& dict) {
         if (w > 0 && h > 0) {
             const float height = w == 290 ? static_cast<float>(h)
                                           : static_cast<float>(h) / ((static_cast<float>(w) / 580.0f) * 2.0f);
-            imageSize = {kDisplayWidth, std::trunc(height)};
+            imageSize = {kImageDisplayWidth, std::trunc(height)};
         }
     }
     // 16-21.
@@ -630,212 +602,6 @@ std::string OstraWaypoint::description() const {
     const double seconds = date ? date->timeIntervalSince1970() : 0;
     return core::format("%f,%@,%@", seconds, date ? date->description() : std::string("(null)"),
                         timezone ? timezone->name() : std::string("(null)"));
-}
-
-// --- Photo -------------------------------------------------------------------------------
-
-core::fs::path OstraWaypoint::imageFolder() {
-    const core::fs::path folder = core::AppHome::documents() / "images";
-    core::createDirectories(folder);
-    return folder;
-}
-
-core::fs::path OstraWaypoint::originalImagePath() const {
-    return imageFolder() / core::format("%@_originalImg.jpeg", localId);
-}
-
-core::fs::path OstraWaypoint::bigImagePath() const { return imageFolder() / core::format("%@_bigImg.jpeg", localId); }
-
-core::fs::path OstraWaypoint::smallImagePath() const {
-    return imageFolder() / core::format("%@_smallImg.jpeg", localId);
-}
-
-bool OstraWaypoint::originalImageStored() const {
-    return hasPhoto() && !localId.empty() && core::fileExists(originalImagePath());
-}
-
-bool OstraWaypoint::bigImageStored() const {
-    return hasPhoto() && !localId.empty() && core::fileExists(bigImagePath());
-}
-
-bool OstraWaypoint::smallImageStored() const {
-    return hasPhoto() && !localId.empty() && core::fileExists(smallImagePath());
-}
-
-std::optional<gfx::Image> OstraWaypoint::image() const {
-    {
-        std::lock_guard lock(imageMutex_);
-        if (image_) return image_;
-    }
-    if (!originalImageStored()) return std::nullopt;
-    return loadImage(originalImagePath());
-}
-
-void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
-    std::lock_guard lock(imageMutex_);
-    // No photo, or one without area: nothing to show, the size stays.
-    if (!image || image->empty() || !(image->width() > 0) || !(image->height() > 0)) {
-        image_.reset();
-        ++imageGeneration_;
-        return;
-    }
-    const double w = image->width();
-    const double h = image->height();
-    const double aspect = w / h;
-    gfx::Image kept = image->rotatedToUp();
-    if (std::max(w, h) > kMaxPhotoSide) {
-        const float sw = h <= w ? static_cast<float>(kMaxPhotoSide) : static_cast<float>(aspect * kMaxPhotoSide);
-        const float sh = h <= w ? static_cast<float>(kMaxPhotoSide / aspect) : static_cast<float>(kMaxPhotoSide);
-        kept = kept.scaledTo(std::max(1, static_cast<int>(std::lround(sw))), std::max(1, static_cast<int>(std::lround(sh))),
-                             gfx::Interpolation::High);
-    }
-    image_ = std::move(kept);
-    ++imageGeneration_;
-    imageSize = {kDisplayWidth, static_cast<float>(580.0 / aspect) * 0.5f};
-}
-
-std::optional<gfx::Image> OstraWaypoint::smallImage() {
-    {
-        std::lock_guard lock(imageMutex_);
-        if (smallImage_) return smallImage_;
-    }
-    if (smallImageStored()) {
-        if (auto loaded = loadImage(smallImagePath())) {
-            std::lock_guard lock(imageMutex_);
-            smallImage_ = loaded;
-            return loaded;
-        }
-    }
-    return image();
-}
-
-std::optional<gfx::Image> OstraWaypoint::bigImage() const {
-    {
-        std::lock_guard lock(imageMutex_);
-        if (bigImage_) return bigImage_;
-    }
-    if (bigImageStored()) {
-        if (auto loaded = loadImage(bigImagePath())) return loaded;
-    }
-    return image();
-}
-
-bool OstraWaypoint::includesEXIFDate() const { return hasPhoto() ? includesEXIFDate_ : true; }
-
-std::optional<std::string> OstraWaypoint::cameraName() {
-    if (cameraName_) return cameraName_;
-    if (!photoMetadata) return std::nullopt;
-    const Json* model = core::field(core::objectValue(*photoMetadata, "{TIFF}"), "Model");
-    if (model && model->is_string()) cameraName_ = model->get<std::string>();
-    return cameraName_;
-}
-
-gfx::Size OstraWaypoint::imageSizeThatFits(gfx::Size size, int contentMode) const {
-    if (!hasPhoto()) return size;
-    const double sx = size.width / imageSize.width;
-    const double sy = size.height / imageSize.height;
-    double scale = 0;
-    if (contentMode == ScaleAspectFit) {
-        scale = std::min(sx, sy);
-    } else if (contentMode == ScaleAspectFill) {
-        scale = std::max(sx, sy);
-    } else {
-        throw std::invalid_argument(core::format("Unsupported content mode: %d", contentMode));
-    }
-    return {std::floor(scale * imageSize.width), std::floor(scale * imageSize.height)};
-}
-
-void OstraWaypoint::sliceImage() {
-    // The photo in memory, else its file (after a save dropped it).
-    auto source = image();
-    if (!source) return;
-    const double aspect = aspectOf(*source);
-    if (!(aspect > 0)) return;
-    auto small = scaledToWidth(*source, 250, aspect, gfx::Interpolation::High);
-    auto big = scaledToWidth(*source, 580, aspect, gfx::Interpolation::Low);
-    std::lock_guard lock(imageMutex_);
-    smallImage_ = std::move(small);
-    bigImage_ = std::move(big);
-    imageSize = {kDisplayWidth, 580.0 / aspect * 0.5};
-}
-
-bool OstraWaypoint::writeThumbnails() {
-    if (!hasPhoto() || localId.empty()) return false;
-    sliceImage();
-    std::optional<gfx::Image> small, big;
-    {
-        std::lock_guard lock(imageMutex_);
-        small = smallImage_;
-        big = bigImage_;
-    }
-    if (!small || !big) return false;
-    if (!writeJpeg(*big, bigImagePath()) || !writeJpeg(*small, smallImagePath())) return false;
-    std::lock_guard lock(imageMutex_);
-    smallImage_.reset();
-    bigImage_.reset();
-    return true;
-}
-
-bool OstraWaypoint::writeOriginal() {
-    if (!hasPhoto() || localId.empty()) return false;
-    std::optional<gfx::Image> full;
-    uint64_t generation = 0;
-    {
-        std::lock_guard lock(imageMutex_);
-        full = image_;
-        generation = imageGeneration_;
-    }
-    if (!full || !writeJpeg(*full, originalImagePath())) return false;
-    std::lock_guard lock(imageMutex_);
-    // Dropped only when the main loop did not set another photo meanwhile.
-    if (imageGeneration_ == generation) image_.reset();
-    return true;
-}
-
-// A failed write is not reported: the stored tests then say no and the next
-// save tries again.
-void OstraWaypoint::saveThumbails() { writeThumbnails(); }
-
-void OstraWaypoint::saveOriginalImage() { writeOriginal(); }
-
-void OstraWaypoint::removeExpiredImages() {
-    bool hasNewPhoto = false;
-    {
-        std::lock_guard lock(imageMutex_);
-        smallImage_.reset();
-        bigImage_.reset();
-        hasNewPhoto = image_.has_value();
-    }
-    if (!hasPhoto() || localId.empty()) return;
-    // The new photo's files are written over the old ones, each atomically,
-    // so at no moment is the photo only in memory with its files deleted.
-    const bool thumbnails = hasNewPhoto && writeThumbnails();
-    const bool original = hasNewPhoto && writeOriginal();
-    // Whatever could not be replaced is stale: removed, and the next save
-    // writes it from the photo still in memory.
-    if (!thumbnails) {
-        core::removeItem(bigImagePath());
-        core::removeItem(smallImagePath());
-    }
-    if (!original) core::removeItem(originalImagePath());
-}
-
-void OstraWaypoint::clearImageNow() {
-    if (!originalImageStored()) return;
-    std::lock_guard lock(imageMutex_);
-    image_.reset();
-    smallImage_.reset();
-    bigImage_.reset();
-}
-
-gfx::Image OstraWaypoint::getSubImageFrom(const gfx::Image& image, const gfx::PixelRect& rect) {
-    return image.cropped(rect);
-}
-
-gfx::Image OstraWaypoint::imageWithImage(const gfx::Image& image, gfx::Size size) {
-    const int w = std::max(1, static_cast<int>(std::lround(size.width)));
-    const int h = std::max(1, static_cast<int>(std::lround(size.height)));
-    return image.rotatedToUp().aspectFilled(w, h, gfx::Interpolation::High);
 }
 
 // --- Counts ----------------------------------------------------------------------------

@@ -63,6 +63,8 @@ class OstraWaypoint : public OstraSyncModel {
 public:
     // Content modes of imageSizeThatFits.
     enum ContentMode { ScaleAspectFit = 1, ScaleAspectFill = 2 };
+    // Width a photo is shown at; imageSize keeps it and scales the height.
+    static constexpr float kImageDisplayWidth = 290;
 
     // A new waypoint: dated now, a fresh localId (OstraSyncModel::nextId),
     // display size 290 x 218, invalid coordinates, the offset coordinate in
@@ -248,7 +250,7 @@ public:
     std::optional<core::Url> image_s, image_m, image_w320, image_pad;
     std::optional<std::string> countryCode = std::string(), countryName = std::string(), province = std::string(),
                                city = std::string();
-    gfx::Size imageSize{290, 218};
+    gfx::Size imageSize{kImageDisplayWidth, 218};
     uint64_t linkedSleepIdentifier = 0;
     bool syncSina = false;
     bool syncTencent = false;
