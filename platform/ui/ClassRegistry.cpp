@@ -10,6 +10,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -80,6 +82,9 @@ void ClassRegistry::registerBuiltIns() {
         .property("preferredContentSize", &ViewController::preferredContentSize);
     registerClass<NavigationController, ViewController>("NavigationController");
     registerClass<TabBarController, ViewController>("TabBarController");
+    registerClass<TableView, View>("TableView");
+    registerClass<TableViewCell, View>("TableViewCell");
+    registerClass<TableViewController, ViewController>("TableViewController");
 }
 
 ClassRegistry& ClassRegistry::shared() {

@@ -70,6 +70,13 @@ private:
     std::weak_ptr<View> view_;
 };
 
+class LayoutConstraint;
+
+// Targets for systemLayoutSizeFittingSize: the smallest size the content
+// needs, or the largest it may take.
+inline constexpr Size LayoutFittingCompressedSize{0, 0};
+inline constexpr Size LayoutFittingExpandedSize{1e6, 1e6};
+
 class View : public Responder {
 public:
     View();
@@ -161,6 +168,23 @@ public:
     // The natural size; -1 in a dimension means none.
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
 
+    // ---- Constraints (data that layouts read; see LayoutConstraint.h) ----
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+    // Adding a constraint that belongs to another view moves it here.
+    void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    void removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    bool translatesAutoresizingMaskIntoConstraints = true;
+    // The size the content needs once laid out: lays the view out, then
+    // takes the lowest and rightmost edges of its visible subviews plus the
+    // distance a constraint of this view keeps between such an edge and its
+    // own bottom or trailing edge. A width or height constraint of the view
+    // itself (no second item) wins; a leaf view answers its intrinsic size.
+    // A target width (or height) above 0 and below the expanded size is
+    // answered as it is for that dimension.
+    virtual Size systemLayoutSizeFittingSize(Size targetSize);
+
     // ---- Drawing ----
     // Custom drawing in bounds coordinates, after background and contents.
     virtual void drawRect(gfx::Canvas& canvas, const Rect& rect) { (void)canvas, (void)rect; }
@@ -247,6 +271,7 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<Responder> viewController_;
     std::vector<std::shared_ptr<GestureRecognizerBase>> gestures_;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     bool needsLayout_ = true;
     uint64_t displayGeneration_ = 0;
 };
