@@ -49,23 +49,15 @@ void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate) 
     setNeedsLayout();
 }
 
-void TableView::setRowHeight(double height) {
-    rowHeight_ = std::isfinite(height) && height >= 0 ? height : 0;
+void TableView::setLayoutHeight(double& field, double height) {
+    field = std::isfinite(height) && height >= 0 ? height : 0;
     needsReload_ = true;
     setNeedsLayout();
 }
 
-void TableView::setSectionHeaderHeight(double height) {
-    sectionHeaderHeight_ = std::isfinite(height) && height >= 0 ? height : 0;
-    needsReload_ = true;
-    setNeedsLayout();
-}
-
-void TableView::setSectionFooterHeight(double height) {
-    sectionFooterHeight_ = std::isfinite(height) && height >= 0 ? height : 0;
-    needsReload_ = true;
-    setNeedsLayout();
-}
+void TableView::setRowHeight(double height) { setLayoutHeight(rowHeight_, height); }
+void TableView::setSectionHeaderHeight(double height) { setLayoutHeight(sectionHeaderHeight_, height); }
+void TableView::setSectionFooterHeight(double height) { setLayoutHeight(sectionFooterHeight_, height); }
 
 void TableView::setTableHeaderView(const std::shared_ptr<View>& view) {
     if (tableHeaderView_ == view) return;

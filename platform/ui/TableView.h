@@ -270,6 +270,8 @@ private:
     };
 
     void report(int code, const std::string& message);
+    // Negative and NaN heights are taken as 0; the rows are measured again.
+    void setLayoutHeight(double& field, double height);
     void loadIfNeeded();
     std::vector<int> askCounts();
     void rebuildGeometry(const std::vector<int>& counts);
