@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -240,8 +244,13 @@ TEST_F(GeneratedGrid, PlacesOutsideMainlandChinaAreUnchanged) {
     const geo::Coordinate outside[] = {
         {48.8566, 2.3522},      // Paris
         {35.6850, 139.7514},    // Tokyo
-        {22.2800, 114.1600},    // Hong Kong
+        {22.2819, 114.1583},    // Hong Kong, Central
+        {22.3193, 114.1694},    // Hong Kong, Kowloon
         {25.0330, 121.5654},    // Taipei
+        {24.1477, 120.6736},    // Taichung
+        {43.2220, 76.8512},     // Almaty
+        {21.0285, 105.8542},    // Hanoi
+        {47.9077, 106.8832},    // Ulaanbaatar
         {2147483647, 2147483647},  // the app's invalid coordinate
     };
     core::Device::setSystemVersion("5.1");
@@ -249,5 +258,79 @@ TEST_F(GeneratedGrid, PlacesOutsideMainlandChinaAreUnchanged) {
         EXPECT_EQ(MarsCoordinateFromWGS84(c), c) << c.latitude << "," << c.longitude;
         EXPECT_EQ(WGS84CoordinateFromMars(c), c);
         EXPECT_EQ(WGS84CoordinateFromMarsBeforeIOS6(c), c);
+    }
+}
+
+namespace {
+
+// The public formula of the shifted datum, written out on its own as the
+// reference the grid is held to.
+geo::Coordinate publicShiftedDatum(geo::Coordinate wgs) {
+    const double pi = 3.14159265358979323846, a = 6378245.0, ee = 0.00669342162296594323;
+    const double x = wgs.longitude - 105.0, y = wgs.latitude - 35.0;
+    const double waves = (20.0 * std::sin(6.0 * x * pi) + 20.0 * std::sin(2.0 * x * pi)) * 2.0 / 3.0;
+    const double north = -100.0 + 2.0 * x + 3.0 * y + 0.2 * y * y + 0.1 * x * y + 0.2 * std::sqrt(std::fabs(x)) + waves +
+                         (20.0 * std::sin(y * pi) + 40.0 * std::sin(y / 3.0 * pi)) * 2.0 / 3.0 +
+                         (160.0 * std::sin(y / 12.0 * pi) + 320.0 * std::sin(y * pi / 30.0)) * 2.0 / 3.0;
+    const double east = 300.0 + x + 2.0 * y + 0.1 * x * x + 0.1 * x * y + 0.1 * std::sqrt(std::fabs(x)) + waves +
+                        (20.0 * std::sin(x * pi) + 40.0 * std::sin(x / 3.0 * pi)) * 2.0 / 3.0 +
+                        (150.0 * std::sin(x / 12.0 * pi) + 300.0 * std::sin(x / 30.0 * pi)) * 2.0 / 3.0;
+    const double s = std::sin(wgs.latitude * pi / 180.0);
+    const double w = 1 - ee * s * s;
+    const double metresPerDegreeNorth = a * (1 - ee) / (w * std::sqrt(w)) * pi / 180.0;
+    const double metresPerDegreeEast = a / std::sqrt(w) * std::cos(wgs.latitude * pi / 180.0) * pi / 180.0;
+    return {wgs.latitude + north / metresPerDegreeNorth, wgs.longitude + east / metresPerDegreeEast};
+}
+
+double metresBetween(geo::Coordinate p, geo::Coordinate q) {
+    const double north = (p.latitude - q.latitude) * 111320.0;
+    const double east = (p.longitude - q.longitude) * 111320.0 * std::cos(p.latitude * 3.14159265358979323846 / 180.0);
+    return std::hypot(north, east);
+}
+
+struct City {
+    std::string name;
+    geo::Coordinate where;
+};
+
+// The mainland cities of the time-zone table's source (every row coded CN).
+std::vector<City> mainlandCities() {
+    std::vector<City> out;
+    std::ifstream in(std::string(RL_SOURCE_DIR) + "/resources/data/cities-timezones.csv");
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
+        if (f.size() == 6 && f[1] == "CN") out.push_back({f[0], {std::stod(f[2]), std::stod(f[3])}});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GeneratedGrid, EveryMainlandCityConvertsAsThePublicFormulaDoes) {
+    const auto cities = mainlandCities();
+    ASSERT_EQ(cities.size(), 400u);
+    for (const auto& c : cities) {
+        const geo::Coordinate converted = MarsCoordinateFromWGS84(c.where);
+        // A cell holds one offset; the formula varies by up to about 25 m inside it.
+        EXPECT_LT(metresBetween(converted, publicShiftedDatum(c.where)), 25.0) << c.name;
+    }
+}
+
+TEST_F(GeneratedGrid, ShenzhenNextToHongKongConverts) {
+    // The districts along the Hong Kong border, and the border towns a
+    // coarse outline of boxes left out.
+    const City places[] = {
+        {"Shenzhen, Nanshan", {22.5330, 113.9300}},  {"Shenzhen, Futian", {22.5410, 114.0550}},
+        {"Shenzhen, Luohu", {22.5485, 114.1315}},    {"Shenzhen, Yantian", {22.5570, 114.2370}},
+        {"Manzhouli", {49.5978, 117.3786}},           {"Heihe", {50.2449, 127.4902}},
+        {"Sansha, Woody Island", {16.8310, 112.3390}},
+    };
+    for (const auto& p : places) {
+        const double tolerance = std::string_view(p.name).substr(0, 8) == "Shenzhen" ? 15.0 : 25.0;
+        EXPECT_LT(metresBetween(MarsCoordinateFromWGS84(p.where), publicShiftedDatum(p.where)), tolerance) << p.name;
     }
 }
