@@ -1,8 +1,13 @@
 #pragma once
 // The time zone of a place, from the bundle's SQLite database "timezone"
-// (table `timezone` with `lat`, `lng`, `tz_name`): the first stored row
-// within 100 miles, in the table's own order (the generated database holds
-// cities by population, largest first, so that is the nearest large city).
+// (table `timezone` with `lat`, `lng`, `tz_name`): the zone of the nearest
+// row within 100 miles, the system time zone beyond that.
+//
+// Only the rows inside a latitude/longitude box around the place are read:
+// through the R*Tree `timezone_box` (id = the row's rowid; minLat, maxLat,
+// minLng, maxLng) when the database has one, else by the `lat` and `lng`
+// columns. The generated database has the tree, so a lookup reads a handful
+// of rows instead of all of them.
 //
 // One connection for the process, opened on the first lookup with the SQL
 // function `distance` registered on it. The open and every query run under
@@ -14,8 +19,12 @@ struct sqlite3;
 
 namespace Location {
 
+// The radius within which a row names the zone of a place.
+inline constexpr double kTimeZoneRadiusMiles = 100;
+
 // Never fails: a missing or broken database, no row within 100 miles, or a
-// zone name the zone database does not know all give the system time zone.
+// nearest row whose zone name the zone database does not know all give the
+// system time zone. Of rows at the same distance the first stored wins.
 core::TimeZone timeZoneFromLocation(geo::Coordinate location);
 
 // Miles along the great circle between two points in degrees (the app's

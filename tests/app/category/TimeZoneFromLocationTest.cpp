@@ -3,6 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -37,12 +41,25 @@ protected:
         core::createDirectories(bundle_ / "data");
         core::Bundle::setRoot(bundle_);
     }
-    void writeDatabase(const std::vector<Row>& rows) {
+    // With `tree`, the rows' points also go into an R*Tree `timezone_box`,
+    // as the generated database has them.
+    void writeDatabase(const std::vector<Row>& rows, bool tree = false) {
+        core::removeItem(bundle_ / "data" / "timezone");
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((bundle_ / "data" / "timezone").c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE timezone (name TEXT, lat REAL, lng REAL, tz_name TEXT)", nullptr,
                                nullptr, nullptr),
                   SQLITE_OK);
+        if (tree) {
+            ASSERT_EQ(sqlite3_exec(db, "CREATE VIRTUAL TABLE timezone_box USING rtree(id, minLat, maxLat, minLng, maxLng)",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER boxed AFTER INSERT ON timezone WHEN new.lat IS NOT NULL AND "
+                                       "new.lng IS NOT NULL BEGIN INSERT INTO timezone_box VALUES (new.rowid, "
+                                       "new.lat, new.lat, new.lng, new.lng); END",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
         sqlite3_stmt* insert = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO timezone VALUES ('x', ?, ?, ?)", -1, &insert, nullptr), SQLITE_OK);
         for (const auto& r : rows) {
@@ -54,6 +71,12 @@ protected:
         }
         sqlite3_finalize(insert);
         sqlite3_close(db);
+    }
+    // The connection is kept for the process: forget it before a new file.
+    void reopen() {
+        core::resetProcessState();
+        core::TimeZone::setSystemTimeZone(core::TimeZone::timeZoneWithName(kSystemZone));
+        core::Bundle::setRoot(bundle_);
     }
     core::fs::path bundle_;
 };
@@ -92,12 +115,32 @@ TEST(TimeZoneDistance, SqlFunctionTakesFourArgumentsAndPassesNullThrough) {
     sqlite3_close(db);
 }
 
-TEST_F(FixtureDatabase, FirstStoredRowWithin100MilesWinsNotTheNearest) {
-    writeDatabase({
-        {0.0, 1.0, "Asia/Tokyo"},  // about 69 miles away, stored first
-        {0.0, 0.1, "Asia/Seoul"},  // about 7 miles away
-    });
-    EXPECT_EQ(zoneAt(0, 0), "Asia/Tokyo");
+TEST_F(FixtureDatabase, NearestRowWithin100MilesWins) {
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        double lat, lng;
+        const char* zone;
+    } cases[] = {
+        {"the nearer row, stored last", {{0.0, 1.0, "Asia/Tokyo"}, {0.0, 0.1, "Asia/Seoul"}}, 0, 0, "Asia/Seoul"},
+        {"the same distance: the first stored", {{0.0, 0.5, "Asia/Tokyo"}, {0.0, -0.5, "Asia/Seoul"}}, 0, 0, "Asia/Tokyo"},
+        {"across the 180th meridian, westwards",
+         {{0.0, 170.0, "Asia/Tokyo"}, {0.0, 179.9, "Pacific/Fiji"}}, 0, -179.9, "Pacific/Fiji"},
+        {"across the 180th meridian, eastwards",
+         {{0.0, -179.9, "Pacific/Tongatapu"}, {0.0, -170.0, "Asia/Tokyo"}}, 0, 179.95, "Pacific/Tongatapu"},
+        // 3.5 degrees of longitude are 83 miles at 70 degrees north.
+        {"far along the parallel in the north", {{70.0, 3.5, "Europe/Oslo"}}, 70, 0, "Europe/Oslo"},
+        {"over the pole", {{89.6, 170.0, "Arctic/Longyearbyen"}}, 89.5, 0, "Arctic/Longyearbyen"},
+        {"the nearest beyond 100 miles: none", {{0.0, 1.5, "Asia/Tokyo"}}, 0, 0, kSystemZone},
+    };
+    for (bool tree : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tree ? " (with the tree)" : " (columns only)"));
+            reopen();
+            writeDatabase(c.rows, tree);
+            EXPECT_EQ(zoneAt(c.lat, c.lng), c.zone);
+        }
+    }
 }
 
 TEST_F(FixtureDatabase, NothingWithin100MilesGivesTheSystemZone) {
@@ -170,4 +213,104 @@ TEST_F(TimeZoneLookup, ManyThreadsShareTheOneConnection) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(wrong, std::vector<int>(6, 0));
+}
+
+TEST_F(TimeZoneLookup, BorderTownsGetTheZoneOfTheirOwnSide) {
+    // Newer zone data splits Chihuahua's border strip off; older data has
+    // no such zone and the generator keeps the older name.
+    const std::string juarez =
+        core::TimeZone::timeZoneWithName("America/Ciudad_Juarez") ? "America/Ciudad_Juarez" : "America/Ojinaga";
+    struct Case {
+        const char* place;
+        double lat, lng;
+        std::string zone;
+    } cases[] = {
+        {"Kaliningrad (Gdansk, larger, is within 100 miles)", 54.7104, 20.4522, "Europe/Kaliningrad"},
+        {"Heihe (Blagoveshchensk is across the Amur)", 50.2449, 127.4902, "Asia/Shanghai"},
+        {"Blagoveshchensk", 50.2906, 127.5272, "Asia/Yakutsk"},
+        {"Tuba City, Navajo Nation", 36.1350, -111.2396, "America/Denver"},
+        {"Flagstaff", 35.1983, -111.6513, "America/Phoenix"},
+        {"Ciudad Juarez", 31.7200, -106.4600, juarez},
+        {"El Paso", 31.7619, -106.4850, "America/Denver"},
+        // Alias names of the source come out canonical.
+        {"Chongqing", 29.5630, 106.5516, "Asia/Shanghai"},
+        {"Harbin", 45.7500, 126.6500, "Asia/Shanghai"},
+        {"Kashgar", 39.4704, 75.9898, "Asia/Urumqi"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zoneAt(c.lat, c.lng), c.zone) << c.place;
+}
+
+namespace {
+
+// zone -> the countries it serves, zone -> the country it is named for, and
+// alias -> zone, from the system's zone data.
+struct ZoneTables {
+    std::map<std::string, std::set<std::string>> countries;
+    std::map<std::string, std::string> home;
+    std::map<std::string, std::string> links;
+};
+
+ZoneTables readZoneTables() {
+    ZoneTables t;
+    for (const char* name : {"zone.tab", "zone1970.tab"}) {
+        std::ifstream in(std::string("/usr/share/zoneinfo/") + name);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream fields(line);
+            std::string codes, position, zone;
+            std::getline(fields, codes, '\t');
+            std::getline(fields, position, '\t');
+            std::getline(fields, zone, '\t');
+            std::istringstream each(codes);
+            for (std::string code; std::getline(each, code, ',');) t.countries[zone].insert(code);
+            if (std::string_view(name) == "zone.tab") t.home[zone] = codes;
+        }
+    }
+    std::ifstream zi("/usr/share/zoneinfo/tzdata.zi");
+    for (std::string line; std::getline(zi, line);) {
+        std::istringstream fields(line);
+        std::string kind, target, alias;
+        if (fields >> kind >> target >> alias && kind == "L") t.links[alias] = target;
+    }
+    return t;
+}
+
+}  // namespace
+
+TEST_F(TimeZoneLookup, GeneratedRowsNameCanonicalZonesOfTheirOwnCountry) {
+    const ZoneTables tables = readZoneTables();
+    ASSERT_FALSE(tables.countries.empty()) << "the system's zone data (tzdata) is missing";
+    auto path = core::Bundle::pathForResource("timezone", "");
+    ASSERT_TRUE(path.has_value());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path->c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT city, country, tz_name FROM timezone", -1, &rows, nullptr), SQLITE_OK);
+    // An alias serves the countries of its own entry and of the zone it names.
+    auto servesDirectly = [&](const std::string& zone, const std::string& country) {
+        auto it = tables.countries.find(zone);
+        return it != tables.countries.end() && it->second.count(country) > 0;
+    };
+    auto serves = [&](const std::string& zone, const std::string& country) {
+        auto link = tables.links.find(zone);
+        return servesDirectly(zone, country) || (link != tables.links.end() && servesDirectly(link->second, country));
+    };
+    size_t count = 0;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        ++count;
+        const std::string city = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+        const std::string country = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+        const std::string zone = reinterpret_cast<const char*>(sqlite3_column_text(rows, 2));
+        if (country.size() != 2) continue;  // the source's codes for places of no country
+        EXPECT_TRUE(serves(zone, country)) << city << " (" << country << ") has " << zone;
+        // An alias of a zone named for the row's own country is not canonical.
+        auto link = tables.links.find(zone);
+        auto home = link == tables.links.end() ? tables.home.end() : tables.home.find(link->second);
+        if (home != tables.home.end()) {
+            EXPECT_NE(home->second, country) << city << " has the alias " << zone;
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    EXPECT_GT(count, 7000u);
 }
