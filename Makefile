@@ -22,8 +22,12 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The web view's tests need a display: everything runs under one virtual X
+# server, which goes when ctest ends.
+XVFB_RUN ?= xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && $(XVFB_RUN) ctest --output-on-failure -j $(JOBS) --timeout 300
 
 run: build
 	@if [ -x $(BUILD_DIR)/tools/roamlight ]; then \

@@ -52,6 +52,7 @@ void RunLoop::post(Task task) {
     {
         std::lock_guard lock(mutex_);
         posted_.push_back(std::move(task));
+        if (external_.wake) external_.wake();
     }
     wake_.notify_all();
 }
@@ -66,6 +67,7 @@ RunLoop::TaskId RunLoop::postAfter(double seconds, Task task) {
         double due = base + seconds;
         timed_.emplace(std::make_pair(due, id), std::move(task));
         dueOf_[id] = due;
+        if (external_.wake) external_.wake();
     }
     wake_.notify_all();
     return id;
@@ -130,9 +132,22 @@ std::optional<double> RunLoop::nextDue() const {
 
 bool RunLoop::runOnce() {
     bool ran = runPosted();
+    std::function<void()> dispatch;
+    if (isMainThread()) {
+        std::lock_guard lock(mutex_);
+        dispatch = external_.dispatch;
+    }
+    if (dispatch) dispatch();
     ran = runDueTimers(now()) || ran;
     return ran;
 }
+
+void RunLoop::setExternalLoop(ExternalLoop loop) {
+    std::lock_guard lock(mutex_);
+    external_ = std::move(loop);
+}
+
+void RunLoop::clearExternalLoop() { setExternalLoop({}); }
 
 void RunLoop::advance(double seconds) {
     if (!(seconds > 0)) seconds = 0;
@@ -177,6 +192,14 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
         // threads' state) from waiting for the whole time-out.
         auto slice = clock::now() + std::chrono::milliseconds(5);
         if (slice < wakeAt) wakeAt = slice;
+        if (external_.wait && isMainThread()) {
+            if (!posted_.empty()) continue;
+            auto wait = external_.wait;
+            lock.unlock();
+            // A post after the check above wakes the other loop, so nothing is missed.
+            wait(std::chrono::duration<double>(wakeAt - clock::now()).count());
+            continue;
+        }
         wake_.wait_until(lock, wakeAt, [&] { return !posted_.empty(); });
     }
 }

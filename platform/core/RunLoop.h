@@ -7,6 +7,10 @@
 // arriving from other threads) until a condition holds or a real time-out
 // passes; with a virtual clock it never fires future timers. Nested pumping
 // from inside a task is allowed.
+//
+// Another event loop (the web engine's) can be served from this one: every
+// turn lets it handle what is ready, and waiting happens inside it, so its
+// events are handled as soon as they arrive.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -55,6 +59,19 @@ public:
     void run();
     void stop();
 
+    // The other event loop. `dispatch` handles what is ready without blocking
+    // (its work does not count as "ran" for runOnce, so draining stays
+    // bounded); `wait` blocks at most the given seconds until it has events
+    // and handles them; `wake` may be called from any thread and ends a wait
+    // early. Main thread only; the loop is kept until cleared, reset() keeps it.
+    struct ExternalLoop {
+        std::function<void()> dispatch;
+        std::function<void(double seconds)> wait;
+        std::function<void()> wake;
+    };
+    void setExternalLoop(ExternalLoop loop);
+    void clearExternalLoop();
+
     bool isMainThread() const;
     // Drops every queued and timed task; used between tests.
     void reset();
@@ -82,6 +99,7 @@ private:
     double virtualNow_ = 0;
     bool stopped_ = false;
     std::thread::id mainThread_;
+    ExternalLoop external_;  // its wake is called under mutex_
 };
 
 // Conveniences in the shape the app uses.

@@ -1,4 +1,9 @@
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -132,3 +137,91 @@ TEST_F(RunLoopTest, SerialQueueRunsInOrderAndCancelsQueuedWork) {
     q.sync([&] { q.sync([&] { v = 42; }); });  // re-entrant sync runs directly
     EXPECT_EQ(v, 42);
 }
+
+namespace {
+
+// Another event loop, as the web engine's is served: events delivered from
+// any thread, handled by dispatch() or during wait().
+struct FakeExternalLoop {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<int> events;
+    std::vector<int> handled;
+    int dispatches = 0;
+    int wakes = 0;
+    bool woken = false;
+
+    void handleLocked() {
+        while (!events.empty()) {
+            handled.push_back(events.front());
+            events.pop_front();
+        }
+    }
+    void dispatch() {
+        std::lock_guard lock(mutex);
+        ++dispatches;
+        handleLocked();
+    }
+    void wait(double seconds) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return woken || !events.empty(); });
+        woken = false;
+        handleLocked();
+    }
+    void wake() {
+        std::lock_guard lock(mutex);
+        ++wakes;
+        woken = true;
+        changed.notify_all();
+    }
+    void deliver(int event) {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+        changed.notify_all();
+    }
+    bool wasHandled(int event) {
+        std::lock_guard lock(mutex);
+        return std::find(handled.begin(), handled.end(), event) != handled.end();
+    }
+    RunLoop::ExternalLoop hooks() {
+        return {[this] { dispatch(); }, [this](double s) { wait(s); }, [this] { wake(); }};
+    }
+};
+
+class RunLoopExternalTest : public RunLoopTest {
+protected:
+    FakeExternalLoop external;
+    void TearDown() override { loop.clearExternalLoop(); }
+};
+
+TEST_F(RunLoopExternalTest, TheOtherLoopIsServedWhileWaitingAndPostsWakeIt) {
+    loop.setExternalLoop(external.hooks());
+    loop.reset();  // kept across resets
+    std::thread([&] { external.deliver(7); }).join();
+    EXPECT_TRUE(rltest::runUntil([&] { return external.wasHandled(7); }));
+
+    bool ran = false;
+    std::thread([&] { core::dispatchMain([&] { ran = true; }); }).join();
+    EXPECT_TRUE(rltest::runUntil([&] { return ran; }));
+    EXPECT_GT(external.wakes, 0);
+
+    loop.clearExternalLoop();
+    external.deliver(8);
+    rltest::drain();
+    EXPECT_FALSE(external.wasHandled(8));
+}
+
+TEST_F(RunLoopExternalTest, DrainingEndsEvenWhenTheOtherLoopAlwaysHasWork) {
+    loop.setExternalLoop({[this] {
+                              external.dispatch();
+                              external.deliver(1);  // busy forever
+                          },
+                          [this](double s) { external.wait(s); }, [this] { external.wake(); }});
+    int tasks = 0;
+    loop.post([&] { ++tasks; });
+    rltest::drain();
+    EXPECT_EQ(tasks, 1);
+    EXPECT_GT(external.dispatches, 0);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#pragma once
+// A web view over a real web engine, drawn offscreen. Loads run the page's
+// scripts for real; what the page shows is the engine's picture of it,
+// drawn into the view tree like any other content.
+//
+// The engine is started on first need (a load, a script, a history step),
+// never before: creating web views and reading the user agent start nothing.
+// It needs a display; ensureDisplay() (Display.h) provides one, a virtual
+// one when the session has none. When it cannot start, loads fail with
+// kWebViewEngineUnavailable and scripts answer "".
+//
+// Every delegate call arrives on the main loop. Each did-start is followed
+// by exactly one did-finish or did-fail (the time-out counts as a failure,
+// and stopping a load fails it as cancelled); navigations that are refused,
+// and navigations to the app's own schemes, start nothing. Loads that fail
+// before they start (a bad URL, no engine) report only did-fail.
+//
+// Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ScrollView.h"
+
+namespace ui {
+
+class WebView;
+
+// Numbered as the platform numbers them.
+enum class URLRequestCachePolicy : int {
+    UseProtocolCachePolicy = 0,
+    ReloadIgnoringLocalCacheData = 1,
+    ReturnCacheDataElseLoad = 2,
+    ReturnCacheDataDontLoad = 3,
+    ReloadIgnoringLocalAndRemoteCacheData = 4,
+    ReloadRevalidatingCacheData = 5,
+};
+
+enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// A request for the web view, percent-encoded URL text as the engine has it.
+struct WebRequest {
+    static constexpr double kDefaultTimeout = 30;
+
+    std::string url;
+    URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
+    // Seconds on the main loop's clock, from the load's start, within which
+    // it must finish, else it fails with kWebViewTimedOut (the engine keeps
+    // no such limit of its own); 0, negative or NaN means kDefaultTimeout.
+    double timeoutInterval = kDefaultTimeout;
+    // The address of the page the request belongs to: the request's own for
+    // the main frame, the page's for an inner frame.
+    std::string mainDocumentUrl;
+
+    static WebRequest requestWithURL(std::string url, URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy,
+                                     double timeoutInterval = kDefaultTimeout);
+    double effectiveTimeout() const;
+};
+
+// Which frame a navigation would replace. Navigations to the app's own
+// schemes always know it; navigations to pages are decided before the
+// engine knows it, so theirs is Unknown unless the web view itself started
+// them (loads, reloads, back and forward), which are Main.
+enum class WebFrame { Main, Inner, Unknown };
+
+// Where a navigation comes from, for the app's checks of page commands.
+struct WebNavigationSource {
+    WebFrame frame = WebFrame::Unknown;
+    // "scheme://host[:port]" of the document that asked for the navigation;
+    // empty when the web view itself asked or the page withholds it.
+    std::string documentOrigin;
+};
+
+inline constexpr const char* kWebViewErrorDomain = "ui.WebView";
+enum WebViewErrorCode : int {
+    kWebViewCancelled = 1,          // stopLoading, or a newer load replaced it
+    kWebViewTimedOut = 2,           // not finished within the request's time-out
+    kWebViewCannotConnect = 3,      // the host could not be reached or the connection broke
+    kWebViewNotLoadable = 4,        // an address the engine will not show (a blocked port, a download)
+    kWebViewBadUrl = 5,             // the request's text is not a URL
+    kWebViewEngineUnavailable = 6,  // the engine could not be loaded or started
+    kWebViewLoadFailed = 7,         // anything else the engine reports
+};
+
+// Optional methods with empty defaults; the web view keeps it weakly.
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    // Asked before every navigation of the page and its frames (and for every
+    // navigation to the app's own schemes, which never load whatever the
+    // answer). Answering false refuses it.
+    virtual bool webViewShouldStartLoadWithRequest(WebView& webView, const WebRequest& request, WebViewNavigationType navigationType,
+                                                   const WebNavigationSource& source) {
+        (void)webView, (void)request, (void)navigationType, (void)source;
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView&) {}
+    virtual void webViewDidFinishLoad(WebView&) {}
+    virtual void webViewDidFailLoadWithError(WebView&, const core::Error& error) { (void)error; }
+};
+
+// What a web view was asked and what its pages did, for tests and the runner.
+struct WebNavigationRecord {
+    WebRequest request;
+    WebViewNavigationType navigationType = WebViewNavigationType::Other;
+    WebNavigationSource source;
+    bool allowed = true;
+};
+
+class WebView : public View {
+public:
+    // Time a script may run before stringByEvaluatingJavaScriptFromString gives up.
+    static constexpr double kScriptTimeout = 10;
+
+    WebView();
+    explicit WebView(const Rect& frame);
+    ~WebView() override;
+    static std::shared_ptr<WebView> create(const Rect& frame = {}) { return std::make_shared<WebView>(frame); }
+    std::string className() const override { return "WebView"; }
+
+    void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) { delegate_ = delegate; }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+    // ---- Loading ----
+    void loadRequest(const WebRequest& request);
+    void stopLoading();
+    void reload();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    bool isLoading() const { return loading_; }
+    // The last request given to loadRequest.
+    const WebRequest& request() const { return request_; }
+    // The address the page shows now ("" before any).
+    std::string currentUrl() const;
+
+    // ---- Scripts ----
+    // Runs `script` in the page and answers its value as text (strings,
+    // numbers and booleans; "" for other values, for a script that throws and
+    // when kScriptTimeout passes). The main loop keeps running meanwhile.
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+
+    // ---- Scrolling ----
+    // Its content size is the page's (refreshed from the page whenever it is
+    // asked for after a load, a script or a scroll); setting its offset
+    // scrolls the page.
+    std::shared_ptr<ScrollView> scrollView();
+
+    // ---- Identity ----
+    // The user agent pages see: the "UserAgent" of the standard user defaults
+    // (registered or stored) when there is one, else the engine's own. The
+    // engine takes only products and comments as HTTP defines them: a piece
+    // that is neither ("@Roamlight/4.0/en") is sent as a comment
+    // ("(@Roamlight/4.0/en)"), characters outside ASCII are percent-encoded,
+    // and a text with control characters, or one not beginning with a
+    // product, is not used.
+    std::string userAgent() const;
+    // The engine's own user agent, answered without starting the engine.
+    static std::string defaultUserAgent();
+    // Navigations to `scheme` (the app's own, such as "app") are handed to
+    // the delegate with their frame and never loaded.
+    static void registerAppScheme(const std::string& scheme);
+    static bool isEngineRunning();
+
+    // ---- Drawing ----
+    // The engine's picture of the page at the view's size, one pixel per
+    // point; empty before anything was loaded or when the engine fails.
+    gfx::Image snapshot();
+    void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
+
+    // ---- Records ----
+    const std::vector<WebRequest>& loadedRequests() const { return loadedRequests_; }
+    const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
+    const std::vector<WebNavigationRecord>& navigations() const { return navigations_; }
+
+    void layoutSubviews() override;
+
+protected:
+    void boundsSizeChanged(Size oldSize) override;
+
+private:
+    class Page;
+    friend class Page;
+
+    // Starts the engine and this view's page when needed; false when the engine is unavailable.
+    bool ensurePage();
+    void attachScrollView();
+    void failBeforeStart(core::Error error);
+    void armTimeout();
+    void cancelTimeout();
+    void pageNavigation(uint64_t id, WebNavigationRecord record);
+    void pageStarted();
+    void pageFinished();
+    void pageFailed(core::Error error);
+    void syncScrollMetrics();
+    void scrollPageTo(Point offset);
+
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::unique_ptr<Page> page_;
+    std::shared_ptr<ScrollView> scrollView_;
+    WebRequest request_;
+    bool loading_ = false;
+    bool suppressUntilStart_ = false;  // the load was failed by us; the engine's ending is not reported again
+    uint64_t timeoutTask_ = 0;
+    bool metricsStale_ = true;
+    bool applyingMetrics_ = false;
+    std::vector<WebRequest> loadedRequests_;
+    std::vector<std::string> evaluatedScripts_;
+    std::vector<WebNavigationRecord> navigations_;
+};
+
+}  // namespace ui

@@ -1,0 +1,133 @@
+// What the delegate hears of navigations: the app's own scheme from the main
+// frame and from inner frames, refusals, history.
+#include "tests/platform/ui/WebViewTestSupport.h"
+
+using namespace ui;
+using webtest::Call;
+
+namespace {
+
+class WebViewNavigationTest : public webtest::WebViewTest {
+protected:
+    void SetUp() override {
+        WebViewTest::SetUp();
+        std::string crossOrigin = "http://localhost:" + std::to_string(api.port());
+        page("/bridge", webtest::html("Bridge",
+                                      "<a id=\"link\" href=\"rlbridge://link?k=1\">bridge</a>"
+                                      "<iframe id=\"same\" src=\"/inner\"></iframe>"
+                                      "<iframe id=\"cross\" src=\"" + crossOrigin + "/inner\"></iframe>"
+                                      "<script>function go(u) { location.href = u; }</script>"));
+        // An inner frame that goes wherever it is told.
+        page("/inner", webtest::html("Inner", "<script>addEventListener('message', function (e) { location.href = e.data; });</script>"));
+        page("/after", webtest::html("After", "<p>after</p>"));
+    }
+};
+
+TEST_F(WebViewNavigationTest, AppSchemeNavigationsReportTheirFrameAndNeverLoad) {
+    std::string base = api.baseUrl();
+    std::string page = api.url("/bridge");
+    struct Case {
+        const char* name;
+        std::string trigger;  // evaluated in the main frame
+        std::string url;      // as the delegate must see it
+        WebFrame frame;
+        WebViewNavigationType type;
+        std::string origin;
+        std::string mainDocument;
+    };
+    const std::string encoded = "rlbridge://x?y=%E4%B8%AD";
+    const Case cases[] = {
+        {"main frame script", "go('rlbridge://x?y=%E4%B8%AD')", encoded, WebFrame::Main, WebViewNavigationType::Other, base, encoded},
+        {"main frame script, unescaped text", "go('rlbridge://x?y=\u4e2d')", encoded, WebFrame::Main, WebViewNavigationType::Other, base,
+         encoded},
+        {"main frame link", "document.getElementById('link').click()", "rlbridge://link?k=1", WebFrame::Main,
+         WebViewNavigationType::LinkClicked, base, "rlbridge://link?k=1"},
+        {"same-origin inner frame", "document.getElementById('same').contentWindow.postMessage('rlbridge://x?y=%E4%B8%AD', '*')", encoded,
+         WebFrame::Inner, WebViewNavigationType::Other, base, page},
+        {"cross-origin inner frame", "document.getElementById('cross').contentWindow.postMessage('rlbridge://cross', '*')",
+         "rlbridge://cross", WebFrame::Inner, WebViewNavigationType::Other, "http://localhost:" + std::to_string(api.port()), page},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loadPath("/bridge"));
+        ASSERT_EQ(delegate->lastOf(Call::Finished), &delegate->calls.back()) << delegate->kinds();
+        delegate->calls.clear();
+
+        web->stringByEvaluatingJavaScriptFromString(c.trigger);
+        ASSERT_TRUE(waitForNavigation(c.url));
+        const Call& bridge = delegate->calls.front();
+        EXPECT_EQ(bridge.request.url, c.url);
+        EXPECT_EQ(bridge.source.frame, c.frame);
+        EXPECT_EQ(bridge.type, c.type);
+        EXPECT_EQ(bridge.source.documentOrigin, c.origin);
+        EXPECT_EQ(bridge.request.mainDocumentUrl, c.mainDocument);
+
+        // Whatever the engine did with it ends before the next load starts:
+        // the page neither started, failed nor finished a load of its own.
+        ASSERT_TRUE(loadPath("/after"));
+        EXPECT_EQ(delegate->kinds(), "should should start finish");
+        EXPECT_EQ(web->currentUrl(), api.url("/after"));
+    }
+}
+
+TEST_F(WebViewNavigationTest, AppSchemeLoadedByTheAppIsHandedOverNotLoaded) {
+    ASSERT_TRUE(loadPath("/after"));
+    delegate->calls.clear();
+    web->loadRequest(WebRequest::requestWithURL("rlbridge://direct"));
+    ASSERT_TRUE(waitForNavigation("rlbridge://direct"));
+    EXPECT_EQ(delegate->calls.front().source.frame, WebFrame::Main);
+    EXPECT_EQ(delegate->calls.front().source.documentOrigin, api.baseUrl());  // the page shown when it was asked
+
+    ASSERT_TRUE(loadPath("/after"));
+    EXPECT_EQ(delegate->kinds(), "should should start finish");
+}
+
+TEST_F(WebViewNavigationTest, RefusedNavigationsNeverReachTheServer) {
+    page("/links", webtest::html("Links", "<a id=\"no\" href=\"/refused\">no</a><a id=\"yes\" href=\"/after\">yes</a>"));
+    page("/refused", webtest::html("Refused", ""));
+    delegate->answer = [](const WebRequest& request) { return request.url.find("/refused") == std::string::npos; };
+    ASSERT_TRUE(loadPath("/links"));
+    delegate->calls.clear();
+
+    web->stringByEvaluatingJavaScriptFromString("document.getElementById('no').click()");
+    ASSERT_TRUE(waitForNavigation(api.url("/refused")));
+    web->stringByEvaluatingJavaScriptFromString("document.getElementById('yes').click()");
+    ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > 0; }, kLoadWait, "the allowed link to load"));
+
+    EXPECT_EQ(delegate->kinds(), "should should start finish");
+    EXPECT_EQ(delegate->calls[1].type, WebViewNavigationType::LinkClicked);
+    EXPECT_EQ(delegate->calls[1].request.mainDocumentUrl, api.url("/after"));
+    EXPECT_EQ(delegate->calls[1].source.documentOrigin, api.baseUrl());
+    EXPECT_EQ(api.requestCount("/refused"), 0u);
+    EXPECT_EQ(web->currentUrl(), api.url("/after"));
+    ASSERT_EQ(web->navigations().size(), 3u);  // the page itself, then its two links
+    EXPECT_FALSE(web->navigations()[1].allowed);
+    EXPECT_TRUE(web->navigations()[2].allowed);
+}
+
+TEST_F(WebViewNavigationTest, HistoryStepsAndReloadsAreMainFrameNavigations) {
+    page("/first", webtest::html("First", "<p>first</p>"));
+    ASSERT_TRUE(loadPath("/first"));
+    ASSERT_TRUE(loadPath("/after"));
+    EXPECT_TRUE(web->canGoBack());
+    EXPECT_FALSE(web->canGoForward());
+    delegate->calls.clear();
+
+    int before = delegate->ended();
+    web->goBack();
+    ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > before; }, kLoadWait, "going back"));
+    EXPECT_EQ(web->currentUrl(), api.url("/first"));
+    EXPECT_TRUE(web->canGoForward());
+    ASSERT_NE(delegate->lastOf(Call::ShouldStart), nullptr);
+    EXPECT_EQ(delegate->lastOf(Call::ShouldStart)->type, WebViewNavigationType::BackForward);
+    EXPECT_EQ(delegate->lastOf(Call::ShouldStart)->source.frame, WebFrame::Main);
+
+    before = delegate->ended();
+    web->reload();
+    ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > before; }, kLoadWait, "reloading"));
+    EXPECT_EQ(delegate->lastOf(Call::ShouldStart)->type, WebViewNavigationType::Reload);
+    EXPECT_EQ(delegate->lastOf(Call::ShouldStart)->request.url, api.url("/first"));
+    EXPECT_NE(delegate->lastOf(Call::Finished), nullptr);
+}
+
+}  // namespace
