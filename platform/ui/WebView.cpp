@@ -13,6 +13,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/WebEngineHost.h"
 
 namespace ui {
@@ -395,6 +396,8 @@ std::string WebView::userAgent() const {
 std::string WebView::defaultUserAgent() {
     static std::optional<std::string> agent;
     if (!agent) {
+        // The engine's settings need a display even when nothing is shown.
+        if (!ensureDisplay().ok()) return "";
         std::string error;
         webengine::Engine* engine = webhost::loadedEngine(error);
         if (!engine) return "";

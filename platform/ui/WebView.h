@@ -9,6 +9,11 @@
 // one when the session has none. When it cannot start, loads fail with
 // kWebViewEngineUnavailable and scripts answer "".
 //
+// Navigations to the app's own schemes (registerAppScheme) reach the delegate
+// with their frame and the asking document's origin. One asked for while the
+// page is still loading reaches it once that load has ended: letting it
+// through earlier would stop the page's load.
+//
 // Every delegate call arrives on the main loop. Each did-start is followed
 // by exactly one did-finish or did-fail (the time-out counts as a failure,
 // and stopping a load fails it as cancelled); navigations that are refused,
@@ -159,7 +164,8 @@ public:
     // and a text with control characters, or one not beginning with a
     // product, is not used.
     std::string userAgent() const;
-    // The engine's own user agent, answered without starting the engine.
+    // The engine's own user agent, answered without starting the engine (it
+    // needs a display though: ensureDisplay() runs first; "" without one).
     static std::string defaultUserAgent();
     // Navigations to `scheme` (the app's own, such as "app") are handed to
     // the delegate with their frame and never loaded.

@@ -157,6 +157,7 @@ private:
     struct AppNavigation {
         std::string url;
         NavigationType type;
+        bool own;  // asked for by the view, not by a document
     };
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
@@ -168,6 +169,7 @@ private:
     void loadChanged(WebKitLoadEvent event);
     void loadFailed(const std::string& uri, const GError* error);
     void releaseStart();
+    void releaseDeferred();
 
     GtkEngine& engine_;
     PageClient& client_;
@@ -178,12 +180,15 @@ private:
     std::map<uint64_t, Undecided> undecided_;
     uint64_t nextId_ = 1;
     std::deque<AppNavigation> appNavigations_;  // allowed through, frame not yet known
+    std::vector<WebKitPolicyDecision*> deferred_;  // app-scheme navigations waiting for the page's load to end
     std::map<std::string, std::string> appOrigins_;
     std::string committedUrl_;
     bool ownLoadPending_ = false;  // the next navigation is one we asked for
+    std::string approvedUrl_;      // a new window's address, allowed already
     bool heldStart_ = false;       // a start that may belong to an app-scheme navigation
     bool swallowing_ = false;      // the main frame's app-scheme navigation: its fail and finish are ours
     bool failed_ = false;          // this load already reported its failure
+    bool mainLoading_ = false;     // the main frame's load started and has not ended
     bool expectBlank_ = false;     // about:blank was asked for, so showing it is no failure
 };
 
@@ -305,6 +310,10 @@ GtkPage::~GtkPage() {
     g_cancellable_cancel(cancellable_);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_set_data(G_OBJECT(view_), kPageKey, nullptr);
+    for (WebKitPolicyDecision* decision : deferred_) {
+        webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
     for (auto& [id, pending] : undecided_) {
         webkit_policy_decision_ignore(pending.decision);
         g_object_unref(pending.decision);
@@ -344,7 +353,8 @@ void GtkPage::decide(uint64_t id, bool allow) {
         // There are no other windows: an allowed one opens here.
         webkit_policy_decision_ignore(pending.decision);
         if (allow) {
-            ownLoadPending_ = true;
+            // Already answered: the navigation this load makes is not asked again.
+            approvedUrl_ = text(webkit_uri_request_get_uri(pending.newWindowRequest));
             webkit_web_view_load_request(view_, pending.newWindowRequest);
         }
         g_object_unref(pending.newWindowRequest);
@@ -434,13 +444,24 @@ gboolean GtkPage::decideNavigation(WebKitPolicyDecision* decision, bool newWindo
     navigation.documentOrigin = refererOf(webkit_uri_request_get_http_headers(request));
     bool own = ownLoadPending_ && !newWindow;
     if (!newWindow) ownLoadPending_ = false;
+    if (!newWindow && !approvedUrl_.empty()) {
+        bool approved = navigation.url == approvedUrl_;
+        approvedUrl_.clear();
+        if (approved) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+    }
 
     if (engine_.isAppScheme(navigation.url) && !newWindow) {
         // Let it reach the scheme handler: only the response decision tells
         // the main frame from an inner one.
-        appNavigations_.push_back({navigation.url, navigation.type});
+        appNavigations_.push_back({navigation.url, navigation.type, own});
         if (appNavigations_.size() > kMaxPendingAppNavigations) appNavigations_.pop_front();
-        webkit_policy_decision_use(decision);
+        // Letting it through while the page loads would stop that load (a
+        // navigation cancels the document's loads), so it waits for the end.
+        if (mainLoading_) deferred_.push_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+        else webkit_policy_decision_use(decision);
         return TRUE;
     }
     if (newWindow) {
@@ -484,9 +505,11 @@ gboolean GtkPage::decideResponse(WebKitResponsePolicyDecision* decision) {
     navigation.url = url;
     navigation.frame = main ? Frame::Main : Frame::Inner;
     navigation.mainDocumentUrl = main ? url : committedUrl_;
+    bool own = false;
     auto pending = std::find_if(appNavigations_.begin(), appNavigations_.end(), [&](auto& n) { return n.url == url; });
     if (pending != appNavigations_.end()) {
         navigation.type = pending->type;
+        own = pending->own;
         appNavigations_.erase(pending);
     }
     auto origin = appOrigins_.find(url);
@@ -494,7 +517,8 @@ gboolean GtkPage::decideResponse(WebKitResponsePolicyDecision* decision) {
         navigation.documentOrigin = origin->second;
         appOrigins_.erase(origin);
     }
-    if (main && navigation.documentOrigin.empty()) navigation.documentOrigin = originOf(committedUrl_);
+    // A page that withholds its referrer is still the main frame's document.
+    if (main && !own && navigation.documentOrigin.empty()) navigation.documentOrigin = originOf(committedUrl_);
     if (main) {
         // The refused navigation still starts, fails and finishes the main
         // frame; none of that is a load of the page.
@@ -517,7 +541,17 @@ gboolean GtkPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GErr
 void GtkPage::releaseStart() {
     if (!heldStart_) return;
     heldStart_ = false;
+    mainLoading_ = true;
     client_.loadStarted();
+}
+
+void GtkPage::releaseDeferred() {
+    auto deferred = std::move(deferred_);
+    deferred_.clear();
+    for (WebKitPolicyDecision* decision : deferred) {
+        webkit_policy_decision_use(decision);
+        g_object_unref(decision);
+    }
 }
 
 void GtkPage::loadChanged(WebKitLoadEvent event) {
@@ -529,13 +563,19 @@ void GtkPage::loadChanged(WebKitLoadEvent event) {
             swallowing_ = false;
             // The start of an app-scheme navigation looks like any other;
             // wait until its frame is known.
-            if (!appNavigations_.empty()) heldStart_ = true;
-            else client_.loadStarted();
+            if (!appNavigations_.empty()) {
+                heldStart_ = true;
+            } else {
+                mainLoading_ = true;
+                client_.loadStarted();
+            }
             return;
         case WEBKIT_LOAD_REDIRECTED: return;
         case WEBKIT_LOAD_COMMITTED:
             releaseStart();
             committedUrl_ = url();
+            // A new document: what the old one asked for is gone.
+            appNavigations_.clear();
             return;
         case WEBKIT_LOAD_FINISHED:
             if (swallowing_) {
@@ -543,18 +583,18 @@ void GtkPage::loadChanged(WebKitLoadEvent event) {
                 return;
             }
             releaseStart();
+            mainLoading_ = false;
             if (failed_) {
                 failed_ = false;
-                return;
-            }
-            // A blocked port (among others) shows about:blank without any
-            // failure; that is no page the caller asked for.
-            if (committedUrl_ == "about:blank" && !expectBlank_) {
+            } else if (committedUrl_ == "about:blank" && !expectBlank_) {
+                // A blocked port (among others) shows about:blank without
+                // any failure; that is no page the caller asked for.
                 client_.loadFailed({FailureKind::NotLoadable, committedUrl_, "the address cannot be loaded"});
-                return;
+            } else {
+                expectBlank_ = false;
+                client_.loadFinished();
             }
-            expectBlank_ = false;
-            client_.loadFinished();
+            releaseDeferred();
             return;
     }
 }
@@ -563,7 +603,9 @@ void GtkPage::loadFailed(const std::string& uri, const GError* error) {
     if (swallowing_) return;
     releaseStart();
     failed_ = true;
+    mainLoading_ = false;
     client_.loadFailed(failureOf(uri, error));
+    releaseDeferred();
 }
 
 }  // namespace

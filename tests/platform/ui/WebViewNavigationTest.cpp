@@ -76,10 +76,42 @@ TEST_F(WebViewNavigationTest, AppSchemeLoadedByTheAppIsHandedOverNotLoaded) {
     web->loadRequest(WebRequest::requestWithURL("rlbridge://direct"));
     ASSERT_TRUE(waitForNavigation("rlbridge://direct"));
     EXPECT_EQ(delegate->calls.front().source.frame, WebFrame::Main);
-    EXPECT_EQ(delegate->calls.front().source.documentOrigin, api.baseUrl());  // the page shown when it was asked
+    EXPECT_EQ(delegate->calls.front().source.documentOrigin, "");  // no page asked for it
 
     ASSERT_TRUE(loadPath("/after"));
     EXPECT_EQ(delegate->kinds(), "should should start finish");
+}
+
+TEST_F(WebViewNavigationTest, APageStillLoadingThatCallsTheAppFinishesItsLoad) {
+    // The page calls the app as soon as its document is parsed, while its
+    // picture is still on the way.
+    page("/early", webtest::html("Early", "<img src=\"/slow.png\"><script>document.addEventListener('DOMContentLoaded', "
+                                          "function () { location.href = 'rlbridge://ready'; });</script>"));
+    api.on("GET", "/slow.png", rltest::ApiFixture::Reply::text("not really a picture", "image/png").after(0.5));
+    ASSERT_TRUE(loadPath("/early"));
+    ASSERT_TRUE(waitForNavigation("rlbridge://ready"));
+    // The call waits for the load to end rather than cutting it short.
+    EXPECT_EQ(delegate->kinds(), "should start finish should");
+    EXPECT_EQ(delegate->calls[3].source.frame, WebFrame::Main);
+    EXPECT_EQ(api.requestCount("/slow.png"), 1u);
+    EXPECT_EQ(web->currentUrl(), api.url("/early"));
+
+    page("/after", webtest::html("After", ""));
+    ASSERT_TRUE(loadPath("/after"));
+    EXPECT_EQ(delegate->kinds(), "should start finish should should start finish");
+}
+
+TEST_F(WebViewNavigationTest, LinksForANewWindowOpenHereAfterOneQuestion) {
+    page("/links", webtest::html("Links", "<a id=\"new\" target=\"_blank\" href=\"/after\">new</a>"));
+    ASSERT_TRUE(loadPath("/links"));
+    delegate->calls.clear();
+    int before = delegate->ended();
+    web->stringByEvaluatingJavaScriptFromString("document.getElementById('new').click()");
+    ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > before; }, kLoadWait, "the link to load"));
+    EXPECT_EQ(delegate->kinds(), "should start finish");
+    EXPECT_EQ(delegate->calls[0].type, WebViewNavigationType::LinkClicked);
+    EXPECT_EQ(delegate->calls[0].source.frame, WebFrame::Main);
+    EXPECT_EQ(web->currentUrl(), api.url("/after"));
 }
 
 TEST_F(WebViewNavigationTest, RefusedNavigationsNeverReachTheServer) {
