@@ -154,10 +154,14 @@ const Json& arrayValue(const Json& o, std::string_view k) {
 bool hasKey(const Json& o, std::string_view k) { return field(o, k) != nullptr; }
 
 Result<Json> parseJson(std::string_view text) {
+    // The library reports some bad input through other exception kinds than
+    // parse_error (a number beyond a double is out_of_range); none may escape.
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         return Error("core.json", 3840, e.what());
+    } catch (const std::exception& e) {
+        return Error("core.json", 3840, std::string("cannot parse JSON: ") + e.what());
     }
 }
 

@@ -45,7 +45,9 @@ const Json& objectValue(const Json& o, std::string_view k);
 const Json& arrayValue(const Json& o, std::string_view k);
 bool hasKey(const Json& o, std::string_view k);  // present and not missing
 
-// Parsing and printing. Parse errors carry the position in the message.
+// Parsing and printing. Every kind of bad input (syntax, a number beyond a
+// double such as 1e400, broken UTF-8) is an error, never an exception; parse
+// errors carry the position in the message.
 Result<Json> parseJson(std::string_view text);
 std::string toCompactJson(const Json& value);
 std::string toPrettyJson(const Json& value);

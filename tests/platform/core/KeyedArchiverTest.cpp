@@ -417,6 +417,8 @@ TEST_F(KeyedArchiverTest, BadFilesGiveErrorsAndAreKeptAside) {
         {"empty", "", ArchiveError::Empty},
         {"truncated", whole.substr(0, whole.size() / 2), ArchiveError::Broken},
         {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10), ArchiveError::Broken},
+        {"number beyond a double", R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":1e400}})",
+         ArchiveError::Broken},
         {"other JSON", R"({"name": "trip"})", ArchiveError::NotAnArchive},
         {"JSON array", "[1, 2]", ArchiveError::NotAnArchive},
         {"newer version", R"({"$archiver":"RLKeyedArchiver","$version":2,"$top":{}})", ArchiveError::NotAnArchive},

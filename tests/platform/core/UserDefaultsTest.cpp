@@ -140,6 +140,7 @@ TEST_F(UserDefaultsTest, BrokenFilesReadAsEmptyAndAreKeptAside) {
         {"truncated", "{\"sessionid\": {\"name\": \"ses"},
         {"garbage", std::string("\x00\xff\x13 not json", 13)},
         {"not an object", "[1, 2, 3]"},
+        {"number beyond a double", "{\"count\": 1e400}"},
     };
     for (const auto& [what, content] : cases) {
         SCOPED_TRACE(what);
