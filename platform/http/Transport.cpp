@@ -40,6 +40,19 @@ bool isToken(std::string_view s) {
     });
 }
 
+// Whether a timed-out attempt may be sent again: a GET or HEAD changes
+// nothing on the server, and a request none of whose bytes left the device
+// never reached it. Any other request (a form POST) may have been acted on
+// already; sending it again would create its item twice.
+bool repeatIsHarmless(const std::string& method, CURL* easy) {
+    if (method == "GET" || method == "HEAD") return true;
+    long requestBytes = 0;
+    curl_off_t bodyBytes = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes) != CURLE_OK) return false;
+    if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes) != CURLE_OK) return false;
+    return requestBytes == 0 && bodyBytes == 0;
+}
+
 std::pair<int, std::string> mapCurlError(CURLcode code) {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -452,7 +465,7 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
     auto code = static_cast<CURLcode>(curlCode);
 
     if (st->abort == Abort::Timeout || code == CURLE_OPERATION_TIMEDOUT) {
-        if (st->timeoutRetries < kRetriesAfterTimeout) {
+        if (st->timeoutRetries < kRetriesAfterTimeout && repeatIsHarmless(st->currentMethod, st->easy)) {
             ++st->timeoutRetries;
             if (st->isFileDownload()) {
                 if (r.allowResumeForFileDownloads && wroteFile) st->resumeOffset = fileSize(r.effectiveTemporaryPath());

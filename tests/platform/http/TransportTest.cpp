@@ -276,17 +276,47 @@ TEST_F(Transport, SilentServerTimesOutAfterExactlyOneRetry) {
 }
 
 TEST_F(Transport, RetryAfterTimeOutCanSucceed) {
-    api.onSequence("POST", "/slow-once", {Reply::json({{"try", 1}}).after(2.0), Reply::json({{"try", 2}})});
-    Request r = get("/slow-once");
-    r.method = "POST";
-    r.formFields = {{"a", "b"}};
+    api.onSequence("GET", "/slow-once", {Reply::json({{"try", 1}}).after(2.0), Reply::json({{"try", 2}})});
+    Request r = get("/slow-once?page=2");
     r.timeoutSeconds = 0.3;
     Response answer = fetch(r);
     ASSERT_FALSE(answer.failed()) << answer.error->message;
     EXPECT_EQ(answer.bodyText(), R"({"try":2})");
     auto sent = api.requestsTo("/slow-once");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].formValue("a"), "b") << "the retry sends the same body";
+    EXPECT_EQ(sent[1].queryValue("page"), "2") << "the retry asks for the same thing";
+}
+
+TEST_F(Transport, ARequestThatReachedTheServerIsRepeatedOnlyWhenThatIsHarmless) {
+    // The server acts on a form as soon as it has it: a late answer must not
+    // make the device send the same waypoint or comment again.
+    struct Case {
+        const char* method;
+        bool withForm;
+        size_t expectedRequests;
+    };
+    const std::vector<Case> cases = {
+        {"GET", false, 2},
+        {"HEAD", false, 2},
+        {"POST", true, 1},
+        {"PUT", true, 1},
+        {"DELETE", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        const std::string path = std::string("/late-") + c.method;
+        api.onSequence(c.method, path, {Reply::json({{"try", 1}}).after(2.0), Reply::json({{"try", 2}})});
+        Request r = get(path);
+        r.method = c.method;
+        if (c.withForm) r.formFields = {{"note", "one waypoint"}};
+        r.timeoutSeconds = 0.3;
+        Response answer = fetch(r);
+        if (c.expectedRequests == 1) {
+            ASSERT_TRUE(answer.failed());
+            EXPECT_EQ(answer.error->code, http::kTimedOut);
+        }
+        EXPECT_EQ(api.requestCount(path), c.expectedRequests);
+    }
 }
 
 TEST_F(Transport, SlowButSteadyAnswerIsNotATimeOut) {
