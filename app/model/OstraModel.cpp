@@ -163,8 +163,13 @@ void OstraModel::build() {
         });
         reachability->startNotifier();
     }
-    // 5. The store (the image loader lives with the photo subsystem).
+    // 5. The store (the image loader lives with the photo subsystem). Writes
+    // of an earlier process that was killed mid-write left their temporary
+    // files behind; nobody else ever removes them.
     localCache = std::make_shared<OstraLocalCache>();
+    for (const auto& folder : {core::AppHome::documents(), localCache->documentRoot(), localCache->imageRoot(),
+                               core::AppHome::library(), core::AppHome::preferences()})
+        core::removeLeftoverTemporaryFiles(folder);
     {
         std::weak_ptr<OstraModel> weak = weak_from_this();
         localCache->currentTripSource = [weak]() -> std::shared_ptr<OstraTrip> {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <unistd.h>
 
 namespace core {
@@ -17,6 +18,8 @@ fs::path& rootPath() {
     return p;
 }
 std::atomic<bool> gCrashNextWrite{false};
+// A write's temporary file: "<target>.tmp-<pid>-<n>".
+constexpr const char* kTemporaryMark = ".tmp-";
 
 Error ioError(const std::string& what, const fs::path& path) {
     return Error("core.files", errno ? errno : -1, what + " " + path.string() + ": " + std::strerror(errno ? errno : EIO));
@@ -52,7 +55,7 @@ Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     static std::atomic<unsigned> counter{0};
     fs::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    tmp += kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     errno = 0;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return ioError("cannot create", tmp);
@@ -96,6 +99,30 @@ Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
 Status writeAtomically(const fs::path& path, const Data& data) { return writeAtomically(path, data.data(), data.size()); }
 Status writeAtomically(const fs::path& path, const std::string& text) {
     return writeAtomically(path, text.data(), text.size());
+}
+
+size_t removeLeftoverTemporaryFiles(const fs::path& folder) {
+    const std::string own = kTemporaryMark + std::to_string(::getpid()) + "-";
+    size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto mark = name.rfind(kTemporaryMark);
+        if (mark == std::string::npos || mark == 0 || name.compare(mark, own.size(), own) == 0) continue;
+        // Only names the writer makes: digits, "-", digits after the mark.
+        const std::string rest = name.substr(mark + std::strlen(kTemporaryMark));
+        const auto dash = rest.find('-');
+        const auto digits = [](std::string_view s) {
+            return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+            !digits(std::string_view(rest).substr(dash + 1)))
+            continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        if (fs::remove(it->path(), kind)) ++removed;
+    }
+    return removed;
 }
 
 std::optional<Data> readData(const fs::path& path) {

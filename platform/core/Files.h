@@ -33,6 +33,12 @@ Status writeAtomically(const fs::path& path, const void* bytes, size_t size);
 Status writeAtomically(const fs::path& path, const Data& data);
 Status writeAtomically(const fs::path& path, const std::string& text);
 
+// Deletes the temporary files that writes of earlier processes left in
+// `folder` (not below it) when they were killed mid-write: names
+// "<file>.tmp-<pid>-<n>" with another pid than this process's, whose writes
+// may still be running. Returns how many were deleted.
+size_t removeLeftoverTemporaryFiles(const fs::path& folder);
+
 // Test hook: when set, the next atomic write fails after writing part of its
 // temporary file, as if the process died mid-write.
 void simulateCrashOnNextWrite(bool enabled);

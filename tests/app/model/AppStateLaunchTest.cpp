@@ -1,6 +1,8 @@
 // Launches, sign-in and sign-out of the app state, and its trips archive.
 #include <string>
 
+#include <unistd.h>
+
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraPlace.h"
@@ -252,6 +254,32 @@ TEST_F(AppStateTest, ClearCurrentTripRemovesItsFilesAndStartsAnEmptyTrip) {
     auto stored = OstraModel::storedTrips();
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored->at(20)->localId, model->currentTripInfo()->localId);
+}
+
+TEST_F(AppStateTest, LaunchRemovesTheTemporaryFilesOfKilledWritesAndNothingElse) {
+    const std::string ownPid = std::to_string(::getpid());
+    struct Case {
+        fs::path file;
+        bool kept;
+    };
+    const auto documents = core::AppHome::documents();
+    const std::vector<Case> cases = {
+        {documents / "app.data.tmp-999999-3", false},
+        {documents / "data" / "1234.tmp-77-0", false},
+        {documents / "images" / "1234-abc-1_bigImg.jpeg.tmp-12-40", false},
+        {core::AppHome::preferences() / "roamlight.json.tmp-5-1", false},
+        {core::AppHome::library() / "Cookies.json.tmp-5-2", false},
+        // This process's own writes may be running; other names are not ours to judge.
+        {documents / ("app.data.tmp-" + ownPid + "-9"), true},
+        {documents / "data" / "1234", true},
+        {documents / "images" / "1234-abc-1_bigImg.jpeg", true},
+        {documents / "notes.tmp-draft", true},
+        {documents / "trip.tmp-12-x", true},
+    };
+    for (const auto& c : cases) ASSERT_TRUE(core::writeAtomically(c.file, std::string("bytes")).ok());
+
+    launch();
+    for (const auto& c : cases) EXPECT_EQ(core::fileExists(c.file), c.kept) << c.file;
 }
 
 TEST_F(AppStateTest, HooksReachTheAppState) {
