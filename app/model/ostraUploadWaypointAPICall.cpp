@@ -353,10 +353,8 @@ void ostraUploadWaypointAPICall::dropGoneWaypoint() {
     auto& points = trip->points;
     if (auto index = OstraSyncModel::indexOfSameItem(points, *handlingWaypoint))
         points.erase(points.begin() + static_cast<std::ptrdiff_t>(*index));
-    std::error_code ignored;
-    for (const auto& path : {handlingWaypoint->originalImagePath(), handlingWaypoint->bigImagePath(),
-                             handlingWaypoint->smallImagePath()})
-        core::fs::remove(path, ignored);
+    // Its photo files stay: they may be the only copy of the photo. They go
+    // when the trip's files are cleared with the trip.
     if (trip->isCurrentTrip()) {
         auto model = OstraModel::sharedInstance();
         if (model->localCache) model->localCache->saveCurrentTripWaypoints();

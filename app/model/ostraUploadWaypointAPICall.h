@@ -49,7 +49,8 @@ public:
     using Block = std::function<void()>;
     using ProgressBlock = std::function<void(float progress)>;
 
-    // The waypoint the server no longer has.
+    // The waypoint the server no longer has: an uploaded one leaves the trip
+    // (a success); its photo files stay until the trip's files are cleared.
     static constexpr int kWaypointGoneErrorCode = 40040;
     static constexpr double kPhotoQuality = 0.85;
     // Portrait photos wider than this are scaled down to it.

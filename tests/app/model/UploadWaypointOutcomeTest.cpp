@@ -157,7 +157,7 @@ TEST_F(UploadWaypointTest, GoneWaypointIsDroppedOnlyWhenTheServerHadIt) {
         bool dropped;
     };
     std::vector<Case> cases = {
-        {"uploaded waypoint is dropped with its photo files", true, {"succeed"}, true},
+        {"uploaded waypoint is dropped, its photo files kept", true, {"succeed"}, true},
         {"new waypoint is kept and the failure reported", false, {"failed 40040"}, false},
     };
     api.on("POST", kAddRoute, Reply::json({{"error_code", 40040}}, 404));
@@ -178,9 +178,10 @@ TEST_F(UploadWaypointTest, GoneWaypointIsDroppedOnlyWhenTheServerHadIt) {
         EXPECT_EQ(finished, c.dropped ? 1 : 0);
         EXPECT_EQ(failed, c.dropped ? 0 : 1);
         EXPECT_EQ(holds(*trip, w), !c.dropped);
-        EXPECT_EQ(w->originalImageStored(), !c.dropped);
-        EXPECT_EQ(w->bigImageStored(), !c.dropped);
-        EXPECT_EQ(w->smallImageStored(), !c.dropped);
+        // The files may be the only copy of the photo: they go with the trip's files, not here.
+        EXPECT_TRUE(w->originalImageStored());
+        EXPECT_TRUE(w->bigImageStored());
+        EXPECT_TRUE(w->smallImageStored());
     }
 }
 
