@@ -150,8 +150,11 @@ void OstraTrip::setWithDict(const Json& input) {
                     waypoint->travelId = travelId;
                     waypoint->travelName = name_;
                     waypoint->userInfo = userInfo;
-                    // Bare track points are not shown in the day lists.
-                    if (!waypoint->image_m && !waypoint->hasText()) continue;
+                    // Bare track points are not shown in the day lists; a
+                    // waypoint with any of its photo URLs or a text is.
+                    const bool anyPhoto =
+                        waypoint->image_m || waypoint->image_s || waypoint->image_w320 || waypoint->image_pad;
+                    if (!anyPhoto && !waypoint->hasText()) continue;
                     points.push_back(waypoint);
                     day.waypoints.push_back(std::move(waypoint));
                 }

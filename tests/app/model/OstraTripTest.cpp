@@ -217,6 +217,25 @@ TEST_F(Trip, RefreshKeepsWhatTheAnswerLeavesOut) {
     EXPECT_EQ(trip->mileage, 300);
 }
 
+TEST_F(Trip, DaysKeepAWaypointWithAnyOfItsPhotoUrls) {
+    struct Case {
+        const char* key;
+        uint64_t id;
+    };
+    const std::vector<Case> cases = {{"photo", 1}, {"photo_s", 2}, {"photo_w640", 3}};
+    Json waypoints = Json::array();
+    for (const auto& c : cases)
+        waypoints.push_back({{"id", c.id}, {c.key, "http://p/" + std::to_string(c.id) + ".jpg"}});
+    waypoints.push_back({{"id", 9}, {"track", true}});
+    auto trip = read({{"id", 41}, {"days", {{{"day", 1}, {"date", "2014-05-13"}, {"waypoints", waypoints}}}}});
+    ASSERT_EQ(trip->points.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].key);
+        EXPECT_EQ(trip->points[i]->remoteId, cases[i].id);
+        EXPECT_TRUE(trip->points[i]->hasPhoto());
+    }
+}
+
 TEST_F(Trip, DaysKeepPhotoAndTextWaypointsWithTheHeaderAtRowZero) {
     const Json dict = {
         {"id", 40},
