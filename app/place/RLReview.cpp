@@ -165,10 +165,13 @@ void RLReview::syncWith(SyncBlock success, Block failure) {
     auto self = sharedAs<RLReview>();
     request->delegate = self;  // hears a cancel, so the review is never stuck uploading
     syncRequest_ = request;
-    request->setSucceedBlock([self](std::shared_ptr<OstraJsonResponse> response) {
+    // The change being sent: an edit made while the request runs is newer
+    // and stays pending.
+    const core::Date sentChange = lastModified ? *lastModified : date ? *date : core::Date::now();
+    request->setSucceedBlock([self, sentChange](std::shared_ptr<OstraJsonResponse> response) {
         self->syncing = false;
         self->syncRequest_.reset();
-        self->syncDate = core::Date::now();
+        self->syncDate = sentChange;
         static const Json empty = Json::object();
         const Json* answer = response ? response->responseJSON() : nullptr;
         if (!answer) answer = &empty;

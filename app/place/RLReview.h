@@ -64,7 +64,8 @@ public:
     // changes nothing. No alert.
     void like(bool like, Block success, Block failure);
     // Uploads: POST tips/add/ when never uploaded, tips/update/ with "tip_id"
-    // otherwise. On success: not syncing, sync date now, the answer's "id" as
+    // otherwise. On success: not syncing, as sync date the last-change date
+    // the request was made with (an edit made meanwhile stays pending), the answer's "id" as
     // remote id (an answer without one keeps the id), then `success` with the
     // answer. On failure: not syncing, then `failure`. While an upload of
     // this review runs, a further call sends nothing; its blocks hear the

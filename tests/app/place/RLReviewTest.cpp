@@ -293,6 +293,29 @@ TEST_F(RLReviewRequestTest, OneUploadAtATimeAndEveryCallerHearsItsOutcome) {
     EXPECT_EQ(review->remoteId, 8u);
 }
 
+TEST_F(RLReviewRequestTest, AnEditMadeWhileTheUploadRunsStaysPending) {
+    auto review = std::make_shared<RLReview>();
+    review->text = "First words";
+    api.onSequence("POST", "/tips/add/", {Reply::json({{"id", 8}}).after(0.3), Reply::json({{"id", 8}})});
+    api.on("POST", "/tips/update/", Reply::json({{"id", 8}}));
+    bool done = false;
+    review->syncWith([&](const Json&) { done = true; }, [&] { done = true; });
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tips/add/") == 1; }));
+    core::RunLoop::main().setNow(kNow + 5);
+    review->text = "Second thoughts";
+    review->lastModified = core::Date::now();
+    ASSERT_TRUE(rltest::runUntil([&] { return done; }));
+    EXPECT_EQ(review->remoteId, 8u);
+    EXPECT_EQ(review->syncDate, core::Date(kNow)) << "the change the server was sent";
+    EXPECT_TRUE(review->needSyncToServer()) << "the edit made meanwhile is not on the server";
+
+    done = false;
+    review->syncWith([&](const Json&) { done = true; }, [&] { done = true; });
+    ASSERT_TRUE(rltest::runUntil([&] { return done; }));
+    EXPECT_EQ(api.lastRequest().formValue("content"), "Second thoughts");
+    EXPECT_FALSE(review->needSyncToServer());
+}
+
 TEST_F(RLReviewRequestTest, ACancelledUploadFailsAndFreesTheReview) {
     auto review = std::make_shared<RLReview>();
     api.on("POST", "/tips/add/", Reply::json({{"id", 1}}).after(5));
