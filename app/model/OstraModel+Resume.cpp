@@ -71,10 +71,20 @@ bool OstraModel::currentTripHasOwnContent() const {
     return true;
 }
 
+void OstraModel::abandonPendingDownload() {
+    if (!pendingDownloadId()) return;
+    forgetPendingDownload();
+    if (auto root = rootScreen(rootNavigationController)) OstraModelServices::shared().setSyncingProgress(root, 100);
+}
+
 void OstraModel::syncCurrentTrip() {
     if (!currentUserInfo_) return;
-    // The device's own trip wins, even over a pending download.
-    if (currentTripHasOwnContent()) return;
+    // The device's own trip wins, even over a pending download, which then
+    // will never run: it must not stay "in progress".
+    if (currentTripHasOwnContent()) {
+        abandonPendingDownload();
+        return;
+    }
     if (isSyncingCurrentTrip()) downloadRemoteCurrentTrip();
     else checkRemoteCurrentTrip();
 }
@@ -144,6 +154,7 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
         // a trip that finishes at once forgets the pending id on the way.
         if (currentTripHasOwnContent()) {
             std::fprintf(stderr, "OstraModel: the downloaded trip is dropped: the current trip has content of its own\n");
+            abandonPendingDownload();
             return;
         }
         // Built on the main loop, where the current trip is read and changed.

@@ -213,7 +213,8 @@ public:
     // YES while a download is pending for the signed-in user.
     bool isSyncingCurrentTrip() const;
     // After sign-in: resumes a pending download, else asks the server,
-    // unless the device's current trip has content of its own.
+    // unless the device's current trip has content of its own (a pending
+    // download is then forgotten: it would never run).
     void syncCurrentTrip();
     void checkRemoteCurrentTrip();
     void downloadRemoteCurrentTrip();
@@ -278,6 +279,9 @@ private:
     bool currentTripHasOwnContent() const;
     std::optional<uint64_t> pendingDownloadId() const;
     void forgetPendingDownload();
+    // The signed-in user's pending download will not run: forgets it and
+    // ends the progress shown.
+    void abandonPendingDownload();
     void switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip);
     // trips.json for these trips; not rewritten when its text is the same.
     void writeTripsInfo(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips);

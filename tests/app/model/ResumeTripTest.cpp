@@ -106,6 +106,44 @@ TEST_F(ResumeTripTest, DeviceTripWithContentOfItsOwnIsNeverReplaced) {
     }
 }
 
+TEST_F(ResumeTripTest, APendingDownloadThatWillNotRunIsForgottenAndItsProgressEnds) {
+    std::vector<unsigned> shown;
+    OstraModelServices::shared().setSyncingProgress = [&](const std::shared_ptr<ui::ViewController>&, unsigned p) {
+        shown.push_back(p);
+    };
+    api.on("GET", "/accounts/trips/resumable/500/",
+           Reply::json(tripAnswer(500, "Server trip", Json::array({{{"id", 3}, {"text", "note"}}}))));
+    struct Case {
+        const char* what;
+        bool contentBeforeSync;  // else the content comes while the answer is on its way
+    };
+    for (const Case& c : {Case{"own content before the sync", true}, Case{"own content before the answer", false}}) {
+        SCOPED_TRACE(c.what);
+        relaunch();
+        shown.clear();
+        auto model = signedIn();
+        model->rootNavigationController = ui::NavigationController::create(std::make_shared<ui::ViewController>());
+        auto trip = model->currentTripInfo();
+        defaults()->setObject(Json(500), DEFAULTS_SYNC_TRIP_ID);
+        defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+        ASSERT_TRUE(model->isSyncingCurrentTrip());
+        if (c.contentBeforeSync) {
+            trip->points.push_back(point(core::Date::now().timeIntervalSince1970(), 2));
+            for (int i = 0; i < 3; ++i) model->syncCurrentTrip();
+        } else {
+            model->syncCurrentTrip();
+            trip->points.push_back(point(core::Date::now().timeIntervalSince1970(), 2));
+            ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() == 1 && !requestsInFlight(model); }));
+        }
+        EXPECT_FALSE(model->isSyncingCurrentTrip());
+        EXPECT_TRUE(defaults()->objectForKey(DEFAULTS_SYNC_TRIP_ID).is_null());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), 100u) << "the download progress is hidden";
+        EXPECT_EQ(model->currentTripInfo(), trip);
+        api.clearRequests();
+    }
+}
+
 TEST_F(ResumeTripTest, QuestionWaitsForTutorialAndRecommendedUsersThenNeverExcludes) {
     bool tutorial = true;
     OstraModelServices::shared().tutorialIsPlaying = [&] { return tutorial; };
