@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <unistd.h>
@@ -125,7 +126,26 @@ size_t removeLeftoverTemporaryFiles(const fs::path& folder) {
     return removed;
 }
 
+namespace {
+std::mutex gUnreadableMutex;
+std::optional<fs::path> gUnreadable;
+std::atomic<bool> gAnyUnreadable{false};
+}  // namespace
+
+void simulateUnreadable(const std::optional<fs::path>& path) {
+    std::lock_guard lock(gUnreadableMutex);
+    gUnreadable = path;
+    gAnyUnreadable = path.has_value();
+}
+
 std::optional<Data> readData(const fs::path& path) {
+    if (gAnyUnreadable) {
+        std::lock_guard lock(gUnreadableMutex);
+        if (gUnreadable && *gUnreadable == path) {
+            errno = EACCES;
+            return std::nullopt;
+        }
+    }
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
     Data out;

@@ -43,6 +43,12 @@ size_t removeLeftoverTemporaryFiles(const fs::path& folder);
 // temporary file, as if the process died mid-write.
 void simulateCrashOnNextWrite(bool enabled);
 
+// Test hook: reads of `path` fail, as for a file this user may not read
+// (tests run as root, for whom permissions never refuse a read). nullopt
+// ends it.
+void simulateUnreadable(const std::optional<fs::path>& path);
+
+// nullopt when the file is missing or cannot be read.
 std::optional<Data> readData(const fs::path& path);
 std::optional<std::string> readText(const fs::path& path);
 

@@ -1,6 +1,8 @@
 #include "platform/core/UserDefaults.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Digest.h"
 #include "platform/core/Json.h"
@@ -63,7 +65,16 @@ void UserDefaults::loadLocked() {
     if (!fileExists(file_)) return;
     auto bytes = readData(file_);
     if (!bytes) {
-        loadError_ = Error(kDomain, 1, "cannot read " + file_.string());
+        // Unreadable is not empty: a write now would replace the user's
+        // values. Kept aside like a broken file; if even that fails, nothing
+        // is written over it.
+        const std::string why = std::strerror(errno ? errno : EIO);
+        auto aside = keepAside(file_);
+        if (!aside) writeRefused_ = true;
+        loadError_ = Error(kDomain, 1,
+                           "cannot read " + file_.string() + " (" + why + ")" +
+                               (aside ? ", kept as " + aside->filename().string()
+                                      : ", could not be moved aside: nothing is written over it"));
         return;
     }
     std::string problem;
@@ -202,6 +213,7 @@ Status UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     loadLocked();
     if (!dirty_) return {};
+    if (writeRefused_) return Error(kDomain, 3, "not written: " + file_.string() + " could not be read");
     Status written = writeAtomically(file_, toPrettyJson(stored_));
     if (written) dirty_ = false;
     return written;

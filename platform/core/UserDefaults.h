@@ -10,12 +10,14 @@
 // (registerDefaults); registered values are never written to disk, so
 // removing a stored key shows the registered value again.
 //
-// The file is read on first use. A file that cannot be read as a JSON object
-// (broken, truncated, empty) gives empty defaults, is moved aside with
-// core::keepAside so the next synchronize() cannot overwrite it, and its
-// error is kept in lastLoadError(). synchronize() writes the stored values
-// whole or not at all; the defaults are also written when the app enters
-// the background or terminates.
+// The file is read on first use. A file that cannot be read (no permission,
+// an I/O error) or not as a JSON object (broken, truncated, empty) gives
+// empty defaults, is moved aside with core::keepAside so the next
+// synchronize() cannot overwrite it, and its error is kept in
+// lastLoadError(); when it cannot even be moved aside, synchronize() never
+// writes over it (and fails). synchronize() writes the stored values whole
+// or not at all; the defaults are also written when the app enters the
+// background or terminates.
 //
 // Threads: every method may be called from any thread.
 #include <cstdint>
@@ -101,6 +103,7 @@ private:
     Json stored_ = Json::object();
     Json registered_ = Json::object();
     bool dirty_ = false;
+    bool writeRefused_ = false;  // the file could be neither read nor moved aside
     std::optional<Error> loadError_;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/http/CookieStorage.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
@@ -30,7 +32,19 @@ CookieStorage::CookieStorage(std::optional<std::filesystem::path> file) : file_(
 
 void CookieStorage::load() {
     auto text = core::readText(*file_);
-    if (!text) return;  // no file yet
+    if (!text) {
+        if (!core::fileExists(*file_)) return;  // no file yet
+        // Unreadable is not empty: the next save would replace the stored
+        // cookies (the session among them). Kept aside; if even that fails,
+        // nothing is written over it.
+        const std::string why = std::strerror(errno ? errno : EIO);
+        auto aside = core::keepAside(*file_);
+        if (!aside) writeRefused_ = true;
+        loadError_ = core::Error("http.cookies", 2,
+                                 "Cookie file " + file_->string() + " cannot be read (" + why + ")" +
+                                     (aside ? "; kept as " + aside->string() : "; nothing is written over it"));
+        return;
+    }
     auto parsed = core::parseJson(*text);
     const Json* list = nullptr;
     if (parsed.ok()) {
@@ -57,6 +71,10 @@ void CookieStorage::load() {
 
 void CookieStorage::saveLocked() {
     if (!file_) return;
+    if (writeRefused_) {
+        saveError_ = core::Error("http.cookies", 3, "Cookie file " + file_->string() + " could not be read: not written");
+        return;
+    }
     Json list = Json::array();
     for (const auto& c : cookies_) {
         if (!c.isSessionOnly()) list.push_back(c.properties());

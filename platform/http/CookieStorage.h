@@ -2,8 +2,9 @@
 // The cookie store. The shared store is the one every request uses: cookies
 // of answers go in, matching cookies go out with requests. Cookies with an
 // expiry date are kept across launches in Library/Cookies.json (written
-// whole on every change); session cookies live in memory only. A corrupt
-// file is moved aside and the store starts empty. Thread-safe: the network
+// whole on every change); session cookies live in memory only. A corrupt or
+// unreadable file is moved aside and the store starts empty; one that cannot
+// be moved aside is never written over. Thread-safe: the network
 // thread reads and writes it while the main thread does.
 #include <filesystem>
 #include <memory>
@@ -59,6 +60,7 @@ private:
     std::vector<Cookie> cookies_;
     std::optional<core::Error> loadError_;
     std::optional<core::Error> saveError_;
+    bool writeRefused_ = false;  // the file could be neither read nor moved aside
 };
 
 }  // namespace http

@@ -166,6 +166,44 @@ TEST_F(UserDefaultsTest, BrokenFilesReadAsEmptyAndAreKeptAside) {
     }
 }
 
+TEST_F(UserDefaultsTest, AnUnreadableFileIsNeverWrittenOver) {
+    const std::string before = R"({"authorizationString": "token", "7-MH": {"$data": "AAEC"}})";
+    struct Case {
+        const char* what;
+        bool roomToMoveAside;  // else every ".broken-<n>" name is taken
+    };
+    for (const Case& c : {Case{"kept aside", true}, Case{"nowhere to keep it", false}}) {
+        SCOPED_TRACE(c.what);
+        relaunch();
+        for (const auto& name : core::listDirectory(core::AppHome::preferences()))
+            core::removeItem(core::AppHome::preferences() / name);
+        ASSERT_TRUE(core::writeAtomically(file(), before));
+        if (!c.roomToMoveAside)
+            for (int n = 1; n < 1000; ++n)
+                ASSERT_TRUE(core::writeAtomically(file().string() + ".broken-" + std::to_string(n), std::string("x")));
+
+        core::simulateUnreadable(file());
+        auto d = defaults();
+        d->setBool(true, "geo_skip");
+        auto error = d->lastLoadError();
+        core::simulateUnreadable(std::nullopt);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, "core.defaults");
+
+        if (c.roomToMoveAside) {
+            EXPECT_TRUE(d->synchronize());
+            EXPECT_EQ(core::readText(file().string() + ".broken-1"), before);
+            relaunch();
+            EXPECT_TRUE(defaults()->boolForKey("geo_skip"));
+        } else {
+            EXPECT_FALSE(d->synchronize()) << "writing would replace values it could not read";
+            EXPECT_EQ(core::readText(file()), before);
+            relaunch();
+            EXPECT_EQ(defaults()->stringForKey("authorizationString"), "token") << "readable again: nothing lost";
+        }
+    }
+}
+
 TEST_F(UserDefaultsTest, NoFileMeansEmptyWithoutError) {
     EXPECT_TRUE(defaults()->dictionaryRepresentation().empty());
     EXPECT_FALSE(defaults()->lastLoadError());

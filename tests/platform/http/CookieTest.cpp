@@ -250,6 +250,22 @@ TEST_F(CookieExchange, CorruptCookieFileIsKeptAsideNotFatal) {
     EXPECT_FALSE(CookieStorage::shared()->loadError());
 }
 
+TEST_F(CookieExchange, AnUnreadableCookieFileIsKeptAsideNotWrittenOver) {
+    std::filesystem::path file = core::AppHome::library() / "Cookies.json";
+    CookieStorage::shared()->setCookie(makeCookie("sessionid", "signed-in", "127.0.0.1", "/", now() + 1000));
+    const auto before = core::readText(file);
+    ASSERT_TRUE(before);
+
+    core::resetProcessState();
+    core::simulateUnreadable(file);
+    auto store = CookieStorage::shared();
+    core::simulateUnreadable(std::nullopt);
+    ASSERT_TRUE(store->loadError());
+    store->setCookie(makeCookie("other", "1", "127.0.0.1", "/", now() + 100));
+    EXPECT_EQ(core::readText(core::AppHome::library() / "Cookies.json.broken-1"), before)
+        << "the session the file held is kept";
+}
+
 TEST_F(CookieExchange, InterruptedSaveKeepsThePreviousFile) {
     auto store = CookieStorage::shared();
     store->setCookie(makeCookie("sessionid", "old", "127.0.0.1", "/", now() + 100));
