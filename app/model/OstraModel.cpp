@@ -342,10 +342,22 @@ void OstraModel::saveForOfflineMode() {
 void OstraModel::loadDataForOfflineMode() {
     if (isLoginSessionValid()) {
         std::shared_ptr<OstraUserInfo> user;
-        if (auto data = defaults()->dataForKey(kOstraCurrentUserKey)) {
+        auto d = defaults();
+        if (auto data = d->dataForKey(kOstraCurrentUserKey)) {
             auto restored = core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraUserInfo>(*data);
-            if (restored) user = *restored;
-            else logLine("the saved user cannot be read: " + restored.error().description());
+            if (restored) {
+                user = *restored;
+            } else {
+                // Signed out, but what could not be read is kept, never erased by the next save.
+                auto aside = d->keepAside(kOstraCurrentUserKey);
+                (void)d->synchronize();
+                logLine("the saved user cannot be read: " + restored.error().description() +
+                        (aside ? ", kept under " + *aside : std::string()));
+            }
+        } else if (!core::isMissing(d->objectForKey(kOstraCurrentUserKey))) {
+            auto aside = d->keepAside(kOstraCurrentUserKey);
+            (void)d->synchronize();
+            logLine("the saved user is not archived data" + (aside ? ", kept under " + *aside : std::string()));
         }
         setCurrentUserInfo(user);
         if (user) {

@@ -174,7 +174,9 @@ public:
     // Without one: removes "currentuser".
     void saveForOfflineMode();
     // Restores the user while the session cookie has more than 4 days left
-    // (then userDidLogin); otherwise signs out a user held in memory.
+    // (then userDidLogin); otherwise signs out a user held in memory. A
+    // stored user that cannot be decoded leaves nobody signed in and is kept
+    // under "currentuser.broken-<n>", never erased.
     void loadDataForOfflineMode();
     // Puts the current trip (or nothing) under the user's id in app.data,
     // keeping other users' entries, then writes trips.json. An app.data that

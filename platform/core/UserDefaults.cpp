@@ -195,6 +195,21 @@ void UserDefaults::setData(const Data& value, const std::string& key) { setObjec
 
 void UserDefaults::removeObjectForKey(const std::string& key) { setObject(Json(), key); }
 
+std::optional<std::string> UserDefaults::keepAside(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    auto it = stored_.find(key);
+    if (it == stored_.end()) return std::nullopt;
+    for (int n = 1;; ++n) {
+        std::string aside = key + ".broken-" + std::to_string(n);
+        if (stored_.contains(aside)) continue;
+        stored_[aside] = std::move(*it);
+        stored_.erase(key);
+        dirty_ = true;
+        return aside;
+    }
+}
+
 void UserDefaults::registerDefaults(const Json& defaults) {
     if (!defaults.is_object()) return;
     std::lock_guard lock(mutex_);

@@ -73,6 +73,10 @@ public:
     void setDate(std::optional<Date> value, const std::string& key);  // nullopt removes
     void setData(const Data& value, const std::string& key);
     void removeObjectForKey(const std::string& key);
+    // Moves the stored value of `key` to the first free "<key>.broken-<n>"
+    // (n from 1) and returns that key; nullopt when nothing is stored. For
+    // a value the app can no longer decode: kept, never erased.
+    std::optional<std::string> keepAside(const std::string& key);
 
     // Adds (or replaces) the fallback values of the keys of `defaults` (an
     // object). They live in memory only.

@@ -64,6 +64,22 @@ TEST_F(AppStateTest, SessionCookieDecidesWhetherTheRememberedUserComesBack) {
     }
 }
 
+TEST_F(AppStateTest, AStoredUserThatNoLongerDecodesIsKeptAsideNotErased) {
+    rememberSignIn(makeUser(7), 30);
+    auto bytes = defaults()->dataForKey(kOstraCurrentUserKey);
+    ASSERT_TRUE(bytes && !bytes->empty());
+    (*bytes)[0] ^= 1;  // one flipped bit
+    defaults()->setData(*bytes, kOstraCurrentUserKey);
+    ASSERT_TRUE(defaults()->synchronize().ok());
+    relaunch();
+
+    auto model = launch();
+    EXPECT_EQ(model->currentUserInfo(), nullptr);
+    model->saveForOfflineMode();  // signed out: what it stores for nobody
+    relaunch();
+    EXPECT_EQ(defaults()->dataForKey(std::string(kOstraCurrentUserKey) + ".broken-1"), bytes);
+}
+
 TEST_F(AppStateTest, ReturningWithThreeDaysLeftSignsTheUserOutAndKeepsTheTrip) {
     rememberSignIn(makeUser(42), 5);
     auto model = launch();
