@@ -584,14 +584,19 @@ namespace {
 using Conversations = std::map<std::string, std::vector<std::shared_ptr<OstraMessage>>>;
 
 // The history is kept as {"users": [other user ids], "<id>": [messages]}.
-Conversations readConversations(const std::string& key) {
+// nullopt when a stored history cannot be read.
+std::optional<Conversations> readConversations(const std::string& key) {
     Conversations conversations;
-    auto data = core::UserDefaults::standardUserDefaults()->dataForKey(key);
-    if (!data) return conversations;
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    auto data = defaults->dataForKey(key);
+    if (!data) {
+        if (core::isMissing(defaults->objectForKey(key))) return conversations;
+        return std::nullopt;
+    }
     auto coder = core::KeyedUnarchiver::forReadingWithData(*data);
-    if (!coder) return conversations;
+    if (!coder) return std::nullopt;
     const Json users = (*coder)->decodeJsonForKey("users");
-    if (!users.is_array()) return conversations;
+    if (!users.is_array()) return std::nullopt;
     for (const auto& user : users) {
         if (!user.is_string()) continue;
         conversations[user.get<std::string>()] = (*coder)->decodeArrayOfClass<OstraMessage>(user.get<std::string>());
@@ -603,8 +608,9 @@ Conversations readConversations(const std::string& key) {
 
 std::optional<std::vector<std::shared_ptr<OstraMessage>>> OstraLocalCache::messageHistoryWithUserId(uint64_t userId) {
     auto conversations = readConversations(ownUserIdText() + "-MH");
-    auto it = conversations.find(idText(userId));
-    if (it == conversations.end() || it->second.empty()) return std::nullopt;
+    if (!conversations) return std::nullopt;
+    auto it = conversations->find(idText(userId));
+    if (it == conversations->end() || it->second.empty()) return std::nullopt;
     auto& messages = it->second;
     if (messages.size() > kMessageHistoryShown)
         messages.erase(messages.begin(), messages.end() - static_cast<std::ptrdiff_t>(kMessageHistoryShown));
@@ -614,7 +620,11 @@ std::optional<std::vector<std::shared_ptr<OstraMessage>>> OstraLocalCache::messa
 void OstraLocalCache::setMessages(const std::vector<std::shared_ptr<OstraMessage>>& messages, uint64_t receiverId) {
     if (messages.empty()) return;
     const std::string key = ownUserIdText() + "-MH";
-    auto conversations = readConversations(key);
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    auto stored = readConversations(key);
+    // Histories that cannot be read are kept aside, not replaced by this one.
+    if (!stored) (void)defaults->keepAside(key);
+    Conversations conversations = stored.value_or(Conversations{});
     conversations[idText(receiverId)] = messages;
 
     core::KeyedArchiver archiver;
@@ -626,7 +636,6 @@ void OstraLocalCache::setMessages(const std::vector<std::shared_ptr<OstraMessage
     archiver.encodeJson(users, "users");
     auto data = archiver.encodedData();
     if (!data) return;  // keep what was stored
-    auto defaults = core::UserDefaults::standardUserDefaults();
     defaults->setData(*data, key);
     (void)defaults->synchronize();
 }

@@ -128,7 +128,8 @@ public:
     // fewer); nullopt when nothing is stored.
     std::optional<std::vector<std::shared_ptr<OstraMessage>>> messageHistoryWithUserId(uint64_t userId);
     // Stores the whole array for that user under "<own id>-MH" (nothing for an
-    // empty array) and synchronizes.
+    // empty array) and synchronizes. A stored value that cannot be read is
+    // kept under "<own id>-MH.broken-<n>" first, never replaced.
     void setMessages(const std::vector<std::shared_ptr<OstraMessage>>& messages, uint64_t receiverId);
     // The value under "<own id>-<other id>-FIRST_MID" (null when none).
     Json oldestMessageIdWithUserId(uint64_t userId);

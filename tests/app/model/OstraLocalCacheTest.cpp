@@ -520,6 +520,24 @@ TEST_F(MessageHistoryTest, ConversationsAreKeptPerUserAndPerSignedInUser) {
     EXPECT_FALSE(cache->messageHistoryWithUserId(99).has_value());
 }
 
+TEST_F(MessageHistoryTest, AHistoryThatCannotBeReadIsKeptAsideNotReplaced) {
+    signIn(7);
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    const std::vector<std::pair<std::string, Json>> cases = {
+        {"damaged archive", core::UserDefaults::dataValue(core::Data{'{', '"', '$'})},
+        {"not bytes", Json("histories")},
+    };
+    for (const auto& [what, stored] : cases) {
+        SCOPED_TRACE(what);
+        defaults->removeObjectForKey("7-MH.broken-1");
+        defaults->setObject(stored, "7-MH");
+        EXPECT_FALSE(cache->messageHistoryWithUserId(99).has_value());
+        cache->setMessages(messages(2), 99);
+        EXPECT_EQ(defaults->objectForKey("7-MH.broken-1"), stored);
+        EXPECT_EQ(cache->messageHistoryWithUserId(99)->size(), 2u);
+    }
+}
+
 TEST_F(MessageHistoryTest, OldestMessageIdIsKeptPerConversation) {
     signIn(7);
     EXPECT_TRUE(cache->oldestMessageIdWithUserId(99).is_null());
