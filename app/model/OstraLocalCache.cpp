@@ -173,13 +173,15 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
         fragment.error = data.error();
         return fragment;
     }
-    const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-    if (!text.starts_with(kArchiveHead) || !text.ends_with(kArchiveTail) ||
-        text.find(R"("$id":)") != std::string_view::npos) {
+    // The document up to its checksum member: the head, the point, "}".
+    const auto text = core::KeyedArchiver::checkedBytes(
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    if (!text || !text->starts_with(kArchiveHead) || !text->ends_with('}') ||
+        text->find(R"("$id":)") != std::string_view::npos) {
         fragment.piecewise = false;  // objects shared inside it: only the whole archive numbers them right
         return fragment;
     }
-    fragment.bytes = text.substr(kArchiveHead.size(), text.size() - kArchiveHead.size() - kArchiveTail.size());
+    fragment.bytes = text->substr(kArchiveHead.size(), text->size() - kArchiveHead.size() - 1);
     // A place is an object of its own that may change in place; a subclass may archive more.
     if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) {
         using Values = Fragment::Values;
@@ -299,7 +301,7 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::takeSnapshot(bool with
 
 core::Result<core::Data> OstraLocalCache::archiveOf(const Snapshot& snapshot) {
     if (snapshot.whole) return *snapshot.whole;
-    size_t size = kArchiveHead.size() + kArchiveTail.size() + 2 + snapshot.runs.size();
+    size_t size = kArchiveHead.size() + kArchiveTail.size() + 2 + snapshot.runs.size() + 32;  // 32: the checksum
     for (const auto& run : snapshot.runs) size += run->size();
     core::Data data;
     data.reserve(size);
@@ -312,6 +314,7 @@ core::Result<core::Data> OstraLocalCache::archiveOf(const Snapshot& snapshot) {
     }
     data.push_back(']');
     append(kArchiveTail);
+    core::KeyedArchiver::appendChecksum(data);  // on the writer's thread, not the main loop
     return data;
 }
 

@@ -155,7 +155,17 @@ OstraTrip::OstraTrip(core::KeyedUnarchiver& coder) : OstraTrip(FromArchive{}) {
 }
 
 std::shared_ptr<OstraTrip> OstraTrip::initWithCoder(core::KeyedUnarchiver& coder) {
-    return std::make_shared<OstraTrip>(coder);
+    // The local id names the trip's points file and photo files: one that
+    // cannot be read is a read failure, never guessed (the trip would come
+    // back as trip 0, without its points). Only an archive older than the
+    // key falls back to the server id, as long as there is one.
+    const size_t problems = coder.problems().size();
+    (void)coder.decodeUInt64ForKey("id");
+    if (coder.containsValueForKey("localid")) (void)coder.decodeUInt64ForKey("localid");
+    if (coder.problems().size() != problems) return nullptr;
+    auto trip = std::make_shared<OstraTrip>(coder);
+    if (trip->localId == 0) return nullptr;
+    return trip;
 }
 
 void OstraTrip::encodeWithCoder(core::KeyedArchiver& coder) const {

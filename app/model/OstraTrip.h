@@ -121,6 +121,9 @@ public:
     // Restores from the keyed archive (see encodeWithCoder): starts from empty
     // values, not the creation defaults, and never holds points.
     explicit OstraTrip(core::KeyedUnarchiver& coder);
+    // As above; nullptr (a read failure) when "id" or "localid" holds no
+    // id, or the local id comes out 0 ("localid" nil, or missing without a
+    // server id to fall back to).
     static std::shared_ptr<OstraTrip> initWithCoder(core::KeyedUnarchiver& coder);
     // The photo download is cancelled first: none of its callbacks reaches
     // the trip afterwards.

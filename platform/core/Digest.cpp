@@ -1,5 +1,7 @@
 #include "platform/core/Digest.h"
 
+#include <array>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -84,6 +86,21 @@ uint32_t stableHash32(std::string_view bytes) {
         h *= 16777619u;
     }
     return h;
+}
+
+uint32_t crc32(std::string_view bytes, uint32_t crc) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
 }
 
 uint32_t randomUInt32() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/Digest.h"
 
@@ -313,7 +314,7 @@ Result<Data> KeyedArchiver::encodedData() const {
     auto ids = ids_;
     std::sort(ids.begin(), ids.end());
     Data data;
-    data.reserve(head.size() + out_.size() + ids.size() * 16 + 2);
+    data.reserve(head.size() + out_.size() + ids.size() * 16 + 2 + 32);  // 32: the checksum member
     auto append = [&data](std::string_view s) { data.insert(data.end(), s.begin(), s.end()); };
     append(head);
     // Objects met more than once get their "$id" first in their own braces.
@@ -328,7 +329,41 @@ Result<Data> KeyedArchiver::encodedData() const {
     }
     append(std::string_view(out_).substr(from));
     append("}}");
+    appendChecksum(data);
     return data;
+}
+
+namespace {
+// The checksum member: this, 8 hex digits, then "\"}".
+constexpr std::string_view kChecksumHead = R"(,"$checksum":")";
+constexpr size_t kChecksumLength = kChecksumHead.size() + 8 + 2;
+}  // namespace
+
+void KeyedArchiver::appendChecksum(Data& archive) {
+    if (archive.empty() || archive.back() != '}') return;
+    archive.pop_back();
+    const uint32_t crc = crc32(std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size()));
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", crc);
+    archive.insert(archive.end(), kChecksumHead.begin(), kChecksumHead.end());
+    archive.insert(archive.end(), hex, hex + 8);
+    archive.push_back('"');
+    archive.push_back('}');
+}
+
+std::optional<std::string_view> KeyedArchiver::checkedBytes(std::string_view archive) {
+    if (archive.size() < kChecksumLength || !archive.ends_with("\"}")) return std::nullopt;
+    const size_t at = archive.size() - kChecksumLength;
+    if (archive.substr(at, kChecksumHead.size()) != kChecksumHead) return std::nullopt;
+    return archive.substr(0, at);
+}
+
+std::optional<bool> KeyedArchiver::checksumMatches(std::string_view archive) {
+    auto covered = checkedBytes(archive);
+    if (!covered) return std::nullopt;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", crc32(*covered));
+    return archive.substr(covered->size() + kChecksumHead.size(), 8) == std::string_view(hex, 8);
 }
 
 Result<Data> KeyedArchiver::archivedDataWithRootObject(const std::shared_ptr<const Archivable>& root) {

@@ -21,6 +21,13 @@
 // {"$real": "nan" | "inf" | "-inf"}. Keys written by a class that start with
 // "$" are stored with one more "$" in front.
 //
+// Integrity: every archive written ends with a CRC-32 (core::crc32) of all
+// the bytes before its member
+//   ..."$top":{...},"$checksum":"<8 lower-case hex digits>"}
+// Archives written before the checksum existed have none and read as they
+// always did; one whose checksum does not match, or whose top level holds a
+// member other than these four, is damaged (see KeyedUnarchiver).
+//
 // Cycles cannot be rebuilt through factories, so encoding one is an error, as
 // is encoding an object of an unregistered class or nesting deeper than
 // kMaxArchiveDepth objects.
@@ -31,6 +38,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +72,7 @@ enum class ArchiveError {
     WrongClass = 7,    // the root is not of the class asked for
     EncodeFailed = 8,  // unregistered class, cycle or too deep while encoding
     WriteFailed = 9,   // the file could not be written (the old one is intact)
+    Damaged = 10,      // the checksum does not match: changed after it was written
 };
 
 // Something that can be written to a keyed archive.
@@ -150,7 +159,7 @@ public:
     // Plain JSON (texts, numbers, arrays and dictionaries of them), kept as is.
     void encodeJson(const Json& value, const std::string& key);
 
-    // The archive so far, or the first problem met while encoding.
+    // The archive so far, with its checksum, or the first problem met while encoding.
     Result<Data> encodedData() const;
     const std::vector<Error>& errors() const { return errors_; }
 
@@ -172,6 +181,17 @@ public:
 
     // How a key is stored: keys starting with "$" get one more "$".
     static std::string escapeKey(const std::string& key);
+
+    // For writers that assemble an archive's text themselves: appends the
+    // checksum member to a document that ends with its closing "}".
+    static void appendChecksum(Data& archive);
+    // The bytes an archive's checksum covers: its text before the checksum
+    // member (so without that member and without the closing "}"). nullopt
+    // when the text does not end with a checksum member.
+    static std::optional<std::string_view> checkedBytes(std::string_view archive);
+    // Whether the checksum member matches the bytes before it; nullopt when
+    // the text does not end with one (an archive from before checksums).
+    static std::optional<bool> checksumMatches(std::string_view archive);
 
 private:
     // The archive is written as text while encoding, rather than built as a

@@ -64,10 +64,20 @@ KeyedUnarchiver::KeyedUnarchiver(Json document) : document_(std::move(document))
 
 Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(const Data& data) {
     if (data.empty()) return archiveError(ArchiveError::Empty, "empty archive");
-    auto parsed = parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    const std::optional<bool> checksum = KeyedArchiver::checksumMatches(text);
+    if (checksum == false) return archiveError(ArchiveError::Damaged, "damaged archive: the checksum does not match");
+    auto parsed = parseJson(text);
     if (!parsed) return archiveError(ArchiveError::Broken, "broken archive: " + parsed.error().message);
     const Json& doc = *parsed;
     if (!doc.is_object()) return archiveError(ArchiveError::NotAnArchive, "not a keyed archive");
+    // A damaged checksum member reads as some other member, or as one that
+    // does not end the text: neither is what a writer makes.
+    for (const auto& [key, value] : doc.items()) {
+        if (key == "$archiver" || key == "$version" || key == "$top") continue;
+        if (key == "$checksum" && checksum) continue;
+        return archiveError(ArchiveError::Damaged, "damaged archive: unexpected top-level member \"" + key + "\"");
+    }
     auto archiver = doc.find("$archiver");
     auto top = doc.find("$top");
     if (archiver == doc.end() || *archiver != "RLKeyedArchiver" || top == doc.end() || !top->is_object())

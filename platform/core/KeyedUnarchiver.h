@@ -6,12 +6,15 @@
 // gives the default (0, false, empty text, nullopt, nullptr, empty list); a
 // value of the wrong type, a number out of range, an unknown class or a
 // broken reference also gives the default and is noted in problems(), and
-// decoding goes on. Only a file or buffer that is not an archive at all, or
-// whose root cannot be made, is an error.
+// decoding goes on. Only a file or buffer that is not an archive at all, one
+// damaged after it was written (its checksum does not match, or its top
+// level holds a stranger; see KeyedArchiver.h), or one whose root cannot be
+// made, is an error. Archives without a checksum (written before it
+// existed) are read as they always were.
 //
 // The ...WithFile functions move a file that exists but does not hold the
-// archive asked for (empty, broken, truncated, not an archive, unknown or
-// wrong root class) aside with core::keepAside, so a later save cannot
+// archive asked for (empty, broken, truncated, damaged, not an archive,
+// unknown or wrong root class) aside with core::keepAside, so a later save cannot
 // overwrite what might still be rescued; the error message names the kept
 // file.
 #include <cstdint>

@@ -180,12 +180,45 @@ TEST_F(TripArchive, OlderArchivesGetTheFallbacks) {
 }
 
 TEST_F(TripArchive, WrongTypesInAnArchiveGiveDefaults) {
-    auto trip = restore({{"id", "many"}, {"name", 5}, {"cities", "Lhasa"}, {"flies", 3}, {"privacy", "x"}});
+    auto trip = restore({{"id", 0}, {"localid", 1400000000}, {"name", 5}, {"cities", "Lhasa"}, {"flies", 3},
+                         {"privacy", "x"}});
     ASSERT_NE(trip, nullptr);
     EXPECT_EQ(trip->travelId, 0u);
+    EXPECT_EQ(trip->localId, 1400000000u);
     EXPECT_TRUE(trip->cities.empty());
     EXPECT_TRUE(trip->flies.empty());
     EXPECT_EQ(trip->privacy, 0);
+}
+
+TEST_F(TripArchive, AnIdentityThatCannotBeReadIsAReadFailureNotAGuess) {
+    // The local id names the trip's points and photos, the server id says
+    // whether it exists there: guessed, the trip comes back empty or is
+    // created on the server a second time.
+    struct Case {
+        const char* what;
+        Json keys;
+        std::optional<uint64_t> localId;  // nullopt: the archive is refused
+    };
+    const std::vector<Case> cases = {
+        {"both ids", {{"id", 7}, {"localid", 1400000000}}, 1400000000},
+        {"older archive without a local id", {{"id", 7}}, 7},
+        {"local trip", {{"id", 0}, {"localid", 1400000000}}, 1400000000},
+        {"local id key damaged", {{"id", 0}, {"lmcalid", 1400000000}}, std::nullopt},
+        {"local id nil", {{"id", 0}, {"localid", nullptr}}, std::nullopt},
+        {"local id of another type", {{"id", 0}, {"localid", "1400000000x"}}, std::nullopt},
+        {"server id of another type", {{"id", "many"}, {"localid", 1400000000}}, std::nullopt},
+        {"server id beyond 64 bits", {{"id", -3}, {"localid", 1400000000}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json root = c.keys;
+        root["$class"] = "OstraTrip";
+        const std::string text =
+            Json{{"$archiver", "RLKeyedArchiver"}, {"$version", 1}, {"$top", {{"root", root}}}}.dump();
+        auto result = core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraTrip>(core::Data(text.begin(), text.end()));
+        ASSERT_EQ(result.ok(), c.localId.has_value());
+        if (c.localId) EXPECT_EQ((*result)->localId, *c.localId);
+    }
 }
 
 // --- Track-point rows ----------------------------------------------------------

@@ -444,6 +444,60 @@ TEST_F(KeyedArchiverTest, BadFilesGiveErrorsAndAreKeptAside) {
     }
 }
 
+TEST_F(KeyedArchiverTest, EveryFlippedBitOfAWrittenArchiveIsCaught) {
+    auto written = KeyedArchiver::archivedDataWithRootObject(sampleWaypoint());
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(KeyedUnarchiver::unarchiveObjectOfClassWithData<ArchWaypoint>(*written));
+    size_t accepted = 0;
+    std::string firstAccepted;
+    for (size_t i = 0; i < written->size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            Data damaged = *written;
+            damaged[i] ^= static_cast<uint8_t>(1u << bit);
+            if (KeyedUnarchiver::unarchiveObjectOfClassWithData<ArchWaypoint>(damaged).ok()) {
+                if (accepted++ == 0) firstAccepted = "byte " + std::to_string(i) + " bit " + std::to_string(bit);
+            }
+        }
+    }
+    EXPECT_EQ(accepted, 0u) << "first accepted: " << firstAccepted;
+}
+
+TEST_F(KeyedArchiverTest, ChecksumsTellDamageApartAndOlderArchivesStillRead) {
+    auto written = KeyedArchiver::archivedDataWithRootObject(sampleWaypoint());
+    ASSERT_TRUE(written);
+    const std::string text = textOf(*written);
+    const auto covered = KeyedArchiver::checkedBytes(text);
+    ASSERT_TRUE(covered);
+    const std::string older = std::string(*covered) + "}";  // as written before checksums
+    struct Case {
+        const char* what;
+        std::string content;
+        std::optional<ArchiveError> expected;  // nullopt: reads
+    };
+    std::string wrongSum = text;
+    wrongSum[wrongSum.size() - 3] = wrongSum[wrongSum.size() - 3] == '0' ? '1' : '0';
+    std::string renamedSum = text;
+    renamedSum.replace(renamedSum.size() - 24, 11, R"(,"$checksun)");
+    const std::vector<Case> cases = {
+        {"as written", text, std::nullopt},
+        {"older, without a checksum", older, std::nullopt},
+        {"checksum of other bytes", wrongSum, ArchiveError::Damaged},
+        {"checksum member renamed", renamedSum, ArchiveError::Damaged},
+        {"checksum not at the end", std::string(*covered) + R"(,"$checksum":"00000000","x":1})", ArchiveError::Damaged},
+        {"stranger at the top", older.substr(0, older.size() - 1) + R"(,"$note":1})", ArchiveError::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = KeyedUnarchiver::unarchiveObjectOfClassWithData<ArchWaypoint>(bytesOf(c.content));
+        ASSERT_EQ(result.ok(), !c.expected);
+        if (c.expected) {
+            EXPECT_EQ(result.error().code, static_cast<int>(*c.expected)) << result.error().message;
+        } else {
+            EXPECT_EQ((*result)->localTrackId, sampleWaypoint()->localTrackId);
+        }
+    }
+}
+
 TEST_F(KeyedArchiverTest, NoFileIsAnErrorThatMovesNothing) {
     auto result = KeyedUnarchiver::unarchiveObjectWithFile(file());
     ASSERT_FALSE(result);
