@@ -563,12 +563,14 @@ core::Status OstraLocalCache::clearUsersNonCurrentTrips() {
 
     {
         std::lock_guard lock(lock_);
+        // Files kept aside by a reader are kept for rescue, never cleared.
+        const auto keptAside = [](const std::string& name) { return name.find(".broken-") != std::string::npos; };
         const auto data = documentRoot();
         for (const auto& name : core::listDirectory(data))
-            if (!keep.count(name)) (void)core::removeItem(data / name);
+            if (!keep.count(name) && !keptAside(name)) (void)core::removeItem(data / name);
         const auto images = imageRoot();
         for (const auto& name : core::listDirectory(images))
-            if (!keep.count(tripPrefixOf(name))) (void)core::removeItem(images / name);
+            if (!keep.count(tripPrefixOf(name)) && !keptAside(name)) (void)core::removeItem(images / name);
     }
     if (dumpTripsInfoToDisk) dumpTripsInfoToDisk();
     return {};

@@ -66,8 +66,8 @@ public:
     // The current trip, or nullptr without one. Called on the main loop.
     std::function<std::shared_ptr<OstraTrip>()> currentTripSource;
     // The trips held in app.data by user id: an empty map when the file is
-    // missing, an error when it exists but cannot be read. The app state's
-    // OstraModel::storedTrips.
+    // missing, an error when it exists but cannot be read or when a damaged
+    // copy is kept aside (the trips it held are unknown). Wired by the app state.
     std::function<core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>>()> storedTrips;
     // Run at the end of clearUsersNonCurrentTrips: the app state's
     // dumpTripsInfoToDisk.
@@ -118,9 +118,10 @@ public:
     void clearAllForTrip(uint64_t tripLocalId);
     // Deletes every points file and photo file that belongs neither to a
     // trip held in app.data (any user, as storedTrips gives them) nor to the
-    // current trip, then runs dumpTripsInfoToDisk. When storedTrips reports
-    // an error (app.data exists but cannot be read), or is not wired, nothing
-    // is deleted and the error is returned.
+    // current trip, then runs dumpTripsInfoToDisk. Files kept aside by a
+    // reader (".broken-<n>") are never deleted. When storedTrips reports an
+    // error (app.data cannot be read, or a damaged copy of it is kept
+    // aside), or is not wired, nothing is deleted and the error is returned.
     core::Status clearUsersNonCurrentTrips();
 
     // --- Message history (user defaults) -------------------------------------

@@ -36,6 +36,7 @@
 #include "platform/http/Reachability.h"
 #include "platform/media/Asset.h"
 #include "platform/outside/CrashReporter.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
@@ -176,7 +177,15 @@ void OstraModel::build() {
             auto self = weak.lock();
             return self ? self->currentTripInfo() : nullptr;
         };
-        localCache->storedTrips = [] { return OstraModel::storedTrips(); };
+        // While a damaged app.data is kept aside, the trips it held are not
+        // known: the store must delete none of their files.
+        localCache->storedTrips = []() -> core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> {
+            if (auto aside = OstraModel::keptAsideTripsArchive())
+                return core::Error(core::kArchiveErrorDomain, int(core::ArchiveError::Damaged),
+                                   "a damaged app.data is kept as " + aside->filename().string() +
+                                       ": the trips it held are not known");
+            return OstraModel::storedTrips();
+        };
         localCache->dumpTripsInfoToDisk = [weak] {
             if (auto self = weak.lock()) self->dumpTripsInfoToDisk();
         };
@@ -408,11 +417,52 @@ void OstraModel::saveTripToDisk() {
     writeTripsInfo(trips);
 }
 
+std::optional<core::fs::path> OstraModel::keptAsideTripsArchive() {
+    const auto path = tripsArchivePath();
+    const std::string prefix = path.filename().string() + ".broken-";
+    for (const auto& name : core::listDirectory(path.parent_path()))
+        if (name.starts_with(prefix)) return path.parent_path() / name;
+    return std::nullopt;
+}
+
+std::shared_ptr<OstraTrip> OstraModel::recoveredTrip() const {
+    if (!currentUserInfo_) return nullptr;
+    auto text = core::readText(tripsInfoPath());
+    if (!text) return nullptr;
+    auto list = core::parseJson(*text);
+    if (!list || !list->is_array()) return nullptr;
+    for (const Json& entry : *list) {
+        // "UserID" is the id, with "(CurrentUserID)" after it for the user signed in then.
+        const Json user = core::stringValue(entry, "UserID");
+        if (core::toId(&user) != currentUserInfo_->userId) continue;
+        const std::string ids = core::stringValue(entry, "TripID(Local|Remote)");
+        const auto bar = ids.find('|');
+        if (bar == std::string::npos) return nullptr;
+        const Json local = ids.substr(0, bar), remote = ids.substr(bar + 1);
+        if (core::toId(&local) == 0) return nullptr;
+        auto trip = std::make_shared<OstraTrip>();
+        trip->localId = core::toId(&local);
+        trip->travelId = core::toId(&remote);
+        // A trip the server has goes on uploading to it, never created twice.
+        trip->setIsCreatedInServer(trip->travelId != 0);
+        trip->shouldUpload = trip->travelId != 0;
+        return trip;
+    }
+    return nullptr;
+}
+
+void OstraModel::tellTripsArchiveDamaged() {
+    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("TRIPS_ARCHIVE_DAMAGED"),
+                                       nullptr, core::localized("GOT_IT"));
+    alert->show();
+}
+
 void OstraModel::loadTripFromDisk() {
     if (!currentUserInfo_) return;
     // A missing app.data is a first sign-in on this device: it reads as no
     // stored trip, so the phone gets its empty trip as on every sign-in.
     std::shared_ptr<OstraTrip> archived;
+    bool recovered = false;
     auto stored = storedTrips();
     if (stored) {
         auto it = stored->find(currentUserInfo_->userId);
@@ -420,9 +470,15 @@ void OstraModel::loadTripFromDisk() {
     } else {
         lastTripsArchiveError = stored.error();
         logLine("app.data cannot be read: " + stored.error().description());
+        // The trip is rebuilt from what trips.json says of it, with its
+        // points from its own file; the damaged file is kept aside at the next save.
+        archived = recoveredTrip();
+        recovered = archived != nullptr;
+        tellTripsArchiveDamaged();
     }
     if (archived) {
-        if (currentTripInfo_ && currentTripInfo_->travelId == archived->travelId) return;
+        if (recovered && currentTripInfo_ && currentTripInfo_->localId == archived->localId) return;
+        if (!recovered && currentTripInfo_ && currentTripInfo_->travelId == archived->travelId) return;
         setCurrentTripInfo(archived);
         currentTripModel->loadPendingItems();
         return;

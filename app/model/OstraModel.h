@@ -183,7 +183,10 @@ public:
     // cannot be read is kept aside first and reported (lastTripsArchiveError).
     void saveTripToDisk();
     // Makes the user's archived trip current (its points from the store), or
-    // a new empty trip (phone) / none (tablet) when none is stored.
+    // a new empty trip (phone) / none (tablet) when none is stored. When
+    // app.data cannot be read, the user is told, and the trip trips.json
+    // lists for the user is rebuilt (its ids, and its points from its points
+    // file) in place of the lost one.
     void loadTripFromDisk();
     // Writes Documents/trips.json from app.data: per entry "UserID",
     // "TripID(Local|Remote)" and "Waypoints" (archives hold no points, so
@@ -203,6 +206,9 @@ public:
     // where it is: callers must not delete anything on that answer).
     static core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> storedTrips();
     static core::fs::path tripsArchivePath();  // Documents/app.data
+    // A damaged app.data kept aside ("app.data.broken-<n>"), if there is one:
+    // while it is there the store deletes no trip's files.
+    static std::optional<core::fs::path> keptAsideTripsArchive();
     static core::fs::path tripsInfoPath();     // Documents/trips.json
     // The last problem with app.data (unreadable, kept aside, not written).
     std::optional<core::Error> lastTripsArchiveError;
@@ -285,6 +291,9 @@ private:
     // ends the progress shown.
     void abandonPendingDownload();
     void switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip);
+    // The signed-in user's trip as trips.json lists it (ids only), or nullptr.
+    std::shared_ptr<OstraTrip> recoveredTrip() const;
+    void tellTripsArchiveDamaged();
     // trips.json for these trips; not rewritten when its text is the same.
     void writeTripsInfo(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips);
 

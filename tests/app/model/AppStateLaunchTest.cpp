@@ -12,6 +12,7 @@
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/CrashReporter.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "tests/app/model/AppStateTestSupport.h"
 
@@ -193,6 +194,58 @@ TEST_F(AppStateTest, UnreadableTripsArchiveIsKeptAsideNotOverwritten) {
     auto stored = OstraModel::storedTrips();
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored->count(5), 1u);
+}
+
+TEST_F(AppStateTest, AnUnreadableTripsArchiveCostsNoFileAndTheTripComesBackFromItsPoints) {
+    rememberSignIn(makeUser(7), 30);
+    uint64_t localId = 0;
+    {
+        auto model = launch();
+        auto trip = model->currentTripInfo();
+        ASSERT_NE(trip, nullptr);
+        trip->travelId = 5150;
+        trip->setIsCreatedInServer(true);
+        localId = trip->localId;
+        const double t0 = core::Date::now().timeIntervalSince1970();
+        for (int i = 0; i < 3; ++i) model->currentTripModel->addNewPoint(point(t0 + i * 60, 2), true);
+        model->saveForOfflineMode();
+    }
+    settle();
+    const auto documents = core::AppHome::documents();
+    const auto pointsFile = documents / "data" / std::to_string(localId);
+    // Photo files of the trip, and a points file a reader once kept aside.
+    const std::vector<fs::path> keep = {pointsFile, documents / "images" / (std::to_string(localId) + "-a-1_bigImg.jpeg"),
+                                        documents / "images" / (std::to_string(localId) + "-a-1_smallImg.jpeg"),
+                                        documents / "data" / "1300000000.broken-1"};
+    for (size_t i = 1; i < keep.size(); ++i) ASSERT_TRUE(core::writeAtomically(keep[i], std::string("kept")).ok());
+    // app.data cut short, as a full disk or a crash of the medium leaves it.
+    const std::string whole = readFile(OstraModel::tripsArchivePath());
+    ASSERT_TRUE(core::writeAtomically(OstraModel::tripsArchivePath(), whole.substr(0, whole.size() / 2)).ok());
+
+    relaunch();
+    const size_t alertsBefore = ui::AlertView::shownAlerts().size();
+    auto model = launch();
+    ASSERT_NE(model->currentUserInfo(), nullptr);
+    auto trip = model->currentTripInfo();
+    ASSERT_NE(trip, nullptr);
+    EXPECT_EQ(trip->localId, localId);
+    EXPECT_EQ(trip->travelId, 5150u) << "a trip the server has is never created there again";
+    EXPECT_TRUE(trip->isCreatedInServer());
+    EXPECT_EQ(trip->points.size(), 3u);
+    ASSERT_EQ(ui::AlertView::shownAlerts().size(), alertsBefore + 1) << "the user is told";
+    EXPECT_TRUE(OstraModel::keptAsideTripsArchive().has_value());
+
+    EXPECT_FALSE(model->localCache->clearUsersNonCurrentTrips().ok());
+    model->userDidLogout();  // now nothing is current
+    settle();
+    EXPECT_FALSE(model->localCache->clearUsersNonCurrentTrips().ok());
+    for (const auto& file : keep) EXPECT_TRUE(core::fileExists(file)) << file;
+
+    relaunch();
+    rememberSignIn(makeUser(7), 30);
+    const size_t alertsAfter = ui::AlertView::shownAlerts().size();
+    EXPECT_EQ(launch()->currentTripInfo()->localId, localId);
+    EXPECT_EQ(ui::AlertView::shownAlerts().size(), alertsAfter) << "told once";
 }
 
 TEST_F(AppStateTest, StoredTripsReportsBrokenArchivesAndReadsMissingAsEmpty) {
