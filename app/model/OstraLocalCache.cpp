@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -21,6 +24,8 @@
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/Bundle.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -45,10 +50,76 @@ OstraLocalCache::OstraLocalCache()
       systemCenter_(core::NotificationCenter::defaultCenter()) {
     memoryWarning_ = systemCenter_->addObserverForName(core::UIApplicationDidReceiveMemoryWarningNotification,
                                                        nullptr, [this](const core::Notification&) { clearMemory(); });
+    // Saves still waiting for their pause would be lost if the app ends or is
+    // suspended meanwhile.
+    // Ending: written here and now. Suspended: snapshotted now and written
+    // in the background task each save holds.
+    leaving_.push_back(systemCenter_->addObserverForName(core::UIApplicationWillTerminateNotification, nullptr,
+                                                         [this](const core::Notification&) { writePendingSavesHere(); }));
+    leaving_.push_back(systemCenter_->addObserverForName(core::UIApplicationDidEnterBackgroundNotification, nullptr,
+                                                         [this](const core::Notification&) {
+                                                             if (requireUpdateDisk_) saveCurrentTripWaypoints();  // a failed save
+                                                             flushRequestedSaves(true);
+                                                             cutPause();
+                                                         }));
+}
+
+namespace {
+// The store whose saves are written at process exit.
+std::weak_ptr<OstraLocalCache>& exitStore() {
+    static std::weak_ptr<OstraLocalCache> store;
+    return store;
+}
+std::mutex& exitStoreLock() {
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
+void OstraLocalCache::saveAtProcessExit(const std::shared_ptr<OstraLocalCache>& store) {
+    // Made first, so they outlive the handler registered after them.
+    exitStoreLock();
+    exitStore();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit([] {
+            std::shared_ptr<OstraLocalCache> store;
+            {
+                std::lock_guard lock(exitStoreLock());
+                store = exitStore().lock();
+            }
+            if (store) store->writePendingSavesHere();
+        });
+    });
+    std::lock_guard lock(exitStoreLock());
+    exitStore() = store;
+}
+
+void OstraLocalCache::writePendingSavesHere() {
+    std::vector<Request> requests;
+    std::vector<std::function<void()>> taskEnds;
+    {
+        std::lock_guard lock(requestLock_);
+        requests.swap(requests_);
+        if (core::RunLoop::main().isMainThread()) taskEnds.swap(requestTaskEnds_);
+    }
+    // The points are the main loop's: snapshot them only there.
+    if (core::RunLoop::main().isMainThread()) {
+        for (auto& request : requests) write(snapshotOf(request.trip->localId, request.trip->points, true, request.sequence));
+        if (requests.empty() && requireUpdateDisk_) doSaveWork();  // the last save failed: once more
+    }
+    std::map<uint64_t, Snapshot> waiting;
+    {
+        std::lock_guard lock(queueLock_);
+        waiting.swap(waitingWrites_);
+    }
+    for (auto& [trip, snapshot] : waiting) write(snapshot);
+    for (auto& end : taskEnds) end();
 }
 
 OstraLocalCache::~OstraLocalCache() {
     systemCenter_->removeObserver(memoryWarning_);
+    for (auto& token : leaving_) systemCenter_->removeObserver(token);
     // Saves asked and never snapshotted end their tasks (on the main loop, which owns the application).
     for (auto& end : requestTaskEnds_) core::dispatchMain(std::move(end));
     cutPause();
@@ -144,6 +215,9 @@ struct OstraLocalCache::Fragment {
     bool photo = false;                // its photo files are written with the points
     std::optional<Values> values;      // what it was made from; none when it must be made again each time
 };
+
+// Less room than this in the photo folder: a failed photo write is a full disk.
+constexpr uintmax_t kFullDiskBytes = 1 << 20;
 
 // After a snapshot that held the main loop for d, the next waits until this
 // many times d has passed: snapshots then take at most 1% of the loop.
@@ -328,13 +402,50 @@ bool OstraLocalCache::claim(uint64_t tripLocalId, uint64_t sequence) {
 void OstraLocalCache::write(const Snapshot& snapshot) {
     std::lock_guard lock(lock_);
     if (!claim(snapshot.tripLocalId, snapshot.sequence)) return;  // a newer save or a clear came first
+    std::optional<core::Error> failure;
     // An archive that could not be made leaves the previous file in place.
     auto archive = archiveOf(snapshot);
-    if (archive.ok()) (void)core::writeAtomically(documentRoot() / idText(snapshot.tripLocalId), *archive);
-    if (snapshot.withPhotos && snapshot.photoPoints) {
-        for (const auto& point : *snapshot.photoPoints) writePhotoFiles(*point);
+    if (!archive.ok()) {
+        failure = archive.error();
+    } else {
+        const auto path = documentRoot() / idText(snapshot.tripLocalId);
+        // Something else in the way (a folder) would fail every save from now on: keep it aside.
+        if (core::isDirectory(path)) (void)core::keepAside(path);
+        if (auto written = core::writeAtomically(path, *archive); !written) failure = written.error();
     }
-    requireUpdateDisk_ = false;
+    if (snapshot.withPhotos && snapshot.photoPoints) {
+        for (const auto& point : *snapshot.photoPoints) {
+            writePhotoFiles(*point);
+            if (!failure && !(point->originalImageStored() && point->bigImageStored() && point->smallImageStored()))
+                failure = core::Error("OstraLocalCache", 2, "the photo files of " + point->localId + " were not written");
+        }
+    }
+    // The points and photos stay in memory; the next save writes them all again.
+    requireUpdateDisk_ = failure.has_value();
+    if (failure) reportWriteFailure(snapshot.tripLocalId, *failure);
+    else lastWriteError_.reset();
+}
+
+void OstraLocalCache::reportWriteFailure(uint64_t tripLocalId, const core::Error& error) {
+    lastWriteError_ = error;
+    std::fprintf(stderr, "OstraLocalCache: trip %llu not saved, kept in memory for the next save: %s\n",
+                 static_cast<unsigned long long>(tripLocalId), error.description().c_str());
+    std::error_code ec;
+    const auto space = std::filesystem::space(imageRootPath_, ec);
+    // A photo write says only that it failed: a folder without room says why.
+    const bool full = (error.domain == "core.files" && error.code == ENOSPC) ||
+                      (error.domain == "OstraLocalCache" && !ec && space.available < kFullDiskBytes);
+    if (!full || toldDiskFull_.exchange(true)) return;
+    core::dispatchMain([] {
+        ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("STORE_DISK_FULL"), nullptr,
+                              core::localized("GOT_IT"))
+            ->show();
+    });
+}
+
+std::optional<core::Error> OstraLocalCache::lastWriteError() {
+    std::lock_guard lock(lock_);
+    return lastWriteError_;
 }
 
 void OstraLocalCache::writePhotoFiles(OstraWaypoint& waypoint) {

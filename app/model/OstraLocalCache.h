@@ -18,6 +18,9 @@
 // about 5 ms a snapshot, so a save reaches the disk within about half a
 // second plus the write).
 // doSaveWork snapshots and writes at once on the calling thread.
+// Saves asked and not yet written are written at once when the application
+// will terminate or enters the background, and at process exit (std::exit
+// or a return from main) for the store given to saveAtProcessExit.
 // Writes run under the store's lock, one after the other, never
 // interleaved, and a snapshot older than one already written (or than a
 // clearAllForTrip of its trip) is dropped rather than written over newer data.
@@ -30,7 +33,10 @@
 // points hold) the whole array is archived at once instead.
 //
 // Files are written whole or not at all; a failed write keeps the previous
-// file. Photo files that exist are never written again.
+// file, is logged (lastWriteError), and keeps the points and photos in
+// memory, so the next save writes them again; the first failure for want of
+// room tells the user once. A folder in the way of the points file is kept
+// aside. Photo files that exist are never written again.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -97,6 +103,10 @@ public:
     // the main loop), then blocks until every background save queued so far
     // has finished (tests, and the app's orderly end).
     void waitForBackgroundSaves();
+    // At process exit, writes on the exiting thread the saves `store` was
+    // asked for and has not written (snapshotted there when it is the main
+    // thread). One store at a time: the app state's; a later call replaces it.
+    static void saveAtProcessExit(const std::shared_ptr<OstraLocalCache>& store);
 
     // --- Reading ------------------------------------------------------------
     // All saved points of the current trip (waypoints included), in stored
@@ -148,8 +158,11 @@ public:
     // Memory warning: nothing to drop.
     void clearMemory() {}
 
-    // NO at creation and after every save.
+    // NO at creation and after every save that wrote everything; YES after
+    // one that failed.
     bool requireUpdateDisk() const { return requireUpdateDisk_; }
+    // Why the last save failed; nullopt once a save wrote everything.
+    std::optional<core::Error> lastWriteError();
     void setRequireUpdateDisk(bool value) { requireUpdateDisk_ = value; }
 
     // Made at creation; starts nothing.
@@ -210,6 +223,8 @@ private:
     void writePhotoFiles(OstraWaypoint& waypoint);
     // Whether a snapshot is newer than what was written or cleared for its trip; records it. Lock held.
     bool claim(uint64_t tripLocalId, uint64_t sequence);
+    // Logs a failed save and, the first time the disk is full, tells the user. Lock held.
+    void reportWriteFailure(uint64_t tripLocalId, const core::Error& error);
     std::optional<gfx::Image> photo(const std::optional<std::string>& waypointId, const char* suffix);
     std::string ownUserIdText() const;
 
@@ -219,6 +234,8 @@ private:
     std::mutex lock_;  // the store's lock: one save or clear at a time
     std::atomic<uint64_t> nextSequence_{1};
     std::map<uint64_t, uint64_t> written_;  // trip local id -> newest sequence written or cleared
+    std::optional<core::Error> lastWriteError_;  // under lock_
+    std::atomic<bool> toldDiskFull_{false};
 
     std::mutex requestLock_;  // the three below
     std::vector<Request> requests_;
@@ -233,6 +250,10 @@ private:
     std::mutex queueLock_;
     std::map<uint64_t, Snapshot> waitingWrites_;  // trip local id -> newest snapshot not yet taken by a writer
 
+    // Writes the saves asked and the snapshots waiting, here and now.
+    void writePendingSavesHere();
+
     core::ObserverToken memoryWarning_;
+    std::vector<core::ObserverToken> leaving_;  // will terminate, did enter background
     std::shared_ptr<core::NotificationCenter> systemCenter_;
 };

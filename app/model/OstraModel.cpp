@@ -168,6 +168,7 @@ void OstraModel::build() {
     // of an earlier process that was killed mid-write left their temporary
     // files behind; nobody else ever removes them.
     localCache = std::make_shared<OstraLocalCache>();
+    OstraLocalCache::saveAtProcessExit(localCache);
     for (const auto& folder : {core::AppHome::documents(), localCache->documentRoot(), localCache->imageRoot(),
                                core::AppHome::library(), core::AppHome::preferences()})
         core::removeLeftoverTemporaryFiles(folder);

@@ -19,6 +19,7 @@ fs::path& rootPath() {
     return p;
 }
 std::atomic<bool> gCrashNextWrite{false};
+std::atomic<bool> gFullDisk{false};
 // A write's temporary file: "<target>.tmp-<pid>-<n>".
 constexpr const char* kTemporaryMark = ".tmp-";
 
@@ -50,6 +51,7 @@ fs::path AppHome::preferences() { return root() / "Library/Preferences"; }
 fs::path AppHome::tmp() { return root() / "tmp"; }
 
 void simulateCrashOnNextWrite(bool enabled) { gCrashNextWrite = enabled; }
+void simulateFullDisk(bool enabled) { gFullDisk = enabled; }
 
 Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
     std::error_code ec;
@@ -65,7 +67,7 @@ Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
     bool crash = gCrashNextWrite.exchange(false);
     if (crash) left = size / 2;
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = gFullDisk ? (errno = ENOSPC, -1) : ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             Error e = ioError("cannot write", tmp);

@@ -42,6 +42,9 @@ size_t removeLeftoverTemporaryFiles(const fs::path& folder);
 // Test hook: when set, the next atomic write fails after writing part of its
 // temporary file, as if the process died mid-write.
 void simulateCrashOnNextWrite(bool enabled);
+// Test hook: while set, every atomic write fails as on a full disk (ENOSPC),
+// leaving the target and no temporary file behind.
+void simulateFullDisk(bool enabled);
 
 // Test hook: reads of `path` fail, as for a file this user may not read
 // (tests run as root, for whom permissions never refuse a read). nullopt

@@ -71,13 +71,6 @@ Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(con
     if (!parsed) return archiveError(ArchiveError::Broken, "broken archive: " + parsed.error().message);
     const Json& doc = *parsed;
     if (!doc.is_object()) return archiveError(ArchiveError::NotAnArchive, "not a keyed archive");
-    // A damaged checksum member reads as some other member, or as one that
-    // does not end the text: neither is what a writer makes.
-    for (const auto& [key, value] : doc.items()) {
-        if (key == "$archiver" || key == "$version" || key == "$top") continue;
-        if (key == "$checksum" && checksum) continue;
-        return archiveError(ArchiveError::Damaged, "damaged archive: unexpected top-level member \"" + key + "\"");
-    }
     auto archiver = doc.find("$archiver");
     auto top = doc.find("$top");
     if (archiver == doc.end() || *archiver != "RLKeyedArchiver" || top == doc.end() || !top->is_object())
@@ -87,6 +80,13 @@ Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(con
         return archiveError(ArchiveError::NotAnArchive, "keyed archive without a version");
     if (version->get<int64_t>() > 1)
         return archiveError(ArchiveError::NotAnArchive, "keyed archive of a newer version (" + version->dump() + ")");
+    // A damaged checksum member reads as some other member, or as one that
+    // does not end the text: neither is what a writer makes.
+    for (const auto& [key, value] : doc.items()) {
+        if (key == "$archiver" || key == "$version" || key == "$top") continue;
+        if (key == "$checksum" && checksum) continue;
+        return archiveError(ArchiveError::Damaged, "damaged archive: unexpected top-level member \"" + key + "\"");
+    }
     return std::unique_ptr<KeyedUnarchiver>(new KeyedUnarchiver(std::move(*parsed)));
 }
 

@@ -69,7 +69,7 @@ void UserDefaults::loadLocked() {
         // values. Kept aside like a broken file; if even that fails, nothing
         // is written over it.
         const std::string why = std::strerror(errno ? errno : EIO);
-        auto aside = keepAside(file_);
+        auto aside = core::keepAside(file_);
         if (!aside) writeRefused_ = true;
         loadError_ = Error(kDomain, 1,
                            "cannot read " + file_.string() + " (" + why + ")" +
@@ -92,7 +92,7 @@ void UserDefaults::loadLocked() {
         }
     }
     // Keep the broken file for inspection; the next write starts afresh.
-    auto aside = keepAside(file_);
+    auto aside = core::keepAside(file_);
     std::string where = aside ? ", kept as " + aside->filename().string() : ", could not be moved aside";
     loadError_ = Error(kDomain, 2, "broken defaults file " + file_.filename().string() + ": " + problem + where);
 }

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
@@ -179,8 +180,7 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsNeverWrittenOver) {
             core::removeItem(core::AppHome::preferences() / name);
         ASSERT_TRUE(core::writeAtomically(file(), before));
         if (!c.roomToMoveAside)
-            for (int n = 1; n < 1000; ++n)
-                ASSERT_TRUE(core::writeAtomically(file().string() + ".broken-" + std::to_string(n), std::string("x")));
+            for (int n = 1; n < 1000; ++n) std::ofstream(file().string() + ".broken-" + std::to_string(n)) << "x";
 
         core::simulateUnreadable(file());
         auto d = defaults();

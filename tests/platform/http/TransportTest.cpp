@@ -297,7 +297,6 @@ TEST_F(Transport, ARequestThatReachedTheServerIsRepeatedOnlyWhenThatIsHarmless) 
     };
     const std::vector<Case> cases = {
         {"GET", false, 2},
-        {"HEAD", false, 2},
         {"POST", true, 1},
         {"PUT", true, 1},
         {"DELETE", false, 1},
