@@ -1,0 +1,71 @@
+#pragma once
+// The current-trip store's test fixture: a store over a temporary app home
+// whose current trip is `trip` (local id 12), and points to fill it with.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/model/OstraLocalCache.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "platform/core/Files.h"
+#include "platform/core/Queues.h"
+#include "platform/graphics/Image.h"
+#include "tests/support/TempHome.h"
+
+namespace localcachetest {
+
+namespace fs = std::filesystem;
+
+class LocalCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        trip = makeTrip(12);
+        cache->currentTripSource = [this] { return trip; };
+    }
+    void TearDown() override { core::waitGlobalIdle(); }
+
+    static std::shared_ptr<OstraTrip> makeTrip(uint64_t localId) {
+        auto t = std::make_shared<OstraTrip>();
+        t->localId = localId;
+        return t;
+    }
+    static std::shared_ptr<OstraWaypoint> photoPoint(uint64_t trip, int n, double date) {
+        auto w = std::make_shared<OstraWaypoint>();
+        w->localId = std::to_string(trip) + "-device-" + std::to_string(n);
+        w->setType(1);
+        w->date = core::Date(date);
+        w->setImage(gfx::Image::fromColor({0.8, 0.2, 0.2, 1}, 640, 480));
+        return w;
+    }
+    static std::shared_ptr<OstraWaypoint> plainPoint(uint64_t trip, int n, int type, double date) {
+        auto w = std::make_shared<OstraWaypoint>();
+        w->localId = std::to_string(trip) + "-device-" + std::to_string(n);
+        w->setType(type);
+        w->date = core::Date(date);
+        if (type == 2) w->note = "note " + std::to_string(n);
+        return w;
+    }
+    fs::path dataFile(uint64_t trip) const { return home.documents() / "data" / std::to_string(trip); }
+    fs::path image(const std::string& localId, const char* kind) const {
+        return home.documents() / "images" / (localId + "_" + kind + "Img.jpeg");
+    }
+    std::vector<std::string> savedIds(uint64_t tripId) {
+        std::vector<std::string> ids;
+        if (auto points = cache->pointsForTrip(tripId))
+            for (const auto& p : *points) ids.push_back(p->localId);
+        return ids;
+    }
+    static void touch(const fs::path& path, const std::string& content = "x") {
+        ASSERT_TRUE(core::writeAtomically(path, content).ok());
+    }
+
+    rltest::TempHome home;
+    std::shared_ptr<OstraLocalCache> cache = std::make_shared<OstraLocalCache>();
+    std::shared_ptr<OstraTrip> trip;
+};
+
+}  // namespace localcachetest
