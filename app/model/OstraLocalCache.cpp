@@ -587,6 +587,10 @@ void OstraLocalCache::doSaveWork() {
     if (auto snapshot = takeSnapshot(true)) write(*snapshot);
 }
 
+void OstraLocalCache::saveTripPointsNow(const std::shared_ptr<OstraTrip>& trip) {
+    if (trip) write(snapshotOf(trip->localId, trip->points, true, nextSequence_++));
+}
+
 void OstraLocalCache::saveCurrentTripData() {
     if (auto snapshot = takeSnapshot(false)) write(*snapshot);
 }

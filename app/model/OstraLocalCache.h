@@ -95,6 +95,10 @@ public:
     void doSaveWork();
     // Writes only data/<current trip local id>, now.
     void saveCurrentTripData();
+    // Writes the points and missing photo files of any trip, now, on the
+    // calling thread (the main loop): a trip that stopped being current
+    // while a step of its upload ran.
+    void saveTripPointsNow(const std::shared_ptr<OstraTrip>& trip);
     // Writes the missing photo files of one waypoint (both thumbnails when
     // either is missing, the original when it is missing); skips waypoints
     // without a photo.

@@ -398,7 +398,33 @@ void OstraModel::saveTripToDisk() {
     }
     if (currentTripInfo_) trips[currentUserInfo_->userId] = currentTripInfo_;
     else trips.erase(currentUserInfo_->userId);
+    writeTripsArchive(trips);
+}
 
+void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
+    if (!trip) return;
+    if (trip == currentTripInfo_) {
+        saveTripToDisk();
+        if (localCache) localCache->saveCurrentTripWaypoints();
+        return;
+    }
+    // A trip of a user who signed out while its step ran: the answer goes to
+    // that user's entry, as long as the entry is still this trip.
+    if (!trip->userInfo) return;
+    auto stored = storedTrips();
+    if (!stored) {
+        logLine("the answer for trip " + std::to_string(trip->localId) + " is not saved: " + stored.error().description());
+        return;
+    }
+    auto entry = stored->find(trip->userInfo->userId);
+    if (entry == stored->end() || !entry->second || entry->second->localId != trip->localId) return;
+    entry->second = trip;
+    writeTripsArchive(*stored);
+    if (localCache) localCache->saveTripPointsNow(trip);
+}
+
+void OstraModel::writeTripsArchive(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips) {
+    const auto path = tripsArchivePath();
     std::map<std::string, std::shared_ptr<OstraTrip>> byKey;
     for (const auto& [id, trip] : trips) byKey[std::to_string(id)] = trip;
     core::KeyedArchiver archiver;
@@ -477,6 +503,11 @@ void OstraModel::loadTripFromDisk() {
         recovered = archived != nullptr;
         tellTripsArchiveDamaged();
     }
+    // The object this user's trip was before a sign-out, if something (a
+    // step of its upload) still holds it: newer than the archive, or as new.
+    if (auto held = signedOutTrips_[currentUserInfo_->userId].lock(); held && archived && held->localId == archived->localId)
+        archived = held;
+    signedOutTrips_.erase(currentUserInfo_->userId);
     if (archived) {
         if (recovered && currentTripInfo_ && currentTripInfo_->localId == archived->localId) return;
         if (!recovered && currentTripInfo_ && currentTripInfo_->travelId == archived->travelId) return;
@@ -559,6 +590,9 @@ void OstraModel::userDidLogin() {
 void OstraModel::userDidLogout() {
     outside::CrashReporter::setBoolValue(false, "signed_in");
     saveForOfflineMode();
+    // A step of its upload may still be on its way: a sign-in again takes this
+    // very object back, so the answer is not applied to a copy that is lost.
+    if (currentUserInfo_ && currentTripInfo_) signedOutTrips_[currentUserInfo_->userId] = currentTripInfo_;
     resetAppStatus();
     saveForOfflineMode();
     if (rootNavigationController) rootNavigationController->popToRootViewControllerAnimated(false);

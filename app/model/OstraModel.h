@@ -182,6 +182,12 @@ public:
     // keeping other users' entries, then writes trips.json. An app.data that
     // cannot be read is kept aside first and reported (lastTripsArchiveError).
     void saveTripToDisk();
+    // Saves `trip` where it belongs: the current trip as saveTripToDisk and a
+    // background save of its points do; the trip of a user who signed out
+    // meanwhile (a sync step's answer arriving late) into that user's entry
+    // of app.data, while the entry is still that trip, with its points file
+    // written now.
+    void saveTrip(const std::shared_ptr<OstraTrip>& trip);
     // Makes the user's archived trip current (its points from the store), or
     // a new empty trip (phone) / none (tablet) when none is stored. When
     // app.data cannot be read, the user is told, and the trip trips.json
@@ -287,6 +293,8 @@ private:
     bool currentTripHasOwnContent() const;
     std::optional<uint64_t> pendingDownloadId() const;
     void forgetPendingDownload();
+    // Writes app.data with these trips, then trips.json.
+    void writeTripsArchive(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips);
     // The signed-in user's pending download will not run: forgets it and
     // ends the progress shown.
     void abandonPendingDownload();
@@ -302,4 +310,6 @@ private:
     unsigned notificationCount_ = 0;
     std::optional<std::string> uuid_;
     std::shared_ptr<core::Timer> resumeTimer_;
+    // The current trip of each user at sign-out, while something else holds it.
+    std::map<uint64_t, std::weak_ptr<OstraTrip>> signedOutTrips_;
 };

@@ -272,6 +272,7 @@ void OstraSyncService::startCall(std::shared_ptr<OstraAPICall> call, OstraSyncSt
     if (workingCall) workingCall->delegate.reset();
     call->delegate = std::static_pointer_cast<OstraAPICallDelegate>(shared_from_this());
     workingCall = call;
+    workingTrip_ = currentTrip();
     workingStep_ = step;
     workingItems_ = std::move(items);
     starting_ = true;
@@ -322,10 +323,10 @@ void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
     std::weak_ptr<OstraSyncService> weak = weak_from_this();
     std::weak_ptr<RLReview> weakTip = tip;
     tip->syncWith(
-        [weak, weakTip, pass](const Json&) {
+        [weak, weakTip, pass, trip](const Json&) {
             auto self = weak.lock();
             if (!self || !self->endTipStep(pass, weakTip.lock())) return;
-            self->saveProgress();
+            self->saveProgress(trip);
             self->syncNextOrIdle();
         },
         [weak, weakTip, pass] {
@@ -362,12 +363,12 @@ bool OstraSyncService::endTipStep(uint64_t pass, const std::shared_ptr<RLReview>
     return true;
 }
 
-void OstraSyncService::saveProgress() {
-    auto model = OstraModel::sharedInstance();
-    if (model->localCache) model->localCache->saveCurrentTripWaypoints();
-    // Server ids and flags of the trip live in the trip archive: without it a
-    // restart would create the trip again or post items twice.
-    model->saveTripToDisk();
+void OstraSyncService::saveProgress(const std::shared_ptr<OstraTrip>& trip) {
+    // Server ids and flags of the trip live in the trip archive and its
+    // points file: without them a restart would create the trip again or
+    // post items twice. The trip is the step's, current or not any more
+    // (its user signed out while the step ran).
+    OstraModel::sharedInstance()->saveTrip(trip);
 }
 
 void OstraSyncService::stop() {
@@ -452,7 +453,8 @@ bool OstraSyncService::deferIfStarting(std::function<void()> outcome) {
 void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
     if (deferIfStarting([this, call] { apiCallSucceed(call); })) return;
     if (workingCall && call != workingCall) return;  // a stopped pass's command
-    saveProgress();
+    saveProgress(workingCall ? workingTrip_ : currentTrip());
+    workingTrip_.reset();
     if (workingCall) {
         tellPresenterAbout(workingCall);
         workingCall.reset();
@@ -465,6 +467,7 @@ void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
 void OstraSyncService::apiCallFailed(std::shared_ptr<OstraAPICall> call, int errorCode) {
     if (deferIfStarting([this, call, errorCode] { apiCallFailed(call, errorCode); })) return;
     if (workingCall && call != workingCall) return;  // a stopped pass's command
+    workingTrip_.reset();
     workmode = 1;
     setStatus(0);
     if (workingCall) {

@@ -158,8 +158,9 @@ private:
     // A tip's answer: tells the presenter, then ends the step when the answer
     // belongs to the running tip pass (false for an older pass's late answer).
     bool endTipStep(uint64_t pass, const std::shared_ptr<RLReview>& tip);
-    // Saves the points file and the trip archive after a successful step.
-    void saveProgress();
+    // Saves the points file and the trip archive of the step's trip after a
+    // successful step, also when its user signed out meanwhile.
+    void saveProgress(const std::shared_ptr<OstraTrip>& trip);
     void tellPresenterAbout(const std::shared_ptr<OstraAPICall>& call);
     // Counts a client-error rejection of the working step's items and tells
     // the presenter when they reach kMaxRejections.
@@ -170,6 +171,7 @@ private:
     int status_ = 0;
     OstraSyncStep workingStep_ = OstraSyncStep::None;
     std::vector<std::shared_ptr<OstraSyncModel>> workingItems_;  // what the working step uploads
+    std::shared_ptr<OstraTrip> workingTrip_;                     // the trip the working step belongs to
     std::shared_ptr<core::Timer> startTimer_;
     std::shared_ptr<core::Timer> checkTimer_;
     // Rejections so far, by item object and step; the item is held weakly

@@ -40,7 +40,9 @@ void OstraCreateTripAPICall::succeedWithRequest(std::shared_ptr<OstraJsonRequest
     }
     handlingTrip->travelId = id;
     handlingTrip->setIsCreatedInServer(true);
-    OstraModel::sharedInstance()->saveTripToDisk();
+    // Saved into its user's archive even when that user signed out meanwhile:
+    // otherwise the trip is created on the server a second time.
+    OstraModel::sharedInstance()->saveTrip(handlingTrip);
     outside::Analytics::event("新建旅程");
 }
 
