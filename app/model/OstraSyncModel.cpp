@@ -88,7 +88,10 @@ bool OstraSyncModel::needSyncToServer() {
 
 std::string OstraSyncModel::nextId() {
     auto& hooks = OstraModelHooks::shared();
-    uint64_t tripLocalId = hooks.currentTripLocalId ? hooks.currentTripLocalId() : 0;
+    return nextId(hooks.currentTripLocalId ? hooks.currentTripLocalId() : 0);
+}
+
+std::string OstraSyncModel::nextId(uint64_t tripLocalId) {
     return core::format("%llu-%@-%d", tripLocalId, core::globallyUniqueString(), std::rand() % 1000);
 }
 

@@ -52,6 +52,9 @@ public:
     // A fresh local id text for a new waypoint: "%llu-%@-%d" of the current
     // trip's local id, the process's unique string and a number below 1000.
     static std::string nextId();
+    // The same for a waypoint of the trip with this local id, current or not
+    // (the trip's files are found by that prefix).
+    static std::string nextId(uint64_t tripLocalId);
     // The local track id formula, for the current time.
     static uint64_t makeLocalTrackId();
 

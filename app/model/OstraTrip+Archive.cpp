@@ -210,6 +210,7 @@ void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
     for (const Json& row : rows) {
         if (!row.is_array()) continue;
         auto waypoint = std::make_shared<OstraWaypoint>();
+        waypoint->localId = OstraSyncModel::nextId(localId);  // this trip's, not the current one's
         waypoint->remoteId = core::toId(core::element(row, 0));
         waypoint->setCoordinateOnly(
             geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1))));
@@ -296,6 +297,7 @@ void OstraTrip::addStartPointForTrip(const OstraTrip& trip) {
         return;
     }
     auto start = std::make_shared<OstraWaypoint>();
+    start->localId = OstraSyncModel::nextId(localId);
     start->isStartPoint = true;
     start->setType(2);
     start->userInfo = trip.userInfo;

@@ -147,6 +147,9 @@ void OstraTrip::setWithDict(const Json& input) {
                 for (const Json& item : core::arrayValue(element, "waypoints")) {
                     auto waypoint = OstraWaypoint::waypointFromDict(item);
                     if (!waypoint) continue;
+                    // Named after this trip, not the one current now: the
+                    // trip's photo files are found by that prefix.
+                    waypoint->localId = OstraSyncModel::nextId(localId);
                     waypoint->travelId = travelId;
                     waypoint->travelName = name_;
                     waypoint->userInfo = userInfo;

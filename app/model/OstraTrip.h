@@ -137,6 +137,8 @@ public:
     static std::shared_ptr<OstraTrip> travelInfoFromDict(const Json& dict) { return travelInfoFromDict(&dict); }
     // Reads the API's trip dictionary (also refreshes an existing trip). Never
     // fails: missing values leave the fields as they are, or as documented.
+    // The waypoints it makes (here and in the readers below) get local ids
+    // of this trip ("<localId>-..."), whatever trip is current.
     void setWithDict(const Json& dict);
     // Copies name, wifiOnly, privacy, connectToSina and connectToTencent (not
     // connectToQQ).

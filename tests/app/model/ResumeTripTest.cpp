@@ -273,6 +273,34 @@ TEST_F(ResumeTripTest, DownloadMakesTheServerTripCurrentWithProgress) {
     EXPECT_NE(ui::Toast::history().back()->text().find("Resumed"), std::string::npos);
 }
 
+TEST_F(ResumeTripTest, ADownloadedTripKeepsItsPhotoFilesWhileCurrentAndTakesThemAlongWhenItEnds) {
+    api.on("GET", "/accounts/trips/resumable/900/",
+           Reply::json(tripAnswer(900, "Resumed", Json::array({photo(1, 1400000000), photo(2, 1400000100)}))));
+    api.on("GET", "/p/1.jpg", Reply::text(std::string(jpeg.begin(), jpeg.end()), "image/jpeg"));
+    api.on("GET", "/p/2.jpg", Reply::text(std::string(jpeg.begin(), jpeg.end()), "image/jpeg"));
+    auto model = signedIn();
+    defaults()->setObject(Json(900), DEFAULTS_SYNC_TRIP_ID);
+    defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    model->syncCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "download end"));
+    settle();
+    const auto images = core::AppHome::documents() / "images";
+    auto tripFiles = [&] {
+        size_t n = 0;
+        for (const auto& name : core::listDirectory(images))
+            if (name.starts_with("900-")) ++n;
+        return n;
+    };
+    ASSERT_EQ(core::listDirectory(images).size(), 6u);
+    EXPECT_EQ(tripFiles(), 6u) << "named after the downloaded trip";
+
+    ASSERT_TRUE(model->localCache->clearUsersNonCurrentTrips().ok());
+    EXPECT_EQ(tripFiles(), 6u) << "the current trip's files stay";
+    model->clearCurrentTrip();
+    settle();
+    EXPECT_TRUE(core::listDirectory(images).empty()) << "and go with it";
+}
+
 TEST_F(ResumeTripTest, ProgressSplitsTheAnswerAndThePhotos) {
     auto model = launch();
     struct Case {
