@@ -77,6 +77,7 @@ void OstraNewFlysHotelAPICall::callForSleep() {
         removeSleepFromTrip();
         auto self = shared_from_this();
         core::dispatchMain([self] {
+            if (!self->isWorking) return;  // cancelled meanwhile: no outcome
             self->isWorking = false;
             if (auto d = self->delegate.lock()) d->apiCallSucceed(self);
             self->finish();

@@ -152,6 +152,13 @@ void OstraHTTPAccessor::transportRequestPrepared(const std::shared_ptr<Transport
         bool listed = std::find(list_->items.begin(), list_->items.end(), entry) != list_->items.end();
         if (!listed || entry->finished || entry->generation != list_->generation) return;
     }
+    if (entry->request->canceled()) {
+        // Cancelled while it was being prepared (its cancel was already
+        // heard): it is never sent.
+        entry->finished = true;
+        removeRequest(entry->request);
+        return;
+    }
     if (entry->preparationError) {
         // Nothing is sent: the failure reaches the request like a transport's.
         entry->finished = true;

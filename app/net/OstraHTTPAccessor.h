@@ -38,7 +38,8 @@ public:
     // Hands `request` over and returns at once. A request with a tag other
     // than -1 first cancels the listed requests with that tag (a request with
     // the same tag still waiting for preparation is not reached). Sets the
-    // request's owner, then prepares it on the queue.
+    // request's owner, then prepares it on the queue. A request cancelled
+    // before its preparation ends is never sent.
     void startAsyncRequest(std::shared_ptr<OstraRequest> request);
 
     // Cancels the listed transfers of `request`: the request is marked

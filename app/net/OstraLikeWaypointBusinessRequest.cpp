@@ -1,5 +1,7 @@
 #include "app/net/OstraLikeWaypointBusinessRequest.h"
 
+#include <algorithm>
+
 #include "app/model/OstraModel.h"
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraWaypoint.h"
@@ -20,32 +22,42 @@ void OstraLikeWaypointBusinessRequest::likeWayponit(std::shared_ptr<OstraWaypoin
         if (auto registry = holder.lock()) registry->businessRequestComplete(shared_from_this());
         return;
     }
-    if (!waypoint || waypoint == handlingWaypoint) return;
+    if (!waypoint) return;
+    for (const auto& [request, pending] : inFlight_)
+        if (pending == waypoint) return;
     handlingWaypoint = waypoint;
     auto request = requestWithPath(markAsLike ? "recommendations/add/" : "recommendations/delete/");
     request->titleForErrorMsg = core::localized("ALERT_DEFAULT_TITLE");
     request->setPostValue(waypoint->remoteId, "id");
     request->setPostValue(1, "type");
+    inFlight_.emplace_back(request, waypoint);
     startRequest();
 }
 
-void OstraLikeWaypointBusinessRequest::succeedWithRequest(std::shared_ptr<OstraJsonRequest>,
+void OstraLikeWaypointBusinessRequest::succeedWithRequest(std::shared_ptr<OstraJsonRequest> request,
                                                           std::shared_ptr<OstraJsonResponse>) {
-    if (auto waypoint = handlingWaypoint) {
+    auto it = std::find_if(inFlight_.begin(), inFlight_.end(), [&](const auto& p) { return p.first == request; });
+    if (it != inFlight_.end()) {
+        auto& waypoint = it->second;
         bool liked = !waypoint->isRecommended();
         waypoint->setIsRecommended(liked);
         waypoint->setLikeCount(waypoint->likeCount() + (liked ? 1 : -1));
         outside::Analytics::event("喜欢足迹", liked ? "喜欢" : "取消");
     }
-    report(true);
+    report(request, true);
 }
 
-void OstraLikeWaypointBusinessRequest::failWithRequest(std::shared_ptr<OstraJsonRequest>) { report(false); }
-void OstraLikeWaypointBusinessRequest::cancelWithRequest(std::shared_ptr<OstraJsonRequest>) { report(false); }
+void OstraLikeWaypointBusinessRequest::failWithRequest(std::shared_ptr<OstraJsonRequest> request) {
+    report(request, false);
+}
+void OstraLikeWaypointBusinessRequest::cancelWithRequest(std::shared_ptr<OstraJsonRequest> request) {
+    report(request, false);
+}
 
-void OstraLikeWaypointBusinessRequest::report(bool succeed) {
+void OstraLikeWaypointBusinessRequest::report(const std::shared_ptr<OstraJsonRequest>& request, bool succeed) {
     auto self = std::static_pointer_cast<OstraLikeWaypointBusinessRequest>(shared_from_this());
     // Cleared first: the delegate may like again from its callback.
-    handlingWaypoint = nullptr;
+    std::erase_if(inFlight_, [&](const auto& p) { return p.first == request; });
+    handlingWaypoint = inFlight_.empty() ? nullptr : inFlight_.back().second;
     if (auto d = delegate_.lock()) d->likeWaypointBusinessRequestFinished(self, succeed);
 }

@@ -163,6 +163,20 @@ TEST_F(FlightHotelCallsTest, ACancelledSendClearsSyncingAndTellsNothing) {
     EXPECT_EQ(live(), 0u);
 }
 
+TEST_F(FlightHotelCallsTest, ACancelAfterTheOutcomeWasQueuedStillTellsNothing) {
+    // A deleted stay the server never had reports on the next turn: a cancel
+    // before that turn means no outcome.
+    auto sleep = stay("10", true);
+    sleep->isActive = false;
+    auto call = send(nullptr, sleep);
+    call->cancel();
+    rltest::drain();
+    EXPECT_TRUE(delegate->outcomes.empty());
+    EXPECT_FALSE(call->isWorking);
+    EXPECT_EQ(live(), 0u);
+    EXPECT_EQ(api.requestCount(), 0u);
+}
+
 // ---- Hotel stays ---------------------------------------------------------------------
 
 TEST_F(FlightHotelCallsTest, AStayIsSentWithItsDaysZoneFeeAndHotel) {

@@ -144,6 +144,47 @@ TEST_F(BusinessRequestTest, ARequestStoppedBeforeItIsOnTheWireStillEndsAtOnce) {
     EXPECT_EQ(listener->heard(), 1u);
 }
 
+TEST_F(BusinessRequestTest, ARequestStoppedWhileItIsPreparedIsNeverSent) {
+    api.on("POST", "/comments/delete/", Reply::json({{"ok", 1}}));
+    auto remove = OstraBusinessRequest::create<OstraRemoveCommentBusinessRequest>();
+    remove->setDelegate(listener);
+    remove->removeComment(commentWithId(6));
+    remove->stop();
+    ASSERT_EQ(listener->comments.size(), 1u);
+    EXPECT_FALSE(listener->comments[0].second);
+    // Requests are prepared and sent in order: once a later one is answered,
+    // the stopped one would have reached the server before it.
+    auto other = std::make_shared<Listener>();
+    auto later = OstraBusinessRequest::create<OstraRemoveCommentBusinessRequest>();
+    later->setDelegate(other);
+    later->removeComment(commentWithId(7));
+    ASSERT_TRUE(rltest::runUntil([&] { return other->heard() == 1; }));
+    for (const auto& sent : api.requestsTo("/comments/delete/")) EXPECT_NE(sent.formValue("id"), "6");
+    auto executor = OstraBusinessAccessor::sharedInstance()->httpAccessor();
+    EXPECT_TRUE(rltest::runUntil([&] { return executor->transportRequests().empty(); }));
+    EXPECT_EQ(listener->heard(), 1u);
+}
+
+TEST_F(BusinessRequestTest, EachLikeInFlightChangesItsOwnWaypoint) {
+    api.on("POST", "/recommendations/add/", [](const rltest::RecordedRequest& r) {
+        // The first waypoint's answer comes last.
+        return Reply::json({{"ok", 1}}).after(r.formValue("id") == "31" ? 0.3 : 0.0);
+    });
+    auto a = waypoint(31, false, 5);
+    auto b = waypoint(32, false, 8);
+    auto like = OstraBusinessRequest::create<OstraLikeWaypointBusinessRequest>();
+    like->setDelegate(listener);
+    like->likeWayponit(a, true);
+    like->likeWayponit(b, true);
+    ASSERT_TRUE(rltest::runUntil([&] { return listener->likes.size() == 2; }));
+    EXPECT_EQ(listener->likes, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(a->isRecommended());
+    EXPECT_EQ(a->likeCount(), 6);
+    EXPECT_TRUE(b->isRecommended());
+    EXPECT_EQ(b->likeCount(), 9);
+    EXPECT_EQ(like->handlingWaypoint, nullptr);
+}
+
 TEST_F(BusinessRequestTest, ADelegateDestroyedWhileItsLikeIsInFlightIsNeverCalled) {
     api.on("POST", "/recommendations/add/", Reply::json({{"ok", 1}}).after(0.05));
     auto cell = std::make_shared<DyingCell>();
