@@ -248,6 +248,45 @@ TEST_F(AppStateTest, AnUnreadableTripsArchiveCostsNoFileAndTheTripComesBackFromI
     EXPECT_EQ(ui::AlertView::shownAlerts().size(), alertsAfter) << "told once";
 }
 
+TEST_F(AppStateTest, ANumberBeyondADoubleInAStoredFileIsAReadFailureNotAnAbortedLaunch) {
+    const std::string head = R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)";
+    const std::string trips = head + R"({"7":{"$class":"OstraTrip","id":0,"localid":1400000000}}}})";
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string content;
+        bool signedIn;  // the user's session survives the damage
+    };
+    const std::vector<Case> cases = {
+        {"trips archive", OstraModel::tripsArchivePath(),
+         head + R"({"7":{"$class":"OstraTrip","id":1e400,"localid":1400000000}}}})", true},
+        {"points file", core::AppHome::documents() / "data" / "1400000000",
+         head + R"([{"$class":"OstraWaypoint","date":{"$date":1e400}}]}})", true},
+        {"defaults", core::AppHome::preferences() / "roamlight.json", R"({"currentuser": 1e400})", false},
+        {"cookie file", core::AppHome::library() / "Cookies.json", R"({"version": 1e400, "cookies": []})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        relaunch();
+        for (const auto& folder : {core::AppHome::documents(), core::AppHome::documents() / "data",
+                                   core::AppHome::preferences(), core::AppHome::library()})
+            for (const auto& name : core::listDirectory(folder))
+                if (!core::isDirectory(folder / name)) core::removeItem(folder / name);
+        rememberSignIn(makeUser(7), 30);
+        relaunch();
+        ASSERT_TRUE(core::writeAtomically(OstraModel::tripsArchivePath(), trips).ok());
+        ASSERT_TRUE(core::writeAtomically(c.file, c.content).ok());
+        std::shared_ptr<OstraModel> model;
+        EXPECT_NO_THROW(model = launch());
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->currentUserInfo() != nullptr, c.signedIn);
+        if (c.signedIn) EXPECT_NE(model->currentTripInfo(), nullptr) << "the launch goes on";
+        model->saveForOfflineMode();
+        settle();
+        EXPECT_EQ(readFile(c.file.string() + ".broken-1"), c.content) << "kept aside, not lost";
+    }
+}
+
 TEST_F(AppStateTest, StoredTripsReportsBrokenArchivesAndReadsMissingAsEmpty) {
     auto missing = OstraModel::storedTrips();
     ASSERT_TRUE(missing.ok());
