@@ -177,7 +177,7 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsNeverWrittenOver) {
         SCOPED_TRACE(c.what);
         relaunch();
         for (const auto& name : core::listDirectory(core::AppHome::preferences()))
-            core::removeItem(core::AppHome::preferences() / name);
+            (void)core::removeItem(core::AppHome::preferences() / name);
         ASSERT_TRUE(core::writeAtomically(file(), before));
         if (!c.roomToMoveAside)
             for (int n = 1; n < 1000; ++n) std::ofstream(file().string() + ".broken-" + std::to_string(n)) << "x";
