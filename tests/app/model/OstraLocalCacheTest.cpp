@@ -518,9 +518,9 @@ TEST_F(LocalCacheTest, SucceededRequestRemovesTheWaypointsDefaultsEntry) {
 
 TEST_F(LocalCacheTest, MemoryWarningAfterTheStoreIsGoneReachesNothing) {
     core::NotificationCenter::defaultCenter()->post(core::UIApplicationDidReceiveMemoryWarningNotification);
-    const size_t observers = core::NotificationCenter::defaultCenter()->observerCount();
+    ASSERT_GT(core::NotificationCenter::defaultCenter()->observerCount(), 0u);
     cache.reset();
-    EXPECT_EQ(core::NotificationCenter::defaultCenter()->observerCount(), observers - 1);
+    EXPECT_EQ(core::NotificationCenter::defaultCenter()->observerCount(), 0u) << "the store was the only observer";
     core::NotificationCenter::defaultCenter()->post(core::UIApplicationDidReceiveMemoryWarningNotification);
 }
 

@@ -108,9 +108,6 @@ TEST_F(ResumeTripTest, DeviceTripWithContentOfItsOwnIsNeverReplaced) {
 
 TEST_F(ResumeTripTest, APendingDownloadThatWillNotRunIsForgottenAndItsProgressEnds) {
     std::vector<unsigned> shown;
-    OstraModelServices::shared().setSyncingProgress = [&](const std::shared_ptr<ui::ViewController>&, unsigned p) {
-        shown.push_back(p);
-    };
     api.on("GET", "/accounts/trips/resumable/500/",
            Reply::json(tripAnswer(500, "Server trip", Json::array({{{"id", 3}, {"text", "note"}}}))));
     struct Case {
@@ -121,6 +118,9 @@ TEST_F(ResumeTripTest, APendingDownloadThatWillNotRunIsForgottenAndItsProgressEn
         SCOPED_TRACE(c.what);
         relaunch();
         shown.clear();
+        OstraModelServices::shared().setSyncingProgress = [&](const std::shared_ptr<ui::ViewController>&, unsigned p) {
+            shown.push_back(p);
+        };
         auto model = signedIn();
         model->rootNavigationController = ui::NavigationController::create(std::make_shared<ui::ViewController>());
         auto trip = model->currentTripInfo();
