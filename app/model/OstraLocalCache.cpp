@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string_view>
@@ -19,12 +19,12 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraRequest.h"
 #include "app/notification/OstraMessage.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/core/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 
@@ -54,11 +54,13 @@ OstraLocalCache::OstraLocalCache()
     // suspended meanwhile.
     // Ending: written here and now. Suspended: snapshotted now and written
     // in the background task each save holds.
-    leaving_.push_back(systemCenter_->addObserverForName(core::UIApplicationWillTerminateNotification, nullptr,
-                                                         [this](const core::Notification&) { writePendingSavesHere(); }));
+    leaving_.push_back(
+        systemCenter_->addObserverForName(core::UIApplicationWillTerminateNotification, nullptr,
+                                          [this](const core::Notification&) { writePendingSavesHere(); }));
     leaving_.push_back(systemCenter_->addObserverForName(core::UIApplicationDidEnterBackgroundNotification, nullptr,
                                                          [this](const core::Notification&) {
-                                                             if (requireUpdateDisk_) saveCurrentTripWaypoints();  // a failed save
+                                                             if (requireUpdateDisk_)
+                                                                 saveCurrentTripWaypoints();  // a failed save
                                                              flushRequestedSaves(true);
                                                              cutPause();
                                                          }));
@@ -105,7 +107,8 @@ void OstraLocalCache::writePendingSavesHere() {
     }
     // The points are the main loop's: snapshot them only there.
     if (core::RunLoop::main().isMainThread()) {
-        for (auto& request : requests) write(snapshotOf(request.trip->localId, request.trip->points, true, request.sequence));
+        for (auto& request : requests)
+            write(snapshotOf(request.trip->localId, request.trip->points, true, request.sequence));
         if (requests.empty() && requireUpdateDisk_) doSaveWork();  // the last save failed: once more
     }
     std::map<uint64_t, Snapshot> waiting;
@@ -248,8 +251,8 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
         return fragment;
     }
     // The document up to its checksum member: the head, the point, "}".
-    const auto text = core::KeyedArchiver::checkedBytes(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    const auto text =
+        core::KeyedArchiver::checkedBytes(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!text || !text->starts_with(kArchiveHead) || !text->ends_with('}') ||
         text->find(R"("$id":)") != std::string_view::npos) {
         fragment.piecewise = false;  // objects shared inside it: only the whole archive numbers them right
@@ -417,13 +420,16 @@ void OstraLocalCache::write(const Snapshot& snapshot) {
         for (const auto& point : *snapshot.photoPoints) {
             writePhotoFiles(*point);
             if (!failure && !(point->originalImageStored() && point->bigImageStored() && point->smallImageStored()))
-                failure = core::Error("OstraLocalCache", 2, "the photo files of " + point->localId + " were not written");
+                failure =
+                    core::Error("OstraLocalCache", 2, "the photo files of " + point->localId + " were not written");
         }
     }
     // The points and photos stay in memory; the next save writes them all again.
     requireUpdateDisk_ = failure.has_value();
-    if (failure) reportWriteFailure(snapshot.tripLocalId, *failure);
-    else lastWriteError_.reset();
+    if (failure)
+        reportWriteFailure(snapshot.tripLocalId, *failure);
+    else
+        lastWriteError_.reset();
 }
 
 void OstraLocalCache::reportWriteFailure(uint64_t tripLocalId, const core::Error& error) {

@@ -413,7 +413,8 @@ void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
     if (!trip->userInfo) return;
     auto stored = storedTrips();
     if (!stored) {
-        logLine("the answer for trip " + std::to_string(trip->localId) + " is not saved: " + stored.error().description());
+        logLine("the answer for trip " + std::to_string(trip->localId) +
+                " is not saved: " + stored.error().description());
         return;
     }
     auto entry = stored->find(trip->userInfo->userId);
@@ -505,7 +506,8 @@ void OstraModel::loadTripFromDisk() {
     }
     // The object this user's trip was before a sign-out, if something (a
     // step of its upload) still holds it: newer than the archive, or as new.
-    if (auto held = signedOutTrips_[currentUserInfo_->userId].lock(); held && archived && held->localId == archived->localId)
+    if (auto held = signedOutTrips_[currentUserInfo_->userId].lock();
+        held && archived && held->localId == archived->localId)
         archived = held;
     signedOutTrips_.erase(currentUserInfo_->userId);
     if (archived) {

@@ -171,7 +171,7 @@ private:
     int status_ = 0;
     OstraSyncStep workingStep_ = OstraSyncStep::None;
     std::vector<std::shared_ptr<OstraSyncModel>> workingItems_;  // what the working step uploads
-    std::shared_ptr<OstraTrip> workingTrip_;                     // the trip the working step belongs to
+    std::shared_ptr<OstraTrip> workingTrip_;  // the trip the working step belongs to
     std::shared_ptr<core::Timer> startTimer_;
     std::shared_ptr<core::Timer> checkTimer_;
     // Rejections so far, by item object and step; the item is held weakly

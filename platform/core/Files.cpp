@@ -1,15 +1,15 @@
 #include "platform/core/Files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <random>
 #include <string_view>
-#include <unistd.h>
 
 namespace core {
 

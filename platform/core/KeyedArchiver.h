@@ -63,16 +63,16 @@ inline constexpr int kMaxArchiveDepth = 256;
 
 // Error codes of the "core.archive" domain.
 enum class ArchiveError {
-    NoFile = 1,        // the file does not exist
-    Unreadable = 2,    // it exists but cannot be read
-    Empty = 3,         // zero bytes
-    Broken = 4,        // not JSON (garbage, truncated)
+    NoFile = 1,  // the file does not exist
+    Unreadable = 2,  // it exists but cannot be read
+    Empty = 3,  // zero bytes
+    Broken = 4,  // not JSON (garbage, truncated)
     NotAnArchive = 5,  // JSON, but not a keyed archive (or of a newer version)
     UnknownClass = 6,  // the root object's class is not registered
-    WrongClass = 7,    // the root is not of the class asked for
+    WrongClass = 7,  // the root is not of the class asked for
     EncodeFailed = 8,  // unregistered class, cycle or too deep while encoding
-    WriteFailed = 9,   // the file could not be written (the old one is intact)
-    Damaged = 10,      // the checksum does not match: changed after it was written
+    WriteFailed = 9,  // the file could not be written (the old one is intact)
+    Damaged = 10,  // the checksum does not match: changed after it was written
 };
 
 // Something that can be written to a keyed archive.

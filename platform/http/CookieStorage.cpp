@@ -72,7 +72,8 @@ void CookieStorage::load() {
 void CookieStorage::saveLocked() {
     if (!file_) return;
     if (writeRefused_) {
-        saveError_ = core::Error("http.cookies", 3, "Cookie file " + file_->string() + " could not be read: not written");
+        saveError_ =
+            core::Error("http.cookies", 3, "Cookie file " + file_->string() + " could not be read: not written");
         return;
     }
     Json list = Json::array();

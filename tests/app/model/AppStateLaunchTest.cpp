@@ -214,7 +214,8 @@ TEST_F(AppStateTest, AnUnreadableTripsArchiveCostsNoFileAndTheTripComesBackFromI
     const auto documents = core::AppHome::documents();
     const auto pointsFile = documents / "data" / std::to_string(localId);
     // Photo files of the trip, and a points file a reader once kept aside.
-    const std::vector<fs::path> keep = {pointsFile, documents / "images" / (std::to_string(localId) + "-a-1_bigImg.jpeg"),
+    const std::vector<fs::path> keep = {pointsFile,
+                                        documents / "images" / (std::to_string(localId) + "-a-1_bigImg.jpeg"),
                                         documents / "images" / (std::to_string(localId) + "-a-1_smallImg.jpeg"),
                                         documents / "data" / "1300000000.broken-1"};
     for (size_t i = 1; i < keep.size(); ++i) ASSERT_TRUE(core::writeAtomically(keep[i], std::string("kept")).ok());

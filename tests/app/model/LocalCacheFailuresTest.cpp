@@ -71,8 +71,8 @@ TEST_F(LocalCacheTest, AFolderInTheWayOfThePointsFileIsKeptAside) {
 }
 
 TEST_F(LocalCacheTest, LeavingTheForegroundOrEndingWritesTheSavesStillWaiting) {
-    for (const char* leaving : {core::UIApplicationWillTerminateNotification,
-                                core::UIApplicationDidEnterBackgroundNotification}) {
+    for (const char* leaving :
+         {core::UIApplicationWillTerminateNotification, core::UIApplicationDidEnterBackgroundNotification}) {
         SCOPED_TRACE(leaving);
         cache->clearAllForTrip(12);
         trip->points = {plainPoint(12, 1, 2, 1000)};

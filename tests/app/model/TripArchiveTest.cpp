@@ -180,8 +180,8 @@ TEST_F(TripArchive, OlderArchivesGetTheFallbacks) {
 }
 
 TEST_F(TripArchive, WrongTypesInAnArchiveGiveDefaults) {
-    auto trip = restore({{"id", 0}, {"localid", 1400000000}, {"name", 5}, {"cities", "Lhasa"}, {"flies", 3},
-                         {"privacy", "x"}});
+    auto trip =
+        restore({{"id", 0}, {"localid", 1400000000}, {"name", 5}, {"cities", "Lhasa"}, {"flies", 3}, {"privacy", "x"}});
     ASSERT_NE(trip, nullptr);
     EXPECT_EQ(trip->travelId, 0u);
     EXPECT_EQ(trip->localId, 1400000000u);
@@ -215,7 +215,8 @@ TEST_F(TripArchive, AnIdentityThatCannotBeReadIsAReadFailureNotAGuess) {
         root["$class"] = "OstraTrip";
         const std::string text =
             Json{{"$archiver", "RLKeyedArchiver"}, {"$version", 1}, {"$top", {{"root", root}}}}.dump();
-        auto result = core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraTrip>(core::Data(text.begin(), text.end()));
+        auto result =
+            core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraTrip>(core::Data(text.begin(), text.end()));
         ASSERT_EQ(result.ok(), c.localId.has_value());
         if (c.localId) EXPECT_EQ((*result)->localId, *c.localId);
     }

@@ -222,8 +222,8 @@ TEST_F(CookieExchange, PersistentCookiesSurviveARelaunch) {
 
 TEST_F(CookieExchange, CorruptCookieFileIsKeptAsideNotFatal) {
     std::filesystem::path file = core::AppHome::library() / "Cookies.json";
-    for (const char* broken :
-         {"not json", "{\"cookies\": 5}", "{\"cookies\": [{\"Name\":", "", "42", "{\"cookies\": [{\"Expires\": 1e400}]}"}) {
+    for (const char* broken : {"not json", "{\"cookies\": 5}", "{\"cookies\": [{\"Name\":", "", "42",
+                               "{\"cookies\": [{\"Expires\": 1e400}]}"}) {
         SCOPED_TRACE(broken);
         core::resetProcessState();
         for (const auto& name : core::listDirectory(core::AppHome::library())) {
