@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/CollectionViewController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/View.h"
@@ -85,6 +86,10 @@ void ClassRegistry::registerBuiltIns() {
     registerClass<TableView, View>("TableView");
     registerClass<TableViewCell, View>("TableViewCell");
     registerClass<TableViewController, ViewController>("TableViewController");
+    registerClass<CollectionView, View>("CollectionView");
+    registerClass<CollectionReusableView, View>("CollectionReusableView");
+    registerClass<CollectionViewCell, CollectionReusableView>("CollectionViewCell");
+    registerClass<CollectionViewController, ViewController>("CollectionViewController");
 }
 
 ClassRegistry& ClassRegistry::shared() {

@@ -111,6 +111,7 @@ void ScrollView::drag(Point translation, Point velocity) {
                   canY ? page(start.y, moved.y, velocity.y, s.height, lo.y, hi.y) : moved.y};
     }
     Point scrollVelocity{-velocity.x / 1000, -velocity.y / 1000};
+    if (!pagingEnabled) target = clampedOffset(adjustedTargetContentOffset(target, scrollVelocity));
     if (auto d = delegate()) d->scrollViewWillEndDragging(*this, scrollVelocity, &target);
     target = {finiteOr(target.x, moved.x), finiteOr(target.y, moved.y)};
     dragging_ = false;

@@ -116,6 +116,14 @@ public:
 
     virtual bool touchesShouldCancelInContentView(const std::shared_ptr<View>& view) const;
 
+protected:
+    // Where a drag that would rest at `target` rests instead (lists whose
+    // layout snaps); asked before the delegate, not while paging.
+    virtual Point adjustedTargetContentOffset(Point target, Point velocity) {
+        (void)velocity;
+        return target;
+    }
+
 private:
     void didScroll();
     void endDecelerating();
