@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/CellParts.h"
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/View.h"
 
@@ -47,10 +48,10 @@ public:
 
     // Where a screen puts its views; fills the cell.
     std::shared_ptr<View> contentView();
-    std::shared_ptr<View> backgroundView() const { return backgroundView_; }
+    std::shared_ptr<View> backgroundView() const { return parts_.background; }
     void setBackgroundView(const std::shared_ptr<View>& view);
     // Shown while selected or highlighted (none unless set).
-    std::shared_ptr<View> selectedBackgroundView() const { return selectedBackgroundView_; }
+    std::shared_ptr<View> selectedBackgroundView() const { return parts_.selectedBackground; }
     void setSelectedBackgroundView(const std::shared_ptr<View>& view);
 
     bool isSelected() const { return selected_; }
@@ -62,14 +63,9 @@ public:
     void layoutSubviews() override;
 
 private:
-    void attachParts();
-    void updateSelectionLook();
-    std::shared_ptr<View> contentView_ = View::create();
-    std::shared_ptr<View> backgroundView_;
-    std::shared_ptr<View> selectedBackgroundView_;
+    CellParts parts_{Rect{0, 0, 50, 50}};
     bool selected_ = false;
     bool highlighted_ = false;
-    bool attached_ = false;
 };
 
 using CollectionViewCellPtr = std::shared_ptr<CollectionViewCell>;

@@ -80,14 +80,17 @@ void CollectionViewFlowLayout::prepareLayout() {
         Section& sec = sections_[s];
         sec.start = pos;
         int count = view->numberOfItemsInSection(s);
-        Size headerRef = usable(d ? d->referenceSizeForHeaderInSection(*view, *this, s) : std::nullopt, headerSize_, "header size");
-        double headerLen = vertical ? headerRef.height : headerRef.width;
-        if (headerLen > 0) {
-            sec.header = CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
-                CollectionElementKindSectionHeader, {s, 0});
-            sec.header->frame = rect(pos, 0, headerLen, across);
-            pos += headerLen;
-        }
+        // A header or footer across the view, as long as its reference size says.
+        auto supplementary = [&](const char* kind, Size ref) -> LayoutAttributesPtr {
+            double len = vertical ? ref.height : ref.width;
+            if (!(len > 0)) return nullptr;
+            auto a = CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(kind, {s, 0});
+            a->frame = rect(pos, 0, len, across);
+            pos += len;
+            return a;
+        };
+        sec.header = supplementary(CollectionElementKindSectionHeader,
+                                   usable(d ? d->referenceSizeForHeaderInSection(*view, *this, s) : std::nullopt, headerSize_, "header size"));
         if (count > 0) {
             EdgeInsets in = sectionInset_;
             if (d)
@@ -128,14 +131,8 @@ void CollectionViewFlowLayout::prepareLayout() {
             }
             pos += endInset;
         }
-        Size footerRef = usable(d ? d->referenceSizeForFooterInSection(*view, *this, s) : std::nullopt, footerSize_, "footer size");
-        double footerLen = vertical ? footerRef.height : footerRef.width;
-        if (footerLen > 0) {
-            sec.footer = CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
-                CollectionElementKindSectionFooter, {s, 0});
-            sec.footer->frame = rect(pos, 0, footerLen, across);
-            pos += footerLen;
-        }
+        sec.footer = supplementary(CollectionElementKindSectionFooter,
+                                   usable(d ? d->referenceSizeForFooterInSection(*view, *this, s) : std::nullopt, footerSize_, "footer size"));
         sec.end = pos;
     }
     contentSize_ = vertical ? Size{across, pos} : Size{pos, across};

@@ -88,31 +88,22 @@ double hairline() {
 }  // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    : style_(style), reuseIdentifier_(std::move(reuseIdentifier)), parts_(Rect{0, 0, 320, 44}) {
     setFrame({0, 0, 320, 44});
     setBackgroundColor(Color::white());
     setClipsToBounds(true);
-    contentView_ = View::create(bounds());
 }
 
 TableViewCell::~TableViewCell() = default;
 
-// A cell's parts become subviews once the cell is owned (a subclass's
-// constructor may set them up before that); setters after that place their
-// part themselves.
 void TableViewCell::attachParts() {
-    if (attached_ || weak_from_this().expired()) return;
-    attached_ = true;
-    size_t i = 0;
-    if (backgroundView_) insertSubview(backgroundView_, i++);
-    if (selectedBackgroundView_) insertSubview(selectedBackgroundView_, i++);
-    insertSubview(contentView_, i);
+    if (!parts_.attach(*this)) return;
     if (auto a = accessoryView_ ? accessoryView_ : standardAccessory_) addSubview(a);
 }
 
 std::shared_ptr<View> TableViewCell::contentView() {
     attachParts();
-    return contentView_;
+    return parts_.content;
 }
 
 std::shared_ptr<Label> TableViewCell::textLabel() {
@@ -126,7 +117,7 @@ std::shared_ptr<Label> TableViewCell::textLabel() {
         } else {
             textLabel_->setFont(gfx::Font::systemFontOfSize(17));
         }
-        contentView_->addSubview(textLabel_);
+        parts_.content->addSubview(textLabel_);
         setNeedsLayout();
     }
     return textLabel_;
@@ -146,7 +137,7 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel() {
             case TableViewCellStyle::Value2: detailTextLabel_->setFont(gfx::Font::systemFontOfSize(15)); break;
             default: detailTextLabel_->setFont(gfx::Font::systemFontOfSize(12)); break;
         }
-        contentView_->addSubview(detailTextLabel_);
+        parts_.content->addSubview(detailTextLabel_);
         setNeedsLayout();
     }
     return detailTextLabel_;
@@ -156,38 +147,30 @@ std::shared_ptr<ImageView> TableViewCell::imageView() {
     attachParts();
     if (!imageView_) {
         imageView_ = ImageView::create();
-        contentView_->insertSubview(imageView_, 0);
+        parts_.content->insertSubview(imageView_, 0);
         setNeedsLayout();
     }
     return imageView_;
 }
 
 void TableViewCell::setBackgroundView(const std::shared_ptr<View>& view) {
-    if (backgroundView_ == view) return;
-    if (backgroundView_) backgroundView_->removeFromSuperview();
-    backgroundView_ = view;
-    if (!attached_) attachParts();
-    else if (view) insertSubview(view, 0);
-    setNeedsLayout();
+    if (!parts_.attached) attachParts();
+    parts_.setBackground(*this, view);
 }
 
 std::shared_ptr<View> TableViewCell::selectedBackgroundView() {
-    if (!selectedBackgroundView_) {
+    if (!parts_.selectedBackground) {
         auto view = View::create(bounds());
         view->setBackgroundColor(kSelectedGrey);
         setSelectedBackgroundView(view);
     }
-    return selectedBackgroundView_;
+    return parts_.selectedBackground;
 }
 
 void TableViewCell::setSelectedBackgroundView(const std::shared_ptr<View>& view) {
-    if (selectedBackgroundView_ == view) return;
-    if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
-    selectedBackgroundView_ = view;
-    if (!attached_) attachParts();
-    else if (view) insertSubviewBelow(view, contentView_);
+    if (!parts_.attached) attachParts();
+    parts_.setSelectedBackground(*this, view);
     updateSelectionLook();
-    setNeedsLayout();
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
@@ -197,7 +180,7 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
     standardAccessory_ = nullptr;
     if (type != TableViewCellAccessoryType::None && !accessoryView_) {
         standardAccessory_ = std::make_shared<AccessoryMark>(type);
-        if (attached_) addSubview(standardAccessory_);
+        if (parts_.attached) addSubview(standardAccessory_);
         else attachParts();
     }
     setNeedsLayout();
@@ -210,7 +193,7 @@ void TableViewCell::setAccessoryView(const std::shared_ptr<View>& view) {
     if (view) {
         if (standardAccessory_) standardAccessory_->removeFromSuperview();
         standardAccessory_ = nullptr;
-        if (attached_) addSubview(view);
+        if (parts_.attached) addSubview(view);
         else attachParts();
     } else {
         auto type = accessoryType_;
@@ -251,7 +234,7 @@ void TableViewCell::setEditing(bool editing, bool) {
 void TableViewCell::updateSelectionLook() {
     bool on = (selected_ || highlighted_) && selectionStyle != TableViewCellSelectionStyle::None;
     if (on) selectedBackgroundView();  // made on first use
-    if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!on);
+    parts_.showSelected(on);
     if (textLabel_) textLabel_->highlighted = on;
     if (detailTextLabel_) detailTextLabel_->highlighted = on;
     if (imageView_) imageView_->setHighlighted(on);
@@ -282,27 +265,26 @@ double TableViewCell::fittingHeightForWidth(double width) {
     setFrame({f.origin, {width, h}});
     setNeedsLayout();
     layoutIfNeeded();
-    double fitting = contentView_->systemLayoutSizeFittingSize(LayoutFittingCompressedSize).height;
+    double fitting = parts_.content->systemLayoutSizeFittingSize(LayoutFittingCompressedSize).height;
     return std::isfinite(fitting) ? std::max(0.0, fitting) : 0;
 }
 
 void TableViewCell::layoutSubviews() {
     attachParts();
     Rect b = bounds();
-    if (backgroundView_) backgroundView_->setFrame(b);
-    if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
+    parts_.layout(b);
     Rect acc = accessoryFrame();
     if (auto a = accessoryView_ ? accessoryView_ : standardAccessory_) a->setFrame(acc);
     double left = indentationLevel * indentationWidth;
     if (editing_ && editingStyle != TableViewCellEditingStyle::None && shouldIndentWhileEditing) left += kEditingIndent;
     double right = acc.isEmpty() ? b.width() : acc.minX() - kAccessoryGap;
-    contentView_->setFrame({left, 0, std::max(0.0, right - left), b.height()});
+    parts_.content->setFrame({left, 0, std::max(0.0, right - left), b.height()});
     if (separator_ && !separator_->isHidden()) {
         double hair = hairline();
         separator_->setFrame({separatorInset.left, b.height() - hair,
                               std::max(0.0, b.width() - separatorInset.left - separatorInset.right), hair});
     }
-    layoutLabels(contentView_->bounds());
+    layoutLabels(parts_.content->bounds());
 }
 
 void TableViewCell::layoutLabels(const Rect& c) {
@@ -355,32 +337,25 @@ void TableViewCell::layoutLabels(const Rect& c) {
 TableViewHeaderFooterView::TableViewHeaderFooterView(std::string reuseIdentifier)
     : reuseIdentifier_(std::move(reuseIdentifier)) {
     setFrame({0, 0, 320, 22});
-    contentView_ = View::create(bounds());
     textLabel_ = Label::create();
     textLabel_->setFont(gfx::Font::boldSystemFontOfSize(14));
-    contentView_->addSubview(textLabel_);
-}
-
-void TableViewHeaderFooterView::attachParts() {
-    if (attached_ || weak_from_this().expired()) return;
-    attached_ = true;
-    insertSubview(contentView_, 0);
+    parts_.content->addSubview(textLabel_);
 }
 
 std::shared_ptr<View> TableViewHeaderFooterView::contentView() {
-    attachParts();
-    return contentView_;
+    parts_.attach(*this);
+    return parts_.content;
 }
 
 std::shared_ptr<Label> TableViewHeaderFooterView::textLabel() {
-    attachParts();
+    parts_.attach(*this);
     return textLabel_;
 }
 
 void TableViewHeaderFooterView::layoutSubviews() {
-    attachParts();
+    parts_.attach(*this);
     Rect b = bounds();
-    contentView_->setFrame(b);
+    parts_.content->setFrame(b);
     textLabel_->setFrame({TableViewCell::kMargin, 0, std::max(0.0, b.width() - 2 * TableViewCell::kMargin), b.height()});
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/CellParts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -62,7 +63,7 @@ public:
     // nullptr for the Default style.
     std::shared_ptr<Label> detailTextLabel();
     std::shared_ptr<ImageView> imageView();
-    std::shared_ptr<View> backgroundView() const { return backgroundView_; }
+    std::shared_ptr<View> backgroundView() const { return parts_.background; }
     void setBackgroundView(const std::shared_ptr<View>& view);
     // Defaults to a light grey view, made on first use.
     std::shared_ptr<View> selectedBackgroundView();
@@ -106,7 +107,7 @@ public:
 
 private:
     friend class TableView;
-    // Puts the content view in place (a view cannot take subviews while it is made).
+    // Puts the parts in place once the cell is owned (see CellParts).
     void attachParts();
     void setSeparator(bool visible, Color color);
     void updateSelectionLook();
@@ -115,12 +116,10 @@ private:
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
     std::weak_ptr<TableView> table_;
-    std::shared_ptr<View> contentView_;
+    CellParts parts_;
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<Label> detailTextLabel_;
     std::shared_ptr<ImageView> imageView_;
-    std::shared_ptr<View> backgroundView_;
-    std::shared_ptr<View> selectedBackgroundView_;
     std::shared_ptr<View> accessoryView_;
     std::shared_ptr<View> standardAccessory_;
     std::shared_ptr<View> separator_;
@@ -128,7 +127,6 @@ private:
     bool selected_ = false;
     bool highlighted_ = false;
     bool editing_ = false;
-    bool attached_ = false;
 };
 
 using TableViewCellPtr = std::shared_ptr<TableViewCell>;
@@ -150,10 +148,8 @@ public:
     void layoutSubviews() override;
 
 private:
-    void attachParts();
-    bool attached_ = false;
     std::string reuseIdentifier_;
-    std::shared_ptr<View> contentView_;
+    CellParts parts_{Rect{0, 0, 320, 22}};
     std::shared_ptr<Label> textLabel_;
 };
 
