@@ -1,0 +1,72 @@
+#include "platform/geo/AnnotationView.h"
+
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/ImageView.h"
+
+namespace geo {
+
+AnnotationView::AnnotationView(AnnotationPtr annotation, std::string reuseIdentifier)
+    : annotation_(std::move(annotation)), reuseIdentifier_(std::move(reuseIdentifier)) {}
+
+AnnotationView::~AnnotationView() = default;
+
+void AnnotationView::setAnnotation(AnnotationPtr annotation) {
+    annotation_ = std::move(annotation);
+    askMapToPlace();
+}
+
+void AnnotationView::setImage(ui::ImagePtr image) {
+    image_ = std::move(image);
+    gfx::Point c = center();
+    gfx::Size size = ui::imageSize(image_);
+    setBounds({bounds().origin, size});
+    setCenter(c);
+    setNeedsDisplay();
+}
+
+void AnnotationView::setCenterOffset(gfx::Point offset) {
+    if (offset == centerOffset_) return;
+    centerOffset_ = offset;
+    askMapToPlace();
+}
+
+void AnnotationView::setSelected(bool selected, bool animated) {
+    (void)animated;
+    selected_ = selected;
+}
+
+void AnnotationView::askMapToPlace() {
+    if (auto map = superview()) map->setNeedsLayout();
+}
+
+void AnnotationView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
+    if (image_) canvas.drawImage(*image_, bounds());
+}
+
+ui::ImagePtr defaultPinImage() {
+    static ui::ImagePtr image = [] {
+        gfx::Canvas canvas({18, 30}, 2.0);
+        canvas.fillRect({8, 12, 2, 18}, gfx::Color::fromBytes(120, 120, 120));
+        canvas.fillOval({1, 0, 16, 16}, gfx::Color::fromBytes(214, 48, 49));
+        canvas.strokeOval({1, 0, 16, 16}, gfx::Color::fromBytes(150, 20, 20));
+        canvas.fillOval({5, 3, 5, 5}, gfx::Color(1, 1, 1, 0.6));
+        return std::make_shared<const gfx::Image>(canvas.image());
+    }();
+    return image;
+}
+
+// The pin's tip (bottom centre) sits on the point.
+gfx::Point pinCenterOffset() { return {0, -15}; }
+
+ui::ImagePtr userLocationDotImage() {
+    static ui::ImagePtr image = [] {
+        gfx::Canvas canvas({22, 22}, 2.0);
+        canvas.fillOval({0, 0, 22, 22}, gfx::Color::fromBytes(0, 122, 255, 0.2));
+        canvas.fillOval({4, 4, 14, 14}, gfx::Color::white());
+        canvas.fillOval({6, 6, 10, 10}, gfx::Color::fromBytes(0, 122, 255));
+        return std::make_shared<const gfx::Image>(canvas.image());
+    }();
+    return image;
+}
+
+}  // namespace geo

@@ -1,0 +1,70 @@
+#pragma once
+// A map view that groups its annotations: the map is cut into square cells
+// of `clusterSize` view points (anchored to the map, so a pan keeps the
+// groups), and two or more annotations in one cell are shown as one
+// ClusterAnnotation at their mean point; an annotation alone in its cell is
+// shown as itself. The grouping is done again after every change of the
+// camera and of the annotations.
+//
+// annotations() answers everything added (cluster members included);
+// displayedAnnotations() and annotationsInMapRect() answer what is shown.
+// The delegate gets the clusters in mapViewViewForAnnotation like any
+// annotation and draws them (dynamic_pointer_cast<ClusterAnnotation>).
+// A cluster that keeps the same members keeps its object (and its view);
+// the selected annotation is deselected when it disappears into a cluster.
+// The user location is never grouped.
+//
+// Main thread only.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/geo/MapView.h"
+
+namespace geo {
+
+class ClusterAnnotation : public Annotation {
+public:
+    explicit ClusterAnnotation(std::vector<AnnotationPtr> members);
+    size_t count() const { return members_.size(); }
+    const std::vector<AnnotationPtr>& members() const { return members_; }
+    // The mean of the members' map points.
+    Coordinate coordinate() const override { return center_; }
+    void setCoordinate(Coordinate) override {}
+    // The number of members, as text.
+    std::string title() const override { return std::to_string(members_.size()); }
+
+private:
+    std::vector<AnnotationPtr> members_;
+    Coordinate center_;
+};
+
+class ClusteringMapView : public MapView {
+public:
+    using MapView::MapView;
+    static std::shared_ptr<ClusteringMapView> create(const gfx::Rect& frame = {});
+    std::string className() const override { return "ClusteringMapView"; }
+
+    // Cell side in view points (default 60; at least 1).
+    double clusterSize() const { return clusterSize_; }
+    void setClusterSize(double points);
+    bool clusteringEnabled() const { return enabled_; }
+    void setClusteringEnabled(bool enabled);
+
+    std::vector<AnnotationPtr> displayedAnnotations() const override;
+
+protected:
+    void regionDidChange() override { recluster(); }
+    void annotationsDidChange() override { recluster(); }
+
+private:
+    void recluster();
+
+    double clusterSize_ = 60;
+    bool enabled_ = true;
+    std::vector<AnnotationPtr> displayed_;
+    // Clusters of the last grouping by their first member, kept when they stay the same.
+    std::map<Annotation*, std::shared_ptr<ClusterAnnotation>> clusters_;
+};
+
+}  // namespace geo

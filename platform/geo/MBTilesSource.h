@@ -1,0 +1,89 @@
+#pragma once
+// A tile source reading an MBTiles file (SQLite, opened read-only): map
+// tiles by zoom, column and row, with the file's metadata (zoom range,
+// bounds). Rows are given from the top (as on screen); the file's TMS rows,
+// counted from the south, are converted here.
+//
+// Errors (domain kMapErrorDomain, code kMapErrorTileSource) say what is
+// wrong: the file is missing or not SQLite, it has no "tiles" table or view,
+// a query fails, or a tile's image cannot be decoded. A source that opened
+// keeps answering; one broken tile is that tile's error only.
+//
+// Decoded tiles are kept in a small cache (the most recently used ones).
+// Main thread only; the source owns its SQLite connection.
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/core/Error.h"
+#include "platform/core/Files.h"
+#include "platform/geo/Coordinate.h"
+#include "platform/ui/Layer.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace geo {
+
+class MBTilesSource {
+public:
+    // The file at `path`; an error when it cannot be read as MBTiles.
+    static core::Result<std::shared_ptr<MBTilesSource>> open(const std::filesystem::path& path);
+    // The bundle resource `name`.`type` (for instance "world_map", "mbtiles").
+    static core::Result<std::shared_ptr<MBTilesSource>> fromResource(std::string_view name, std::string_view type);
+    ~MBTilesSource();
+    MBTilesSource(const MBTilesSource&) = delete;
+    MBTilesSource& operator=(const MBTilesSource&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The zoom range: the metadata's "minzoom"/"maxzoom", else the tiles'.
+    int minZoom() const { return minZoom_; }
+    int maxZoom() const { return maxZoom_; }
+    // The metadata's "bounds" (west, south, east, north), when given and sound.
+    struct Bounds {
+        Coordinate southWest;
+        Coordinate northEast;
+    };
+    const std::optional<Bounds>& bounds() const { return bounds_; }
+    // A metadata value; empty when missing.
+    std::string metadata(std::string_view name) const;
+
+    // The tile's stored bytes; nullopt when the file has no such tile.
+    core::Result<std::optional<core::Data>> tileData(int zoom, int x, int y) const;
+    // The decoded tile, from the cache when it is there; nullptr when the
+    // file has no such tile; an error when it cannot be read or decoded.
+    core::Result<ui::ImagePtr> tileImage(int zoom, int x, int y);
+
+    // How many decoded tiles the cache keeps (default 96).
+    void setCacheLimit(size_t limit);
+
+private:
+    explicit MBTilesSource(std::filesystem::path path);
+    core::Status load();
+    core::Error error(const std::string& what) const;
+
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* tile_ = nullptr;
+    int minZoom_ = 0;
+    int maxZoom_ = 0;
+    std::optional<Bounds> bounds_;
+    std::unordered_map<std::string, std::string> metadata_;
+
+    // Cache: most recent at the front.
+    struct Cached {
+        uint64_t key;
+        ui::ImagePtr image;
+    };
+    std::list<Cached> cache_;
+    std::unordered_map<uint64_t, std::list<Cached>::iterator> index_;
+    size_t cacheLimit_ = 96;
+};
+
+using MBTilesSourcePtr = std::shared_ptr<MBTilesSource>;
+
+}  // namespace geo

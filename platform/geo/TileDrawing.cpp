@@ -1,0 +1,141 @@
+#include "platform/geo/TileDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Bundle.h"
+
+namespace geo {
+
+namespace {
+
+// More tiles than this in one view means the source's zoom range is far
+// from the view's scale: nothing is drawn rather than thousands of dots.
+constexpr long kMaxTilesPerDraw = 1024;
+constexpr int kBasemapMaxZoom = 6;
+
+// Tile edges on whole device pixels, so neighbouring tiles leave no seam.
+gfx::Rect snapped(const gfx::Rect& r, double scale) {
+    auto snap = [scale](double v) { return std::round(v * scale) / scale; };
+    double x0 = snap(r.minX()), y0 = snap(r.minY()), x1 = snap(r.maxX()), y1 = snap(r.maxY());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+struct BasemapCache {
+    std::filesystem::path root;
+    std::optional<std::filesystem::path> generated;
+    bool opened = false;
+    MBTilesSourcePtr source;
+    std::optional<core::Error> error;
+};
+
+BasemapCache& basemapCache() {
+    static BasemapCache cache;
+    return cache;
+}
+
+}  // namespace
+
+int tileZoomFor(const MapProjection& projection, double tileSide, int minZoom, int maxZoom) {
+    double worldPoints = kMapWorldSize * projection.scale();
+    if (!(worldPoints > 0) || !(tileSide > 0)) return minZoom;
+    long z = std::lround(std::log2(worldPoints / tileSide));
+    return static_cast<int>(std::clamp<long>(z, minZoom, std::max(minZoom, maxZoom)));
+}
+
+bool drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& projection,
+               const TileDrawOptions& options, std::vector<core::Error>* errors) {
+    const double scale = projection.scale();
+    const int z = std::clamp(options.zoom, 0, 30);
+    if (!(scale > 0)) return false;
+    const long n = 1L << z;
+    const double tileMap = kMapWorldSize / static_cast<double>(n);  // map points per tile
+    const double tilePoints = tileMap * scale;
+    const MapRect& v = projection.visible;
+    const long tx0 = static_cast<long>(std::floor(v.minX() / tileMap));
+    const long tx1 = static_cast<long>(std::ceil(v.maxX() / tileMap)) - 1;
+    const long ty0 = std::max(0L, static_cast<long>(std::floor(v.minY() / tileMap)));
+    const long ty1 = std::min(n - 1, static_cast<long>(std::ceil(v.maxY() / tileMap)) - 1);
+    if (tx1 < tx0 || ty1 < ty0) return false;
+    if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) > kMaxTilesPerDraw) return false;
+
+    bool drew = false;
+    auto report = [&](const core::Error& e) {
+        if (errors) errors->push_back(e);
+    };
+    for (long ty = ty0; ty <= ty1; ++ty) {
+        for (long tx = tx0; tx <= tx1; ++tx) {
+            const long column = ((tx % n) + n) % n;
+            gfx::Rect dest((tx * tileMap - v.origin.x) * scale, (ty * tileMap - v.origin.y) * scale, tilePoints,
+                           tilePoints);
+            dest = snapped(dest, canvas.scale());
+            auto image = source.tileImage(z, static_cast<int>(column), static_cast<int>(ty));
+            if (!image) {
+                report(image.error());
+                continue;
+            }
+            if (*image) {
+                canvas.drawImage(**image, dest);
+                drew = true;
+                continue;
+            }
+            // Missing: the nearest ancestor within reach, enlarged and cut to this tile.
+            for (int d = 1; d <= options.coarserDepth && z - d >= 0; ++d) {
+                const long mask = (1L << d) - 1;
+                auto parent = source.tileImage(z - d, static_cast<int>(column >> d), static_cast<int>(ty >> d));
+                if (!parent) {
+                    report(parent.error());
+                    break;
+                }
+                if (!*parent) continue;
+                const double side = tilePoints * static_cast<double>(1L << d);
+                gfx::Rect whole(dest.origin.x - static_cast<double>(column & mask) * tilePoints,
+                                dest.origin.y - static_cast<double>(ty & mask) * tilePoints, side, side);
+                canvas.save();
+                canvas.clipToRect(dest);
+                canvas.drawImage(**parent, whole);
+                canvas.restore();
+                drew = true;
+                break;
+            }
+        }
+    }
+    return drew;
+}
+
+MBTilesSourcePtr worldBasemap() {
+    BasemapCache& cache = basemapCache();
+    auto root = core::Bundle::root();
+    auto generated = core::Bundle::generatedRoot();
+    if (!cache.opened || cache.root != root || cache.generated != generated) {
+        cache = BasemapCache{root, generated, true, nullptr, std::nullopt};
+        auto source = MBTilesSource::fromResource("world_map", "mbtiles");
+        if (source) {
+            cache.source = *source;
+        } else {
+            cache.error = source.error();
+        }
+    }
+    return cache.source;
+}
+
+std::optional<core::Error> worldBasemapError() {
+    worldBasemap();
+    return basemapCache().error;
+}
+
+gfx::Color basemapSeaColor() { return gfx::Color::fromBytes(170, 211, 223); }
+
+void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style) {
+    gfx::Rect all(0, 0, projection.viewSize.width, projection.viewSize.height);
+    canvas.fillRect(all, basemapSeaColor());
+    if (auto source = worldBasemap()) {
+        // Tiles are made for the screen's pixels: a retina screen takes the next zoom.
+        double side = 256.0 / std::max(1.0, canvas.scale());
+        int zoom = tileZoomFor(projection, side, 0, std::min(kBasemapMaxZoom, source->maxZoom()));
+        drawTiles(canvas, *source, projection, {zoom, zoom});
+    }
+    if (style == BasemapStyle::Satellite) canvas.fillRect(all, gfx::Color::fromBytes(8, 22, 18, 0.62));
+}
+
+}  // namespace geo
