@@ -65,5 +65,7 @@ private:
 ui::ImagePtr defaultPinImage();
 gfx::Point pinCenterOffset();
 ui::ImagePtr userLocationDotImage();
+// The map provider's small logo, 44 x 16 points.
+ui::ImagePtr mapLogoImage();
 
 }  // namespace geo

@@ -6,7 +6,7 @@
 
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
-#include "platform/geo/LocationManager.h"
+#include "platform/geo/UserLocationFeed.h"
 #include "platform/geo/TileDrawing.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Renderer.h"
@@ -20,30 +20,6 @@ namespace {
 constexpr double kMinMapPointsPerPoint = 0.25;
 constexpr double kViewMargin = 64;
 
-ui::ImagePtr logoImage() {
-    static ui::ImagePtr image = [] {
-        gfx::Canvas canvas({44, 16}, 2.0);
-        canvas.fillRoundedRect({0, 0, 44, 16}, 4, gfx::Color(1, 1, 1, 0.7));
-        canvas.drawText("Maps", gfx::Point{7, 1}, gfx::Font::boldSystemFontOfSize(11), gfx::Color::fromBytes(60, 60, 60));
-        return std::make_shared<const gfx::Image>(canvas.image());
-    }();
-    return image;
-}
-
-class MapLocationDelegate : public LocationManagerDelegate {
-public:
-    explicit MapLocationDelegate(std::function<void(const Location&)> onFix, std::function<void(const core::Error&)> onError)
-        : onFix_(std::move(onFix)), onError_(std::move(onError)) {}
-    void locationManagerDidUpdateToLocation(LocationManager&, const Location& fix, const std::optional<Location>&) override {
-        onFix_(fix);
-    }
-    void locationManagerDidFailWithError(LocationManager&, const core::Error& error) override { onError_(error); }
-
-private:
-    std::function<void(const Location&)> onFix_;
-    std::function<void(const core::Error&)> onError_;
-};
-
 bool containsWrapped(const MapRect& rect, MapPoint p) {
     if (MapRectContainsPoint(rect, p)) return true;
     return MapRectContainsPoint(rect, {p.x + kMapWorldSize, p.y}) || MapRectContainsPoint(rect, {p.x - kMapWorldSize, p.y});
@@ -53,13 +29,12 @@ bool containsWrapped(const MapRect& rect, MapPoint p) {
 
 MapView::MapView(const gfx::Rect& frame) : ui::View(frame) {
     userLocation_ = std::make_shared<UserLocation>();
-    logo_ = ui::ImageView::withImage(logoImage());
+    logo_ = ui::ImageView::withImage(mapLogoImage());
     logo_->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleRightMargin;
     setClipsToBounds(true);
 }
 
 MapView::~MapView() {
-    if (locationManager_) locationManager_->stopUpdatingLocation();
     for (auto& a : annotations_) a->removeHost(this);
 }
 
@@ -604,24 +579,21 @@ bool MapView::isUserLocationVisible() const {
 }
 
 void MapView::startLocating() {
-    if (!locationManager_) {
+    if (!feed_) {
         std::weak_ptr<MapView> weak = sharedAs<MapView>();
-        auto delegate = std::make_shared<MapLocationDelegate>(
+        feed_ = std::make_unique<UserLocationFeed>(
             [weak](const Location& fix) {
                 if (auto self = weak.lock()) self->locationUpdated(fix);
             },
             [weak](const core::Error& error) {
                 if (auto self = weak.lock()) self->locationFailed(error);
             });
-        locationManager_ = LocationManager::create();
-        locationManager_->delegate = delegate;
-        locationDelegate_ = delegate;
     }
-    locationManager_->startUpdatingLocation();
+    feed_->start();
 }
 
 void MapView::stopLocating() {
-    if (locationManager_) locationManager_->stopUpdatingLocation();
+    if (feed_) feed_->stop();
     userLocation_->setUpdating(false);
     if (selected_ == userLocation_) selected_.reset();
     dropView(userLocation_.get());

@@ -69,7 +69,7 @@ enum class GestureRecognizerState;
 namespace geo {
 
 class MapView;
-class LocationManager;
+class UserLocationFeed;
 
 enum class MapType { Standard = 0, Satellite = 1 };
 
@@ -241,8 +241,7 @@ private:
     std::unordered_map<Overlay*, std::shared_ptr<OverlayView>> overlayViews_;
     std::shared_ptr<UserLocation> userLocation_;
     bool showsUserLocation_ = false;
-    std::shared_ptr<LocationManager> locationManager_;
-    std::shared_ptr<void> locationDelegate_;
+    std::unique_ptr<UserLocationFeed> feed_;
     std::shared_ptr<ui::ImageView> logo_;
     bool syncScheduled_ = false;
     bool syncing_ = false;

@@ -43,11 +43,11 @@ int tileZoomFor(const MapProjection& projection, double tileSide, int minZoom, i
     return static_cast<int>(std::clamp<long>(z, minZoom, std::max(minZoom, maxZoom)));
 }
 
-bool drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& projection,
-               const TileDrawOptions& options, std::vector<core::Error>* errors) {
+void drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& projection,
+               const TileDrawOptions& options, std::vector<core::Error>* errors, std::vector<DrawnTile>* drawn) {
     const double scale = projection.scale();
     const int z = std::clamp(options.zoom, 0, 30);
-    if (!(scale > 0)) return false;
+    if (!(scale > 0)) return;
     const long n = 1L << z;
     const double tileMap = kMapWorldSize / static_cast<double>(n);  // map points per tile
     const double tilePoints = tileMap * scale;
@@ -56,10 +56,12 @@ bool drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& 
     const long tx1 = static_cast<long>(std::ceil(v.maxX() / tileMap)) - 1;
     const long ty0 = std::max(0L, static_cast<long>(std::floor(v.minY() / tileMap)));
     const long ty1 = std::min(n - 1, static_cast<long>(std::ceil(v.maxY() / tileMap)) - 1);
-    if (tx1 < tx0 || ty1 < ty0) return false;
-    if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) > kMaxTilesPerDraw) return false;
+    if (tx1 < tx0 || ty1 < ty0) return;
+    if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) > kMaxTilesPerDraw) return;
 
-    bool drew = false;
+    auto record = [&](long column, long row, int fromZoom, const gfx::Rect& rect) {
+        if (drawn) drawn->push_back({z, static_cast<int>(column), static_cast<int>(row), fromZoom, rect});
+    };
     auto report = [&](const core::Error& e) {
         if (errors) errors->push_back(e);
     };
@@ -76,7 +78,7 @@ bool drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& 
             }
             if (*image) {
                 canvas.drawImage(**image, dest);
-                drew = true;
+                record(column, ty, z, dest);
                 continue;
             }
             // Missing: the nearest ancestor within reach, enlarged and cut to this tile.
@@ -95,12 +97,11 @@ bool drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& 
                 canvas.clipToRect(dest);
                 canvas.drawImage(**parent, whole);
                 canvas.restore();
-                drew = true;
+                record(column, ty, z - d, dest);
                 break;
             }
         }
     }
-    return drew;
 }
 
 MBTilesSourcePtr worldBasemap() {

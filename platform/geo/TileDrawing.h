@@ -27,11 +27,20 @@ struct TileDrawOptions {
     int coarserDepth = 0;
 };
 
+// A tile that was drawn: where it went (view points) and which zoom's tile
+// filled it (an ancestor's when it was missing).
+struct DrawnTile {
+    int zoom = 0, x = 0, y = 0;
+    int fromZoom = 0;
+    gfx::Rect rect;
+};
+
 // Draws `source`'s tiles at `options.zoom` over the view. Tiles that cannot
-// be read are skipped and their errors appended to `errors` (when given).
-// Answers whether anything was drawn.
-bool drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& projection,
-               const TileDrawOptions& options, std::vector<core::Error>* errors = nullptr);
+// be read are skipped and their errors appended to `errors` (when given);
+// the tiles drawn are appended to `drawn` (when given).
+void drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& projection,
+               const TileDrawOptions& options, std::vector<core::Error>* errors = nullptr,
+               std::vector<DrawnTile>* drawn = nullptr);
 
 // The world basemap of the bundle ("world_map.mbtiles", made at build
 // time): zooms 0 to 6. nullptr when the bundle has none or it cannot be
