@@ -18,65 +18,85 @@ ClusterAnnotation::ClusterAnnotation(std::vector<AnnotationPtr> members) : membe
 std::shared_ptr<ClusteringMapView> ClusteringMapView::create(const gfx::Rect& frame) {
     auto map = std::make_shared<ClusteringMapView>(frame);
     map->attach();
-    map->recluster();
+    map->recluster(true);
     return map;
 }
 
 void ClusteringMapView::setClusterSize(double points) {
     clusterSize_ = std::isfinite(points) ? std::max(1.0, points) : 60.0;
-    recluster();
+    recluster(true);
 }
 
 void ClusteringMapView::setClusteringEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    recluster();
+    recluster(true);
 }
 
 std::vector<AnnotationPtr> ClusteringMapView::displayedAnnotations() const {
     auto out = displayed_;
-    auto all = annotations();
-    // The user location (and anything added since the last grouping) shows as itself.
-    for (const auto& a : all)
-        if (std::dynamic_pointer_cast<UserLocation>(a)) out.push_back(a);
+    // The user location shows as itself.
+    if (showsUserLocation() && userLocation()->location()) out.push_back(userLocation());
     return out;
 }
 
-void ClusteringMapView::recluster() {
-    std::vector<AnnotationPtr> members;
-    for (const auto& a : annotations())
-        if (!std::dynamic_pointer_cast<UserLocation>(a)) members.push_back(a);
+void ClusteringMapView::annotationsDidChange() {
+    members_.clear();
+    points_.clear();
+    for (const auto& a : annotations()) {
+        if (std::dynamic_pointer_cast<UserLocation>(a)) continue;
+        members_.push_back(a);
+        points_.push_back(MapPointForCoordinate(a->coordinate()));
+    }
+    recluster(true);
+}
 
-    const double cell = clusterSize_ * (projection().scale() > 0 ? 1.0 / projection().scale() : 0.0);
+void ClusteringMapView::recluster(bool force) {
+    const double scale = projection().scale();
+    const double cell = scale > 0 ? clusterSize_ / scale : 0.0;
+    if (!force && cell == groupedAt_) return;
+    groupedAt_ = cell;
     std::vector<AnnotationPtr> shown;
     std::map<Annotation*, std::shared_ptr<ClusterAnnotation>> clusters;
     if (!enabled_ || !(cell > 0)) {
-        shown = members;
+        shown = members_;
     } else {
         // Cells in first-seen order, so the result follows the order of addition.
         std::unordered_map<uint64_t, size_t> cellIndex;
-        std::vector<std::vector<AnnotationPtr>> cells;
-        for (const auto& a : members) {
-            MapPoint p = MapPointForCoordinate(a->coordinate());
-            auto cx = static_cast<int64_t>(std::floor(p.x / cell)), cy = static_cast<int64_t>(std::floor(p.y / cell));
+        std::vector<std::vector<size_t>> cells;
+        cellIndex.reserve(members_.size());
+        for (size_t i = 0; i < members_.size(); ++i) {
+            auto cx = static_cast<int64_t>(std::floor(points_[i].x / cell));
+            auto cy = static_cast<int64_t>(std::floor(points_[i].y / cell));
             uint64_t key = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(cy & 0xffffffff);
             auto [it, fresh] = cellIndex.emplace(key, cells.size());
             if (fresh) cells.emplace_back();
-            cells[it->second].push_back(a);
+            cells[it->second].push_back(i);
         }
-        for (auto& group : cells) {
+        for (const auto& group : cells) {
+            const AnnotationPtr& first = members_[group[0]];
             if (group.size() == 1) {
-                shown.push_back(group[0]);
+                shown.push_back(first);
                 continue;
             }
+            auto old = clusters_.find(first.get());
+            bool same = old != clusters_.end() && old->second->count() == group.size();
+            for (size_t k = 0; same && k < group.size(); ++k) same = old->second->members()[k] == members_[group[k]];
             std::shared_ptr<ClusterAnnotation> cluster;
-            auto old = clusters_.find(group[0].get());
-            if (old != clusters_.end() && old->second->members() == group) {
+            if (same) {
                 cluster = old->second;
             } else {
-                cluster = std::make_shared<ClusterAnnotation>(group);
+                std::vector<AnnotationPtr> list;
+                list.reserve(group.size());
+                double x = 0, y = 0;
+                for (size_t k : group) {
+                    list.push_back(members_[k]);
+                    x += points_[k].x, y += points_[k].y;
+                }
+                const double n = static_cast<double>(group.size());
+                cluster = std::make_shared<ClusterAnnotation>(std::move(list), CoordinateForMapPoint({x / n, y / n}));
             }
-            clusters[group[0].get()] = cluster;
+            clusters[first.get()] = cluster;
             shown.push_back(cluster);
         }
     }

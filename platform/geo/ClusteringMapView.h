@@ -4,7 +4,7 @@
 // groups), and two or more annotations in one cell are shown as one
 // ClusterAnnotation at their mean point; an annotation alone in its cell is
 // shown as itself. The grouping is done again after every change of the
-// camera and of the annotations.
+// annotations and every zoom (a pan keeps the cells, so it keeps the groups).
 //
 // annotations() answers everything added (cluster members included);
 // displayedAnnotations() and annotationsInMapRect() answer what is shown.
@@ -25,7 +25,10 @@ namespace geo {
 
 class ClusterAnnotation : public Annotation {
 public:
+    // A cluster of `members` at the mean of their map points.
     explicit ClusterAnnotation(std::vector<AnnotationPtr> members);
+    ClusterAnnotation(std::vector<AnnotationPtr> members, Coordinate center)
+        : members_(std::move(members)), center_(center) {}
     size_t count() const { return members_.size(); }
     const std::vector<AnnotationPtr>& members() const { return members_; }
     // The mean of the members' map points.
@@ -55,13 +58,17 @@ public:
 
 protected:
     void regionDidChange() override { recluster(); }
-    void annotationsDidChange() override { recluster(); }
+    void annotationsDidChange() override;
 
 private:
-    void recluster();
+    void recluster(bool force = false);
 
     double clusterSize_ = 60;
     bool enabled_ = true;
+    // The annotations grouped (not the user location) and their map points.
+    std::vector<AnnotationPtr> members_;
+    std::vector<MapPoint> points_;
+    double groupedAt_ = -1;  // cell side in map points of the grouping shown
     std::vector<AnnotationPtr> displayed_;
     // Clusters of the last grouping by their first member, kept when they stay the same.
     std::map<Annotation*, std::shared_ptr<ClusterAnnotation>> clusters_;

@@ -6,8 +6,9 @@
 
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
-#include "platform/geo/UserLocationFeed.h"
+#include "platform/geo/MainThread.h"
 #include "platform/geo/TileDrawing.h"
+#include "platform/geo/UserLocationFeed.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Renderer.h"
 
@@ -146,6 +147,7 @@ MapRect MapView::mapRectThatFits(const MapRect& rect, const gfx::EdgeInsets& pad
 }
 
 void MapView::applyCamera(Camera c, bool animated) {
+    assertMainThread();
     c = fitted(c);
     if (c == fitted(camera_)) {
         camera_ = c;
@@ -193,6 +195,7 @@ void MapView::setMapType(MapType type) {
 void MapView::addAnnotation(const AnnotationPtr& a) { addAnnotations({a}); }
 
 void MapView::addAnnotations(const std::vector<AnnotationPtr>& list) {
+    assertMainThread();
     bool changed = false;
     for (const auto& a : list) {
         if (!a || std::find(annotations_.begin(), annotations_.end(), a) != annotations_.end()) continue;
@@ -208,6 +211,7 @@ void MapView::addAnnotations(const std::vector<AnnotationPtr>& list) {
 void MapView::removeAnnotation(const AnnotationPtr& a) { removeAnnotations({a}); }
 
 void MapView::removeAnnotations(const std::vector<AnnotationPtr>& list) {
+    assertMainThread();
     auto copy = list;  // the caller may pass annotations() itself
     bool changed = false;
     for (const auto& a : copy) {
@@ -344,6 +348,7 @@ void MapView::dropView(Annotation* a) {
 }
 
 void MapView::syncAnnotationViews() {
+    assertMainThread();
     attach();
     if (syncing_) {
         syncAgain_ = true;

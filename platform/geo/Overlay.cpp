@@ -29,6 +29,13 @@ std::vector<double> shiftsFor(const MapRect& bounds, const MapProjection& projec
 
 }  // namespace
 
+double distanceToSegment(gfx::Point p, gfx::Point a, gfx::Point b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
 Overlay::~Overlay() = default;
 OverlayView::~OverlayView() = default;
 
@@ -110,12 +117,15 @@ gfx::Path projectedLinePath(const std::vector<MapPoint>& points, const MapProjec
                 last = previous;
                 penDown = true;
             }
-            double dx = p.x - last.x, dy = p.y - last.y;
-            bool lastPoint = i + 1 == points.size();
-            // A point within the tolerance of the last drawn one adds nothing
-            // a pixel can show, unless the next segment leaves the view.
-            bool nextLeaves = !lastPoint && (outcode(at(i + 1), x0, y0, x1, y1) & code) != 0;
-            if (dx * dx + dy * dy >= min2 || lastPoint || nextLeaves || code != 0) {
+            // A point within the tolerance of the last drawn one, or of the
+            // straight line from it to the next point, adds nothing a pixel
+            // can show; points off screen and ends are always kept.
+            bool keep = i + 1 == points.size() || code != 0;
+            if (!keep) {
+                double dx = p.x - last.x, dy = p.y - last.y;
+                keep = dx * dx + dy * dy >= min2 && distanceToSegment(p, last, at(i + 1)) >= minDistance;
+            }
+            if (keep) {
                 path.lineTo(p);
                 last = p;
             }
@@ -124,6 +134,33 @@ gfx::Path projectedLinePath(const std::vector<MapPoint>& points, const MapProjec
         previousCode = code;
     }
     return path;
+}
+
+std::vector<gfx::Path> splitPath(const gfx::Path& path, size_t elementsPerPiece) {
+    std::vector<gfx::Path> pieces;
+    gfx::Path piece;
+    size_t count = 0;
+    gfx::Point last;
+    for (const auto& e : path.elements()) {
+        if (e.op == gfx::Path::Op::Move) {
+            if (count > 1) pieces.push_back(std::move(piece));
+            piece = gfx::Path();
+            count = 0;
+            piece.moveTo(e.p[0]);
+        } else if (e.op == gfx::Path::Op::Line) {
+            if (count >= elementsPerPiece) {
+                pieces.push_back(std::move(piece));
+                piece = gfx::Path();
+                piece.moveTo(last);
+                count = 1;
+            }
+            piece.lineTo(e.p[0]);
+        }
+        last = e.p[0];
+        ++count;
+    }
+    if (count > 1) pieces.push_back(std::move(piece));
+    return pieces;
 }
 
 PolylineView::PolylineView(std::shared_ptr<Polyline> polyline) : OverlayView(polyline), polyline_(std::move(polyline)) {}
@@ -139,7 +176,14 @@ void PolylineView::draw(gfx::Canvas& canvas, const MapProjection& projection) co
     for (double shift : shiftsFor(polyline_->boundingMapRect(), projection)) {
         gfx::Path path = projectedLinePath(polyline_->points(), projection, shift, view, width,
                                            0.5 / std::max(1.0, canvas.scale()));
-        if (!path.isEmpty()) canvas.strokePath(path, *strokeColor);
+        if (path.isEmpty()) continue;
+        // Cairo's stroker slows down with every crossing of the whole path; an
+        // opaque line looks the same stroked in pieces that share their ends.
+        if (strokeColor->a() < 1) {
+            canvas.strokePath(path, *strokeColor);
+            continue;
+        }
+        for (const gfx::Path& piece : splitPath(path, 256)) canvas.strokePath(piece, *strokeColor);
     }
     canvas.restore();
 }

@@ -116,5 +116,10 @@ private:
 // points. Shared by the map views' line drawing.
 gfx::Path projectedLinePath(const std::vector<MapPoint>& points, const MapProjection& projection, double shift,
                             const gfx::Rect& clip, double margin, double minDistance);
+// Distance from `p` to the segment a–b.
+double distanceToSegment(gfx::Point p, gfx::Point a, gfx::Point b);
+// The path's lines cut into pieces of at most `elementsPerPiece` elements,
+// each starting where the last ended (for stroking long opaque lines).
+std::vector<gfx::Path> splitPath(const gfx::Path& path, size_t elementsPerPiece);
 
 }  // namespace geo

@@ -13,14 +13,6 @@ namespace {
 
 constexpr double kCalloutPadding = 10;
 
-// Distance from `p` to the segment a–b.
-double distanceToSegment(gfx::Point p, gfx::Point a, gfx::Point b) {
-    double dx = b.x - a.x, dy = b.y - a.y;
-    double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
 }  // namespace
 
 // ---- TileAnnotation ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/core/Device.h"
 #include "platform/geo/AnnotationView.h"
 #include "platform/geo/LocationManager.h"
+#include "platform/geo/MainThread.h"
 #include "platform/geo/TileDrawing.h"
 #include "platform/geo/UserLocationFeed.h"
 #include "platform/graphics/Font.h"
@@ -113,6 +114,7 @@ MapPoint TileMapView::constrained(MapPoint c) const {
 }
 
 void TileMapView::moveTo(MapPoint center, double zoom, bool byUser) {
+    assertMainThread();
     if (!std::isfinite(zoom)) zoom = zoom_;
     zoom_ = std::clamp(zoom, minZoom_, maxZoom_);
     center_ = constrained(center);
@@ -177,6 +179,7 @@ Coordinate TileMapView::pixelToCoordinate(gfx::Point p) const {
 void TileMapView::addAnnotation(const AnnotationPtr& a) { addAnnotations({a}); }
 
 void TileMapView::addAnnotations(const std::vector<AnnotationPtr>& list) {
+    assertMainThread();
     for (const auto& a : list) {
         if (!a || a == userLocation_ || std::find(annotations_.begin(), annotations_.end(), a) != annotations_.end())
             continue;
@@ -258,6 +261,7 @@ void TileMapView::hideCallout() {
 // ---- Layout and drawing -----------------------------------------------------------------
 
 void TileMapView::placeLayers() {
+    assertMainThread();
     const MapProjection proj = projection();
     const double s = proj.scale();
     const MapRect area = s > 0 ? MapRectInset(proj.visible, -64 / s, -64 / s) : proj.visible;

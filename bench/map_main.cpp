@@ -1,0 +1,4 @@
+// Entry point of the map drawing benchmarks.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/geo/Overlay.h"
+
+using namespace geo;
+
+namespace {
+
+// A projection of 100 x 100 points with one map point per view point, so
+// that test lines can be written in view points.
+const MapProjection kView{MapRectMake(1000, 1000, 100, 100), {100, 100}};
+
+std::vector<MapPoint> line(std::initializer_list<gfx::Point> viewPoints) {
+    std::vector<MapPoint> out;
+    for (auto p : viewPoints) out.push_back({p.x + 1000, p.y + 1000});
+    return out;
+}
+
+std::vector<gfx::Point> vertices(const gfx::Path& path) {
+    std::vector<gfx::Point> out;
+    for (const auto& e : path.elements()) out.push_back(e.p[0]);
+    return out;
+}
+
+size_t moves(const gfx::Path& path) {
+    size_t n = 0;
+    for (const auto& e : path.elements()) n += e.op == gfx::Path::Op::Move;
+    return n;
+}
+
+TEST(LinePath, CullsWhatIsOutOfSightAndThinsWhatAPixelCannotShow) {
+    const gfx::Rect clip(0, 0, 100, 100);
+    struct Case {
+        const char* what;
+        std::vector<MapPoint> points;
+        std::vector<gfx::Point> expected;
+        size_t moves;
+    };
+    const Case cases[] = {
+        {"entirely left of the view", line({{-50, 10}, {-40, 90}, {-60, 50}}), {}, 0},
+        {"crossing the view between two outside points", line({{-50, 50}, {150, 50}}), {{-50, 50}, {150, 50}}, 1},
+        {"dense points on a straight line keep their ends", line({{10, 10}, {10.1, 10}, {10.2, 10}, {30, 10}, {60, 10}}),
+         {{10, 10}, {60, 10}}, 1},
+        {"a spike is kept", line({{10, 10}, {20, 10}, {20.5, 40}, {21, 10}, {30, 10}}),
+         {{10, 10}, {20, 10}, {20.5, 40}, {21, 10}, {30, 10}}, 1},
+        {"leaving and coming back lifts the pen",
+         line({{10, 10}, {50, -30}, {60, -40}, {70, -30}, {90, 10}}),
+         {{10, 10}, {50, -30}, {70, -30}, {90, 10}}, 2},
+        {"a single point in sight", line({{5, 5}}), {{5, 5}, {5, 5}}, 1},
+    };
+    for (const auto& k : cases) {
+        gfx::Path path = projectedLinePath(k.points, kView, 0, clip, 0, 0.5);
+        auto got = vertices(path);
+        ASSERT_EQ(got.size(), k.expected.size()) << k.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, k.expected[i].x, 1e-9) << k.what << " vertex " << i;
+            EXPECT_NEAR(got[i].y, k.expected[i].y, 1e-9) << k.what << " vertex " << i;
+        }
+        EXPECT_EQ(moves(path), k.moves) << k.what;
+    }
+}
+
+TEST(LinePath, AWideLineJustOutsideStillDraws) {
+    // 3 points beyond the top edge: within a 6-point line's reach.
+    auto points = line({{10, -3}, {90, -3}});
+    EXPECT_TRUE(projectedLinePath(points, kView, 0, {0, 0, 100, 100}, 0, 0.5).isEmpty());
+    EXPECT_FALSE(projectedLinePath(points, kView, 0, {0, 0, 100, 100}, 6, 0.5).isEmpty());
+}
+
+TEST(LinePath, PiecesShareTheirEnds) {
+    gfx::Path path;
+    path.moveTo({0, 0});
+    for (int i = 1; i <= 10; ++i) path.lineTo({double(i), double(i % 2)});
+    path.moveTo({50, 50});
+    path.lineTo({60, 60});
+    auto pieces = splitPath(path, 4);
+    ASSERT_EQ(pieces.size(), 5u);  // 10 lines in pieces of 3, 3, 3 and 1, then the second part
+    std::vector<gfx::Point> joined;
+    size_t lines = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto& e = pieces[i].elements();
+        ASSERT_EQ(e.front().op, gfx::Path::Op::Move);
+        if (i > 0 && i < 4) {
+            EXPECT_EQ(e.front().p[0], pieces[i - 1].elements().back().p[0]) << "piece " << i;
+        }
+        for (size_t j = 1; j < e.size(); ++j) ++lines;
+    }
+    EXPECT_EQ(lines, 11u) << "every line drawn once";
+    EXPECT_EQ(pieces.back().elements().front().p[0], (gfx::Point{50, 50}));
+}
+
+TEST(Overlays, BoundingRectanglesOfLinesAndCircles) {
+    auto empty = Polyline::polylineWithCoordinates({});
+    EXPECT_TRUE(MapRectIsNull(empty->boundingMapRect()));
+    EXPECT_FALSE(CoordinateIsValid(empty->coordinate()));
+
+    auto route = Polyline::polylineWithCoordinates({{48.8, 2.2}, {48.9, 2.5}, {48.85, 2.3}});
+    MapRect box = route->boundingMapRect();
+    EXPECT_EQ(route->pointCount(), 3u);
+    for (const auto& p : route->points()) EXPECT_TRUE(MapRectContainsPoint(MapRectInset(box, -1, -1), p));
+    EXPECT_NEAR(box.minX(), MapPointForCoordinate({48.8, 2.2}).x, 1e-6);
+    EXPECT_NEAR(box.maxY(), MapPointForCoordinate({48.8, 2.2}).y, 1e-6);
+
+    // A circle's box is its radius in map points around the centre.
+    auto circle = Circle::circleWithCenterCoordinate({60, 10}, 1000);
+    MapRect c = circle->boundingMapRect();
+    EXPECT_NEAR(c.size.width, 2000 * MapPointsPerMeterAtLatitude(60), 1e-6);
+    EXPECT_NEAR(c.midX(), MapPointForCoordinate({60, 10}).x, 1e-6);
+    EXPECT_TRUE(MapRectIsNull(Circle::circleWithCenterCoordinate(kCoordinateInvalid, 10)->boundingMapRect()));
+    EXPECT_EQ(Circle::circleWithCenterCoordinate({0, 0}, -5)->radius(), 0);
+}
+
+}  // namespace
