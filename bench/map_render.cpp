@@ -65,7 +65,8 @@ std::vector<Coordinate> routeCoordinates() {
         double metres = speed(random);
         Coordinate next{c.latitude + std::cos(heading) * metres / metresPerDegree,
                         c.longitude + std::sin(heading) * metres / (metresPerDegree * cosLat)};
-        if (std::fabs(next.latitude - kCentre.latitude) > 0.08 || std::fabs(next.longitude - kCentre.longitude) > 0.08) {
+        if (std::fabs(next.latitude - kCentre.latitude) > 0.08 ||
+            std::fabs(next.longitude - kCentre.longitude) > 0.08) {
             heading += M_PI / 2;  // turn back at the edge of the area
             continue;
         }
@@ -243,8 +244,8 @@ BENCHMARK(BM_BareSqliteSelect);
 void BM_WorldMapGenerator(benchmark::State& state) {
     const std::string out = std::string(RL_BENCH_OUTPUT_DIR) + "/world_map_bench.mbtiles";
     // One core, as the slowest builder has.
-    const std::string command = "taskset -c 0 " + std::string(RL_GEN_WORLD_MAP) + " " + RL_WORLD_ATLAS_DIR + " " + out +
-                                " > /dev/null";
+    const std::string command =
+        "taskset -c 0 " + std::string(RL_GEN_WORLD_MAP) + " " + RL_WORLD_ATLAS_DIR + " " + out + " > /dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) return state.SkipWithError("gen_world_map failed");
     }

@@ -50,7 +50,7 @@ constexpr double kMaxLatitude = 85.05112877980659;
 struct Pt {
     double x, y;
 };
-using Ring = std::vector<Pt>;      // longitude, latitude (degrees), or pixels once projected
+using Ring = std::vector<Pt>;  // longitude, latitude (degrees), or pixels once projected
 using Polygon = std::vector<Ring>;  // outer ring, then holes
 
 // Colours of the standard map (0..1).
@@ -307,13 +307,14 @@ class Store {
 public:
     explicit Store(const fs::path& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) fail("cannot create " + path.string());
-        exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
-             "CREATE TABLE metadata (name TEXT, value TEXT);"
-             "CREATE TABLE map (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_id TEXT);"
-             "CREATE TABLE images (tile_data BLOB, tile_id TEXT);"
-             "CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level, map.tile_column AS tile_column,"
-             " map.tile_row AS tile_row, images.tile_data AS tile_data FROM map"
-             " JOIN images ON images.tile_id = map.tile_id;");
+        exec(
+            "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
+            "CREATE TABLE metadata (name TEXT, value TEXT);"
+            "CREATE TABLE map (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_id TEXT);"
+            "CREATE TABLE images (tile_data BLOB, tile_id TEXT);"
+            "CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level, map.tile_column AS tile_column,"
+            " map.tile_row AS tile_row, images.tile_data AS tile_data FROM map"
+            " JOIN images ON images.tile_id = map.tile_id;");
         prepare(&map_, "INSERT INTO map VALUES (?, ?, ?, ?)");
         prepare(&image_, "INSERT INTO images VALUES (?, ?)");
     }
@@ -349,8 +350,9 @@ public:
     }
 
     void finish() {
-        exec("CREATE UNIQUE INDEX map_index ON map (zoom_level, tile_column, tile_row);"
-             "CREATE UNIQUE INDEX images_id ON images (tile_id); COMMIT;");
+        exec(
+            "CREATE UNIQUE INDEX map_index ON map (zoom_level, tile_column, tile_row);"
+            "CREATE UNIQUE INDEX images_id ON images (tile_id); COMMIT;");
     }
     size_t tiles() const { return tiles_; }
     size_t images() const { return known_.size(); }
@@ -484,8 +486,7 @@ int main(int argc, char** argv) {
         tiles = store.tiles(), images = store.images();
     }
     fs::rename(temporary, output);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "gen_world_map: " << tiles << " tiles, " << images << " distinct, " << seconds << " s\n";
     return 0;
 }

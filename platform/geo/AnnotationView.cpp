@@ -73,7 +73,8 @@ ui::ImagePtr mapLogoImage() {
     static ui::ImagePtr image = [] {
         gfx::Canvas canvas({44, 16}, 2.0);
         canvas.fillRoundedRect({0, 0, 44, 16}, 4, gfx::Color(1, 1, 1, 0.7));
-        canvas.drawText("Maps", gfx::Point{7, 1}, gfx::Font::boldSystemFontOfSize(11), gfx::Color::fromBytes(60, 60, 60));
+        canvas.drawText("Maps", gfx::Point{7, 1}, gfx::Font::boldSystemFontOfSize(11),
+                        gfx::Color::fromBytes(60, 60, 60));
         return std::make_shared<const gfx::Image>(canvas.image());
     }();
     return image;

@@ -63,8 +63,8 @@ core::Status MBTilesSource::load() {
     }
     // The first read tells whether this is SQLite at all, and whether it has tiles.
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'tiles' AND type IN ('table', 'view')",
-                                -1, &s, nullptr);
+    int rc = sqlite3_prepare_v2(
+        db_, "SELECT count(*) FROM sqlite_master WHERE name = 'tiles' AND type IN ('table', 'view')", -1, &s, nullptr);
     if (rc != SQLITE_OK) return error(std::string("not an MBTiles file: ") + sqlite3_errmsg(db_));
     rc = sqlite3_step(s);
     bool hasTiles = rc == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
@@ -90,7 +90,8 @@ core::Status MBTilesSource::load() {
 
     auto minZoom = parseInt(metadata("minzoom")), maxZoom = parseInt(metadata("maxzoom"));
     if (!minZoom || !maxZoom) {
-        if (sqlite3_prepare_v2(db_, "SELECT min(zoom_level), max(zoom_level) FROM tiles", -1, &s, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(db_, "SELECT min(zoom_level), max(zoom_level) FROM tiles", -1, &s, nullptr) ==
+                SQLITE_OK &&
             sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL) {
             if (!minZoom) minZoom = sqlite3_column_int(s, 0);
             if (!maxZoom) maxZoom = sqlite3_column_int(s, 1);
@@ -103,7 +104,8 @@ core::Status MBTilesSource::load() {
     double w, south, e, north;
     char extra = 0;
     if (std::sscanf(metadata("bounds").c_str(), "%lf,%lf,%lf,%lf%c", &w, &south, &e, &north, &extra) == 4 &&
-        std::isfinite(w) && std::isfinite(south) && std::isfinite(e) && std::isfinite(north) && w < e && south < north) {
+        std::isfinite(w) && std::isfinite(south) && std::isfinite(e) && std::isfinite(north) && w < e &&
+        south < north) {
         bounds_ = Bounds{{south, w}, {north, e}};
     }
     return {};

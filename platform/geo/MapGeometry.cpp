@@ -31,9 +31,7 @@ MapPoint MapPointForCoordinate(Coordinate c) {
     return {(c.longitude + 180.0) / 360.0 * kMapWorldSize, mapYForLatitude(c.latitude)};
 }
 
-Coordinate CoordinateForMapPoint(MapPoint p) {
-    return {latitudeForMapY(p.y), p.x / kMapWorldSize * 360.0 - 180.0};
-}
+Coordinate CoordinateForMapPoint(MapPoint p) { return {latitudeForMapY(p.y), p.x / kMapWorldSize * 360.0 - 180.0}; }
 
 double MapPointsPerMeterAtLatitude(double latitude) {
     double c = std::cos(clampLatitude(latitude) * std::numbers::pi / 180.0);

@@ -65,13 +65,15 @@ inline constexpr MapRect MapRectMake(double x, double y, double w, double h) { r
 inline constexpr CoordinateSpan CoordinateSpanMake(double latitudeDelta, double longitudeDelta) {
     return {latitudeDelta, longitudeDelta};
 }
-inline constexpr CoordinateRegion CoordinateRegionMake(Coordinate center, CoordinateSpan span) { return {center, span}; }
+inline constexpr CoordinateRegion CoordinateRegionMake(Coordinate center, CoordinateSpan span) {
+    return {center, span};
+}
 
 // The whole world, and the "no rectangle" value (infinite origin, zero
 // size) that a union starts from.
 inline constexpr MapRect kMapRectWorld{{0, 0}, {kMapWorldSize, kMapWorldSize}};
-inline constexpr MapRect kMapRectNull{{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
-                                      {0, 0}};
+inline constexpr MapRect kMapRectNull{
+    {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}, {0, 0}};
 inline constexpr MapRect MapRectWorld() { return kMapRectWorld; }
 
 // --- Projection ------------------------------------------------------------

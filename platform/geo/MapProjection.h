@@ -11,16 +11,14 @@
 namespace geo {
 
 struct MapProjection {
-    MapRect visible;     // map points shown in the view's bounds
+    MapRect visible;  // map points shown in the view's bounds
     gfx::Size viewSize;  // points
 
     // View points per map point (0 for an empty view).
     double scale() const { return visible.size.width > 0 ? viewSize.width / visible.size.width : 0; }
 
     // The whole-world shift that brings `x` nearest the visible centre.
-    double wrapShift(double x) const {
-        return -kMapWorldSize * std::round((x - visible.midX()) / kMapWorldSize);
-    }
+    double wrapShift(double x) const { return -kMapWorldSize * std::round((x - visible.midX()) / kMapWorldSize); }
     // A map point in view coordinates, at the nearest copy of the world.
     gfx::Point pointForMapPoint(MapPoint p) const {
         double s = scale();

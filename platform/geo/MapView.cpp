@@ -23,7 +23,8 @@ constexpr double kViewMargin = 64;
 
 bool containsWrapped(const MapRect& rect, MapPoint p) {
     if (MapRectContainsPoint(rect, p)) return true;
-    return MapRectContainsPoint(rect, {p.x + kMapWorldSize, p.y}) || MapRectContainsPoint(rect, {p.x - kMapWorldSize, p.y});
+    return MapRectContainsPoint(rect, {p.x + kMapWorldSize, p.y}) ||
+           MapRectContainsPoint(rect, {p.x - kMapWorldSize, p.y});
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ MapView::Camera MapView::fitted(Camera c) const {
     gfx::Size size = bounds().size;
     double widest = size.width > 0 ? kMapWorldSize / size.width : 0;
     if (c.mapPointsPerPoint <= 0 || !std::isfinite(c.mapPointsPerPoint)) c.mapPointsPerPoint = widest;
-    if (widest > 0) c.mapPointsPerPoint = std::clamp(c.mapPointsPerPoint, std::min(kMinMapPointsPerPoint, widest), widest);
+    if (widest > 0)
+        c.mapPointsPerPoint = std::clamp(c.mapPointsPerPoint, std::min(kMinMapPointsPerPoint, widest), widest);
     if (!std::isfinite(c.center.x) || !std::isfinite(c.center.y)) c.center = {kMapWorldSize / 2, kMapWorldSize / 2};
     c.center.x -= kMapWorldSize * std::floor(c.center.x / kMapWorldSize);
     double halfHeight = size.height / 2 * c.mapPointsPerPoint;
@@ -89,7 +91,8 @@ MapView::Camera MapView::cameraFor(const MapRect& rect, const gfx::EdgeInsets& p
     Camera c;
     c.mapPointsPerPoint = s;
     // The rectangle's centre lands on the centre of the padded area.
-    c.center = {rect.midX() - (padding.left - padding.right) / 2 * s, rect.midY() - (padding.top - padding.bottom) / 2 * s};
+    c.center = {rect.midX() - (padding.left - padding.right) / 2 * s,
+                rect.midY() - (padding.top - padding.bottom) / 2 * s};
     return fitted(c);
 }
 
@@ -172,11 +175,13 @@ void MapView::regionChanged(bool animated) {
         return;
     }
     std::weak_ptr<MapView> weak = sharedAs<MapView>();
-    ui::View::animate(kRegionAnimationDuration, [] {}, [weak](bool) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto d = self->delegateIfAny()) d->mapViewRegionDidChangeAnimated(*self, true);
-    });
+    ui::View::animate(
+        kRegionAnimationDuration, [] {},
+        [weak](bool) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto d = self->delegateIfAny()) d->mapViewRegionDidChangeAnimated(*self, true);
+        });
 }
 
 void MapView::boundsSizeChanged(gfx::Size oldSize) {
@@ -386,8 +391,10 @@ void MapView::syncAnnotationViews() {
             auto view = makeView(a);
             // A view the delegate moved from another annotation leaves that one.
             for (auto it = views_.begin(); it != views_.end();) {
-                if (it->second == view) it = views_.erase(it);
-                else ++it;
+                if (it->second == view)
+                    it = views_.erase(it);
+                else
+                    ++it;
             }
             views_[a.get()] = view;
             if (view->superview().get() != this) insertSubviewBelow(view, logo_);
@@ -408,8 +415,8 @@ void MapView::syncAnnotationViews() {
 void MapView::placeAnnotationViews() {
     const MapProjection proj = projection();
     for (const auto& [a, view] : views_) {
-        gfx::Point p = proj.pointForMapPoint(MapPointForCoordinate(view->annotation() ? view->annotation()->coordinate()
-                                                                                      : a->coordinate()));
+        gfx::Point p = proj.pointForMapPoint(
+            MapPointForCoordinate(view->annotation() ? view->annotation()->coordinate() : a->coordinate()));
         gfx::Point offset = view->centerOffset();
         view->setCenter({p.x + offset.x, p.y + offset.y});
     }
@@ -488,13 +495,15 @@ gfx::Rect MapView::convertRegionToRect(const CoordinateRegion& r, const std::sha
     return convertRectToView(own, view);
 }
 
-CoordinateRegion MapView::convertRectToRegion(const gfx::Rect& rect, const std::shared_ptr<const ui::View>& view) const {
+CoordinateRegion MapView::convertRectToRegion(const gfx::Rect& rect,
+                                              const std::shared_ptr<const ui::View>& view) const {
     gfx::Rect own = convertRectFromView(rect, view).standardized();
     MapProjection proj = projection();
     double s = proj.scale();
     if (!(s > 0)) return {};
     MapPoint origin{proj.visible.origin.x + own.origin.x / s, proj.visible.origin.y + own.origin.y / s};
-    CoordinateRegion r = CoordinateRegionForMapRect(MapRectMake(origin.x, origin.y, own.size.width / s, own.size.height / s));
+    CoordinateRegion r =
+        CoordinateRegionForMapRect(MapRectMake(origin.x, origin.y, own.size.width / s, own.size.height / s));
     r.center.longitude -= 360.0 * std::round(r.center.longitude / 360.0);
     return r;
 }

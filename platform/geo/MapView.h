@@ -82,7 +82,8 @@ public:
     virtual ~MapViewDelegate() = default;
     // The view for an annotation (dequeue one by its reuse identifier
     // first); nullptr for the map's default view.
-    virtual std::shared_ptr<AnnotationView> mapViewViewForAnnotation(MapView& mapView, const AnnotationPtr& annotation) {
+    virtual std::shared_ptr<AnnotationView> mapViewViewForAnnotation(MapView& mapView,
+                                                                     const AnnotationPtr& annotation) {
         (void)mapView, (void)annotation;
         return nullptr;
     }

@@ -163,7 +163,8 @@ std::vector<gfx::Path> splitPath(const gfx::Path& path, size_t elementsPerPiece)
     return pieces;
 }
 
-PolylineView::PolylineView(std::shared_ptr<Polyline> polyline) : OverlayView(polyline), polyline_(std::move(polyline)) {}
+PolylineView::PolylineView(std::shared_ptr<Polyline> polyline)
+    : OverlayView(polyline), polyline_(std::move(polyline)) {}
 
 void PolylineView::draw(gfx::Canvas& canvas, const MapProjection& projection) const {
     if (!polyline_ || !strokeColor) return;
@@ -174,8 +175,8 @@ void PolylineView::draw(gfx::Canvas& canvas, const MapProjection& projection) co
     canvas.setLineCap(gfx::LineCap::Round);
     canvas.setLineJoin(gfx::LineJoin::Round);
     for (double shift : shiftsFor(polyline_->boundingMapRect(), projection)) {
-        gfx::Path path = projectedLinePath(polyline_->points(), projection, shift, view, width,
-                                           0.5 / std::max(1.0, canvas.scale()));
+        gfx::Path path =
+            projectedLinePath(polyline_->points(), projection, shift, view, width, 0.5 / std::max(1.0, canvas.scale()));
         if (path.isEmpty()) continue;
         // Cairo's stroker slows down with every crossing of the whole path; an
         // opaque line looks the same stroked in pieces that share their ends.

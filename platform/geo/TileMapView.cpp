@@ -270,7 +270,8 @@ void TileMapView::placeLayers() {
         if (auto t = std::dynamic_pointer_cast<TileAnnotation>(a)) box = MapRectUnion(box, t->boundingMapRect());
         for (double shift : {-kMapWorldSize, 0.0, kMapWorldSize}) {
             MapRect b = MapRectOffset(box, shift, 0);
-            if (b.maxX() >= area.minX() && b.minX() <= area.maxX() && b.maxY() >= area.minY() && b.minY() <= area.maxY())
+            if (b.maxX() >= area.minX() && b.minX() <= area.maxX() && b.maxY() >= area.minY() &&
+                b.minY() <= area.maxY())
                 return true;
         }
         return false;

@@ -8,7 +8,8 @@ class UserLocationFeed::Delegate : public LocationManagerDelegate {
 public:
     Delegate(std::function<void(const Location&)> onFix, std::function<void(const core::Error&)> onError)
         : onFix(std::move(onFix)), onError(std::move(onError)) {}
-    void locationManagerDidUpdateToLocation(LocationManager&, const Location& fix, const std::optional<Location>&) override {
+    void locationManagerDidUpdateToLocation(LocationManager&, const Location& fix,
+                                            const std::optional<Location>&) override {
         if (running && onFix) onFix(fix);
     }
     void locationManagerDidFailWithError(LocationManager&, const core::Error& error) override {

@@ -60,7 +60,8 @@ TEST_F(MBTilesSourceTest, BrokenFilesAreErrorsNotCrashes) {
 TEST_F(MBTilesSourceTest, ReadsTilesByRowFromTheTopAndItsMetadata) {
     const auto path = file("route.mbtiles");
     rltest::writeMBTiles(path,
-                         {{1, 0, 0, rltest::solidTilePng(1, 0, 0)}, {2, 3, 1, rltest::solidTilePng(0, 0, 1)},
+                         {{1, 0, 0, rltest::solidTilePng(1, 0, 0)},
+                          {2, 3, 1, rltest::solidTilePng(0, 0, 1)},
                           {2, 0, 0, {0x89, 'P', 'N', 'G', 1, 2, 3}}},
                          {{"minzoom", "1"}, {"maxzoom", "12"}, {"bounds", "2.2,48.8,2.5,48.95"}});
     auto source = MBTilesSource::open(path);
@@ -78,8 +79,8 @@ TEST_F(MBTilesSourceTest, ReadsTilesByRowFromTheTopAndItsMetadata) {
         double red, blue;
     };
     const Case cases[] = {
-        {1, 0, 0, true, 1, 0}, {1, 0, 1, false, 0, 0}, {2, 3, 1, true, 0, 1},
-        {2, 3, 2, false, 0, 0}, {9, 0, 0, false, 0, 0}, {1, -1, 0, false, 0, 0}, {1, 2, 0, false, 0, 0},
+        {1, 0, 0, true, 1, 0},  {1, 0, 1, false, 0, 0},  {2, 3, 1, true, 0, 1},  {2, 3, 2, false, 0, 0},
+        {9, 0, 0, false, 0, 0}, {1, -1, 0, false, 0, 0}, {1, 2, 0, false, 0, 0},
     };
     for (const auto& k : cases) {
         auto image = s.tileImage(k.z, k.x, k.y);

@@ -109,8 +109,8 @@ TEST_F(MapViewTest, InvalidRegionOrCentreIsAnErrorAndKeepsTheRegion) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const CoordinateRegion before = map->region();
     const CoordinateRegion regions[] = {
-        {{nan, 2}, {1, 1}}, {{91, 2}, {1, 1}}, {{-90.01, 2}, {1, 1}}, {{48, 181}, {1, 1}}, {{48, 2}, {-1, 1}},
-        {{48, 2}, {1, nan}},
+        {{nan, 2}, {1, 1}},  {{91, 2}, {1, 1}},  {{-90.01, 2}, {1, 1}},
+        {{48, 181}, {1, 1}}, {{48, 2}, {-1, 1}}, {{48, 2}, {1, nan}},
     };
     for (const auto& r : regions) {
         for (bool animated : {false, true}) {
@@ -156,9 +156,9 @@ TEST_F(MapViewTest, CoordinateToPointAndBackWithinHalfAPoint) {
 TEST_F(MapViewTest, RegionThatFitsKeepsTheViewsAspectAndTheWholeRegion) {
     const CoordinateRegion regions[] = {
         {kParis, {0.1, 0.1}},  // square: a portrait view grows it north and south
-        {kParis, {0.01, 2}},   // wide
-        {kParis, {3, 0.01}},   // tall
-        {{-20, 30}, {0, 0}},   // a point: the deepest zoom around it
+        {kParis, {0.01, 2}},  // wide
+        {kParis, {3, 0.01}},  // tall
+        {{-20, 30}, {0, 0}},  // a point: the deepest zoom around it
     };
     for (const auto& r : regions) {
         CoordinateRegion fit = map->regionThatFits(r);
@@ -366,7 +366,8 @@ TEST_F(MapViewTest, RenderedMapHasPinsAtTheirPointsTheRouteTheCircleAndTheLogo) 
     for (int i = 0; i <= 200; ++i) route.push_back({48.80 + i * 0.0005, 2.25 + 0.15 * std::sin(i / 30.0)});
     auto line = Polyline::polylineWithCoordinates(route);
     auto circle = Circle::circleWithCenterCoordinate(kParis, 800);
-    std::vector<AnnotationPtr> pins{pin({48.80, 2.25}, "start"), pin({48.87, 2.33}, "photo"), pin({48.90, 2.28}, "end")};
+    std::vector<AnnotationPtr> pins{pin({48.80, 2.25}, "start"), pin({48.87, 2.33}, "photo"),
+                                    pin({48.90, 2.28}, "end")};
     map->addAnnotations(pins);
     map->addOverlays({line, circle});
     map->setVisibleMapRect(line->boundingMapRect(), {50, 30, 30, 30}, false);

@@ -42,13 +42,18 @@ TEST(LinePath, CullsWhatIsOutOfSightAndThinsWhatAPixelCannotShow) {
     const Case cases[] = {
         {"entirely left of the view", line({{-50, 10}, {-40, 90}, {-60, 50}}), {}, 0},
         {"crossing the view between two outside points", line({{-50, 50}, {150, 50}}), {{-50, 50}, {150, 50}}, 1},
-        {"dense points on a straight line keep their ends", line({{10, 10}, {10.1, 10}, {10.2, 10}, {30, 10}, {60, 10}}),
-         {{10, 10}, {60, 10}}, 1},
-        {"a spike is kept", line({{10, 10}, {20, 10}, {20.5, 40}, {21, 10}, {30, 10}}),
-         {{10, 10}, {20, 10}, {20.5, 40}, {21, 10}, {30, 10}}, 1},
+        {"dense points on a straight line keep their ends",
+         line({{10, 10}, {10.1, 10}, {10.2, 10}, {30, 10}, {60, 10}}),
+         {{10, 10}, {60, 10}},
+         1},
+        {"a spike is kept",
+         line({{10, 10}, {20, 10}, {20.5, 40}, {21, 10}, {30, 10}}),
+         {{10, 10}, {20, 10}, {20.5, 40}, {21, 10}, {30, 10}},
+         1},
         {"leaving and coming back lifts the pen",
          line({{10, 10}, {50, -30}, {60, -40}, {70, -30}, {90, 10}}),
-         {{10, 10}, {50, -30}, {70, -30}, {90, 10}}, 2},
+         {{10, 10}, {50, -30}, {70, -30}, {90, 10}},
+         2},
         {"a single point in sight", line({{5, 5}}), {{5, 5}, {5, 5}}, 1},
     };
     for (const auto& k : cases) {

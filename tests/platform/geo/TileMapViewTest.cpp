@@ -46,8 +46,10 @@ struct Recorder : TileMapViewDelegate {
             line->lineWidth = 5;
             auto points = std::any_cast<std::vector<Location>>(t->userInfo);
             for (size_t i = 0; i < points.size(); ++i) {
-                if (i == 0) line->moveToCoordinate(points[i].coordinate);
-                else line->addLineToCoordinate(points[i].coordinate);
+                if (i == 0)
+                    line->moveToCoordinate(points[i].coordinate);
+                else
+                    line->addLineToCoordinate(points[i].coordinate);
             }
             return line;
         }
@@ -112,8 +114,8 @@ TEST_F(TileMapViewTest, RouteTilesDrawOverTheBasemapAndMissingOnesComeFromTheirP
         int expectedFrom;  // -1: the route draws nothing at Paris
     };
     const Case cases[] = {
-        {3, 0, 3},   // its own tile
-        {6, 3, 3},   // missing at 6: zoom 4 has only a tile east of Paris, zoom 3 covers it
+        {3, 0, 3},  // its own tile
+        {6, 3, 3},  // missing at 6: zoom 4 has only a tile east of Paris, zoom 3 covers it
         {6, 2, -1},  // zoom 4 is within reach but has no tile there; 3 is beyond
         {5, 0, -1},
     };
