@@ -47,10 +47,13 @@ std::optional<gfx::Image> fullEditedImage(const media::AssetRepresentation& repr
             std::lock_guard lock(rendererMutex());
             renderer = rendererSlot();
         }
-        if (!renderer) return std::nullopt;
-        auto edited = renderer(picture, *adjustments);
-        if (!edited.ok()) return std::nullopt;
-        picture = std::move(*edited);
+        // Without a filter service the edits cannot be applied: the plain
+        // picture is still the photo, where nothing would lose it.
+        if (renderer) {
+            auto edited = renderer(picture, *adjustments);
+            if (!edited.ok()) return std::nullopt;
+            picture = std::move(*edited);
+        }
     }
     picture.setScale(representation.scale());
     picture.setOrientation(representation.orientation());

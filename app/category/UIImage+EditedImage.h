@@ -14,14 +14,15 @@ namespace EditedImage {
 
 // Runs the filter chain serialized in `adjustments` over `image` and renders
 // the result over its extent. The platform has no photo-edit filter
-// service, so until one is installed every chain reports an error.
+// service: none is installed unless a caller (a test) installs one.
 using AdjustmentRenderer = std::function<core::Result<gfx::Image>(const gfx::Image& image, const core::Data& adjustments)>;
 void setAdjustmentRenderer(AdjustmentRenderer renderer);
 
 // The representation's full-resolution picture with its scale and
-// orientation; with adjustments (not read on 5.x systems) the picture
-// through their filter chain. nullopt when the picture cannot be read or
-// the chain fails.
+// orientation; with adjustments (not read on 5.x systems) and a renderer
+// installed, the picture through their filter chain; with adjustments and
+// no renderer, the plain picture. nullopt when the picture cannot be read
+// or an installed renderer fails.
 std::optional<gfx::Image> fullEditedImage(const media::AssetRepresentation& representation);
 
 }  // namespace EditedImage

@@ -124,6 +124,7 @@ Exif extract(Exiv2::Image& image) {
         g.dateStamp = asciiOf(data, "Exif.GPSInfo.GPSDateStamp");
         out.gps = g;
     }
+    if (const std::string& packet = image.xmpPacket(); !packet.empty()) out.adjustmentXMP = packet;
     return out;
 }
 
@@ -265,6 +266,7 @@ Json Exif::toDictionary() const {
     if (make) tiff["Make"] = *make;
     if (!exif.empty()) d["{Exif}"] = exif;
     if (!tiff.empty()) d["{TIFF}"] = tiff;
+    if (adjustmentXMP) d["AdjustmentXMP"] = *adjustmentXMP;
     if (gps) {
         Json g = Json::object();
         g["Latitude"] = std::fabs(gps->latitude);

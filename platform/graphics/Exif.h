@@ -10,7 +10,8 @@
 //    "{Exif}": {"DateTimeOriginal": "2014:05:01 10:20:30", "PixelXDimension", "PixelYDimension"},
 //    "{TIFF}": {"Model": "...", "Make": "...", "Orientation": 6},
 //    "{GPS}":  {"Latitude": 33.9, "LatitudeRef": "S", "Longitude": 18.4, "LongitudeRef": "W",
-//               "Altitude": 12.5, "AltitudeRef": 0, "DOP": 5, "TimeStamp": "10:20:30", "DateStamp": "2014:05:01"}}
+//               "Altitude": 12.5, "AltitudeRef": 0, "DOP": 5, "TimeStamp": "10:20:30", "DateStamp": "2014:05:01"},
+//    "AdjustmentXMP": "<x:xmpmeta ...>"}
 // Only present values appear.
 #include <filesystem>
 #include <optional>
@@ -45,6 +46,9 @@ public:
     std::optional<std::string> model;
     std::optional<std::string> make;
     std::optional<GpsPosition> gps;
+    // The file's XMP packet, where photo editors keep the edits made to a
+    // photo. Read only: writing leaves a file's packet as it is.
+    std::optional<std::string> adjustmentXMP;
     int pixelWidth = 0;   // of the image read; 0 when unknown
     int pixelHeight = 0;
 

@@ -187,4 +187,64 @@ TEST(EditedImage, FullPictureWithTheRepresentationsOrientation) {
     EXPECT_FALSE(EditedImage::fullEditedImage(broken->defaultRepresentation()).has_value());
 }
 
+// A JPEG with an XMP packet, as a photo edited in the system's editor carries it.
+core::Data withXmpPacket(const core::Data& jpeg, const std::string& packet) {
+    const std::string head = "http://ns.adobe.com/xap/1.0/";
+    const size_t length = 2 + head.size() + 1 + packet.size();
+    core::Data out(jpeg.begin(), jpeg.begin() + 2);  // SOI
+    out.insert(out.end(), {0xff, 0xe1, std::uint8_t(length >> 8), std::uint8_t(length)});
+    out.insert(out.end(), head.begin(), head.end());
+    out.push_back(0);
+    out.insert(out.end(), packet.begin(), packet.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+TEST(EditedImage, EditsApplyWhenARendererIsInstalledAndLeaveThePlainPhotoOtherwise) {
+    rltest::TempHome home;
+    auto dir = home.root() / "Pictures";
+    std::filesystem::create_directories(dir);
+    const std::string packet =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:CreatorTool=\"Photo editor\"/></rdf:RDF></x:xmpmeta>"
+        "<?xpacket end=\"w\"?>";
+    auto jpeg = gfx::Image::fromColor({1, 0, 0, 1}, 40, 30).jpegData(0.9);
+    ASSERT_TRUE(jpeg.ok());
+    ASSERT_TRUE(core::writeAtomically(dir / "edited.jpg", withXmpPacket(*jpeg, packet)).ok());
+    auto asset = std::make_shared<media::Asset>(dir / "edited.jpg", "edited.jpg");
+    ASSERT_TRUE(core::optionalString(asset->metadata(), "AdjustmentXMP").has_value());
+
+    const gfx::Image blue = gfx::Image::fromColor({0, 0, 1, 1}, 20, 15);
+    struct Case {
+        const char* what;
+        std::optional<EditedImage::AdjustmentRenderer> renderer;
+        std::optional<int> width;  // nullopt: no picture
+    } cases[] = {
+        {"no renderer: the plain photo", std::nullopt, 40},
+        {"a renderer: its picture",
+         [&](const gfx::Image& image, const core::Data& adjustments) -> core::Result<gfx::Image> {
+             EXPECT_EQ(image.pixelWidth(), 40);
+             EXPECT_NE(std::string(adjustments.begin(), adjustments.end()).find("xmp:CreatorTool=\"Photo editor\""),
+                       std::string::npos);
+             return blue;
+         },
+         20},
+        {"a renderer that fails: nothing",
+         [](const gfx::Image&, const core::Data&) -> core::Result<gfx::Image> {
+             return core::Error("test", 1, "unknown filter");
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedImage::setAdjustmentRenderer(c.renderer.value_or(nullptr));
+        auto picture = EditedImage::fullEditedImage(asset->defaultRepresentation());
+        ASSERT_EQ(picture.has_value(), c.width.has_value());
+        if (c.width) {
+            EXPECT_EQ(picture->pixelWidth(), *c.width);
+        }
+    }
+}
+
 }  // namespace
