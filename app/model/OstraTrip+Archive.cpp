@@ -18,13 +18,15 @@
 #include "app/place/RLReview.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
+#include "platform/graphics/ImageDecoding.h"
 #include "platform/http/Transport.h"
 
 RL_ARCHIVABLE_CLASS(OstraTrip);
 
 // The photo download of a resumed trip: one GET at a time, in order, each
-// photo handed to the trip as it arrives. Runs on the main loop; the trip
-// owns it and hears of it through a weak reference.
+// photo decoded off the main loop and handed to the trip before the next is
+// asked for. Runs on the main loop; the trip owns it and hears of it through
+// a weak reference.
 class OstraTripPhotoQueue : public std::enable_shared_from_this<OstraTripPhotoQueue> {
 public:
     struct Item {
@@ -47,7 +49,7 @@ public:
         current_.reset();
         cancelled_ = true;
     }
-    size_t requestsCount() const { return pending_.size() + (current_ ? 1 : 0); }
+    size_t requestsCount() const { return pending_.size() + (current_ || decoding_ ? 1 : 0); }
     // The "QueueFailed" mark of the queue's user information.
     bool failed() const { return failed_; }
 
@@ -80,12 +82,33 @@ private:
         if (!trip) return;
         bool ok = !response.failed() && response.statusCode >= 200 && response.statusCode < 300;
         if (ok) {
-            trip->requestFinished(item.waypoint, response.body);
-        } else {
-            failed_ = true;
-            trip->requestFailed(item.waypoint, response.error.value_or(core::Error(
-                                                   "http", response.statusCode, "The photo could not be fetched.")));
+            gfx::DecodeOptions options;
+            options.maxPixelSize = OstraWaypoint::kKeptPhotoPixelSize;
+            decoding_ = true;
+            std::weak_ptr<OstraTripPhotoQueue> weakSelf = weak_from_this();
+            gfx::decodeInBackground(std::move(response.body), options,
+                                    [weakSelf, item](core::Result<gfx::Image> picture) {
+                                        if (auto self = weakSelf.lock()) self->decoded(item, std::move(picture));
+                                    });
+            return;
         }
+        failed_ = true;
+        trip->requestFailed(item.waypoint, response.error.value_or(core::Error("http", response.statusCode,
+                                                                                "The photo could not be fetched.")));
+        next();
+    }
+
+    void decoded(const Item& item, core::Result<gfx::Image> picture) {
+        decoding_ = false;
+        if (cancelled_) return;
+        auto trip = trip_.lock();
+        if (!trip) return;
+        if (!picture.ok()) failed_ = true;
+        trip->requestFinished(item.waypoint, std::move(picture));
+        next();
+    }
+
+    void next() {
         if (cancelled_) return;
         report(0);
         startNext();
@@ -103,6 +126,7 @@ private:
     std::weak_ptr<OstraTrip> trip_;
     std::deque<Item> pending_;
     std::shared_ptr<http::Transfer> current_;
+    bool decoding_ = false;  // the last photo is being decoded
     size_t total_ = 0;
     size_t done_ = 0;
     bool failed_ = false;
@@ -410,15 +434,15 @@ void OstraTrip::setProgress(float progress) {
     if (auto& report = OstraTripHooks::shared().setProgressForData) report(progress, false);
 }
 
-void OstraTrip::requestFinished(const std::shared_ptr<OstraWaypoint>& waypoint, const core::Data& body) {
+void OstraTrip::requestFinished(const std::shared_ptr<OstraWaypoint>& waypoint, core::Result<gfx::Image> picture) {
     if (!waypoint) return;
-    auto image = gfx::Image::decode(body);
-    if (!image) {
-        // Not a photo: the waypoint keeps its URL, as for a failed request.
-        if (networkQueue) requestFailed(waypoint, image.error());
+    if (!picture.ok()) {
+        // Not a photo (or one too large to hold): the waypoint keeps its URL,
+        // as for a failed request, and nothing is stored.
+        requestFailed(waypoint, picture.error());
         return;
     }
-    waypoint->setImage(std::move(*image));
+    waypoint->setImage(std::move(*picture));
     if (auto& save = OstraTripHooks::shared().saveCurrentTripWaypointImage) save(waypoint);
 }
 

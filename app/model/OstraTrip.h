@@ -204,9 +204,11 @@ public:
     // of the main loop (so the caller can make the trip current first); a
     // second call cancels the first download.
     void downloadAllImagesForCurrentTrip();
-    // Callbacks of the photo download (main loop).
+    // Callbacks of the photo download (main loop). A photo arrives decoded
+    // (off the main loop, at most the size a waypoint keeps); one that did
+    // not decode is a failure and nothing is stored.
     void setProgress(float progress);
-    void requestFinished(const std::shared_ptr<OstraWaypoint>& waypoint, const core::Data& body);
+    void requestFinished(const std::shared_ptr<OstraWaypoint>& waypoint, core::Result<gfx::Image> picture);
     void requestFailed(const std::shared_ptr<OstraWaypoint>& waypoint, const core::Error& error);
     void queueFinished(const std::shared_ptr<OstraTripPhotoQueue>& queue);
 

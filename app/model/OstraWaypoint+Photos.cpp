@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kMaxPhotoSide = 1600;
+constexpr double kMaxPhotoSide = OstraWaypoint::kKeptPhotoPixelSize;
 
 // Writes a JPEG of quality 1 atomically.
 bool writeJpeg(const gfx::Image& image, const core::fs::path& path) {

@@ -65,6 +65,9 @@ public:
     enum ContentMode { ScaleAspectFit = 1, ScaleAspectFill = 2 };
     // Width a photo is shown at; imageSize keeps it and scales the height.
     static constexpr float kImageDisplayWidth = 290;
+    // The longer side, in pixels, of the photo setImage keeps: a larger one
+    // is scaled down to it, so pictures can be decoded at this size.
+    static constexpr int kKeptPhotoPixelSize = 1600;
 
     // A new waypoint: dated now, a fresh localId (OstraSyncModel::nextId),
     // display size 290 x 218, invalid coordinates, the offset coordinate in

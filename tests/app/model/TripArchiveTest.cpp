@@ -507,6 +507,45 @@ TEST_F(ResumedTrip, AFailedPhotoKeepsItsAddressAndStillCompletes) {
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(ResumedTrip, PhotosAreDecodedAtTheKeptSizeAndHostileOnesNeverStored) {
+    // A real JPEG whose frame header claims 10000 x 10000: a few hundred
+    // bytes that would ask for 400 MB.
+    core::Data claiming = *gfx::Image::fromColor({0.2, 0.4, 0.6, 1}, 16, 16).jpegData(0.5);
+    for (size_t i = 2; i + 9 < claiming.size(); ++i) {
+        if (claiming[i] == 0xff && claiming[i + 1] == 0xc0) {
+            claiming[i + 5] = claiming[i + 7] = 0x27;  // 0x2710 = 10000
+            claiming[i + 6] = claiming[i + 8] = 0x10;
+            break;
+        }
+    }
+    const core::Data large = *gfx::Image::fromColor({0.1, 0.8, 0.2, 1}, 4000, 3000).jpegData(0.6);
+    auto bytes = [](const core::Data& d) { return std::string(d.begin(), d.end()); };
+    api.on("GET", "/p/1.jpg", Reply::text(bytes(claiming), "image/jpeg"));
+    api.on("GET", "/p/2.jpg", Reply::text(bytes(large), "image/jpeg"));
+    api.on("GET", "/p/4.jpg", Reply::text(bytes(core::Data(large.begin(), large.begin() + large.size() / 2)), "image/jpeg"));
+    auto trip = OstraTrip::syncedTripFromJson(
+        answer(Json::array({photo(1, 1400000000), photo(2, 1400000100), photo(4, 1400000200)})));
+    ASSERT_NE(trip, nullptr);
+    ASSERT_TRUE(rltest::runUntil([&] { return completions > 0; }, 20, "download completion"));
+    EXPECT_EQ(api.requestCount(), 3u);
+    EXPECT_EQ(saved.load(), 1);
+    for (const auto& point : trip->points) {
+        SCOPED_TRACE(point->remoteId);
+        if (point->remoteId == 2) {
+            ASSERT_TRUE(point->originalImageStored());
+            auto kept = gfx::Image::load(point->originalImagePath());
+            ASSERT_TRUE(kept.ok());
+            EXPECT_EQ(kept->pixelWidth(), OstraWaypoint::kKeptPhotoPixelSize);
+            EXPECT_EQ(kept->pixelHeight(), 1200);
+        } else if (point->remoteId == 1 || point->remoteId == 4) {
+            // Refused or broken: nothing stored, the address kept for a later try.
+            EXPECT_FALSE(point->originalImageStored());
+            EXPECT_FALSE(point->image().has_value());
+            ASSERT_TRUE(point->image_m);
+        }
+    }
+}
+
 TEST_F(ResumedTrip, BuiltOffTheMainLoopItStillDownloadsOnIt) {
     api.on("GET", "/p/1.jpg", photoReply());
     std::shared_ptr<OstraTrip> trip;
