@@ -64,6 +64,7 @@ private:
         pending_.pop_front();
         http::Request request;
         request.url = item.url;
+        request.maxBodyBytes = http::kPhotoMaxBodyBytes;
         std::weak_ptr<OstraTripPhotoQueue> weakSelf = weak_from_this();
         http::TransferCallbacks callbacks;
         callbacks.downloadProgress = [weakSelf](const http::Progress& progress) {

@@ -152,6 +152,10 @@ std::optional<core::Error> validate(const http::Response& response) {
     return std::nullopt;
 }
 
+// The JSON reader's own failure, which an answer of the wrong shape shares.
+constexpr const char* kJSONErrorDomain = "core.json";
+constexpr int kJSONErrorCode = 3840;
+
 bool blank(const core::Data& body) {
     return std::all_of(body.begin(), body.end(), [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
@@ -344,26 +348,32 @@ void RLInterfaceManager::enqueue(const std::shared_ptr<RLJSONRequestOperation>& 
     operation->transfer_ = http::Transport::shared().start(operation->request_, std::move(callbacks));
 }
 
-// Records the answer, then parses its body off the loop (failed answers
-// too: their "prompt" is the message) and delivers on the loop.
+// Parses the answer's body off the loop (failed answers too: their
+// "prompt" is the message), then records the answer and delivers on the
+// loop. The answer travels to the parse queue and back whole: its body is
+// never copied. A success needs a JSON object or array: an empty body, null
+// or a bare value is no answer of the API.
 void RLInterfaceManager::complete(const std::shared_ptr<RLJSONRequestOperation>& operation, http::Response response) {
     std::optional<core::Error> error = validate(response);
-    core::Data body = response.body;
-    operation->response_ = std::move(response);
     std::weak_ptr<RLInterfaceManager> weak = weak_from_this();
-    core::dispatchGlobal([weak, operation, error = std::move(error), body = std::move(body)]() mutable {
+    core::dispatchGlobal([weak, operation, error = std::move(error), response = std::move(response)]() mutable {
         Json json;
         std::optional<core::Error> parseError;
+        const core::Data& body = response.body;
         if (!blank(body)) {
             auto parsed = core::parseJson(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
             if (parsed) json = std::move(*parsed);
             else parseError = parsed.error();
         }
+        if (!parseError && !json.is_object() && !json.is_array())
+            parseError = core::Error(kJSONErrorDomain, kJSONErrorCode, "The answer is not a JSON object or array");
         // The operation moves on: its blocks are let go of on the loop only.
         core::dispatchMain([weak, operation = std::move(operation), error = std::move(error),
-                            parseError = std::move(parseError), json = std::move(json)]() mutable {
+                            parseError = std::move(parseError), json = std::move(json),
+                            response = std::move(response)]() mutable {
             auto self = weak.lock();
             if (!self || operation->cancelled_) return;
+            operation->response_ = std::move(response);
             operation->responseJSON_ = std::move(json);
             operation->error_ = error ? std::move(error) : std::move(parseError);
             self->deliver(operation);

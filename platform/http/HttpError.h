@@ -23,6 +23,7 @@ enum ErrorCode : int {
     kUnacceptableStatus = 10,      // status outside the request's acceptable range
     kUnacceptableContentType = 11, // content type outside the request's acceptable list
     kOtherFailure = 12,            // anything else the HTTP library reports
+    kAnswerTooLarge = 13,          // the (decoded) body grew past the request's maxBodyBytes
 };
 
 inline core::Error makeError(int code, std::string message) {

@@ -25,6 +25,12 @@ struct FilePart {
     core::Data bytes;
 };
 
+// Limits of an answer's body, counted after a compressed answer is decoded:
+// a JSON answer or page, a photo, and a file downloaded to disk.
+inline constexpr uint64_t kDefaultMaxBodyBytes = 32ull << 20;
+inline constexpr uint64_t kPhotoMaxBodyBytes = 64ull << 20;
+inline constexpr uint64_t kFileDownloadMaxBodyBytes = 4ull << 30;
+
 struct Request {
     std::string method = "GET";  // GET, POST, PUT, DELETE, HEAD, ...
     std::string url;             // absolute http or https URL, already escaped
@@ -45,6 +51,12 @@ struct Request {
     bool followRedirects = true;  // up to maxRedirects, then kTooManyRedirects
     int maxRedirects = 10;
     bool acceptCompressed = true;  // gzip, deflate, brotli, zstd answers decoded
+    // The most body bytes the transfer takes (after decoding, and for a
+    // resumed download counting the part on disk); past it the transfer
+    // stops and fails with kAnswerTooLarge, the body dropped. An announced
+    // length over it fails at once. nullopt: kFileDownloadMaxBodyBytes for
+    // a file download, kDefaultMaxBodyBytes otherwise.
+    std::optional<uint64_t> maxBodyBytes;
 
     // Cookies: sent from and stored into `cookieStorage` (the shared store
     // when null) unless `handleCookies` is false.
@@ -79,6 +91,9 @@ struct Request {
     std::vector<std::string> acceptableContentTypes;
 
     double effectiveTimeout() const { return timeoutSeconds > 0 ? timeoutSeconds : 30.0; }
+    uint64_t effectiveMaxBodyBytes() const {
+        return maxBodyBytes.value_or(downloadDestinationPath ? kFileDownloadMaxBodyBytes : kDefaultMaxBodyBytes);
+    }
     std::filesystem::path effectiveTemporaryPath() const;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -103,6 +104,13 @@ bool prepareDownloadFile(Transfer::State* st) {
     return true;
 }
 
+// An answer past its limit: the transfer stops before the body grows further.
+bool overLimit(Transfer::State* st, uint64_t bytes) {
+    if (bytes <= st->request.effectiveMaxBodyBytes()) return false;
+    st->abort = Abort::BodyTooLarge;
+    return true;
+}
+
 }  // namespace
 
 void queueProgress(const std::shared_ptr<Transfer::State>& st, bool upload, Progress value) {
@@ -174,6 +182,18 @@ size_t onHeader(char* buffer, size_t size, size_t count, void* userdata) {
                     Cookie::cookiesFromHeaders(st->response.headers, st->currentUrl, core::RunLoop::main().now());
             }
             if (st->isFileDownload() && !isRedirect(st->response.statusCode) && !prepareDownloadFile(st)) return 0;
+            // A plain (not encoded) body announces its length: refuse it before it comes.
+            auto length = headerValue(st->response.headers, "Content-Length");
+            const int status = st->response.statusCode;
+            const bool bodyFollows = st->currentMethod != "HEAD" && status != 204 && status != 304 && !isRedirect(status);
+            if (length && bodyFollows && !headerValue(st->response.headers, "Content-Encoding")) {
+                const std::string_view t = core::trimAsciiSpacesAndTabs(*length);
+                uint64_t announced = 0;
+                auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), announced);
+                if (ec == std::errc() && end == t.data() + t.size() &&
+                    overLimit(st, (st->toFile ? st->resumeOffset : 0) + announced))
+                    return 0;
+            }
         }
     } else if ((line.front() == ' ' || line.front() == '\t') && !st->response.headers.empty()) {
         st->response.headers.back().second +=
@@ -189,6 +209,8 @@ size_t onBody(char* data, size_t size, size_t count, void* userdata) {
     auto* st = static_cast<Transfer::State*>(userdata);
     size_t n = size * count;
     st->touch();
+    st->bodyBytes += n;
+    if (overLimit(st, (st->toFile ? st->resumeOffset : 0) + st->bodyBytes)) return 0;
     if (st->toFile) {
         const char* p = data;
         size_t left = n;

@@ -20,7 +20,7 @@ namespace http {
 
 struct Transfer::State : std::enable_shared_from_this<Transfer::State> {
     // Why the transport itself stopped an attempt (libcurl only sees a refusal).
-    enum class Abort { None, Timeout, HeadersTooLarge, FileError, BadRange };
+    enum class Abort { None, Timeout, HeadersTooLarge, FileError, BadRange, BodyTooLarge };
 
     uint64_t id = 0;
     Request request;
@@ -54,6 +54,7 @@ struct Transfer::State : std::enable_shared_from_this<Transfer::State> {
     int fd = -1;
     bool toFile = false;
     uint64_t resumeOffset = 0;
+    uint64_t bodyBytes = 0;  // of this attempt, decoded
     curl_off_t lastUl = -1, lastDl = -1;
 
     // Shared with the main loop.

@@ -350,6 +350,7 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     st->abort = Abort::None;
     st->abortMessage.clear();
     st->toFile = false;
+    st->bodyBytes = 0;
     st->lastUl = st->lastDl = -1;
     st->errorBuffer[0] = 0;
     st->touch();
@@ -478,6 +479,11 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
     if (st->abort == Abort::HeadersTooLarge) return fail(st, kBadAnswer, "The answer's headers are too large");
     if (st->abort == Abort::FileError) return fail(st, kFileError, st->abortMessage);
     if (st->abort == Abort::BadRange) return fail(st, kBadAnswer, st->abortMessage);
+    if (st->abort == Abort::BodyTooLarge) {
+        st->response.body = core::Data();
+        return fail(st, kAnswerTooLarge,
+                    "The answer is larger than " + std::to_string(r.effectiveMaxBodyBytes()) + " bytes");
+    }
     if (code != CURLE_OK) {
         auto [mapped, text] = mapCurlError(code);
         std::string detail = st->errorBuffer[0] ? std::string(st->errorBuffer) : std::string(curl_easy_strerror(code));

@@ -347,16 +347,42 @@ TEST_F(InterfaceManagerTest, ADeadServerIsAConnectionFailure) {
     EXPECT_EQ(recorder.answers[0].message, recorder.answers[0].error->message);
 }
 
-TEST_F(InterfaceManagerTest, EmptyBodiesAndArraysAreAnswers) {
-    api.on("GET", "/empty/", Reply::withStatus(204));
-    api.on("GET", "/list/", Reply::json({1, 2, 3}));
-    client->get("empty/", nullptr, false, recorder.success(), recorder.failure());
-    client->get("list/", nullptr, false, recorder.success(), recorder.failure());
-    settle();
-    ASSERT_EQ(recorder.successes(), 2u) << describe(recorder.answers).front();
-    std::vector<Json> pages{recorder.answers[0].json, recorder.answers[1].json};
-    EXPECT_NE(std::find(pages.begin(), pages.end(), Json(nullptr)), pages.end());
-    EXPECT_NE(std::find(pages.begin(), pages.end(), Json({1, 2, 3})), pages.end());
+TEST_F(InterfaceManagerTest, OnlyAJsonObjectOrArrayIsASuccess) {
+    // A delete or a like acts on its success block: without an answer of the
+    // API's shape it must never run.
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool success;
+    } cases[] = {
+        {"an object", Reply::json({{"ok", 1}}), true},
+        {"an array", Reply::json({1, 2, 3}), true},
+        {"an empty object", Reply::json(Json::object()), true},
+        {"an empty body", Reply::text("", "application/json"), false},
+        {"no content", Reply::withStatus(204), false},
+        {"blank", Reply::text(" \r\n", "application/json"), false},
+        {"null", Reply::text("null", "application/json"), false},
+        {"a text", Reply::text("\"deleted\"", "application/json"), false},
+        {"a number", Reply::text("123", "application/json"), false},
+        {"true", Reply::text("true", "application/json"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.on("POST", "/waypoints/delete/", c.reply);
+        api.on("GET", "/waypoints/", c.reply);
+        recorder.answers.clear();
+        client->post("waypoints/delete/", {{"id", 7}}, recorder.success(), recorder.failure());
+        client->get("waypoints/", nullptr, false, recorder.success(), recorder.failure());
+        settle();
+        ASSERT_EQ(recorder.answers.size(), 2u);
+        for (const auto& a : recorder.answers) {
+            EXPECT_EQ(a.success, c.success) << describe(a);
+            if (c.success) continue;
+            ASSERT_TRUE(a.error);
+            EXPECT_EQ(a.error->domain, "core.json");
+            EXPECT_EQ(a.message, a.error->message);
+        }
+    }
 }
 
 // ---- 401 ----

@@ -78,7 +78,8 @@ TEST_F(Download, StartsOverWhenTheServerCannotContinue) {
     };
     const std::vector<Case> cases = {
         {"server ignores the range", Reply::text(file, "application/zip"), std::string(5000, 'x'), 1},
-        {"range past the end (the file changed)", Reply::text(file, "application/zip").ranges(), std::string(file.size() + 10, 'x'), 2},
+        {"range past the end (the file changed)", Reply::text(file, "application/zip").ranges(),
+         std::string(file.size() + 10, 'x'), 2},
         {"resume not allowed", Reply::text(file, "application/zip").ranges(), std::string(5000, 'x'), 1},
     };
     for (const auto& c : cases) {
@@ -105,8 +106,9 @@ TEST_F(Download, ErrorAnswerLeavesThePartialFileAlone) {
 }
 
 TEST_F(Download, DroppedDownloadIsResumedByTheNextRequest) {
-    api.onSequence("GET", "/trip.zip",
-                   {Reply::text(file, "application/zip").truncatedAfter(120000), Reply::text(file, "application/zip").ranges()});
+    api.onSequence(
+        "GET", "/trip.zip",
+        {Reply::text(file, "application/zip").truncatedAfter(120000), Reply::text(file, "application/zip").ranges()});
     Response first = fetch(download());
     ASSERT_TRUE(first.failed());
     EXPECT_EQ(first.error->code, http::kConnectionLost);
@@ -150,6 +152,38 @@ TEST_F(Download, UnwritableDestinationIsAFileError) {
     Response answer = fetch(r);
     ASSERT_TRUE(answer.failed());
     EXPECT_EQ(answer.error->code, http::kFileError);
+}
+
+TEST_F(Download, PastTheBodyLimitCountingThePartOnDiskNoFileIsMade) {
+    api.on("GET", "/trip.zip", Reply::text(file, "application/zip").ranges());
+    struct Case {
+        const char* what;
+        size_t onDisk;
+        uint64_t limit;
+        bool fails;
+    } cases[] = {
+        {"the whole file fits", 0, 300 * 1024, false},
+        {"the whole file is one byte too many", 0, 300 * 1024 - 1, true},
+        {"the rest fits, but not with the part on disk", 100 * 1024, 250 * 1024, true},
+        {"the rest and the part on disk fit", 100 * 1024, 300 * 1024, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::removeItem(dest);
+        core::removeItem(partial);
+        if (c.onDisk) putPartial(file.substr(0, c.onDisk));
+        Request r = download(c.onDisk > 0);
+        r.maxBodyBytes = c.limit;
+        Response answer = fetch(r);
+        if (c.fails) {
+            ASSERT_TRUE(answer.failed());
+            EXPECT_EQ(answer.error->code, http::kAnswerTooLarge);
+            EXPECT_FALSE(core::fileExists(dest));
+        } else {
+            ASSERT_FALSE(answer.failed()) << answer.error->message;
+            EXPECT_EQ(read(dest), file);
+        }
+    }
 }
 
 }  // namespace

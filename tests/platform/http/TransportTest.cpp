@@ -1,4 +1,5 @@
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,43 @@ TEST_F(Transport, AcceptsCompressedAnswers) {
     EXPECT_FALSE(api.lastRequest().header("Accept-Encoding").has_value());
     EXPECT_FALSE(answer.header("Content-Encoding").has_value());
     EXPECT_EQ(answer.bodyText(), Json({{"text", big}}).dump());
+}
+
+TEST_F(Transport, AnswersPastTheBodyLimitFailAfterDecoding) {
+    constexpr uint64_t kMiB = 1 << 20;
+    struct Case {
+        const char* what;
+        size_t bodyBytes;
+        bool compressed;
+        std::optional<uint64_t> limit;
+        bool fails;
+    } cases[] = {
+        // The fixture gzips what the client accepts: a megabyte of one letter is a few kilobytes on the wire.
+        {"compressed, inflating past the limit", 8 * kMiB, true, kMiB, true},
+        {"plain, announcing more than the limit", 2 * kMiB, false, kMiB, true},
+        {"compressed, exactly at the limit", kMiB, true, kMiB, false},
+        {"plain, exactly at the limit", kMiB, false, kMiB, false},
+        {"compressed, past the default limit", 33 * kMiB, true, std::nullopt, true},
+        {"a photo's own limit is larger", 33 * kMiB, true, http::kPhotoMaxBodyBytes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.on("GET", "/huge", Reply::text(std::string(c.bodyBytes, 'a')));
+        Request request = get("/huge");
+        request.acceptCompressed = c.compressed;
+        request.maxBodyBytes = c.limit;
+        Response answer = fetch(request);
+        EXPECT_EQ(answer.header("Content-Encoding").has_value(), c.compressed);
+        if (c.fails) {
+            ASSERT_TRUE(answer.failed());
+            EXPECT_EQ(answer.error->code, http::kAnswerTooLarge) << answer.error->message;
+            EXPECT_EQ(answer.statusCode, 200);
+            EXPECT_TRUE(answer.body.empty());
+        } else {
+            ASSERT_FALSE(answer.failed()) << answer.error->message;
+            EXPECT_EQ(answer.body.size(), c.bodyBytes);
+        }
+    }
 }
 
 TEST_F(Transport, FollowsRedirectsWithCookiesAndMethodRules) {
