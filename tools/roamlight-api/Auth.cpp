@@ -1,0 +1,71 @@
+#include "tools/roamlight-api/Auth.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/roamlight-api/Service.h"
+#include "tools/roamlight-api/Store.h"
+
+namespace standin {
+
+namespace {
+
+constexpr int kIterations = 20000;
+
+std::string hex(const unsigned char* bytes, size_t size) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string randomHex(size_t bytes) {
+    std::vector<unsigned char> buffer(bytes);
+    if (RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1) throw std::runtime_error("no random bytes");
+    return hex(buffer.data(), bytes);
+}
+
+}  // namespace
+
+std::string newSalt() { return randomHex(16); }
+
+std::string passwordHash(const std::string& password, const std::string& salt) {
+    unsigned char out[32];
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          kIterations, EVP_sha256(), sizeof out, out) != 1)
+        throw std::runtime_error("password hashing failed");
+    return hex(out, sizeof out);
+}
+
+bool passwordMatches(const std::string& password, const std::string& salt, const std::string& hash) {
+    std::string computed = passwordHash(password, salt);
+    return computed.size() == hash.size() && CRYPTO_memcmp(computed.data(), hash.data(), hash.size()) == 0;
+}
+
+std::string startSession(Store& store, uint64_t user) {
+    std::string token = randomHex(32);
+    store.putSession(token, user, nowSeconds() + kSessionSeconds);
+    return token;
+}
+
+std::string sessionCookie(const std::string& token, double expires) {
+    std::time_t t = static_cast<std::time_t>(expires);
+    std::tm gmt{};
+    gmtime_r(&t, &gmt);
+    char date[64];
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &gmt);
+    return "sessionid=" + token + "; expires=" + date + "; HttpOnly; Max-Age=" +
+           std::to_string(token.empty() ? 0 : static_cast<long long>(kSessionSeconds)) + "; Path=/";
+}
+
+}  // namespace standin

@@ -1,0 +1,503 @@
+#include "tools/roamlight-api/Dictionaries.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+
+#include "platform/core/Format.h"
+#include "platform/core/Strings.h"
+#include "platform/core/TimeZone.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+std::string text(const Json& doc, const char* key) { return core::stringValue(doc, key); }
+
+// The photo URL of a stored key, or nothing.
+void putPhotoUrl(Json& out, const char* key, const Json& doc, const char* field, const Request& request) {
+    std::string k = text(doc, field);
+    if (!k.empty()) out[key] = Service::mediaUrl(request, k);
+}
+
+int offsetAt(double seconds, const std::string& zone) {
+    auto tz = core::TimeZone::timeZoneWithName(zone);
+    return tz ? tz->secondsFromGMT(core::Date(seconds)) : 0;
+}
+
+std::chrono::sys_days localDays(double seconds, const std::string& zone) {
+    auto local = static_cast<int64_t>(std::floor(seconds)) + offsetAt(seconds, zone);
+    return std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(local)));
+}
+
+double radians(double degrees) { return degrees * M_PI / 180.0; }
+
+}  // namespace
+
+double kilometresBetween(double lat1, double lng1, double lat2, double lng2) {
+    double dLat = radians(lat2 - lat1), dLng = radians(lng2 - lng1);
+    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+               std::cos(radians(lat1)) * std::cos(radians(lat2)) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 6371.0 * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+namespace {
+
+bool located(const Json& doc) { return core::hasKey(doc, "lat") && core::hasKey(doc, "lng"); }
+
+std::optional<Item> placeById(Service& service, uint64_t id) {
+    return id ? service.store.item("place", id) : std::nullopt;
+}
+
+}  // namespace
+
+std::string localDay(double seconds, const std::string& zone) {
+    std::chrono::year_month_day day{localDays(seconds, zone)};
+    return core::format("%04d-%02d-%02d", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                        static_cast<unsigned>(day.day()));
+}
+
+std::string localDateTime(double seconds, const std::string& zone) {
+    auto local = static_cast<int64_t>(std::floor(seconds)) + offsetAt(seconds, zone);
+    int64_t inDay = ((local % 86400) + 86400) % 86400;
+    return localDay(seconds, zone) + core::format(" %02d:%02d:%02d", static_cast<int>(inDay / 3600),
+                                                  static_cast<int>(inDay / 60 % 60), static_cast<int>(inDay % 60));
+}
+
+int daysBetween(double from, const std::string& fromZone, double to, const std::string& toZone) {
+    return static_cast<int>((localDays(to, toZone) - localDays(from, fromZone)).count());
+}
+
+int relationOf(Service& service, uint64_t viewer, uint64_t user) {
+    if (viewer == 0) return -1;
+    if (viewer == user) return 5;
+    auto target = std::to_string(user);
+    if (service.store.isMarked(kBlock, viewer, target)) return 0;
+    if (service.store.isMarked(kFriend, viewer, target)) return 4;
+    if (service.store.isMarked(kFollow, viewer, target)) return 2;
+    return 1;
+}
+
+Json passportDicts(Service& service, uint64_t userId, const Request& request) {
+    // One stamp per country the user's trips visited.
+    std::vector<std::string> codes;
+    for (const auto& trip : service.store.ownedBy("trip", userId))
+        for (const auto& wp : service.store.children("waypoint", trip.id)) {
+            std::string code = text(wp.doc, "country");
+            if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+        }
+    Json out = Json::array();
+    for (const auto& code : codes) {
+        auto found = service.store.withField("place", "code", code);
+        Json country = found.empty() ? Json::object() : placeDict(service, found.front(), 0, request, Detail::Brief);
+        out.push_back({{"code", code}, {"name", country.value("name", code)}, {"icon", country.value("icon", "")}});
+    }
+    return out;
+}
+
+Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail) {
+    auto user = service.store.user(userId);
+    if (!user) return Json::object();
+    const Json& doc = user->doc;
+    Json out = {{"id", userId}, {"name", user->name}};
+    if (int relation = relationOf(service, viewer, userId); relation >= 0) out["relationship"] = relation;
+    putPhotoUrl(out, "avatar_s", doc, "avatar_key", request);
+    putPhotoUrl(out, "avatar_m", doc, "avatar_key", request);
+    putPhotoUrl(out, "avatar_l", doc, "avatar_key", request);
+    if (std::string title = text(doc, "verified_title"); !title.empty())
+        out["title"] = {{"verified", true}, {"name", title}};
+    if (detail == Detail::Brief) return out;
+
+    auto target = std::to_string(userId);
+    double mileage = 0;
+    for (const auto& trip : service.store.ownedBy("trip", userId)) mileage += core::doubleValue(trip.doc, "mileage");
+    out.update(Json{
+        {"bio", text(doc, "bio")},
+        {"trips", service.store.countOwned("trip", userId)},
+        {"friends", service.store.countMarksBy(kFriend, userId)},
+        {"followers_count", service.store.countMarksOn(kFollow, target)},
+        {"followings_count", service.store.countMarksBy(kFollow, userId)},
+        {"likes", service.store.countMarksBy(kLikeWaypoint, userId) + service.store.countMarksBy(kLikeTrip, userId)},
+        {"recommendations", service.store.countMarksBy(kLikeTrip, userId)},
+        {"wish_to_go_count", service.store.countMarksBy(kWish, userId)},
+        {"mileage", std::round(mileage)},
+        {"passports", passportDicts(service, userId, request)},
+        {"sns_sync", core::objectValue(doc, "sns_sync")},
+        {"experience", {{"level", core::intValue(doc, "level", 1)}, {"points", core::intValue(doc, "points")}}},
+    });
+    putPhotoUrl(out, "cover", doc, "cover_key", request);
+    return out;
+}
+
+double refreshMileage(Service& service, uint64_t tripId) {
+    struct P {
+        double t, lat, lng;
+    };
+    std::vector<P> points;
+    for (const auto& tp : service.store.trackPoints(tripId)) points.push_back({tp.time, tp.latitude, tp.longitude});
+    for (const auto& wp : service.store.children("waypoint", tripId))
+        if (located(wp.doc))
+            points.push_back({core::doubleValue(wp.doc, "time"), core::doubleValue(wp.doc, "lat"),
+                              core::doubleValue(wp.doc, "lng")});
+    std::sort(points.begin(), points.end(), [](const P& a, const P& b) { return a.t < b.t; });
+    double km = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        km += kilometresBetween(points[i - 1].lat, points[i - 1].lng, points[i].lat, points[i].lng);
+    if (auto trip = service.store.item("trip", tripId)) {
+        trip->doc["mileage"] = std::round(km * 10) / 10;
+        service.store.update("trip", tripId, trip->doc);
+    }
+    return km;
+}
+
+Json countryDict(Service& service, const std::string& code, uint64_t viewer, const Request& request) {
+    auto found = service.store.withField("place", "code", code);
+    if (found.empty()) return Json{{"type", 1}, {"id", code}};
+    return placeDict(service, found.front(), viewer, request);
+}
+
+Json placeDict(Service& service, const Item& place, uint64_t viewer, const Request& request, Detail detail) {
+    const Json& doc = place.doc;
+    int type = static_cast<int>(core::intValue(doc, "type"));
+    Json out = {{"type", type}, {"name", text(doc, "name")}, {"name_en", text(doc, "name_en")}};
+    std::string markTarget = core::format("%d/%llu", type, static_cast<unsigned long long>(place.id));
+    if (type == 1) {
+        out["id"] = text(doc, "code");
+        markTarget = "1/" + text(doc, "code");
+    } else {
+        out["id"] = place.id;
+    }
+    if (core::hasKey(doc, "lat")) out["location"] = {{"lat", core::doubleValue(doc, "lat")}, {"lng", core::doubleValue(doc, "lng")}};
+    putPhotoUrl(out, "cover", doc, "cover_key", request);
+    putPhotoUrl(out, "cover_s", doc, "cover_key", request);
+    putPhotoUrl(out, "icon", doc, "icon_key", request);
+    out["description"] = text(doc, "description");
+    if (detail == Detail::Full) {
+        out["visited_count"] = service.store.countMarksOn(kBeen, markTarget);
+        out["wish_to_go_count"] = service.store.countMarksOn(kWish, markTarget);
+        out["waypoints"] = static_cast<int>(service.store.withField("waypoint", "poi_id", place.id).size());
+    }
+    if (viewer) {
+        out["wished_to_go"] = service.store.isMarked(kWish, viewer, markTarget);
+        out["have_been_to"] = service.store.isMarked(kBeen, viewer, markTarget) ? 2 : 0;
+    }
+    if (type == 5) {
+        out["category"] = core::intValue(doc, "category");
+        out["address"] = text(doc, "address");
+        out["tel"] = text(doc, "tel");
+        out["verified"] = core::boolValue(doc, "verified", true);
+        out["rating"] = core::doubleValue(doc, "rating");
+        out["rating_users"] = core::intValue(doc, "rating_users");
+        if (detail == Detail::Full)
+            out["tips_count"] = static_cast<int>(service.store.withField("tip", "poi_id", place.id).size());
+        out["opening_time"] = text(doc, "opening_time");
+        out["website"] = text(doc, "website");
+    }
+    // The larger places, nearest first.
+    if (type >= 3)
+        if (auto city = placeById(service, core::idValue(doc, "city_id")); city && city->id != place.id)
+            out["city"] = placeDict(service, *city, 0, request, Detail::Brief);
+    if (type >= 2)
+        if (auto province = placeById(service, core::idValue(doc, "province_id")); province && province->id != place.id)
+            out["province"] = placeDict(service, *province, 0, request, Detail::Brief);
+    if (type >= 2 && core::hasKey(doc, "country")) {
+        auto found = service.store.withField("place", "code", text(doc, "country"));
+        if (!found.empty()) out["country"] = placeDict(service, found.front(), 0, request, Detail::Brief);
+    }
+    return out;
+}
+
+Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer, const Request& request) {
+    const Json& doc = waypoint.doc;
+    std::string zone = text(doc, "timezone");
+    double time = core::doubleValue(doc, "time");
+    auto target = std::to_string(waypoint.id);
+    Json out = {
+        {"id", waypoint.id},
+        {"text", text(doc, "text")},
+        {"privacy", core::intValue(doc, "privacy")},
+        {"date_added", time},
+        {"last_modified", core::doubleValue(doc, "last_modified", time)},
+        {"trip_id", trip.id},
+        {"trip_name", text(trip.doc, "name")},
+        {"timezone", zone},
+        {"local_time", localDateTime(time, zone)},
+        {"comments", service.store.countChildren("comment", waypoint.id)},
+        {"recommendations", service.store.countMarksOn(kLikeWaypoint, target)},
+        {"recommended", viewer != 0 && service.store.isMarked(kLikeWaypoint, viewer, target)},
+        {"shared", core::intValue(doc, "shared")},
+        {"cover", core::boolValue(doc, "cover")},
+        {"user", userDict(service, waypoint.owner, viewer, request)},
+    };
+    if (located(doc))
+        out["location"] = {{"latitude", core::doubleValue(doc, "latitude")},
+                           {"longitude", core::doubleValue(doc, "longitude")},
+                           {"lat", core::doubleValue(doc, "lat")},
+                           {"lng", core::doubleValue(doc, "lng")}};
+    if (std::string key = text(doc, "photo_key"); !key.empty()) {
+        std::string url = Service::mediaUrl(request, key);
+        out["photo"] = url;
+        out["photo_s"] = url;
+        out["photo_w640"] = url;
+        out["photo_1600"] = url;
+        out["photo_info"] = {{"w", core::intValue(doc, "photo_w", 580)}, {"h", core::intValue(doc, "photo_h", 435)}};
+        if (std::string model = text(doc, "model"); !model.empty()) out["model"] = model;
+    }
+    for (const char* key : {"city", "province", "country"})
+        if (std::string value = text(doc, key); !value.empty()) out[key] = value;
+    Json place = Json::object();
+    if (std::string code = text(doc, "country"); !code.empty()) place["country"] = {{"id", code}};
+    if (uint64_t id = core::idValue(doc, "province_id")) place["province"] = {{"id", id}};
+    if (uint64_t id = core::idValue(doc, "city_id")) place["city"] = {{"id", id}};
+    if (!place.empty()) out["place"] = place;
+    if (auto poi = placeById(service, core::idValue(doc, "poi_id")))
+        out["poi"] = placeDict(service, *poi, viewer, request, Detail::Brief);
+    if (auto hotel = service.store.item("hotel", core::idValue(doc, "hotel_id"))) out["hotel"] = hotelDict(service, *hotel, request);
+    Json comments = Json::array();
+    for (const auto& comment : service.store.children("comment", waypoint.id, Order::Descending, 3))
+        comments.push_back(commentDict(service, comment, request));
+    if (!comments.empty()) out["comments_content"] = comments;
+    return out;
+}
+
+Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request) {
+    const Json& doc = trip.doc;
+    auto target = std::to_string(trip.id);
+    auto points = service.store.children("waypoint", trip.id);
+    double start = core::doubleValue(doc, "time");
+    std::string zone = text(doc, "first_timezone");
+    Json out = {
+        {"id", trip.id},
+        {"name", text(doc, "name")},
+        {"date_added", start},
+        {"first_timezone", zone.empty() ? Json(nullptr) : Json(zone)},
+        {"last_modified", core::doubleValue(doc, "last_modified", start)},
+        {"trivial_last_modified", core::doubleValue(doc, "trivial_last_modified", start)},
+        {"view_count", core::intValue(doc, "view_count")},
+        {"comment_count", service.store.countChildren("comment", trip.id)},
+        {"total_comments_count", service.store.countChildren("comment", trip.id)},
+        {"recommendations", service.store.countMarksOn(kLikeTrip, target)},
+        {"liked_count", service.store.countMarksOn(kLikeTrip, target)},
+        {"recommended", viewer != 0 && service.store.isMarked(kLikeTrip, viewer, target)},
+        {"user", userDict(service, trip.owner, viewer, request)},
+        {"waypoints", static_cast<int>(points.size())},
+        {"privacy", core::intValue(doc, "privacy")},
+        {"wifi_sync", core::intValue(doc, "wifi_sync")},
+        {"mileage", core::doubleValue(doc, "mileage")},
+        {"summary", text(doc, "summary")},
+        {"is_hot_trip", core::boolValue(doc, "hot")},
+        {"is_featured_trip", core::boolValue(doc, "featured")},
+    };
+    std::optional<double> end;
+    if (core::hasKey(doc, "date_complete")) {
+        end = core::doubleValue(doc, "date_complete");
+        out["date_complete"] = *end;
+    }
+    double last = start;
+    std::string lastZone = zone;
+    for (const auto& p : points) {
+        last = std::max(last, core::doubleValue(p.doc, "time"));
+        lastZone = text(p.doc, "timezone");
+    }
+    out["day_count"] = daysBetween(start, zone, end.value_or(last), lastZone) + 1;
+
+    // Cover: the waypoint marked as cover, else the first photo.
+    const Item* cover = nullptr;
+    for (const auto& p : points) {
+        if (text(p.doc, "photo_key").empty()) continue;
+        if (!cover || core::boolValue(p.doc, "cover")) cover = &p;
+        if (core::boolValue(p.doc, "cover")) break;
+    }
+    if (cover) {
+        std::string url = Service::mediaUrl(request, text(cover->doc, "photo_key"));
+        out["cover_image"] = url;
+        out["cover_image_w640"] = url;
+        out["cover_image_1600"] = url;
+    }
+
+    // Countries and cities in the order the trip reached them.
+    Json countries = Json::array(), cities = Json::array();
+    std::vector<std::string> seenCountries, seenCities;
+    int sights = 0, restaurants = 0, malls = 0;
+    for (const auto& p : points) {
+        std::string code = text(p.doc, "country");
+        if (!code.empty() && std::find(seenCountries.begin(), seenCountries.end(), code) == seenCountries.end()) {
+            seenCountries.push_back(code);
+            auto found = service.store.withField("place", "code", code);
+            countries.push_back(found.empty() ? Json{{"type", 1}, {"id", code}}
+                                              : placeDict(service, found.front(), 0, request, Detail::Brief));
+        }
+        std::string city = text(p.doc, "city");
+        if (!city.empty() && std::find(seenCities.begin(), seenCities.end(), city) == seenCities.end()) {
+            seenCities.push_back(city);
+            cities.push_back(city);
+        }
+        if (auto poi = placeById(service, core::idValue(p.doc, "poi_id"))) {
+            int category = static_cast<int>(core::intValue(poi->doc, "category"));
+            if (category == 5) ++restaurants;
+            else if (category == 6) ++malls;
+            else ++sights;
+        }
+    }
+    out["covered_countries"] = countries;
+    out["cities"] = cities;
+    out["popular_place_str"] = core::join(std::vector<std::string>(seenCities.begin(), seenCities.begin() +
+                                                                        static_cast<long>(std::min<size_t>(3, seenCities.size()))),
+                                          " · ");
+    out["poi_infos_count"] = {{"flight", service.store.countChildren("flight", trip.id)},
+                              {"hotel", service.store.countChildren("hotel", trip.id)},
+                              {"sights", sights},
+                              {"restaurant", restaurants},
+                              {"mall", malls}};
+    return out;
+}
+
+Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request) {
+    Json out = tripDict(service, trip, viewer, request);
+    double start = core::doubleValue(trip.doc, "time");
+    std::string zone = text(trip.doc, "first_timezone");
+    std::map<int, Json> days;
+    for (const auto& p : service.store.children("waypoint", trip.id)) {
+        double t = core::doubleValue(p.doc, "time");
+        std::string pz = text(p.doc, "timezone");
+        int day = std::max(0, daysBetween(start, zone, t, pz)) + 1;
+        Json& entry = days[day];
+        if (entry.is_null()) entry = {{"day", day}, {"date", localDay(t, pz)}, {"waypoints", Json::array()}};
+        entry["waypoints"].push_back(waypointDict(service, p, trip, viewer, request));
+    }
+    Json list = Json::array();
+    for (auto& [day, entry] : days) list.push_back(std::move(entry));
+    out["days"] = std::move(list);
+    Json tips = Json::array();
+    for (const auto& tip : service.store.children("tip", trip.id)) tips.push_back(tipDict(service, tip, viewer, request));
+    out["tips"] = std::move(tips);
+    return out;
+}
+
+Json trackRows(Service& service, const Item& trip, const Request& request) {
+    struct Row {
+        double time;
+        Json row;
+    };
+    std::vector<Row> rows;
+    for (const auto& tp : service.store.trackPoints(trip.id))
+        rows.push_back({tp.time, Json::array({tp.id, tp.shownLongitude, tp.shownLatitude, tp.longitude, tp.latitude, "", "",
+                                              tp.time, 0})});
+    for (const auto& p : service.store.children("waypoint", trip.id)) {
+        const Json& doc = p.doc;
+        if (!located(doc)) continue;
+        std::string key = text(doc, "photo_key");
+        int category = 0;
+        if (auto poi = placeById(service, core::idValue(doc, "poi_id"))) category = static_cast<int>(core::intValue(poi->doc, "category"));
+        double t = core::doubleValue(doc, "time");
+        rows.push_back({t, Json::array({p.id, core::doubleValue(doc, "longitude"), core::doubleValue(doc, "latitude"),
+                                        core::doubleValue(doc, "lng"), core::doubleValue(doc, "lat"), text(doc, "text"),
+                                        key.empty() ? std::string() : Service::mediaUrl(request, key), t, category})});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.time < b.time; });
+    Json out = Json::array();
+    for (auto& r : rows) out.push_back(std::move(r.row));
+    return out;
+}
+
+Json commentDict(Service& service, const Item& comment, const Request& request) {
+    Json out = {{"id", comment.id},
+                {"comment", text(comment.doc, "comment")},
+                {"date_added", core::doubleValue(comment.doc, "date_added")},
+                {"user", userDict(service, comment.owner, 0, request)}};
+    if (uint64_t to = core::idValue(comment.doc, "to")) out["to"] = userDict(service, to, 0, request);
+    return out;
+}
+
+Json messageDict(const Item& message) {
+    return {{"id", message.id},
+            {"content", text(message.doc, "content")},
+            {"date_added", core::doubleValue(message.doc, "date_added")},
+            {"sender_id", message.owner},
+            {"user_id", core::idValue(message.doc, "to")},
+            {"has_readed", core::boolValue(message.doc, "read")}};
+}
+
+Json notificationDict(Service& service, const Item& notification, const Request& request) {
+    const Json& doc = notification.doc;
+    Json out = {{"id", notification.id},
+                {"type", core::intValue(doc, "type")},
+                {"read", core::boolValue(doc, "read")},
+                {"date_added", core::doubleValue(doc, "date_added")},
+                {"from_user", userDict(service, core::idValue(doc, "from"), 0, request)}};
+    if (std::string message = text(doc, "message"); !message.empty()) out["message"] = message;
+    if (auto trip = service.store.item("trip", core::idValue(doc, "trip_id"))) out["trip"] = tripDict(service, *trip, 0, request);
+    if (auto wp = service.store.item("waypoint", core::idValue(doc, "waypoint_id")))
+        if (auto trip = service.store.item("trip", wp->parent)) out["waypoint"] = waypointDict(service, *wp, *trip, 0, request);
+    if (auto comment = service.store.item("comment", core::idValue(doc, "comment_id")))
+        out["comment"] = {{"id", comment->id}, {"content", text(comment->doc, "comment")}};
+    return out;
+}
+
+Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& request) {
+    const Json& doc = tip.doc;
+    auto target = std::to_string(tip.id);
+    Json out = {{"id", tip.id},
+                {"content", text(doc, "content")},
+                {"text", text(doc, "content")},
+                {"rating", core::doubleValue(doc, "rating")},
+                {"datetime", core::doubleValue(doc, "datetime")},
+                {"trip_id", tip.parent},
+                {"liked_count", service.store.countMarksOn(kLikeTip, target)},
+                {"liked", viewer != 0 && service.store.isMarked(kLikeTip, viewer, target)},
+                {"user", userDict(service, tip.owner, viewer, request)}};
+    if (auto poi = placeById(service, core::idValue(doc, "poi_id")))
+        out["poi"] = placeDict(service, *poi, viewer, request, Detail::Brief);
+    return out;
+}
+
+Json flightDict(Service& service, const Item& flight) {
+    const Json& doc = flight.doc;
+    Json out = {{"id", flight.id}, {"flight", text(doc, "flight")}, {"departure_date", text(doc, "departure_date")}};
+    auto airport = [&](const std::string& iata) -> Json {
+        auto found = service.store.withField("airport", "iata", iata);
+        if (found.empty()) return nullptr;
+        const Json& a = found.front().doc;
+        return {{"id", found.front().id}, {"name", text(a, "name")}, {"iata", iata}, {"city_name", text(a, "city_name")},
+                {"timezone", text(a, "timezone")}};
+    };
+    auto schedule = service.store.withField("schedule", "flight", text(doc, "flight"));
+    if (!schedule.empty()) {
+        const Json& s = schedule.front().doc;
+        Json departure = airport(text(s, "from")), arrival = airport(text(s, "to"));
+        if (uint64_t id = core::idValue(doc, "departure_airport"))
+            if (auto a = service.store.item("airport", id)) departure = airport(text(a->doc, "iata"));
+        if (uint64_t id = core::idValue(doc, "arrival_airport"))
+            if (auto a = service.store.item("airport", id)) arrival = airport(text(a->doc, "iata"));
+        Json statuses = {{"departure_airport", departure}, {"arrival_airport", arrival}};
+        if (!text(doc, "departure_date").empty() && !text(s, "departs").empty())
+            statuses["departure_date"] = {{"date_local", text(doc, "departure_date") + " " + text(s, "departs") + ":00"}};
+        out["flight_statuses"] = statuses;
+    } else if (core::hasKey(doc, "departure_city") || core::hasKey(doc, "arrival_city")) {
+        out["flight_statuses_user"] = {{"departure_city", text(doc, "departure_city")}, {"arrival_city", text(doc, "arrival_city")}};
+    }
+    return out;
+}
+
+Json hotelDict(Service& service, const Item& hotel, const Request& request) {
+    const Json& doc = hotel.doc;
+    Json out = {{"id", hotel.id},
+                {"check_in_date", text(doc, "check_in_date")},
+                {"check_out_date", text(doc, "check_out_date")},
+                {"currency", text(doc, "currency")},
+                {"fee", text(doc, "fee")},
+                {"price", text(doc, "fee")}};
+    if (auto poi = placeById(service, core::idValue(doc, "hotel_id"))) {
+        Json h = placeDict(service, *poi, 0, request, Detail::Brief);
+        if (core::hasKey(poi->doc, "lat")) {
+            h["latitude"] = core::doubleValue(poi->doc, "lat");
+            h["longitude"] = core::doubleValue(poi->doc, "lng");
+        }
+        out["hotel"] = h;
+    }
+    return out;
+}
+
+}  // namespace standin

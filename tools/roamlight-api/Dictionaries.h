@@ -1,0 +1,77 @@
+#pragma once
+// The JSON shapes of the API, built from stored items, one builder per kind
+// of object, so every route answers a trip, a waypoint or a user the same
+// way (the shapes the app's readers take: travelInfoFromDict,
+// waypointFromDict, userInfoFromDict, placeFromDict, commentInfoFromDict...).
+// `viewer` is the signed-in user (0 for none): likes, relations and wishes
+// are answered for them. URLs are made under the request's base.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/core/Json.h"
+#include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Store.h"
+
+namespace standin {
+
+struct Service;
+
+// Like and relation kinds of the relations table.
+inline constexpr const char* kLikeTrip = "like:trip";
+inline constexpr const char* kLikeWaypoint = "like:waypoint";
+inline constexpr const char* kLikeTip = "like:tip";
+inline constexpr const char* kFollow = "follow";
+inline constexpr const char* kFriend = "friend";
+inline constexpr const char* kBlock = "block";
+inline constexpr const char* kWish = "wish";
+inline constexpr const char* kBeen = "been";
+
+// Relation of the viewer to a user: 5 self, 4 friend, 2 followed, 1 not
+// followed, 0 blocked, -1 no viewer.
+int relationOf(Service& service, uint64_t viewer, uint64_t user);
+
+// Brief: id, name, pictures and relation (users inside other objects);
+// Full adds the counts, mileage and passports (profiles, sign-in).
+enum class Detail { Brief, Full };
+Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail = Detail::Brief);
+// The trip dictionary without "days".
+Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request);
+// The trip page: tripDict plus "days" (the photo and text waypoints by local
+// day) and "tips".
+Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request);
+Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer, const Request& request);
+// Nine-value rows of the trip's track and waypoints, by time.
+Json trackRows(Service& service, const Item& trip, const Request& request);
+// A place of any type (country, province, city, sight, point of interest)
+// with its larger places as "country", "province", "city".
+// Brief leaves out the counts (places inside waypoints and tips).
+Json placeDict(Service& service, const Item& place, uint64_t viewer, const Request& request,
+               Detail detail = Detail::Full);
+// The country place of a code; an object with only "type" and "id" when unknown.
+Json countryDict(Service& service, const std::string& code, uint64_t viewer, const Request& request);
+Json commentDict(Service& service, const Item& comment, const Request& request);
+Json messageDict(const Item& message);
+Json notificationDict(Service& service, const Item& notification, const Request& request);
+Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& request);
+Json flightDict(Service& service, const Item& flight);
+Json hotelDict(Service& service, const Item& hotel, const Request& request);
+Json passportDicts(Service& service, uint64_t userId, const Request& request);
+
+// Distance along the trip's located points, kilometres, computed anew and
+// kept in the trip's document ("mileage"); writers call it after a change.
+double refreshMileage(Service& service, uint64_t tripId);
+
+// The parent of the messages between two users, whichever way they go.
+inline uint64_t conversationId(uint64_t a, uint64_t b) { return (a < b ? a : b) << 32 | (a < b ? b : a); }
+
+// Great-circle distance, kilometres.
+double kilometresBetween(double lat1, double lng1, double lat2, double lng2);
+
+// Local calendar texts of a moment in a named zone (UTC when unknown).
+std::string localDay(double seconds, const std::string& zone);       // "yyyy-MM-dd"
+std::string localDateTime(double seconds, const std::string& zone);  // "yyyy-MM-dd HH:mm:ss"
+// Whole days between the local days of two moments (each in its own zone).
+int daysBetween(double from, const std::string& fromZone, double to, const std::string& toZone);
+
+}  // namespace standin

@@ -1,0 +1,162 @@
+#include "tools/roamlight-api/Http.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/Json.h"
+#include "platform/core/Strings.h"
+
+namespace standin {
+
+namespace {
+
+std::optional<std::string> find(const Pairs& pairs, std::string_view name, bool anyCase) {
+    for (const auto& [k, v] : pairs) {
+        if (k.size() != name.size()) continue;
+        bool same = anyCase ? std::equal(k.begin(), k.end(), name.begin(),
+                                         [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                                     std::tolower(static_cast<unsigned char>(b)); })
+                            : k == name;
+        if (same) return v;
+    }
+    return std::nullopt;
+}
+
+std::string decodeFormText(std::string_view text) {
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), '+', ' ');
+    return core::percentDecode(spaced).value_or(spaced);
+}
+
+bool isNumber(std::string_view s) {
+    return !s.empty() && s.size() <= 20 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The next "/"-separated segment of `text`, consumed; the segment keeps no slash.
+std::string_view takeSegment(std::string_view& text) {
+    auto slash = text.find('/');
+    std::string_view segment = text.substr(0, slash);
+    text = slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
+    return segment;
+}
+
+}  // namespace
+
+std::optional<std::string> Request::queryValue(std::string_view name) const { return find(query, name, false); }
+std::optional<std::string> Request::formValue(std::string_view name) const { return find(form, name, false); }
+std::optional<std::string> Request::header(std::string_view name) const { return find(headers, name, true); }
+std::optional<std::string> Request::cookie(std::string_view name) const { return find(cookies, name, false); }
+
+std::optional<std::string> Request::value(std::string_view name) const {
+    if (auto v = formValue(name)) return v;
+    return queryValue(name);
+}
+
+const UploadPart* Request::file(std::string_view name) const {
+    for (const auto& part : files)
+        if (part.name == name) return &part;
+    return nullptr;
+}
+
+uint64_t Request::idParam(size_t i) const {
+    if (i >= params.size()) return 0;
+    Json text = params[i];
+    return core::toId(&text);
+}
+
+Answer Answer::json(const Json& value, int status) {
+    Answer a;
+    a.status = status;
+    a.body = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return a;
+}
+
+Answer Answer::error(int status, int errorCode, std::string prompt) {
+    return json(Json{{"error_code", errorCode}, {"prompt", std::move(prompt)}}, status);
+}
+
+Answer Answer::bytes(std::string body, std::string contentType) {
+    Answer a;
+    a.body = std::move(body);
+    a.contentType = std::move(contentType);
+    return a;
+}
+
+void Router::add(std::string method, std::string pattern, Access access, Handler handler) {
+    for (auto& route : routes_) {
+        if (route.method == method && route.pattern == pattern) {
+            route.access = access;
+            route.handler = std::move(handler);
+            return;
+        }
+    }
+    routes_.push_back(Route{std::move(method), std::move(pattern), access, std::move(handler)});
+}
+
+bool Router::matches(std::string_view pattern, std::string_view path, std::vector<std::string>& params) {
+    params.clear();
+    while (true) {
+        bool patternDone = pattern.empty(), pathDone = path.empty();
+        if (patternDone || pathDone) return patternDone && pathDone;
+        std::string_view want = takeSegment(pattern);
+        if (want == "{rest...}") {
+            if (path.empty()) return false;
+            params.emplace_back(path);
+            return pattern.empty();
+        }
+        std::string_view have = takeSegment(path);
+        if (want == "{id}") {
+            if (!isNumber(have)) return false;
+            params.emplace_back(have);
+        } else if (want.size() > 2 && want.front() == '{' && want.back() == '}') {
+            if (have.empty()) return false;
+            params.emplace_back(have);
+        } else if (want != have) {
+            return false;
+        }
+    }
+}
+
+const Route* Router::find(std::string_view method, std::string_view path, std::vector<std::string>& params) const {
+    std::string_view wanted = method == "HEAD" ? std::string_view("GET") : method;
+    for (const auto& route : routes_)
+        if (route.method == wanted && matches(route.pattern, path, params)) return &route;
+    return nullptr;
+}
+
+bool Router::knowsPath(std::string_view path) const {
+    std::vector<std::string> ignored;
+    for (const auto& route : routes_)
+        if (matches(route.pattern, path, ignored)) return true;
+    return false;
+}
+
+Pairs parseForm(std::string_view text) {
+    Pairs out;
+    while (!text.empty()) {
+        auto amp = text.find('&');
+        std::string_view piece = text.substr(0, amp);
+        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+        if (piece.empty()) continue;
+        auto eq = piece.find('=');
+        out.emplace_back(decodeFormText(piece.substr(0, eq)),
+                         eq == std::string_view::npos ? std::string() : decodeFormText(piece.substr(eq + 1)));
+    }
+    return out;
+}
+
+Pairs parseCookies(std::string_view text) {
+    Pairs out;
+    while (!text.empty()) {
+        auto semi = text.find(';');
+        std::string_view piece = text.substr(0, semi);
+        text = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        auto eq = piece.find('=');
+        if (eq == std::string_view::npos || eq == 0) continue;
+        out.emplace_back(std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
+    }
+    return out;
+}
+
+}  // namespace standin

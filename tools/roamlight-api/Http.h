@@ -1,0 +1,112 @@
+#pragma once
+// The stand-in's own view of one HTTP exchange, free of the HTTP library so
+// that route files compile without it: a decoded request, an answer, and the
+// router that picks a handler by method and path pattern.
+//
+// Patterns are API paths without the leading "/" (the app's own form:
+// "trips/{id}/waypoints/"). A segment "{id}" matches an unsigned decimal
+// number of at most 20 digits, "{name}" any one non-empty segment, and a
+// last segment "{rest...}" everything that is left (one segment or more).
+// Captured texts arrive in Request::params in pattern order. A trailing "/"
+// is optional on both sides (the app sends "message/<id>" without one).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Json.h"
+
+namespace standin {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct UploadPart {
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string bytes;
+};
+
+struct Request {
+    std::string method;
+    std::string path;  // percent-decoded, without leading "/" and without the query
+    Pairs query;
+    Pairs form;  // URL-encoded body, or multipart parts without a file name
+    Pairs headers;
+    Pairs cookies;
+    std::vector<UploadPart> files;  // multipart parts with a file name
+    std::string body;               // raw body of anything that is not a form
+    std::vector<std::string> params;
+    uint64_t userId = 0;  // the signed-in user, 0 when none
+    std::string baseUrl;  // "http://127.0.0.1:<port>", for URLs in answers
+
+    std::optional<std::string> queryValue(std::string_view name) const;
+    std::optional<std::string> formValue(std::string_view name) const;
+    std::optional<std::string> header(std::string_view name) const;  // any case
+    std::optional<std::string> cookie(std::string_view name) const;
+    // A form field, else a query item of that name.
+    std::optional<std::string> value(std::string_view name) const;
+    const UploadPart* file(std::string_view name) const;
+    // params[i] read as an id; 0 when absent or not a number.
+    uint64_t idParam(size_t i) const;
+};
+
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    Pairs headers;
+
+    static Answer json(const Json& value, int status = 200);
+    // The API's error shape: {"error_code": code, "prompt": text}.
+    static Answer error(int status, int errorCode, std::string prompt);
+    static Answer bytes(std::string body, std::string contentType);
+    static Answer html(std::string body) { return bytes(std::move(body), "text/html; charset=utf-8"); }
+};
+
+// Error codes of the answers (the app reads "error_code").
+inline constexpr int kErrorBadRequest = 40000;
+inline constexpr int kErrorNotSignedIn = 40100;
+inline constexpr int kErrorWrongPassword = 40011;
+inline constexpr int kErrorForbidden = 40300;
+inline constexpr int kErrorNotFound = 40400;
+inline constexpr int kErrorWaypointGone = 40040;
+inline constexpr int kErrorTooLarge = 41300;
+
+enum class Access { Public, SignedIn };
+
+using Handler = std::function<Answer(Request&)>;
+
+struct Route {
+    std::string method;
+    std::string pattern;
+    Access access = Access::Public;
+    Handler handler;
+};
+
+class Router {
+public:
+    // Later additions of the same method and pattern replace earlier ones.
+    void add(std::string method, std::string pattern, Access access, Handler handler);
+    void get(std::string pattern, Access access, Handler handler) { add("GET", std::move(pattern), access, std::move(handler)); }
+    void post(std::string pattern, Access access, Handler handler) { add("POST", std::move(pattern), access, std::move(handler)); }
+
+    // The route for the method and path with its captures; HEAD finds GET routes.
+    const Route* find(std::string_view method, std::string_view path, std::vector<std::string>& params) const;
+    // Whether any method has a route for the path (405 instead of 404).
+    bool knowsPath(std::string_view path) const;
+    const std::vector<Route>& routes() const { return routes_; }
+
+private:
+    static bool matches(std::string_view pattern, std::string_view path, std::vector<std::string>& params);
+    std::vector<Route> routes_;
+};
+
+// "a=1&b=x%20y" -> pairs, "+" read as a space.
+Pairs parseForm(std::string_view text);
+Pairs parseCookies(std::string_view text);
+
+}  // namespace standin

@@ -1,0 +1,20 @@
+#pragma once
+// The route families of the stand-in. Each function adds its family's
+// handlers to the router; the server calls them all, in this order, at start.
+// To add an endpoint: put its handler in the family file it belongs to (or a
+// new file with a new function listed here and called in Server.cpp), read
+// what it needs from Service::store, and build the answer with the shared
+// dictionaries so the app's readers see the same shapes everywhere.
+namespace standin {
+
+class Router;
+struct Service;
+
+void addAccountRoutes(Router& router, Service& service);   // sign-in, session, notifications, settings
+void addTripRoutes(Router& router, Service& service);      // trip pages, lists, likes, comments
+void addSyncRoutes(Router& router, Service& service);      // what the sync service writes
+void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
+void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages
+void addMiscRoutes(Router& router, Service& service);      // version, splash, uploads, media, geocoder
+
+}  // namespace standin

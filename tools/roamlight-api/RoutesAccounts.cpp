@@ -1,0 +1,195 @@
+// Sign-in and session, the signed-in user's notifications, settings and
+// device registration, and the unfinished trip offered after sign-in.
+#include <algorithm>
+
+#include "platform/core/Strings.h"
+#include "tools/roamlight-api/Auth.h"
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+Answer ok() { return Answer::json({{"ok", true}}); }
+
+// The viewer's newest trip that has not ended and is not excluded.
+std::optional<Item> resumableTrip(Service& service, uint64_t viewer, const std::vector<uint64_t>& excluded) {
+    for (const auto& trip : service.store.ownedBy("trip", viewer)) {
+        if (core::hasKey(trip.doc, "date_complete")) continue;
+        if (std::find(excluded.begin(), excluded.end(), trip.id) != excluded.end()) continue;
+        return trip;
+    }
+    return std::nullopt;
+}
+
+Answer notificationList(Service& service, Request& req) {
+    int start = static_cast<int>(idField(req, "start").value_or(0));
+    auto filter = idField(req, "filter_type");
+    auto all = service.store.ownedBy("notification", req.userId);
+    // Filters: 1 messages, 2 comments, 3 friends and follows, 4 (or none) everything.
+    auto kindOf = [](const Item& n) {
+        int type = static_cast<int>(core::intValue(n.doc, "type"));
+        if (type == 16) return 1;
+        if (type == 2 || type == 3) return 2;
+        if (type == 7 || type == 13 || type == 14) return 3;
+        return 0;
+    };
+    std::vector<Item> shown;
+    for (auto& n : all)
+        if (!filter || *filter == 4 || kindOf(n) == static_cast<int>(*filter)) shown.push_back(std::move(n));
+    const int page = 20;
+    Json list = Json::array();
+    for (int i = start; i < static_cast<int>(shown.size()) && i < start + page; ++i)
+        list.push_back(notificationDict(service, shown[static_cast<size_t>(i)], req));
+    Json out = {{"notifications", list}, {"more", start + page < static_cast<int>(shown.size())}};
+    if (idField(req, "with_counts").value_or(0) == 1) {
+        Json counts = {{"messages_count", 0}, {"comments_count", 0}, {"friends_count", 0}, {"all", static_cast<int>(all.size())}};
+        for (const auto& n : all) {
+            int kind = kindOf(n);
+            if (kind == 1) counts["messages_count"] = counts["messages_count"].get<int>() + 1;
+            if (kind == 2) counts["comments_count"] = counts["comments_count"].get<int>() + 1;
+            if (kind == 3) counts["friends_count"] = counts["friends_count"].get<int>() + 1;
+        }
+        out["counts"] = counts;
+    }
+    return Answer::json(out);
+}
+
+// Follow, friend and block marks: POST "<family>/" with "user_id", DELETE "<family>/<id>/".
+void addRelationRoutes(Router& router, Service& service, const std::string& family, const char* kind) {
+    router.post(family, Access::SignedIn, [&service, kind](Request& req) {
+        auto other = idField(req, "user_id");
+        if (!other || !service.store.user(*other)) return Answer::error(404, kErrorNotFound, "No such user");
+        if (*other == req.userId) return Answer::error(400, kErrorBadRequest, "That is you");
+        service.store.mark(kind, req.userId, std::to_string(*other), true);
+        if (std::string(kind) == kFriend) service.store.mark(kFollow, req.userId, std::to_string(*other), true);
+        if (std::string(kind) == kBlock) {
+            service.store.mark(kFollow, req.userId, std::to_string(*other), false);
+            service.store.mark(kFriend, req.userId, std::to_string(*other), false);
+        }
+        return Answer::json({{"ok", true}, {"relationship", relationOf(service, req.userId, *other)}});
+    });
+    router.add("DELETE", family + "{id}/", Access::SignedIn, [&service, kind](Request& req) {
+        uint64_t other = req.idParam(0);
+        if (!service.store.user(other)) return Answer::error(404, kErrorNotFound, "No such user");
+        service.store.mark(kind, req.userId, std::to_string(other), false);
+        return Answer::json({{"ok", true}, {"relationship", relationOf(service, req.userId, other)}});
+    });
+}
+
+}  // namespace
+
+void addAccountRoutes(Router& router, Service& service) {
+    router.post("accounts/login/", Access::Public, [&service](Request& req) {
+        auto name = req.formValue("username");
+        auto password = req.formValue("password");
+        if (!name || !password || name->empty() || password->empty())
+            return Answer::error(400, kErrorBadRequest, "Please enter your user name and password.");
+        auto user = service.store.userNamed(*name);
+        if (!user || !passwordMatches(*password, user->salt, user->hash))
+            return Answer::error(400, kErrorWrongPassword, "The user name or password is not right.");
+        std::string token = startSession(service.store, user->id);
+        Answer answer = Answer::json(userDict(service, user->id, user->id, req, Detail::Full));
+        answer.headers.emplace_back("Set-Cookie", sessionCookie(token, nowSeconds() + kSessionSeconds));
+        return answer;
+    });
+    router.post("accounts/logout/", Access::Public, [&service](Request& req) {
+        if (auto token = req.cookie("sessionid")) service.store.removeSession(*token);
+        Answer answer = ok();
+        answer.headers.emplace_back("Set-Cookie", sessionCookie("", 0));
+        return answer;
+    });
+
+    router.get("accounts/check_sync/", Access::SignedIn, [&service](Request& req) {
+        auto user = service.store.user(req.userId);
+        Json sns = user ? core::objectValue(user->doc, "sns_sync") : Json::object();
+        for (const char* net : {"sina", "tencent", "qq"})
+            if (!sns.contains(net)) sns[net] = false;
+        return Answer::json(sns);
+    });
+    router.post("accounts/update_push_notifications/", Access::SignedIn, [&service](Request& req) {
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        Json settings = core::objectValue(user->doc, "push");
+        for (const auto& [key, value] : req.form) settings[key] = core::boolValue(value);
+        user->doc["push"] = settings;
+        service.store.updateUserDoc(user->id, user->doc);
+        return Answer::json({{"ok", true}, {"push", settings}});
+    });
+    for (const char* path : {"add_device_token/", "accounts/add_device_token/"}) {
+        Access access = std::string(path).rfind("accounts/", 0) == 0 ? Access::SignedIn : Access::Public;
+        router.post(path, access, [&service](Request& req) {
+            auto token = req.formValue("token");
+            if (token && !token->empty()) service.store.setMeta("device_token:" + *token, std::to_string(req.userId));
+            return ok();
+        });
+    }
+
+    // --- notifications ---------------------------------------------------------------
+    router.get("accounts/notifications/v2/count/", Access::SignedIn, [&service](Request& req) {
+        int unread = 0;
+        for (const auto& n : service.store.ownedBy("notification", req.userId))
+            if (!core::boolValue(n.doc, "read")) ++unread;
+        return Answer::json({{"notification_count", unread}});
+    });
+    router.get("accounts/notifications/v2/", Access::SignedIn,
+               [&service](Request& req) { return notificationList(service, req); });
+    router.get("accounts/notifications/{id}/", Access::SignedIn, [&service](Request& req) {
+        auto n = service.store.item("notification", req.idParam(0));
+        if (!n || n->owner != req.userId) return Answer::error(404, kErrorNotFound, "No such notification");
+        return Answer::json(notificationDict(service, *n, req));
+    });
+    router.post("accounts/read_notification/", Access::SignedIn, [&service](Request& req) {
+        auto id = idField(req, "id");
+        auto n = id ? service.store.item("notification", *id) : std::nullopt;
+        if (!n || n->owner != req.userId) return Answer::error(404, kErrorNotFound, "No such notification");
+        n->doc["read"] = true;
+        service.store.update("notification", n->id, n->doc);
+        return ok();
+    });
+    router.post("accounts/clear_notifications/", Access::SignedIn, [&service](Request& req) {
+        for (auto& n : service.store.ownedBy("notification", req.userId)) {
+            n.doc["read"] = true;
+            service.store.update("notification", n.id, n.doc);
+        }
+        return ok();
+    });
+
+    // --- the unfinished trip offered after sign-in --------------------------------------
+    router.get("accounts/trips/resumable/", Access::SignedIn, [&service](Request& req) {
+        std::vector<uint64_t> excluded;
+        for (const auto& part : core::split(req.queryValue("exclude").value_or(""), ",")) {
+            Json id = part;
+            if (uint64_t v = core::toId(&id)) excluded.push_back(v);
+        }
+        auto trip = resumableTrip(service, req.userId, excluded);
+        if (!trip) return Answer::json(Json::object());
+        return Answer::json({{"trip_id", trip->id}, {"name", core::stringValue(trip->doc, "name")}});
+    });
+    router.get("accounts/trips/resumable/{id}/", Access::SignedIn, [&service](Request& req) {
+        auto trip = service.store.item("trip", req.idParam(0));
+        if (!trip || trip->owner != req.userId) return Answer::error(404, kErrorNotFound, "No such trip");
+        if (core::hasKey(trip->doc, "date_complete")) return Answer::error(404, kErrorNotFound, "The trip has ended");
+        Json flights = Json::array(), hotels = Json::array();
+        for (const auto& f : service.store.children("flight", trip->id)) flights.push_back(flightDict(service, f));
+        for (const auto& h : service.store.children("hotel", trip->id)) hotels.push_back(hotelDict(service, h, req));
+        return Answer::json({{"waypoints", tripPage(service, *trip, req.userId, req)},
+                             {"flights", {{"items", flights}}},
+                             {"hotels", {{"items", hotels}}},
+                             {"trackpoints", {{"trackpoints", trackRows(service, *trip, req)}}}});
+    });
+
+    // --- relations -------------------------------------------------------------------------
+    addRelationRoutes(router, service, "accounts/followings/", kFollow);
+    addRelationRoutes(router, service, "accounts/friends/", kFriend);
+    addRelationRoutes(router, service, "accounts/blacklist/", kBlock);
+    router.post("accounts/recommended_friends/{name}/invites/", Access::SignedIn, [](Request& req) {
+        auto ids = core::parseJson(req.formValue("openids").value_or(""));
+        if (!ids.ok() || !ids->is_array()) return Answer::error(400, kErrorBadRequest, "openids must be a JSON list");
+        return Answer::json({{"ok", true}, {"invited", ids->size()}});
+    });
+}
+
+}  // namespace standin

@@ -1,0 +1,91 @@
+// Users and their lists, and private messages.
+#include <algorithm>
+
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+Answer noUser() { return Answer::error(404, kErrorNotFound, "No such user"); }
+
+}  // namespace
+
+void addPeopleRoutes(Router& router, Service& service) {
+    router.get("users/{id}/", Access::Public, [&service](Request& req) {
+        if (!service.store.user(req.idParam(0))) return noUser();
+        return Answer::json(userDict(service, req.idParam(0), req.userId, req, Detail::Full));
+    });
+    router.get("users/{id}/places/", Access::Public, [&service](Request& req) {
+        uint64_t user = req.idParam(0);
+        if (!service.store.user(user)) return noUser();
+        // The cities the user's waypoints were taken in, as map pins.
+        Json items = Json::array();
+        std::vector<uint64_t> seen;
+        for (const auto& trip : service.store.ownedBy("trip", user)) {
+            if (core::intValue(trip.doc, "privacy") == 2 && user != req.userId) continue;
+            for (const auto& wp : service.store.children("waypoint", trip.id)) {
+                uint64_t city = core::idValue(wp.doc, "city_id");
+                if (city == 0 || std::find(seen.begin(), seen.end(), city) != seen.end()) continue;
+                seen.push_back(city);
+                if (auto place = service.store.item("place", city))
+                    items.push_back(placeDict(service, *place, req.userId, req, Detail::Brief));
+            }
+        }
+        return Answer::json({{"items", items}});
+    });
+    router.get("users/{id}/trips/", Access::Public, [&service](Request& req) {
+        uint64_t user = req.idParam(0);
+        if (!service.store.user(user)) return noUser();
+        Json trips = Json::array();
+        for (const auto& trip : service.store.ownedBy("trip", user))
+            if (core::intValue(trip.doc, "privacy") != 2 || user == req.userId)
+                trips.push_back(tripDict(service, trip, req.userId, req));
+        return Answer::json({{"trips", trips}});
+    });
+
+    // --- private messages --------------------------------------------------------------------
+    router.get("message/{id}", Access::SignedIn, [&service](Request& req) {
+        uint64_t other = req.idParam(0);
+        if (!service.store.user(other)) return noUser();
+        uint64_t since = idField(req, "since_id").value_or(0), before = idField(req, "before_id").value_or(0);
+        int count = static_cast<int>(std::clamp<uint64_t>(idField(req, "count").value_or(20), 1, 100));
+        auto all = service.store.children("message", conversationId(req.userId, other));
+        std::vector<Item> picked;
+        for (auto& m : all)
+            if ((since == 0 || m.id > since) && (before == 0 || m.id < before)) picked.push_back(std::move(m));
+        // The newest page, oldest first.
+        if (static_cast<int>(picked.size()) > count) picked.erase(picked.begin(), picked.end() - count);
+        Json items = Json::array();
+        for (auto& m : picked) {
+            items.push_back(messageDict(m));
+            if (m.owner == other && !core::boolValue(m.doc, "read")) {
+                m.doc["read"] = true;
+                service.store.update("message", m.id, m.doc);
+            }
+        }
+        Json answer = {{"items", items}, {"sender", userDict(service, other, req.userId, req)}};
+        if (!all.empty()) answer["oldest_id"] = all.front().id;
+        return Answer::json(answer);
+    });
+    router.post("message/{id}/send/", Access::SignedIn, [&service](Request& req) {
+        uint64_t other = req.idParam(0);
+        if (!service.store.user(other)) return noUser();
+        auto content = req.formValue("content");
+        if (!content || content->empty()) return Answer::error(400, kErrorBadRequest, "The message is empty");
+        if (service.store.isMarked(kBlock, other, std::to_string(req.userId)))
+            return Answer::error(403, kErrorForbidden, "This user does not take your messages");
+        double now = nowSeconds();
+        Json doc = {{"to", other}, {"content", *content}, {"date_added", now}, {"read", false}};
+        uint64_t id = service.store.insert("message", conversationId(req.userId, other), req.userId, now, doc);
+        service.store.insert("notification", 0, other, now,
+                             {{"type", 16}, {"from", req.userId}, {"message", *content}, {"read", false}, {"date_added", now}});
+        auto stored = service.store.item("message", id);
+        return Answer::json({{"items", Json::array({messageDict(*stored)})},
+                             {"sender", userDict(service, other, req.userId, req)}});
+    });
+}
+
+}  // namespace standin

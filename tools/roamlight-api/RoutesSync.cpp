@@ -1,0 +1,437 @@
+// What the sync service and the trip editors write: trips, track points,
+// waypoints with their photos (and the photo upload service they go to
+// first), flights, hotel stays and tips.
+#include <cmath>
+
+#include "app/map/MarsCoordinate.h"
+#include "platform/core/Digest.h"
+#include "platform/core/TimeZone.h"
+#include "platform/graphics/Exif.h"
+#include "tools/roamlight-api/Auth.h"
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+struct Owned {
+    std::optional<Item> trip;
+    std::optional<Answer> refusal;
+};
+
+// The trip `id` when the signed-in user owns it; otherwise the answer to give.
+Owned ownTrip(Service& service, const Request& req, uint64_t id) {
+    Owned o;
+    o.trip = service.store.item("trip", id);
+    if (!o.trip) o.refusal = Answer::error(404, kErrorNotFound, "No such trip");
+    else if (o.trip->owner != req.userId) o.refusal = Answer::error(403, kErrorForbidden, "This is not your trip");
+    if (o.refusal) o.trip.reset();
+    return o;
+}
+
+Answer badField(const std::string& name) { return Answer::error(400, kErrorBadRequest, "The field \"" + name + "\" is missing or wrong"); }
+
+void touch(Service& service, Item& trip) {
+    trip.doc["last_modified"] = nowSeconds();
+    trip.doc["trivial_last_modified"] = nowSeconds();
+    service.store.update("trip", trip.id, trip.doc);
+}
+
+bool validLatLng(double lat, double lng) { return std::abs(lat) <= 90 && std::abs(lng) <= 180; }
+
+// Copies the optional place texts of the form into the document.
+void takePlaceNames(const Request& req, Json& doc) {
+    for (const char* key : {"country", "province", "city"})
+        if (auto v = req.formValue(key); v && !v->empty()) doc[key] = *v;
+}
+
+// The first waypoint of this user in the country earns a passport stamp.
+Json newPassport(Service& service, uint64_t user, uint64_t waypointId, const std::string& code, const Request& req) {
+    if (code.empty()) return nullptr;
+    for (const auto& trip : service.store.ownedBy("trip", user))
+        for (const auto& wp : service.store.children("waypoint", trip.id))
+            if (wp.id != waypointId && core::stringValue(wp.doc, "country") == code) return nullptr;
+    for (const auto& stamp : passportDicts(service, user, req))
+        if (core::stringValue(stamp, "code") == code) return stamp;
+    return nullptr;
+}
+
+// Reads the waypoint form into `doc`; answers a refusal for a bad field.
+std::optional<Answer> readWaypointForm(Service& service, const Request& req, Json& doc, uint64_t owner) {
+    auto time = numberField(req, "time");
+    if (!time) return badField("time");
+    doc["time"] = *time;
+    doc["last_modified"] = numberField(req, "last_modified").value_or(*time);
+    std::string zone = req.formValue("timezone").value_or("");
+    doc["timezone"] = core::TimeZone::timeZoneWithName(zone) ? zone : std::string("UTC");
+    if (req.formValue("lat") || req.formValue("lon")) {
+        auto lat = numberField(req, "lat"), lng = numberField(req, "lon");
+        if (!lat || !lng || !validLatLng(*lat, *lng)) return badField("lat/lon");
+        // The app sends what its maps show; the global position is derived.
+        geo::Coordinate global = WGS84CoordinateFromMars({*lat, *lng});
+        doc["latitude"] = *lat;
+        doc["longitude"] = *lng;
+        doc["lat"] = global.latitude;
+        doc["lng"] = global.longitude;
+    }
+    if (auto text = req.formValue("text")) doc["text"] = *text;
+    if (auto privacy = req.formValue("privacy")) {
+        auto p = idField(req, "privacy");
+        if (!p || *p > 2) return badField("privacy");
+        doc["privacy"] = *p;
+    }
+    if (auto cover = idField(req, "cover")) doc["cover"] = *cover != 0;
+    takePlaceNames(req, doc);
+    if (auto poi = idField(req, "poi_id")) {
+        if (*poi != 0 && !service.store.item("place", *poi)) return badField("poi_id");
+        doc["poi_id"] = *poi;
+    }
+    if (auto exif = req.formValue("exif")) {
+        auto parsed = core::parseJson(*exif);
+        if (!parsed.ok() || !parsed->is_object()) return badField("exif");
+        doc["exif"] = *parsed;
+        const Json& tiff = core::objectValue(*parsed, "{TIFF}");
+        if (auto model = core::optionalString(tiff, "Model")) doc["model"] = *model;
+    }
+    if (auto sync = req.formValue("sync")) doc["sync"] = *sync;
+
+    // The photo: a key of the photo upload service, or the photo itself.
+    std::string photoKey;
+    core::Data photo;
+    if (auto key = req.formValue("photo_qn_key"); key && !key->empty()) {
+        auto upload = service.store.upload(*key);
+        if (!upload) return badField("photo_qn_key");
+        photoKey = *key;
+        photo = core::readData(service.mediaDir / upload->file).value_or(core::Data());
+    } else if (const UploadPart* part = req.file("photo")) {
+        photo.assign(part->bytes.begin(), part->bytes.end());
+        auto exif = gfx::Exif::read(photo);
+        if (!exif.ok() || exif->pixelWidth <= 0) return badField("photo");
+        photoKey = "wp_" + core::sha1Hex(part->bytes).substr(0, 20) + ".jpg";
+        if (!service.storeUpload(photoKey, part->bytes, "image/jpeg", owner)) return badField("photo");
+    }
+    if (!photoKey.empty()) {
+        auto exif = gfx::Exif::read(photo);
+        if (!exif.ok() || exif->pixelWidth <= 0) return badField("photo");
+        doc["photo_key"] = photoKey;
+        doc["photo_w"] = exif->pixelWidth;
+        doc["photo_h"] = exif->pixelHeight;
+    }
+    if (idField(req, "del_photo").value_or(0) == 1) {
+        doc.erase("photo_key");
+        doc.erase("photo_w");
+        doc.erase("photo_h");
+    }
+    return std::nullopt;
+}
+
+Answer saveWaypoint(Service& service, Request& req, Item& trip, std::optional<Item> existing) {
+    Json doc = existing ? existing->doc : Json::object();
+    if (auto refusal = readWaypointForm(service, req, doc, req.userId)) return *refusal;
+    double before = core::doubleValue(trip.doc, "mileage");
+    uint64_t id = 0;
+    if (existing) {
+        id = existing->id;
+        service.store.update("waypoint", id, doc, core::doubleValue(doc, "time"));
+    } else {
+        id = service.store.insert("waypoint", trip.id, req.userId, core::doubleValue(doc, "time"), doc);
+    }
+    if (core::boolValue(doc, "cover"))
+        for (auto& other : service.store.children("waypoint", trip.id))
+            if (other.id != id && core::boolValue(other.doc, "cover")) {
+                other.doc["cover"] = false;
+                service.store.update("waypoint", other.id, other.doc);
+            }
+    double after = refreshMileage(service, trip.id);
+    if (auto fresh = service.store.item("trip", trip.id)) trip = *fresh;
+    touch(service, trip);
+    Json answer = {{"id", id}, {"mileage_added", std::max(0.0, std::round((after - before) * 100) / 100)}};
+    if (!existing)
+        if (Json stamp = newPassport(service, req.userId, id, core::stringValue(doc, "country"), req); !stamp.is_null())
+            answer["new_passport"] = stamp;
+    return Answer::json(answer);
+}
+
+// Flights and stays: fields copied from the form as texts.
+Json formTexts(const Request& req, std::initializer_list<const char*> keys, Json doc = Json::object()) {
+    for (const char* key : keys)
+        if (auto v = req.formValue(key)) doc[key] = *v;
+    return doc;
+}
+
+}  // namespace
+
+void addSyncRoutes(Router& router, Service& service) {
+    // --- trips ---------------------------------------------------------------------------
+    router.post("trips/create/", Access::SignedIn, [&service](Request& req) {
+        auto time = numberField(req, "time");
+        if (!time) return badField("time");
+        auto privacy = idField(req, "privacy").value_or(0);
+        if (privacy > 2) return badField("privacy");
+        Json doc = {{"name", req.formValue("name").value_or("")},
+                    {"time", *time},
+                    {"privacy", privacy},
+                    {"wifi_sync", idField(req, "wifi_sync").value_or(0)},
+                    {"last_modified", nowSeconds()},
+                    {"trivial_last_modified", nowSeconds()},
+                    {"mileage", 0}};
+        auto zone = core::TimeZone::systemTimeZone().name();
+        if (auto z = req.formValue("timezone"); z && core::TimeZone::timeZoneWithName(*z)) zone = *z;
+        doc["first_timezone"] = zone;
+        takePlaceNames(req, doc);
+        uint64_t id = service.store.insert("trip", 0, req.userId, *time, doc);
+        return Answer::json({{"id", id}});
+    });
+    router.post("trips/update/", Access::SignedIn, [&service](Request& req) {
+        auto id = idField(req, "id");
+        if (!id) return badField("id");
+        Owned o = ownTrip(service, req, *id);
+        if (o.refusal) return *o.refusal;
+        if (auto name = req.formValue("name")) o.trip->doc["name"] = *name;
+        if (req.formValue("privacy")) {
+            auto p = idField(req, "privacy");
+            if (!p || *p > 2) return badField("privacy");
+            o.trip->doc["privacy"] = *p;
+        }
+        takePlaceNames(req, o.trip->doc);
+        touch(service, *o.trip);
+        return Answer::json({{"id", *id}});
+    });
+    router.post("trips/end/", Access::SignedIn, [&service](Request& req) {
+        auto id = idField(req, "id");
+        auto time = numberField(req, "time");
+        if (!id) return badField("id");
+        if (!time) return badField("time");
+        Owned o = ownTrip(service, req, *id);
+        if (o.refusal) return *o.refusal;
+        o.trip->doc["date_complete"] = *time;
+        refreshMileage(service, *id);
+        if (auto fresh = service.store.item("trip", *id)) o.trip = fresh;
+        o.trip->doc["date_complete"] = *time;
+        touch(service, *o.trip);
+        return Answer::json(tripDict(service, *o.trip, req.userId, req));
+    });
+    router.post("trips/delete/", Access::SignedIn, [&service](Request& req) {
+        auto id = idField(req, "id");
+        if (!id) return badField("id");
+        Owned o = ownTrip(service, req, *id);
+        if (o.refusal) return *o.refusal;
+        service.store.transaction([&] {
+            for (const char* kind : {"waypoint", "flight", "hotel", "comment"})
+                for (const auto& child : service.store.children(kind, *id)) service.store.remove(kind, child.id);
+            service.store.remove("trip", *id);
+        });
+        return Answer::json({{"ok", true}, {"id", *id}});
+    });
+    router.post("trips/{id}/change_cover/", Access::SignedIn, [&service](Request& req) {
+        Owned o = ownTrip(service, req, req.idParam(0));
+        if (o.refusal) return *o.refusal;
+        auto wpId = idField(req, "waypoint_id");
+        auto wp = wpId ? service.store.item("waypoint", *wpId) : std::nullopt;
+        if (!wp || wp->parent != o.trip->id) return Answer::error(404, kErrorWaypointGone, "No such waypoint");
+        for (auto& p : service.store.children("waypoint", o.trip->id)) {
+            bool cover = p.id == wp->id;
+            if (core::boolValue(p.doc, "cover") == cover) continue;
+            p.doc["cover"] = cover;
+            service.store.update("waypoint", p.id, p.doc);
+        }
+        touch(service, *o.trip);
+        return Answer::json({{"ok", true}});
+    });
+
+    // --- track points and waypoints ---------------------------------------------------------
+    router.post("trips/{id}/add_trackpoints/", Access::SignedIn, [&service](Request& req) {
+        Owned o = ownTrip(service, req, req.idParam(0));
+        if (o.refusal) return *o.refusal;
+        auto parsed = core::parseJson(req.formValue("trackpoints").value_or(""));
+        if (!parsed.ok() || !parsed->is_array()) return badField("trackpoints");
+        std::vector<TrackPoint> points;
+        for (const auto& p : *parsed) {
+            if (!p.is_object()) return badField("trackpoints");
+            const Json *lat = core::field(p, "lat"), *lng = core::field(p, "lng"), *time = core::field(p, "time");
+            if (!lat || !lng || !time || !lat->is_number() || !lng->is_number() || !time->is_number() ||
+                !validLatLng(lat->get<double>(), lng->get<double>()))
+                return badField("trackpoints");
+            TrackPoint tp;
+            tp.time = time->get<double>();
+            tp.shownLatitude = lat->get<double>();
+            tp.shownLongitude = lng->get<double>();
+            geo::Coordinate global = WGS84CoordinateFromMars({tp.shownLatitude, tp.shownLongitude});
+            tp.latitude = global.latitude;
+            tp.longitude = global.longitude;
+            points.push_back(tp);
+        }
+        service.store.addTrackPoints(o.trip->id, points);
+        refreshMileage(service, o.trip->id);
+        if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh);
+        return Answer::json({{"ok", true}, {"count", points.size()}});
+    });
+    router.post("trips/{id}/add_waypoint/", Access::SignedIn, [&service](Request& req) {
+        Owned o = ownTrip(service, req, req.idParam(0));
+        if (o.refusal) return *o.refusal;
+        return saveWaypoint(service, req, *o.trip, std::nullopt);
+    });
+    router.post("trips/{id}/waypoints/{id}/edit/", Access::SignedIn, [&service](Request& req) {
+        Owned o = ownTrip(service, req, req.idParam(0));
+        if (o.refusal) return *o.refusal;
+        auto wp = service.store.item("waypoint", req.idParam(1));
+        if (!wp || wp->parent != o.trip->id) return Answer::error(404, kErrorWaypointGone, "The waypoint is gone");
+        return saveWaypoint(service, req, *o.trip, wp);
+    });
+    router.post("trips/{id}/delete_waypoint/", Access::SignedIn, [&service](Request& req) {
+        Owned o = ownTrip(service, req, req.idParam(0));
+        if (o.refusal) return *o.refusal;
+        auto id = idField(req, "id");
+        auto wp = id ? service.store.item("waypoint", *id) : std::nullopt;
+        if (!wp || wp->parent != o.trip->id) return Answer::error(404, kErrorWaypointGone, "The waypoint is gone");
+        service.store.remove("waypoint", wp->id);
+        refreshMileage(service, o.trip->id);
+        if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh);
+        return Answer::json({{"ok", true}});
+    });
+
+    // --- the photo upload service -----------------------------------------------------------
+    router.get("misc/qiniu_upload_token/", Access::Public, [&service](Request& req) {
+        std::string token = newSalt();
+        service.store.setMeta("upload_token:" + token, std::to_string(req.userId));
+        return Answer::json({{"enabled", true}, {"token", token}});
+    });
+    router.post("upload/", Access::Public, [&service](Request& req) {
+        auto token = req.formValue("token");
+        auto owner = token && !token->empty() ? service.store.meta("upload_token:" + *token) : std::nullopt;
+        if (!owner) return Answer::json({{"error", "unknown token"}}, 401);
+        std::string key = req.formValue("key").value_or("");
+        if (!Service::isSafeKey(key)) return Answer::json({{"error", "bad key"}, {"error_code", kErrorBadRequest}}, 400);
+        const UploadPart* file = req.file("file");
+        if (!file || file->bytes.empty()) return Answer::json({{"error", "no file"}, {"error_code", kErrorBadRequest}}, 400);
+        auto exif = gfx::Exif::read(core::Data(file->bytes.begin(), file->bytes.end()));
+        if (!exif.ok() || exif->pixelWidth <= 0)
+            return Answer::json({{"error", "not an image"}, {"error_code", kErrorBadRequest}}, 400);
+        if (!service.storeUpload(key, file->bytes, file->contentType, std::stoull(*owner)))
+            return Answer::json({{"error", "cannot store"}}, 500);
+        return Answer::json({{"key", key}, {"hash", core::sha1Hex(file->bytes)}, {"size", file->bytes.size()}});
+    });
+
+    // --- flights --------------------------------------------------------------------------------
+    router.get("trips/{id}/flights/", Access::Public, [&service](Request& req) {
+        auto trip = service.store.item("trip", req.idParam(0));
+        if (!trip) return Answer::error(404, kErrorNotFound, "No such trip");
+        Json items = Json::array();
+        for (const auto& f : service.store.children("flight", trip->id)) items.push_back(flightDict(service, f));
+        return Answer::json({{"items", items}});
+    });
+    router.post("trips/{id}/flights/", Access::SignedIn, [&service](Request& req) {
+        Owned o = ownTrip(service, req, req.idParam(0));
+        if (o.refusal) return *o.refusal;
+        auto flight = req.formValue("flight");
+        if (!flight || flight->empty()) return badField("flight");
+        Json doc = formTexts(req, {"flight", "departure_date", "departure_date_timezone"});
+        uint64_t id = service.store.insert("flight", o.trip->id, req.userId, nowSeconds(), doc);
+        return Answer::json(flightDict(service, *service.store.item("flight", id)));
+    });
+    auto editFlight = [&service](std::initializer_list<const char*> keys) {
+        return [&service, keys](Request& req) {
+            auto flight = service.store.item("flight", req.idParam(0));
+            if (!flight) return Answer::error(404, kErrorNotFound, "No such flight");
+            if (flight->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your flight");
+            flight->doc = formTexts(req, keys, flight->doc);
+            service.store.update("flight", flight->id, flight->doc);
+            return Answer::json(flightDict(service, *flight));
+        };
+    };
+    router.add("PUT", "flights/{id}/", Access::SignedIn, editFlight({"flight", "departure_date", "departure_date_timezone"}));
+    router.add("PUT", "flights/{id}/airports/", Access::SignedIn, editFlight({"departure_airport", "arrival_airport"}));
+    router.add("PUT", "flights/{id}/info/", Access::SignedIn, editFlight({"departure_city", "arrival_city"}));
+    router.add("DELETE", "flights/{id}/", Access::SignedIn, [&service](Request& req) {
+        auto flight = service.store.item("flight", req.idParam(0));
+        if (!flight) return Answer::error(404, kErrorNotFound, "No such flight");
+        if (flight->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your flight");
+        service.store.remove("flight", flight->id);
+        return Answer::json({{"ok", true}});
+    });
+
+    // --- hotel stays ------------------------------------------------------------------------------
+    static const std::initializer_list<const char*> kStayFields = {"check_in_date", "check_in_date_timezone", "check_out_date",
+                                                                    "currency", "fee", "hotel_id", "hotel_verified"};
+    router.get("trips/{id}/hotels/", Access::Public, [&service](Request& req) {
+        Json items = Json::array();
+        for (const auto& h : service.store.children("hotel", req.idParam(0))) items.push_back(hotelDict(service, h, req));
+        return Answer::json({{"items", items}});
+    });
+    router.post("trips/{id}/hotels/", Access::SignedIn, [&service](Request& req) {
+        Owned o = ownTrip(service, req, req.idParam(0));
+        if (o.refusal) return *o.refusal;
+        if (!req.formValue("check_in_date") || !req.formValue("check_out_date")) return badField("check_in_date");
+        Json doc = formTexts(req, kStayFields);
+        uint64_t id = service.store.insert("hotel", o.trip->id, req.userId, nowSeconds(), doc);
+        return Answer::json(hotelDict(service, *service.store.item("hotel", id), req));
+    });
+    router.add("PUT", "trips/hotels/{id}/", Access::SignedIn, [&service](Request& req) {
+        auto hotel = service.store.item("hotel", req.idParam(0));
+        if (!hotel) return Answer::error(404, kErrorNotFound, "No such stay");
+        if (hotel->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your stay");
+        hotel->doc = formTexts(req, kStayFields, hotel->doc);
+        service.store.update("hotel", hotel->id, hotel->doc);
+        return Answer::json(hotelDict(service, *hotel, req));
+    });
+    router.add("DELETE", "trips/hotels/{id}/", Access::SignedIn, [&service](Request& req) {
+        auto hotel = service.store.item("hotel", req.idParam(0));
+        if (!hotel) return Answer::error(404, kErrorNotFound, "No such stay");
+        if (hotel->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your stay");
+        service.store.remove("hotel", hotel->id);
+        return Answer::json({{"ok", true}});
+    });
+
+    // --- tips ----------------------------------------------------------------------------------------
+    auto saveTip = [&service](bool update) {
+        return [&service, update](Request& req) {
+            std::optional<Item> existing;
+            if (update) {
+                auto id = idField(req, "tip_id");
+                existing = id ? service.store.item("tip", *id) : std::nullopt;
+                if (!existing) return Answer::error(404, kErrorNotFound, "No such tip");
+                if (existing->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your tip");
+            }
+            auto rating = numberField(req, "rating");
+            if (!rating || *rating < 0 || *rating > 5) return badField("rating");
+            uint64_t tripId = idField(req, "trip_id").value_or(0);
+            if (tripId != 0) {
+                Owned o = ownTrip(service, req, tripId);
+                if (o.refusal) return *o.refusal;
+            }
+            Json doc = existing ? existing->doc : Json::object();
+            doc["content"] = req.formValue("content").value_or("");
+            doc["rating"] = *rating;
+            doc["datetime"] = nowSeconds();
+            if (auto target = idField(req, "target_id")) doc["poi_id"] = *target;
+            if (auto name = req.formValue("place_name")) doc["place_name"] = *name;
+            if (existing) {
+                service.store.update("tip", existing->id, doc);
+                return Answer::json({{"id", existing->id}});
+            }
+            return Answer::json({{"id", service.store.insert("tip", tripId, req.userId, nowSeconds(), doc)}});
+        };
+    };
+    router.post("tips/add/", Access::SignedIn, saveTip(false));
+    router.post("tips/update/", Access::SignedIn, saveTip(true));
+    for (const char* method : {"POST", "DELETE"}) {
+        bool on = std::string(method) == "POST";
+        router.add(method, "tips/{id}/liked/", Access::SignedIn, [&service, on](Request& req) {
+            auto tip = service.store.item("tip", req.idParam(0));
+            if (!tip) return Answer::error(404, kErrorNotFound, "No such tip");
+            service.store.mark(kLikeTip, req.userId, std::to_string(tip->id), on);
+            return Answer::json({{"ok", true}, {"liked_count", service.store.countMarksOn(kLikeTip, std::to_string(tip->id))}});
+        });
+    }
+    router.add("DELETE", "tips/{id}/delete/", Access::SignedIn, [&service](Request& req) {
+        auto tip = service.store.item("tip", req.idParam(0));
+        if (!tip) return Answer::error(404, kErrorNotFound, "No such tip");
+        if (tip->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your tip");
+        service.store.remove("tip", tip->id);
+        return Answer::json({{"ok", true}});
+    });
+}
+
+}  // namespace standin

@@ -1,0 +1,170 @@
+// Reading trips (lists, the trip page, track, comments) and what anyone
+// signed in does to them (likes, comments).
+#include <algorithm>
+
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+// Private trips (privacy 2) exist for their owner only.
+std::optional<Item> visibleTrip(Service& service, uint64_t id, uint64_t viewer) {
+    auto trip = service.store.item("trip", id);
+    if (!trip) return std::nullopt;
+    if (core::intValue(trip->doc, "privacy") == 2 && trip->owner != viewer) return std::nullopt;
+    return trip;
+}
+
+Answer noTrip() { return Answer::error(404, kErrorNotFound, "No such trip"); }
+
+// A notification for the owner of what was liked or commented, not for oneself.
+void notify(Service& service, uint64_t owner, uint64_t from, int type, Json doc) {
+    if (owner == 0 || owner == from) return;
+    doc["type"] = type;
+    doc["from"] = from;
+    doc["read"] = false;
+    doc["date_added"] = nowSeconds();
+    service.store.insert("notification", 0, owner, nowSeconds(), std::move(doc));
+}
+
+// Target of a like or comment: "type" 0 a trip, 1 a waypoint.
+struct Target {
+    std::optional<Item> item;
+    std::optional<Item> trip;
+};
+Target targetOf(Service& service, const Request& req, int type, uint64_t id) {
+    Target t;
+    if (type == 0) {
+        t.trip = visibleTrip(service, id, req.userId);
+        t.item = t.trip;
+    } else if (type == 1) {
+        t.item = service.store.item("waypoint", id);
+        if (t.item) t.trip = visibleTrip(service, t.item->parent, req.userId);
+        if (!t.trip) t.item.reset();
+    }
+    return t;
+}
+
+}  // namespace
+
+void addTripRoutes(Router& router, Service& service) {
+    router.get("trips/hot/", Access::Public, [&service](Request& req) {
+        int start = static_cast<int>(idField(req, "start").value_or(0));
+        int count = static_cast<int>(std::min<uint64_t>(idField(req, "count").value_or(18), 100));
+        // Public trips, the liked and newest first.
+        std::vector<std::pair<int, Item>> ranked;
+        for (auto& trip : service.store.children("trip", 0, Order::Descending)) {
+            if (core::intValue(trip.doc, "privacy") != 0) continue;
+            ranked.emplace_back(service.store.countMarksOn(kLikeTrip, std::to_string(trip.id)), std::move(trip));
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        Json trips = Json::array();
+        for (int i = start; i < static_cast<int>(ranked.size()) && i < start + count; ++i) {
+            Json t = tripDict(service, ranked[static_cast<size_t>(i)].second, req.userId, req);
+            t["is_hot_trip"] = true;
+            trips.push_back(std::move(t));
+        }
+        return Answer::json({{"trips", trips}, {"more", start + count < static_cast<int>(ranked.size())}});
+    });
+    router.get("trips/{id}/waypoints/", Access::Public, [&service](Request& req) {
+        auto trip = visibleTrip(service, req.idParam(0), req.userId);
+        if (!trip) return noTrip();
+        Json page = tripPage(service, *trip, req.userId, req);
+        if (auto target = idField(req, "target_id")) page["target_waypoint_id"] = *target;
+        return Answer::json(page);
+    });
+    router.get("trips/{id}/waypoints/{id}/", Access::Public, [&service](Request& req) {
+        auto trip = visibleTrip(service, req.idParam(0), req.userId);
+        auto wp = service.store.item("waypoint", req.idParam(1));
+        if (!trip || !wp || wp->parent != trip->id) return Answer::error(404, kErrorWaypointGone, "No such waypoint");
+        return Answer::json(waypointDict(service, *wp, *trip, req.userId, req));
+    });
+    router.get("trips/{id}/trackpoints/", Access::Public, [&service](Request& req) {
+        auto trip = visibleTrip(service, req.idParam(0), req.userId);
+        if (!trip) return noTrip();
+        return Answer::json({{"trackpoints", trackRows(service, *trip, req)}});
+    });
+    router.get("trips/{id}/last_modified/", Access::Public, [&service](Request& req) {
+        auto trip = visibleTrip(service, req.idParam(0), req.userId);
+        if (!trip) return noTrip();
+        double start = core::doubleValue(trip->doc, "time");
+        return Answer::json({{"last_modified", core::doubleValue(trip->doc, "last_modified", start)},
+                             {"trivial_last_modified", core::doubleValue(trip->doc, "trivial_last_modified", start)}});
+    });
+    router.get("trips/{id}/comments/", Access::Public, [&service](Request& req) {
+        auto trip = visibleTrip(service, req.idParam(0), req.userId);
+        if (!trip) return noTrip();
+        Json list = Json::array();
+        for (const auto& c : service.store.children("comment", trip->id)) list.push_back(commentDict(service, c, req));
+        return Answer::json({{"comments", list}});
+    });
+    router.get("trips/{id}/waypoints/{id}/replies/", Access::Public, [&service](Request& req) {
+        auto trip = visibleTrip(service, req.idParam(0), req.userId);
+        auto wp = service.store.item("waypoint", req.idParam(1));
+        if (!trip || !wp || wp->parent != trip->id) return Answer::error(404, kErrorWaypointGone, "No such waypoint");
+        auto target = std::to_string(wp->id);
+        int likers = static_cast<int>(idField(req, "recommenders_count").value_or(14));
+        Json comments = Json::array(), recommenders = Json::array();
+        for (const auto& c : service.store.children("comment", wp->id)) comments.push_back(commentDict(service, c, req));
+        for (uint64_t user : service.store.usersMarking(kLikeWaypoint, target, likers))
+            recommenders.push_back(userDict(service, user, req.userId, req));
+        return Answer::json({{"recommended", req.userId && service.store.isMarked(kLikeWaypoint, req.userId, target)},
+                             {"comment_count", comments.size()},
+                             {"recommender_count", service.store.countMarksOn(kLikeWaypoint, target)},
+                             {"comments", comments},
+                             {"recommenders", recommenders}});
+    });
+
+    // --- likes ---------------------------------------------------------------------------
+    for (bool on : {true, false}) {
+        router.post(on ? "recommendations/add/" : "recommendations/delete/", Access::SignedIn, [&service, on](Request& req) {
+            auto id = idField(req, "id");
+            auto type = idField(req, "type");
+            if (!id || !type || *type > 1) return Answer::error(400, kErrorBadRequest, "id and type (0 or 1) are needed");
+            Target t = targetOf(service, req, static_cast<int>(*type), *id);
+            if (!t.item) return Answer::error(404, kErrorNotFound, "Nothing to like there");
+            const char* kind = *type == 0 ? kLikeTrip : kLikeWaypoint;
+            bool changed = service.store.mark(kind, req.userId, std::to_string(*id), on);
+            if (on && changed)
+                notify(service, t.item->owner, req.userId, 4,
+                       *type == 0 ? Json{{"trip_id", *id}} : Json{{"trip_id", t.trip->id}, {"waypoint_id", *id}});
+            return Answer::json({{"ok", true}, {"recommendations", service.store.countMarksOn(kind, std::to_string(*id))}});
+        });
+    }
+
+    // --- comments ------------------------------------------------------------------------
+    router.post("comments/add/", Access::SignedIn, [&service](Request& req) {
+        auto id = idField(req, "id");
+        auto type = idField(req, "type");
+        auto text = req.formValue("comment");
+        if (!id || !type || *type > 1 || !text || text->empty())
+            return Answer::error(400, kErrorBadRequest, "id, type (0 or 1) and comment are needed");
+        Target t = targetOf(service, req, static_cast<int>(*type), *id);
+        if (!t.item) return Answer::error(404, kErrorNotFound, "Nothing to comment on there");
+        Json doc = {{"target_type", *type}, {"comment", *text}, {"date_added", numberField(req, "time").value_or(nowSeconds())}};
+        if (auto to = idField(req, "to"); to && service.store.user(*to)) doc["to"] = *to;
+        uint64_t commentId = service.store.insert("comment", *id, req.userId, nowSeconds(), doc);
+        Json note = {{"trip_id", t.trip->id}, {"comment_id", commentId}};
+        if (*type == 1) note["waypoint_id"] = *id;
+        notify(service, t.item->owner, req.userId, 2, note);
+        return Answer::json({{"id", commentId}});
+    });
+    router.post("comments/delete/", Access::SignedIn, [&service](Request& req) {
+        auto id = idField(req, "id");
+        auto comment = id ? service.store.item("comment", *id) : std::nullopt;
+        if (!comment) return Answer::error(404, kErrorNotFound, "No such comment");
+        // The author, or the owner of what it is on.
+        uint64_t targetOwner = 0;
+        if (auto target = service.store.item(core::intValue(comment->doc, "target_type") == 0 ? "trip" : "waypoint", comment->parent))
+            targetOwner = target->owner;
+        if (comment->owner != req.userId && targetOwner != req.userId)
+            return Answer::error(403, kErrorForbidden, "You cannot delete this comment");
+        service.store.remove("comment", comment->id);
+        return Answer::json({{"ok", true}});
+    });
+}
+
+}  // namespace standin

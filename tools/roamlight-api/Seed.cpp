@@ -1,0 +1,431 @@
+#include "tools/roamlight-api/Seed.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "app/map/MarsCoordinate.h"
+#include "platform/core/Files.h"
+#include "platform/core/Format.h"
+#include "platform/core/Strings.h"
+#include "platform/core/TimeZone.h"
+#include "platform/graphics/Exif.h"
+#include "tools/roamlight-api/Auth.h"
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+struct SeedError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Json readJson(const std::filesystem::path& file) {
+    auto text = core::readText(file);
+    if (!text) throw SeedError("cannot read " + file.string());
+    auto parsed = core::parseJson(*text);
+    if (!parsed.ok()) throw SeedError(file.string() + ": " + parsed.error().message);
+    return *parsed;
+}
+
+// "yyyy-MM-dd HH:mm" in a zone -> seconds since 1970.
+double parseLocal(const std::string& text, const std::string& zone) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi) != 5) throw SeedError("bad local time " + text);
+    using namespace std::chrono;
+    auto days = sys_days(year(y) / month(static_cast<unsigned>(mo)) / day(static_cast<unsigned>(d)));
+    double civil = static_cast<double>(duration_cast<seconds>(days.time_since_epoch()).count()) + h * 3600 + mi * 60;
+    auto tz = core::TimeZone::timeZoneWithName(zone);
+    if (!tz) throw SeedError("unknown zone " + zone);
+    double guess = civil - tz->secondsFromGMT(core::Date(civil));
+    return civil - tz->secondsFromGMT(core::Date(guess));
+}
+
+// Deterministic choices, so every seed gives the same content.
+struct Dice {
+    uint32_t state = 20140602;
+    uint32_t next(uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return below ? (state >> 8) % below : 0;
+    }
+};
+
+const char* kCameras[][2] = {{"Apple", "iPhone 5s"}, {"Apple", "iPhone 5"}, {"Canon", "Canon EOS 600D"},
+                             {"FUJIFILM", "X100S"}, {"SONY", "DSC-RX100"}};
+
+class Seeder {
+public:
+    Seeder(Service& service, std::filesystem::path seedDir, std::filesystem::path photoDir)
+        : s_(service), store_(service.store), seedDir_(std::move(seedDir)), photoDir_(std::move(photoDir)) {}
+
+    void run() {
+        Json photos = readJson(seedDir_ / "photos.json");
+        photoCount_ = static_cast<int>(core::arrayValue(photos, "photos").size());
+        for (int i = 0; i < photoCount_; ++i) {
+            auto bytes = core::readData(photoDir_ / core::format("photo-%02d.jpg", i));
+            if (!bytes) throw SeedError("missing " + (photoDir_ / core::format("photo-%02d.jpg", i)).string() + " (build the project first)");
+            auto exif = gfx::Exif::read(*bytes);
+            basePhotos_.push_back({*bytes, exif.ok() ? exif->pixelWidth : 0, exif.ok() ? exif->pixelHeight : 0});
+        }
+        if (basePhotos_.empty()) throw SeedError("no seed photos listed");
+        users(readJson(seedDir_ / "users.json"));
+        places(readJson(seedDir_ / "places.json"));
+        Json tripList = readJson(seedDir_ / "trips.json");
+        for (const auto& trip : tripList) this->trip(trip);
+        social(readJson(seedDir_ / "social.json"));
+        misc(readJson(seedDir_ / "misc.json"));
+    }
+
+private:
+    struct Base {
+        core::Data bytes;
+        int width = 0, height = 0;
+    };
+
+    // A file of the prepared folder, served under the same name.
+    std::string shared(const std::string& name) {
+        if (!store_.upload(name)) {
+            auto bytes = core::readData(photoDir_ / name);
+            if (!bytes) throw SeedError("missing " + (photoDir_ / name).string());
+            if (!s_.storeUpload(name, std::string(bytes->begin(), bytes->end()), "image/jpeg", 0))
+                throw SeedError("cannot write " + name);
+        }
+        return name;
+    }
+    std::string photoKey(int64_t index) { return shared(core::format("photo-%02d.jpg", static_cast<int>(index % photoCount_))); }
+
+    void users(const Json& list) {
+        for (const auto& u : list) {
+            UserRecord r;
+            r.id = core::idValue(u, "id");
+            r.name = core::stringValue(u, "name");
+            r.email = core::stringValue(u, "email");
+            if (r.id == 0 || r.name.empty()) throw SeedError("a user needs an id and a name");
+            r.salt = newSalt();
+            r.hash = passwordHash(core::stringValue(u, "password"), r.salt);
+            r.doc = {{"bio", core::stringValue(u, "bio")},
+                     {"level", core::intValue(u, "level", 1)},
+                     {"points", core::intValue(u, "points")},
+                     {"sns_sync", core::objectValue(u, "sns_sync")},
+                     {"avatar_key", shared(core::format("avatar-%02d.jpg", static_cast<int>(core::intValue(u, "avatar") % photoCount_)))},
+                     {"cover_key", photoKey(core::intValue(u, "cover"))}};
+            if (auto title = core::optionalString(u, "verified_title")) r.doc["verified_title"] = *title;
+            store_.putUser(r);
+        }
+    }
+
+    void places(const Json& all) {
+        for (const auto& c : core::arrayValue(all, "countries")) {
+            Json doc = c;
+            doc["type"] = 1;
+            doc["cover_key"] = photoKey(core::intValue(c, "photo"));
+            doc.erase("photo");
+            store_.insert("place", 0, 0, 0, doc);
+        }
+        for (const auto& c : core::arrayValue(all, "cities")) {
+            Json doc = c;
+            doc["type"] = 3;
+            cities_[core::stringValue(c, "name_en")] = store_.insert("place", 0, 0, 0, doc);
+            cityDocs_[core::stringValue(c, "name_en")] = doc;
+        }
+        for (const auto& a : core::arrayValue(all, "airports")) store_.insert("airport", 0, 0, 0, a);
+        for (const auto& f : core::arrayValue(all, "schedules")) store_.insert("schedule", 0, 0, 0, f);
+    }
+
+    uint64_t poiFor(const Json& stop, const std::string& city, uint64_t cityId) {
+        std::string key = city + "/" + core::stringValue(stop, "name");
+        if (auto found = pois_.find(key); found != pois_.end()) return found->second;
+        const Json& c = cityDocs_[city];
+        Json doc = {{"type", 5},
+                    {"name", core::stringValue(stop, "name")},
+                    {"category", core::intValue(stop, "category", 11)},
+                    {"lat", core::doubleValue(stop, "lat")},
+                    {"lng", core::doubleValue(stop, "lng")},
+                    {"country", core::stringValue(c, "country")},
+                    {"city_id", cityId},
+                    {"verified", true},
+                    {"rating", 3.5 + dice_.next(4) * 0.5},
+                    {"rating_users", 5 + dice_.next(200)},
+                    {"address", core::stringValue(stop, "name") + ", " + core::stringValue(c, "name_en")},
+                    {"cover_key", photoKey(dice_.next(static_cast<uint32_t>(photoCount_)))}};
+        uint64_t id = store_.insert("place", 0, 0, 0, doc);
+        pois_[key] = id;
+        return id;
+    }
+
+    // A waypoint document at a real (global) position.
+    Json waypointDoc(double time, const std::string& zone, double lat, double lng, const Json& city, uint64_t cityId, uint64_t poi) {
+        geo::Coordinate shown = MarsCoordinateFromWGS84({lat, lng});
+        return {{"time", time},
+                {"last_modified", time},
+                {"timezone", zone},
+                {"latitude", shown.latitude},
+                {"longitude", shown.longitude},
+                {"lat", lat},
+                {"lng", lng},
+                {"country", core::stringValue(city, "country")},
+                {"province", core::stringValue(city, "region")},
+                {"city", core::stringValue(city, "name_en")},
+                {"city_id", cityId},
+                {"poi_id", poi},
+                {"privacy", 0}};
+    }
+
+    // The seed photo of a waypoint, with its own EXIF.
+    void attachPhoto(Json& doc, uint64_t waypointId, double time, const std::string& zone, double lat, double lng) {
+        const Base& base = basePhotos_[photoCursor_++ % basePhotos_.size()];
+        const auto* camera = kCameras[dice_.next(5)];
+        gfx::Exif exif;
+        std::string local = localDateTime(time, zone);
+        exif.dateTimeOriginal = core::replaceAll(local.substr(0, 10), "-", ":") + local.substr(10);
+        exif.make = camera[0];
+        exif.model = camera[1];
+        gfx::GpsPosition gps;
+        gps.latitude = lat;
+        gps.longitude = lng;
+        std::string utc = localDateTime(time, "UTC");
+        gps.dateStamp = core::replaceAll(utc.substr(0, 10), "-", ":");
+        gps.timeStamp = utc.substr(11);
+        exif.gps = gps;
+        auto written = exif.write(base.bytes);
+        if (!written.ok()) throw SeedError("cannot write EXIF: " + written.error().message);
+        std::string key = core::format("seed-%llu.jpg", static_cast<unsigned long long>(waypointId));
+        if (!s_.storeUpload(key, std::string(written->begin(), written->end()), "image/jpeg", 0)) throw SeedError("cannot write " + key);
+        doc["photo_key"] = key;
+        doc["photo_w"] = base.width;
+        doc["photo_h"] = base.height;
+        doc["model"] = camera[1];
+    }
+
+    void trip(const Json& t) {
+        uint64_t owner = core::idValue(t, "owner");
+        const Json& stops = core::arrayValue(t, "stops");
+        if (stops.empty()) throw SeedError("a trip without stops");
+        std::string firstCity = core::stringValue(stops[0], "city");
+        std::string firstZone = core::stringValue(cityDocs_[firstCity], "zone");
+        double start = parseLocal(core::stringValue(stops[0], "at"), firstZone) - 1800;
+        Json doc = {{"name", core::stringValue(t, "name")},
+                    {"summary", core::stringValue(t, "summary")},
+                    {"privacy", core::intValue(t, "privacy")},
+                    {"time", start},
+                    {"first_timezone", firstZone},
+                    {"view_count", 40 + dice_.next(900)}};
+        uint64_t tripId = store_.insert("trip", 0, owner, start, doc);
+        tripIds_.push_back(tripId);
+        tripOwners_.push_back(owner);
+        double every = core::doubleValue(t, "track_every", 180);
+
+        double previousEnd = 0, last = start;
+        Json previous;
+        std::vector<TrackPoint> track;
+        bool coverSet = false;
+        for (const auto& stop : stops) {
+            std::string cityName = core::stringValue(stop, "city");
+            if (!cityDocs_.count(cityName)) throw SeedError("unknown city " + cityName);
+            const Json& city = cityDocs_[cityName];
+            uint64_t cityId = cities_[cityName];
+            std::string zone = core::stringValue(city, "zone");
+            double at = parseLocal(core::stringValue(stop, "at"), zone);
+            double lat = core::doubleValue(stop, "lat"), lng = core::doubleValue(stop, "lng");
+            uint64_t poi = poiFor(stop, cityName, cityId);
+            stopPois_[core::stringValue(stop, "name")] = poi;
+
+            if (!previous.is_null()) roadBetween(previous, stop, previousEnd, at - 60, every, track);
+
+            if (auto text = core::optionalString(stop, "text")) {
+                Json wp = waypointDoc(at - 60, zone, lat, lng, city, cityId, poi);
+                wp["text"] = *text;
+                store_.insert("waypoint", tripId, owner, at - 60, wp);
+            }
+            int photos = static_cast<int>(core::intValue(stop, "photos"));
+            for (int k = 0; k < photos; ++k) {
+                double time = at + k * 240;
+                // A few steps apart, as one walks between pictures.
+                double plat = lat + (k % 3) * 0.00035, plng = lng + (k / 3) * 0.00045;
+                Json wp = waypointDoc(time, zone, plat, plng, city, cityId, poi);
+                uint64_t id = store_.nextId();
+                attachPhoto(wp, id, time, zone, plat, plng);
+                if (!coverSet && k == 1) {
+                    wp["cover"] = true;
+                    coverSet = true;
+                }
+                store_.insert("waypoint", tripId, owner, time, wp, id);
+                last = std::max(last, time);
+            }
+            previousEnd = at + std::max(0, photos - 1) * 240 + 120;
+            previous = stop;
+        }
+        store_.addTrackPoints(tripId, track);
+
+        auto stored = store_.item("trip", tripId);
+        stored->doc["last_modified"] = last;
+        stored->doc["trivial_last_modified"] = last;
+        if (core::boolValue(t, "ended")) {
+            stored->doc["date_complete"] = last + 3600;
+            stored->doc["last_modified"] = last + 3600;
+        }
+        store_.update("trip", tripId, stored->doc);
+        refreshMileage(s_, tripId);
+
+        for (const auto& f : core::arrayValue(t, "flights"))
+            store_.insert("flight", tripId, owner, start,
+                          {{"flight", core::stringValue(f, "flight")}, {"departure_date", core::stringValue(f, "date")}});
+        for (const auto& h : core::arrayValue(t, "hotels")) {
+            auto poi = stopPois_.find(core::stringValue(h, "stop"));
+            if (poi == stopPois_.end()) throw SeedError("a stay at an unknown stop");
+            store_.insert("hotel", tripId, owner, start,
+                          {{"check_in_date", core::stringValue(h, "in")},
+                           {"check_out_date", core::stringValue(h, "out")},
+                           {"fee", core::stringValue(h, "fee")},
+                           {"currency", core::stringValue(h, "currency")},
+                           {"hotel_id", poi->second}});
+        }
+    }
+
+    // Track points from one stop to the next along the listed road points,
+    // evenly spread by distance over the travel time.
+    void roadBetween(const Json& from, const Json& to, double leave, double arrive, double every, std::vector<TrackPoint>& out) {
+        std::vector<std::pair<double, double>> path{{core::doubleValue(from, "lat"), core::doubleValue(from, "lng")}};
+        for (const auto& p : core::arrayValue(to, "via"))
+            if (p.is_array() && p.size() == 2) path.emplace_back(p[0].get<double>(), p[1].get<double>());
+        path.emplace_back(core::doubleValue(to, "lat"), core::doubleValue(to, "lng"));
+        std::vector<double> along{0};
+        for (size_t i = 1; i < path.size(); ++i)
+            along.push_back(along.back() + kilometresBetween(path[i - 1].first, path[i - 1].second, path[i].first, path[i].second));
+        double total = along.back();
+        if (arrive <= leave || total <= 0) return;
+        int count = std::clamp(static_cast<int>((arrive - leave) / every), 2, 400);
+        size_t segment = 1;
+        for (int i = 1; i < count; ++i) {
+            double f = static_cast<double>(i) / count, at = f * total;
+            while (segment + 1 < along.size() && along[segment] < at) ++segment;
+            double span = along[segment] - along[segment - 1];
+            double g = span > 0 ? (at - along[segment - 1]) / span : 0;
+            TrackPoint tp;
+            tp.time = leave + f * (arrive - leave);
+            tp.latitude = path[segment - 1].first + g * (path[segment].first - path[segment - 1].first);
+            tp.longitude = path[segment - 1].second + g * (path[segment].second - path[segment - 1].second);
+            geo::Coordinate shown = MarsCoordinateFromWGS84({tp.latitude, tp.longitude});
+            tp.shownLatitude = shown.latitude;
+            tp.shownLongitude = shown.longitude;
+            out.push_back(tp);
+        }
+    }
+
+    void notify(uint64_t to, uint64_t from, int type, double when, Json doc) {
+        if (to == from) return;
+        doc["type"] = type;
+        doc["from"] = from;
+        doc["date_added"] = when;
+        doc["read"] = dice_.next(3) == 0;
+        store_.insert("notification", 0, to, when, std::move(doc));
+    }
+
+    void social(const Json& social) {
+        auto users = store_.users();
+        for (const auto& pair : core::arrayValue(social, "follows")) {
+            store_.mark(kFollow, pair[0].get<uint64_t>(), std::to_string(pair[1].get<uint64_t>()), true);
+            notify(pair[1].get<uint64_t>(), pair[0].get<uint64_t>(), 7, 1412000000 + dice_.next(86400 * 60), Json::object());
+        }
+        for (const auto& pair : core::arrayValue(social, "friends"))
+            store_.mark(kFriend, pair[0].get<uint64_t>(), std::to_string(pair[1].get<uint64_t>()), true);
+
+        const Json& texts = core::arrayValue(social, "comments");
+        int perTrip = static_cast<int>(core::intValue(social, "comments_per_trip", 4));
+        int likes = static_cast<int>(core::intValue(social, "likes_per_trip", 4));
+        for (size_t i = 0; i < tripIds_.size(); ++i) {
+            uint64_t tripId = tripIds_[i], owner = tripOwners_[i];
+            auto trip = store_.item("trip", tripId);
+            if (core::intValue(trip->doc, "privacy") == 2) continue;
+            double after = core::doubleValue(trip->doc, "last_modified");
+            auto waypoints = store_.children("waypoint", tripId);
+            for (int c = 0; c < perTrip && !texts.empty(); ++c) {
+                uint64_t author = users[dice_.next(static_cast<uint32_t>(users.size()))].id;
+                if (author == owner) author = users[(author) % users.size()].id;
+                bool onWaypoint = c % 2 == 1 && !waypoints.empty();
+                uint64_t target = onWaypoint ? waypoints[dice_.next(static_cast<uint32_t>(waypoints.size()))].id : tripId;
+                double when = after + 600 + c * 1800;
+                uint64_t id = store_.insert("comment", target, author, when,
+                                            {{"target_type", onWaypoint ? 1 : 0},
+                                             {"comment", texts[dice_.next(static_cast<uint32_t>(texts.size()))]},
+                                             {"date_added", when}});
+                Json note = {{"trip_id", tripId}, {"comment_id", id}};
+                if (onWaypoint) note["waypoint_id"] = target;
+                notify(owner, author, 2, when, note);
+            }
+            for (int l = 0; l < likes; ++l) {
+                uint64_t fan = users[(i + static_cast<size_t>(l) + 1) % users.size()].id;
+                if (fan == owner) continue;
+                store_.mark(kLikeTrip, fan, std::to_string(tripId), true);
+                if (!waypoints.empty()) {
+                    uint64_t wp = waypoints[dice_.next(static_cast<uint32_t>(waypoints.size()))].id;
+                    store_.mark(kLikeWaypoint, fan, std::to_string(wp), true);
+                    notify(owner, fan, 4, after + 7200 + l * 60, {{"trip_id", tripId}, {"waypoint_id", wp}});
+                }
+            }
+        }
+
+        double now = nowSeconds();
+        for (const auto& m : core::arrayValue(social, "messages")) {
+            uint64_t from = core::idValue(m, "from"), to = core::idValue(m, "to");
+            double when = now - core::doubleValue(m, "hours_ago") * 3600;
+            store_.insert("message", conversationId(from, to), from, when,
+                          {{"to", to}, {"content", core::stringValue(m, "content")}, {"date_added", when}, {"read", false}});
+            notify(to, from, 16, when, {{"message", core::stringValue(m, "content")}});
+        }
+        for (const auto& tip : core::arrayValue(social, "tips")) {
+            size_t index = static_cast<size_t>(core::intValue(tip, "trip"));
+            if (index >= tripIds_.size()) throw SeedError("a tip of an unknown trip");
+            auto poi = stopPois_.find(core::stringValue(tip, "stop"));
+            if (poi == stopPois_.end()) throw SeedError("a tip at an unknown stop");
+            double when = core::doubleValue(store_.item("trip", tripIds_[index])->doc, "last_modified");
+            store_.insert("tip", tripIds_[index], core::idValue(tip, "user"), when,
+                          {{"content", core::stringValue(tip, "content")},
+                           {"rating", core::doubleValue(tip, "rating")},
+                           {"datetime", when},
+                           {"poi_id", poi->second}});
+        }
+    }
+
+    void misc(const Json& misc) {
+        store_.setMeta("version", core::objectValue(misc, "version").dump());
+        Json splash = core::objectValue(misc, "splash");
+        if (splash.contains("photo")) {
+            splash["photo_key"] = photoKey(core::intValue(splash, "photo"));
+            splash.erase("photo");
+        }
+        store_.setMeta("splash", splash.dump());
+        store_.setMeta("destination_last_modified", core::format("%.0f", core::doubleValue(misc, "destination_last_modified")));
+        store_.setMeta("tp_last_modified", core::format("%.0f", core::doubleValue(misc, "tp_last_modified")));
+    }
+
+    Service& s_;
+    Store& store_;
+    std::filesystem::path seedDir_, photoDir_;
+    int photoCount_ = 0;
+    std::vector<Base> basePhotos_;
+    size_t photoCursor_ = 0;
+    Dice dice_;
+    std::map<std::string, uint64_t> cities_;
+    std::map<std::string, Json> cityDocs_;
+    std::map<std::string, uint64_t> pois_;
+    std::map<std::string, uint64_t> stopPois_;
+    std::vector<uint64_t> tripIds_, tripOwners_;
+};
+
+}  // namespace
+
+core::Status seed(Service& service, const std::filesystem::path& seedDir, const std::filesystem::path& photoDir) {
+    try {
+        service.store.transaction([&] { Seeder(service, seedDir, photoDir).run(); });
+    } catch (const std::exception& e) {
+        return core::Error("standin.seed", 1, e.what());
+    }
+    return {};
+}
+
+}  // namespace standin

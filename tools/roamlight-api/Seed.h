@@ -1,0 +1,24 @@
+#pragma once
+// Fills a new, empty store from the seed folder (resources/standin):
+// users.json (users with their passwords, stored hashed), places.json
+// (countries, cities, airports and flight schedules), trips.json (trips as
+// stops with local times; each stop becomes a text waypoint when it has a
+// text, photo waypoints a few minutes apart and a point of interest; the
+// track between stops follows the listed road points), social.json
+// (follows, friends, comments, likes, messages, tips; notifications follow
+// from them) and misc.json (version check, splash picture, update marks).
+// Photos come from the prepared folder (photo-NN.jpg, avatar-NN.jpg); each
+// photo waypoint gets its own copy with its date, place and camera written
+// into its EXIF. The database part runs in one transaction: a failed seed
+// leaves no half-seeded database (the next start seeds again).
+#include <filesystem>
+
+#include "platform/core/Error.h"
+
+namespace standin {
+
+struct Service;
+
+core::Status seed(Service& service, const std::filesystem::path& seedDir, const std::filesystem::path& photoDir);
+
+}  // namespace standin

@@ -1,0 +1,64 @@
+#pragma once
+// The stand-in web API: an HTTP server on a loopback address whose routes
+// answer what the app's web API would, from a SQLite database under the data
+// folder, seeded on first start from the seed folder. Sign-in sets the
+// "sessionid" cookie; routes that need a signed-in user answer 401 without a
+// valid one. Every answer is JSON (error answers {"error_code", "prompt"}),
+// except media files and the few web pages.
+//
+// Threads: start() returns once the socket listens; requests are served on
+// the server's own threads; stop() (or the destructor) ends them. Not
+// copyable; one server per data folder at a time.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Error.h"
+
+namespace standin {
+
+class Router;
+
+struct ServerOptions {
+    std::filesystem::path dataDir;   // database and media; created when missing
+    std::filesystem::path seedDir;   // resources/standin
+    std::filesystem::path photoDir;  // the prepared seed photos (built at build time)
+    std::string host = "127.0.0.1";
+    int port = 0;                    // 0: a free port
+    bool reset = false;              // forget the data folder's content and seed again
+    int latencyMs = 0;               // added before every answer
+    // Paths (as the app sends them, with or without the trailing "/", or a
+    // route pattern such as "trips/{id}/waypoints/") answered with that
+    // status and a JSON error instead.
+    std::vector<std::pair<std::string, int>> failures;
+    size_t maxBodyBytes = 24 * 1024 * 1024;
+    bool logRequests = false;        // one line per request on stderr
+};
+
+class Server {
+public:
+    explicit Server(ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Opens (and seeds when new or reset) the data, binds and starts serving.
+    core::Status start();
+    void stop();
+    // Blocks until stop() is called from elsewhere (or the server fails).
+    void wait();
+
+    int port() const;
+    std::string baseUrl() const;  // "http://<host>:<port>"
+    // The routes, for listings and tests.
+    const Router& router() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace standin

@@ -1,0 +1,38 @@
+#pragma once
+// What every route handler works with: the store, the folders under the
+// data folder, and the shared answer builders (Dictionaries.h). Route files
+// add their handlers to the router in one register function each
+// (Routes.h); the server owns one Service for its life.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Store.h"
+
+namespace standin {
+
+struct Service {
+    Store& store;
+    std::filesystem::path dataDir;   // everything the stand-in writes lives below it
+    std::filesystem::path mediaDir;  // uploaded and seeded files: <dataDir>/media
+
+    // "<base>/media/<key>": where an upload or seeded photo is served.
+    static std::string mediaUrl(const Request& request, const std::string& key);
+    // A key the media folder accepts: 1-200 of [A-Za-z0-9._-], not starting
+    // with "." (no folder parts, no hidden files).
+    static bool isSafeKey(const std::string& key);
+    // Writes an upload under the media folder (atomically) and records it.
+    // False when the key is unsafe or the write failed; nothing is written then.
+    bool storeUpload(const std::string& key, const std::string& bytes, const std::string& contentType, uint64_t owner);
+};
+
+// Seconds since 1970, now.
+double nowSeconds();
+
+// A form or query value read as a number; nullopt when absent or not a number
+// (trailing text is refused, so "12abc" is no id).
+std::optional<uint64_t> idField(const Request& request, std::string_view name);
+std::optional<double> numberField(const Request& request, std::string_view name);
+
+}  // namespace standin

@@ -1,0 +1,151 @@
+#pragma once
+// The stand-in's data: one SQLite file (WAL journal) under the data folder.
+// Content is kept as JSON documents in typed rows, so a new kind of content
+// needs no schema change:
+//   items      every object (trip, waypoint, comment, place, ...): id, kind,
+//              parent (the trip of a waypoint, the trip or waypoint of a
+//              comment...), owner (a user id), sort key, JSON document
+//   track      bare GPS track points of a trip
+//   relations  user -> target marks: follows, friends, likes, wishes...
+//   users, sessions, uploads, meta (counters and single values)
+// Ids of items and track points come from one sequence, so a track point
+// and a waypoint never share an id (the app merges them by id).
+//
+// Thread-safe: one connection behind a recursive mutex; transaction() holds
+// it for the whole function. A failing statement throws StoreError, which
+// the server turns into a 500 answer.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+
+struct sqlite3;
+
+namespace standin {
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Item {
+    uint64_t id = 0;
+    std::string kind;
+    uint64_t parent = 0;
+    uint64_t owner = 0;
+    double sort = 0;
+    Json doc;  // always holds "id"
+};
+
+struct TrackPoint {
+    uint64_t id = 0;
+    double time = 0;  // seconds since 1970
+    double latitude = 0, longitude = 0;          // global datum
+    double shownLatitude = 0, shownLongitude = 0;  // as maps of the region show it
+};
+
+struct UserRecord {
+    uint64_t id = 0;
+    std::string name;
+    std::string email;
+    std::string salt;  // hex
+    std::string hash;  // hex
+    Json doc;          // profile fields of the user dictionary
+};
+
+struct Upload {
+    std::string key;
+    std::string file;  // relative to the media folder
+    std::string contentType;
+    uint64_t owner = 0;
+    uint64_t size = 0;
+};
+
+enum class Order { Ascending, Descending };
+
+class Store {
+public:
+    // Opens (creating when missing) the database file and its tables.
+    explicit Store(const std::filesystem::path& file);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Runs `work` inside one transaction; an exception rolls it back and is
+    // rethrown. Called inside another transaction, the work joins that one.
+    void transaction(const std::function<void()>& work);
+
+    // --- ids and single values ---------------------------------------------------
+    uint64_t nextId();
+    std::optional<std::string> meta(const std::string& key);
+    void setMeta(const std::string& key, const std::string& value);
+
+    // --- items -------------------------------------------------------------------
+    // A new item with a fresh id (0) or the given one; doc["id"] is set to it.
+    uint64_t insert(const std::string& kind, uint64_t parent, uint64_t owner, double sort, Json doc, uint64_t id = 0);
+    std::optional<Item> item(const std::string& kind, uint64_t id);
+    // Replaces the document (and the sort key when given); false when there is no such item.
+    bool update(const std::string& kind, uint64_t id, const Json& doc, std::optional<double> sort = std::nullopt);
+    bool remove(const std::string& kind, uint64_t id);
+    // Items of a kind under a parent (parent 0: any), by sort key then id.
+    std::vector<Item> children(const std::string& kind, uint64_t parent, Order order = Order::Ascending,
+                               int limit = -1, int offset = 0);
+    std::vector<Item> ownedBy(const std::string& kind, uint64_t owner, Order order = Order::Descending,
+                              int limit = -1, int offset = 0);
+    // Items whose document's `field` (a top-level text or number) equals `value`.
+    std::vector<Item> withField(const std::string& kind, const std::string& field, const Json& value);
+    int countChildren(const std::string& kind, uint64_t parent);
+    int countOwned(const std::string& kind, uint64_t owner);
+
+    // --- track points ------------------------------------------------------------
+    // Gives each point without an id a fresh one.
+    void addTrackPoints(uint64_t trip, std::vector<TrackPoint>& points);
+    std::vector<TrackPoint> trackPoints(uint64_t trip);
+    int countTrackPoints(uint64_t trip);
+
+    // --- relations (user -> target) ------------------------------------------------
+    // Sets or clears the mark; answers whether anything changed.
+    bool mark(const std::string& kind, uint64_t user, const std::string& target, bool on);
+    bool isMarked(const std::string& kind, uint64_t user, const std::string& target);
+    int countMarksOn(const std::string& kind, const std::string& target);
+    int countMarksBy(const std::string& kind, uint64_t user);
+    std::vector<uint64_t> usersMarking(const std::string& kind, const std::string& target, int limit = -1);
+    std::vector<std::string> targetsOf(const std::string& kind, uint64_t user);
+
+    // --- users and sessions ----------------------------------------------------------
+    void putUser(const UserRecord& user);
+    std::optional<UserRecord> user(uint64_t id);
+    // By name or e-mail, ignoring case.
+    std::optional<UserRecord> userNamed(const std::string& nameOrEmail);
+    std::vector<UserRecord> users();
+    void updateUserDoc(uint64_t id, const Json& doc);
+    void putSession(const std::string& token, uint64_t user, double expires);
+    // The user of an unexpired session; 0 when none.
+    uint64_t sessionUser(const std::string& token, double now);
+    void removeSession(const std::string& token);
+
+    // --- uploads -------------------------------------------------------------------------
+    void putUpload(const Upload& upload);
+    std::optional<Upload> upload(const std::string& key);
+    int countUploads();
+
+private:
+    class Statement;
+    Statement prepare(const char* sql);
+    void exec(const char* sql);
+    static Item readItem(Statement& s);
+    std::vector<Item> readItems(Statement& s);
+    static UserRecord readUser(Statement& s);
+
+    sqlite3* db_ = nullptr;
+    std::recursive_mutex mutex_;
+    int depth_ = 0;  // open transaction() calls, under mutex_
+};
+
+}  // namespace standin
