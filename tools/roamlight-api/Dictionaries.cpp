@@ -436,6 +436,17 @@ Json notificationDict(Service& service, const Item& notification, const Request&
     return out;
 }
 
+namespace {
+
+// The zone of the tip's place (its city's), else UTC.
+std::string tipZone(Service& service, const Json& doc) {
+    auto poi = placeById(service, core::idValue(doc, "poi_id"));
+    auto city = poi ? placeById(service, core::idValue(poi->doc, "city_id")) : std::nullopt;
+    return city ? core::stringValue(city->doc, "zone", "UTC") : std::string("UTC");
+}
+
+}  // namespace
+
 Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& request) {
     const Json& doc = tip.doc;
     auto target = std::to_string(tip.id);
@@ -443,7 +454,8 @@ Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& 
                 {"content", text(doc, "content")},
                 {"text", text(doc, "content")},
                 {"rating", core::doubleValue(doc, "rating")},
-                {"datetime", core::doubleValue(doc, "datetime")},
+                // A local wall-clock text, as the service sends it.
+                {"datetime", localDateTime(core::doubleValue(doc, "datetime"), tipZone(service, doc))},
                 {"trip_id", tip.parent},
                 {"liked_count", service.store.countMarksOn(kLikeTip, target)},
                 {"liked", viewer != 0 && service.store.isMarked(kLikeTip, viewer, target)},

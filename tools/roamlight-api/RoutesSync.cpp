@@ -155,8 +155,8 @@ Answer saveWaypoint(Service& service, Request& req, Item& trip, std::optional<It
 }
 
 // Flights and stays: fields copied from the form as texts.
-Json formTexts(const Request& req, std::initializer_list<const char*> keys, Json doc = Json::object()) {
-    for (const char* key : keys)
+Json formTexts(const Request& req, const std::vector<std::string>& keys, Json doc = Json::object()) {
+    for (const auto& key : keys)
         if (auto v = req.formValue(key)) doc[key] = *v;
     return doc;
 }
@@ -331,7 +331,7 @@ void addSyncRoutes(Router& router, Service& service) {
         uint64_t id = service.store.insert("flight", o.trip->id, req.userId, nowSeconds(), doc);
         return Answer::json(flightDict(service, *service.store.item("flight", id)));
     });
-    auto editFlight = [&service](std::initializer_list<const char*> keys) {
+    auto editFlight = [&service](std::vector<std::string> keys) {
         return [&service, keys](Request& req) {
             auto flight = service.store.item("flight", req.idParam(0));
             if (!flight) return Answer::error(404, kErrorNotFound, "No such flight");
@@ -353,8 +353,8 @@ void addSyncRoutes(Router& router, Service& service) {
     });
 
     // --- hotel stays ------------------------------------------------------------------------------
-    static const std::initializer_list<const char*> kStayFields = {"check_in_date", "check_in_date_timezone", "check_out_date",
-                                                                    "currency", "fee", "hotel_id", "hotel_verified"};
+    static const std::vector<std::string> kStayFields = {"check_in_date", "check_in_date_timezone", "check_out_date",
+                                                         "currency", "fee", "hotel_id", "hotel_verified"};
     router.get("trips/{id}/hotels/", Access::Public, [&service](Request& req) {
         Json items = Json::array();
         for (const auto& h : service.store.children("hotel", req.idParam(0))) items.push_back(hotelDict(service, h, req));

@@ -1,0 +1,393 @@
+// Contract cases of the routes that read: lists, pages, users, places,
+// notifications, messages, media and the small answers of the launch.
+#include <gtest/gtest.h>
+
+#include "app/map/OstraGeo.h"
+#include "app/model/OstraCommentInfo.h"
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraFlightInfo.h"
+#include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraPOI.h"
+#include "app/model/OstraPlace.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
+#include "app/itinerary/RLAirport.h"
+#include "app/notification/OstraMessage.h"
+#include "app/people/OstraPassportInfo.h"
+#include "app/place/RLReview.h"
+#include "platform/graphics/Exif.h"
+#include "platform/graphics/Image.h"
+#include "tests/tools/standin/ContractCases.h"
+
+namespace standintest {
+
+namespace {
+
+std::string id(uint64_t v) { return std::to_string(v); }
+
+// A trip read with the app's reader: the seeded values, not the reader's defaults.
+void expectSeededTrip(const OstraTrip& trip) {
+    EXPECT_NE(trip.travelId, 0u);
+    EXPECT_TRUE(trip.name() && !trip.name()->empty());
+    ASSERT_TRUE(trip.userInfo);
+    EXPECT_NE(trip.userInfo->userId, 0u);
+    EXPECT_FALSE(trip.userInfo->userName.empty());
+    EXPECT_TRUE(trip.userInfo->avatar_m.has_value());
+    EXPECT_TRUE(trip.coverUrl.has_value());
+    EXPECT_FALSE(trip.countries.empty());
+    EXPECT_FALSE(trip.cities.empty());
+    EXPECT_GT(trip.waypointsCount, 0);
+    EXPECT_GT(trip.mileage, 0);
+    EXPECT_TRUE(trip.startDateTimeZone.has_value());
+    EXPECT_TRUE(trip.lastUpdated.has_value());
+    EXPECT_TRUE(trip.summary && !trip.summary->empty());
+}
+
+// A waypoint of a trip page: identity, time, zone, place and position.
+void expectSeededWaypoint(OstraWaypoint& wp) {
+    EXPECT_NE(wp.remoteId, 0u);
+    EXPECT_NE(wp.travelId, 0u);
+    EXPECT_TRUE(wp.date.has_value());
+    EXPECT_TRUE(wp.timezone.has_value());
+    EXPECT_TRUE(geo::CoordinateIsValid(wp.coordinate()));
+    EXPECT_TRUE(geo::CoordinateIsValid(wp.realCoordinate()));
+    EXPECT_FALSE(wp.city.value_or("").empty());
+    EXPECT_FALSE(wp.countryCode.value_or("").empty());
+    ASSERT_TRUE(wp.userInfo);
+    EXPECT_NE(wp.userInfo->userId, 0u);
+    if (wp.hasPhoto()) {
+        EXPECT_TRUE(wp.image_m.has_value());
+        EXPECT_TRUE(wp.image_s.has_value());
+        EXPECT_NE(wp.imageSize.height, 218.0f) << "photo_info was not read";
+    } else {
+        EXPECT_FALSE(wp.note.value_or("").empty());
+    }
+}
+
+void expectSeededUser(const OstraUserInfo& user, bool full) {
+    EXPECT_NE(user.userId, 0u);
+    EXPECT_FALSE(user.userName.empty());
+    EXPECT_TRUE(user.avatar_s && user.avatar_m && user.avatar_l);
+    if (!full) return;
+    EXPECT_FALSE(user.bio.empty());
+    EXPECT_TRUE(user.cover.has_value());
+    EXPECT_GT(user.tripsCount, 0);
+    EXPECT_NE(user.mileage, "0");
+    EXPECT_FALSE(user.passports.empty());
+    EXPECT_GT(user.fanCount + user.followingCount, 0);
+}
+
+}  // namespace
+
+std::vector<ContractCase> readCases() {
+    std::vector<ContractCase> c;
+    auto add = [&c](std::string method, std::string pattern, std::function<std::string(Seeds&)> path,
+                    std::function<void(const http::Response&, Seeds&)> read, bool signedIn = true) {
+        c.push_back({std::move(method), std::move(pattern), std::move(path), nullptr, std::move(read), signedIn, nullptr});
+    };
+
+    add("GET", "trips/hot/", [](Seeds&) { return "trips/hot/?start=0&count=19&is_ipad=1"; },
+        [](const http::Response& r, Seeds&) {
+            const Json trips = core::arrayValue(jsonOf(r), "trips");
+            ASSERT_GE(trips.size(), 5u);
+            for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
+        }, false);
+    add("GET", "trips/{id}/waypoints/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/waypoints/"; },
+        [](const http::Response& r, Seeds&) {
+            auto trip = std::make_shared<OstraTrip>();
+            trip->setWithDict(jsonOf(r));
+            expectSeededTrip(*trip);
+            ASSERT_GE(trip->days.size(), 3u);
+            ASSERT_GE(trip->points.size(), 20u);
+            int photos = 0;
+            for (auto& wp : trip->points) {
+                expectSeededWaypoint(*wp);
+                // The seeded zone, not the reader's fallback (the system zone).
+                EXPECT_EQ(wp->timezone ? wp->timezone->name() : "", "Europe/Zurich");
+                if (wp->hasPhoto()) ++photos;
+            }
+            EXPECT_GE(photos, 20);
+            EXPECT_GT(trip->hotelsCount, 0);
+            EXPECT_GT(trip->duration(), 0);
+        }, false);
+    add("GET", "trips/{id}/waypoints/{id}/",
+        [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/waypoints/" + id(s.waypoint) + "/"; },
+        [](const http::Response& r, Seeds& s) {
+            auto wp = OstraWaypoint::waypointFromDict(jsonOf(r));
+            expectSeededWaypoint(*wp);
+            EXPECT_EQ(wp->remoteId, s.waypoint);
+            ASSERT_TRUE(wp->poi());
+            EXPECT_EQ(wp->poi()->id, s.poi);
+            EXPECT_FALSE(wp->poi()->name.empty());
+            EXPECT_TRUE(wp->cameraName().has_value());
+            ASSERT_TRUE(wp->placeInfo);
+            EXPECT_EQ(wp->placeInfo->placeType(), 3);
+        }, false);
+    add("GET", "trips/{id}/trackpoints/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/trackpoints/"; },
+        [](const http::Response& r, Seeds&) {
+            auto trip = std::make_shared<OstraTrip>();
+            trip->setTrackpointsWithJSON(core::arrayValue(jsonOf(r), "trackpoints"));
+            ASSERT_GE(trip->trackpoints.size(), 100u);
+            int bare = 0, photos = 0;
+            for (const auto& wp : trip->trackpoints) {
+                EXPECT_NE(wp->remoteId, 0u);
+                EXPECT_TRUE(geo::CoordinateIsValid(wp->coordinate()));
+                EXPECT_TRUE(geo::CoordinateIsValid(wp->realCoordinate()));
+                EXPECT_TRUE(wp->date.has_value());
+                bare += wp->isTrackpoint();
+                photos += wp->hasPhoto();
+            }
+            EXPECT_GT(bare, 0);
+            EXPECT_GT(photos, 0);
+        }, false);
+    add("GET", "trips/{id}/last_modified/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/last_modified/"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            EXPECT_TRUE(RLModelValues::dateFromNumber(core::field(a, "last_modified")).has_value());
+            EXPECT_TRUE(RLModelValues::dateFromNumber(core::field(a, "trivial_last_modified")).has_value());
+        }, false);
+    add("GET", "trips/{id}/comments/",
+        [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/comments/?count=2147483647"; },
+        [](const http::Response& r, Seeds&) {
+            const Json list = core::arrayValue(jsonOf(r), "comments");
+            ASSERT_FALSE(list.empty());
+            for (const auto& item : list) {
+                auto comment = OstraCommentInfo::commentInfoFromDict(item);
+                EXPECT_NE(comment->commentId, 0u);
+                EXPECT_FALSE(comment->text.value_or("").empty());
+                EXPECT_TRUE(comment->date.has_value());
+                expectSeededUser(*comment->userInfo, false);
+            }
+        }, false);
+    add("GET", "trips/{id}/waypoints/{id}/replies/",
+        [](Seeds& s) {
+            return "trips/" + id(s.finishedTrip) + "/waypoints/" + id(s.waypoint) +
+                   "/replies/?count=2147483647&&recommenders_count=14";
+        },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            EXPECT_TRUE(core::hasKey(a, "recommended"));
+            EXPECT_TRUE(core::hasKey(a, "comment_count"));
+            EXPECT_TRUE(core::hasKey(a, "recommender_count"));
+            EXPECT_TRUE(core::field(a, "comments") && core::field(a, "comments")->is_array());
+            for (const auto& u : core::arrayValue(a, "recommenders")) expectSeededUser(*OstraUserInfo::userInfoFromDict(u), false);
+        }, false);
+    add("GET", "trips/{id}/flights/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/flights/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json items = core::arrayValue(jsonOf(r), "items");
+            ASSERT_FALSE(items.empty());
+            auto fly = OstraFlyInfo::flyFromDict(items[0]);
+            EXPECT_NE(fly->remoteId, 0u);
+            ASSERT_TRUE(fly->flightInfo);
+            EXPECT_EQ(fly->flightInfo->flightNo, "LX189");
+            ASSERT_TRUE(fly->flightInfo->departureAirport && fly->flightInfo->arrivalAirport);
+            EXPECT_EQ(fly->flightInfo->departureAirport->iata, "PVG");
+            EXPECT_EQ(fly->flightInfo->arrivalAirport->iata, "ZRH");
+            EXPECT_TRUE(fly->flightInfo->departureAirport->timeZone.has_value());
+            EXPECT_TRUE(fly->flightInfo->departureDate.has_value());
+            EXPECT_TRUE(fly->departureDate.has_value());
+        }, false);
+    add("GET", "trips/{id}/hotels/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/hotels/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json items = core::arrayValue(jsonOf(r), "items");
+            ASSERT_FALSE(items.empty());
+            auto stay = OstraSleepInfo::sleepFromDict(items[0]);
+            EXPECT_NE(stay->remoteId, 0u);
+            ASSERT_TRUE(stay->hotel);
+            EXPECT_FALSE(stay->hotel->name.empty());
+            EXPECT_TRUE(geo::CoordinateIsValid(stay->hotel->coord));
+            EXPECT_EQ(stay->price.value_or(""), "180");
+            EXPECT_EQ(stay->currency().value_or(""), "CHF");
+            EXPECT_LT(stay->checkinDate(), stay->checkoutDate());
+        }, false);
+    add("GET", "trips/{id}/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/"; },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
+            EXPECT_NE(r.bodyText().find("Swiss rails and lakes"), std::string::npos);
+        }, false);
+
+    // --- users -----------------------------------------------------------------------
+    add("GET", "users/{id}/", [](Seeds&) { return "users/2/"; },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(jsonOf(r));
+            expectSeededUser(*user, true);
+            EXPECT_EQ(user->relation(), 4);  // the demo user's friend
+            ASSERT_TRUE(user->experience);
+        });
+    add("GET", "users/{id}/places/", [](Seeds&) { return "users/1/places/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json items = core::arrayValue(jsonOf(r), "items");
+            ASSERT_GE(items.size(), 5u);
+            for (const auto& item : items) {
+                auto place = OstraPlace::placeFromDict(item);
+                ASSERT_TRUE(place);
+                EXPECT_FALSE(place->name.empty());
+                EXPECT_TRUE(geo::CoordinateIsValid(place->coord));
+                ASSERT_TRUE(place->parentPlace);
+                EXPECT_TRUE(place->parentPlace->code.has_value());
+            }
+        });
+    add("GET", "users/{id}/trips/", [](Seeds&) { return "users/1/trips/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json trips = core::arrayValue(jsonOf(r), "trips");
+            ASSERT_EQ(trips.size(), 2u);
+            for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
+        });
+
+    // --- the signed-in user's own --------------------------------------------------------
+    add("GET", "accounts/trips/resumable/", [](Seeds&) { return "accounts/trips/resumable/"; },
+        [](const http::Response& r, Seeds& s) {
+            Json a = jsonOf(r);
+            EXPECT_EQ(core::idValue(a, "trip_id"), s.openTrip);
+            EXPECT_FALSE(core::stringValue(a, "name").empty());
+        });
+    add("GET", "accounts/trips/resumable/{id}/", [](Seeds& s) { return "accounts/trips/resumable/" + id(s.openTrip) + "/"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            // The parts the resumed trip is built from, each with its reader.
+            auto trip = OstraTrip::travelInfoFromDict(core::field(a, "waypoints"));
+            ASSERT_TRUE(trip);
+            expectSeededTrip(*trip);
+            EXPECT_FALSE(trip->endDate.has_value());
+            EXPECT_GE(trip->points.size(), 20u);
+            trip->setTrackpointsWithJSON(core::arrayValue(core::objectValue(a, "trackpoints"), "trackpoints"));
+            EXPECT_GT(trip->trackpoints.size(), trip->points.size());
+            EXPECT_TRUE(core::arrayValue(core::objectValue(a, "flights"), "items").is_array());
+            EXPECT_TRUE(core::arrayValue(core::objectValue(a, "hotels"), "items").is_array());
+        });
+    add("GET", "accounts/check_sync/", [](Seeds&) { return "accounts/check_sync/"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            for (const char* net : {"sina", "tencent", "qq"}) EXPECT_TRUE(a.contains(net)) << net;
+        });
+    add("GET", "accounts/notifications/v2/count/", [](Seeds&) { return "accounts/notifications/v2/count/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_GT(core::idValue(jsonOf(r), "notification_count"), 0u); });
+    add("GET", "accounts/notifications/v2/", [](Seeds&) { return "accounts/notifications/v2/?start=0&with_counts=1"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            const Json& list = core::arrayValue(a, "notifications");
+            ASSERT_FALSE(list.empty());
+            for (const auto& n : list) {
+                EXPECT_NE(core::idValue(n, "id"), 0u);
+                EXPECT_GT(core::intValue(n, "type"), 0);
+                EXPECT_TRUE(RLModelValues::dateFromNumber(core::field(n, "date_added")).has_value());
+                expectSeededUser(*OstraUserInfo::userInfoFromDict(core::field(n, "from_user")), false);
+                if (const Json* trip = core::field(n, "trip")) {
+                    EXPECT_NE(OstraTrip::travelInfoFromDict(trip)->travelId, 0u);
+                }
+            }
+            const Json& counts = core::objectValue(a, "counts");
+            EXPECT_GT(core::intValue(counts, "all"), 0);
+            EXPECT_TRUE(core::hasKey(a, "more"));
+        });
+    add("GET", "accounts/notifications/{id}/", [](Seeds& s) { return "accounts/notifications/" + id(s.notification) + "/"; },
+        [](const http::Response& r, Seeds& s) {
+            Json a = jsonOf(r);
+            EXPECT_EQ(core::idValue(a, "id"), s.notification);
+            expectSeededUser(*OstraUserInfo::userInfoFromDict(core::field(a, "from_user")), false);
+        });
+    add("GET", "message/{id}", [](Seeds&) { return "message/2?count=20"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            auto result = OstraMessage::resultForAnswer(Json{{"user_id", 2}}, {}, a);
+            ASSERT_FALSE(result.messages.empty());
+            EXPECT_FALSE(result.oldest_id.is_null());
+            expectSeededUser(*OstraUserInfo::userInfoFromDict(result.sender), false);
+            for (const auto& item : core::arrayValue(a, "items")) {
+                auto m = OstraMessage::messageFromDict(item);
+                EXPECT_NE(m->remoteId, 0u);
+                EXPECT_NE(m->senderId, 0u);
+                EXPECT_FALSE(m->content.empty());
+                EXPECT_TRUE(m->date.has_value());
+            }
+        });
+
+    // --- places ------------------------------------------------------------------------------
+    add("GET", "destination/place/{type}/{name}/", [](Seeds&) { return "destination/place/1/CH/"; },
+        [](const http::Response& r, Seeds&) {
+            auto place = OstraPlace::placeDetailFromDict(jsonOf(r));
+            ASSERT_TRUE(place);
+            EXPECT_EQ(place->code.value_or(""), "CH");
+            EXPECT_FALSE(place->name.empty());
+            EXPECT_TRUE(geo::CoordinateIsValid(place->coord));
+            EXPECT_TRUE(place->coverUrl.has_value());
+            ASSERT_TRUE(place->hotPlaceList);
+            EXPECT_FALSE(place->hotPlaceList->empty());
+            ASSERT_TRUE(place->subItemList);
+            EXPECT_GT(place->subItemList->size(), 2u);  // "all" plus the kinds present
+        }, false);
+    add("GET", "place/pois/{id}/", [](Seeds& s) { return "place/pois/" + id(s.poi) + "/"; },
+        [](const http::Response& r, Seeds& s) {
+            auto poi = OstraPOI::poiDetailFromDict(jsonOf(r));
+            EXPECT_EQ(poi->id, s.poi);
+            EXPECT_FALSE(poi->name.empty());
+            EXPECT_GT(poi->type, 0);
+            EXPECT_GT(poi->rating, 0);
+            EXPECT_TRUE(poi->address.has_value());
+            EXPECT_TRUE(geo::CoordinateIsValid(poi->coord));
+            ASSERT_TRUE(poi->parentPlace);  // its city
+            EXPECT_EQ(poi->parentPlace->placeType(), 3);
+        }, false);
+    add("GET", "maps/api/geocode/json", [](Seeds&) { return "maps/api/geocode/json?latlng=47.0517,8.3075&sensor=true"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            auto names = OstraGeo::namesFromAnswer(&a, true);
+            EXPECT_TRUE(names.complete);
+            EXPECT_EQ(names.countryCode.value_or(""), "CH");
+            EXPECT_EQ(names.countryName.value_or(""), "Switzerland");
+            EXPECT_EQ(names.city.value_or(""), "Luzern");
+            EXPECT_EQ(names.province.value_or(""), "Lucerne");
+        }, false);
+
+    // --- launch, media, pages ------------------------------------------------------------------
+    for (const char* path : {"check_version/", "ipad/check_version/"})
+        add("GET", path, [path](Seeds&) { return std::string(path) + "?version=1.0"; },
+            [](const http::Response& r, Seeds&) {
+                Json a = jsonOf(r);
+                EXPECT_GT(core::doubleValue(a, "duration"), 0);  // 1.0 is older than the seeded latest
+                EXPECT_FALSE(core::stringValue(a, "prompt").empty());
+            }, false);
+    add("GET", "splash_screen/", [](Seeds&) { return "splash_screen/?size=640x1136"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            EXPECT_TRUE(RLModelValues::urlFromValue(core::field(a, "photo")).has_value());
+            EXPECT_GT(core::intValue(a, "time"), 0);
+            EXPECT_FALSE(core::stringValue(a, "url").empty());
+            EXPECT_FALSE(core::stringValue(a, "name").empty());
+        }, false);
+    for (const char* path : {"destination/last_modified/", "tp/last_modified/"})
+        add("GET", path, [path](Seeds&) { return std::string(path); },
+            [](const http::Response& r, Seeds&) {
+                auto date = RLModelValues::dateFromNumber(core::field(jsonOf(r), "last_modified"));
+                ASSERT_TRUE(date.has_value());
+                EXPECT_GT(date->timeIntervalSince1970(), 1.0e9);
+            }, false);
+    add("GET", "media/{name}", [](Seeds& s) { return "media/" + s.photoName; },
+        [](const http::Response& r, Seeds&) {
+            auto image = gfx::Image::decode(r.body);
+            ASSERT_TRUE(image.ok());
+            EXPECT_GT(image->pixelWidth(), 500);
+            auto exif = gfx::Exif::read(r.body);
+            ASSERT_TRUE(exif.ok());
+            EXPECT_TRUE(exif->dateTimeOriginal.has_value());
+            EXPECT_TRUE(exif->gps.has_value());
+            EXPECT_TRUE(exif->model.has_value());
+        }, false);
+    add("GET", "accounts/reset_password/", [](Seeds&) { return "accounts/reset_password/"; },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
+        }, false);
+    add("GET", "misc/qiniu_upload_token/", [](Seeds&) { return "misc/qiniu_upload_token/"; },
+        [](const http::Response& r, Seeds& s) {
+            Json a = jsonOf(r);
+            EXPECT_TRUE(core::boolValue(a, "enabled"));
+            s.uploadToken = core::stringValue(a, "token");
+            EXPECT_FALSE(s.uploadToken.empty());
+        });
+    return c;
+}
+
+}  // namespace standintest

@@ -1,0 +1,212 @@
+// Contract cases of the routes that change something, in an order where
+// each can use what the one before made; each answer is read as the app's
+// command for that path reads it.
+#include <gtest/gtest.h>
+
+#include "app/model/OstraFlyInfo.h"
+#include "app/itinerary/RLAirport.h"
+#include "app/model/OstraFlightInfo.h"
+#include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/notification/OstraMessage.h"
+#include "app/people/OstraPassportInfo.h"
+#include "app/place/RLReview.h"
+#include "platform/core/Strings.h"
+#include "tests/tools/standin/ContractCases.h"
+
+namespace standintest {
+
+namespace {
+
+std::string id(uint64_t v) { return std::to_string(v); }
+
+// The commands take the new object's id from "id".
+void expectNewId(const http::Response& r, uint64_t& into) {
+    into = core::idValue(jsonOf(r), "id");
+    EXPECT_NE(into, 0u) << r.bodyText();
+}
+
+void expectOk(const http::Response& r, Seeds&) { EXPECT_TRUE(core::boolValue(jsonOf(r), "ok")) << r.bodyText(); }
+
+Pairs trackpointsForm() {
+    Json points = Json::array();
+    for (int i = 0; i < 20; ++i)
+        points.push_back({{"lat", 46.95 + i * 0.001}, {"lng", 7.44 + i * 0.001}, {"time", 1500000000.5 + i * 30}});
+    return {{"trackpoints", points.dump()}};
+}
+
+}  // namespace
+
+std::vector<ContractCase> writeCases() {
+    std::vector<ContractCase> c;
+    auto add = [&c](std::string method, std::string pattern, std::function<std::string(Seeds&)> path,
+                    std::function<Pairs(Seeds&)> form, std::function<void(const http::Response&, Seeds&)> read) {
+        c.push_back({std::move(method), std::move(pattern), std::move(path), std::move(form), std::move(read), true, nullptr});
+    };
+    auto fixed = [](std::string p) { return [p](Seeds&) { return p; }; };
+
+    // --- a trip of its own, filled and changed ---------------------------------------------------
+    add("POST", "trips/create/", fixed("trips/create/"),
+        [](Seeds&) { return Pairs{{"name", "Contract walk"}, {"wifi_sync", "0"}, {"privacy", "0"}, {"time", "1500000000"},
+                                  {"country", "CH"}, {"province", "Bern"}, {"city", "Bern"}}; },
+        [](const http::Response& r, Seeds& s) { expectNewId(r, s.newTrip); });
+    add("POST", "trips/update/", fixed("trips/update/"), [](Seeds& s) { return Pairs{{"id", id(s.newTrip)}, {"name", "Contract walk 2"}}; },
+        [](const http::Response& r, Seeds& s) { EXPECT_EQ(core::idValue(jsonOf(r), "id"), s.newTrip); });
+    add("POST", "trips/{id}/add_trackpoints/", [](Seeds& s) { return "trips/" + id(s.newTrip) + "/add_trackpoints/"; },
+        [](Seeds&) { return trackpointsForm(); }, expectOk);
+    // The photo upload service (multipart, with the token of the token case).
+    c.push_back({"POST", "upload/", fixed("upload/"),
+                 [](Seeds& s) { return Pairs{{"token", s.uploadToken}, {"key", "photo_d_contract_1.jpg"}}; },
+                 [](const http::Response& r, Seeds& s) {
+                     s.uploadKey = core::stringValue(jsonOf(r), "key");
+                     EXPECT_EQ(s.uploadKey, "photo_d_contract_1.jpg") << r.bodyText();
+                 },
+                 true,
+                 [](Seeds&) {
+                     std::string jpeg = jpegBytes(400, 300);
+                     return std::vector<http::FilePart>{
+                         {"file", "photo_d_contract_1.jpg", "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}};
+                 }});
+    add("POST", "trips/{id}/add_waypoint/", [](Seeds& s) { return "trips/" + id(s.newTrip) + "/add_waypoint/"; },
+        [](Seeds& s) {
+            return Pairs{{"photo_qn_key", s.uploadKey}, {"lat", "46.948"}, {"lon", "7.4474"}, {"time", "1500000400"},
+                         {"timezone", "Europe/Zurich"}, {"last_modified", "1500000400"}, {"text", "Clock tower"},
+                         {"exif", "{\"VERSION\":\"IPHONE\",\"{TIFF}\":{\"Model\":\"iPhone 5s\"}}"}, {"sync", ""},
+                         {"cover", "1"}, {"privacy", "0"}, {"country", "CH"}, {"province", "Bern"}, {"city", "Bern"},
+                         {"poi_id", id(s.poi)}, {"poi_verified", "1"}};
+        },
+        [](const http::Response& r, Seeds& s) {
+            expectNewId(r, s.newWaypoint);
+            EXPECT_GT(core::doubleValue(jsonOf(r), "mileage_added"), 0.0);
+        });
+    add("POST", "trips/{id}/waypoints/{id}/edit/",
+        [](Seeds& s) { return "trips/" + id(s.newTrip) + "/waypoints/" + id(s.newWaypoint) + "/edit/"; },
+        [](Seeds&) { return Pairs{{"time", "1500000400"}, {"timezone", "Europe/Zurich"}, {"text", "Zytglogge at noon"},
+                                  {"lat", "46.948"}, {"lon", "7.4474"}}; },
+        [](const http::Response& r, Seeds& s) { EXPECT_EQ(core::idValue(jsonOf(r), "id"), s.newWaypoint); });
+    add("POST", "trips/{id}/change_cover/", [](Seeds& s) { return "trips/" + id(s.newTrip) + "/change_cover/"; },
+        [](Seeds& s) { return Pairs{{"waypoint_id", id(s.newWaypoint)}}; }, expectOk);
+    add("POST", "trips/{id}/flights/", [](Seeds& s) { return "trips/" + id(s.newTrip) + "/flights/"; },
+        [](Seeds&) { return Pairs{{"flight", "LX188"}, {"departure_date", "2017-07-14"}, {"departure_date_timezone", "GMT+0200"}}; },
+        [](const http::Response& r, Seeds& s) {
+            expectNewId(r, s.newFlight);
+            auto fly = OstraFlyInfo::flyFromDict(jsonOf(r));
+            ASSERT_TRUE(fly->flightInfo && fly->flightInfo->arrivalAirport);
+            EXPECT_EQ(fly->flightInfo->arrivalAirport->iata, "PVG");
+        });
+    for (const char* pattern : {"flights/{id}/", "flights/{id}/airports/", "flights/{id}/info/"}) {
+        std::string p = pattern;
+        add("PUT", p, [p](Seeds& s) { return core::replaceAll(p, "{id}", id(s.newFlight)); },
+            [](Seeds&) { return Pairs{{"flight", "LX188"}, {"departure_city", "Zürich"}, {"arrival_city", "Shanghai"}}; },
+            [](const http::Response& r, Seeds& s) {
+                auto fly = OstraFlyInfo::flyFromDict(jsonOf(r));
+                EXPECT_EQ(fly->remoteId, s.newFlight);
+                ASSERT_TRUE(fly->flightInfo);
+                EXPECT_EQ(fly->flightInfo->flightNo, "LX188");
+            });
+    }
+    add("DELETE", "flights/{id}/", [](Seeds& s) { return "flights/" + id(s.newFlight) + "/"; }, nullptr, expectOk);
+    add("POST", "trips/{id}/hotels/", [](Seeds& s) { return "trips/" + id(s.newTrip) + "/hotels/"; },
+        [](Seeds& s) { return Pairs{{"check_in_date", "2017-07-14"}, {"check_out_date", "2017-07-16"}, {"currency", "CHF"},
+                                    {"fee", "210"}, {"hotel_id", id(s.poi)}, {"hotel_verified", "1"}}; },
+        [](const http::Response& r, Seeds& s) {
+            expectNewId(r, s.newHotel);
+            auto stay = OstraSleepInfo::sleepFromDict(jsonOf(r));
+            ASSERT_TRUE(stay->hotel);
+            EXPECT_FALSE(stay->hotel->name.empty());
+            EXPECT_EQ(stay->price.value_or(""), "210");
+        });
+    add("PUT", "trips/hotels/{id}/", [](Seeds& s) { return "trips/hotels/" + id(s.newHotel) + "/"; },
+        [](Seeds&) { return Pairs{{"check_in_date", "2017-07-14"}, {"check_out_date", "2017-07-17"}, {"fee", "300"}}; },
+        [](const http::Response& r, Seeds&) { EXPECT_EQ(OstraSleepInfo::sleepFromDict(jsonOf(r))->price.value_or(""), "300"); });
+    add("DELETE", "trips/hotels/{id}/", [](Seeds& s) { return "trips/hotels/" + id(s.newHotel) + "/"; }, nullptr, expectOk);
+
+    // --- tips -----------------------------------------------------------------------------------
+    add("POST", "tips/add/", fixed("tips/add/"),
+        [](Seeds& s) { return Pairs{{"content", "Go at noon for the figures"}, {"rating", "4.5"}, {"trip_id", id(s.newTrip)},
+                                    {"share_to", ""}, {"target_type", "5"}, {"target_id", id(s.poi)}, {"is_poi_verified", "1"}}; },
+        [](const http::Response& r, Seeds& s) { expectNewId(r, s.newTip); });
+    add("POST", "tips/update/", fixed("tips/update/"),
+        [](Seeds& s) { return Pairs{{"tip_id", id(s.newTip)}, {"content", "Go at noon"}, {"rating", "5"}, {"trip_id", id(s.newTrip)}}; },
+        [](const http::Response& r, Seeds& s) { EXPECT_EQ(core::idValue(jsonOf(r), "id"), s.newTip); });
+    for (const char* method : {"POST", "DELETE"})
+        add(method, "tips/{id}/liked/", [](Seeds& s) { return "tips/" + id(s.tip) + "/liked/"; }, nullptr, expectOk);
+    add("DELETE", "tips/{id}/delete/", [](Seeds& s) { return "tips/" + id(s.newTip) + "/delete/"; }, nullptr, expectOk);
+
+    // --- likes, comments, relations, places -------------------------------------------------------
+    for (const char* path : {"recommendations/add/", "recommendations/delete/"})
+        add("POST", path, fixed(path), [](Seeds& s) { return Pairs{{"id", id(s.otherWaypoint)}, {"type", "1"}}; }, expectOk);
+    add("POST", "comments/add/", fixed("comments/add/"),
+        [](Seeds& s) { return Pairs{{"id", id(s.otherTrip)}, {"type", "0"}, {"comment", "Lovely!"}, {"to", "2"}}; },
+        [](const http::Response& r, Seeds& s) { expectNewId(r, s.newComment); });
+    add("POST", "comments/delete/", fixed("comments/delete/"), [](Seeds& s) { return Pairs{{"id", id(s.newComment)}}; }, expectOk);
+    for (const char* family : {"accounts/followings/", "accounts/friends/", "accounts/blacklist/"}) {
+        std::string f = family;
+        add("POST", f, [f](Seeds&) { return f; }, [](Seeds&) { return Pairs{{"user_id", "5"}}; },
+            [](const http::Response& r, Seeds&) { EXPECT_GE(core::intValue(jsonOf(r), "relationship", -1), 0); });
+        add("DELETE", f + "{id}/", [f](Seeds&) { return f + "5/"; }, nullptr,
+            [](const http::Response& r, Seeds&) { EXPECT_GE(core::intValue(jsonOf(r), "relationship", -1), 0); });
+    }
+    add("POST", "accounts/recommended_friends/{name}/invites/", fixed("accounts/recommended_friends/sina/invites/"),
+        [](Seeds&) { return Pairs{{"openids", "[\"123\"]"}, {"usernames", "[\"friend\"]"}, {"text", "Join me"}}; }, expectOk);
+    for (const char* end : {"wish_to_go/add/", "wish_to_go/remove/"})
+        add("POST", std::string("tinysites/v2/sites/{type}/{name}/") + end,
+            [end](Seeds& s) { return "tinysites/v2/sites/3/" + id(s.city) + "/" + end; }, [](Seeds&) { return Pairs{}; }, expectOk);
+    add("POST", "tinysites/v2/sites/{type}/{name}/have_been_to/", fixed("tinysites/v2/sites/1/IS/have_been_to/"),
+        [](Seeds&) { return Pairs{}; },
+        [](const http::Response& r, Seeds&) {
+            auto stamp = OstraPassportInfo::passportInfoFromDict(core::objectValue(jsonOf(r), "new_passport"));
+            EXPECT_FALSE(stamp->name.empty());
+            ASSERT_TRUE(stamp->destination);
+            EXPECT_EQ(stamp->destination->code.value_or(""), "IS");
+        });
+    add("DELETE", "tinysites/v2/sites/{type}/{name}/have_been_to/", fixed("tinysites/v2/sites/1/IS/have_been_to/"), nullptr, expectOk);
+
+    // --- account housekeeping ---------------------------------------------------------------------------
+    add("POST", "accounts/update_push_notifications/", fixed("/accounts/update_push_notifications/"),
+        [](Seeds&) { return Pairs{{"comment", "0"}}; },
+        [](const http::Response& r, Seeds&) { EXPECT_FALSE(core::boolValue(core::objectValue(jsonOf(r), "push"), "comment", true)); });
+    for (const char* path : {"add_device_token/", "accounts/add_device_token/"})
+        add("POST", path, fixed(path), [](Seeds&) { return Pairs{{"token", "abcd12"}, {"uuid", "U"}, {"macaddress", ""}}; }, expectOk);
+    add("POST", "analytics/activities/", fixed("analytics/activities/"), [](Seeds&) { return Pairs{{"type", "launch"}}; }, expectOk);
+    add("POST", "message/{id}/send/", fixed("message/2/send/"), [](Seeds&) { return Pairs{{"content", "See you in Kyoto"}, {"user_id", "2"}}; },
+        [](const http::Response& r, Seeds&) {
+            const Json items = core::arrayValue(jsonOf(r), "items");
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(OstraMessage::messageFromDict(items[0])->content, "See you in Kyoto");
+        });
+    add("POST", "accounts/read_notification/", fixed("accounts/read_notification/"),
+        [](Seeds& s) { return Pairs{{"id", id(s.notification)}}; }, expectOk);
+    add("POST", "accounts/clear_notifications/", fixed("accounts/clear_notifications/"), [](Seeds&) { return Pairs{}; }, expectOk);
+
+    // --- the trip's end and removal ------------------------------------------------------------------
+    add("POST", "trips/{id}/delete_waypoint/", [](Seeds& s) { return "trips/" + id(s.newTrip) + "/delete_waypoint/"; },
+        [](Seeds& s) { return Pairs{{"id", id(s.newWaypoint)}}; }, expectOk);
+    add("POST", "trips/end/", fixed("trips/end/"), [](Seeds& s) { return Pairs{{"time", "1500009000.5"}, {"id", id(s.newTrip)}}; },
+        [](const http::Response& r, Seeds& s) {
+            auto trip = std::make_shared<OstraTrip>();
+            trip->setWithDict(jsonOf(r));
+            EXPECT_EQ(trip->travelId, s.newTrip);
+            ASSERT_TRUE(trip->endDate.has_value());
+            EXPECT_DOUBLE_EQ(trip->endDate->timeIntervalSince1970(), 1500009000.5);
+            EXPECT_GT(trip->mileage, 0);  // the track points count
+        });
+    add("POST", "trips/delete/", fixed("trips/delete/"), [](Seeds& s) { return Pairs{{"id", id(s.newTrip)}}; }, expectOk);
+
+    // --- sign-in and out last ---------------------------------------------------------------------------
+    add("POST", "accounts/login/", fixed("accounts/login/"),
+        [](Seeds&) { return Pairs{{"username", demoUser().name}, {"password", demoUser().password}}; },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(jsonOf(r));
+            EXPECT_EQ(user->userId, demoUser().id);
+            EXPECT_EQ(user->userName, demoUser().name);
+            EXPECT_GT(user->tripsCount, 0);
+            EXPECT_FALSE(user->passports.empty());
+        });
+    add("POST", "accounts/logout/", fixed("accounts/logout/"), [](Seeds&) { return Pairs{}; }, expectOk);
+    return c;
+}
+
+}  // namespace standintest

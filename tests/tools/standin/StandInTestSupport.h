@@ -1,0 +1,80 @@
+#pragma once
+// The stand-in web API inside a test: a server on a free loopback port over
+// its own copy of a seeded data folder (seeded once per test program, then
+// copied, so every test starts from the same content), plus small helpers
+// that send requests through the platform transport and wait for them on
+// the main loop.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/http/CookieStorage.h"
+#include "platform/http/Request.h"
+#include "platform/http/Response.h"
+#include "tools/roamlight-api/Server.h"
+
+namespace standintest {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+class StandIn {
+public:
+    // A fresh copy of the seeded data; `options` may add latency or failures.
+    explicit StandIn(standin::ServerOptions options = {});
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    std::string url(const std::string& path) const;  // path without the leading "/"
+    const std::string& baseUrl() const { return base_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    standin::Server& server() { return *server_; }
+    // Stops the server and starts a new one over the same data folder
+    // (a new port: the base URL changes).
+    void restart();
+
+private:
+    void start();
+    standin::ServerOptions options_;
+    std::filesystem::path dataDir_;
+    std::unique_ptr<standin::Server> server_;
+    std::string base_;
+};
+
+// One seeded user of resources/standin/users.json.
+struct SeedUser {
+    uint64_t id = 0;
+    std::string name;
+    std::string password;
+};
+std::vector<SeedUser> seedUsers();
+SeedUser demoUser();
+
+// A client of its own: requests carry its cookies only.
+class Client {
+public:
+    explicit Client(std::string baseUrl);
+    http::Response send(const std::string& method, const std::string& path, Pairs form = {},
+                        std::vector<http::FilePart> files = {});
+    http::Response get(const std::string& path) { return send("GET", path); }
+    http::Response post(const std::string& path, Pairs form = {}) { return send("POST", path, std::move(form)); }
+    // Signs in; the answer of "accounts/login/".
+    http::Response signIn(const std::string& name, const std::string& password);
+    std::shared_ptr<http::CookieStorage> cookies() const { return cookies_; }
+    std::string baseUrl;
+
+private:
+    std::shared_ptr<http::CookieStorage> cookies_;
+};
+
+// The answer body as JSON; a failed parse gives null.
+Json jsonOf(const http::Response& response);
+
+// A small real JPEG (w x h) for uploads.
+std::string jpegBytes(int width, int height, uint8_t shade = 90);
+
+}  // namespace standintest
