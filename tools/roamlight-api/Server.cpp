@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -173,25 +174,41 @@ core::Status Server::start() {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
     // Bodies are read through the reader: the library's own reading refuses
     // URL-encoded forms above 8 KB (track point batches are larger).
-    auto withBody = [handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    size_t limit = o.maxBodyBytes;
+    auto withBody = [handler, limit](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         httplib::Request full = req;
+        size_t received = 0;
+        auto within = [&](size_t length) { return (received += length) <= limit; };
+        bool read = false;
         if (req.is_multipart_form_data()) {
             httplib::MultipartFormDataItems items;
-            reader(
+            read = reader(
                 [&](const httplib::MultipartFormData& file) {
                     items.push_back(file);
                     return true;
                 },
                 [&](const char* data, size_t length) {
+                    if (items.empty() || !within(length)) return false;
                     items.back().content.append(data, length);
                     return true;
                 });
             for (auto& item : items) full.files.emplace(item.name, item);
         } else {
-            reader([&](const char* data, size_t length) {
+            read = reader([&](const char* data, size_t length) {
+                if (!within(length)) return false;
                 full.body.append(data, length);
                 return true;
             });
+        }
+        if (!read) {
+            // Too large (by its announced length or by what arrived), or cut short.
+            bool tooLarge = received > limit || std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > limit;
+            Answer refusal = tooLarge ? Answer::error(413, kErrorTooLarge, "The request is too large")
+                                      : Answer::error(400, kErrorBadRequest, "The request body could not be read");
+            res.status = refusal.status;
+            res.set_header("Connection", "close");
+            res.set_content(refusal.body, refusal.contentType);
+            return;
         }
         handler(full, res);
     };
@@ -232,5 +249,7 @@ int Server::port() const { return impl_->port; }
 std::string Server::baseUrl() const { return "http://" + impl_->options.host + ":" + std::to_string(impl_->port); }
 
 const Router& Server::router() const { return impl_->router; }
+
+Store& Server::store() { return *impl_->store; }
 
 }  // namespace standin

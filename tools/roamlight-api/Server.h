@@ -21,6 +21,7 @@
 namespace standin {
 
 class Router;
+class Store;
 
 struct ServerOptions {
     std::filesystem::path dataDir;   // database and media; created when missing
@@ -55,6 +56,9 @@ public:
     std::string baseUrl() const;  // "http://<host>:<port>"
     // The routes, for listings and tests.
     const Router& router() const;
+    // The data, for tests and benchmarks that prepare content directly
+    // (valid after start()).
+    Store& store();
 
 private:
     struct Impl;

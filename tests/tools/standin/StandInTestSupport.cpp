@@ -50,7 +50,8 @@ const std::filesystem::path& seededTemplate() {
 
 StandIn::StandIn(standin::ServerOptions options) : options_(withSeeds(std::move(options))) {
     const auto& seeded = seededTemplate();
-    dataDir_ = newTempDir("roamlight-standin");
+    outerDir_ = newTempDir("roamlight-standin");
+    dataDir_ = outerDir_ / "data";
     std::filesystem::copy(seeded, dataDir_, std::filesystem::copy_options::recursive);
     options_.dataDir = dataDir_;
     start();
@@ -59,7 +60,7 @@ StandIn::StandIn(standin::ServerOptions options) : options_(withSeeds(std::move(
 StandIn::~StandIn() {
     server_.reset();
     std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
+    std::filesystem::remove_all(outerDir_, ec);
 }
 
 void StandIn::start() {
@@ -88,22 +89,28 @@ std::vector<SeedUser> seedUsers() {
 
 SeedUser demoUser() { return seedUsers().at(0); }
 
-Client::Client(std::string base) : baseUrl(std::move(base)), cookies_(std::make_shared<http::CookieStorage>()) {}
+Client::Client(std::string base, std::shared_ptr<http::CookieStorage> cookies)
+    : baseUrl(std::move(base)), cookies_(cookies ? std::move(cookies) : std::make_shared<http::CookieStorage>()) {}
 
-http::Response Client::send(const std::string& method, const std::string& path, Pairs form,
-                            std::vector<http::FilePart> files) {
+void Client::start(const std::string& method, const std::string& path, Pairs form, std::vector<http::FilePart> files,
+                   std::shared_ptr<std::optional<http::Response>> into) {
     http::Request request;
     request.method = method;
     request.url = baseUrl + "/" + path;
     request.formFields = std::move(form);
     request.fileParts = std::move(files);
     request.cookieStorage = cookies_;
-    std::optional<http::Response> answer;
     http::TransferCallbacks callbacks;
-    callbacks.completion = [&answer](http::Response r) { answer = std::move(r); };
+    callbacks.completion = [into](http::Response r) { *into = std::move(r); };
     http::Transport::shared().start(std::move(request), std::move(callbacks));
-    if (!rltest::runUntil([&] { return answer.has_value(); }, 30, method + " /" + path)) return {};
-    return *answer;
+}
+
+http::Response Client::send(const std::string& method, const std::string& path, Pairs form,
+                            std::vector<http::FilePart> files) {
+    auto answer = std::make_shared<std::optional<http::Response>>();
+    start(method, path, std::move(form), std::move(files), answer);
+    if (!rltest::runUntil([&] { return answer->has_value(); }, 30, method + " /" + path)) return {};
+    return **answer;
 }
 
 http::Response Client::signIn(const std::string& name, const std::string& password) {

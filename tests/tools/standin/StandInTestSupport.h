@@ -31,7 +31,10 @@ public:
 
     std::string url(const std::string& path) const;  // path without the leading "/"
     const std::string& baseUrl() const { return base_; }
+    // The data folder lies alone in a folder of its own (outerDir), so a
+    // test sees anything written beside it.
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    const std::filesystem::path& outerDir() const { return outerDir_; }
     standin::Server& server() { return *server_; }
     // Stops the server and starts a new one over the same data folder
     // (a new port: the base URL changes).
@@ -40,7 +43,7 @@ public:
 private:
     void start();
     standin::ServerOptions options_;
-    std::filesystem::path dataDir_;
+    std::filesystem::path outerDir_, dataDir_;
     std::unique_ptr<standin::Server> server_;
     std::string base_;
 };
@@ -54,10 +57,14 @@ struct SeedUser {
 std::vector<SeedUser> seedUsers();
 SeedUser demoUser();
 
-// A client of its own: requests carry its cookies only.
+// A client of its own: requests carry its cookies only (or the shared
+// store's, which the app's own requests use).
 class Client {
 public:
-    explicit Client(std::string baseUrl);
+    explicit Client(std::string baseUrl, std::shared_ptr<http::CookieStorage> cookies = nullptr);
+    // Starts a request without waiting; the answer arrives in `into`.
+    void start(const std::string& method, const std::string& path, Pairs form, std::vector<http::FilePart> files,
+               std::shared_ptr<std::optional<http::Response>> into);
     http::Response send(const std::string& method, const std::string& path, Pairs form = {},
                         std::vector<http::FilePart> files = {});
     http::Response get(const std::string& path) { return send("GET", path); }
