@@ -1,5 +1,5 @@
 # Roamlight: `make test` installs what is missing, configures, builds and runs
-# every test; `make run` builds and starts the app runner.
+# every test; `make run` builds, starts the stand-in web API and the app runner.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -29,12 +29,10 @@ XVFB_RUN ?= xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
 test: build
 	cd $(BUILD_DIR) && $(XVFB_RUN) ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The stand-in web API on a free loopback port, then the runner against it
+# (ARGS go to the runner, STANDIN_ARGS to the stand-in, e.g. "--reset --latency 300").
 run: build
-	@if [ -x $(BUILD_DIR)/tools/roamlight ]; then \
-	  $(BUILD_DIR)/tools/roamlight $(ARGS); \
-	else \
-	  echo "Everything is built. The app runner (tools/roamlight) arrives with the launch sequence."; \
-	fi
+	@bash tools/roamlight-api/make-run.sh $(BUILD_DIR) "$(STANDIN_ARGS)" $(ARGS)
 
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release

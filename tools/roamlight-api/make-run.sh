@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# `make run`: starts the stand-in web API on a free loopback port with its
+# data under <build>/run-home/server, then the app runner against it, and
+# stops the stand-in when the runner ends. Without a runner yet, the
+# stand-in stays up until Ctrl-C.
+# Usage: make-run.sh <build dir> "<stand-in options>" [runner arguments...]
+set -euo pipefail
+build=$1
+standin_args=$2
+shift 2
+
+home="$build/run-home"
+mkdir -p "$home/server" "$home/app"
+url_file=$(mktemp)
+# shellcheck disable=SC2086 # the options are words on purpose
+"$build/tools/roamlight-api" --port 0 --data "$home/server" $standin_args >"$url_file" &
+standin=$!
+cleanup() {
+    kill "$standin" 2>/dev/null || true
+    wait "$standin" 2>/dev/null || true
+    rm -f "$url_file"
+}
+trap cleanup EXIT
+
+# The stand-in prints its base URL once it listens (the first start seeds first).
+url=""
+for _ in $(seq 1 600); do
+    url=$(head -n 1 "$url_file" || true)
+    [ -n "$url" ] && break
+    kill -0 "$standin" 2>/dev/null || { echo "make run: the stand-in web API did not start" >&2; exit 1; }
+    sleep 0.1
+done
+[ -n "$url" ] || { echo "make run: the stand-in web API did not answer in time" >&2; exit 1; }
+echo "Stand-in web API at $url (sign in as demo / roamlight); data in $home/server"
+
+if [ -x "$build/tools/roamlight" ]; then
+    "$build/tools/roamlight" --home "$home/app" --api "$url" "$@"
+else
+    echo "The app runner (tools/roamlight) is not built yet. The stand-in stays up until Ctrl-C:"
+    echo "  curl $url/trips/hot/"
+    wait "$standin" || true
+fi
