@@ -209,7 +209,8 @@ Json placeDict(Service& service, const Item& place, uint64_t viewer, const Reque
     return out;
 }
 
-Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer, const Request& request) {
+Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer, const Request& request,
+                  const Json* author) {
     const Json& doc = waypoint.doc;
     std::string zone = text(doc, "timezone");
     double time = core::doubleValue(doc, "time");
@@ -229,7 +230,7 @@ Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint
         {"recommended", viewer != 0 && service.store.isMarked(kLikeWaypoint, viewer, target)},
         {"shared", core::intValue(doc, "shared")},
         {"cover", core::boolValue(doc, "cover")},
-        {"user", userDict(service, waypoint.owner, viewer, request)},
+        {"user", author ? *author : userDict(service, waypoint.owner, viewer, request)},
     };
     if (located(doc))
         out["location"] = {{"latitude", core::doubleValue(doc, "latitude")},
@@ -359,13 +360,14 @@ Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request
     double start = core::doubleValue(trip.doc, "time");
     std::string zone = text(trip.doc, "first_timezone");
     std::map<int, Json> days;
+    const Json author = userDict(service, trip.owner, viewer, request);
     for (const auto& p : service.store.children("waypoint", trip.id)) {
         double t = core::doubleValue(p.doc, "time");
         std::string pz = text(p.doc, "timezone");
         int day = std::max(0, daysBetween(start, zone, t, pz)) + 1;
         Json& entry = days[day];
         if (entry.is_null()) entry = {{"day", day}, {"date", localDay(t, pz)}, {"waypoints", Json::array()}};
-        entry["waypoints"].push_back(waypointDict(service, p, trip, viewer, request));
+        entry["waypoints"].push_back(waypointDict(service, p, trip, viewer, request, &author));
     }
     Json list = Json::array();
     for (auto& [day, entry] : days) list.push_back(std::move(entry));

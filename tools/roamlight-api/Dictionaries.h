@@ -40,7 +40,10 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
 // The trip page: tripDict plus "days" (the photo and text waypoints by local
 // day) and "tips".
 Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request);
-Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer, const Request& request);
+// `author`: the waypoint owner's brief dictionary when the caller has it
+// already (the waypoints of one trip share it).
+Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer, const Request& request,
+                  const Json* author = nullptr);
 // Nine-value rows of the trip's track and waypoints, by time.
 Json trackRows(Service& service, const Item& trip, const Request& request);
 // A place of any type (country, province, city, sight, point of interest)

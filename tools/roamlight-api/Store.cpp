@@ -39,14 +39,16 @@ constexpr uint64_t kFirstId = 100000;
 
 }  // namespace
 
-// One prepared statement; binds by position (1-based), reads columns 0-based.
+// One use of a prepared statement (kept by the store for its next use):
+// binds by position (1-based), reads columns 0-based; reset when done.
 class Store::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw StoreError(std::string("prepare: ") + sqlite3_errmsg(db));
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~Statement() {
+        if (!stmt_) return;
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), next_(other.next_) { other.stmt_ = nullptr; }
     Statement(const Statement&) = delete;
 
@@ -104,9 +106,22 @@ Store::Store(const std::filesystem::path& file) {
     exec(kSchema);
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
 
-Store::Statement Store::prepare(const char* sql) { return Statement(db_, sql); }
+Store::Statement Store::prepare(const char* sql) {
+    // Statements are prepared once per text (every caller passes a literal);
+    // a statement is never in use twice at once: each caller steps it to the
+    // end under the lock before another query starts.
+    sqlite3_stmt*& stmt = statements_[sql];
+    if (!stmt && sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        stmt = nullptr;
+        throw StoreError(std::string("prepare: ") + sqlite3_errmsg(db_));
+    }
+    return Statement(db_, stmt);
+}
 
 void Store::exec(const char* sql) {
     char* error = nullptr;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "platform/core/Json.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace standin {
 
@@ -145,6 +147,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;
+    std::map<const char*, sqlite3_stmt*> statements_;  // by the literal SQL text
     int depth_ = 0;  // open transaction() calls, under mutex_
 };
 
