@@ -53,7 +53,7 @@ struct Bench {
                              {{"time", t}, {"timezone", "Europe/Zurich"}, {"latitude", lat}, {"longitude", lng},
                               {"lat", lat}, {"lng", lng}, {"text", "Photo " + std::to_string(i)}, {"country", "CH"},
                               {"province", "Zürich"}, {"city", "Zürich"}, {"photo_key", "photo-00.jpg"},
-                              {"photo_w", 1024}, {"photo_h", 683}});
+                              {"photo_w", 800}, {"photo_h", 533}});
             }
         });
     }

@@ -89,4 +89,53 @@ std::string formEscape(std::string_view text) {
     return out;
 }
 
+namespace {
+
+std::string formUnescape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> formDecode(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    while (!text.empty()) {
+        auto amp = text.find('&');
+        std::string_view piece = text.substr(0, amp);
+        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+        if (piece.empty()) continue;
+        auto eq = piece.find('=');
+        out.emplace_back(formUnescape(piece.substr(0, eq)),
+                         eq == std::string_view::npos ? std::string() : formUnescape(piece.substr(eq + 1)));
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> cookieHeaderPairs(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    while (!text.empty()) {
+        auto semi = text.find(';');
+        std::string_view piece = text.substr(0, semi);
+        text = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        auto eq = piece.find('=');
+        if (eq == std::string_view::npos || eq == 0) continue;
+        out.emplace_back(std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
+    }
+    return out;
+}
+
 }  // namespace http

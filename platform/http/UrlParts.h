@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace http {
 
@@ -27,6 +29,15 @@ std::optional<std::string> resolveHttpUrl(std::string_view base, std::string_vie
 // Percent-escapes everything except RFC 3986 unreserved characters, as
 // URL-encoded form bodies and query values need.
 std::string formEscape(std::string_view text);
+
+// The name-value pairs of a URL-encoded form or query ("a=1&b=x%20y"), in
+// order: "+" reads as a space, a bad escape stays as written, empty pieces
+// are skipped and a piece without "=" has an empty value.
+std::vector<std::pair<std::string, std::string>> formDecode(std::string_view text);
+
+// The name-value pairs of a "Cookie" request header ("a=1; b=2"), in order;
+// pieces without a name are skipped.
+std::vector<std::pair<std::string, std::string>> cookieHeaderPairs(std::string_view text);
 
 // True when `text` holds CR, LF or NUL (header injection, hostile input).
 bool hasLineBreakOrNul(std::string_view text);

@@ -18,6 +18,8 @@
 
 #include <httplib.h>
 
+#include "platform/http/UrlParts.h"
+
 namespace rltest {
 
 namespace {
@@ -33,49 +35,6 @@ std::optional<std::string> find(const Pairs& pairs, std::string_view name, bool 
         if (anyCase ? sameName(k, name) : k == name) return v;
     }
     return std::nullopt;
-}
-
-std::string decode(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-Pairs parseForm(std::string_view text) {
-    Pairs out;
-    while (!text.empty()) {
-        auto amp = text.find('&');
-        std::string_view piece = text.substr(0, amp);
-        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
-        if (piece.empty()) continue;
-        auto eq = piece.find('=');
-        out.emplace_back(decode(piece.substr(0, eq)), eq == std::string_view::npos ? "" : decode(piece.substr(eq + 1)));
-    }
-    return out;
-}
-
-Pairs parseCookies(std::string_view text) {
-    Pairs out;
-    while (!text.empty()) {
-        auto semi = text.find(';');
-        std::string_view piece = text.substr(0, semi);
-        text = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
-        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-        auto eq = piece.find('=');
-        if (eq == std::string_view::npos || eq == 0) continue;
-        out.emplace_back(std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
-    }
-    return out;
 }
 
 int portOf(const sockaddr_storage& a) {
@@ -277,13 +236,13 @@ struct ApiFixture::Impl {
         r.path = req.path;
         r.target = req.target;
         if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
-        r.queryItems = parseForm(r.query);
+        r.queryItems = http::formDecode(r.query);
         for (const auto& [k, v] : req.headers) {
             // Headers cpp-httplib adds for its own bookkeeping are not what the client sent.
             if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
             r.headers.emplace_back(k, v);
         }
-        if (req.has_header("Cookie")) r.cookies = parseCookies(req.get_header_value("Cookie"));
+        if (req.has_header("Cookie")) r.cookies = http::cookieHeaderPairs(req.get_header_value("Cookie"));
         std::string contentType = req.get_header_value("Content-Type");
         if (req.is_multipart_form_data()) {
             for (const auto& [name, file] : req.files) {
@@ -292,7 +251,7 @@ struct ApiFixture::Impl {
             }
         } else {
             r.body = req.body;
-            if (contentType.rfind("application/x-www-form-urlencoded", 0) == 0) r.formFields = parseForm(req.body);
+            if (contentType.rfind("application/x-www-form-urlencoded", 0) == 0) r.formFields = http::formDecode(req.body);
         }
         return r;
     }

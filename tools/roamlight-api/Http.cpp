@@ -22,12 +22,6 @@ std::optional<std::string> find(const Pairs& pairs, std::string_view name, bool 
     return std::nullopt;
 }
 
-std::string decodeFormText(std::string_view text) {
-    std::string spaced(text);
-    std::replace(spaced.begin(), spaced.end(), '+', ' ');
-    return core::percentDecode(spaced).value_or(spaced);
-}
-
 bool isNumber(std::string_view s) {
     return !s.empty() && s.size() <= 20 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -129,34 +123,6 @@ bool Router::knowsPath(std::string_view path) const {
     for (const auto& route : routes_)
         if (matches(route.pattern, path, ignored)) return true;
     return false;
-}
-
-Pairs parseForm(std::string_view text) {
-    Pairs out;
-    while (!text.empty()) {
-        auto amp = text.find('&');
-        std::string_view piece = text.substr(0, amp);
-        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
-        if (piece.empty()) continue;
-        auto eq = piece.find('=');
-        out.emplace_back(decodeFormText(piece.substr(0, eq)),
-                         eq == std::string_view::npos ? std::string() : decodeFormText(piece.substr(eq + 1)));
-    }
-    return out;
-}
-
-Pairs parseCookies(std::string_view text) {
-    Pairs out;
-    while (!text.empty()) {
-        auto semi = text.find(';');
-        std::string_view piece = text.substr(0, semi);
-        text = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
-        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-        auto eq = piece.find('=');
-        if (eq == std::string_view::npos || eq == 0) continue;
-        out.emplace_back(std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
-    }
-    return out;
 }
 
 }  // namespace standin

@@ -105,8 +105,4 @@ private:
     std::vector<Route> routes_;
 };
 
-// "a=1&b=x%20y" -> pairs, "+" read as a space.
-Pairs parseForm(std::string_view text);
-Pairs parseCookies(std::string_view text);
-
 }  // namespace standin

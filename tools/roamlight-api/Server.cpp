@@ -13,6 +13,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
+#include "platform/http/UrlParts.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Seed.h"
@@ -69,14 +70,14 @@ struct Server::Impl {
             if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
             r.headers.emplace_back(k, v);
         }
-        if (req.has_header("Cookie")) r.cookies = parseCookies(req.get_header_value("Cookie"));
+        if (req.has_header("Cookie")) r.cookies = http::cookieHeaderPairs(req.get_header_value("Cookie"));
         if (req.is_multipart_form_data()) {
             for (const auto& [name, part] : req.files) {
                 if (part.filename.empty()) r.form.emplace_back(part.name, part.content);
                 else r.files.push_back(UploadPart{part.name, part.filename, part.content_type, part.content});
             }
         } else if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
-            r.form = parseForm(req.body);
+            r.form = http::formDecode(req.body);
         } else {
             r.body = req.body;
         }

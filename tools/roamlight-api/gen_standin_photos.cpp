@@ -1,7 +1,7 @@
 // Build-time step of the stand-in web API: makes the seed photos from the
 // photographs of a Debian wallpaper package (listed in
 // resources/standin/photos.json) in the sizes the seed uses: photo-NN.jpg
-// at most 1024 px on the longer side and avatar-NN.jpg, 200 x 200 from the
+// at most 800 px on the longer side and avatar-NN.jpg, 200 x 200 from the
 // centre. The stand-in adds EXIF per waypoint when it seeds.
 //
 // Usage: gen_standin_photos <photos.json> <output folder>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : core::arrayValue(*parsed, "photos")) {
         auto source = folder / core::stringValue(entry, "file");
         gfx::DecodeOptions options;
-        options.maxPixelSize = 1024;
+        options.maxPixelSize = 800;
         auto image = gfx::Image::load(source, options);
         if (!image.ok()) {
             std::fprintf(stderr, "gen_standin_photos: %s: %s (is %s installed? scripts/deps installs it)\n",

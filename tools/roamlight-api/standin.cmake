@@ -24,7 +24,7 @@ list(FILTER rl_standin_srcs EXCLUDE REGEX "/(main|gen_standin_photos)\\.cpp$")
 add_library(rl_standin STATIC ${rl_standin_srcs})
 target_include_directories(rl_standin PUBLIC ${PROJECT_SOURCE_DIR})
 # The offset datum conversion is the app's own (the service answers both datums).
-target_link_libraries(rl_standin PUBLIC rl_core rl_graphics rl_app SQLite::SQLite3 OpenSSL::Crypto PkgConfig::HTTPLIB Threads::Threads)
+target_link_libraries(rl_standin PUBLIC rl_core rl_http rl_graphics rl_app SQLite::SQLite3 OpenSSL::Crypto PkgConfig::HTTPLIB Threads::Threads)
 target_compile_definitions(rl_standin PUBLIC
   RL_STANDIN_SEED_DIR="${PROJECT_SOURCE_DIR}/resources/standin"
   RL_STANDIN_PHOTO_DIR="${RL_STANDIN_PHOTOS}")

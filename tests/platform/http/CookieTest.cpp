@@ -5,6 +5,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Reset.h"
 #include "platform/http/CookieStorage.h"
+#include "platform/http/UrlParts.h"
 #include "tests/platform/http/HttpTestSupport.h"
 
 namespace {
@@ -280,3 +281,23 @@ TEST_F(CookieExchange, InterruptedSaveKeepsThePreviousFile) {
 }
 
 }  // namespace
+
+// Forms and "Cookie" headers as a server reads them (the fixture and the
+// stand-in web API do).
+TEST(RequestTextParsing, FormsAndCookieHeadersReadAsNameValuePairs) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const std::vector<std::pair<std::string, Pairs>> forms = {
+        {"a=1&b=x%20y", {{"a", "1"}, {"b", "x y"}}},
+        {"name=Z%C3%BCrich+HB", {{"name", "Zürich HB"}}},
+        {"flag&&empty=", {{"flag", ""}, {"empty", ""}}},
+        {"bad=%zz%4", {{"bad", "%zz%4"}}},
+        {"", {}},
+    };
+    for (const auto& [text, expected] : forms) EXPECT_EQ(http::formDecode(text), expected) << text;
+    const std::vector<std::pair<std::string, Pairs>> cookies = {
+        {"sessionid=abc; csrftoken=x=y", {{"sessionid", "abc"}, {"csrftoken", "x=y"}}},
+        {"=nameless; ok=1;", {{"ok", "1"}}},
+        {"", {}},
+    };
+    for (const auto& [text, expected] : cookies) EXPECT_EQ(http::cookieHeaderPairs(text), expected) << text;
+}

@@ -1,7 +1,6 @@
 #include "tests/tools/standin/StandInTestSupport.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <stdexcept>
 
 #include "platform/core/Files.h"
@@ -26,33 +25,11 @@ standin::ServerOptions withSeeds(standin::ServerOptions options) {
     return options;
 }
 
-// Seeded once per program; removed at exit.
-const std::filesystem::path& seededTemplate() {
-    static std::filesystem::path folder;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        folder = newTempDir("roamlight-standin-seed");
-        standin::ServerOptions options = withSeeds({});
-        options.dataDir = folder;
-        standin::Server server(options);
-        auto started = server.start();
-        if (!started.ok()) throw std::runtime_error("the stand-in did not start: " + started.error().message);
-        server.stop();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        });
-    });
-    return folder;
-}
-
 }  // namespace
 
 StandIn::StandIn(standin::ServerOptions options) : options_(withSeeds(std::move(options))) {
-    const auto& seeded = seededTemplate();
     outerDir_ = newTempDir("roamlight-standin");
     dataDir_ = outerDir_ / "data";
-    std::filesystem::copy(seeded, dataDir_, std::filesystem::copy_options::recursive);
     options_.dataDir = dataDir_;
     start();
 }

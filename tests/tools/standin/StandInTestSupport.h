@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in web API inside a test: a server on a free loopback port over
-// its own copy of a seeded data folder (seeded once per test program, then
-// copied, so every test starts from the same content), plus small helpers
+// a data folder of its own, seeded at start (the seed is the same every
+// time, so every test starts from the same content), plus small helpers
 // that send requests through the platform transport and wait for them on
 // the main loop.
 #include <filesystem>
@@ -23,7 +23,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 class StandIn {
 public:
-    // A fresh copy of the seeded data; `options` may add latency or failures.
+    // Freshly seeded data; `options` may add latency or failures.
     explicit StandIn(standin::ServerOptions options = {});
     ~StandIn();
     StandIn(const StandIn&) = delete;
