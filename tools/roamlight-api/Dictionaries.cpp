@@ -23,8 +23,11 @@ void putPhotoUrl(Json& out, const char* key, const Json& doc, const char* field,
 }
 
 int offsetAt(double seconds, const std::string& zone) {
-    auto tz = core::TimeZone::timeZoneWithName(zone);
-    return tz ? tz->secondsFromGMT(core::Date(seconds)) : 0;
+    // Zones are looked up by name once per thread: a trip page asks thousands of times.
+    thread_local std::map<std::string, std::optional<core::TimeZone>> zones;
+    auto found = zones.find(zone);
+    if (found == zones.end()) found = zones.emplace(zone, core::TimeZone::timeZoneWithName(zone)).first;
+    return found->second ? found->second->secondsFromGMT(core::Date(seconds)) : 0;
 }
 
 std::chrono::sys_days localDays(double seconds, const std::string& zone) {
@@ -131,7 +134,7 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
     return out;
 }
 
-double refreshMileage(Service& service, uint64_t tripId) {
+double refreshTripContent(Service& service, uint64_t tripId) {
     struct P {
         double t, lat, lng;
     };
@@ -147,6 +150,7 @@ double refreshMileage(Service& service, uint64_t tripId) {
         km += kilometresBetween(points[i - 1].lat, points[i - 1].lng, points[i].lat, points[i].lng);
     if (auto trip = service.store.item("trip", tripId)) {
         trip->doc["mileage"] = std::round(km * 10) / 10;
+        trip->doc["content"] = tripContent(service, tripId);
         service.store.update("trip", tripId, trip->doc);
     }
     return km;
@@ -255,7 +259,8 @@ Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint
     if (!place.empty()) out["place"] = place;
     if (auto poi = placeById(service, core::idValue(doc, "poi_id")))
         out["poi"] = placeDict(service, *poi, viewer, request, Detail::Brief);
-    if (auto hotel = service.store.item("hotel", core::idValue(doc, "hotel_id"))) out["hotel"] = hotelDict(service, *hotel, request);
+    if (uint64_t hotelId = core::idValue(doc, "hotel_id"))
+        if (auto hotel = service.store.item("hotel", hotelId)) out["hotel"] = hotelDict(service, *hotel, request);
     Json comments = Json::array();
     for (const auto& comment : service.store.children("comment", waypoint.id, Order::Descending, 3))
         comments.push_back(commentDict(service, comment, request));
@@ -263,10 +268,56 @@ Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint
     return out;
 }
 
-Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request) {
+Json tripContent(Service& service, uint64_t tripId) { return tripContent(service, service.store.children("waypoint", tripId)); }
+
+Json tripContent(Service& service, const std::vector<Item>& points) {
+    Json content = {{"count", points.size()}};
+    double last = 0;
+    std::string lastZone;
+    for (const auto& p : points) {
+        last = std::max(last, core::doubleValue(p.doc, "time"));
+        lastZone = text(p.doc, "timezone");
+    }
+    content["last_time"] = last;
+    content["last_zone"] = lastZone;
+    // Cover: the waypoint marked as cover, else the first photo.
+    const Item* cover = nullptr;
+    for (const auto& p : points) {
+        if (text(p.doc, "photo_key").empty()) continue;
+        if (!cover || core::boolValue(p.doc, "cover")) cover = &p;
+        if (core::boolValue(p.doc, "cover")) break;
+    }
+    if (cover) content["cover_key"] = text(cover->doc, "photo_key");
+    // Countries and cities in the order the trip reached them.
+    Json countries = Json::array(), cities = Json::array();
+    int sights = 0, restaurants = 0, malls = 0;
+    for (const auto& p : points) {
+        std::string code = text(p.doc, "country");
+        if (!code.empty() && std::find(countries.begin(), countries.end(), code) == countries.end()) countries.push_back(code);
+        std::string city = text(p.doc, "city");
+        if (!city.empty() && std::find(cities.begin(), cities.end(), city) == cities.end()) cities.push_back(city);
+        if (auto poi = placeById(service, core::idValue(p.doc, "poi_id"))) {
+            int category = static_cast<int>(core::intValue(poi->doc, "category"));
+            if (category == 5) ++restaurants;
+            else if (category == 6) ++malls;
+            else ++sights;
+        }
+    }
+    content["countries"] = countries;
+    content["cities"] = cities;
+    content["sights"] = sights;
+    content["restaurants"] = restaurants;
+    content["malls"] = malls;
+    return content;
+}
+
+Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request, const std::vector<Item>* points) {
     const Json& doc = trip.doc;
     auto target = std::to_string(trip.id);
-    auto points = service.store.children("waypoint", trip.id);
+    // Kept by the writers; worked out here for a trip stored without it.
+    const Json content = doc.contains("content") ? doc["content"]
+                         : points                ? tripContent(service, *points)
+                                                 : tripContent(service, trip.id);
     double start = core::doubleValue(doc, "time");
     std::string zone = text(doc, "first_timezone");
     Json out = {
@@ -283,7 +334,7 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
         {"liked_count", service.store.countMarksOn(kLikeTrip, target)},
         {"recommended", viewer != 0 && service.store.isMarked(kLikeTrip, viewer, target)},
         {"user", userDict(service, trip.owner, viewer, request)},
-        {"waypoints", static_cast<int>(points.size())},
+        {"waypoints", core::intValue(content, "count")},
         {"privacy", core::intValue(doc, "privacy")},
         {"wifi_sync", core::intValue(doc, "wifi_sync")},
         {"mileage", core::doubleValue(doc, "mileage")},
@@ -296,72 +347,44 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
         end = core::doubleValue(doc, "date_complete");
         out["date_complete"] = *end;
     }
-    double last = start;
-    std::string lastZone = zone;
-    for (const auto& p : points) {
-        last = std::max(last, core::doubleValue(p.doc, "time"));
-        lastZone = text(p.doc, "timezone");
-    }
+    double last = std::max(start, core::doubleValue(content, "last_time"));
+    std::string lastZone = core::stringValue(content, "last_zone", zone);
     out["day_count"] = daysBetween(start, zone, end.value_or(last), lastZone) + 1;
-
-    // Cover: the waypoint marked as cover, else the first photo.
-    const Item* cover = nullptr;
-    for (const auto& p : points) {
-        if (text(p.doc, "photo_key").empty()) continue;
-        if (!cover || core::boolValue(p.doc, "cover")) cover = &p;
-        if (core::boolValue(p.doc, "cover")) break;
-    }
-    if (cover) {
-        std::string url = Service::mediaUrl(request, text(cover->doc, "photo_key"));
+    if (std::string key = core::stringValue(content, "cover_key"); !key.empty()) {
+        std::string url = Service::mediaUrl(request, key);
         out["cover_image"] = url;
         out["cover_image_w640"] = url;
         out["cover_image_1600"] = url;
     }
-
-    // Countries and cities in the order the trip reached them.
-    Json countries = Json::array(), cities = Json::array();
-    std::vector<std::string> seenCountries, seenCities;
-    int sights = 0, restaurants = 0, malls = 0;
-    for (const auto& p : points) {
-        std::string code = text(p.doc, "country");
-        if (!code.empty() && std::find(seenCountries.begin(), seenCountries.end(), code) == seenCountries.end()) {
-            seenCountries.push_back(code);
-            auto found = service.store.withField("place", "code", code);
-            countries.push_back(found.empty() ? Json{{"type", 1}, {"id", code}}
-                                              : placeDict(service, found.front(), 0, request, Detail::Brief));
-        }
-        std::string city = text(p.doc, "city");
-        if (!city.empty() && std::find(seenCities.begin(), seenCities.end(), city) == seenCities.end()) {
-            seenCities.push_back(city);
-            cities.push_back(city);
-        }
-        if (auto poi = placeById(service, core::idValue(p.doc, "poi_id"))) {
-            int category = static_cast<int>(core::intValue(poi->doc, "category"));
-            if (category == 5) ++restaurants;
-            else if (category == 6) ++malls;
-            else ++sights;
-        }
+    Json countries = Json::array();
+    for (const auto& code : core::arrayValue(content, "countries")) {
+        auto found = service.store.withField("place", "code", code);
+        countries.push_back(found.empty() ? Json{{"type", 1}, {"id", code}}
+                                          : placeDict(service, found.front(), 0, request, Detail::Brief));
     }
     out["covered_countries"] = countries;
+    const Json& cities = core::arrayValue(content, "cities");
     out["cities"] = cities;
-    out["popular_place_str"] = core::join(std::vector<std::string>(seenCities.begin(), seenCities.begin() +
-                                                                        static_cast<long>(std::min<size_t>(3, seenCities.size()))),
-                                          " · ");
+    std::vector<std::string> firstCities;
+    for (const auto& city : cities)
+        if (firstCities.size() < 3 && city.is_string()) firstCities.push_back(city.get<std::string>());
+    out["popular_place_str"] = core::join(firstCities, " · ");
     out["poi_infos_count"] = {{"flight", service.store.countChildren("flight", trip.id)},
                               {"hotel", service.store.countChildren("hotel", trip.id)},
-                              {"sights", sights},
-                              {"restaurant", restaurants},
-                              {"mall", malls}};
+                              {"sights", core::intValue(content, "sights")},
+                              {"restaurant", core::intValue(content, "restaurants")},
+                              {"mall", core::intValue(content, "malls")}};
     return out;
 }
 
 Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request) {
-    Json out = tripDict(service, trip, viewer, request);
+    const auto points = service.store.children("waypoint", trip.id);
+    Json out = tripDict(service, trip, viewer, request, &points);
     double start = core::doubleValue(trip.doc, "time");
     std::string zone = text(trip.doc, "first_timezone");
     std::map<int, Json> days;
     const Json author = userDict(service, trip.owner, viewer, request);
-    for (const auto& p : service.store.children("waypoint", trip.id)) {
+    for (const auto& p : points) {
         double t = core::doubleValue(p.doc, "time");
         std::string pz = text(p.doc, "timezone");
         int day = std::max(0, daysBetween(start, zone, t, pz)) + 1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "tools/roamlight-api/Http.h"
@@ -35,8 +36,10 @@ int relationOf(Service& service, uint64_t viewer, uint64_t user);
 // Full adds the counts, mileage and passports (profiles, sign-in).
 enum class Detail { Brief, Full };
 Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail = Detail::Brief);
-// The trip dictionary without "days".
-Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request);
+// The trip dictionary without "days"; `points`: the trip's waypoints when
+// the caller has read them already.
+Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request,
+              const std::vector<Item>* points = nullptr);
 // The trip page: tripDict plus "days" (the photo and text waypoints by local
 // day) and "tips".
 Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request);
@@ -61,9 +64,14 @@ Json flightDict(Service& service, const Item& flight);
 Json hotelDict(Service& service, const Item& hotel, const Request& request);
 Json passportDicts(Service& service, uint64_t userId, const Request& request);
 
-// Distance along the trip's located points, kilometres, computed anew and
-// kept in the trip's document ("mileage"); writers call it after a change.
-double refreshMileage(Service& service, uint64_t tripId);
+// What a trip's lists show of its waypoints (count, cover, countries,
+// cities, kinds of places, the last moment), worked out from the waypoints.
+Json tripContent(Service& service, uint64_t tripId);
+Json tripContent(Service& service, const std::vector<Item>& points);
+// Works out the distance along the trip's located points (kilometres, the
+// answer) and its content, and keeps both in the trip's document ("mileage",
+// "content"); whatever changes a trip's waypoints or track calls it.
+double refreshTripContent(Service& service, uint64_t tripId);
 
 // The parent of the messages between two users, whichever way they go.
 inline uint64_t conversationId(uint64_t a, uint64_t b) { return (a < b ? a : b) << 32 | (a < b ? b : a); }

@@ -144,7 +144,7 @@ Answer saveWaypoint(Service& service, Request& req, Item& trip, std::optional<It
                 other.doc["cover"] = false;
                 service.store.update("waypoint", other.id, other.doc);
             }
-    double after = refreshMileage(service, trip.id);
+    double after = refreshTripContent(service, trip.id);
     if (auto fresh = service.store.item("trip", trip.id)) trip = *fresh;
     touch(service, trip);
     Json answer = {{"id", id}, {"mileage_added", std::max(0.0, std::round((after - before) * 100) / 100)}};
@@ -207,7 +207,7 @@ void addSyncRoutes(Router& router, Service& service) {
         Owned o = ownTrip(service, req, *id);
         if (o.refusal) return *o.refusal;
         o.trip->doc["date_complete"] = *time;
-        refreshMileage(service, *id);
+        refreshTripContent(service, *id);
         if (auto fresh = service.store.item("trip", *id)) o.trip = fresh;
         o.trip->doc["date_complete"] = *time;
         touch(service, *o.trip);
@@ -237,6 +237,8 @@ void addSyncRoutes(Router& router, Service& service) {
             p.doc["cover"] = cover;
             service.store.update("waypoint", p.id, p.doc);
         }
+        refreshTripContent(service, o.trip->id);
+        if (auto fresh = service.store.item("trip", o.trip->id)) o.trip = fresh;
         touch(service, *o.trip);
         return Answer::json({{"ok", true}});
     });
@@ -264,7 +266,7 @@ void addSyncRoutes(Router& router, Service& service) {
             points.push_back(tp);
         }
         service.store.addTrackPoints(o.trip->id, points);
-        refreshMileage(service, o.trip->id);
+        refreshTripContent(service, o.trip->id);
         if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh);
         return Answer::json({{"ok", true}, {"count", points.size()}});
     });
@@ -287,7 +289,7 @@ void addSyncRoutes(Router& router, Service& service) {
         auto wp = id ? service.store.item("waypoint", *id) : std::nullopt;
         if (!wp || wp->parent != o.trip->id) return Answer::error(404, kErrorWaypointGone, "The waypoint is gone");
         service.store.remove("waypoint", wp->id);
-        refreshMileage(service, o.trip->id);
+        refreshTripContent(service, o.trip->id);
         if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh);
         return Answer::json({{"ok", true}});
     });

@@ -269,7 +269,7 @@ private:
             stored->doc["last_modified"] = last + 3600;
         }
         store_.update("trip", tripId, stored->doc);
-        refreshMileage(s_, tripId);
+        refreshTripContent(s_, tripId);
 
         for (const auto& f : core::arrayValue(t, "flights"))
             store_.insert("flight", tripId, owner, start,
