@@ -12,8 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "tools/roamlight-api/Store.h"
+#include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Server.h"
+#include "tools/roamlight-api/Store.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ struct Bench {
                               {"photo_w", 800}, {"photo_h", 533}});
             }
         });
+        // As a write through the API would leave it.
+        standin::refreshTripContent(server->service(), bigTrip);
     }
 };
 

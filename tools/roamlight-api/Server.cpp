@@ -253,4 +253,6 @@ const Router& Server::router() const { return impl_->router; }
 
 Store& Server::store() { return *impl_->store; }
 
+Service& Server::service() { return *impl_->service; }
+
 }  // namespace standin

@@ -22,6 +22,7 @@ namespace standin {
 
 class Router;
 class Store;
+struct Service;
 
 struct ServerOptions {
     std::filesystem::path dataDir;   // database and media; created when missing
@@ -59,6 +60,7 @@ public:
     // The data, for tests and benchmarks that prepare content directly
     // (valid after start()).
     Store& store();
+    Service& service();
 
 private:
     struct Impl;
