@@ -16,6 +16,7 @@
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraNetHooks.h"
 #include "app/net/RLInterfaceManager.h"
+#include "app/photo/OstraImageCache.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DateFormatter.h"
@@ -164,11 +165,12 @@ void OstraModel::build() {
         });
         reachability->startNotifier();
     }
-    // 5. The store (the image loader lives with the photo subsystem). Writes
-    // of an earlier process that was killed mid-write left their temporary
-    // files behind; nobody else ever removes them.
+    // 5. The store and the image loader. Writes of an earlier process that
+    // was killed mid-write left their temporary files behind; nobody else
+    // ever removes them.
     localCache = std::make_shared<OstraLocalCache>();
     OstraLocalCache::saveAtProcessExit(localCache);
+    imageCache = std::make_shared<OstraImageCache>();
     for (const auto& folder : {core::AppHome::documents(), localCache->documentRoot(), localCache->imageRoot(),
                                core::AppHome::library(), core::AppHome::preferences()})
         core::removeLeftoverTemporaryFiles(folder);

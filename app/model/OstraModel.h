@@ -1,8 +1,8 @@
 #pragma once
 // The app-state singleton: the signed-in user, the current trip (the one the
-// user is recording) with its page model, the current-trip store, the parse
-// queue of the older request stack, a reachability monitor of the API host
-// and the Chinese-interface flag. It saves the signed-in state when the app
+// user is recording) with its page model, the current-trip store, the image
+// loader, the parse queue of the older request stack, a reachability monitor
+// of the API host and the Chinese-interface flag. It saves the signed-in state when the app
 // leaves the foreground and restores it at start and on return, runs the
 // fixed sign-in and sign-out steps, keeps the unread count in step with the
 // badges, downloads an unfinished trip of the user after sign-in, and offers
@@ -36,6 +36,7 @@
 
 class OstraCurrentTripPageModel;
 class OstraHTTPAccessor;
+class OstraImageCache;
 class OstraLocalCache;
 class OstraPassportInfo;
 class OstraPlace;
@@ -145,6 +146,8 @@ public:
     // "VMODEL.operationQueue": the older stack parses JSON on it, one at a time.
     std::shared_ptr<core::SerialQueue> operationQueue;
     std::shared_ptr<OstraLocalCache> localCache;
+    // The image loader every older screen's remote image goes through.
+    std::shared_ptr<OstraImageCache> imageCache;
     // Runs the model's own requests.
     std::shared_ptr<OstraHTTPAccessor> accessor;
     std::optional<std::string> deviceToken;

@@ -31,6 +31,7 @@ struct Overrides {
     std::optional<std::string> systemVersion;
     std::optional<std::string> machine;
     std::optional<MemoryInfo> memory;
+    std::optional<Result<VmStatistics>> vmStatistics;
     std::optional<Result<std::vector<InterfaceAddress>>> interfaces;
 };
 
@@ -76,6 +77,25 @@ MemoryInfo liveMemory() {
     unsigned long long pages = 0, resident = 0;
     if (statm >> pages >> resident) info.used = resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     return info;
+}
+
+Result<VmStatistics> liveVmStatistics() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::stringstream buffer;
+    buffer << meminfo.rdbuf();
+    const std::string text = buffer.str();
+    auto total = meminfoField(text, "MemTotal");
+    if (!total) return Error("core.device", 1, "cannot read the memory statistics (/proc/meminfo)");
+    VmStatistics s;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    s.pageSize = page > 0 ? uint64_t(page) : 4096;
+    auto pages = [&](const char* key) { return meminfoField(text, key).value_or(0) / s.pageSize; };
+    s.freeCount = pages("MemFree");
+    s.activeCount = pages("Active");
+    s.inactiveCount = pages("Inactive");
+    // What the kernel can neither page out nor drop.
+    s.wireCount = pages("Unevictable") + pages("SUnreclaim") + pages("KernelStack") + pages("PageTables");
+    return s;
 }
 
 Result<std::vector<InterfaceAddress>> liveInterfaces() {
@@ -205,6 +225,19 @@ MemoryInfo Device::memory() {
 void Device::setMemory(std::optional<MemoryInfo> memory) {
     std::lock_guard lock(gMutex);
     gOverrides.memory = memory;
+}
+
+Result<VmStatistics> Device::vmStatistics() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gOverrides.vmStatistics) return *gOverrides.vmStatistics;
+    }
+    return liveVmStatistics();
+}
+
+void Device::setVmStatistics(std::optional<Result<VmStatistics>> statistics) {
+    std::lock_guard lock(gMutex);
+    gOverrides.vmStatistics = std::move(statistics);
 }
 
 Result<std::vector<InterfaceAddress>> Device::networkInterfaces() {

@@ -29,6 +29,16 @@ struct MemoryInfo {
     uint64_t used = 0;
 };
 
+// The system's page counts, the way the phone's virtual-memory statistics
+// give them: free, active, inactive and wired (never paged out) pages.
+struct VmStatistics {
+    uint64_t pageSize = 4096;
+    uint64_t freeCount = 0;
+    uint64_t activeCount = 0;
+    uint64_t inactiveCount = 0;
+    uint64_t wireCount = 0;
+};
+
 // One address of one interface, the way the system lists them: an interface
 // appears once per address (IPv4, IPv6, link-layer), with its flags.
 struct InterfaceAddress {
@@ -74,6 +84,10 @@ public:
     // Live figures (from /proc) unless set.
     static MemoryInfo memory();
     static void setMemory(std::optional<MemoryInfo> memory);
+    // Live page counts (from /proc/meminfo) unless set; an error when they
+    // cannot be read. Tests install figures or an error.
+    static Result<VmStatistics> vmStatistics();
+    static void setVmStatistics(std::optional<Result<VmStatistics>> statistics);
 
     // The interface list (getifaddrs) unless set; an error when it cannot
     // be read. Tests install a list or an error.

@@ -32,6 +32,51 @@ Image::Image(int width, int height) {
     rgba_.assign(size_t(width) * size_t(height) * 4, 0);
 }
 
+void Image::setScale(double s) {
+    scale_ = s > 0 ? s : 1.0;
+    if (!frames_ || frames_->empty() || frames_->front().image.scale_ == scale_) return;
+    auto frames = std::make_shared<std::vector<ImageFrame>>(*frames_);
+    for (auto& f : *frames) f.image.scale_ = scale_;
+    frames_ = std::move(frames);
+}
+
+const std::vector<ImageFrame>& Image::frames() const {
+    static const std::vector<ImageFrame> none;
+    return frames_ ? *frames_ : none;
+}
+
+double Image::animationDuration() const {
+    if (!isAnimated()) return 0;
+    double total = 0;
+    for (const auto& f : *frames_) total += f.duration;
+    return total;
+}
+
+const Image& Image::frameAt(double seconds) const {
+    double total = animationDuration();
+    if (!(total > 0) || !std::isfinite(seconds)) return isAnimated() ? frames_->front().image : *this;
+    double t = std::fmod(std::max(0.0, seconds), total);
+    for (const auto& f : *frames_) {
+        if (t < f.duration) return f.image;
+        t -= f.duration;
+    }
+    return frames_->back().image;
+}
+
+Image Image::animated(std::vector<ImageFrame> frames) {
+    if (frames.empty()) return Image();
+    Image first = frames.front().image;
+    first.frames_.reset();
+    if (frames.size() == 1) return first;
+    for (auto& f : frames) {
+        f.image.frames_.reset();
+        f.image.scale_ = first.scale_;
+        if (!(f.duration > 0)) f.duration = 0.1;
+    }
+    first.frames_ = std::make_shared<const std::vector<ImageFrame>>(std::move(frames));
+    return first;
+}
+
 int Image::uprightPixelWidth() const { return swapsAxes(orientation_) ? height_ : width_; }
 int Image::uprightPixelHeight() const { return swapsAxes(orientation_) ? width_ : height_; }
 double Image::width() const { return empty() ? 0 : uprightPixelWidth() / scale_; }
@@ -310,6 +355,7 @@ Image Image::rotatedToUp() const {
     if (orientation_ == Orientation::Up) {
         Image copy = *this;
         copy.capInsets_ = CapInsets{};
+        copy.frames_.reset();
         return copy;
     }
     const int uw = uprightPixelWidth(), uh = uprightPixelHeight();
@@ -455,6 +501,7 @@ Image Image::blurred(double radius, std::optional<RGBA> tint, double saturation)
 void Image::draw(const Image& source, const PixelRect& dest, double alpha, BlendMode mode, Interpolation quality) {
     if (empty() || source.empty() || dest.width <= 0 || dest.height <= 0) return;
     if (orientation_ != Orientation::Up) *this = rotatedToUp();
+    frames_.reset();  // the pixels change: no longer the first frame
     const int x0 = std::max(0, dest.x), y0 = std::max(0, dest.y);
     const int x1 = int(std::min<long>(width_, long(dest.x) + dest.width));
     const int y1 = int(std::min<long>(height_, long(dest.y) + dest.height));

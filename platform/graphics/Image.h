@@ -9,9 +9,15 @@
 // fitting, cropping, drawing into, joining, tint, blur, PNG encoding) work on
 // the upright picture and answer an Up image; rotatedToUp() does only that.
 // Sizes given to operations are in pixels; scaled results have scale 1.
+//
+// An animated image (from a GIF) also carries its frames, each a whole
+// picture of the image's size with its own duration; the image's own pixels
+// are the first frame's, so everything that does not animate treats it as a
+// still picture. Operations answer still images.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,12 +59,12 @@ enum class Interpolation { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 
 // Normal: source over. PlusLighter: colours add up (clamped). Copy: replace.
 enum class BlendMode { Normal, PlusLighter, Copy };
 
-enum class ImageFormat { Unknown, Jpeg, Png };
+enum class ImageFormat { Unknown, Jpeg, Png, Gif };
 
 inline constexpr const char* kImageErrorDomain = "gfx.Image";
 enum ImageErrorCode {
     kImageErrorUnreadable = 1,    // the file is missing or cannot be read
-    kImageErrorUnknownFormat = 2, // neither JPEG nor PNG
+    kImageErrorUnknownFormat = 2, // neither JPEG, PNG nor GIF
     kImageErrorCorrupt = 3,       // broken or truncated data
     kImageErrorTooLarge = 4,      // more pixels than we are willing to hold
     kImageErrorEmpty = 5,         // nothing to encode
@@ -85,6 +91,8 @@ struct DecodeOptions {
     std::uint64_t maxPixels = kDefaultMaxPixels;
 };
 
+struct ImageFrame;
+
 class Image {
 public:
     Image() = default;
@@ -94,7 +102,7 @@ public:
     int pixelHeight() const { return height_; }
     bool empty() const { return width_ <= 0 || height_ <= 0; }
     double scale() const { return scale_; }
-    void setScale(double s) { scale_ = s > 0 ? s : 1.0; }
+    void setScale(double s);  // frames of an animated image alike
     Orientation orientation() const { return orientation_; }
     void setOrientation(Orientation o) { orientation_ = o; }
     const std::vector<std::uint8_t>& rgba() const { return rgba_; }
@@ -115,8 +123,11 @@ public:
     static ImageFormat sniff(const std::uint8_t* bytes, size_t size);
     // JPEG orientation comes from its EXIF block; corrupt or truncated data,
     // unknown formats and sizes over options.maxPixels give an error, never
-    // a crash. Any thread; large pictures take time: decode them off the
-    // main loop (see ImageDecoding.h).
+    // a crash. A GIF of several frames gives an animated image (frames that
+    // would take the whole animation past maxPixels are left out); a GIF cut
+    // short keeps the frames that arrived whole, and fails when none did.
+    // Any thread; large pictures take time: decode them off the main loop
+    // (see ImageDecoding.h).
     static core::Result<Image> decode(const std::uint8_t* bytes, size_t size, const DecodeOptions& options = {});
     static core::Result<Image> decode(const core::Data& data, const DecodeOptions& options = {});
     static core::Result<Image> load(const std::filesystem::path& file, const DecodeOptions& options = {});
@@ -127,6 +138,19 @@ public:
     core::Result<core::Data> jpegData(double quality) const;
     // PNG of the upright picture, with alpha.
     core::Result<core::Data> pngData() const;
+
+    // --- Animation ---------------------------------------------------------------
+    bool isAnimated() const { return frames_ && frames_->size() > 1; }
+    // The frames of an animated image (empty for a still one).
+    const std::vector<ImageFrame>& frames() const;
+    // Seconds for one pass through the frames; 0 for a still image.
+    double animationDuration() const;
+    // The frame shown `seconds` after the animation started (it loops); the
+    // image itself when it is still.
+    const Image& frameAt(double seconds) const;
+    // An image showing `frames` in turn (sizes and scales follow the first);
+    // one frame gives a still image, none an empty one.
+    static Image animated(std::vector<ImageFrame> frames);
 
     // --- Operations (new images; this one is unchanged) -----------------------
     Image rotatedToUp() const;
@@ -177,6 +201,12 @@ private:
     Orientation orientation_ = Orientation::Up;
     CapInsets capInsets_;
     std::vector<std::uint8_t> rgba_;
+    std::shared_ptr<const std::vector<ImageFrame>> frames_;
+};
+
+struct ImageFrame {
+    Image image;
+    double duration = 0.1;  // seconds
 };
 
 // Reads only the EXIF orientation of JPEG data (fast; no full metadata

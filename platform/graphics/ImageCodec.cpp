@@ -471,6 +471,8 @@ ImageFormat Image::sniff(const std::uint8_t* bytes, size_t size) {
     if (bytes && size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) return ImageFormat::Jpeg;
     static const std::uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes && size >= 8 && std::memcmp(bytes, pngSig, 8) == 0) return ImageFormat::Png;
+    if (bytes && size >= 6 && (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0))
+        return ImageFormat::Gif;
     return ImageFormat::Unknown;
 }
 
@@ -513,17 +515,34 @@ core::Result<Image> Image::decode(const std::uint8_t* bytes, size_t size, const 
         sourceHeight = job.sourceHeight;
         break;
     }
+    case ImageFormat::Gif: {
+        auto gif = detail::decodeGif(bytes, size, options.maxPixels);
+        if (!gif) return gif.error();
+        img = std::move(*gif);
+        sourceWidth = img.width_;
+        sourceHeight = img.height_;
+        break;
+    }
     case ImageFormat::Unknown:
-        return imageError(kImageErrorUnknownFormat, size == 0 ? "no image data" : "not a JPEG or PNG image");
+        return imageError(kImageErrorUnknownFormat, size == 0 ? "no image data" : "not a JPEG, PNG or GIF image");
     }
     // The exact size comes from the picture's own size, not from the
     // decoder's shrunk one, so both roads give the same result.
     if (options.maxPixelSize > 0 && std::max(sourceWidth, sourceHeight) > options.maxPixelSize) {
         double f = double(options.maxPixelSize) / std::max(sourceWidth, sourceHeight);
         int w = std::max(1, int(sourceWidth * f + 0.5)), h = std::max(1, int(sourceHeight * f + 0.5));
-        Orientation o = img.orientation_;
-        img = detail::resample(img, w, h, Interpolation::High);
-        img.orientation_ = o;
+        auto shrink = [&](const Image& source) {
+            Image out = detail::resample(source, w, h, Interpolation::High);
+            out.orientation_ = source.orientation_;
+            return out;
+        };
+        if (img.isAnimated()) {
+            std::vector<ImageFrame> frames;
+            for (const auto& f : img.frames()) frames.push_back(ImageFrame{shrink(f.image), f.duration});
+            img = Image::animated(std::move(frames));
+        } else {
+            img = shrink(img);
+        }
     }
     img.setScale(options.scale);
     return img;

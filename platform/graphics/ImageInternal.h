@@ -8,4 +8,9 @@ namespace gfx::detail {
 // is done on premultiplied values so transparent pixels do not bleed colour.
 Image resample(const Image& source, int w, int h, Interpolation quality);
 
+// GIF data: one still image, or an animated one. The logical screen must
+// hold at most `maxPixels`; frames beyond that many pixels in all are left
+// out.
+core::Result<Image> decodeGif(const std::uint8_t* bytes, size_t size, std::uint64_t maxPixels);
+
 }  // namespace gfx::detail

@@ -307,7 +307,9 @@ void Transport::begin(const std::shared_ptr<Transfer::State>& st) {
         }
     } else if (cacheable && r.urlCache) {
         auto policy = r.urlCachePolicy;
-        if (policy != UrlCachePolicy::ReloadIgnoringLocalCacheData) st->cached = r.urlCache->cachedResponseForRequest(r.url);
+        if (policy != UrlCachePolicy::ReloadIgnoringLocalCacheData &&
+            policy != UrlCachePolicy::ReloadIgnoringLocalAndRemoteCacheData)
+            st->cached = r.urlCache->cachedResponseForRequest(r.url);
         switch (policy) {
         case UrlCachePolicy::ReturnCacheDataDontLoad:
             if (st->cached) return deliverFromCache(st, false);
@@ -320,6 +322,7 @@ void Transport::begin(const std::shared_ptr<Transfer::State>& st) {
             st->revalidating = st->cached.has_value();
             break;
         case UrlCachePolicy::ReloadIgnoringLocalCacheData:
+        case UrlCachePolicy::ReloadIgnoringLocalAndRemoteCacheData:
             break;
         }
     }

@@ -24,6 +24,7 @@ enum class UrlCachePolicy : int {
     ReloadIgnoringLocalCacheData = 1,  // always the network
     ReturnCacheDataElseLoad = 2,       // any stored answer, else the network
     ReturnCacheDataDontLoad = 3,       // only a stored answer; never the network (kNotCached)
+    ReloadIgnoringLocalAndRemoteCacheData = 4,  // always the network (as 1: no cache sits between)
 };
 
 class UrlCache {

@@ -1,6 +1,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/core/Reset.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 
 namespace ui {
@@ -29,6 +30,7 @@ ImageView::~ImageView() {
 
 void ImageView::setImage(ImagePtr image) {
     image_ = std::move(image);
+    imageSetAt_ = core::RunLoop::main().now();
     setNeedsDisplay();
 }
 
@@ -92,6 +94,10 @@ Size ImageView::intrinsicContentSize() const {
 void ImageView::drawRect(gfx::Canvas& canvas, const Rect&) {
     auto img = displayedImage();
     if (!img) return;
+    if (img == image_ && img->isAnimated()) {
+        canvas.drawImage(img->frameAt(core::RunLoop::main().now() - imageSetAt_), bounds(), contentMode());
+        return;
+    }
     canvas.drawImage(*img, bounds(), contentMode());
 }
 

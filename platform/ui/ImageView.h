@@ -5,7 +5,9 @@
 //
 // The animation steps through `animationImages` on the main loop's clock,
 // `animationDuration` for one pass (default: frames x 1/30 s), as many
-// passes as `animationRepeatCount` says (0: until stopped).
+// passes as `animationRepeatCount` says (0: until stopped). An animated
+// image (a GIF) plays by itself, looping, from the moment it is set: each
+// drawing shows the frame due on the loop's clock.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,7 +28,8 @@ public:
     std::string className() const override { return "ImageView"; }
 
     ImagePtr image() const { return image_; }
-    void setImage(ImagePtr image);
+    // Subclasses may add to it (the app's photo views track whether a real image is set).
+    virtual void setImage(ImagePtr image);
     ImagePtr highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image);
     bool isHighlighted() const { return highlighted_; }
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<core::Timer> timer_;
     int frame_ = 0;
     int passes_ = 0;
+    double imageSetAt_ = 0;
 };
 
 // An image's size in points (0 x 0 for nullptr).

@@ -12,6 +12,7 @@
 
 #include "platform/core/Device.h"
 #include "platform/core/Reset.h"
+#include "platform/core/Reset.h"
 #include "tests/support/TempHome.h"
 
 using core::Device;
@@ -138,6 +139,24 @@ TEST_F(DeviceTest, MemoryFiguresAreLiveUnlessSet) {
     EXPECT_EQ(Device::memory().free, 40u << 20);
     Device::setMemory(std::nullopt);
     EXPECT_EQ(Device::memory().physical, live.physical);
+}
+
+TEST_F(DeviceTest, PageCountsAreLiveUnlessSet) {
+    auto live = Device::vmStatistics();
+    ASSERT_TRUE(live) << live.error().message;
+    EXPECT_GT(live->pageSize, 0u);
+    EXPECT_GT(live->activeCount + live->inactiveCount + live->wireCount, 0u);
+    // Together they never claim more than the machine has.
+    uint64_t pages = live->freeCount + live->activeCount + live->inactiveCount + live->wireCount;
+    EXPECT_LE(pages * live->pageSize, Device::memory().physical);
+    Device::setVmStatistics(core::Error("test", 5, "no statistics"));
+    EXPECT_FALSE(Device::vmStatistics());
+    core::VmStatistics fixed;
+    fixed.freeCount = 7;
+    Device::setVmStatistics(fixed);
+    EXPECT_EQ(Device::vmStatistics()->freeCount, 7u);
+    core::resetProcessState();
+    EXPECT_TRUE(Device::vmStatistics()) << "a reset brings the live figures back";
 }
 
 TEST_F(DeviceTest, GloballyUniqueStringsNeverRepeatAcrossThreads) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -209,4 +210,18 @@ TEST_F(RendererTest, WritesPngFilesWhole) {
     auto back = gfx::Image::load(path);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->pixelWidth(), 200);
+}
+
+TEST_F(RendererTest, AnAnimatedImagePlaysByTheLoopClock) {
+    // Two frames: green for 0.2 s, then blue for 0.3 s.
+    std::vector<gfx::ImageFrame> frames{{gfx::Image::fromColor({0, 1, 0, 1}, 4, 4), 0.2},
+                                        {gfx::Image::fromColor({0, 0, 1, 1}, 4, 4), 0.3}};
+    auto iv = ImageView::create({0, 0, 100, 100});
+    iv->setImage(std::make_shared<gfx::Image>(gfx::Image::animated(std::move(frames))));
+    root->addSubview(iv);
+    EXPECT_EQ(px(render(), 50, 50).g, 255);
+    core::RunLoop::main().advance(0.25);
+    EXPECT_EQ(px(render(), 50, 50).b, 255);
+    core::RunLoop::main().advance(0.3);
+    EXPECT_EQ(px(render(), 50, 50).g, 255) << "it loops";
 }
