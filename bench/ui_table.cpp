@@ -32,9 +32,8 @@ public:
         note->numberOfLines = 0;
         note->setFont(gfx::Font::systemFontOfSize(15));
         contentView()->addSubview(note);
-        contentView()->addConstraint(LayoutConstraint::constraintWithItem(contentView(), LayoutAttribute::Bottom,
-                                                                          LayoutRelation::Equal, note,
-                                                                          LayoutAttribute::Bottom, 1, 8));
+        contentView()->addConstraint(LayoutConstraint::constraintWithItem(
+            contentView(), LayoutAttribute::Bottom, LayoutRelation::Equal, note, LayoutAttribute::Bottom, 1, 8));
     }
     void layoutSubviews() override {
         TableViewCell::layoutSubviews();

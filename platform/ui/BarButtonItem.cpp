@@ -1,6 +1,7 @@
 #include "platform/ui/BarButtonItem.h"
 
 #include "platform/core/Reset.h"
+#include "platform/ui/SystemChrome.h"
 
 namespace ui {
 
@@ -11,6 +12,15 @@ BarButtonItem::Appearance& BarButtonItem::appearance() {
         return p;
     }();
     return *a;
+}
+
+BarButtonItem::Appearance& BarButtonItem::appearanceWhenContainedIn(const std::string& containerClassName) {
+    static auto* byContainer = [] {
+        auto* p = new std::map<std::string, Appearance>();
+        core::registerResetHook([p] { p->clear(); });
+        return p;
+    }();
+    return (*byContainer)[containerClassName];
 }
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(const std::string& title, BarButtonItemStyle style,
@@ -77,7 +87,9 @@ ImagePtr BarButtonItem::backgroundImage(unsigned state) const {
     return ai != a.end() ? ai->second : nullptr;
 }
 
-TextAttributes BarButtonItem::titleTextAttributes(unsigned state) const {
+TextAttributes BarButtonItem::titleTextAttributes(unsigned state) const { return titleTextAttributes(state, ""); }
+
+TextAttributes BarButtonItem::titleTextAttributes(unsigned state, const std::string& container) const {
     TextAttributes out;
     auto merge = [&out](const std::map<unsigned, TextAttributes>& m, unsigned s) {
         auto it = m.find(s);
@@ -91,9 +103,46 @@ TextAttributes BarButtonItem::titleTextAttributes(unsigned state) const {
     };
     merge(titleAttributes_, state);
     merge(titleAttributes_, BarItemStateNormal);
+    if (!container.empty()) {
+        auto& contained = appearanceWhenContainedIn(container).titleAttributes;
+        merge(contained, state);
+        merge(contained, BarItemStateNormal);
+    }
     merge(appearance().titleAttributes, state);
     merge(appearance().titleAttributes, BarItemStateNormal);
     return out;
+}
+
+ImagePtr BarButtonItem::backgroundImage(unsigned state, const std::string& container) const {
+    for (unsigned s : {state, unsigned(BarItemStateNormal)})
+        if (auto it = backgroundImages_.find(s); it != backgroundImages_.end() && it->second) return it->second;
+    if (!container.empty()) {
+        auto& images = appearanceWhenContainedIn(container).backgroundImages;
+        for (unsigned s : {state, unsigned(BarItemStateNormal)})
+            if (auto it = images.find(s); it != images.end() && it->second) return it->second;
+    }
+    return backgroundImage(state);
+}
+
+std::shared_ptr<View> BarButtonItem::makeView(Color foreground, const std::string& container) {
+    if (customView) return customView;
+    if (isSpace()) return nullptr;
+    TextAttributes attrs = titleTextAttributes(enabled ? BarItemStateNormal : BarItemStateDisabled, container);
+    std::optional<Color> tint = tintColor;
+    if (!tint && !container.empty()) tint = appearanceWhenContainedIn(container).tintColor;
+    Color color = attrs.textColor ? *attrs.textColor : tint.value_or(foreground);
+    auto font = attrs.font ? attrs.font
+                           : (style == BarButtonItemStyle::Done ? gfx::Font::boldSystemFontOfSize(17)
+                                                                : gfx::Font::systemFontOfSize(17));
+    std::weak_ptr<BarButtonItem> weak = shared_from_this();
+    auto button = ChromeButton::create(displayTitle(), font, color, [weak] {
+        if (auto i = weak.lock()) i->press();
+    });
+    button->image = image;
+    button->backgroundImage = backgroundImage(BarItemStateNormal, container);
+    button->enabled = enabled;
+    button->accessibilityLabel = displayTitle();
+    return button;
 }
 
 }  // namespace ui

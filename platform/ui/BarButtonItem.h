@@ -74,6 +74,17 @@ public:
         std::optional<Color> tintColor;
     };
     static Appearance& appearance();
+    // The appearance of items on bars inside containers of that class
+    // (a navigation controller's class name); it wins over appearance().
+    static Appearance& appearanceWhenContainedIn(const std::string& containerClassName);
+    // With the appearance of the container class first (empty: none).
+    TextAttributes titleTextAttributes(unsigned state, const std::string& containerClassName) const;
+    ImagePtr backgroundImage(unsigned state, const std::string& containerClassName) const;
+
+    // The view a bar shows for this item: its custom view, else a button
+    // pressing it, titled and coloured by its attributes (`foreground` when
+    // none says otherwise). nullptr for spaces.
+    std::shared_ptr<View> makeView(Color foreground, const std::string& containerClassName = "");
 
 private:
     std::map<unsigned, ImagePtr> backgroundImages_;

@@ -16,8 +16,10 @@ void CellParts::setBackground(View& cell, const std::shared_ptr<View>& view) {
     if (background == view) return;
     if (background) background->removeFromSuperview();
     background = view;
-    if (!attached) attach(cell);
-    else if (view) cell.insertSubview(view, 0);
+    if (!attached)
+        attach(cell);
+    else if (view)
+        cell.insertSubview(view, 0);
     cell.setNeedsLayout();
 }
 
@@ -25,8 +27,10 @@ void CellParts::setSelectedBackground(View& cell, const std::shared_ptr<View>& v
     if (selectedBackground == view) return;
     if (selectedBackground) selectedBackground->removeFromSuperview();
     selectedBackground = view;
-    if (!attached) attach(cell);
-    else if (view) cell.insertSubviewBelow(view, content);
+    if (!attached)
+        attach(cell);
+    else if (view)
+        cell.insertSubviewBelow(view, content);
     cell.setNeedsLayout();
 }
 

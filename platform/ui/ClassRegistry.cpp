@@ -6,13 +6,18 @@
 #include <cxxabi.h>
 
 #include "platform/core/Reset.h"
+#include "platform/ui/BlurView.h"
+#include "platform/ui/CollectionViewController.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
-#include "platform/ui/CollectionViewController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewController.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -90,6 +95,11 @@ void ClassRegistry::registerBuiltIns() {
     registerClass<CollectionReusableView, View>("CollectionReusableView");
     registerClass<CollectionViewCell, CollectionReusableView>("CollectionViewCell");
     registerClass<CollectionViewController, ViewController>("CollectionViewController");
+    registerClass<PickerView, View>("PickerView");
+    registerClass<DatePicker, View>("DatePicker");
+    registerClass<SearchBar, View>("SearchBar");
+    registerClass<Toolbar, View>("Toolbar");
+    registerClass<BlurView, View>("BlurView");
 }
 
 ClassRegistry& ClassRegistry::shared() {

@@ -67,8 +67,10 @@ void CollectionView::setBackgroundView(const std::shared_ptr<View>& view) {
 // ---- Views by reuse identifier ----
 
 void CollectionView::registerCellFactory(const std::string& id, ViewFactory factory) {
-    if (factory) cellFactories_[id] = std::move(factory);
-    else cellFactories_.erase(id);
+    if (factory)
+        cellFactories_[id] = std::move(factory);
+    else
+        cellFactories_.erase(id);
 }
 
 void CollectionView::registerClassNamed(const std::string& className, const std::string& id) {
@@ -80,8 +82,10 @@ void CollectionView::registerNib(const std::string& nibName, const std::string& 
 }
 
 void CollectionView::registerSupplementaryFactory(const std::string& kind, const std::string& id, ViewFactory factory) {
-    if (factory) supplementaryFactories_[{kind, id}] = std::move(factory);
-    else supplementaryFactories_.erase({kind, id});
+    if (factory)
+        supplementaryFactories_[{kind, id}] = std::move(factory);
+    else
+        supplementaryFactories_.erase({kind, id});
 }
 
 void CollectionView::registerNibForSupplementaryView(const std::string& nibName, const std::string& kind,
@@ -101,16 +105,19 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
     std::shared_ptr<CollectionViewCell> cell;
     if (auto f = cellFactories_.find(id); f != cellFactories_.end()) {
         cell = asCell(f->second());
-        if (!cell) report(kListErrorMissingCell, "the registration for '" + id + "' made no cell; a plain cell is used");
+        if (!cell)
+            report(kListErrorMissingCell, "the registration for '" + id + "' made no cell; a plain cell is used");
     } else {
         for (auto r = nextResponder(); r && !cell; r = r->nextResponder()) {
             auto vc = std::dynamic_pointer_cast<ViewController>(r);
             if (vc && vc->storyboard())
-                cell = std::dynamic_pointer_cast<CollectionViewCell>(vc->storyboard()->makePrototypeCell(vc->sceneIdentifier(), id));
+                cell = std::dynamic_pointer_cast<CollectionViewCell>(
+                    vc->storyboard()->makePrototypeCell(vc->sceneIdentifier(), id));
         }
         if (!cell)
-            report(kListErrorUnknownReuseIdentifier, "unable to dequeue a cell with identifier '" + id +
-                                                         "': no class, nib or prototype is registered for it; a plain cell is used");
+            report(kListErrorUnknownReuseIdentifier,
+                   "unable to dequeue a cell with identifier '" + id +
+                       "': no class, nib or prototype is registered for it; a plain cell is used");
     }
     if (!cell) cell = CollectionViewCell::create();
     if (cell->reuseIdentifier().empty()) cell->setReuseIdentifier(id);
@@ -130,8 +137,8 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
     std::shared_ptr<CollectionReusableView> v;
     if (auto f = supplementaryFactories_.find({kind, id}); f != supplementaryFactories_.end()) v = f->second();
     if (!v) {
-        report(kListErrorUnknownReuseIdentifier, "unable to dequeue a view of kind '" + kind + "' with identifier '" + id +
-                                                     "': nothing is registered for it; a plain view is used");
+        report(kListErrorUnknownReuseIdentifier, "unable to dequeue a view of kind '" + kind + "' with identifier '" +
+                                                     id + "': nothing is registered for it; a plain view is used");
         v = CollectionReusableView::create();
     }
     if (v->reuseIdentifier().empty()) v->setReuseIdentifier(id);
@@ -143,7 +150,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::sizingCellForReuseIdentifier
     auto f = cellFactories_.find(id);
     auto cell = f == cellFactories_.end() ? nullptr : asCell(f->second());
     if (!cell) {
-        report(kListErrorUnknownReuseIdentifier, "no sizing cell for identifier '" + id + "': nothing is registered for it");
+        report(kListErrorUnknownReuseIdentifier,
+               "no sizing cell for identifier '" + id + "': nothing is registered for it");
         return nullptr;
     }
     cell->setReuseIdentifier(id);
@@ -183,7 +191,8 @@ std::vector<int> CollectionView::askCounts() {
     for (int s = 0; s < n; ++s) {
         int items = ds->numberOfItemsInSection(*this, s);
         if (items < 0 || items > kListMaxRowsPerSection) {
-            report(kListErrorBadCount, "the data source answered " + std::to_string(items) + " items in section " + std::to_string(s));
+            report(kListErrorBadCount,
+                   "the data source answered " + std::to_string(items) + " items in section " + std::to_string(s));
             items = items < 0 ? 0 : kListMaxRowsPerSection;
         }
         counts[s] = items;
@@ -203,7 +212,8 @@ void CollectionView::prepareLayoutIfNeeded() {
     Size s = layout_->collectionViewContentSize();
     if (!std::isfinite(s.width) || !std::isfinite(s.height) || s.width < 0 || s.height < 0) {
         report(kListErrorBadSize, "the layout answered an unusable content size; 0 is used where it is not a size");
-        s = {std::isfinite(s.width) ? std::max(0.0, s.width) : 0, std::isfinite(s.height) ? std::max(0.0, s.height) : 0};
+        s = {std::isfinite(s.width) ? std::max(0.0, s.width) : 0,
+             std::isfinite(s.height) ? std::max(0.0, s.height) : 0};
     }
     setContentSize(s);
 }
@@ -227,48 +237,51 @@ bool CollectionView::validItem(const IndexPath& p) const {
 std::shared_ptr<CollectionReusableView> CollectionView::makeView(const ElementKey& key) {
     auto ds = dataSource();
     switch (key.category) {
-        case CollectionElementCategory::Cell: {
-            auto cell = ds ? ds->cellForItemAtIndexPath(*this, key.indexPath) : nullptr;
-            bool shownElsewhere = false;
-            for (auto& [k, s] : shown_) shownElsewhere = shownElsewhere || (cell && s.view == cell);
-            if (!cell || shownElsewhere) {
-                report(kListErrorMissingCell, std::string(cell ? "the data source gave a shown cell again" : "the data source gave no cell") +
-                                                  " for item " + std::to_string(key.indexPath.row) + " in section " +
-                                                  std::to_string(key.indexPath.section) + "; an empty cell is shown");
-                return CollectionViewCell::create();
-            }
-            cell->setSelected(selected_.count(key.indexPath) > 0);
-            cell->setHighlighted(false);
-            return cell;
+    case CollectionElementCategory::Cell: {
+        auto cell = ds ? ds->cellForItemAtIndexPath(*this, key.indexPath) : nullptr;
+        bool shownElsewhere = false;
+        for (auto& [k, s] : shown_) shownElsewhere = shownElsewhere || (cell && s.view == cell);
+        if (!cell || shownElsewhere) {
+            report(kListErrorMissingCell,
+                   std::string(cell ? "the data source gave a shown cell again" : "the data source gave no cell") +
+                       " for item " + std::to_string(key.indexPath.row) + " in section " +
+                       std::to_string(key.indexPath.section) + "; an empty cell is shown");
+            return CollectionViewCell::create();
         }
-        case CollectionElementCategory::SupplementaryView: {
-            auto v = ds ? ds->viewForSupplementaryElementOfKind(*this, key.kind, key.indexPath) : nullptr;
-            if (!v)
-                report(kListErrorMissingCell, "the data source gave no view of kind '" + key.kind + "' for section " +
-                                                  std::to_string(key.indexPath.section) + "; nothing is shown there");
+        cell->setSelected(selected_.count(key.indexPath) > 0);
+        cell->setHighlighted(false);
+        return cell;
+    }
+    case CollectionElementCategory::SupplementaryView: {
+        auto v = ds ? ds->viewForSupplementaryElementOfKind(*this, key.kind, key.indexPath) : nullptr;
+        if (!v)
+            report(kListErrorMissingCell, "the data source gave no view of kind '" + key.kind + "' for section " +
+                                              std::to_string(key.indexPath.section) + "; nothing is shown there");
+        return v;
+    }
+    case CollectionElementCategory::DecorationView: {
+        auto& pool = pool_[{key.kind, ""}];
+        if (!pool.empty()) {
+            auto v = pool.back();
+            pool.pop_back();
+            v->prepareForReuse();
             return v;
         }
-        case CollectionElementCategory::DecorationView: {
-            auto& pool = pool_[{key.kind, ""}];
-            if (!pool.empty()) {
-                auto v = pool.back();
-                pool.pop_back();
-                v->prepareForReuse();
-                return v;
-            }
-            auto v = layout_ ? layout_->makeDecorationView(key.kind) : nullptr;
-            if (!v) {
-                report(kListErrorUnknownReuseIdentifier, "no decoration view is registered for the kind '" + key.kind + "'");
-                return nullptr;
-            }
-            v->userInteractionEnabled = false;
-            return v;
+        auto v = layout_ ? layout_->makeDecorationView(key.kind) : nullptr;
+        if (!v) {
+            report(kListErrorUnknownReuseIdentifier,
+                   "no decoration view is registered for the kind '" + key.kind + "'");
+            return nullptr;
         }
+        v->userInteractionEnabled = false;
+        return v;
+    }
     }
     return nullptr;
 }
 
-void CollectionView::apply(const std::shared_ptr<CollectionReusableView>& view, const CollectionViewLayoutAttributes& a) {
+void CollectionView::apply(const std::shared_ptr<CollectionReusableView>& view,
+                           const CollectionViewLayoutAttributes& a) {
     view->setTransform(AffineTransform{});
     view->setFrame(a.frame);
     view->setTransform(a.transform);
@@ -311,7 +324,8 @@ void CollectionView::updateVisibleViews() {
     if (layout_ && vis.size.width > 0 && vis.size.height > 0) {
         for (auto& a : layout_->layoutAttributesForElementsInRect(vis)) {
             if (!a) continue;
-            if (a->representedElementCategory() == CollectionElementCategory::Cell && !validItem(a->indexPath)) continue;
+            if (a->representedElementCategory() == CollectionElementCategory::Cell && !validItem(a->indexPath))
+                continue;
             if (!a->frame.isFinite()) continue;
             wanted[{a->representedElementCategory(), a->representedElementKind(), a->indexPath}] = a;
         }
@@ -335,8 +349,10 @@ void CollectionView::updateVisibleViews() {
         auto view = makeView(key);
         if (!view) continue;
         shown_[key] = {view, a};
-        if (key.category == CollectionElementCategory::DecorationView) insertSubview(view, decorationsAt);
-        else addSubview(view);
+        if (key.category == CollectionElementCategory::DecorationView)
+            insertSubview(view, decorationsAt);
+        else
+            addSubview(view);
         apply(view, *a);
         if (key.category == CollectionElementCategory::Cell)
             if (auto d = collectionDelegate()) d->willDisplayCell(*this, asCell(view), key.indexPath);
@@ -353,7 +369,8 @@ LayoutAttributesPtr CollectionView::layoutAttributesForItemAtIndexPath(const Ind
     return layout_->layoutAttributesForItemAtIndexPath(ip);
 }
 
-LayoutAttributesPtr CollectionView::layoutAttributesForSupplementaryElementOfKind(const std::string& kind, const IndexPath& ip) {
+LayoutAttributesPtr CollectionView::layoutAttributesForSupplementaryElementOfKind(const std::string& kind,
+                                                                                  const IndexPath& ip) {
     loadIfNeeded();
     prepareLayoutIfNeeded();
     return layout_ ? layout_->layoutAttributesForSupplementaryViewOfKind(kind, ip) : nullptr;
@@ -402,13 +419,15 @@ std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
     return out;
 }
 
-std::shared_ptr<CollectionReusableView> CollectionView::visibleSupplementaryViewOfKind(const std::string& kind, const IndexPath& ip) {
+std::shared_ptr<CollectionReusableView> CollectionView::visibleSupplementaryViewOfKind(const std::string& kind,
+                                                                                       const IndexPath& ip) {
     updateVisibleViews();
     auto it = shown_.find({CollectionElementCategory::SupplementaryView, kind, ip});
     return it == shown_.end() ? nullptr : it->second.view;
 }
 
-std::shared_ptr<CollectionReusableView> CollectionView::visibleDecorationViewOfKind(const std::string& kind, const IndexPath& ip) {
+std::shared_ptr<CollectionReusableView> CollectionView::visibleDecorationViewOfKind(const std::string& kind,
+                                                                                    const IndexPath& ip) {
     updateVisibleViews();
     auto it = shown_.find({CollectionElementCategory::DecorationView, kind, ip});
     return it == shown_.end() ? nullptr : it->second.view;

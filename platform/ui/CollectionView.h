@@ -62,8 +62,10 @@ public:
     virtual ~CollectionViewDataSource() = default;
     virtual int numberOfSectionsInCollectionView(CollectionView&) { return 1; }
     virtual int numberOfItemsInSection(CollectionView& view, int section) = 0;
-    virtual std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& view, const IndexPath& indexPath) = 0;
-    virtual std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView&, const std::string& kind,
+    virtual std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& view,
+                                                                       const IndexPath& indexPath) = 0;
+    virtual std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView&,
+                                                                                      const std::string& kind,
                                                                                       const IndexPath& indexPath) {
         (void)kind, (void)indexPath;
         return nullptr;
@@ -156,7 +158,8 @@ public:
     int numberOfSections();
     int numberOfItemsInSection(int section);
     LayoutAttributesPtr layoutAttributesForItemAtIndexPath(const IndexPath& indexPath);
-    LayoutAttributesPtr layoutAttributesForSupplementaryElementOfKind(const std::string& kind, const IndexPath& indexPath);
+    LayoutAttributesPtr layoutAttributesForSupplementaryElementOfKind(const std::string& kind,
+                                                                      const IndexPath& indexPath);
     std::optional<IndexPath> indexPathForItemAtPoint(Point point);
     std::optional<IndexPath> indexPathForCell(const std::shared_ptr<CollectionViewCell>& cell);
     // nullptr for an item off screen.
@@ -165,9 +168,11 @@ public:
     std::vector<std::shared_ptr<CollectionViewCell>> visibleCells();
     std::vector<IndexPath> indexPathsForVisibleItems();
     // The supplementary view of that kind and index path on screen, else nullptr.
-    std::shared_ptr<CollectionReusableView> visibleSupplementaryViewOfKind(const std::string& kind, const IndexPath& indexPath);
+    std::shared_ptr<CollectionReusableView> visibleSupplementaryViewOfKind(const std::string& kind,
+                                                                           const IndexPath& indexPath);
     // Decoration views on screen, by kind and index path.
-    std::shared_ptr<CollectionReusableView> visibleDecorationViewOfKind(const std::string& kind, const IndexPath& indexPath);
+    std::shared_ptr<CollectionReusableView> visibleDecorationViewOfKind(const std::string& kind,
+                                                                        const IndexPath& indexPath);
 
     // ---- Selection ----
     bool allowsSelection = true;

@@ -49,7 +49,8 @@ double CollectionViewFlowLayout::usable(std::optional<double> value, double fall
     if (!reported_) {
         reported_ = true;  // once per pass: a bad delegate would flood the reports
         if (auto view = collectionView())
-            view->report(kListErrorBadSize, std::string("the flow layout delegate answered an unusable ") + what + "; 0 is used");
+            view->report(kListErrorBadSize,
+                         std::string("the flow layout delegate answered an unusable ") + what + "; 0 is used");
     }
     return 0;
 }
@@ -89,22 +90,26 @@ void CollectionViewFlowLayout::prepareLayout() {
             pos += len;
             return a;
         };
-        sec.header = supplementary(CollectionElementKindSectionHeader,
-                                   usable(d ? d->referenceSizeForHeaderInSection(*view, *this, s) : std::nullopt, headerSize_, "header size"));
+        sec.header = supplementary(
+            CollectionElementKindSectionHeader,
+            usable(d ? d->referenceSizeForHeaderInSection(*view, *this, s) : std::nullopt, headerSize_, "header size"));
         if (count > 0) {
             EdgeInsets in = sectionInset_;
             if (d)
                 if (auto answer = d->insetForSectionAtIndex(*view, *this, s)) in = *answer;
             double startInset = vertical ? in.top : in.left, endInset = vertical ? in.bottom : in.right;
             double lo = vertical ? in.left : in.top, hi = vertical ? in.right : in.bottom;
-            double lineGap = usable(d ? d->minimumLineSpacingForSectionAtIndex(*view, *this, s) : std::nullopt, lineSpacing_, "line spacing");
-            double itemGap = usable(d ? d->minimumInteritemSpacingForSectionAtIndex(*view, *this, s) : std::nullopt, interitemSpacing_, "spacing");
+            double lineGap = usable(d ? d->minimumLineSpacingForSectionAtIndex(*view, *this, s) : std::nullopt,
+                                    lineSpacing_, "line spacing");
+            double itemGap = usable(d ? d->minimumInteritemSpacingForSectionAtIndex(*view, *this, s) : std::nullopt,
+                                    interitemSpacing_, "spacing");
             double available = across - lo - hi;
             pos += startInset;
             sec.items.resize(count);
             std::vector<Size> sizes(count);
             for (int i = 0; i < count; ++i)
-                sizes[i] = usable(d ? d->sizeForItemAtIndexPath(*view, *this, {s, i}) : std::nullopt, itemSize_, "item size");
+                sizes[i] =
+                    usable(d ? d->sizeForItemAtIndexPath(*view, *this, {s, i}) : std::nullopt, itemSize_, "item size");
             auto alongOf = [&](Size z) { return vertical ? z.height : z.width; };
             auto acrossOf = [&](Size z) { return vertical ? z.width : z.height; };
             int first = 0;
@@ -114,7 +119,8 @@ void CollectionViewFlowLayout::prepareLayout() {
                 while (last + 1 < count && used + itemGap + acrossOf(sizes[last + 1]) <= available + 1e-9)
                     used += itemGap + acrossOf(sizes[++last]);
                 double depth = 0, sum = 0;
-                for (int i = first; i <= last; ++i) depth = std::max(depth, alongOf(sizes[i])), sum += acrossOf(sizes[i]);
+                for (int i = first; i <= last; ++i)
+                    depth = std::max(depth, alongOf(sizes[i])), sum += acrossOf(sizes[i]);
                 int n = last - first + 1;
                 double gap = n > 1 ? (available - sum) / (n - 1) : 0;
                 double x = n > 1 || acrossOf(sizes[first]) > available ? lo : lo + (available - sum) / 2;
@@ -131,8 +137,9 @@ void CollectionViewFlowLayout::prepareLayout() {
             }
             pos += endInset;
         }
-        sec.footer = supplementary(CollectionElementKindSectionFooter,
-                                   usable(d ? d->referenceSizeForFooterInSection(*view, *this, s) : std::nullopt, footerSize_, "footer size"));
+        sec.footer = supplementary(
+            CollectionElementKindSectionFooter,
+            usable(d ? d->referenceSizeForFooterInSection(*view, *this, s) : std::nullopt, footerSize_, "footer size"));
         sec.end = pos;
     }
     contentSize_ = vertical ? Size{across, pos} : Size{pos, across};
@@ -144,10 +151,12 @@ std::vector<LayoutAttributesPtr> CollectionViewFlowLayout::layoutAttributesForEl
     Rect rect = r.standardized();
     bool vertical = direction_ == CollectionViewScrollDirection::Vertical;
     double lo = vertical ? rect.minY() : rect.minX(), hi = vertical ? rect.maxY() : rect.maxX();
-    auto firstSection = std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) { return s.end <= lo; });
+    auto firstSection =
+        std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) { return s.end <= lo; });
     for (auto it = firstSection; it != sections_.end() && it->start < hi; ++it) {
         if (it->header && it->header->frame.intersects(rect)) out.push_back(it->header);
-        auto line = std::partition_point(it->lines.begin(), it->lines.end(), [&](const Line& l) { return l.end <= lo; });
+        auto line =
+            std::partition_point(it->lines.begin(), it->lines.end(), [&](const Line& l) { return l.end <= lo; });
         for (; line != it->lines.end() && line->start < hi; ++line)
             for (int i = line->first; i <= line->last; ++i)
                 if (it->items[i]->frame.intersects(rect)) out.push_back(it->items[i]);

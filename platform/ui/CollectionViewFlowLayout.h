@@ -35,12 +35,13 @@ public:
         (void)section;
         return std::nullopt;
     }
-    virtual std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout&, int section) {
+    virtual std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout&,
+                                                                      int section) {
         (void)section;
         return std::nullopt;
     }
     virtual std::optional<double> minimumInteritemSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout&,
-                                                                         int section) {
+                                                                           int section) {
         (void)section;
         return std::nullopt;
     }
@@ -89,7 +90,7 @@ protected:
 private:
     struct Line {
         double start = 0, end = 0;  // along the scroll direction
-        int first = 0, last = 0;    // items
+        int first = 0, last = 0;  // items
     };
     struct Section {
         double start = 0, end = 0;  // along the scroll direction, header to footer

@@ -13,8 +13,9 @@ std::shared_ptr<CollectionViewLayoutAttributes> CollectionViewLayoutAttributes::
     return a;
 }
 
-std::shared_ptr<CollectionViewLayoutAttributes> CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
-    const std::string& kind, const IndexPath& p) {
+std::shared_ptr<CollectionViewLayoutAttributes>
+CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(const std::string& kind,
+                                                                           const IndexPath& p) {
     auto a = layoutAttributesForCellWithIndexPath(p);
     a->category_ = CollectionElementCategory::SupplementaryView;
     a->kind_ = kind;
@@ -41,12 +42,15 @@ void CollectionViewLayout::invalidateLayout() {
 }
 
 void CollectionViewLayout::registerDecorationFactory(const std::string& kind, DecorationFactory factory) {
-    if (factory) decorations_[kind] = std::move(factory);
-    else decorations_.erase(kind);
+    if (factory)
+        decorations_[kind] = std::move(factory);
+    else
+        decorations_.erase(kind);
 }
 
 void CollectionViewLayout::registerClassForDecorationViewOfKind(const std::string& className, const std::string& kind) {
-    registerDecorationFactory(kind, [className] { return ClassRegistry::shared().make<CollectionReusableView>(className); });
+    registerDecorationFactory(kind,
+                              [className] { return ClassRegistry::shared().make<CollectionReusableView>(className); });
 }
 
 void CollectionViewLayout::registerNibForDecorationViewOfKind(const std::string& nibName, const std::string& kind) {

@@ -18,7 +18,9 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, s
         pending_ = {};
         applyUpdate(update);
     }
-    if (completion) View::animate(kUpdateDuration, [] {}, std::move(completion));
+    if (completion)
+        View::animate(
+            kUpdateDuration, [] {}, std::move(completion));
 }
 
 void CollectionView::queueUpdate(const std::function<void(ListUpdate&)>& add) {
@@ -48,15 +50,18 @@ void CollectionView::moveItemAtIndexPath(const IndexPath& from, const IndexPath&
 }
 
 void CollectionView::insertSections(const std::vector<int>& sections) {
-    queueUpdate([&](ListUpdate& u) { u.insertedSections.insert(u.insertedSections.end(), sections.begin(), sections.end()); });
+    queueUpdate(
+        [&](ListUpdate& u) { u.insertedSections.insert(u.insertedSections.end(), sections.begin(), sections.end()); });
 }
 
 void CollectionView::deleteSections(const std::vector<int>& sections) {
-    queueUpdate([&](ListUpdate& u) { u.deletedSections.insert(u.deletedSections.end(), sections.begin(), sections.end()); });
+    queueUpdate(
+        [&](ListUpdate& u) { u.deletedSections.insert(u.deletedSections.end(), sections.begin(), sections.end()); });
 }
 
 void CollectionView::reloadSections(const std::vector<int>& sections) {
-    queueUpdate([&](ListUpdate& u) { u.reloadedSections.insert(u.reloadedSections.end(), sections.begin(), sections.end()); });
+    queueUpdate(
+        [&](ListUpdate& u) { u.reloadedSections.insert(u.reloadedSections.end(), sections.begin(), sections.end()); });
 }
 
 void CollectionView::moveSection(int from, int to) {
@@ -87,8 +92,10 @@ void CollectionView::applyUpdate(const ListUpdate& update) {
     shown_.clear();
     for (auto& [key, s] : shown) {
         auto moved = key.category == CollectionElementCategory::Cell ? plan->newIndexPath(key.indexPath) : std::nullopt;
-        if (moved && !plan->isReloaded(key.indexPath)) kept[{key.category, key.kind, *moved}] = s;
-        else recycle(key, s.view);
+        if (moved && !plan->isReloaded(key.indexPath))
+            kept[{key.category, key.kind, *moved}] = s;
+        else
+            recycle(key, s.view);
     }
     std::set<IndexPath> selection;
     for (auto& ip : selected_)
@@ -108,8 +115,10 @@ void CollectionView::applyUpdate(const ListUpdate& update) {
 // ---- Selection ----
 
 void CollectionView::setItemSelected(const IndexPath& ip, bool selected) {
-    if (selected) selected_.insert(ip);
-    else selected_.erase(ip);
+    if (selected)
+        selected_.insert(ip);
+    else
+        selected_.erase(ip);
     if (auto it = shown_.find({CollectionElementCategory::Cell, "", ip}); it != shown_.end())
         if (auto cell = asCell(it->second.view)) cell->setSelected(selected);
 }
@@ -178,12 +187,18 @@ void CollectionView::scrollToItemAtIndexPath(const IndexPath& ip, unsigned posit
     EdgeInsets in = contentInset();
     double visibleW = b.width - in.left - in.right, visibleH = b.height - in.top - in.bottom;
     Point target = off;
-    if (position & CollectionViewScrollPositionTop) target.y = f.minY() - in.top;
-    else if (position & CollectionViewScrollPositionCenteredVertically) target.y = f.midY() - in.top - visibleH / 2;
-    else if (position & CollectionViewScrollPositionBottom) target.y = f.maxY() - b.height + in.bottom;
-    if (position & CollectionViewScrollPositionLeft) target.x = f.minX() - in.left;
-    else if (position & CollectionViewScrollPositionCenteredHorizontally) target.x = f.midX() - in.left - visibleW / 2;
-    else if (position & CollectionViewScrollPositionRight) target.x = f.maxX() - b.width + in.right;
+    if (position & CollectionViewScrollPositionTop)
+        target.y = f.minY() - in.top;
+    else if (position & CollectionViewScrollPositionCenteredVertically)
+        target.y = f.midY() - in.top - visibleH / 2;
+    else if (position & CollectionViewScrollPositionBottom)
+        target.y = f.maxY() - b.height + in.bottom;
+    if (position & CollectionViewScrollPositionLeft)
+        target.x = f.minX() - in.left;
+    else if (position & CollectionViewScrollPositionCenteredHorizontally)
+        target.x = f.midX() - in.left - visibleW / 2;
+    else if (position & CollectionViewScrollPositionRight)
+        target.x = f.maxX() - b.width + in.right;
     if (position == CollectionViewScrollPositionNone) {
         // The least movement that shows the item.
         auto axis = [](double o, double inLo, double size, double lo, double hi) {

@@ -26,20 +26,13 @@ bool isTrailingEdge(LayoutAttribute a) { return a == LayoutAttribute::Trailing |
 LayoutConstraint::LayoutConstraint(const std::shared_ptr<View>& first, LayoutAttribute firstAttribute,
                                    LayoutRelation relation, const std::shared_ptr<View>& second,
                                    LayoutAttribute secondAttribute, double multiplier, double constant)
-    : first_(first),
-      firstAttribute_(firstAttribute),
-      relation_(relation),
-      second_(second),
+    : first_(first), firstAttribute_(firstAttribute), relation_(relation), second_(second),
       secondAttribute_(second ? secondAttribute : LayoutAttribute::NotAnAttribute),
-      multiplier_(std::isfinite(multiplier) ? multiplier : 1.0),
-      constant_(finiteOr0(constant)) {}
+      multiplier_(std::isfinite(multiplier) ? multiplier : 1.0), constant_(finiteOr0(constant)) {}
 
-std::shared_ptr<LayoutConstraint> LayoutConstraint::constraintWithItem(const std::shared_ptr<View>& first,
-                                                                       LayoutAttribute firstAttribute,
-                                                                       LayoutRelation relation,
-                                                                       const std::shared_ptr<View>& second,
-                                                                       LayoutAttribute secondAttribute,
-                                                                       double multiplier, double constant) {
+std::shared_ptr<LayoutConstraint> LayoutConstraint::constraintWithItem(
+    const std::shared_ptr<View>& first, LayoutAttribute firstAttribute, LayoutRelation relation,
+    const std::shared_ptr<View>& second, LayoutAttribute secondAttribute, double multiplier, double constant) {
     return std::make_shared<LayoutConstraint>(first, firstAttribute, relation, second, secondAttribute, multiplier,
                                               constant);
 }
@@ -104,8 +97,10 @@ public:
 
     core::Result<std::vector<std::shared_ptr<LayoutConstraint>>> parse() {
         bool vertical = false;
-        if (s_.rfind("H:", 0) == 0) pos_ = 2;
-        else if (s_.rfind("V:", 0) == 0) pos_ = 2, vertical = true;
+        if (s_.rfind("H:", 0) == 0)
+            pos_ = 2;
+        else if (s_.rfind("V:", 0) == 0)
+            pos_ = 2, vertical = true;
         using A = LayoutAttribute;
         A lead = vertical ? A::Top : A::Leading, trail = vertical ? A::Bottom : A::Trailing;
         A size = vertical ? A::Height : A::Width;
@@ -141,9 +136,11 @@ public:
                 if (previousIsSuper) {
                     auto super = superview(*v);
                     if (!super) return error_;
-                    for (auto& p : standardFor(pending, true)) add(*v, lead, p.relation, super, lead, p.constant, p.priority);
+                    for (auto& p : standardFor(pending, true))
+                        add(*v, lead, p.relation, super, lead, p.constant, p.priority);
                 } else if (previous) {
-                    for (auto& p : standardFor(pending, false)) add(*v, lead, p.relation, previous, trail, p.constant, p.priority);
+                    for (auto& p : standardFor(pending, false))
+                        add(*v, lead, p.relation, previous, trail, p.constant, p.priority);
                 }
             }
             previous = *v;
@@ -158,8 +155,9 @@ private:
     bool peek(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
 
     core::Error failError(const std::string& what) {
-        return core::Error("ui.LayoutConstraint", 1,
-                           "Unable to parse constraint format: " + what + " at " + std::to_string(pos_) + " in \"" + s_ + "\"");
+        return core::Error(
+            "ui.LayoutConstraint", 1,
+            "Unable to parse constraint format: " + what + " at " + std::to_string(pos_) + " in \"" + s_ + "\"");
     }
     core::Result<std::vector<std::shared_ptr<LayoutConstraint>>> fail(const std::string& what) {
         error_ = failError(what);
@@ -227,8 +225,10 @@ private:
             auto list = predicateList();
             if (!list) return std::nullopt;
             for (auto& p : *list) {
-                if (p.view) add(v, size, p.relation, p.view, size, 0, p.priority);
-                else add(v, size, p.relation, nullptr, LayoutAttribute::NotAnAttribute, p.constant, p.priority);
+                if (p.view)
+                    add(v, size, p.relation, p.view, size, 0, p.priority);
+                else
+                    add(v, size, p.relation, nullptr, LayoutAttribute::NotAnAttribute, p.constant, p.priority);
             }
         }
         if (!peek(']')) return failOpt<std::shared_ptr<View>>("expected ']'");
@@ -241,14 +241,23 @@ private:
         std::vector<Predicate> out;
         while (true) {
             Predicate p;
-            if (s_.compare(pos_, 2, "==") == 0) pos_ += 2;
-            else if (s_.compare(pos_, 2, ">=") == 0) pos_ += 2, p.relation = LayoutRelation::GreaterThanOrEqual;
-            else if (s_.compare(pos_, 2, "<=") == 0) pos_ += 2, p.relation = LayoutRelation::LessThanOrEqual;
-            std::string name = pos_ < s_.size() && (std::isalpha(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_') ? identifier() : "";
+            if (s_.compare(pos_, 2, "==") == 0)
+                pos_ += 2;
+            else if (s_.compare(pos_, 2, ">=") == 0)
+                pos_ += 2, p.relation = LayoutRelation::GreaterThanOrEqual;
+            else if (s_.compare(pos_, 2, "<=") == 0)
+                pos_ += 2, p.relation = LayoutRelation::LessThanOrEqual;
+            std::string name =
+                pos_ < s_.size() && (std::isalpha(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')
+                    ? identifier()
+                    : "";
             if (!name.empty()) {
-                if (auto m = metrics_.find(name); m != metrics_.end()) p.constant = finiteOr0(m->second);
-                else if (auto v = views_.find(name); v != views_.end() && v->second) p.view = v->second;
-                else return failOpt<std::vector<Predicate>>("unknown metric or view '" + name + "'");
+                if (auto m = metrics_.find(name); m != metrics_.end())
+                    p.constant = finiteOr0(m->second);
+                else if (auto v = views_.find(name); v != views_.end() && v->second)
+                    p.view = v->second;
+                else
+                    return failOpt<std::vector<Predicate>>("unknown metric or view '" + name + "'");
             } else {
                 auto n = number();
                 if (!n) return std::nullopt;
@@ -359,8 +368,10 @@ Size View::systemLayoutSizeFittingSize(Size target) {
             if (c->relation() == LayoutRelation::LessThanOrEqual) continue;
             auto edge = vertical ? isBottomEdge : isTrailingEdge;
             auto a = c->firstItem(), b = c->secondItem();
-            if (a == self && b == sub && edge(c->firstAttribute()) && edge(c->secondAttribute())) gap = std::max(gap, c->constant());
-            else if (a == sub && b == self && edge(c->firstAttribute()) && edge(c->secondAttribute())) gap = std::max(gap, -c->constant());
+            if (a == self && b == sub && edge(c->firstAttribute()) && edge(c->secondAttribute()))
+                gap = std::max(gap, c->constant());
+            else if (a == sub && b == self && edge(c->firstAttribute()) && edge(c->secondAttribute()))
+                gap = std::max(gap, -c->constant());
         }
         return gap;
     };

@@ -24,7 +24,20 @@
 
 namespace ui {
 
-enum class LayoutAttribute { NotAnAttribute, Left, Right, Top, Bottom, Leading, Trailing, Width, Height, CenterX, CenterY, Baseline };
+enum class LayoutAttribute {
+    NotAnAttribute,
+    Left,
+    Right,
+    Top,
+    Bottom,
+    Leading,
+    Trailing,
+    Width,
+    Height,
+    CenterX,
+    CenterY,
+    Baseline
+};
 enum class LayoutRelation { LessThanOrEqual = -1, Equal = 0, GreaterThanOrEqual = 1 };
 
 inline constexpr double LayoutPriorityRequired = 1000;

@@ -70,30 +70,44 @@ struct ListUpdatePlanner {
         auto inOld = [&](int s) { return s >= 0 && s < nOld; };
         auto inNew = [&](int s) { return s >= 0 && s < nNew; };
         for (int s : u.deletedSections) {
-            if (!inOld(s)) return invalid("attempt to delete section " + std::to_string(s) + ", but there are only " + std::to_string(nOld) + " sections before the update");
+            if (!inOld(s))
+                return invalid("attempt to delete section " + std::to_string(s) + ", but there are only " +
+                               std::to_string(nOld) + " sections before the update");
             if (!deletedS.insert(s).second) return invalid("section " + std::to_string(s) + " is deleted twice");
         }
         for (int s : u.reloadedSections) {
-            if (!inOld(s)) return invalid("attempt to reload section " + std::to_string(s) + ", but there are only " + std::to_string(nOld) + " sections before the update");
-            if (deletedS.count(s)) return invalid("attempt to delete and reload the same section (" + std::to_string(s) + ")");
+            if (!inOld(s))
+                return invalid("attempt to reload section " + std::to_string(s) + ", but there are only " +
+                               std::to_string(nOld) + " sections before the update");
+            if (deletedS.count(s))
+                return invalid("attempt to delete and reload the same section (" + std::to_string(s) + ")");
             reloadedS.insert(s);
         }
         for (auto [from, to] : u.movedSections) {
-            if (!inOld(from) || !inNew(to)) return invalid("attempt to move section " + std::to_string(from) + " to section " + std::to_string(to) + ", which is outside the sections");
-            if (deletedS.count(from) || reloadedS.count(from)) return invalid("attempt to move section " + std::to_string(from) + ", which is being deleted or reloaded");
-            if (!movedFromS.insert(from).second || !takenS.insert(to).second) return invalid("section " + std::to_string(from) + " takes part in two moves");
+            if (!inOld(from) || !inNew(to))
+                return invalid("attempt to move section " + std::to_string(from) + " to section " + std::to_string(to) +
+                               ", which is outside the sections");
+            if (deletedS.count(from) || reloadedS.count(from))
+                return invalid("attempt to move section " + std::to_string(from) +
+                               ", which is being deleted or reloaded");
+            if (!movedFromS.insert(from).second || !takenS.insert(to).second)
+                return invalid("section " + std::to_string(from) + " takes part in two moves");
         }
         for (int s : u.insertedSections) {
-            if (!inNew(s)) return invalid("attempt to insert section " + std::to_string(s) + ", but there are only " + std::to_string(nNew) + " sections after the update");
-            if (!takenS.insert(s).second) return invalid("section " + std::to_string(s) + " is inserted twice or is a move's destination");
+            if (!inNew(s))
+                return invalid("attempt to insert section " + std::to_string(s) + ", but there are only " +
+                               std::to_string(nNew) + " sections after the update");
+            if (!takenS.insert(s).second)
+                return invalid("section " + std::to_string(s) + " is inserted twice or is a move's destination");
             insertedS.insert(s);
         }
         int expected = nOld - int(deletedS.size()) + int(insertedS.size());
         if (nNew != expected)
-            return invalid("invalid number of sections. The number of sections contained after the update (" + std::to_string(nNew) +
-                           ") must be equal to the number of sections contained before the update (" + std::to_string(nOld) +
-                           "), plus or minus the number of sections inserted or deleted (" + std::to_string(insertedS.size()) +
-                           " inserted, " + std::to_string(deletedS.size()) + " deleted)");
+            return invalid(
+                "invalid number of sections. The number of sections contained after the update (" +
+                std::to_string(nNew) + ") must be equal to the number of sections contained before the update (" +
+                std::to_string(nOld) + "), plus or minus the number of sections inserted or deleted (" +
+                std::to_string(insertedS.size()) + " inserted, " + std::to_string(deletedS.size()) + " deleted)");
         map.sectionMap_.assign(nOld, -1);
         for (auto [from, to] : u.movedSections) map.sectionMap_[from] = to;
         int next = 0;
@@ -122,29 +136,41 @@ struct ListUpdatePlanner {
         std::set<IndexPath> gone, reloaded, movedFrom, taken;
         std::vector<int> deleted(nOld), movedOut(nOld), inserted(nNew), movedIn(nNew);
         for (auto& p : u.deletedRows) {
-            if (!oldRowOk(p)) return invalid("attempt to delete " + path(p) + ", which does not exist before the update");
-            if (!plainOld(p.section)) return invalid("attempt to delete " + path(p) + ", whose section is being deleted or reloaded");
+            if (!oldRowOk(p))
+                return invalid("attempt to delete " + path(p) + ", which does not exist before the update");
+            if (!plainOld(p.section))
+                return invalid("attempt to delete " + path(p) + ", whose section is being deleted or reloaded");
             if (!gone.insert(p).second) return invalid(path(p) + " is deleted twice");
             ++deleted[p.section];
         }
         for (auto& p : u.reloadedRows) {
-            if (!oldRowOk(p)) return invalid("attempt to reload " + path(p) + ", which does not exist before the update");
+            if (!oldRowOk(p))
+                return invalid("attempt to reload " + path(p) + ", which does not exist before the update");
             if (!plainOld(p.section)) continue;  // its section is made again anyway
             if (gone.count(p)) return invalid("attempt to delete and reload the same index path (" + path(p) + ")");
             reloaded.insert(p);
         }
         for (auto& [from, to] : u.movedRows) {
-            if (!oldRowOk(from)) return invalid("attempt to move " + path(from) + ", which does not exist before the update");
-            if (!newRowOk(to)) return invalid("attempt to move " + path(from) + " to " + path(to) + ", which does not exist after the update");
+            if (!oldRowOk(from))
+                return invalid("attempt to move " + path(from) + ", which does not exist before the update");
+            if (!newRowOk(to))
+                return invalid("attempt to move " + path(from) + " to " + path(to) +
+                               ", which does not exist after the update");
             if (!plainOld(from.section) || !plainNew(to.section))
-                return invalid("attempt to move " + path(from) + " to " + path(to) + " across a section that is inserted, deleted or reloaded");
-            if (gone.count(from) || reloaded.count(from)) return invalid("attempt to move " + path(from) + ", which is being deleted or reloaded");
-            if (!movedFrom.insert(from).second || !taken.insert(to).second) return invalid(path(from) + " takes part in two moves");
+                return invalid("attempt to move " + path(from) + " to " + path(to) +
+                               " across a section that is inserted, deleted or reloaded");
+            if (gone.count(from) || reloaded.count(from))
+                return invalid("attempt to move " + path(from) + ", which is being deleted or reloaded");
+            if (!movedFrom.insert(from).second || !taken.insert(to).second)
+                return invalid(path(from) + " takes part in two moves");
             ++movedOut[from.section];
             ++movedIn[to.section];
         }
         for (auto& p : u.insertedRows) {
-            if (!newRowOk(p)) return invalid("attempt to insert " + path(p) + ", but there are only " + std::to_string(p.section >= 0 && p.section < nNew ? newCounts[p.section] : 0) + " " + rows + " in section " + std::to_string(p.section) + " after the update");
+            if (!newRowOk(p))
+                return invalid("attempt to insert " + path(p) + ", but there are only " +
+                               std::to_string(p.section >= 0 && p.section < nNew ? newCounts[p.section] : 0) + " " +
+                               rows + " in section " + std::to_string(p.section) + " after the update");
             if (!plainNew(p.section)) continue;  // an inserted or reloaded section brings its own rows
             if (!taken.insert(p).second) return invalid(path(p) + " is inserted twice or is a move's destination");
             ++inserted[p.section];
@@ -154,12 +180,14 @@ struct ListUpdatePlanner {
             int s = newToOld[t];
             int expected = oldCounts[s] - deleted[s] - movedOut[s] + inserted[t] + movedIn[t];
             if (newCounts[t] != expected)
-                return invalid("invalid number of " + rows + " in section " + std::to_string(t) + ". The number of " + rows +
-                               " contained in an existing section after the update (" + std::to_string(newCounts[t]) +
-                               ") must be equal to the number of " + rows + " contained in that section before the update (" +
-                               std::to_string(oldCounts[s]) + "), plus or minus the number of " + rows + " inserted or deleted from that section (" +
-                               std::to_string(inserted[t]) + " inserted, " + std::to_string(deleted[s]) + " deleted) and plus or minus the number of " +
-                               rows + " moved into or out of that section (" + std::to_string(movedIn[t]) + " moved in, " +
+                return invalid("invalid number of " + rows + " in section " + std::to_string(t) + ". The number of " +
+                               rows + " contained in an existing section after the update (" +
+                               std::to_string(newCounts[t]) + ") must be equal to the number of " + rows +
+                               " contained in that section before the update (" + std::to_string(oldCounts[s]) +
+                               "), plus or minus the number of " + rows + " inserted or deleted from that section (" +
+                               std::to_string(inserted[t]) + " inserted, " + std::to_string(deleted[s]) +
+                               " deleted) and plus or minus the number of " + rows +
+                               " moved into or out of that section (" + std::to_string(movedIn[t]) + " moved in, " +
                                std::to_string(movedOut[s]) + " moved out)");
         }
 

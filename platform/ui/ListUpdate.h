@@ -21,10 +21,10 @@ namespace ui {
 // Error codes of the lists (table and collection views).
 enum ListErrorCode {
     kListErrorInconsistentUpdate = 1,  // a batch the data source's counts do not match
-    kListErrorBadIndexPath = 2,        // a position outside the list
-    kListErrorBadSize = 3,             // a negative, NaN or infinite height or size
-    kListErrorMissingCell = 4,         // the data source gave no cell
-    kListErrorBadCount = 5,            // a negative or absurd section or row count
+    kListErrorBadIndexPath = 2,  // a position outside the list
+    kListErrorBadSize = 3,  // a negative, NaN or infinite height or size
+    kListErrorMissingCell = 4,  // the data source gave no cell
+    kListErrorBadCount = 5,  // a negative or absurd section or row count
     kListErrorUnknownReuseIdentifier = 6,
 };
 
@@ -58,9 +58,9 @@ public:
 
 private:
     friend struct ListUpdatePlanner;
-    std::vector<int> sectionMap_;                    // old section -> new, -1 deleted
-    std::vector<std::vector<IndexPath>> rowMap_;     // per old section: old row -> new, section -1 deleted
-    std::vector<std::vector<bool>> rowFresh_;        // per old section: reloaded rows
+    std::vector<int> sectionMap_;  // old section -> new, -1 deleted
+    std::vector<std::vector<IndexPath>> rowMap_;  // per old section: old row -> new, section -1 deleted
+    std::vector<std::vector<bool>> rowFresh_;  // per old section: reloaded rows
 };
 
 // Checks `update` against the section sizes before (`oldCounts`) and after

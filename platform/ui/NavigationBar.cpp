@@ -21,17 +21,36 @@ NavigationBar::Appearance& NavigationBar::appearance() {
     return *a;
 }
 
+NavigationBar::Appearance& NavigationBar::appearanceWhenContainedIn(const std::string& containerClassName) {
+    static auto* byContainer = [] {
+        auto* p = new std::map<std::string, Appearance>();
+        core::registerResetHook([p] { p->clear(); });
+        return p;
+    }();
+    return (*byContainer)[containerClassName];
+}
+
 NavigationBar::NavigationBar() {
     setFrame(Rect(0, 0, 320, kHeight));
-    auto& a = appearance();
+    apply(appearance());
+    autoresizingMask = ViewAutoresizingFlexibleWidth;
+}
+
+// What the appearance says; what it leaves out stays.
+void NavigationBar::apply(const Appearance& a) {
     if (a.barStyle) barStyle = *a.barStyle;
     if (a.translucent) translucent = *a.translucent;
     if (a.tintColor) tintColor = a.tintColor;
-    barTintColor = a.barTintColor;
-    backgroundImage_ = a.backgroundImage;
-    shadowImage = a.shadowImage;
+    if (a.barTintColor) barTintColor = a.barTintColor;
+    if (a.backgroundImage) backgroundImage_ = a.backgroundImage;
+    if (a.shadowImage) shadowImage = a.shadowImage;
     if (a.titleTextAttributes) titleTextAttributes = *a.titleTextAttributes;
-    autoresizingMask = ViewAutoresizingFlexibleWidth;
+}
+
+void NavigationBar::setContainerClassName(const std::string& containerClassName) {
+    container_ = containerClassName;
+    apply(appearanceWhenContainedIn(containerClassName));
+    if (!weak_from_this().expired()) rebuild();
 }
 
 void NavigationBar::setBackgroundImage(ImagePtr image) {
@@ -101,24 +120,6 @@ bool NavigationBar::pressBack() {
     return onBack ? onBack() : false;
 }
 
-std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item) {
-    if (item->customView) return item->customView;
-    TextAttributes attrs = item->titleTextAttributes(item->enabled ? BarItemStateNormal : BarItemStateDisabled);
-    Color color = attrs.textColor ? *attrs.textColor : (item->tintColor ? *item->tintColor : foreground());
-    auto font = attrs.font ? attrs.font
-                           : (item->style == BarButtonItemStyle::Done ? gfx::Font::boldSystemFontOfSize(17)
-                                                                      : gfx::Font::systemFontOfSize(17));
-    std::weak_ptr<BarButtonItem> weak = item;
-    auto button = ChromeButton::create(item->displayTitle(), font, color, [weak] {
-        if (auto i = weak.lock()) i->press();
-    });
-    button->image = item->image;
-    button->backgroundImage = item->backgroundImage(BarItemStateNormal);
-    button->enabled = item->enabled;
-    button->accessibilityLabel = item->displayTitle();
-    return button;
-}
-
 void NavigationBar::rebuild() {
     for (auto& v : shown_) v->removeFromSuperview();
     shown_.clear();
@@ -144,14 +145,14 @@ void NavigationBar::rebuild() {
         }
         if (top->leftBarButtonItems().size() && (!showBack || top->leftItemsSupplementBackButton)) {
             for (auto& item : top->leftBarButtonItems()) {
-                auto v = makeItemView(item);
+                auto v = item->makeView(foreground(), container_);
                 addSubview(v);
                 shown_.push_back(v);
                 leftViews_.push_back({item, v});
             }
         }
         for (auto& item : top->rightBarButtonItems()) {
-            auto v = makeItemView(item);
+            auto v = item->makeView(foreground(), container_);
             addSubview(v);
             shown_.push_back(v);
             rightViews_.push_back({item, v});

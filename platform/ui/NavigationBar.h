@@ -61,6 +61,13 @@ public:
         std::optional<TextAttributes> titleTextAttributes;
     };
     static Appearance& appearance();
+    // The appearance of bars inside containers of that class (a navigation
+    // controller's class name); it wins over appearance() where it says.
+    static Appearance& appearanceWhenContainedIn(const std::string& containerClassName);
+    // The class of the container the bar belongs to: its contained
+    // appearance applies now, and its bar items take theirs.
+    const std::string& containerClassName() const { return container_; }
+    void setContainerClassName(const std::string& containerClassName);
 
     // ---- What is shown ----
     // The title shown for the top item ("" when it shows a title view).
@@ -84,10 +91,11 @@ public:
     void rebuild();
 
 private:
-    std::shared_ptr<View> makeItemView(const BarButtonItemPtr& item);
+    void apply(const Appearance& a);
     Color foreground() const;
 
     std::vector<NavigationItemPtr> items_;
+    std::string container_;
     ImagePtr backgroundImage_;
     std::vector<std::shared_ptr<View>> shown_;
     std::vector<std::pair<BarButtonItemPtr, std::shared_ptr<View>>> leftViews_, rightViews_;

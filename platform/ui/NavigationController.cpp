@@ -48,6 +48,7 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
     if (!bar_) {
         if (barFactory_) bar_ = barFactory_();
         if (!bar_) bar_ = NavigationBar::create();
+        bar_->setContainerClassName(className());
         std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
         bar_->onBack = [weak] {
             auto nav = weak.lock();

@@ -97,8 +97,10 @@ void TableView::setBackgroundView(const std::shared_ptr<View>& view) {
 // ---- Cells by reuse identifier ----
 
 void TableView::registerCellFactory(const std::string& reuseIdentifier, CellFactory factory) {
-    if (factory) factories_[reuseIdentifier] = std::move(factory);
-    else factories_.erase(reuseIdentifier);
+    if (factory)
+        factories_[reuseIdentifier] = std::move(factory);
+    else
+        factories_.erase(reuseIdentifier);
 }
 
 void TableView::registerClassNamed(const std::string& className, const std::string& reuseIdentifier) {
@@ -108,7 +110,8 @@ void TableView::registerClassNamed(const std::string& className, const std::stri
 }
 
 void TableView::registerNib(const std::string& nibName, const std::string& reuseIdentifier) {
-    registerCellFactory(reuseIdentifier, [nibName](const std::string&) { return Nib::loadObject<TableViewCell>(nibName); });
+    registerCellFactory(reuseIdentifier,
+                        [nibName](const std::string&) { return Nib::loadObject<TableViewCell>(nibName); });
 }
 
 std::shared_ptr<TableViewCell> TableView::makeCell(const std::string& id) {
@@ -120,7 +123,8 @@ std::shared_ptr<TableViewCell> TableView::makeCell(const std::string& id) {
         for (auto r = nextResponder(); r && !cell; r = r->nextResponder()) {
             auto vc = std::dynamic_pointer_cast<ViewController>(r);
             if (!vc || !vc->storyboard()) continue;
-            cell = std::dynamic_pointer_cast<TableViewCell>(vc->storyboard()->makePrototypeCell(vc->sceneIdentifier(), id));
+            cell = std::dynamic_pointer_cast<TableViewCell>(
+                vc->storyboard()->makePrototypeCell(vc->sceneIdentifier(), id));
         }
     }
     if (cell && cell->reuseIdentifier().empty()) cell->setReuseIdentifier(id);
@@ -140,8 +144,9 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& id, const IndexPath&) {
     if (auto cell = dequeueReusableCellWithIdentifier(id)) return cell;
-    report(kListErrorUnknownReuseIdentifier, "unable to dequeue a cell with identifier '" + id +
-                                                 "': no class, nib or prototype is registered for it; a plain cell is used");
+    report(kListErrorUnknownReuseIdentifier,
+           "unable to dequeue a cell with identifier '" + id +
+               "': no class, nib or prototype is registered for it; a plain cell is used");
     return TableViewCell::create(TableViewCellStyle::Default, id);
 }
 
@@ -149,7 +154,8 @@ std::shared_ptr<TableViewCell> TableView::sizingCellForReuseIdentifier(const std
     if (auto it = sizingCells_.find(id); it != sizingCells_.end()) return it->second;
     auto cell = makeCell(id);
     if (!cell) {
-        report(kListErrorUnknownReuseIdentifier, "no sizing cell for identifier '" + id + "': nothing is registered for it");
+        report(kListErrorUnknownReuseIdentifier,
+               "no sizing cell for identifier '" + id + "': nothing is registered for it");
         return nullptr;
     }
     cell->table_ = weakAs<TableView>();
@@ -158,11 +164,14 @@ std::shared_ptr<TableViewCell> TableView::sizingCellForReuseIdentifier(const std
 }
 
 void TableView::registerHeaderFooterFactory(const std::string& id, HeaderFooterFactory factory) {
-    if (factory) headerFactories_[id] = std::move(factory);
-    else headerFactories_.erase(id);
+    if (factory)
+        headerFactories_[id] = std::move(factory);
+    else
+        headerFactories_.erase(id);
 }
 
-std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterViewWithIdentifier(const std::string& id) {
+std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterViewWithIdentifier(
+    const std::string& id) {
     auto& pool = headerPool_[id];
     if (!pool.empty()) {
         auto v = pool.back();
@@ -202,17 +211,18 @@ std::vector<int> TableView::askCounts() {
     if (!ds) return {};
     int n = ds->numberOfSectionsInTableView(*this);
     if (n < 0 || n > kListMaxSections) {
-        report(kListErrorBadCount, "the data source answered " + std::to_string(n) + " sections; " +
-                                       (n < 0 ? "none are shown" : "only " + std::to_string(kListMaxSections) + " are shown"));
+        report(kListErrorBadCount,
+               "the data source answered " + std::to_string(n) + " sections; " +
+                   (n < 0 ? "none are shown" : "only " + std::to_string(kListMaxSections) + " are shown"));
         n = n < 0 ? 0 : kListMaxSections;
     }
     std::vector<int> counts(n);
     for (int s = 0; s < n; ++s) {
         int rows = ds->numberOfRowsInSection(*this, s);
         if (rows < 0 || rows > kListMaxRowsPerSection) {
-            report(kListErrorBadCount, "the data source answered " + std::to_string(rows) + " rows in section " +
-                                           std::to_string(s) + "; " +
-                                           (rows < 0 ? "none are shown" : "only " + std::to_string(kListMaxRowsPerSection) + " are shown"));
+            report(kListErrorBadCount,
+                   "the data source answered " + std::to_string(rows) + " rows in section " + std::to_string(s) + "; " +
+                       (rows < 0 ? "none are shown" : "only " + std::to_string(kListMaxRowsPerSection) + " are shown"));
             rows = rows < 0 ? 0 : kListMaxRowsPerSection;
         }
         counts[s] = rows;
@@ -227,7 +237,8 @@ double TableView::safeHeight(std::optional<double> h, double fallback, const cha
         badHeightReported_ = true;  // once per load: a bad delegate would flood the list
         std::string where = row >= 0 ? "row " + std::to_string(row) + " in section " + std::to_string(section)
                                      : std::string(what) + " of section " + std::to_string(section);
-        report(kListErrorBadSize, "the delegate answered the height " + std::to_string(*h) + " for " + where + "; 0 is used");
+        report(kListErrorBadSize,
+               "the delegate answered the height " + std::to_string(*h) + " for " + where + "; 0 is used");
     }
     return 0;
 }
@@ -262,7 +273,8 @@ void TableView::rebuildGeometry(const std::vector<int>& counts) {
     removeSectionViews();
     for (auto& sec : sections_)
         for (auto* v : {&sec.headerView, &sec.footerView})
-            if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(*v); hf && !hf->reuseIdentifier().empty())
+            if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(*v);
+                hf && !hf->reuseIdentifier().empty())
                 headerPool_[hf->reuseIdentifier()].push_back(hf);
     badHeightReported_ = false;
     auto ds = dataSource();
@@ -287,8 +299,10 @@ void TableView::rebuildGeometry(const std::vector<int>& counts) {
         double footerDefault = sec.footerView || grouped ? sectionFooterHeight_ : 0;
         if (grouped && sec.headerTitle) headerDefault = std::max(headerDefault, kGroupedTitleHeaderHeight);
         if (grouped && sec.footerTitle) footerDefault = std::max(footerDefault, kGroupedTitleHeaderHeight);
-        sec.headerHeight = safeHeight(d ? d->heightForHeaderInSection(*this, s) : std::nullopt, headerDefault, "the header", s, -1);
-        sec.footerHeight = safeHeight(d ? d->heightForFooterInSection(*this, s) : std::nullopt, footerDefault, "the footer", s, -1);
+        sec.headerHeight =
+            safeHeight(d ? d->heightForHeaderInSection(*this, s) : std::nullopt, headerDefault, "the header", s, -1);
+        sec.footerHeight =
+            safeHeight(d ? d->heightForFooterInSection(*this, s) : std::nullopt, footerDefault, "the footer", s, -1);
         sec.rowTops.resize(size_t(counts[s]) + 1);
         double acc = 0;
         for (int r = 0; r < counts[s]; ++r) {
@@ -304,8 +318,9 @@ void TableView::rebuildGeometry(const std::vector<int>& counts) {
 }
 
 double TableView::contentHeight() const {
-    double y = sections_.empty() ? (tableHeaderView_ ? std::max(0.0, tableHeaderView_->frame().sanitized().height()) : 0)
-                                 : sections_.back().bottom();
+    double y = sections_.empty()
+                   ? (tableHeaderView_ ? std::max(0.0, tableHeaderView_->frame().sanitized().height()) : 0)
+                   : sections_.back().bottom();
     if (tableFooterView_) y += std::max(0.0, tableFooterView_->frame().sanitized().height());
     return y;
 }
@@ -332,7 +347,8 @@ void TableView::clampOffset() {
 // ---- Cells on screen ----
 
 std::pair<int, int> TableView::sectionsBetween(double y0, double y1) const {
-    auto first = std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) { return s.bottom() <= y0; });
+    auto first =
+        std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) { return s.bottom() <= y0; });
     auto last = std::partition_point(first, sections_.end(), [&](const Section& s) { return s.top < y1; });
     return {int(first - sections_.begin()), int(last - sections_.begin())};
 }
@@ -362,8 +378,8 @@ std::shared_ptr<TableViewCell> TableView::cellFromDataSource(const IndexPath& ip
     auto ds = dataSource();
     auto cell = ds ? ds->cellForRowAtIndexPath(*this, ip) : nullptr;
     if (!cell) {
-        report(kListErrorMissingCell, "the data source gave no cell for row " + std::to_string(ip.row) + " in section " +
-                                          std::to_string(ip.section) + "; an empty cell is shown");
+        report(kListErrorMissingCell, "the data source gave no cell for row " + std::to_string(ip.row) +
+                                          " in section " + std::to_string(ip.section) + "; an empty cell is shown");
         return TableViewCell::create();
     }
     for (auto& [other, shown] : visible_)
@@ -384,8 +400,9 @@ void TableView::configureCell(const std::shared_ptr<TableViewCell>& cell, const 
         auto d = tableDelegate();
         auto ds = dataSource();
         bool editable = ds && ds->canEditRowAtIndexPath(*this, ip);
-        cell->editingStyle = editable ? (d ? d->editingStyleForRowAtIndexPath(*this, ip) : TableViewCellEditingStyle::Delete)
-                                      : TableViewCellEditingStyle::None;
+        cell->editingStyle = editable
+                                 ? (d ? d->editingStyleForRowAtIndexPath(*this, ip) : TableViewCellEditingStyle::Delete)
+                                 : TableViewCellEditingStyle::None;
         cell->shouldIndentWhileEditing = d ? d->shouldIndentWhileEditingRowAtIndexPath(*this, ip) : true;
     }
     cell->setEditing(editing_);
@@ -413,7 +430,8 @@ void TableView::updateVisibleCells() {
     auto self = sharedAs<TableView>();  // a delegate may let go of us
     updatingCells_ = true;
     Rect vis = bounds();
-    auto wantedList = vis.size.height > 0 && vis.size.width > 0 ? indexPathsForRowsInRect(vis) : std::vector<IndexPath>{};
+    auto wantedList =
+        vis.size.height > 0 && vis.size.width > 0 ? indexPathsForRowsInRect(vis) : std::vector<IndexPath>{};
     std::set<IndexPath> wanted(wantedList.begin(), wantedList.end());
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (wanted.count(it->first)) {
@@ -530,7 +548,8 @@ int TableView::numberOfRowsInSection(int section) {
 }
 
 bool TableView::validRow(const IndexPath& ip) const {
-    return ip.section >= 0 && ip.section < int(sections_.size()) && ip.row >= 0 && ip.row < sections_[ip.section].rows();
+    return ip.section >= 0 && ip.section < int(sections_.size()) && ip.row >= 0 &&
+           ip.row < sections_[ip.section].rows();
 }
 
 Rect TableView::rectForSection(int section) {

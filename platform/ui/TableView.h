@@ -64,8 +64,14 @@ public:
     virtual int numberOfRowsInSection(TableView& table, int section) = 0;
     virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& indexPath) = 0;
     // nullopt: no title.
-    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int section) { (void)section; return std::nullopt; }
-    virtual std::optional<std::string> titleForFooterInSection(TableView&, int section) { (void)section; return std::nullopt; }
+    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int section) {
+        (void)section;
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> titleForFooterInSection(TableView&, int section) {
+        (void)section;
+        return std::nullopt;
+    }
     virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
     virtual bool canMoveRowAtIndexPath(TableView&, const IndexPath&) { return false; }
     // Swipe-to-delete exists only for a data source that answers true here.
@@ -80,10 +86,22 @@ public:
 class TableViewDelegate : public ScrollViewDelegate {
 public:
     virtual std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
-    virtual std::optional<double> heightForHeaderInSection(TableView&, int section) { (void)section; return std::nullopt; }
-    virtual std::optional<double> heightForFooterInSection(TableView&, int section) { (void)section; return std::nullopt; }
-    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int section) { (void)section; return nullptr; }
-    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int section) { (void)section; return nullptr; }
+    virtual std::optional<double> heightForHeaderInSection(TableView&, int section) {
+        (void)section;
+        return std::nullopt;
+    }
+    virtual std::optional<double> heightForFooterInSection(TableView&, int section) {
+        (void)section;
+        return std::nullopt;
+    }
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int section) {
+        (void)section;
+        return nullptr;
+    }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int section) {
+        (void)section;
+        return nullptr;
+    }
     virtual void willDisplayCell(TableView&, const std::shared_ptr<TableViewCell>&, const IndexPath&) {}
     virtual void didEndDisplayingCell(TableView&, const std::shared_ptr<TableViewCell>&, const IndexPath&) {}
     virtual bool shouldHighlightRowAtIndexPath(TableView&, const IndexPath&) { return true; }
@@ -100,7 +118,8 @@ public:
         return std::nullopt;
     }
     virtual bool shouldIndentWhileEditingRowAtIndexPath(TableView&, const IndexPath&) { return true; }
-    virtual IndexPath targetIndexPathForMoveFromRowAtIndexPath(TableView&, const IndexPath& from, const IndexPath& proposed) {
+    virtual IndexPath targetIndexPathForMoveFromRowAtIndexPath(TableView&, const IndexPath& from,
+                                                               const IndexPath& proposed) {
         (void)from;
         return proposed;
     }
@@ -180,17 +199,23 @@ public:
 
     // ---- Loading and batch updates ----
     void reloadData();
-    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation = TableViewRowAnimation::None);
-    void reloadSections(const std::vector<int>& sections, TableViewRowAnimation animation = TableViewRowAnimation::None);
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                TableViewRowAnimation animation = TableViewRowAnimation::None);
+    void reloadSections(const std::vector<int>& sections,
+                        TableViewRowAnimation animation = TableViewRowAnimation::None);
     // Updates between begin and end (nested pairs count) are checked and
     // applied together at the outermost end.
     void beginUpdates();
     void endUpdates();
-    void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation = TableViewRowAnimation::None);
-    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation = TableViewRowAnimation::None);
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                TableViewRowAnimation animation = TableViewRowAnimation::None);
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                TableViewRowAnimation animation = TableViewRowAnimation::None);
     void moveRowAtIndexPath(const IndexPath& from, const IndexPath& to);
-    void insertSections(const std::vector<int>& sections, TableViewRowAnimation animation = TableViewRowAnimation::None);
-    void deleteSections(const std::vector<int>& sections, TableViewRowAnimation animation = TableViewRowAnimation::None);
+    void insertSections(const std::vector<int>& sections,
+                        TableViewRowAnimation animation = TableViewRowAnimation::None);
+    void deleteSections(const std::vector<int>& sections,
+                        TableViewRowAnimation animation = TableViewRowAnimation::None);
     void moveSection(int from, int to);
 
     // ---- Geometry (content coordinates) ----

@@ -26,11 +26,16 @@ public:
     std::string className() const override { return "TableViewCellAccessory"; }
     static Size sizeFor(TableViewCellAccessoryType type) {
         switch (type) {
-            case TableViewCellAccessoryType::DisclosureIndicator: return {8, 13};
-            case TableViewCellAccessoryType::Checkmark: return {14, 11};
-            case TableViewCellAccessoryType::DetailButton: return {22, 22};
-            case TableViewCellAccessoryType::DetailDisclosureButton: return {22 + kTableGap + 8, 22};
-            case TableViewCellAccessoryType::None: break;
+        case TableViewCellAccessoryType::DisclosureIndicator:
+            return {8, 13};
+        case TableViewCellAccessoryType::Checkmark:
+            return {14, 11};
+        case TableViewCellAccessoryType::DetailButton:
+            return {22, 22};
+        case TableViewCellAccessoryType::DetailDisclosureButton:
+            return {22 + kTableGap + 8, 22};
+        case TableViewCellAccessoryType::None:
+            break;
         }
         return {0, 0};
     }
@@ -53,21 +58,26 @@ public:
             c.setLineWidth(2);
         };
         switch (type_) {
-            case TableViewCellAccessoryType::DisclosureIndicator: chevron(0); break;
-            case TableViewCellAccessoryType::Checkmark: {
-                gfx::Path p;
-                p.moveTo({1, b.midY()});
-                p.lineTo({5, b.midY() + 4});
-                p.lineTo({13, b.midY() - 4.5});
-                c.strokePath(p, kSystemBlue);
-                break;
-            }
-            case TableViewCellAccessoryType::DetailButton: detail(); break;
-            case TableViewCellAccessoryType::DetailDisclosureButton:
-                detail();
-                chevron(22 + kTableGap);
-                break;
-            case TableViewCellAccessoryType::None: break;
+        case TableViewCellAccessoryType::DisclosureIndicator:
+            chevron(0);
+            break;
+        case TableViewCellAccessoryType::Checkmark: {
+            gfx::Path p;
+            p.moveTo({1, b.midY()});
+            p.lineTo({5, b.midY() + 4});
+            p.lineTo({13, b.midY() - 4.5});
+            c.strokePath(p, kSystemBlue);
+            break;
+        }
+        case TableViewCellAccessoryType::DetailButton:
+            detail();
+            break;
+        case TableViewCellAccessoryType::DetailDisclosureButton:
+            detail();
+            chevron(22 + kTableGap);
+            break;
+        case TableViewCellAccessoryType::None:
+            break;
         }
     }
 
@@ -76,9 +86,7 @@ private:
     TableViewCellAccessoryType type_;
 };
 
-double lineHeightOf(const std::shared_ptr<Label>& label) {
-    return std::ceil(label->font()->lineHeight());
-}
+double lineHeightOf(const std::shared_ptr<Label>& label) { return std::ceil(label->font()->lineHeight()); }
 
 double hairline() {
     double scale = Screen::mainScreen().scale();
@@ -129,13 +137,17 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel() {
     if (!detailTextLabel_) {
         detailTextLabel_ = Label::create();
         switch (style_) {
-            case TableViewCellStyle::Value1:
-                detailTextLabel_->setFont(gfx::Font::systemFontOfSize(17));
-                detailTextLabel_->textColor = kDetailGrey;
-                detailTextLabel_->textAlignment = gfx::TextAlignment::Right;
-                break;
-            case TableViewCellStyle::Value2: detailTextLabel_->setFont(gfx::Font::systemFontOfSize(15)); break;
-            default: detailTextLabel_->setFont(gfx::Font::systemFontOfSize(12)); break;
+        case TableViewCellStyle::Value1:
+            detailTextLabel_->setFont(gfx::Font::systemFontOfSize(17));
+            detailTextLabel_->textColor = kDetailGrey;
+            detailTextLabel_->textAlignment = gfx::TextAlignment::Right;
+            break;
+        case TableViewCellStyle::Value2:
+            detailTextLabel_->setFont(gfx::Font::systemFontOfSize(15));
+            break;
+        default:
+            detailTextLabel_->setFont(gfx::Font::systemFontOfSize(12));
+            break;
         }
         parts_.content->addSubview(detailTextLabel_);
         setNeedsLayout();
@@ -180,8 +192,10 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
     standardAccessory_ = nullptr;
     if (type != TableViewCellAccessoryType::None && !accessoryView_) {
         standardAccessory_ = std::make_shared<AccessoryMark>(type);
-        if (parts_.attached) addSubview(standardAccessory_);
-        else attachParts();
+        if (parts_.attached)
+            addSubview(standardAccessory_);
+        else
+            attachParts();
     }
     setNeedsLayout();
 }
@@ -193,8 +207,10 @@ void TableViewCell::setAccessoryView(const std::shared_ptr<View>& view) {
     if (view) {
         if (standardAccessory_) standardAccessory_->removeFromSuperview();
         standardAccessory_ = nullptr;
-        if (parts_.attached) addSubview(view);
-        else attachParts();
+        if (parts_.attached)
+            addSubview(view);
+        else
+            attachParts();
     } else {
         auto type = accessoryType_;
         accessoryType_ = TableViewCellAccessoryType::None;
@@ -304,31 +320,31 @@ void TableViewCell::layoutLabels(const Rect& c) {
     auto text = textLabel_;
     auto detail = detailTextLabel_;
     switch (style_) {
-        case TableViewCellStyle::Default:
-            if (text) text->setFrame({x, 0, width, c.height()});
-            break;
-        case TableViewCellStyle::Subtitle: {
-            bool hasDetail = detail && !detail->text().empty();
-            double th = text ? lineHeightOf(text) : 0, dh = hasDetail ? lineHeightOf(detail) : 0;
-            double top = std::round((c.height() - th - dh) / 2);
-            if (text) text->setFrame({x, top, width, th});
-            if (detail) detail->setFrame({x, top + th, width, dh});
-            break;
-        }
-        case TableViewCellStyle::Value1: {
-            double dw = detail ? std::min(width, std::ceil(detail->sizeThatFits({width, c.height()}).width)) : 0;
-            double dx = x + width - dw;
-            if (detail) detail->setFrame({dx, 0, dw, c.height()});
-            double tw = text ? std::ceil(text->sizeThatFits({width, c.height()}).width) : 0;
-            if (text) text->setFrame({x, 0, std::max(0.0, std::min(tw, dx - x - (dw > 0 ? 8 : 0))), c.height()});
-            break;
-        }
-        case TableViewCellStyle::Value2: {
-            if (text) text->setFrame({kMargin, 0, kValue2TextWidth, c.height()});
-            double dx = kMargin + kValue2TextWidth + 6;
-            if (detail) detail->setFrame({dx, 0, std::max(0.0, c.width() - dx - kMargin), c.height()});
-            break;
-        }
+    case TableViewCellStyle::Default:
+        if (text) text->setFrame({x, 0, width, c.height()});
+        break;
+    case TableViewCellStyle::Subtitle: {
+        bool hasDetail = detail && !detail->text().empty();
+        double th = text ? lineHeightOf(text) : 0, dh = hasDetail ? lineHeightOf(detail) : 0;
+        double top = std::round((c.height() - th - dh) / 2);
+        if (text) text->setFrame({x, top, width, th});
+        if (detail) detail->setFrame({x, top + th, width, dh});
+        break;
+    }
+    case TableViewCellStyle::Value1: {
+        double dw = detail ? std::min(width, std::ceil(detail->sizeThatFits({width, c.height()}).width)) : 0;
+        double dx = x + width - dw;
+        if (detail) detail->setFrame({dx, 0, dw, c.height()});
+        double tw = text ? std::ceil(text->sizeThatFits({width, c.height()}).width) : 0;
+        if (text) text->setFrame({x, 0, std::max(0.0, std::min(tw, dx - x - (dw > 0 ? 8 : 0))), c.height()});
+        break;
+    }
+    case TableViewCellStyle::Value2: {
+        if (text) text->setFrame({kMargin, 0, kValue2TextWidth, c.height()});
+        double dx = kMargin + kValue2TextWidth + 6;
+        if (detail) detail->setFrame({dx, 0, std::max(0.0, c.width() - dx - kMargin), c.height()});
+        break;
+    }
     }
 }
 
@@ -356,7 +372,8 @@ void TableViewHeaderFooterView::layoutSubviews() {
     parts_.attach(*this);
     Rect b = bounds();
     parts_.content->setFrame(b);
-    textLabel_->setFrame({TableViewCell::kMargin, 0, std::max(0.0, b.width() - 2 * TableViewCell::kMargin), b.height()});
+    textLabel_->setFrame(
+        {TableViewCell::kMargin, 0, std::max(0.0, b.width() - 2 * TableViewCell::kMargin), b.height()});
 }
 
 }  // namespace ui

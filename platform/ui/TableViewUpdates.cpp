@@ -51,15 +51,18 @@ void TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
 }
 
 void TableView::insertSections(const std::vector<int>& sections, TableViewRowAnimation) {
-    queueUpdate([&](ListUpdate& u) { u.insertedSections.insert(u.insertedSections.end(), sections.begin(), sections.end()); });
+    queueUpdate(
+        [&](ListUpdate& u) { u.insertedSections.insert(u.insertedSections.end(), sections.begin(), sections.end()); });
 }
 
 void TableView::deleteSections(const std::vector<int>& sections, TableViewRowAnimation) {
-    queueUpdate([&](ListUpdate& u) { u.deletedSections.insert(u.deletedSections.end(), sections.begin(), sections.end()); });
+    queueUpdate(
+        [&](ListUpdate& u) { u.deletedSections.insert(u.deletedSections.end(), sections.begin(), sections.end()); });
 }
 
 void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAnimation) {
-    queueUpdate([&](ListUpdate& u) { u.reloadedSections.insert(u.reloadedSections.end(), sections.begin(), sections.end()); });
+    queueUpdate(
+        [&](ListUpdate& u) { u.reloadedSections.insert(u.reloadedSections.end(), sections.begin(), sections.end()); });
 }
 
 void TableView::moveSection(int from, int to) {
@@ -93,8 +96,10 @@ void TableView::applyUpdate(const ListUpdate& update) {
     visible_.clear();
     for (auto& [ip, cell] : shown) {
         auto moved = plan->newIndexPath(ip);
-        if (moved && !plan->isReloaded(ip)) kept[*moved] = cell;
-        else recycle(ip, cell);
+        if (moved && !plan->isReloaded(ip))
+            kept[*moved] = cell;
+        else
+            recycle(ip, cell);
     }
     std::set<IndexPath> selection;
     for (auto& ip : selected_)
@@ -116,8 +121,10 @@ bool TableView::multipleSelection() const {
 }
 
 void TableView::setCellSelected(const IndexPath& ip, bool selected) {
-    if (selected) selected_.insert(ip);
-    else selected_.erase(ip);
+    if (selected)
+        selected_.insert(ip);
+    else
+        selected_.erase(ip);
     if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(selected);
 }
 
@@ -193,18 +200,29 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosit
     double visibleH = viewH - in.top - in.bottom;
     double visibleTop = off.y + in.top;
     // A floating header covers the top of its section's rows.
-    double cover = style_ == TableViewStyle::Plain && sections_[ip.section].headerView ? sections_[ip.section].headerHeight : 0;
+    double cover =
+        style_ == TableViewStyle::Plain && sections_[ip.section].headerView ? sections_[ip.section].headerHeight : 0;
     if (position == TableViewScrollPosition::None) {
-        if (r.minY() < visibleTop + cover) position = TableViewScrollPosition::Top;
-        else if (r.maxY() > visibleTop + visibleH) position = TableViewScrollPosition::Bottom;
-        else return;
+        if (r.minY() < visibleTop + cover)
+            position = TableViewScrollPosition::Top;
+        else if (r.maxY() > visibleTop + visibleH)
+            position = TableViewScrollPosition::Bottom;
+        else
+            return;
     }
     double y = off.y;
     switch (position) {
-        case TableViewScrollPosition::Top: y = r.minY() - in.top - cover; break;
-        case TableViewScrollPosition::Middle: y = r.midY() - in.top - visibleH / 2; break;
-        case TableViewScrollPosition::Bottom: y = r.maxY() - viewH + in.bottom; break;
-        case TableViewScrollPosition::None: break;
+    case TableViewScrollPosition::Top:
+        y = r.minY() - in.top - cover;
+        break;
+    case TableViewScrollPosition::Middle:
+        y = r.midY() - in.top - visibleH / 2;
+        break;
+    case TableViewScrollPosition::Bottom:
+        y = r.maxY() - viewH + in.bottom;
+        break;
+    case TableViewScrollPosition::None:
+        break;
     }
     Point lo = minimumContentOffset(), hi = maximumContentOffset();
     y = std::clamp(y, lo.y, hi.y);
@@ -227,7 +245,8 @@ void TableView::setEditing(bool editing, bool) {
 bool TableView::swipeToDeleteRow(const IndexPath& ip) {
     loadIfNeeded();
     auto ds = dataSource();
-    if (!ds || !validRow(ip) || !ds->respondsToCommitEditingStyle() || !ds->canEditRowAtIndexPath(*this, ip)) return false;
+    if (!ds || !validRow(ip) || !ds->respondsToCommitEditingStyle() || !ds->canEditRowAtIndexPath(*this, ip))
+        return false;
     auto d = tableDelegate();
     auto style = d ? d->editingStyleForRowAtIndexPath(*this, ip) : TableViewCellEditingStyle::Delete;
     if (style != TableViewCellEditingStyle::Delete) return false;

@@ -26,10 +26,13 @@ std::ostream& operator<<(std::ostream& o, const Element& e) { return o << e.what
 Element describe(const CollectionViewLayoutAttributes& a) {
     std::string ip = std::to_string(a.indexPath.section) + "." + std::to_string(a.indexPath.item());
     switch (a.representedElementCategory()) {
-        case CollectionElementCategory::Cell: return {"item " + ip, a.frame};
-        case CollectionElementCategory::SupplementaryView:
-            return {(a.representedElementKind() == CollectionElementKindSectionHeader ? "header " : "footer ") + ip, a.frame};
-        case CollectionElementCategory::DecorationView: return {a.representedElementKind() + " " + ip, a.frame};
+    case CollectionElementCategory::Cell:
+        return {"item " + ip, a.frame};
+    case CollectionElementCategory::SupplementaryView:
+        return {(a.representedElementKind() == CollectionElementKindSectionHeader ? "header " : "footer ") + ip,
+                a.frame};
+    case CollectionElementCategory::DecorationView:
+        return {a.representedElementKind() + " " + ip, a.frame};
     }
     return {};
 }
@@ -68,10 +71,10 @@ TEST_F(FlowLayoutTest, ThreeColumnsWithInsetsAndAHeader) {
     view->layoutIfNeeded();
     // Spare room in a full line (30 - 20) is spread: 15 between items; a lone item is centred.
     std::vector<Element> expected = {
-        {"header 0.0", {0, 0, 320, 40}},
-        {"item 0.0", {10, 65, 90, 90}},    {"item 0.1", {115, 50, 90, 120}}, {"item 0.2", {220, 65, 90, 90}},
-        {"item 0.3", {10, 180, 90, 90}},   {"item 0.4", {115, 180, 90, 90}}, {"item 0.5", {220, 180, 90, 90}},
-        {"item 0.6", {115, 280, 90, 90}},
+        {"header 0.0", {0, 0, 320, 40}},   {"item 0.0", {10, 65, 90, 90}},
+        {"item 0.1", {115, 50, 90, 120}},  {"item 0.2", {220, 65, 90, 90}},
+        {"item 0.3", {10, 180, 90, 90}},   {"item 0.4", {115, 180, 90, 90}},
+        {"item 0.5", {220, 180, 90, 90}},  {"item 0.6", {115, 280, 90, 90}},
         {"header 1.0", {0, 380, 320, 40}},  // an empty section takes no insets
     };
     EXPECT_EQ(inRect(*layout, {0, 0, 320, 1000}), expected);
@@ -81,11 +84,11 @@ TEST_F(FlowLayoutTest, ThreeColumnsWithInsetsAndAHeader) {
         Rect rect;
         std::vector<std::string> hits;
     } queries[] = {
-        {{0, 170, 320, 10}, {}},                                  // between the lines
+        {{0, 170, 320, 10}, {}},  // between the lines
         {{0, 169, 320, 12}, {"item 0.1", "item 0.3", "item 0.4", "item 0.5"}},
         {{0, 0, 100, 66}, {"header 0.0", "item 0.0"}},
-        {{105, 0, 5, 400}, {"header 0.0", "header 1.0"}},         // the gap between two columns
-        {{300, 270, 20, 10}, {}},                                 // beside the lone item
+        {{105, 0, 5, 400}, {"header 0.0", "header 1.0"}},  // the gap between two columns
+        {{300, 270, 20, 10}, {}},  // beside the lone item
         {{0, 420, 320, 100}, {}},
     };
     for (auto& q : queries) {
@@ -248,6 +251,7 @@ TEST(CollectionSelfSizing, OneSizingCellMeasuresEveryItem) {
     view->setDelegate(notes);
     view->layoutIfNeeded();
     double heights[] = {12 + 4, 24 + 4, 36 + 4};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(view->layoutAttributesForItemAtIndexPath({0, i})->frame.height(), heights[i]) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(view->layoutAttributesForItemAtIndexPath({0, i})->frame.height(), heights[i]) << i;
     EXPECT_EQ(NoteItemCell::made, 1 + 3);
 }

@@ -40,26 +40,33 @@ public:
         ++countAsks;
         return s < int(data.size()) ? int(data[s].size()) : 0;
     }
-    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& v, const ui::IndexPath& p) override {
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& v,
+                                                                   const ui::IndexPath& p) override {
         ++cellAsks;
         auto cell = std::dynamic_pointer_cast<TextCell>(v.dequeueReusableCellWithReuseIdentifier("item", p));
         if (!cell) return nullptr;
         cell->label->setText(data[p.section][p.row]);
         return cell;
     }
-    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& v, const std::string& kind,
+    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& v,
+                                                                                  const std::string& kind,
                                                                                   const ui::IndexPath& p) override {
         return headers ? v.dequeueReusableSupplementaryViewOfKind(kind, "header", p) : nullptr;
     }
-    std::optional<ui::Size> sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewLayout&, const ui::IndexPath& p) override {
+    std::optional<ui::Size> sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                   const ui::IndexPath& p) override {
         return size ? size(p) : std::nullopt;
     }
     bool shouldSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& p) override {
         calls.push_back("should-select " + at(p));
         return !(refuse && *refuse == p);
     }
-    void didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& p) override { calls.push_back("select " + at(p)); }
-    void didDeselectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& p) override { calls.push_back("deselect " + at(p)); }
+    void didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& p) override {
+        calls.push_back("select " + at(p));
+    }
+    void didDeselectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& p) override {
+        calls.push_back("deselect " + at(p));
+    }
 };
 
 // Every shown cell shows the data's text at its index path, at its layout frame.
@@ -67,7 +74,8 @@ inline ::testing::AssertionResult itemsMatchData(ui::CollectionView& view, const
     for (auto& cell : view.visibleCells()) {
         auto ip = view.indexPathForCell(cell);
         auto text = std::dynamic_pointer_cast<TextCell>(cell);
-        if (!ip || !text) return ::testing::AssertionFailure() << "a shown cell has no index path or is not a text cell";
+        if (!ip || !text)
+            return ::testing::AssertionFailure() << "a shown cell has no index path or is not a text cell";
         if (ip->section >= int(items.data.size()) || ip->row >= int(items.data[ip->section].size()))
             return ::testing::AssertionFailure() << "cell at " << *ip << " is outside the data";
         if (text->label->text() != items.data[ip->section][ip->row])

@@ -84,11 +84,23 @@ TEST_F(CollectionViewTest, BatchUpdatesKeepSurvivingCellsAndCompleteOnTheClock) 
          },
          1},
         {"move 0 to 4", [](Items& d) { std::rotate(d.data[0].begin(), d.data[0].begin() + 1, d.data[0].begin() + 5); },
-         [](CollectionView& v) { v.moveItemAtIndexPath({0, 0}, {0, 4}); }, 0},
-        {"move across sections", [](Items& d) { d.data[1].insert(d.data[1].begin(), d.data[0][0]), d.data[0].erase(d.data[0].begin()); },
-         [](CollectionView& v) { v.moveItemAtIndexPath({0, 0}, {1, 0}); }, 0},
-        {"insert a section", [](Items& d) { d.data.insert(d.data.begin(), {"a"}); }, [](CollectionView& v) { v.insertSections({0}); }, 1},
-        {"reload an item", [](Items& d) { d.data[0][1] = "changed"; }, [](CollectionView& v) { v.reloadItemsAtIndexPaths({{0, 1}}); }, 1},
+         [](CollectionView& v) {
+             v.moveItemAtIndexPath({0, 0}, {0, 4});
+         },
+         0},
+        {"move across sections",
+         [](Items& d) { d.data[1].insert(d.data[1].begin(), d.data[0][0]), d.data[0].erase(d.data[0].begin()); },
+         [](CollectionView& v) {
+             v.moveItemAtIndexPath({0, 0}, {1, 0});
+         },
+         0},
+        {"insert a section", [](Items& d) { d.data.insert(d.data.begin(), {"a"}); },
+         [](CollectionView& v) { v.insertSections({0}); }, 1},
+        {"reload an item", [](Items& d) { d.data[0][1] = "changed"; },
+         [](CollectionView& v) {
+             v.reloadItemsAtIndexPaths({{0, 1}});
+         },
+         1},
     };
     for (auto& c : cases) {
         items->data = {numbered(6), numbered(3, "s")};
@@ -211,10 +223,23 @@ TEST_F(CollectionViewTest, BadAnswersAreReportedNeverACrash) {
         std::function<void(Items&, CollectionView&)> setUp;
         int code;
     } cases[] = {
-        {"NaN item size", [](Items& d, CollectionView&) { d.size = [](const IndexPath&) { return std::optional<Size>(Size{NAN, 10}); }; }, kListErrorBadSize},
-        {"negative item size", [](Items& d, CollectionView&) { d.size = [](const IndexPath&) { return std::optional<Size>(Size{-5, -5}); }; }, kListErrorBadSize},
-        {"unknown cell identifier", [](Items&, CollectionView& v) { v.registerCellFactory("item", nullptr); }, kListErrorUnknownReuseIdentifier},
-        {"registration making no cell", [](Items&, CollectionView& v) { v.registerCellFactory("item", [] { return CollectionReusableView::create(); }); }, kListErrorMissingCell},
+        {"NaN item size",
+         [](Items& d, CollectionView&) {
+             d.size = [](const IndexPath&) { return std::optional<Size>(Size{NAN, 10}); };
+         },
+         kListErrorBadSize},
+        {"negative item size",
+         [](Items& d, CollectionView&) { d.size = [](const IndexPath&) {
+                                             return std::optional<Size>(Size{-5, -5});
+                                         }; },
+         kListErrorBadSize},
+        {"unknown cell identifier", [](Items&, CollectionView& v) { v.registerCellFactory("item", nullptr); },
+         kListErrorUnknownReuseIdentifier},
+        {"registration making no cell",
+         [](Items&, CollectionView& v) {
+             v.registerCellFactory("item", [] { return CollectionReusableView::create(); });
+         },
+         kListErrorMissingCell},
     };
     for (auto& c : cases) {
         auto d = std::make_shared<Items>();
@@ -246,7 +271,8 @@ TEST_F(CollectionViewTest, ControllerOwnsAFlowLayoutAndClearsSelectionOnAppearin
         std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& v, const IndexPath& p) override {
             return v.dequeueReusableCellWithReuseIdentifier("c", p);
         }
-        std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout&, const IndexPath& p) override {
+        std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout&,
+                                                   const IndexPath& p) override {
             return Size{150, 40.0 + p.item()};
         }
     };

@@ -85,12 +85,16 @@ public:
         if (refuseSelect && *refuseSelect == p) return std::nullopt;
         return p;
     }
-    void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override { calls.push_back("select " + at(p)); }
+    void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+        calls.push_back("select " + at(p));
+    }
     std::optional<ui::IndexPath> willDeselectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
         calls.push_back("will-deselect " + at(p));
         return p;
     }
-    void didDeselectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override { calls.push_back("deselect " + at(p)); }
+    void didDeselectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+        calls.push_back("deselect " + at(p));
+    }
     void accessoryButtonTappedForRowWithIndexPath(ui::TableView&, const ui::IndexPath& p) override {
         calls.push_back("accessory " + at(p));
     }

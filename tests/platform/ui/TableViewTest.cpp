@@ -127,8 +127,12 @@ TEST_F(TableViewTest, GeometryOfRowsHeadersAndFooters) {
         IndexPath row;
         Rect rect;
     } cases[] = {
-        {{0, 0}, {0, 60, 320, 30}},  {{0, 2}, {0, 130, 320, 50}}, {{1, 0}, {0, 202, 320, 50}},
-        {{1, 1}, {0, 252, 320, 50}}, {{2, 0}, {}},                {{0, 3}, {}},
+        {{0, 0}, {0, 60, 320, 30}},
+        {{0, 2}, {0, 130, 320, 50}},
+        {{1, 0}, {0, 202, 320, 50}},
+        {{1, 1}, {0, 252, 320, 50}},
+        {{2, 0}, {}},
+        {{0, 3}, {}},
         {{-1, 0}, {}},
     };
     for (auto& c : cases) EXPECT_EQ(table->rectForRowAtIndexPath(c.row), c.rect) << c.row;
@@ -140,12 +144,11 @@ TEST_F(TableViewTest, GeometryOfRowsHeadersAndFooters) {
     struct PointCase {
         Point p;
         std::optional<IndexPath> row;
-    } points[] = {{{10, 0}, std::nullopt},  {{10, 60}, IndexPath{0, 0}}, {{10, 89.5}, IndexPath{0, 0}},
-                  {{10, 90}, IndexPath{0, 1}}, {{10, 190}, std::nullopt}, {{10, 301}, IndexPath{1, 1}},
-                  {{10, 302}, std::nullopt}, {{10, NAN}, std::nullopt}};
+    } points[] = {{{10, 0}, std::nullopt},     {{10, 60}, IndexPath{0, 0}}, {{10, 89.5}, IndexPath{0, 0}},
+                  {{10, 90}, IndexPath{0, 1}}, {{10, 190}, std::nullopt},   {{10, 301}, IndexPath{1, 1}},
+                  {{10, 302}, std::nullopt},   {{10, NAN}, std::nullopt}};
     for (auto& c : points) EXPECT_EQ(table->indexPathForRowAtPoint(c.p), c.row) << c.p;
-    EXPECT_EQ(table->indexPathsForRowsInRect({0, 100, 10, 110}),
-              (std::vector<IndexPath>{{0, 1}, {0, 2}, {1, 0}}));
+    EXPECT_EQ(table->indexPathsForRowsInRect({0, 100, 10, 110}), (std::vector<IndexPath>{{0, 1}, {0, 2}, {1, 0}}));
     auto title = std::dynamic_pointer_cast<TableViewHeaderFooterView>(table->headerViewForSection(1));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textLabel()->text(), "Second");
@@ -187,11 +190,11 @@ TEST_F(TableViewTest, ScrollToRowPlacesItAsAsked) {
         {100, TableViewScrollPosition::Top, 0, 4400 - 64},
         {100, TableViewScrollPosition::Middle, 0, 4400 + 22 - 64 - 252},
         {100, TableViewScrollPosition::Bottom, 0, 4444 - 568},
-        {100, TableViewScrollPosition::None, 4000, 4000},       // already shown
-        {100, TableViewScrollPosition::None, 0, 4444 - 568},     // below: to the bottom
-        {100, TableViewScrollPosition::None, 9000, 4400 - 64},   // above: to the top
-        {0, TableViewScrollPosition::Bottom, 3000, -64},         // clamped to the top
-        {9999, TableViewScrollPosition::Top, 0, 440000 - 568},   // clamped to the end
+        {100, TableViewScrollPosition::None, 4000, 4000},  // already shown
+        {100, TableViewScrollPosition::None, 0, 4444 - 568},  // below: to the bottom
+        {100, TableViewScrollPosition::None, 9000, 4400 - 64},  // above: to the top
+        {0, TableViewScrollPosition::Bottom, 3000, -64},  // clamped to the top
+        {9999, TableViewScrollPosition::Top, 0, 440000 - 568},  // clamped to the end
     };
     for (auto& c : cases) {
         table->setContentOffset({0, c.start});
@@ -263,7 +266,9 @@ TEST_F(TableViewTest, DetailButtonTapGoesToTheDelegateNotTheSelection) {
 }
 
 TEST_F(TableViewTest, DequeueFindsRegistrationsNibsAndStoryboardPrototypes) {
-    Nib::registerNib("NibCell", [](const Value&) { return std::vector<Value>{Value(TableViewCell::create(TableViewCellStyle::Subtitle))}; });
+    Nib::registerNib("NibCell", [](const Value&) {
+        return std::vector<Value>{Value(TableViewCell::create(TableViewCellStyle::Subtitle))};
+    });
     table->registerNib("NibCell", "nib");
     auto fromNib = table->dequeueReusableCellWithIdentifier("nib", {0, 0});
     EXPECT_EQ(fromNib->style(), TableViewCellStyle::Subtitle);
@@ -306,9 +311,13 @@ TEST_F(TableViewTest, BadDataIsReportedAndNeverCrashes) {
         int code;
         double contentHeight;
     } cases[] = {
-        {"negative row height", [](Rows& r) { r.height = [](const IndexPath& p) { return std::optional<double>(p.row == 1 ? -10 : 44); }; }, kListErrorBadSize, 88},
-        {"NaN row height", [](Rows& r) { r.height = [](const IndexPath&) { return std::optional<double>(NAN); }; }, kListErrorBadSize, 0},
-        {"infinite header", [](Rows& r) { r.headerHeight = [](int) { return std::optional<double>(INFINITY); }; }, kListErrorBadSize, 132},
+        {"negative row height",
+         [](Rows& r) { r.height = [](const IndexPath& p) { return std::optional<double>(p.row == 1 ? -10 : 44); }; },
+         kListErrorBadSize, 88},
+        {"NaN row height", [](Rows& r) { r.height = [](const IndexPath&) { return std::optional<double>(NAN); }; },
+         kListErrorBadSize, 0},
+        {"infinite header", [](Rows& r) { r.headerHeight = [](int) { return std::optional<double>(INFINITY); }; },
+         kListErrorBadSize, 132},
     };
     for (auto& c : cases) {
         auto r = std::make_shared<Rows>();

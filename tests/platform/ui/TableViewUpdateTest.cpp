@@ -51,14 +51,37 @@ TEST_F(TableUpdateTest, BatchesKeepSurvivingCellsAndAskOnlyForNewRows) {
              t.endUpdates();
          },
          1},
-        {"insert two at the top", [](Rows& r) { r.data[0].insert(r.data[0].begin(), {"a", "b"}); },
-         [](TableView& t) { t.insertRowsAtIndexPaths({{0, 0}, {0, 1}}); }, 2},
+        {"insert two at the top",
+         [](Rows& r) {
+             r.data[0].insert(r.data[0].begin(), {"a", "b"});
+         },
+         [](TableView& t) {
+             t.insertRowsAtIndexPaths({{0, 0}, {0, 1}});
+         },
+         2},
         {"delete the first row: one more row shows at the bottom", [](Rows& r) { eraseAt(r.data[0], 0); },
-         [](TableView& t) { t.deleteRowsAtIndexPaths({{0, 0}}); }, 1},
-        {"move row 0 to 5", [](Rows& r) { auto x = r.data[0][0]; eraseAt(r.data[0], 0), r.data[0].insert(r.data[0].begin() + 5, x); },
-         [](TableView& t) { t.moveRowAtIndexPath({0, 0}, {0, 5}); }, 0},
-        {"reload row 2", [](Rows& r) { r.data[0][2] = "changed"; }, [](TableView& t) { t.reloadRowsAtIndexPaths({{0, 2}}); }, 1},
-        {"insert a section on top", [](Rows& r) { r.data.insert(r.data.begin(), {"x", "y"}); },
+         [](TableView& t) {
+             t.deleteRowsAtIndexPaths({{0, 0}});
+         },
+         1},
+        {"move row 0 to 5",
+         [](Rows& r) {
+             auto x = r.data[0][0];
+             eraseAt(r.data[0], 0), r.data[0].insert(r.data[0].begin() + 5, x);
+         },
+         [](TableView& t) {
+             t.moveRowAtIndexPath({0, 0}, {0, 5});
+         },
+         0},
+        {"reload row 2", [](Rows& r) { r.data[0][2] = "changed"; },
+         [](TableView& t) {
+             t.reloadRowsAtIndexPaths({{0, 2}});
+         },
+         1},
+        {"insert a section on top",
+         [](Rows& r) {
+             r.data.insert(r.data.begin(), {"x", "y"});
+         },
          [](TableView& t) { t.insertSections({0}); }, 2},
         {"delete the first section", [](Rows& r) { r.data.erase(r.data.begin()); },
          [](TableView& t) { t.deleteSections({0}); }, 5},
@@ -89,14 +112,27 @@ TEST_F(TableUpdateTest, ABatchTheCountsDoNotMatchIsReportedAndReloaded) {
         std::function<void(Rows&)> change;
         std::function<void(TableView&)> update;
     } cases[] = {
-        {"insert without new data", [](Rows&) {}, [](TableView& t) { t.insertRowsAtIndexPaths({{0, 0}}); }},
+        {"insert without new data", [](Rows&) {},
+         [](TableView& t) {
+             t.insertRowsAtIndexPaths({{0, 0}});
+         }},
         {"two rows gone, one deleted", [](Rows& r) { eraseAt(r.data[0], 0), eraseAt(r.data[0], 0); },
-         [](TableView& t) { t.deleteRowsAtIndexPaths({{0, 0}}); }},
-        {"delete beyond the end", [](Rows& r) { eraseAt(r.data[0], 0); }, [](TableView& t) { t.deleteRowsAtIndexPaths({{0, 20}}); }},
+         [](TableView& t) {
+             t.deleteRowsAtIndexPaths({{0, 0}});
+         }},
+        {"delete beyond the end", [](Rows& r) { eraseAt(r.data[0], 0); },
+         [](TableView& t) {
+             t.deleteRowsAtIndexPaths({{0, 20}});
+         }},
         {"delete the same row twice", [](Rows& r) { eraseAt(r.data[0], 0); },
-         [](TableView& t) { t.deleteRowsAtIndexPaths({{0, 1}, {0, 1}}); }},
+         [](TableView& t) {
+             t.deleteRowsAtIndexPaths({{0, 1}, {0, 1}});
+         }},
         {"section inserted, data unchanged", [](Rows&) {}, [](TableView& t) { t.insertSections({2}); }},
-        {"a negative index path", [](Rows&) {}, [](TableView& t) { t.reloadRowsAtIndexPaths({{0, -1}}); }},
+        {"a negative index path", [](Rows&) {},
+         [](TableView& t) {
+             t.reloadRowsAtIndexPaths({{0, -1}});
+         }},
         {"a row moved into a deleted section", [](Rows& r) { r.data.erase(r.data.begin() + 1); },
          [](TableView& t) {
              t.beginUpdates();
@@ -113,7 +149,8 @@ TEST_F(TableUpdateTest, ABatchTheCountsDoNotMatchIsReportedAndReloaded) {
         c.update(*table);
         ASSERT_EQ(table->reports().size(), reports + 1) << c.what;
         EXPECT_EQ(table->reports().back().code, kListErrorInconsistentUpdate) << c.what;
-        EXPECT_NE(table->reports().back().message.find("Invalid update"), std::string::npos) << table->reports().back().message;
+        EXPECT_NE(table->reports().back().message.find("Invalid update"), std::string::npos)
+            << table->reports().back().message;
         EXPECT_TRUE(listtest::cellsMatchData(*table, *rows)) << c.what;
         EXPECT_FALSE(table->indexPathForSelectedRow()) << c.what << ": a reload drops the selection";
         EXPECT_EQ(table->numberOfRowsInSection(0), int(rows->data[0].size())) << c.what;
@@ -171,16 +208,39 @@ TEST(ListUpdatePlanner, MapsOldPositionsToNewOnes) {
         std::vector<int> newCounts;
         std::vector<std::pair<IndexPath, std::optional<IndexPath>>> expect;
     } cases[] = {
-        {"delete 1, insert 0", batch([](ListUpdate& u) { u.deletedRows = {{0, 1}}; u.insertedRows = {{0, 0}}; }), {4, 3},
+        {"delete 1, insert 0",
+         batch([](ListUpdate& u) {
+             u.deletedRows = {{0, 1}};
+             u.insertedRows = {{0, 0}};
+         }),
+         {4, 3},
          {{{0, 0}, IndexPath{0, 1}}, {{0, 1}, std::nullopt}, {{0, 2}, IndexPath{0, 2}}, {{0, 3}, IndexPath{0, 3}}}},
-        {"move across sections", batch([](ListUpdate& u) { u.movedRows = {{{0, 0}, {1, 3}}}; }), {3, 4},
+        {"move across sections",
+         batch([](ListUpdate& u) {
+             u.movedRows = {{{0, 0}, {1, 3}}};
+         }),
+         {3, 4},
          {{{0, 0}, IndexPath{1, 3}}, {{0, 1}, IndexPath{0, 0}}, {{1, 2}, IndexPath{1, 2}}}},
-        {"delete the first section", batch([](ListUpdate& u) { u.deletedSections = {0}; }), {3},
+        {"delete the first section",
+         batch([](ListUpdate& u) { u.deletedSections = {0}; }),
+         {3},
          {{{0, 0}, std::nullopt}, {{1, 0}, IndexPath{0, 0}}, {{1, 2}, IndexPath{0, 2}}}},
-        {"swap sections", batch([](ListUpdate& u) { u.movedSections = {{0, 1}, {1, 0}}; }), {3, 4},
+        {"swap sections",
+         batch([](ListUpdate& u) {
+             u.movedSections = {{0, 1}, {1, 0}};
+         }),
+         {3, 4},
          {{{0, 3}, IndexPath{1, 3}}, {{1, 1}, IndexPath{0, 1}}}},
-        {"insert a section between", batch([](ListUpdate& u) { u.insertedSections = {1}; }), {4, 9, 3}, {{{1, 2}, IndexPath{2, 2}}}},
-        {"reload keeps the place", batch([](ListUpdate& u) { u.reloadedRows = {{1, 1}}; }), {4, 3}, {{{1, 1}, IndexPath{1, 1}}}},
+        {"insert a section between",
+         batch([](ListUpdate& u) { u.insertedSections = {1}; }),
+         {4, 9, 3},
+         {{{1, 2}, IndexPath{2, 2}}}},
+        {"reload keeps the place",
+         batch([](ListUpdate& u) {
+             u.reloadedRows = {{1, 1}};
+         }),
+         {4, 3},
+         {{{1, 1}, IndexPath{1, 1}}}},
     };
     for (auto& c : cases) {
         auto plan = planListUpdate({4, 3}, c.newCounts, c.update);
@@ -195,5 +255,6 @@ TEST(ListUpdatePlanner, MapsOldPositionsToNewOnes) {
     EXPECT_FALSE(sections->newSection(0));
     auto items = planListUpdate({4}, {4}, batch([](ListUpdate& u) { u.insertedRows = {{0, 0}}; }), "items");
     ASSERT_FALSE(items);
-    EXPECT_NE(items.error().message.find("invalid number of items in section 0"), std::string::npos) << items.error().message;
+    EXPECT_NE(items.error().message.find("invalid number of items in section 0"), std::string::npos)
+        << items.error().message;
 }
