@@ -9,6 +9,7 @@
 #include "platform/ui/BlurView.h"
 #include "platform/ui/CollectionViewController.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
@@ -100,6 +101,7 @@ void ClassRegistry::registerBuiltIns() {
     registerClass<SearchBar, View>("SearchBar");
     registerClass<Toolbar, View>("Toolbar");
     registerClass<BlurView, View>("BlurView");
+    registerClass<ImagePickerController, ViewController>("ImagePickerController");
 }
 
 ClassRegistry& ClassRegistry::shared() {

@@ -6,6 +6,7 @@
 
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Appearance.h"
 
 namespace ui {
 
@@ -195,10 +196,12 @@ std::shared_ptr<View> View::window() const {
 }
 
 void View::notifyWindowChange(const std::shared_ptr<View>& newWindow, bool after) {
-    if (after)
+    if (after) {
+        if (newWindow) applyClassAppearance(*this);
         didMoveToWindow();
-    else
+    } else {
         willMoveToWindow(newWindow);
+    }
     auto subs = subviews_;
     for (auto& s : subs) s->notifyWindowChange(newWindow, after);
 }

@@ -1,11 +1,13 @@
 // Toolbars, blur views, appearance inside containers and constraints from the visual format.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Appearance.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
 #include "tests/support/TempHome.h"
 
 using namespace ui;
@@ -193,4 +195,23 @@ TEST(LayoutConstraint, ConstantsAreOutletsThatMarkLayout) {
     ASSERT_EQ(pins.size(), 4u);
     EXPECT_EQ(pins[2]->constant(), 3);
     EXPECT_TRUE(LayoutConstraint::constraintsPinningEdges(View::create()).empty());
+}
+
+TEST(Appearance, ViewsOfAClassTakeItsLookWhenTheyJoinAWindow) {
+    rltest::TempHome home;
+    class EffectCell : public View {
+    public:
+        std::string className() const override { return "EffectCell"; }
+    };
+    appearanceForClass("EffectCell").backgroundColor = Color::darkGray();
+    auto window = Window::create();
+    auto plain = std::make_shared<EffectCell>();
+    auto own = std::make_shared<EffectCell>();
+    own->setBackgroundColor(Color::white());
+    auto other = View::create();
+    EXPECT_FALSE(plain->backgroundColor()) << "not before it is shown";
+    for (auto& v : std::vector<std::shared_ptr<View>>{plain, own, other}) window->addSubview(v);
+    EXPECT_EQ(plain->backgroundColor(), Color::darkGray());
+    EXPECT_EQ(own->backgroundColor(), Color::white()) << "a value set on the view wins";
+    EXPECT_FALSE(other->backgroundColor());
 }
