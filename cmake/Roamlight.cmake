@@ -35,6 +35,12 @@ function(rl_test target folder)
   endif()
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE rl_test_support ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  # Test files share one heavy set of headers (GoogleTest, JSON, the app's), so
+  # compiling them in batches costs a fraction of compiling each alone. Names at
+  # file scope must therefore be unique within a test folder.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 12)
+  # Batched files count as included ones, so fixtures in unnamed namespaces warn.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(RL_PCH)
     target_precompile_headers(${target} PRIVATE ${RL_PCH_HEADERS} <gtest/gtest.h>)
   endif()

@@ -24,7 +24,7 @@ namespace {
 
 const double kDay = 86400;
 
-std::shared_ptr<core::UserDefaults> defaults() { return core::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<core::UserDefaults> launchDefaults() { return core::UserDefaults::standardUserDefaults(); }
 
 std::string readFile(const fs::path& path) { return core::readText(path).value_or(""); }
 
@@ -89,15 +89,15 @@ TEST_F(AppStateTest, ReturningWithThreeDaysLeftSignsTheUserOutAndKeepsTheTrip) {
     ASSERT_NE(trip, nullptr);
     trip->setName("Coast road");
     model->currentTripModel->addNewPoint(point(core::Date::now().timeIntervalSince1970()), false);
-    defaults()->setObject("session-properties", kOstraSessionIdKey);
+    launchDefaults()->setObject("session-properties", kOstraSessionIdKey);
 
     rltest::advance(2 * kDay);  // the cookie now has 3 days left
     model->loadDataForOfflineMode();
 
     EXPECT_EQ(model->currentUserInfo(), nullptr);
     EXPECT_EQ(model->currentTripInfo(), nullptr);
-    EXPECT_FALSE(defaults()->dataForKey(kOstraCurrentUserKey).has_value());
-    EXPECT_TRUE(core::isMissing(defaults()->objectForKey(kOstraSessionIdKey)));
+    EXPECT_FALSE(launchDefaults()->dataForKey(kOstraCurrentUserKey).has_value());
+    EXPECT_TRUE(core::isMissing(launchDefaults()->objectForKey(kOstraSessionIdKey)));
     EXPECT_EQ(outside::CrashReporter::customKeys().value("signed_in", true), false);
     // The signed-out user's trip waits in app.data.
     auto stored = OstraModel::storedTrips();

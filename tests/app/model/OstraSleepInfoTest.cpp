@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr double kNow = 1400000000;  // 2014-05-14 00:53 in Shanghai
+constexpr double kSleepNow = 1400000000;  // 2014-05-14 00:53 in Shanghai
 
 class OstraSleepInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::RunLoop::main().setNow(kNow);
+        core::RunLoop::main().setNow(kSleepNow);
         core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
     }
 
@@ -61,8 +61,8 @@ public:
 
 TEST_F(OstraSleepInfoTest, NewStayChecksInNowForOneNightInCNY) {
     OstraSleepInfo sleep;
-    EXPECT_EQ(sleep.checkinDate(), core::Date(kNow));
-    EXPECT_EQ(sleep.checkoutDate(), core::Date(kNow + 86400));
+    EXPECT_EQ(sleep.checkinDate(), core::Date(kSleepNow));
+    EXPECT_EQ(sleep.checkoutDate(), core::Date(kSleepNow + 86400));
     EXPECT_TRUE(sleep.isCheckInOutDatesValid());
     EXPECT_EQ(sleep.currency(), "CNY");
     EXPECT_FALSE(sleep.price);
@@ -147,7 +147,7 @@ TEST_F(OstraSleepInfoTest, ReadsAStayObject) {
     EXPECT_EQ(sleep->currency(), "HKD");
     EXPECT_EQ(sleep->checkinDate(), at("2014-05-01"));
     EXPECT_EQ(sleep->checkoutDate(), at("2014-05-04"));
-    EXPECT_EQ(sleep->syncDate, core::Date(kNow));
+    EXPECT_EQ(sleep->syncDate, core::Date(kSleepNow));
     EXPECT_FALSE(sleep->needSyncToServer());
 
     ASSERT_TRUE(sleep->hotel);
@@ -173,7 +173,7 @@ TEST_F(OstraSleepInfoTest, StayObjectsWithMissingParts) {
     EXPECT_FALSE(bare->hotel);
     EXPECT_FALSE(bare->price) << "a missing fee is no price, not the text \"(null)\"";
     EXPECT_EQ(bare->currency(), "CNY");
-    EXPECT_EQ(bare->checkinDate(), core::Date(kNow));
+    EXPECT_EQ(bare->checkinDate(), core::Date(kSleepNow));
     EXPECT_TRUE(bare->isCheckInOutDatesValid());
 
     // An invalid pair from the server keeps its check-in.
@@ -287,7 +287,7 @@ TEST_F(OstraSleepInfoTest, NewStayOfAnEndedTripChecksInAtItsStart) {
     trip.start = at("2014-04-01");
     OstraSleepInfo sleep;
     sleep.calculateDataWithTrip(trip);
-    EXPECT_EQ(sleep.checkinDate(), core::Date(kNow)) << "a running trip: now";
+    EXPECT_EQ(sleep.checkinDate(), core::Date(kSleepNow)) << "a running trip: now";
 
     trip.end = at("2014-04-09");
     sleep.calculateDataWithTrip(trip);
@@ -354,7 +354,7 @@ TEST_F(OstraSleepInfoTest, OlderArchivesWithoutDaysGetAOneNightStay) {
     auto back =
         core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraSleepInfo>(core::Data(text.begin(), text.end()));
     ASSERT_TRUE(back.ok());
-    EXPECT_EQ((*back)->checkinDate(), core::Date(kNow));
+    EXPECT_EQ((*back)->checkinDate(), core::Date(kSleepNow));
     EXPECT_TRUE((*back)->isCheckInOutDatesValid());
     EXPECT_FALSE((*back)->hotel);
     EXPECT_FALSE((*back)->currency()) << "no currency was archived";

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr double kNow = 1400000000.25;
+constexpr double kSyncNow = 1400000000.25;
 
 class OstraSyncModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { core::RunLoop::main().setNow(kNow); }
+    void SetUp() override { core::RunLoop::main().setNow(kSyncNow); }
 
     // Decodes an archive whose root object was written as `keys`.
     static std::shared_ptr<OstraSyncModel> decode(const Json& keys) {
@@ -38,8 +38,8 @@ TEST_F(OstraSyncModelTest, NewItemIsLocalPendingActiveAndDatedNow) {
     EXPECT_TRUE(item->isActive);
     EXPECT_FALSE(item->syncing);
     EXPECT_EQ(item->remoteId, 0u);
-    EXPECT_EQ(item->date, core::Date(kNow));
-    EXPECT_EQ(item->lastModified, core::Date(kNow));
+    EXPECT_EQ(item->date, core::Date(kSyncNow));
+    EXPECT_EQ(item->lastModified, core::Date(kSyncNow));
     EXPECT_FALSE(item->syncDate);
     // 1400000000 x 10 + digit - 13000000000
     EXPECT_GE(item->localTrackId, 1000000000u);
@@ -68,8 +68,8 @@ TEST_F(OstraSyncModelTest, SyncDateDecidesWhetherTheItemIsPending) {
 TEST_F(OstraSyncModelTest, CopyKeepsIdentitiesAndDatesAndIsActive) {
     auto item = std::make_shared<OstraSyncModel>();
     item->remoteId = 9007199254740993ULL;  // above 2^53
-    item->syncDate = core::Date(kNow + 3);
-    item->lastModified = core::Date(kNow + 2);
+    item->syncDate = core::Date(kSyncNow + 3);
+    item->lastModified = core::Date(kSyncNow + 2);
     item->syncing = true;
     item->isActive = false;
 
@@ -124,7 +124,7 @@ TEST_F(OstraSyncModelTest, OlderArchivesGetTheirFallbacks) {
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->date);
     EXPECT_EQ(item->localTrackId, 1400000000u) << "plain Unix seconds, no x10 and no offset";
-    EXPECT_EQ(item->lastModified, core::Date(kNow));
+    EXPECT_EQ(item->lastModified, core::Date(kSyncNow));
     EXPECT_FALSE(item->syncDate);
     EXPECT_EQ(item->remoteId, 0u);
     EXPECT_TRUE(item->isActive);
@@ -158,7 +158,7 @@ TEST_F(OstraSyncModelTest, NextIdStartsWithTheCurrentTripsLocalId) {
 // find the intended item and never a different one.
 TEST_F(OstraSyncModelTest, LookupsToleratesRepeatedLocalTrackIds) {
     auto first = std::make_shared<OstraSyncModel>();
-    core::RunLoop::main().setNow(kNow + 0.5);  // same second
+    core::RunLoop::main().setNow(kSyncNow + 0.5);  // same second
     auto second = std::make_shared<OstraSyncModel>();
     second->localTrackId = first->localTrackId;
     std::vector<std::shared_ptr<OstraSyncModel>> items{first, second};
@@ -182,7 +182,7 @@ TEST_F(OstraSyncModelTest, LookupsToleratesRepeatedLocalTrackIds) {
     stranger->localTrackId = first->localTrackId;
     stranger->date = first->date;
     EXPECT_EQ(OstraSyncModel::sameItem(items, *stranger), nullptr);
-    copyOfSecond->date = core::Date(kNow + 3600);
+    copyOfSecond->date = core::Date(kSyncNow + 3600);
     EXPECT_EQ(OstraSyncModel::sameItem(items, *copyOfSecond), second);
 
     // Items of archives written before stamps existed match by id alone.

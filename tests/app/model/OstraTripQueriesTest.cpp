@@ -17,13 +17,13 @@ namespace {
 
 using core::Date;
 
-constexpr double kNow = 1500000000;
+constexpr double kQueriesNow = 1500000000;
 
 class TripQueries : public ::testing::Test {
 protected:
     void SetUp() override {
         rltest::useZone("Asia/Shanghai");
-        core::RunLoop::main().setNow(kNow);
+        core::RunLoop::main().setNow(kQueriesNow);
         trip = std::make_shared<OstraTrip>();
     }
     static std::shared_ptr<OstraWaypoint> point(double date, std::optional<geo::Coordinate> at = std::nullopt,
@@ -59,9 +59,9 @@ protected:
 };
 
 TEST_F(TripQueries, AnEmptyTripStartsNowAndHasNothing) {
-    EXPECT_EQ(trip->startDate(), Date(kNow));
-    core::RunLoop::main().setNow(kNow + 5);
-    EXPECT_EQ(trip->startDate(), Date(kNow + 5));  // a fresh value on each call
+    EXPECT_EQ(trip->startDate(), Date(kQueriesNow));
+    core::RunLoop::main().setNow(kQueriesNow + 5);
+    EXPECT_EQ(trip->startDate(), Date(kQueriesNow + 5));  // a fresh value on each call
     EXPECT_FALSE(geo::CoordinateIsValid(trip->startCoordinate()));
     EXPECT_FALSE(trip->hasStarted());
     EXPECT_FALSE(trip->hasCreated());
@@ -85,37 +85,37 @@ TEST_F(TripQueries, StartDatePriorityBetweenStaysFlightsAndPoints) {
     };
     const std::vector<Case> cases = {
         {"a stay from yesterday, hotel located",
-         [&](OstraTrip& t) { t.sleeps.push_back(stay(kNow - 86400, lhasa)); }, kNow - 86400,
+         [&](OstraTrip& t) { t.sleeps.push_back(stay(kQueriesNow - 86400, lhasa)); }, kQueriesNow - 86400,
          Location::timeZoneFromLocation(lhasa).name()},
         {"a stay from yesterday, hotel not located",
-         [&](OstraTrip& t) { t.sleeps.push_back(stay(kNow - 86400, std::nullopt)); }, kNow - 86400,
+         [&](OstraTrip& t) { t.sleeps.push_back(stay(kQueriesNow - 86400, std::nullopt)); }, kQueriesNow - 86400,
          "Asia/Shanghai"},
         {"points after a flight's departure",
          [&](OstraTrip& t) {
-             t.points.push_back(point(kNow - 1000));
-             t.flies.push_back(flight(kNow - 5000, "Europe/Paris"));
+             t.points.push_back(point(kQueriesNow - 1000));
+             t.flies.push_back(flight(kQueriesNow - 5000, "Europe/Paris"));
          },
-         kNow - 5000, "Europe/Paris"},
+         kQueriesNow - 5000, "Europe/Paris"},
         {"a flight whose airport has no zone",
-         [&](OstraTrip& t) { t.flies.push_back(flight(kNow - 5000, nullptr)); }, kNow - 5000, "Asia/Shanghai"},
+         [&](OstraTrip& t) { t.flies.push_back(flight(kQueriesNow - 5000, nullptr)); }, kQueriesNow - 5000, "Asia/Shanghai"},
         {"points before the flight keep the point's zone",
          [&](OstraTrip& t) {
-             t.points.push_back(point(kNow - 9000));
-             t.flies.push_back(flight(kNow - 5000, "Europe/Paris"));
+             t.points.push_back(point(kQueriesNow - 9000));
+             t.flies.push_back(flight(kQueriesNow - 5000, "Europe/Paris"));
          },
-         kNow - 9000, "Asia/Tokyo"},
+         kQueriesNow - 9000, "Asia/Tokyo"},
         {"future items start now, the point still gives its zone",
          [&](OstraTrip& t) {
-             t.points.push_back(point(kNow + 9000));
-             t.sleeps.push_back(stay(kNow + 86400, lhasa));
+             t.points.push_back(point(kQueriesNow + 9000));
+             t.sleeps.push_back(stay(kQueriesNow + 86400, lhasa));
          },
-         kNow, "Asia/Tokyo"},
+         kQueriesNow, "Asia/Tokyo"},
         {"the stored start wins when earlier",
          [&](OstraTrip& t) {
-             t.setStartDate(Date(kNow - 99999));
-             t.flies.push_back(flight(kNow - 5000, "Europe/Paris"));
+             t.setStartDate(Date(kQueriesNow - 99999));
+             t.flies.push_back(flight(kQueriesNow - 5000, "Europe/Paris"));
          },
-         kNow - 99999, "none"},
+         kQueriesNow - 99999, "none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,31 +123,31 @@ TEST_F(TripQueries, StartDatePriorityBetweenStaysFlightsAndPoints) {
         c.fill(*t);
         EXPECT_EQ(t->startDate(), Date(c.start));
         EXPECT_EQ(zoneOf(*t), c.zone);
-        EXPECT_EQ(t->storedStartDate().has_value(), c.start == kNow - 99999);  // never stored by the getter
+        EXPECT_EQ(t->storedStartDate().has_value(), c.start == kQueriesNow - 99999);  // never stored by the getter
     }
 }
 
 TEST_F(TripQueries, StartDateSortsThePointsAndUpdateStartDateForgetsTheStoredOne) {
-    auto late = point(kNow - 100, geo::Coordinate{1, 2});
-    auto early = point(kNow - 200, std::nullopt);
-    auto middle = point(kNow - 150, geo::Coordinate{3, 4});
+    auto late = point(kQueriesNow - 100, geo::Coordinate{1, 2});
+    auto early = point(kQueriesNow - 200, std::nullopt);
+    auto middle = point(kQueriesNow - 150, geo::Coordinate{3, 4});
     trip->points = {late, early, middle};
-    trip->setStartDate(Date(kNow - 1000000));
-    EXPECT_EQ(trip->startDate(), Date(kNow - 1000000));
+    trip->setStartDate(Date(kQueriesNow - 1000000));
+    EXPECT_EQ(trip->startDate(), Date(kQueriesNow - 1000000));
     EXPECT_EQ(trip->points, (std::vector<std::shared_ptr<OstraWaypoint>>{early, middle, late}));
     trip->updateStartDate();
     EXPECT_FALSE(trip->storedStartDate());
-    EXPECT_EQ(trip->startDate(), Date(kNow - 200));
+    EXPECT_EQ(trip->startDate(), Date(kQueriesNow - 200));
     EXPECT_EQ(trip->startCoordinate(), (geo::Coordinate{3, 4}));  // the first located point
 }
 
 TEST_F(TripQueries, PendingItemsAndFinishing) {
     auto synced = [](auto item) {
-        item->syncDate = Date(kNow);
-        item->lastModified = Date(kNow - 10);
+        item->syncDate = Date(kQueriesNow);
+        item->lastModified = Date(kQueriesNow - 10);
         return item;
     };
-    trip->points = {synced(point(kNow - 10)), point(kNow - 5)};
+    trip->points = {synced(point(kQueriesNow - 10)), point(kQueriesNow - 5)};
     trip->flies = {synced(std::make_shared<OstraFlyInfo>())};
     trip->sleeps = {synced(std::make_shared<OstraSleepInfo>())};
     trip->tips = {std::make_shared<RLReview>()};
@@ -159,20 +159,20 @@ TEST_F(TripQueries, PendingItemsAndFinishing) {
     EXPECT_EQ(trip->pendingTips().size(), 1u);
 
     EXPECT_FALSE(trip->isFinishing());  // running, though items are pending
-    trip->endDate = Date(kNow);
+    trip->endDate = Date(kQueriesNow);
     EXPECT_TRUE(trip->isFinishing());  // one pending point
-    trip->points[1]->syncDate = Date(kNow);
+    trip->points[1]->syncDate = Date(kQueriesNow);
     EXPECT_FALSE(trip->isFinishing());  // only a pending tip is left
-    trip->flies[0]->lastModified = Date(kNow + 1);
+    trip->flies[0]->lastModified = Date(kQueriesNow + 1);
     EXPECT_TRUE(trip->isFinishing());
 }
 
 TEST_F(TripQueries, CoverImagePrefersTheMarkedPhotoAndNeverAServerCover) {
-    auto plain = point(kNow - 30, std::nullopt, 1);
+    auto plain = point(kQueriesNow - 30, std::nullopt, 1);
     plain->setImage(gfx::Image::fromColor({1, 0, 0, 1}, 600, 400));
-    auto marked = point(kNow - 20, std::nullopt, 1);
+    auto marked = point(kQueriesNow - 20, std::nullopt, 1);
     marked->setImage(gfx::Image::fromColor({0, 1, 0, 1}, 800, 400));
-    auto text = point(kNow - 40);
+    auto text = point(kQueriesNow - 40);
     trip->points = {text, plain, marked};
 
     marked->cover = true;
@@ -207,11 +207,11 @@ TEST_F(TripQueries, CoverImagePrefersTheMarkedPhotoAndNeverAServerCover) {
 }
 
 TEST_F(TripQueries, LatestWaypointPrefersTheAnimatedOneThenTheNearestToNow) {
-    auto far = point(kNow - 500, geo::Coordinate{1, 1});
-    auto nearA = point(kNow - 100, geo::Coordinate{1, 1});
-    auto nearB = point(kNow + 100, geo::Coordinate{1, 1});
-    auto nearest = point(kNow - 10, geo::Coordinate{1, 1}, 3);  // a track point never qualifies
-    auto unlocated = point(kNow, std::nullopt);
+    auto far = point(kQueriesNow - 500, geo::Coordinate{1, 1});
+    auto nearA = point(kQueriesNow - 100, geo::Coordinate{1, 1});
+    auto nearB = point(kQueriesNow + 100, geo::Coordinate{1, 1});
+    auto nearest = point(kQueriesNow - 10, geo::Coordinate{1, 1}, 3);  // a track point never qualifies
+    auto unlocated = point(kQueriesNow, std::nullopt);
     trip->points = {far, nearA, nearB, nearest, unlocated};
     EXPECT_EQ(trip->latestWaypoint(), nearA);  // equal distance: the earlier in the list
 
@@ -317,7 +317,7 @@ TEST_F(TripQueries, MemoryWarningNeverEmptiesTheCurrentTrip) {
 
 TEST_F(TripQueries, TheSleepPoolWorksOnTheTripsStays) {
     auto hotel = std::make_shared<OstraHotelInfo>();
-    auto made = trip->sleepPool()->createSleep(hotel, Date(kNow), Date(kNow + 86400), std::string("EUR"), "100");
+    auto made = trip->sleepPool()->createSleep(hotel, Date(kQueriesNow), Date(kQueriesNow + 86400), std::string("EUR"), "100");
     ASSERT_NE(made, nullptr);
     ASSERT_EQ(trip->sleeps.size(), 1u);
     EXPECT_EQ(trip->sleeps[0], made);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kNow = 1400000000;
+constexpr double kPoolNow = 1400000000;
 
 // A trip as the pool sees it.
 class PoolTrip : public RLSleepPoolTrip {
@@ -35,7 +35,7 @@ public:
 class RLSleepPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::RunLoop::main().setNow(kNow);
+        core::RunLoop::main().setNow(kPoolNow);
         core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
         pool.setTrip(trip);
     }
@@ -68,7 +68,7 @@ protected:
     }
 
     // Moves the clock on, so "now" differs from the moment things were made.
-    static void later() { core::RunLoop::main().setNow(kNow + 3600); }
+    static void later() { core::RunLoop::main().setNow(kPoolNow + 3600); }
 
     // Gives the next stay another local track id (ids count whole seconds).
     static void nextSecond() { core::RunLoop::main().setNow(core::Date::now().timeIntervalSince1970() + 1); }
@@ -87,7 +87,7 @@ TEST_F(RLSleepPoolTest, CreateAppendsSortsAndSetsTheDefaultCurrency) {
     EXPECT_EQ(trip->defaultCurrency, "JPY");
     EXPECT_EQ(may->price, "300");
     EXPECT_EQ(may->currency(), "HKD");
-    EXPECT_EQ(may->lastModified, core::Date(kNow));
+    EXPECT_EQ(may->lastModified, core::Date(kPoolNow));
     EXPECT_TRUE(may->needSyncToServer());
     EXPECT_EQ(pool.sleepWithId(april->localTrackId), april);
     EXPECT_EQ(pool.sleepWithId(12345), nullptr);
@@ -110,7 +110,7 @@ TEST_F(RLSleepPoolTest, CreatingTheSameStayAgainUpdatesTheExistingOne) {
     ASSERT_EQ(trip->sleeps.size(), 1u);
     EXPECT_EQ(first->price, "150");
     EXPECT_EQ(first->currency(), "USD");
-    EXPECT_EQ(first->lastModified, core::Date(kNow + 3600));
+    EXPECT_EQ(first->lastModified, core::Date(kPoolNow + 3600));
     EXPECT_EQ(trip->defaultCurrency, "USD");
 
     // Another night, another hotel, or an inactive match make a new stay.
@@ -151,11 +151,11 @@ TEST_F(RLSleepPoolTest, EditingOntoAnotherStayMergesAndMovesTheWaypoints) {
     EXPECT_EQ(result, kept);
     EXPECT_EQ(kept->price, "120");
     EXPECT_EQ(kept->currency(), "EUR");
-    EXPECT_EQ(kept->lastModified, core::Date(kNow + 3600));
+    EXPECT_EQ(kept->lastModified, core::Date(kPoolNow + 3600));
     EXPECT_FALSE(edited->isActive);
     EXPECT_EQ(trip->sleeps, std::vector<std::shared_ptr<OstraSleepInfo>>{kept}) << "a never-uploaded stay goes";
     EXPECT_EQ(movedPoint->linkedSleepIdentifier, kept->localTrackId);
-    EXPECT_EQ(movedPoint->lastModified, core::Date(kNow + 3600));
+    EXPECT_EQ(movedPoint->lastModified, core::Date(kPoolNow + 3600));
     EXPECT_EQ(otherPoint->lastModified, core::Date(1000)) << "points of the kept stay are not touched";
     EXPECT_EQ(trip->defaultCurrency, "EUR");
 }
@@ -172,7 +172,7 @@ TEST_F(RLSleepPoolTest, AMergedStayOnTheServerStaysInactiveForItsDeletion) {
         auto kept = create(7, "2014-05-10", "2014-05-12");
         nextSecond();
         auto edited = create(7, "2014-06-01", "2014-06-02");
-        if (c.uploaded) edited->syncDate = core::Date(kNow - 10);
+        if (c.uploaded) edited->syncDate = core::Date(kPoolNow - 10);
         edited->syncing = c.syncing;
         EXPECT_EQ(pool.editSleep(edited->localTrackId, hotel(7), day("2014-05-10"), day("2014-05-12"), "CNY", "1"),
                   kept);
@@ -195,7 +195,7 @@ TEST_F(RLSleepPoolTest, EditingWithoutAMatchChangesOnlyThatStay) {
     EXPECT_EQ(sleep->checkoutDate(), day("2014-05-12"));
     EXPECT_FALSE(sleep->price);
     EXPECT_EQ(sleep->currency(), "GBP");
-    EXPECT_EQ(sleep->lastModified, core::Date(kNow + 3600));
+    EXPECT_EQ(sleep->lastModified, core::Date(kPoolNow + 3600));
     EXPECT_EQ(point->linkedSleepIdentifier, sleep->localTrackId);
     EXPECT_EQ(trip->defaultCurrency, "GBP");
 
@@ -212,10 +212,10 @@ TEST_F(RLSleepPoolTest, RemovingAStayUnlinksItsWaypoints) {
     later();
     pool.removeSleep(sleep);
     EXPECT_FALSE(sleep->isActive);
-    EXPECT_EQ(sleep->lastModified, core::Date(kNow + 3600));
+    EXPECT_EQ(sleep->lastModified, core::Date(kPoolNow + 3600));
     EXPECT_EQ(trip->sleeps, std::vector<std::shared_ptr<OstraSleepInfo>>{other});
     EXPECT_EQ(point->linkedSleepIdentifier, 0u);
-    EXPECT_EQ(point->lastModified, core::Date(kNow + 3600));
+    EXPECT_EQ(point->lastModified, core::Date(kPoolNow + 3600));
     EXPECT_EQ(untouched->linkedSleepIdentifier, other->localTrackId);
     pool.removeSleep(nullptr);
 }

@@ -18,7 +18,7 @@ using Reply = rltest::ApiFixture::Reply;
 
 namespace {
 
-std::shared_ptr<core::UserDefaults> defaults() { return core::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<core::UserDefaults> resumeDefaults() { return core::UserDefaults::standardUserDefaults(); }
 
 class ResumeTripTest : public AppStateTest {
 protected:
@@ -88,8 +88,8 @@ TEST_F(ResumeTripTest, DeviceTripWithContentOfItsOwnIsNeverReplaced) {
         if (c.point) trip->points.push_back(point(core::Date::now().timeIntervalSince1970(), 2));
         if (c.renamed) trip->setName("Mine");
         if (c.pendingDownload) {
-            defaults()->setObject(Json(500), DEFAULTS_SYNC_TRIP_ID);
-            defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+            resumeDefaults()->setObject(Json(500), DEFAULTS_SYNC_TRIP_ID);
+            resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
         }
         model->syncCurrentTrip();
         // Even an answer that arrives is not offered.
@@ -163,7 +163,7 @@ TEST_F(ResumeTripTest, QuestionWaitsForTutorialAndRecommendedUsersThenNeverExclu
     ASSERT_EQ(alert->numberOfButtons(), 3);
 
     ASSERT_TRUE(alert->tapButtonAtIndex(alert->cancelButtonIndex));  // never
-    EXPECT_EQ(defaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY), Json::array({77}));
+    EXPECT_EQ(resumeDefaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY), Json::array({77}));
     EXPECT_FALSE(model->isSyncingCurrentTrip());
 
     // The next checks leave the declined trips out, joined by ",".
@@ -227,7 +227,7 @@ TEST_F(ResumeTripTest, CancelAsksAgainNextTimeAndNoTripMeansNoQuestion) {
     }();
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(alert->tapButtonWithTitle(core::localized("SYNC_TRIP_CANCEL")));
-    EXPECT_TRUE(core::isMissing(defaults()->objectForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY)));
+    EXPECT_TRUE(core::isMissing(resumeDefaults()->objectForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY)));
     EXPECT_FALSE(model->isSyncingCurrentTrip());
 }
 
@@ -245,7 +245,7 @@ TEST_F(ResumeTripTest, DownloadMakesTheServerTripCurrentWithProgress) {
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(alert->tapButtonAtIndex(alert->firstOtherButtonIndex()));  // download
     EXPECT_TRUE(model->isSyncingCurrentTrip());
-    EXPECT_EQ(defaults()->stringForKey(DEFAULTS_SYNC_TRIP_NAME), std::optional<std::string>("Resumed"));
+    EXPECT_EQ(resumeDefaults()->stringForKey(DEFAULTS_SYNC_TRIP_NAME), std::optional<std::string>("Resumed"));
 
     ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "download end"));
     auto trip = model->currentTripInfo();
@@ -320,9 +320,9 @@ TEST_F(ResumeTripTest, ProgressSplitsTheAnswerAndThePhotos) {
 TEST_F(ResumeTripTest, InterruptedDownloadStartsAgainAtTheNextLaunchOfTheSameUserOnly) {
     // The download was accepted by user 9, then the app ended.
     rememberSignIn(makeUser(9), 30);
-    defaults()->setObject(Json(321), DEFAULTS_SYNC_TRIP_ID);
-    defaults()->setObject(Json("Half done"), DEFAULTS_SYNC_TRIP_NAME);
-    defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    resumeDefaults()->setObject(Json(321), DEFAULTS_SYNC_TRIP_ID);
+    resumeDefaults()->setObject(Json("Half done"), DEFAULTS_SYNC_TRIP_NAME);
+    resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
     api.on("GET", "/accounts/trips/resumable/321/",
            Reply::json(tripAnswer(321, "Half done", Json::array({{{"id", 3}, {"text", "note"}}}))));
     auto model = launch();
@@ -334,8 +334,8 @@ TEST_F(ResumeTripTest, InterruptedDownloadStartsAgainAtTheNextLaunchOfTheSameUse
     // Photos were missing last time: the same trip is fetched again over the
     // partly downloaded one, which has nothing of its own to upload.
     relaunch();
-    defaults()->setObject(Json(321), DEFAULTS_SYNC_TRIP_ID);
-    defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    resumeDefaults()->setObject(Json(321), DEFAULTS_SYNC_TRIP_ID);
+    resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
     model = launch();
     ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "second download end"));
     EXPECT_EQ(api.requestCount("/accounts/trips/resumable/321/"), 2u);
@@ -343,8 +343,8 @@ TEST_F(ResumeTripTest, InterruptedDownloadStartsAgainAtTheNextLaunchOfTheSameUse
 
     // Another user's pending download is not resumed for user 10.
     relaunch();
-    defaults()->setObject(Json(654), DEFAULTS_SYNC_TRIP_ID);
-    defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    resumeDefaults()->setObject(Json(654), DEFAULTS_SYNC_TRIP_ID);
+    resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
     model = signedIn(10);
     EXPECT_FALSE(model->isSyncingCurrentTrip());
     model->syncCurrentTrip();
@@ -369,8 +369,8 @@ TEST_F(ResumeTripTest, RefusedDownloadForgetsThePendingTripButAFailureKeepsIt) {
         api.on("GET", "/accounts/trips/resumable/44/", c.reply);
         auto model = signedIn();
         const auto trip = model->currentTripInfo();
-        defaults()->setObject(Json(44), DEFAULTS_SYNC_TRIP_ID);
-        defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+        resumeDefaults()->setObject(Json(44), DEFAULTS_SYNC_TRIP_ID);
+        resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
         api.clearRequests();
         model->syncCurrentTrip();
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() >= 1; }));

@@ -13,7 +13,7 @@
 
 namespace {
 
-Json item(uint64_t id, uint64_t sender, double t) {
+Json messageItem(uint64_t id, uint64_t sender, double t) {
     return Json{{"id", id}, {"sender_id", sender}, {"date_added", t}, {"content", "m" + std::to_string(id)}};
 }
 
@@ -72,7 +72,7 @@ TEST_F(OstraMessageTest, ReadsAMessageAndToleratesBadValues) {
 }
 
 TEST_F(OstraMessageTest, ArchiveRoundTripAndMissingNumbers) {
-    auto m = OstraMessage::messageFromDict(item(9007199254740993ULL, 3, 1400000000.25));
+    auto m = OstraMessage::messageFromDict(messageItem(9007199254740993ULL, 3, 1400000000.25));
     m->receiverId = 18446744073709551615ULL;
     m->read = true;
     auto data = core::KeyedArchiver::archivedDataWithRootObject(m);
@@ -106,17 +106,17 @@ TEST_F(OstraMessageTest, GroupingTable) {
     };
     const Case cases[] = {
         {"empty", Json::array(), true, ""},
-        {"one with date", Json::array({item(1, 1, 0)}), true, "D0 1"},
-        {"one without date", Json::array({item(1, 1, 0)}), false, "1"},
-        {"run then other after a gap", Json::array({item(1, 1, 0), item(2, 1, 100), item(3, 2, 1000)}), true,
+        {"one with date", Json::array({messageItem(1, 1, 0)}), true, "D0 1"},
+        {"one without date", Json::array({messageItem(1, 1, 0)}), false, "1"},
+        {"run then other after a gap", Json::array({messageItem(1, 1, 0), messageItem(2, 1, 100), messageItem(3, 2, 1000)}), true,
          "D0 [1 2] D1000 3"},
-        {"one sender far apart", Json::array({item(1, 1, 0), item(2, 1, 1000)}), true, "D0 [1 2]"},
-        {"other sender soon after", Json::array({item(1, 1, 0), item(2, 2, 100)}), true, "D0 1 2"},
-        {"date row whatever needDate says", Json::array({item(1, 1, 0), item(2, 2, 100)}), false, "D0 1 2"},
-        {"alternating", Json::array({item(1, 1, 0), item(2, 2, 10), item(3, 1, 20)}), true, "D0 1 2 3"},
-        {"single then run", Json::array({item(1, 1, 0), item(2, 2, 10), item(3, 2, 20)}), true, "D0 1 [2 3]"},
+        {"one sender far apart", Json::array({messageItem(1, 1, 0), messageItem(2, 1, 1000)}), true, "D0 [1 2]"},
+        {"other sender soon after", Json::array({messageItem(1, 1, 0), messageItem(2, 2, 100)}), true, "D0 1 2"},
+        {"date row whatever needDate says", Json::array({messageItem(1, 1, 0), messageItem(2, 2, 100)}), false, "D0 1 2"},
+        {"alternating", Json::array({messageItem(1, 1, 0), messageItem(2, 2, 10), messageItem(3, 1, 20)}), true, "D0 1 2 3"},
+        {"single then run", Json::array({messageItem(1, 1, 0), messageItem(2, 2, 10), messageItem(3, 2, 20)}), true, "D0 1 [2 3]"},
         {"run, other, run after gap",
-         Json::array({item(1, 1, 0), item(2, 1, 10), item(3, 2, 20), item(4, 1, 400), item(5, 1, 410)}), true,
+         Json::array({messageItem(1, 1, 0), messageItem(2, 1, 10), messageItem(3, 2, 20), messageItem(4, 1, 400), messageItem(5, 1, 410)}), true,
          "D0 [1 2] 3 D400 [4 5]"},
     };
     for (const auto& c : cases) {
@@ -127,8 +127,8 @@ TEST_F(OstraMessageTest, GroupingTable) {
 
 TEST_F(OstraMessageTest, PlacingNewMessagesTable) {
     auto rows = [](const Json& items) { return OstraMessage::groupArr(items, true); };
-    const auto single = rows(Json::array({item(1, 1, 0), item(2, 2, 100)}));               // D0 1 2
-    const auto grouped = rows(Json::array({item(1, 2, 0), item(2, 1, 10), item(3, 1, 20)}));  // D0 1 [2 3]
+    const auto single = rows(Json::array({messageItem(1, 1, 0), messageItem(2, 2, 100)}));               // D0 1 2
+    const auto grouped = rows(Json::array({messageItem(1, 2, 0), messageItem(2, 1, 10), messageItem(3, 1, 20)}));  // D0 1 [2 3]
     struct Case {
         const char* name;
         std::vector<OstraMessageRow> current;
@@ -138,12 +138,12 @@ TEST_F(OstraMessageTest, PlacingNewMessagesTable) {
     };
     const Case cases[] = {
         {"nothing new", single, Json::array(), "D0 1 2", false},
-        {"empty conversation starts with a date", {}, Json::array({item(5, 1, 50)}), "D50 5", true},
-        {"same sender soon: single becomes a group", single, Json::array({item(5, 2, 160)}), "D0 1 [2 5]", true},
-        {"same sender soon: group grows", grouped, Json::array({item(5, 1, 80)}), "D0 1 [2 3 5]", true},
-        {"other sender soon: appended alone", single, Json::array({item(5, 1, 160)}), "D0 1 2 5", true},
-        {"after a gap: date row", single, Json::array({item(5, 2, 401)}), "D0 1 2 D401 5", true},
-        {"two new soon: date row then their rows", single, Json::array({item(5, 2, 160), item(6, 2, 170)}),
+        {"empty conversation starts with a date", {}, Json::array({messageItem(5, 1, 50)}), "D50 5", true},
+        {"same sender soon: single becomes a group", single, Json::array({messageItem(5, 2, 160)}), "D0 1 [2 5]", true},
+        {"same sender soon: group grows", grouped, Json::array({messageItem(5, 1, 80)}), "D0 1 [2 3 5]", true},
+        {"other sender soon: appended alone", single, Json::array({messageItem(5, 1, 160)}), "D0 1 2 5", true},
+        {"after a gap: date row", single, Json::array({messageItem(5, 2, 401)}), "D0 1 2 D401 5", true},
+        {"two new soon: date row then their rows", single, Json::array({messageItem(5, 2, 160), messageItem(6, 2, 170)}),
          "D0 1 2 D160 [5 6]", true},
     };
     for (const auto& c : cases) {
@@ -167,18 +167,18 @@ TEST_F(OstraMessageTest, RequestPathAndParameters) {
 }
 
 TEST_F(OstraMessageTest, ResultOfAnAnswer) {
-    const auto current = OstraMessage::groupArr(Json::array({item(10, 1, 1000), item(11, 2, 1010)}), true);
+    const auto current = OstraMessage::groupArr(Json::array({messageItem(10, 1, 1000), messageItem(11, 2, 1010)}), true);
     // Older messages go in front, with their own date row at the very top.
     auto older = OstraMessage::resultForAnswer(
         Json{{"user_id", 2}, {"before_id", 10}},  current,
-        Json{{"items", Json::array({item(3, 1, 10), item(4, 1, 20)})}, {"oldest_id", 3}, {"sender", {{"id", 2}}}});
+        Json{{"items", Json::array({messageItem(3, 1, 10), messageItem(4, 1, 20)})}, {"oldest_id", 3}, {"sender", {{"id", 2}}}});
     EXPECT_EQ(shape(older.messages), "D10 [3 4] D1000 10 11");
     EXPECT_FALSE(older.scroll);
     EXPECT_EQ(older.oldest_id, 3);
     EXPECT_EQ(older.sender, (Json{{"id", 2}}));
 
     auto newer = OstraMessage::resultForAnswer(Json{{"user_id", 2}, {"since_id", 11}}, current,
-                                               Json{{"items", Json::array({item(12, 2, 1020)})}});
+                                               Json{{"items", Json::array({messageItem(12, 2, 1020)})}});
     EXPECT_EQ(shape(newer.messages), "D1000 10 [11 12]");
     EXPECT_TRUE(newer.scroll);
     EXPECT_TRUE(newer.sender.is_null()) << "no sender: the null object";

@@ -16,11 +16,11 @@ using core::TimeZone;
 
 namespace {
 
-TimeZone zone(const char* name) { return TimeZone::timeZoneWithName(name).value_or(TimeZone::utc()); }
+TimeZone formatterZone(const char* name) { return TimeZone::timeZoneWithName(name).value_or(TimeZone::utc()); }
 
 DateFormatter formatter(const char* pattern, const char* zoneName, const char* locale = "en_US") {
     DateFormatter f(pattern);
-    f.setTimeZone(zone(zoneName));
+    f.setTimeZone(formatterZone(zoneName));
     f.setLocale(Locale(locale));
     return f;
 }
@@ -172,14 +172,14 @@ TEST_F(DateFormatterTest, NothingToFormatWithGivesNothing) {
 TEST_F(DateFormatterTest, ZoneAndLocaleFollowTheDefaultsUntilSet) {
     DateFormatter f("yyyy-MM-dd HH:mm MMM");
     core::setPreferredLanguages({"en"});
-    TimeZone::setDefaultTimeZone(zone("Asia/Shanghai"));
+    TimeZone::setDefaultTimeZone(formatterZone("Asia/Shanghai"));
     EXPECT_EQ(f.stringFromDate(Date(kMayDay)), "2014-05-01 18:00 May");
     core::setPreferredLanguages({"zh-Hans"});
-    TimeZone::setDefaultTimeZone(zone("America/New_York"));
+    TimeZone::setDefaultTimeZone(formatterZone("America/New_York"));
     EXPECT_EQ(f.stringFromDate(Date(kMayDay)), "2014-05-01 06:00 5月");
 
     // A far zone for one call, then back to following the default.
-    f.setTimeZone(zone("Asia/Tokyo"));
+    f.setTimeZone(formatterZone("Asia/Tokyo"));
     EXPECT_EQ(f.stringFromDate(Date(kMayDay)), "2014-05-01 19:00 5月");
     f.setTimeZone(std::nullopt);
     EXPECT_EQ(f.stringFromDate(Date(kMayDay)), "2014-05-01 06:00 5月");
@@ -190,7 +190,7 @@ TEST_F(DateFormatterTest, ZoneAndLocaleFollowTheDefaultsUntilSet) {
 
 TEST_F(DateFormatterTest, StylesAndNamesInEnglishAndChinese) {
     DateFormatter f;
-    f.setTimeZone(zone("Asia/Shanghai"));
+    f.setTimeZone(formatterZone("Asia/Shanghai"));
     f.setDateStyle(DateFormatter::Style::Full);
     f.setLocale(Locale("en_US"));
     EXPECT_EQ(f.stringFromDate(Date(kMayDay)), "Thursday, May 1, 2014");
@@ -220,7 +220,7 @@ TEST_F(DateFormatterTest, StylesAndNamesInEnglishAndChinese) {
 TEST_F(DateFormatterTest, CopiesKeepTheirSettings) {
     DateFormatter original = formatter("yyyy-MM-dd HH:mm", "Asia/Shanghai");
     DateFormatter copy = original;
-    original.setTimeZone(zone("UTC"));
+    original.setTimeZone(formatterZone("UTC"));
     EXPECT_EQ(copy.stringFromDate(Date(kMayDay)), "2014-05-01 18:00");
     copy = original;
     EXPECT_EQ(copy.stringFromDate(Date(kMayDay)), "2014-05-01 10:00");

@@ -16,7 +16,7 @@ using Typing = core::PropertyList::Typing;
 
 namespace {
 
-Data bytesOf(const std::string& text) { return Data(text.begin(), text.end()); }
+Data plistBytes(const std::string& text) { return Data(text.begin(), text.end()); }
 
 const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -38,7 +38,7 @@ const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // A binary list whose objects are arrays each holding the next one.
 Data binaryChain(uint32_t objects, bool lastPointsToFirst) {
-    Data out = bytesOf("bplist00");
+    Data out = plistBytes("bplist00");
     std::vector<uint32_t> offsets;
     auto be32 = [&](uint32_t v) {
         for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(PropertyListTest, ReadsXmlWithDatesAndDataPlainOrTagged) {
-    auto plain = PropertyList::propertyListWithData(bytesOf(kXml));
+    auto plain = PropertyList::propertyListWithData(plistBytes(kXml));
     ASSERT_TRUE(plain) << plain.error().message;
     const Json& p = *plain;
     EXPECT_EQ(p["name"], "杭州 & Hangzhou");
@@ -87,7 +87,7 @@ TEST_F(PropertyListTest, ReadsXmlWithDatesAndDataPlainOrTagged) {
     EXPECT_EQ(p["blob"], "AAEC/w==");
     EXPECT_EQ(p["grid"], (Json::array({1, Json::array(), Json::object()})));
 
-    auto tagged = PropertyList::propertyListWithData(bytesOf(kXml), Typing::Tagged);
+    auto tagged = PropertyList::propertyListWithData(plistBytes(kXml), Typing::Tagged);
     ASSERT_TRUE(tagged);
     EXPECT_EQ((*tagged)["updated"], (Json{{"$date", 1398938400.0}}));
     EXPECT_EQ((*tagged)["blob"], (Json{{"$data", "AAEC/w=="}}));
@@ -163,11 +163,11 @@ TEST_F(PropertyListTest, BadInputIsAnErrorNeverACrash) {
 
     const std::vector<std::pair<const char*, Data>> cases = {
         {"empty", Data()},
-        {"garbage", bytesOf("this is not a property list")},
-        {"truncated XML", bytesOf(xml.substr(0, xml.size() / 2))},
+        {"garbage", plistBytes("this is not a property list")},
+        {"truncated XML", plistBytes(xml.substr(0, xml.size() / 2))},
         {"truncated binary", truncatedBinary},
-        {"binary header only", bytesOf("bplist00")},
-        {"deep XML", bytesOf(deepXml)},
+        {"binary header only", plistBytes("bplist00")},
+        {"deep XML", plistBytes(deepXml)},
         {"deep binary", binaryChain(100000, false)},
         {"cyclic binary", binaryChain(3, true)},
     };

@@ -23,7 +23,7 @@ struct Service {
     }
 };
 
-std::shared_ptr<Service> make() {
+std::shared_ptr<Service> makeService() {
     ++builds;
     return std::make_shared<Service>();
 }
@@ -31,13 +31,13 @@ std::shared_ptr<Service> make() {
 TEST(SharedInstanceTest, MakeIfNoneRefusesASecondInstance) {
     core::resetProcessState();
     builds = 0;
-    auto first = holder().makeIfNone(make);
+    auto first = holder().makeIfNone(makeService);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(holder().makeIfNone(make));
-    EXPECT_EQ(holder().get(make), first);
+    EXPECT_FALSE(holder().makeIfNone(makeService));
+    EXPECT_EQ(holder().get(makeService), first);
     EXPECT_EQ(builds, 1);
     core::resetProcessState();
-    EXPECT_NE(holder().get(make), first) << "a reset forgets the instance";
+    EXPECT_NE(holder().get(makeService), first) << "a reset forgets the instance";
     EXPECT_EQ(builds, 2);
     core::resetProcessState();
 }
@@ -45,7 +45,7 @@ TEST(SharedInstanceTest, MakeIfNoneRefusesASecondInstance) {
 TEST(SharedInstanceTest, TheForgottenInstanceIsDestroyedOutsideTheLock) {
     core::resetProcessState();
     askedWhileDying = false;
-    holder().get(make)->asksOnDestruction = true;
+    holder().get(makeService)->asksOnDestruction = true;
     core::resetProcessState();
     EXPECT_TRUE(askedWhileDying);
     core::resetProcessState();

@@ -12,7 +12,7 @@ using core::TimeZone;
 
 namespace {
 
-TimeZone zone(const char* name) {
+TimeZone namedZone(const char* name) {
     auto z = TimeZone::timeZoneWithName(name);
     EXPECT_TRUE(z.has_value()) << name;
     return z.value_or(TimeZone::utc());
@@ -55,7 +55,7 @@ TEST_F(TimeZoneTest, OffsetsAndAbbreviationsFollowDaylightSaving) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(c.at));
-        TimeZone z = zone(c.zone);
+        TimeZone z = namedZone(c.zone);
         EXPECT_EQ(z.name(), c.zone);
         EXPECT_EQ(z.secondsFromGMT(Date(c.at)), c.offset);
         EXPECT_EQ(z.abbreviation(Date(c.at)), c.abbreviation);
@@ -65,22 +65,22 @@ TEST_F(TimeZoneTest, OffsetsAndAbbreviationsFollowDaylightSaving) {
 }
 
 TEST_F(TimeZoneTest, NextTransitionIsTheNextChangeOfOffset) {
-    EXPECT_EQ(zone("America/New_York").nextDaylightSavingTimeTransitionAfterDate(Date(kNewYorkSpring)),
+    EXPECT_EQ(namedZone("America/New_York").nextDaylightSavingTimeTransitionAfterDate(Date(kNewYorkSpring)),
               Date(kNewYorkFall));
-    EXPECT_EQ(zone("Europe/Berlin").nextDaylightSavingTimeTransitionAfterDate(Date(kBerlinSpring - 86400)),
+    EXPECT_EQ(namedZone("Europe/Berlin").nextDaylightSavingTimeTransitionAfterDate(Date(kBerlinSpring - 86400)),
               Date(kBerlinSpring));
     // China has kept one offset since 1991.
-    EXPECT_EQ(zone("Asia/Shanghai").nextDaylightSavingTimeTransitionAfterDate(Date(kNewYorkSpring)), std::nullopt);
+    EXPECT_EQ(namedZone("Asia/Shanghai").nextDaylightSavingTimeTransitionAfterDate(Date(kNewYorkSpring)), std::nullopt);
 }
 
 TEST_F(TimeZoneTest, DescriptionGivesNameAbbreviationAndOffset) {
-    EXPECT_EQ(zone("America/New_York").descriptionAtDate(Date(kNewYorkSpring)),
+    EXPECT_EQ(namedZone("America/New_York").descriptionAtDate(Date(kNewYorkSpring)),
               "America/New_York (EDT) offset -14400");
-    EXPECT_EQ(zone("America/New_York").descriptionAtDate(Date(kNewYorkFall)), "America/New_York (EST) offset -18000");
-    EXPECT_EQ(zone("Asia/Shanghai").descriptionAtDate(Date(0)), "Asia/Shanghai (GMT+8) offset 28800");
+    EXPECT_EQ(namedZone("America/New_York").descriptionAtDate(Date(kNewYorkFall)), "America/New_York (EST) offset -18000");
+    EXPECT_EQ(namedZone("Asia/Shanghai").descriptionAtDate(Date(0)), "Asia/Shanghai (GMT+8) offset 28800");
     // Without a date the description is for now, which the loop's clock decides.
     core::RunLoop::main().setNow(kBerlinSpring);
-    EXPECT_EQ(zone("Europe/Berlin").description(), "Europe/Berlin (GMT+2) offset 7200");
+    EXPECT_EQ(namedZone("Europe/Berlin").description(), "Europe/Berlin (GMT+2) offset 7200");
 }
 
 TEST_F(TimeZoneTest, UnknownOrMalformedNamesGiveNoZone) {
@@ -118,11 +118,11 @@ TEST_F(TimeZoneTest, DefaultFollowsSystemUntilSetAndResetForgetsBoth) {
     TimeZone host = TimeZone::systemTimeZone();
     EXPECT_EQ(TimeZone::defaultTimeZone(), host);
 
-    TimeZone::setSystemTimeZone(zone("Asia/Shanghai"));
+    TimeZone::setSystemTimeZone(namedZone("Asia/Shanghai"));
     EXPECT_EQ(TimeZone::systemTimeZone().name(), "Asia/Shanghai");
     EXPECT_EQ(TimeZone::defaultTimeZone().name(), "Asia/Shanghai");
 
-    TimeZone::setDefaultTimeZone(zone("Europe/Berlin"));
+    TimeZone::setDefaultTimeZone(namedZone("Europe/Berlin"));
     EXPECT_EQ(TimeZone::defaultTimeZone().name(), "Europe/Berlin");
     EXPECT_EQ(TimeZone::localTimeZone().name(), "Europe/Berlin");
     EXPECT_EQ(TimeZone::systemTimeZone().name(), "Asia/Shanghai");

@@ -12,7 +12,7 @@ using namespace uitest;
 namespace {
 
 // A screen-like target with the three action shapes the app uses.
-class Screen {
+class ActionTarget {
 public:
     std::vector<std::string> log;
     void plain() { log.push_back("plain"); }
@@ -25,16 +25,16 @@ class ControlTest : public ::testing::Test {
 protected:
     rltest::TempHome home;
     std::shared_ptr<Button> button = Button::create({0, 0, 100, 40});
-    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::shared_ptr<ActionTarget> screen = std::make_shared<ActionTarget>();
 };
 
 }  // namespace
 
 TEST_F(ControlTest, ActionsRunInOrderForTheirEvents) {
-    button->addTarget(screen, &Screen::plain, ControlEventTouchUpInside);
-    button->addTarget(screen, &Screen::withSender, ControlEventTouchUpInside | ControlEventTouchDown);
-    button->addTarget(screen, &Screen::withButton, ControlEventTouchUpInside);
-    button->addTarget(screen, &Screen::withEvent, ControlEventValueChanged);
+    button->addTarget(screen, &ActionTarget::plain, ControlEventTouchUpInside);
+    button->addTarget(screen, &ActionTarget::withSender, ControlEventTouchUpInside | ControlEventTouchDown);
+    button->addTarget(screen, &ActionTarget::withButton, ControlEventTouchUpInside);
+    button->addTarget(screen, &ActionTarget::withEvent, ControlEventValueChanged);
     button->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(screen->log, (std::vector<std::string>{"plain", "sender", "button"}));
     screen->log.clear();
@@ -45,8 +45,8 @@ TEST_F(ControlTest, ActionsRunInOrderForTheirEvents) {
 }
 
 TEST_F(ControlTest, AddingThePairTwiceAddsEventsNotCalls) {
-    button->addTarget(screen, &Screen::plain, ControlEventTouchUpInside);
-    button->addTarget(screen, &Screen::plain, ControlEventTouchUpInside | ControlEventTouchDown);
+    button->addTarget(screen, &ActionTarget::plain, ControlEventTouchUpInside);
+    button->addTarget(screen, &ActionTarget::plain, ControlEventTouchUpInside | ControlEventTouchDown);
     button->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(screen->log.size(), 1u);
     button->sendActionsForControlEvents(ControlEventTouchDown);
@@ -54,9 +54,9 @@ TEST_F(ControlTest, AddingThePairTwiceAddsEventsNotCalls) {
 }
 
 TEST_F(ControlTest, RemovingTargetsAndActions) {
-    button->addTarget(screen, &Screen::plain, ControlEventTouchUpInside | ControlEventTouchDown);
-    button->addTarget(screen, &Screen::withSender, ControlEventTouchUpInside);
-    button->removeTarget(screen, &Screen::plain, ControlEventTouchUpInside);
+    button->addTarget(screen, &ActionTarget::plain, ControlEventTouchUpInside | ControlEventTouchDown);
+    button->addTarget(screen, &ActionTarget::withSender, ControlEventTouchUpInside);
+    button->removeTarget(screen, &ActionTarget::plain, ControlEventTouchUpInside);
     button->sendActionsForControlEvents(ControlEventTouchUpInside | ControlEventTouchDown);
     EXPECT_EQ(screen->log, (std::vector<std::string>{"plain", "sender"}));  // plain only for touch down now
     button->removeTarget(screen.get());
@@ -70,8 +70,8 @@ TEST_F(ControlTest, RemovingTargetsAndActions) {
 }
 
 TEST_F(ControlTest, TargetsAreKeptWeakly) {
-    button->addTarget(screen, &Screen::plain, ControlEventTouchUpInside);
-    std::weak_ptr<Screen> weak = screen;
+    button->addTarget(screen, &ActionTarget::plain, ControlEventTouchUpInside);
+    std::weak_ptr<ActionTarget> weak = screen;
     screen.reset();
     EXPECT_TRUE(weak.expired());
     button->sendActionsForControlEvents(ControlEventTouchUpInside);  // nothing to call, no crash

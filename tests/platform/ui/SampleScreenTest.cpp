@@ -25,7 +25,7 @@ using gfx::RGB;
 
 namespace {
 
-const Color kTeal = RGB(74, 189, 204);
+const Color kScreenTeal = RGB(74, 189, 204);
 const Color kCream = RGB(251, 247, 237);
 const Color kGrey = RGB(92, 92, 92);
 
@@ -53,7 +53,7 @@ SampleScreen buildSampleScreen() {
 
     // Navigation bar.
     auto bar = View::create({0, 0, 320, 64});
-    bar->setBackgroundColor(kTeal);
+    bar->setBackgroundColor(kScreenTeal);
     auto title = label({60, 20, 200, 44}, "我的旅行 My Trips", Font::boldSystemFontOfSize(17), Color::white());
     title->textAlignment = gfx::TextAlignment::Center;
     bar->addSubview(title);
@@ -88,7 +88,7 @@ SampleScreen buildSampleScreen() {
 
     auto segments = SegmentedControl::withTitles({"Trips", "Places", "People"});
     segments->setFrame({15, 182, 290, 29});
-    segments->tintColor = kTeal;
+    segments->tintColor = kScreenTeal;
     segments->setSelectedSegmentIndex(0);
     scroll->addSubview(segments);
 
@@ -104,7 +104,7 @@ SampleScreen buildSampleScreen() {
     avatar->setCornerRadius(20);
     avatar->setClipsToBounds(true);
     avatar->layer()->borderWidth = 1.5;
-    avatar->layer()->borderColor = kTeal;
+    avatar->layer()->borderColor = kScreenTeal;
     card->addSubview(avatar);
     card->addSubview(label({62, 14, 220, 20}, "Lin Xiaoyu 林小雨", Font::boldSystemFontOfSize(15), kGrey));
     card->addSubview(label({62, 34, 220, 16}, "2 hours ago · Arashiyama", Font::systemFontOfSize(11), RGB(153, 153, 153)));
@@ -117,10 +117,10 @@ SampleScreen buildSampleScreen() {
     s.story = story;
     auto like = Button::create({12, 116, 90, 28});
     like->setTitle("♥ 128 Likes");
-    like->setTitleColor(kTeal);
+    like->setTitleColor(kScreenTeal);
     like->titleLabel()->setFont(Font::systemFontOfSize(13));
     like->layer()->borderWidth = 1;
-    like->layer()->borderColor = kTeal;
+    like->layer()->borderColor = kScreenTeal;
     like->setCornerRadius(14);
     card->addSubview(like);
     s.likeButton = like;
@@ -154,16 +154,16 @@ SampleScreen buildSampleScreen() {
     scroll->addSubview(label({15, 436, 200, 31}, "Share location", Font::systemFontOfSize(15), kGrey));
     auto sw = Switch::create({254, 436, 0, 0});
     sw->setOn(true);
-    sw->onTintColor = kTeal;
+    sw->onTintColor = kScreenTeal;
     scroll->addSubview(sw);
     auto slider = Slider::create({15, 474, 290, 31});
     slider->setValue(0.6);
-    slider->minimumTrackTintColor = kTeal;
+    slider->minimumTrackTintColor = kScreenTeal;
     scroll->addSubview(slider);
     auto progress = ProgressView::withStyle();
     progress->setFrame({15, 515, 250, 2});
     progress->setProgress(0.45);
-    progress->progressTintColor = kTeal;
+    progress->progressTintColor = kScreenTeal;
     scroll->addSubview(progress);
     auto spinner = ActivityIndicator::withStyle(ActivityIndicatorStyle::Gray);
     spinner->setCenter({290, 516});
@@ -173,7 +173,7 @@ SampleScreen buildSampleScreen() {
     pages->setNumberOfPages(4);
     pages->setCurrentPage(1);
     pages->pageIndicatorTintColor = RGB(201, 201, 201);
-    pages->currentPageIndicatorTintColor = kTeal;
+    pages->currentPageIndicatorTintColor = kScreenTeal;
     scroll->addSubview(pages);
     root->addSubview(scroll);
     root->addSubview(bar);
@@ -189,7 +189,7 @@ SampleScreen buildSampleScreen() {
     for (int i = 0; i < 4; ++i) {
         auto tab = Button::create({i * 80.0, 0, 80, 49});
         tab->setTitle(names[i]);
-        tab->setTitleColor(i == 0 ? kTeal : RGB(153, 153, 153));
+        tab->setTitleColor(i == 0 ? kScreenTeal : RGB(153, 153, 153));
         tab->titleLabel()->setFont(Font::systemFontOfSize(11));
         tab->setImage(gfx::placeholderImage(std::string("tab_") + names[i], {24, 24}));
         tab->contentVerticalAlignment = ContentVerticalAlignment::Center;

@@ -10,7 +10,7 @@ using namespace ui;
 
 namespace {
 
-class Recorder : public ScrollViewDelegate {
+class ScrollRecorder : public ScrollViewDelegate {
 public:
     std::vector<std::string> calls;
     std::optional<Point> retarget;
@@ -35,7 +35,7 @@ class ScrollViewTest : public ::testing::Test {
 protected:
     rltest::TempHome home;
     std::shared_ptr<ScrollView> scroll = ScrollView::create({0, 0, 100, 200});
-    std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+    std::shared_ptr<ScrollRecorder> rec = std::make_shared<ScrollRecorder>();
     void SetUp() override {
         scroll->setContentSize({100, 1000});
         scroll->setDelegate(rec);

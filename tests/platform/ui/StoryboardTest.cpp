@@ -10,8 +10,8 @@
 
 namespace {
 
-struct Place {
-    virtual ~Place() = default;
+struct ScenePlace {
+    virtual ~ScenePlace() = default;
     std::string name;
 };
 
@@ -42,8 +42,8 @@ public:
 class DetailScene : public ui::ViewController {
 public:
     std::string className() const override { return "DetailScene"; }
-    std::shared_ptr<Place> place;
-    void setPlace(std::shared_ptr<Place> p) { place = std::move(p); }
+    std::shared_ptr<ScenePlace> place;
+    void setPlace(std::shared_ptr<ScenePlace> p) { place = std::move(p); }
 };
 
 // A custom segue that records itself and presents without animation.
@@ -126,7 +126,7 @@ protected:
     std::shared_ptr<ui::NavigationController> nav;
     std::shared_ptr<ListScene> list;
     std::shared_ptr<ui::Window> window;
-    std::shared_ptr<Place> place = std::make_shared<Place>();
+    std::shared_ptr<ScenePlace> place = std::make_shared<ScenePlace>();
 };
 
 }  // namespace
