@@ -11,15 +11,6 @@ using gfx::Orientation;
 
 namespace {
 
-std::uint32_t crc32(const std::uint8_t* p, size_t n) {
-    std::uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 // Rewrites the IHDR size of a PNG and fixes its checksum, so only the claim changes.
 core::Data withClaimedPngSize(core::Data png, std::uint32_t w, std::uint32_t h) {
     auto put = [&](size_t at, std::uint32_t v) {
@@ -30,7 +21,7 @@ core::Data withClaimedPngSize(core::Data png, std::uint32_t w, std::uint32_t h) 
     };
     put(16, w);
     put(20, h);
-    put(29, crc32(&png[12], 17));
+    put(29, rltest::pngChunkCrc(&png[12], 17));
     return png;
 }
 

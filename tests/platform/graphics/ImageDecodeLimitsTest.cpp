@@ -12,15 +12,6 @@ using gfx::Image;
 
 namespace {
 
-std::uint32_t crc32(const std::uint8_t* p, size_t n) {
-    std::uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 void put32(core::Data& d, size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) d[at + i] = std::uint8_t(v >> (24 - 8 * i));
 }
@@ -29,7 +20,7 @@ core::Data pngClaiming(std::uint32_t w, std::uint32_t h) {
     core::Data png = *rltest::gradientImage(16, 16).pngData();
     put32(png, 16, w);
     put32(png, 20, h);
-    put32(png, 29, crc32(&png[12], 17));
+    put32(png, 29, rltest::pngChunkCrc(&png[12], 17));
     return png;
 }
 

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <string_view>
+
+#include "platform/core/Digest.h"
 #include "platform/graphics/Image.h"
 
 namespace rltest {
@@ -40,6 +43,12 @@ inline double meanDifference(const gfx::Image& a, const gfx::Image& b) {
     double sum = 0;
     for (size_t i = 0; i < a.rgba().size(); ++i) sum += std::abs(int(a.rgba()[i]) - int(b.rgba()[i]));
     return sum / double(a.rgba().size());
+}
+
+// The checksum of a PNG chunk over `n` bytes at `p` (type and data), for tests
+// that forge headers.
+inline std::uint32_t pngChunkCrc(const std::uint8_t* p, size_t n) {
+    return core::crc32(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
 }  // namespace rltest

@@ -20,9 +20,9 @@ struct Other {
     virtual ~Other() = default;
 };
 
-class Screen {
+class RegistryScreen {
 public:
-    virtual ~Screen() = default;
+    virtual ~RegistryScreen() = default;
     std::string title;
     int count = 0;
     double ratio = 0;
@@ -32,7 +32,7 @@ public:
     void setTitle(const std::string& t) { title = "T:" + t; }
 };
 
-class DetailScreen : public Screen, public ui::UndefinedKeyReceiver {
+class DetailScreen : public RegistryScreen, public ui::UndefinedKeyReceiver {
 public:
     Value data;
     std::vector<std::string> extra;
@@ -55,14 +55,14 @@ void registerTestClasses() {
     if (done) return;
     done = true;
     auto& r = ClassRegistry::shared();
-    r.registerClass<Screen>("TestScreen")
-        .key("title", &Screen::setTitle)
-        .property("count", &Screen::count)
-        .property("ratio", &Screen::ratio)
-        .property("flag", &Screen::flag)
-        .property("place", &Screen::place)
-        .property("payload", &Screen::payload);
-    r.registerClass<DetailScreen, Screen>("TestDetailScreen").anyValue("data", [](DetailScreen& s, const Value& v) {
+    r.registerClass<RegistryScreen>("TestScreen")
+        .key("title", &RegistryScreen::setTitle)
+        .property("count", &RegistryScreen::count)
+        .property("ratio", &RegistryScreen::ratio)
+        .property("flag", &RegistryScreen::flag)
+        .property("place", &RegistryScreen::place)
+        .property("payload", &RegistryScreen::payload);
+    r.registerClass<DetailScreen, RegistryScreen>("TestDetailScreen").anyValue("data", [](DetailScreen& s, const Value& v) {
         s.data = v;
     });
     r.registerClass<NoDefault>("TestNoDefault", [] { return std::make_shared<NoDefault>(7); });
@@ -79,7 +79,7 @@ protected:
 }  // namespace
 
 TEST_F(ClassRegistryTest, MakesObjectsByNameAsTheirBaseClasses) {
-    auto detail = registry.make<Screen>("TestDetailScreen");
+    auto detail = registry.make<RegistryScreen>("TestDetailScreen");
     ASSERT_NE(detail, nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<DetailScreen>(detail), nullptr);
     EXPECT_EQ(registry.classNameOf(detail), "TestDetailScreen");
@@ -90,15 +90,15 @@ TEST_F(ClassRegistryTest, MakesObjectsByNameAsTheirBaseClasses) {
 }
 
 TEST_F(ClassRegistryTest, UnknownClassOrWrongBaseGivesNullAndAReport) {
-    EXPECT_EQ(registry.make<Screen>("NoSuchScreen"), nullptr);
-    EXPECT_EQ(registry.make<Screen>("TestOther"), nullptr);
+    EXPECT_EQ(registry.make<RegistryScreen>("NoSuchScreen"), nullptr);
+    EXPECT_EQ(registry.make<RegistryScreen>("TestOther"), nullptr);
     ASSERT_EQ(registry.reports().size(), 2u);
     EXPECT_EQ(registry.reports()[0].className, "NoSuchScreen");
     EXPECT_EQ(registry.reports()[1].error.code, 4);
 }
 
 TEST_F(ClassRegistryTest, ValuesAreConvertedToTheTypeEachKeyDeclares) {
-    auto screen = registry.make<Screen>("TestScreen");
+    auto screen = registry.make<RegistryScreen>("TestScreen");
     ASSERT_TRUE(screen);
     EXPECT_TRUE(ui::setValueForKey(screen, "title", "Paris").ok());
     EXPECT_EQ(screen->title, "T:Paris");
@@ -121,7 +121,7 @@ TEST_F(ClassRegistryTest, ValuesAreConvertedToTheTypeEachKeyDeclares) {
 }
 
 TEST_F(ClassRegistryTest, WrongTypesAndUnknownKeysAreRefusedAndReported) {
-    auto screen = registry.make<Screen>("TestScreen");
+    auto screen = registry.make<RegistryScreen>("TestScreen");
     struct Case {
         std::string key;
         Value value;
@@ -148,7 +148,7 @@ TEST_F(ClassRegistryTest, WrongTypesAndUnknownKeysAreRefusedAndReported) {
 }
 
 TEST_F(ClassRegistryTest, SubclassesInheritKeysAndMayTakeUndefinedOnes) {
-    auto detail = registry.make<Screen>("TestDetailScreen");
+    auto detail = registry.make<RegistryScreen>("TestDetailScreen");
     auto poi = std::make_shared<Poi>();
     EXPECT_TRUE(ui::setValueForKey(detail, "count", 5).ok());
     EXPECT_TRUE(ui::setValueForKey(detail, "data", poi).ok());
@@ -170,7 +170,7 @@ TEST_F(ClassRegistryTest, SubclassesInheritKeysAndMayTakeUndefinedOnes) {
 TEST_F(ClassRegistryTest, UnregisteredObjectsAndNullTargetsAreRefused) {
     auto other = std::make_shared<Poi>();
     EXPECT_FALSE(ui::setValueForKey(other, "name", "x").ok());
-    std::shared_ptr<Screen> none;
+    std::shared_ptr<RegistryScreen> none;
     EXPECT_EQ(ui::setValueForKey(none, "title", "x").error().code, 5);
 }
 
