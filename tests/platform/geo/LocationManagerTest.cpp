@@ -21,7 +21,7 @@ using geo::LocationSource;
 namespace {
 
 // Records what a manager tells its delegate.
-struct Recorder : geo::LocationManagerDelegate {
+struct LocationRecorder : geo::LocationManagerDelegate {
     std::vector<Location> fixes;
     std::vector<std::optional<Location>> previous;
     std::vector<int> errors;
@@ -57,9 +57,9 @@ protected:
     rltest::TempHome home;
     std::shared_ptr<LocationSource> source = LocationSource::shared();
 
-    std::pair<std::shared_ptr<LocationManager>, std::shared_ptr<Recorder>> makeManager() {
+    std::pair<std::shared_ptr<LocationManager>, std::shared_ptr<LocationRecorder>> makeManager() {
         auto manager = LocationManager::create();
-        auto recorder = std::make_shared<Recorder>();
+        auto recorder = std::make_shared<LocationRecorder>();
         manager->delegate = recorder;
         return {manager, recorder};
     }
@@ -273,7 +273,7 @@ TEST(LocationPermission, RequestsFollowTheSystemVersionAndTheUsersAnswer) {
         auto source = LocationSource::shared();
         source->setAuthorizationAnswer(c.answer);
         auto manager = LocationManager::create();
-        auto log = std::make_shared<Recorder>();
+        auto log = std::make_shared<LocationRecorder>();
         manager->delegate = log;
         EXPECT_EQ(manager->respondsToRequestAuthorization(), std::string(c.system) >= "8.0");
         if (c.explicitRequest) manager->requestWhenInUseAuthorization();
@@ -300,7 +300,7 @@ TEST_F(LocationManagerTest, DelegatesMayStopOrDropManagersWhileFixesAreDelivered
     source->setDeliversCurrentLocationOnStart(false);
     auto [first, firstLog] = makeManager();
     auto second = LocationManager::create();
-    auto secondLog = std::make_shared<Recorder>();
+    auto secondLog = std::make_shared<LocationRecorder>();
     second->delegate = secondLog;
     first->startUpdatingLocation();
     second->startUpdatingLocation();
@@ -319,7 +319,7 @@ TEST_F(LocationManagerTest, DelegatesMayStopOrDropManagersWhileFixesAreDelivered
 
     // A manager whose delegate is gone keeps running without calling anyone.
     auto orphan = LocationManager::create();
-    orphan->delegate = std::make_shared<Recorder>();  // released at once
+    orphan->delegate = std::make_shared<LocationRecorder>();  // released at once
     orphan->startUpdatingLocation();
     source->pushLocation(kStart);
     source->pushError(2);

@@ -29,7 +29,7 @@ ui::ImagePtr pinImage() {
 }
 
 // Records what the map tells its delegate and gives pin views with reuse.
-struct Recorder : MapViewDelegate {
+struct MapRecorder : MapViewDelegate {
     std::vector<std::string> events;
     std::vector<std::vector<std::shared_ptr<AnnotationView>>> added;
     int viewsMade = 0;
@@ -86,7 +86,7 @@ class MapViewTest : public ::testing::Test {
 protected:
     rltest::TempHome home;
     std::shared_ptr<MapView> map = MapView::create({0, 0, 390, 844});
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<MapRecorder> recorder = std::make_shared<MapRecorder>();
 
     void SetUp() override {
         map->delegate = recorder;

@@ -25,7 +25,7 @@ namespace {
 // Tiles of zoom 2 over western Europe: column 2, row 1 (48.9°N..66.5°N, 0°..90°E).
 constexpr Coordinate kParis{48.8566, 2.3522};
 
-struct Recorder : TileMapViewDelegate {
+struct TileRecorder : TileMapViewDelegate {
     std::vector<std::string> events;
     int moves = 0, userMoves = 0;
     std::shared_ptr<ui::View> content;
@@ -72,7 +72,7 @@ struct Recorder : TileMapViewDelegate {
 class TileMapViewTest : public ::testing::Test {
 protected:
     rltest::TempHome home;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<TileRecorder> recorder = std::make_shared<TileRecorder>();
 
     MBTilesSourcePtr routeSource(const std::vector<rltest::FixtureTile>& tiles,
                                  std::vector<std::pair<std::string, std::string>> metadata = {}) {

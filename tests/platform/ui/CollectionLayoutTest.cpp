@@ -225,7 +225,7 @@ public:
     std::shared_ptr<Label> note = Label::create();
     static inline int made = 0;
 };
-class Notes : public Items {
+class LayoutNotes : public Items {
 public:
     std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& v, const IndexPath& p) override {
         return v.dequeueReusableCellWithReuseIdentifier("note", p);
@@ -243,7 +243,7 @@ TEST(CollectionSelfSizing, OneSizingCellMeasuresEveryItem) {
     rltest::TempHome home;
     gfx::TextMeasurer::install(std::make_shared<gfx::FixedTextMeasurer>());
     NoteItemCell::made = 0;
-    auto notes = std::make_shared<Notes>();
+    auto notes = std::make_shared<LayoutNotes>();
     notes->data = {{"hi", std::string(21, 'x'), std::string(60, 'y')}};
     auto view = CollectionView::create({0, 0, 320, 568}, CollectionViewFlowLayout::create());
     view->registerClass<NoteItemCell>("note");
