@@ -67,18 +67,18 @@ TEST_F(AppStateTest, SessionCookieDecidesWhetherTheRememberedUserComesBack) {
 
 TEST_F(AppStateTest, AStoredUserThatNoLongerDecodesIsKeptAsideNotErased) {
     rememberSignIn(makeUser(7), 30);
-    auto bytes = defaults()->dataForKey(kOstraCurrentUserKey);
+    auto bytes = launchDefaults()->dataForKey(kOstraCurrentUserKey);
     ASSERT_TRUE(bytes && !bytes->empty());
     (*bytes)[0] ^= 1;  // one flipped bit
-    defaults()->setData(*bytes, kOstraCurrentUserKey);
-    ASSERT_TRUE(defaults()->synchronize().ok());
+    launchDefaults()->setData(*bytes, kOstraCurrentUserKey);
+    ASSERT_TRUE(launchDefaults()->synchronize().ok());
     relaunch();
 
     auto model = launch();
     EXPECT_EQ(model->currentUserInfo(), nullptr);
     model->saveForOfflineMode();  // signed out: what it stores for nobody
     relaunch();
-    EXPECT_EQ(defaults()->dataForKey(std::string(kOstraCurrentUserKey) + ".broken-1"), bytes);
+    EXPECT_EQ(launchDefaults()->dataForKey(std::string(kOstraCurrentUserKey) + ".broken-1"), bytes);
 }
 
 TEST_F(AppStateTest, ReturningWithThreeDaysLeftSignsTheUserOutAndKeepsTheTrip) {

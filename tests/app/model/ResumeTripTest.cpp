@@ -124,8 +124,8 @@ TEST_F(ResumeTripTest, APendingDownloadThatWillNotRunIsForgottenAndItsProgressEn
         auto model = signedIn();
         model->rootNavigationController = ui::NavigationController::create(std::make_shared<ui::ViewController>());
         auto trip = model->currentTripInfo();
-        defaults()->setObject(Json(500), DEFAULTS_SYNC_TRIP_ID);
-        defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+        resumeDefaults()->setObject(Json(500), DEFAULTS_SYNC_TRIP_ID);
+        resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
         ASSERT_TRUE(model->isSyncingCurrentTrip());
         if (c.contentBeforeSync) {
             trip->points.push_back(point(core::Date::now().timeIntervalSince1970(), 2));
@@ -136,7 +136,7 @@ TEST_F(ResumeTripTest, APendingDownloadThatWillNotRunIsForgottenAndItsProgressEn
             ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() == 1 && !requestsInFlight(model); }));
         }
         EXPECT_FALSE(model->isSyncingCurrentTrip());
-        EXPECT_TRUE(defaults()->objectForKey(DEFAULTS_SYNC_TRIP_ID).is_null());
+        EXPECT_TRUE(resumeDefaults()->objectForKey(DEFAULTS_SYNC_TRIP_ID).is_null());
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), 100u) << "the download progress is hidden";
         EXPECT_EQ(model->currentTripInfo(), trip);
@@ -279,8 +279,8 @@ TEST_F(ResumeTripTest, ADownloadedTripKeepsItsPhotoFilesWhileCurrentAndTakesThem
     api.on("GET", "/p/1.jpg", Reply::text(std::string(jpeg.begin(), jpeg.end()), "image/jpeg"));
     api.on("GET", "/p/2.jpg", Reply::text(std::string(jpeg.begin(), jpeg.end()), "image/jpeg"));
     auto model = signedIn();
-    defaults()->setObject(Json(900), DEFAULTS_SYNC_TRIP_ID);
-    defaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    resumeDefaults()->setObject(Json(900), DEFAULTS_SYNC_TRIP_ID);
+    resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
     model->syncCurrentTrip();
     ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "download end"));
     settle();

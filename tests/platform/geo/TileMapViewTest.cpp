@@ -23,7 +23,7 @@ using namespace geo;
 namespace {
 
 // Tiles of zoom 2 over western Europe: column 2, row 1 (48.9°N..66.5°N, 0°..90°E).
-constexpr Coordinate kParis{48.8566, 2.3522};
+constexpr Coordinate kTileParis{48.8566, 2.3522};
 
 struct TileRecorder : TileMapViewDelegate {
     std::vector<std::string> events;
@@ -106,7 +106,7 @@ TEST_F(TileMapViewTest, RouteTilesDrawOverTheBasemapAndMissingOnesComeFromTheirP
     map->addTileSource(route);
     EXPECT_EQ(map->tileSources(), (std::vector<MBTilesSourcePtr>{world, route}));
     EXPECT_EQ(map->attributionLabel()->text(), "Natural Earth (public domain) · Route maps");
-    map->setCenterCoordinate(kParis, false);
+    map->setCenterCoordinate(kTileParis, false);
 
     struct Case {
         double zoom;
@@ -125,7 +125,7 @@ TEST_F(TileMapViewTest, RouteTilesDrawOverTheBasemapAndMissingOnesComeFromTheirP
         draw(map);
         ASSERT_EQ(map->drawnTiles().size(), 2u);
         EXPECT_FALSE(map->drawnTiles()[0].empty()) << "the basemap draws at zoom " << k.zoom;
-        const gfx::Point paris = map->coordinateToPixel(kParis);
+        const gfx::Point paris = map->coordinateToPixel(kTileParis);
         int from = -1;
         for (const auto& t : map->drawnTiles()[1])
             if (t.rect.contains(paris)) from = t.fromZoom;
@@ -148,7 +148,7 @@ TEST_F(TileMapViewTest, BrokenSourcesAreErrorsAndTheOthersStillDraw) {
     auto map = makeMap(world);
     map->addTileSource(nullptr);  // what a failed open leaves: ignored
     map->addTileSource(broken);
-    map->setCenterCoordinate(kParis, false);
+    map->setCenterCoordinate(kTileParis, false);
     map->setZoom(2);
     draw(map);
     ASSERT_EQ(map->tileErrors().size(), 1u);
@@ -214,7 +214,7 @@ TEST_F(TileMapViewTest, ZoomToBoundsFitsTheBoxAtTheDeepestZoomThatShowsIt) {
     }
     // A single point goes to the deepest zoom allowed.
     map->setMaxZoom(18);
-    map->zoomWithBounds(kParis, kParis, false);
+    map->zoomWithBounds(kTileParis, kTileParis, false);
     EXPECT_EQ(map->zoom(), 18);
 
     // Pixels and coordinates convert both ways.
@@ -228,7 +228,7 @@ TEST_F(TileMapViewTest, ZoomToBoundsFitsTheBoxAtTheDeepestZoomThatShowsIt) {
 TEST_F(TileMapViewTest, RetinaAdjustedTilesCoverHalfAsManyPoints) {
     core::Device::setScreenScale(2);
     auto map = makeMap(worldBasemap());
-    map->setCenterCoordinate(kParis, false);
+    map->setCenterCoordinate(kTileParis, false);
     map->setZoom(3);
     draw(map);
     ASSERT_FALSE(map->drawnTiles()[0].empty());
@@ -243,7 +243,7 @@ TEST_F(TileMapViewTest, RetinaAdjustedTilesCoverHalfAsManyPoints) {
 TEST_F(TileMapViewTest, MarkersLinesAndTheCallout) {
     auto map = makeMap(worldBasemap());
     map->setZoom(12);
-    map->setCenterCoordinate(kParis, false);
+    map->setCenterCoordinate(kTileParis, false);
     std::vector<Location> line;
     for (int i = 0; i < 20; ++i) line.push_back(Location({48.85 + i * 0.001, 2.33 + i * 0.002}, 5, core::Date()));
     auto route = TileAnnotation::create(line[0].coordinate, "route");
