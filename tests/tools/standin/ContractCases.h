@@ -40,4 +40,7 @@ struct ContractCase {
 std::vector<ContractCase> readCases();
 std::vector<ContractCase> writeCases();
 
+// An id as it appears in a path.
+inline std::string id(uint64_t v) { return std::to_string(v); }
+
 }  // namespace standintest

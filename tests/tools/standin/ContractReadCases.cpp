@@ -26,8 +26,6 @@ namespace standintest {
 
 namespace {
 
-std::string id(uint64_t v) { return std::to_string(v); }
-
 // A trip read with the app's reader: the seeded values, not the reader's defaults.
 void expectSeededTrip(const OstraTrip& trip) {
     EXPECT_NE(trip.travelId, 0u);

@@ -20,8 +20,6 @@ namespace standintest {
 
 namespace {
 
-std::string id(uint64_t v) { return std::to_string(v); }
-
 // The commands take the new object's id from "id".
 void expectNewId(const http::Response& r, uint64_t& into) {
     into = core::idValue(jsonOf(r), "id");
