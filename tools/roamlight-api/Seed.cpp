@@ -117,7 +117,8 @@ private:
                      {"level", core::intValue(u, "level", 1)},
                      {"points", core::intValue(u, "points")},
                      {"sns_sync", core::objectValue(u, "sns_sync")},
-                     {"avatar_key", shared(core::format("avatar-%02d.png", static_cast<int>(core::intValue(u, "avatar") % photoCount_)))},
+                     {"avatar_key", shared(core::format("avatar-%02d.png",
+                                                        static_cast<int>(core::intValue(u, "avatar") % photoCount_)))},
                      {"cover_key", photoKey(core::intValue(u, "cover"))}};
             if (auto title = core::optionalString(u, "verified_title")) r.doc["verified_title"] = *title;
             store_.putUser(r);

@@ -33,8 +33,9 @@ TEST(StandInMedia, EverySeededPictureIsServedWholeWithItsLengthAndType) {
         auto image = gfx::Image::decode(r.body);
         ASSERT_TRUE(image.ok()) << name;
         const auto format = gfx::Image::sniff(r.body.data(), r.body.size());
-        const std::map<gfx::ImageFormat, std::string> types = {
-            {gfx::ImageFormat::Jpeg, "image/jpeg"}, {gfx::ImageFormat::Png, "image/png"}, {gfx::ImageFormat::Gif, "image/gif"}};
+        const std::map<gfx::ImageFormat, std::string> types = {{gfx::ImageFormat::Jpeg, "image/jpeg"},
+                                                               {gfx::ImageFormat::Png, "image/png"},
+                                                               {gfx::ImageFormat::Gif, "image/gif"}};
         ASSERT_TRUE(types.count(format)) << name;
         EXPECT_EQ(type, types.at(format)) << name;
         if (format == gfx::ImageFormat::Gif) {
