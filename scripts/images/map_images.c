@@ -294,26 +294,6 @@ static void padPopup(cairo_t* cr, double w, double h, const void* arg) {
     bubble(cr, w, h, 18, 8);
 }
 
-static void placeholder(cairo_t* cr, double w, double h, const void* arg) {
-    (void)arg;
-    rgb(cr, 236, 236, 236, 1);
-    cairo_paint(cr);
-    double cx = w / 2, cy = h / 2, s = h * 0.22;
-    rgb(cr, 190, 190, 190, 1);
-    cairo_set_line_width(cr, 2);
-    roundRect(cr, cx - s * 1.4, cy - s, s * 2.8, s * 2, 3);
-    cairo_stroke(cr);
-    cairo_move_to(cr, cx - s * 1.2, cy + s * 0.8);
-    cairo_line_to(cr, cx - s * 0.3, cy - s * 0.1);
-    cairo_line_to(cr, cx + s * 0.3, cy + s * 0.5);
-    cairo_line_to(cr, cx + s * 0.7, cy + s * 0.1);
-    cairo_line_to(cr, cx + s * 1.2, cy + s * 0.8);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_arc(cr, cx + s * 0.7, cy - s * 0.45, s * 0.22, 0, 2 * M_PI);
-    cairo_fill(cr);
-}
-
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     const double pinW = 24, pinH = 30;
@@ -355,6 +335,5 @@ int main(int argc, char** argv) {
 
     save("map_popup", 162, 118, phonePopup, NULL);
     save("trip_map_callout_bg", 398, 266, padPopup, NULL);
-    save("place_holder_big", 150, 102, placeholder, NULL);
     return 0;
 }
