@@ -1,7 +1,8 @@
 /* Draws the trip maps' pictures into resources/images/ (our own simple
  * drawings, at @2x): waypoint and point-of-interest pins, the own position
- * marker, the locate and tracking buttons, the callout bubbles and the photo
- * placeholder. Run again after changing a drawing:
+ * marker, the locate and tracking buttons and the callout bubbles (the photo
+ * placeholder "place_holder_big" is the photo views'). Run again after
+ * changing a drawing:
  *   cc scripts/images/map_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/mi && /tmp/mi resources/images
  */
 #include <cairo.h>
