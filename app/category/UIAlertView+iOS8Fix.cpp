@@ -13,8 +13,10 @@ void swizzled_initWithTitle(ui::AlertView::Texts& texts) {
     const bool hasTitle = texts.title && !texts.title->empty();
     const bool hasMessage = texts.message && !texts.message->empty();
     if (hasTitle) {
-        if (hasMessage) texts.message = core::format("\n%@", *texts.message);
-        else texts.message.reset();
+        if (hasMessage)
+            texts.message = core::format("\n%@", *texts.message);
+        else
+            texts.message.reset();
     } else {
         texts.title = texts.message;
         texts.message.reset();

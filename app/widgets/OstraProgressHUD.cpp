@@ -7,8 +7,7 @@ void OstraProgressHUD::buildParts() {
     autoresizingMask = ui::ViewAutoresizingNone;
     layer()->zPosition = 10;
 
-    blackBackground = ui::View::create(
-        {(w - kSquareSide) / 2, (h - kSquareSide) / 2, kSquareSide, kSquareSide});
+    blackBackground = ui::View::create({(w - kSquareSide) / 2, (h - kSquareSide) / 2, kSquareSide, kSquareSide});
     blackBackground->setBackgroundColor(gfx::Color::black());
     blackBackground->setCornerRadius(4);
     addSubview(blackBackground);

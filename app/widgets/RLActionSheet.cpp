@@ -25,10 +25,12 @@ std::shared_ptr<RLActionSheet> RLActionSheet::showRLActionSheetWithTitle(
     return sheet;
 }
 
-std::shared_ptr<RLActionSheet> RLActionSheet::showWithTitle(
-    const std::optional<std::string>& title, const std::shared_ptr<ui::View>& view,
-    const std::optional<std::string>& cancelButtonTitle, const std::optional<std::string>& destructiveButtonTitle,
-    const std::vector<std::string>& otherButtonTitles, DismissBlock onDismiss, CancelBlock onCancel) {
+std::shared_ptr<RLActionSheet> RLActionSheet::showWithTitle(const std::optional<std::string>& title,
+                                                            const std::shared_ptr<ui::View>& view,
+                                                            const std::optional<std::string>& cancelButtonTitle,
+                                                            const std::optional<std::string>& destructiveButtonTitle,
+                                                            const std::vector<std::string>& otherButtonTitles,
+                                                            DismissBlock onDismiss, CancelBlock onCancel) {
     auto sheet = make(title, cancelButtonTitle, destructiveButtonTitle, otherButtonTitles);
     sheet->dismissBlock = std::move(onDismiss);
     sheet->cancelBlock = std::move(onCancel);

@@ -25,17 +25,21 @@ public:
         const std::optional<std::string>& cancelButtonTitle, const std::optional<std::string>& destructiveButtonTitle,
         const std::vector<std::string>& otherButtonTitles);
     // Shown in the view.
-    static std::shared_ptr<RLActionSheet> showWithTitle(
-        const std::optional<std::string>& title, const std::shared_ptr<ui::View>& view,
-        const std::optional<std::string>& cancelButtonTitle, const std::optional<std::string>& destructiveButtonTitle,
-        const std::vector<std::string>& otherButtonTitles, DismissBlock onDismiss, CancelBlock onCancel);
+    static std::shared_ptr<RLActionSheet> showWithTitle(const std::optional<std::string>& title,
+                                                        const std::shared_ptr<ui::View>& view,
+                                                        const std::optional<std::string>& cancelButtonTitle,
+                                                        const std::optional<std::string>& destructiveButtonTitle,
+                                                        const std::vector<std::string>& otherButtonTitles,
+                                                        DismissBlock onDismiss, CancelBlock onCancel);
     // Shown from a rectangle of the view. On the tablet a sheet without a
     // cancel title gets a blank (" ") cancel button, so that dismissing the
     // box counts as cancel.
-    static std::shared_ptr<RLActionSheet> showWithTitle(
-        const std::optional<std::string>& title, const ui::Rect& fromRect, const std::shared_ptr<ui::View>& view,
-        const std::optional<std::string>& cancelButtonTitle, const std::optional<std::string>& destructiveButtonTitle,
-        const std::vector<std::string>& otherButtonTitles, DismissBlock onDismiss, CancelBlock onCancel);
+    static std::shared_ptr<RLActionSheet> showWithTitle(const std::optional<std::string>& title,
+                                                        const ui::Rect& fromRect, const std::shared_ptr<ui::View>& view,
+                                                        const std::optional<std::string>& cancelButtonTitle,
+                                                        const std::optional<std::string>& destructiveButtonTitle,
+                                                        const std::vector<std::string>& otherButtonTitles,
+                                                        DismissBlock onDismiss, CancelBlock onCancel);
 
     DismissBlock dismissBlock;
     CancelBlock cancelBlock;

@@ -38,15 +38,16 @@ constexpr double kPieceSide = 14;
 
 std::shared_ptr<RLActivityIndicatorView> RLActivityIndicatorView::shared(RLActivityIndicatorStyle style) {
     switch (style) {
-        case RLActivityIndicatorStyle::Yellow0:
-        case RLActivityIndicatorStyle::Yellow: return RLYellowActivityIndicatorView::shared();
-        case RLActivityIndicatorStyle::Black: return RLBlackActivityIndicatorView::shared();
+    case RLActivityIndicatorStyle::Yellow0:
+    case RLActivityIndicatorStyle::Yellow:
+        return RLYellowActivityIndicatorView::shared();
+    case RLActivityIndicatorStyle::Black:
+        return RLBlackActivityIndicatorView::shared();
     }
     return nullptr;
 }
 
-std::shared_ptr<RLActivityIndicatorView> RLActivityIndicatorView::displayInView(
-    const std::shared_ptr<ui::View>& host) {
+std::shared_ptr<RLActivityIndicatorView> RLActivityIndicatorView::displayInView(const std::shared_ptr<ui::View>& host) {
     if (!host) return nullptr;
     auto last = host->subviews().empty() ? nullptr : host->subviews().back();
     auto shown = displayInView(host, last);
@@ -163,8 +164,9 @@ std::shared_ptr<RLBlackActivityIndicatorView> RLBlackActivityIndicatorView::shar
         frames.push_back({*image, 0});
     }
     for (auto& f : frames) f.duration = kCycle / static_cast<double>(frames.size());
-    auto imageView = frames.empty() ? ui::ImageView::create()
-                                    : ui::ImageView::withImage(std::make_shared<gfx::Image>(gfx::Image::animated(frames)));
+    auto imageView = frames.empty()
+                         ? ui::ImageView::create()
+                         : ui::ImageView::withImage(std::make_shared<gfx::Image>(gfx::Image::animated(frames)));
     made->addSubview(imageView);
     imageView->setCenter(made->center());
     made->animatedImageView = imageView;

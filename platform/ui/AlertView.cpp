@@ -77,7 +77,8 @@ std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title, s
 
 void AlertView::initWithTitle(std::optional<std::string> title, std::optional<std::string> message,
                               const std::shared_ptr<AlertViewDelegate>& delegate,
-                              std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles) {
+                              std::optional<std::string> cancelButtonTitle,
+                              std::vector<std::string> otherButtonTitles) {
     Texts t{std::move(title), std::move(message), std::move(cancelButtonTitle), std::move(otherButtonTitles)};
     if (alertState().hook) alertState().hook(t);
     this->title = t.title;

@@ -25,8 +25,10 @@ class Alerts : public ::testing::Test {
 protected:
     void SetUp() override { core::setPreferredLanguages({"en"}); }
     void showWindow(bool pad) {
-        if (pad) ui::Screen::mainScreen().usePad();
-        else ui::Screen::mainScreen().usePhone();
+        if (pad)
+            ui::Screen::mainScreen().usePad();
+        else
+            ui::Screen::mainScreen().usePhone();
         window = ui::Window::create();
         window->setRootViewController(std::make_shared<ui::ViewController>());
         window->makeKeyAndVisible();
@@ -49,7 +51,10 @@ TEST_F(Alerts, TappingAnOtherButtonReportsItAndTheFirstOtherIndex) {
     std::vector<std::pair<int, int>> dismissed;
     int cancelled = 0;
     RLAlertView::showWithTitle(
-        "Title", "Message", "CANCEL", {"A", "B"}, [&](int i, int first) { dismissed.push_back({i, first}); },
+        "Title", "Message", "CANCEL", {"A", "B"},
+        [&](int i, int first) {
+            dismissed.push_back({i, first});
+        },
         [&] { ++cancelled; });
     auto alert = ui::AlertView::frontAlert();
     ASSERT_NE(alert, nullptr);
@@ -58,15 +63,23 @@ TEST_F(Alerts, TappingAnOtherButtonReportsItAndTheFirstOtherIndex) {
     EXPECT_EQ(dismissed, (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(cancelled, 0);
 
-    RLAlertView::showWithTitle("Title", std::nullopt, "CANCEL", {"A"}, [&](int i, int f) { dismissed.push_back({i, f}); },
-                               [&] { ++cancelled; });
+    RLAlertView::showWithTitle(
+        "Title", std::nullopt, "CANCEL", {"A"},
+        [&](int i, int f) {
+            dismissed.push_back({i, f});
+        },
+        [&] { ++cancelled; });
     ui::AlertView::frontAlert()->tapButtonAtIndex(0);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(dismissed.size(), 1u);  // cancel runs only the cancel block
 
     // Without a cancel button the first other button is 0.
-    RLAlertView::showWithTitle(std::nullopt, "Only", std::nullopt, {"OK"}, [&](int i, int f) { dismissed.push_back({i, f}); },
-                               nullptr);
+    RLAlertView::showWithTitle(
+        std::nullopt, "Only", std::nullopt, {"OK"},
+        [&](int i, int f) {
+            dismissed.push_back({i, f});
+        },
+        nullptr);
     ui::AlertView::frontAlert()->tapButtonAtIndex(0);
     EXPECT_EQ(dismissed.back(), std::make_pair(0, 0));
     // Missing blocks are fine.
@@ -139,8 +152,8 @@ TEST_F(Alerts, OnTheTabletARectSheetGetsABlankCancelAndTheAppsColours) {
     showWindow(true);
     auto view = window->rootViewController()->view();
     int cancelled = 0;
-    auto sheet = RLActionSheet::showWithTitle(std::nullopt, {100, 100, 40, 40}, view, std::nullopt, "D", {"A"},
-                                              nullptr, [&] { ++cancelled; });
+    auto sheet = RLActionSheet::showWithTitle(std::nullopt, {100, 100, 40, 40}, view, std::nullopt, "D", {"A"}, nullptr,
+                                              [&] { ++cancelled; });
     EXPECT_EQ(titles(*sheet), (std::vector<std::string>{"A", "D", " "}));
     EXPECT_EQ(sheet->cancelButtonIndex, 2);
     auto a = sheet->buttons()[0];

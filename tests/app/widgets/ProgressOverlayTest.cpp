@@ -124,7 +124,8 @@ TEST_F(ProgressOverlay, OneSharedIndicatorPerLookMovesBetweenHosts) {
     using S = RLActivityIndicatorStyle;
     auto yellow = RLActivityIndicatorView::shared(S::Yellow);
     EXPECT_EQ(RLActivityIndicatorView::shared(S::Yellow0), yellow);
-    EXPECT_EQ(std::dynamic_pointer_cast<RLYellowActivityIndicatorView>(yellow), RLYellowActivityIndicatorView::shared());
+    EXPECT_EQ(std::dynamic_pointer_cast<RLYellowActivityIndicatorView>(yellow),
+              RLYellowActivityIndicatorView::shared());
     auto black = RLActivityIndicatorView::shared(S::Black);
     EXPECT_NE(std::dynamic_pointer_cast<RLBlackActivityIndicatorView>(black), nullptr);
     EXPECT_EQ(RLActivityIndicatorView::shared(static_cast<S>(1)), nullptr);
