@@ -232,7 +232,7 @@ TEST_F(Alerts, ADialogLivesUntilItsFirstClick) {
     EXPECT_EQ(second->oks + second->cancels, 0);
     auto third = ui::AlertView::create("Stamp", std::nullopt, second, "Later", {"Share"});
     third->show();
-    third->tapButtonWithTitle("Later");  // no longer its delegate after the first click? it still is: weak link
+    third->tapButtonWithTitle("Later");  // held by this test, it still answers
     EXPECT_EQ(second->cancels, 1);
 }
 
