@@ -17,6 +17,13 @@ std::map<std::string, std::shared_ptr<ui::CollectionViewCell>>& sizingCells() {
     return cells;
 }
 
+// A nib's first top-level object that is a cell (a nib may hold helper views too).
+std::shared_ptr<ui::CollectionViewCell> firstCellOfNib(const std::string& name) {
+    for (const auto& object : ui::Nib::loadNibNamed(name))
+        if (auto cell = object.object<ui::CollectionViewCell>()) return cell;
+    return nullptr;
+}
+
 }  // namespace
 
 void RLCollectionViewCell::awakeFromNib() {
@@ -27,7 +34,7 @@ void RLCollectionViewCell::registerNibNamed(const std::shared_ptr<ui::Collection
                                             const std::string& className) {
     if (!collectionView) return;
     collectionView->registerCellFactory(className, [className]() -> std::shared_ptr<ui::CollectionReusableView> {
-        auto cell = ui::Nib::loadObject<ui::CollectionViewCell>(className);
+        auto cell = firstCellOfNib(className);
         if (auto own = std::dynamic_pointer_cast<RLCollectionViewCell>(cell)) own->awakeFromNib();
         return cell;
     });

@@ -6,7 +6,7 @@
 // the class registry's "viewController" key.
 //
 // Class-level operations are static templates over the class T:
-// reuseIdentifier<T>(), registerCollectionView<T>(view), sizeWithData<T>(data)
+// reuseIdentifierOf<T>(), registerCollectionView<T>(view), sizeWithData<T>(data)
 // (T::size() whatever the data: the data is for subclasses that hide it),
 // sizingCellForCollectionView<T>(view, indexPath) (one per reuse identifier
 // for the whole process) and createWithCollection<T>(view, identifier,
@@ -38,8 +38,9 @@ public:
     virtual void updateUIHeight() {}
 
     // ---- Class level ----
+    // The class-level reuse identifier (reuseIdentifier() is the instance's own).
     template <class T = RLCollectionViewCell>
-    static std::string reuseIdentifier() {
+    static std::string reuseIdentifierOf() {
         return T::kClassName;
     }
     template <class T>
@@ -92,7 +93,7 @@ public:
     virtual void updateUI() {}
 
     template <class T = RLCollectionReusableView>
-    static std::string reuseIdentifier() {
+    static std::string reuseIdentifierOf() {
         return T::kClassName;
     }
 };

@@ -28,6 +28,13 @@ void handDown(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::V
     }
 }
 
+// A nib's first top-level object that is a cell (a nib may hold helper views too).
+std::shared_ptr<ui::TableViewCell> firstCellOfNib(const std::string& name) {
+    for (const auto& object : ui::Nib::loadNibNamed(name))
+        if (auto cell = object.object<ui::TableViewCell>()) return cell;
+    return nullptr;
+}
+
 }  // namespace
 
 void RLTableViewCell::awakeFromNib() {
@@ -44,7 +51,7 @@ void RLTableViewCell::setViewController(const std::weak_ptr<ui::ViewController>&
 void RLTableViewCell::registerNibNamed(const std::shared_ptr<ui::TableView>& tableView, const std::string& className) {
     if (!tableView) return;
     tableView->registerCellFactory(className, [className](const std::string& id) -> std::shared_ptr<ui::TableViewCell> {
-        auto cell = ui::Nib::loadObject<ui::TableViewCell>(className);
+        auto cell = firstCellOfNib(className);
         if (!cell) return nullptr;
         cell->setReuseIdentifier(id);
         if (auto own = std::dynamic_pointer_cast<RLTableViewCell>(cell)) own->awakeFromNib();

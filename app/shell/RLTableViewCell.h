@@ -6,7 +6,7 @@
 // cell and calls updateUI.
 //
 // Class-level operations are static templates over the cell class T (which
-// declares kClassName): reuseIdentifier<T>(), registerTableView<T>(table),
+// declares kClassName): reuseIdentifierOf<T>(), registerTableView<T>(table),
 // height<T>(), sizingCellForTableView<T>(table). A subclass with content-
 // dependent height hides heightWithData(data, table): it takes the sizing
 // cell, sets the data, calls updateUIHeight, and measures the content
@@ -46,8 +46,9 @@ public:
     void setViewController(const std::weak_ptr<ui::ViewController>& controller) override;
 
     // ---- Class level ----
+    // The class-level reuse identifier (reuseIdentifier() is the instance's own).
     template <class T = RLTableViewCell>
-    static std::string reuseIdentifier() {
+    static std::string reuseIdentifierOf() {
         return T::kClassName;
     }
     // The nib named after T, for T's reuse identifier; a cell made from it

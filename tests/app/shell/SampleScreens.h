@@ -223,8 +223,9 @@ public:
     bool fetch = true;  // false: the rows given are the data
     std::string errorText;
 
-    void configUI() override {
-        RLRefreshTableViewController::configUI();
+    // Cells are known before the table first asks (at its first layout).
+    void viewDidLoad() override {
+        RLRefreshTableViewController::viewDidLoad();
         RLTableViewCell::registerTableView<SampleTripCell>(table());
     }
     void loadData() override {
@@ -235,8 +236,9 @@ public:
             return;
         }
         std::weak_ptr<SampleTripTable> weak = sharedAs<SampleTripTable>();
+        // Straight from the network: a cached page is no refresh.
         RLInterfaceManager::shared()->get(
-            "sample/trips/", Json::object(),
+            "sample/trips/", Json::object(), false,
             [weak](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
                 auto self = weak.lock();
                 if (!self) return;
@@ -262,7 +264,7 @@ public:
     int numberOfRowsInSection(ui::TableView&, int) override { return int(rows.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& p) override {
         auto cell = std::dynamic_pointer_cast<SampleTripCell>(
-            table.dequeueReusableCellWithIdentifier(RLTableViewCell::reuseIdentifier<SampleTripCell>(), p));
+            table.dequeueReusableCellWithIdentifier(RLTableViewCell::reuseIdentifierOf<SampleTripCell>(), p));
         if (!cell) return nullptr;
         cell->data = rows[p.row];
         cell->setViewController(weakAs<ui::ViewController>());
