@@ -15,6 +15,8 @@
 // registry (and the runner) can make it. A nib that is not registered gives
 // a plain view and a console line, never a crash.
 //
+// The view is laid out below the navigation bar, also under a translucent one.
+//
 // Hook order, each after the platform's own step:
 //   viewDidLoad       showNavigationBar = true; cream background (251, 247,
 //                     237); home button (right) then back button (left);

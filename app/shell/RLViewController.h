@@ -5,6 +5,8 @@
 // from the storyboard storyboardName() names, and the caller hands it its
 // data and pushes or presents it.
 //
+// The view is laid out below the navigation bar, also under a translucent one.
+//
 // Start-up, once per loaded view: viewDidLoad takes its device strategy and
 // queues one task on the main loop that runs configUI, updateUI and
 // loadData, in this order, after the current turn of the loop (never inside
