@@ -8,6 +8,9 @@
 #include "app/shell/RLViewControllerDeviceStrategy.h"
 #include "app/shell/ShellSupport.h"
 #include "app/widgets/OstraViewFactory.h"
+#include "app/widgets/RLActivityIndicatorView.h"
+#include "app/widgets/RLAlertView.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/outside/Analytics.h"
@@ -66,6 +69,16 @@ void RLViewController::onBack() {
 }
 
 // ---- Messages ----
+
+std::shared_ptr<RLActivityIndicatorView> RLViewController::showLoadingIndicator() {
+    return RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow)->displayInView(view());
+}
+
+void RLViewController::hideLoadingIndicator() { RLActivityIndicatorView::remove(); }
+
+void RLViewController::showAlertTitle(const std::string& title, const std::string& message) {
+    RLAlertView::showWithTitle(title, message, core::localized("GOT_IT"), {}, nullptr, nullptr);
+}
 
 void RLViewController::showError(const core::Error* error, const std::string& message) {
     // The platform's errors carry one text: their description.

@@ -4,6 +4,7 @@
 
 #include "app/shell/RLCollectionViewCell.h"
 #include "app/shell/RLCollectionViewController.h"
+#include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Renderer.h"
@@ -149,11 +150,14 @@ TEST_F(ListBases, GridCellsSizesAndMakingByIdentifier) {
 TEST_F(ListBases, PullingReloadsWithoutTheIndicatorAndKeepsTheTimeOfASuccess) {
     api.on("GET", "/sample/trips/", ApiFixture::Reply::json(shellsample::sampleTrips(4)));
     auto list = RLViewController::create<SampleTripTable>();
+    auto indicator = RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow);
     push(list);
-    // Opening the list records no refresh before any data.
+    // Opening the list records no refresh before any data; the first load shows the indicator.
     EXPECT_FALSE(storedDate().has_value());
     EXPECT_FALSE(list->isReloading);
+    EXPECT_EQ(indicator->superview(), list->view());
     ASSERT_TRUE(rltest::runUntil([&] { return list->rows.size() == 4; }));
+    EXPECT_EQ(indicator->superview(), nullptr);
     ASSERT_TRUE(storedDate().has_value());
     EXPECT_EQ(list->table()->numberOfRowsInSection(0), 4);
 
@@ -171,6 +175,7 @@ TEST_F(ListBases, PullingReloadsWithoutTheIndicatorAndKeepsTheTimeOfASuccess) {
     EXPECT_TRUE(list->isReloading);
     EXPECT_FALSE(list->shouldShowLoadingIndicator());
     EXPECT_TRUE(list->pulRefreshTableHeaderDataSourceIsLoading(*header));
+    EXPECT_EQ(indicator->superview(), nullptr);
     ASSERT_TRUE(rltest::runUntil([&] { return list->rows.size() == 6 && !list->isReloading; }));
     EXPECT_NEAR(storedDate()->timeIntervalSince1970(), core::Date::now().timeIntervalSince1970(), 1);
     EXPECT_EQ(list->reloadedDate(), *storedDate());

@@ -6,6 +6,8 @@
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/shell/OstraFullScreenController.h"
 #include "app/shell/RLContext.h"
+#include "app/widgets/OstraProgressHUD.h"
+#include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/Analytics.h"
@@ -25,6 +27,17 @@ using rltest::ApiFixture;
 
 size_t countOf(const Log& log, const std::string& entry) { return size_t(std::count(log.begin(), log.end(), entry)); }
 
+std::shared_ptr<RLActivityIndicatorView> indicator() {
+    return RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow);
+}
+
+size_t overlaysOf(const std::shared_ptr<ui::View>& host, int tag) {
+    size_t n = 0;
+    for (const auto& v : host->subviews())
+        if (std::dynamic_pointer_cast<OstraProgressHUD>(v) && v->tag == tag) ++n;
+    return n;
+}
+
 // Pumps the loop for `seconds` of real time (answers that should never be
 // delivered have time to arrive).
 void pumpFor(double seconds) { (void)core::RunLoop::main().runUntil([] { return false; }, seconds); }
@@ -35,6 +48,7 @@ TEST_F(OlderScreenBase, EveryAppearanceLoadsUntilTheModelIsIn) {
     api.on("GET", "/sample/trips/", ApiFixture::Reply::neverAnswers());
     auto screen = pushTrips();
     EXPECT_EQ(*screen->log, (Log{"isModelLoaded", "loadModel"}));
+    EXPECT_EQ(indicator()->superview(), screen->view());
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/sample/trips/") == 1; }));
 
     // Covered and shown again: the abandoned load starts over.
@@ -42,6 +56,7 @@ TEST_F(OlderScreenBase, EveryAppearanceLoadsUntilTheModelIsIn) {
     pop();
     EXPECT_EQ(countOf(*screen->log, "loadModel"), 2u);
     EXPECT_EQ(countOf(*screen->log, "modelDidLoad"), 0u);
+    EXPECT_EQ(indicator()->superview(), screen->view());
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/sample/trips/") == 2; }));
 }
 
@@ -50,6 +65,7 @@ TEST_F(OlderScreenBase, ALoadedScreenOnlyHearsModelDidLoad) {
     screen->alwaysLoaded = true;
     push(screen);
     EXPECT_EQ(*screen->log, (Log{"isModelLoaded", "modelDidLoad"}));
+    EXPECT_EQ(indicator()->superview(), nullptr);
     EXPECT_EQ(screen->headerLabel->text(), "0 trips");
     EXPECT_EQ(api.requestCount(), 0u);
 }
@@ -61,6 +77,7 @@ TEST_F(OlderScreenBase, TheAnswerFillsTheScreenThroughModelDidLoad) {
     EXPECT_EQ(*screen->log, (Log{"isModelLoaded", "loadModel", "succeed", "isModelLoaded", "modelDidLoad"}));
     EXPECT_EQ(screen->headerLabel->text(), "3 trips");
     EXPECT_TRUE(screen->emptyLabel->isHidden());
+    EXPECT_EQ(indicator()->superview(), nullptr);
     // The request went out as the older stack sends it.
     auto sent = api.requestsTo("/sample/trips/");
     ASSERT_EQ(sent.size(), 1u);
@@ -77,6 +94,7 @@ TEST_F(OlderScreenBase, ASuccessWhileStillUnloadedCallsOnlyTheSucceedHook) {
     ASSERT_TRUE(rltest::runUntil([&] { return countOf(*screen->log, "succeed") == 1; }));
     EXPECT_EQ(countOf(*screen->log, "modelDidLoad"), 0u);
     EXPECT_FALSE(screen->trips.has_value());
+    EXPECT_EQ(indicator()->superview(), screen->view());
 }
 
 TEST_F(OlderScreenBase, ScreensCoveredWhileLoadingHearNothingOfTheirRequest) {
@@ -304,6 +322,46 @@ TEST_F(OlderScreenBase, EveryScreenGetsItsOwnContext) {
     ASSERT_NE(b->context, nullptr);
     EXPECT_NE(a->context, b->context);
     EXPECT_EQ(OstraViewControllerBase::initWithDefaultView(), nullptr);
+}
+
+TEST_F(OlderScreenBase, OverlaysStackByTagAndHideOnlyInTheirScreen) {
+    auto screen = SampleTripsController::initWithDefaultView();
+    screen->alwaysLoaded = true;
+    push(screen);
+    auto view = screen->view();
+
+    screen->showWVProgressHUD0();
+    screen->showWVProgressHUD0();
+    EXPECT_EQ(overlaysOf(view, 0), 1u);
+    screen->showWVProgressHUDWithText("Saving");
+    ASSERT_EQ(overlaysOf(view, 0), 1u);
+
+    // The shared indicator carries a screen's tag until that tag is hidden.
+    screen->showWVProgressHUDWithTag(5);
+    EXPECT_EQ(indicator()->superview(), view);
+    EXPECT_EQ(indicator()->tag, 5);
+    screen->hideWVProgressHUDWithTag(4);
+    EXPECT_EQ(indicator()->superview(), view);
+    screen->hideWVProgressHUDWithTag(5);
+    EXPECT_EQ(indicator()->superview(), nullptr);
+    EXPECT_EQ(indicator()->tag, 0);
+    EXPECT_EQ(overlaysOf(view, 0), 1u);  // the untagged overlay stays
+
+    // Another screen shows the indicator now: this one's hide leaves it alone.
+    screen->showWVProgressHUD();
+    EXPECT_EQ(overlaysOf(view, 0), 0u);
+    EXPECT_EQ(indicator()->superview(), view);
+    indicator()->displayInView(root->view());
+    screen->hideWVProgressHUD();
+    EXPECT_EQ(indicator()->superview(), root->view());
+    screen->hideLoadingIndicator();
+    EXPECT_EQ(indicator()->superview(), nullptr);
+    EXPECT_EQ(screen->showLoadingIndicator(), indicator());
+    EXPECT_EQ(indicator()->superview(), view);
+
+    auto bed = screen->progressHUDBedView();
+    EXPECT_EQ(bed->frame(), ui::Rect(0, 0, view->frame().width(), view->frame().height()));
+    EXPECT_EQ(bed->layer()->zPosition, 10);
 }
 
 TEST_F(OlderScreenBase, AlertHasOneGotItButton) {
