@@ -39,8 +39,10 @@ void OstraFullScreenController::viewDidLoad() {
     auto hosted = controller_ ? controller_->view() : fullsizeView;
     if (!hosted) return;
     auto container = view();
-    if (backButton && backButton->superview() == container) container->insertSubviewBelow(hosted, backButton);
-    else container->addSubview(hosted);
+    if (backButton && backButton->superview() == container)
+        container->insertSubviewBelow(hosted, backButton);
+    else
+        container->addSubview(hosted);
     hosted->setFrame(ui::Rect(0, 0, container->frame().width(), container->frame().height()));
 }
 

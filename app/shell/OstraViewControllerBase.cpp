@@ -12,11 +12,11 @@
 #include "app/shell/ShellSupport.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/OstraViewFactory.h"
-#include "platform/outside/Analytics.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Device.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Bundle.h"
+#include "platform/outside/Analytics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -52,8 +52,7 @@ void OstraViewControllerBase::showInNavigationStackAnimated(bool animated) {
     switchToController(sharedAs<OstraViewControllerBase>(), animated);
 }
 
-void OstraViewControllerBase::switchToController(const std::shared_ptr<ui::ViewController>& controller,
-                                                 bool animated) {
+void OstraViewControllerBase::switchToController(const std::shared_ptr<ui::ViewController>& controller, bool animated) {
     auto visible = OstraModel::sharedInstance()->visibleViewController();
     // A navigation stack presented over the window's one is itself the visible controller.
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
@@ -163,8 +162,8 @@ void OstraViewControllerBase::vHome() {
     if (nav) nav->popToRootViewControllerAnimated(true);
     // The depth as it is once the pop has started.
     size_t depth = nav ? nav->viewControllers().size() : 0;
-    outside::Analytics::event("返回主页面", Json{{"current_view_controller", screenClassName()},
-                                                  {"navigation_stack_depth", depth}});
+    outside::Analytics::event("返回主页面",
+                              Json{{"current_view_controller", screenClassName()}, {"navigation_stack_depth", depth}});
 }
 
 void OstraViewControllerBase::setOstraTitle(const std::string& title) {

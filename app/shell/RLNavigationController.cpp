@@ -8,7 +8,8 @@
 #include "platform/core/Device.h"
 #include "platform/ui/ScrollView.h"
 
-RLNavigationController::RLNavigationController(BarFactory barFactory) : ui::NavigationController(std::move(barFactory)) {
+RLNavigationController::RLNavigationController(BarFactory barFactory)
+    : ui::NavigationController(std::move(barFactory)) {
     iOS6OrientationFix::install();
 }
 
@@ -98,8 +99,10 @@ void RLNavigationController::navigationControllerDidShowViewController(ui::Navig
         auto edge = interactivePopGestureRecognizer();
         edge->enabled = true;
         if (interactivePopGR) interactivePopGR->enabled = !alone;
-        if (alone) edge->delegate = interactivePopGestureRecognizerDelegate;
-        else edge->delegate = weakAs<RLNavigationController>();
+        if (alone)
+            edge->delegate = interactivePopGestureRecognizerDelegate;
+        else
+            edge->delegate = weakAs<RLNavigationController>();
         if (shown) shown->view()->userInteractionEnabled = true;
     }
     if (auto bar = std::dynamic_pointer_cast<RLNavigationBar>(navigationBar())) {
@@ -108,7 +111,8 @@ void RLNavigationController::navigationControllerDidShowViewController(ui::Navig
     }
 }
 
-bool RLNavigationController::isRatingView(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& stop) {
+bool RLNavigationController::isRatingView(const std::shared_ptr<ui::View>& view,
+                                          const std::shared_ptr<ui::View>& stop) {
     for (auto v = view; v && v != stop; v = v->superview())
         if (v->className() == kRatingViewClassName) return true;
     return false;

@@ -74,7 +74,7 @@ public:
     // wider than its bounds and scrolled fully left (that pan then waits for
     // the back swipe to fail). True for every other recogniser.
     bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(ui::GestureRecognizer& recognizer,
-                                                                   ui::GestureRecognizer& other) override;
+                                                                    ui::GestureRecognizer& other) override;
 
     // Whether `view` (or a view it sits in, up to `stop`) is a star-rating control.
     static bool isRatingView(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& stop = nullptr);

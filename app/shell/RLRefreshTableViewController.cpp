@@ -12,10 +12,10 @@ void RLRefreshTableViewController::viewDidLoad() {
     auto t = table();
     if (!t) return;
     // Just above the content: as high as the table, ending at y 0.
-    auto header = PULRefreshTableHeaderView::create(
-        ui::Rect(0, -t->bounds().height(), t->frame().width(), t->bounds().height()));
-    header->delegate = std::static_pointer_cast<PULRefreshTableHeaderDelegate>(
-        sharedAs<RLRefreshTableViewController>());
+    auto header =
+        PULRefreshTableHeaderView::create(ui::Rect(0, -t->bounds().height(), t->frame().width(), t->bounds().height()));
+    header->delegate =
+        std::static_pointer_cast<PULRefreshTableHeaderDelegate>(sharedAs<RLRefreshTableViewController>());
     header->refreshLastUpdatedDate();
     t->addSubview(header);
     refreshView = header;

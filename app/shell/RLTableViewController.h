@@ -16,9 +16,7 @@
 #include "app/shell/RLViewController.h"
 #include "platform/ui/TableView.h"
 
-class RLTableViewController : public RLViewController,
-                              public ui::TableViewDataSource,
-                              public ui::TableViewDelegate {
+class RLTableViewController : public RLViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr const char* kClassName = "RLTableViewController";
     ~RLTableViewController() override;

@@ -38,7 +38,7 @@ RLViewController::~RLViewController() {
 }
 
 std::shared_ptr<RLViewController> RLViewController::createScene(const std::string& storyboardName,
-                                                                 const std::string& className) {
+                                                                const std::string& className) {
     auto storyboard = ui::Storyboard::storyboardWithName(storyboardName);
     if (!storyboard) return nullptr;
     auto scene = storyboard->instantiateViewControllerWithIdentifier(className);
@@ -120,8 +120,10 @@ void RLViewController::showCoverView(bool dismissOnTap, int index) {
     cover->setBackgroundColor(gfx::Color::black());
     cover->setAlpha(0);
     cover->tag = coverViewTag();
-    if (index == -1) host->addSubview(cover);
-    else host->insertSubview(cover, static_cast<size_t>(std::max(0, index)));
+    if (index == -1)
+        host->addSubview(cover);
+    else
+        host->insertSubview(cover, static_cast<size_t>(std::max(0, index)));
     if (dismissOnTap) {
         std::weak_ptr<RLViewController> weak = sharedAs<RLViewController>();
         cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
@@ -271,8 +273,7 @@ void RLViewController::unregisterKeyboardDismissGR() {
     if (dismissGR && dismissGR->view()) dismissGR->view()->removeGestureRecognizer(dismissGR);
 }
 
-bool RLViewController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer,
-                                                           const ui::Touch& touch) {
+bool RLViewController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) {
     if (dismissGR && &recognizer == dismissGR.get()) return shouldDismissKeyboard(touch);
     return true;
 }
@@ -291,8 +292,8 @@ void RLViewController::setGlobalKV(const std::string& key, const std::string& va
 
 void RLViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    deviceStrategy = RLViewControllerDeviceStrategyFactory::deviceStrategyWithViewController(
-        sharedAs<RLViewController>());
+    deviceStrategy =
+        RLViewControllerDeviceStrategyFactory::deviceStrategyWithViewController(sharedAs<RLViewController>());
     indicatorStyle = 0;
     started_ = false;
     // After this turn of the loop, once per loaded view; the task keeps the

@@ -59,4 +59,3 @@ public:
     static std::shared_ptr<RLViewControllerDeviceStrategy> deviceStrategyWithViewController(
         const std::shared_ptr<RLViewController>& viewController);
 };
-

@@ -107,7 +107,8 @@ TEST_F(FontReplacement, TheSameTableAgainChangesNothingAndMissingFacesAreReporte
     auto table = std::make_shared<const Json>(Json{{"Helvetica", "NoSuchFace-Book"}, {"ArialMT", "RLGotham-Book"}});
     testing::internal::CaptureStderr();
     ASSERT_TRUE(Replacement::setReplacementDictionary(table).ok());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: replacement font 'NoSuchFace-Book' is not available.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING: replacement font 'NoSuchFace-Book' is not available.\n");
     EXPECT_EQ(Replacement::replacementDictionary(), table);
     // The missing face stays installed: asking for it yields what an unknown name yields.
     EXPECT_EQ(gfx::Font::fontWithName("Helvetica", 12), nullptr);

@@ -243,8 +243,10 @@ TEST_F(ListBases, BadAnswersLeaveAnEmptyListWithAText) {
             return std::count(list->log->begin(), list->log->end(), "updateUI") >= 2 || !list->errorText.empty();
         }));
         EXPECT_EQ(list->table()->numberOfRowsInSection(0), 0);
-        if (c.text) EXPECT_EQ(list->errorText, *c.text);
-        else EXPECT_FALSE(list->errorText.empty());
+        if (c.text)
+            EXPECT_EQ(list->errorText, *c.text);
+        else
+            EXPECT_FALSE(list->errorText.empty());
         pop();
     }
 }

@@ -283,10 +283,10 @@ TEST_F(NavigationChrome, OffsetTouchRecognitionFollowsTheSystemVersion) {
         bool offset;
     };
     const Case cases[] = {
-        {"7.1", &sameTime, {160, 40}, true},   {"7.1", &otherTime, {160, 40}, false},
-        {"7.1", &sameTime, {161, 40}, false},  {"7.1", &sameTime, {160, 30}, false},  // 20 apart
+        {"7.1", &sameTime, {160, 40}, true},  {"7.1", &otherTime, {160, 40}, false},
+        {"7.1", &sameTime, {161, 40}, false}, {"7.1", &sameTime, {160, 30}, false},  // 20 apart
         {"7.1", &sameTime, {160, 45}, false},  // not on the bar
-        {"6.1", &otherTime, {160, 40}, true},  {"5.1", &sameTime, {160, 40}, false},
+        {"6.1", &otherTime, {160, 40}, true}, {"5.1", &sameTime, {160, 40}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + std::to_string(c.point.x) + "," + std::to_string(c.point.y));

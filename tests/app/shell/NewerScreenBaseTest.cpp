@@ -2,9 +2,9 @@
 // messages, cover view, neighbours in the stack and photos.
 #include <filesystem>
 
+#include "app/category/NSString+DateFormat.h"
 #include "app/shell/RLPushNoAnimationSegue.h"
 #include "app/shell/RLViewControllerDeviceStrategy.h"
-#include "app/category/NSString+DateFormat.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
 #include "platform/graphics/Exif.h"
@@ -101,8 +101,8 @@ TEST_F(NewerScreenBase, TheDismissRecogniserWorksOnlyWhileTheKeyboardIsUp) {
     EXPECT_EQ(screen->dismissals, 1);
     rltest::advance(ui::Keyboard::kAnimationDuration);
     EXPECT_FALSE(screen->dismissGR->enabled);
-    EXPECT_EQ(*screen->log, (Log{"viewDidLoad", "configUI", "updateUI", "loadData", "keyboardWillShow",
-                                 "keyboardWillHide"}));
+    EXPECT_EQ(*screen->log,
+              (Log{"viewDidLoad", "configUI", "updateUI", "loadData", "keyboardWillShow", "keyboardWillHide"}));
 }
 
 TEST_F(NewerScreenBase, KeyboardHandlingFollowsEveryAppearance) {
@@ -382,8 +382,10 @@ TEST_F(NewerScreenPhotos, CameraPhotosTakeTheirCaptureTimeOrNow) {
         ASSERT_NE(pick.image, nullptr);
         EXPECT_EQ(pick.image->pixelWidth(), 160);
         ASSERT_TRUE(pick.date.has_value());
-        if (c.dateIsNow) EXPECT_GE(pick.date->timeIntervalSince1970(), before);
-        else EXPECT_EQ(*pick.date, *DateFormat::dateWithDateFormat("2024:06:01 08:30:00", "yyyy:MM:dd HH:mm:ss"));
+        if (c.dateIsNow)
+            EXPECT_GE(pick.date->timeIntervalSince1970(), before);
+        else
+            EXPECT_EQ(*pick.date, *DateFormat::dateWithDateFormat("2024:06:01 08:30:00", "yyyy:MM:dd HH:mm:ss"));
         EXPECT_EQ(pick.location, (geo::Coordinate{kInvalid, kInvalid}));
         EXPECT_FALSE(pick.fromExif);
         ASSERT_TRUE(pick.metadata.has_value());

@@ -40,7 +40,9 @@ size_t overlaysOf(const std::shared_ptr<ui::View>& host, int tag) {
 
 // Pumps the loop for `seconds` of real time (answers that should never be
 // delivered have time to arrive).
-void pumpFor(double seconds) { (void)core::RunLoop::main().runUntil([] { return false; }, seconds); }
+void pumpFor(double seconds) {
+    (void)core::RunLoop::main().runUntil([] { return false; }, seconds);
+}
 
 class OlderScreenBase : public ShellTest {};
 
@@ -168,9 +170,8 @@ TEST_F(OlderScreenBase, BadAnswersShowTheEmptyStateWithAText) {
         SCOPED_TRACE(c.name);
         api.on("GET", "/sample/trips/", c.reply);
         auto screen = pushTrips();
-        ASSERT_TRUE(rltest::runUntil([&] {
-            return countOf(*screen->log, "modelDidLoad") + countOf(*screen->log, "fail") == 1;
-        }));
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return countOf(*screen->log, "modelDidLoad") + countOf(*screen->log, "fail") == 1; }));
         EXPECT_EQ(screen->headerLabel->text(), std::to_string(c.trips) + (c.trips == 1 ? " trip" : " trips"));
         EXPECT_EQ(screen->emptyLabel->isHidden(), c.trips > 0);
         if (!c.text.empty()) EXPECT_EQ(screen->emptyLabel->text(), c.text);
@@ -205,8 +206,8 @@ TEST_F(OlderScreenBase, HomeGoesToTheRootAndReportsTheDepthAfterThePop) {
     EXPECT_EQ(posted, 1);
     auto events = outside::Analytics::events("返回主页面");
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].parameters, (Json{{"current_view_controller", "SampleTripsController"},
-                                          {"navigation_stack_depth", 1}}));
+    EXPECT_EQ(events[0].parameters,
+              (Json{{"current_view_controller", "SampleTripsController"}, {"navigation_stack_depth", 1}}));
     EXPECT_FALSE(events[0].label.has_value());
     rltest::advance(ui::kNavigationTransitionDuration);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
@@ -419,7 +420,8 @@ TEST_F(OlderScreenBase, ListScreenDrawsUnderTheBarWithItsRows) {
     auto png = home.root() / "older-list.png";
     ASSERT_TRUE(ui::Application::sharedApplication()->renderScreenToPng(png).ok());
     EXPECT_GT(std::filesystem::file_size(png), 0u);
-    if (const char* keep = std::getenv("RL_SHELL_PNG")) std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("RL_SHELL_PNG"))
+        std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

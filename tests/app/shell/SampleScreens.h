@@ -245,7 +245,8 @@ public:
                 self->rows.clear();
                 auto names = tripNames(&json);
                 self->errorText = names ? "" : "No trips to show";
-                for (const auto& name : names.value_or(std::vector<std::string>{})) self->rows.push_back({{"name", name}});
+                for (const auto& name : names.value_or(std::vector<std::string>{}))
+                    self->rows.push_back({{"name", name}});
                 self->updateUI();
             },
             [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
