@@ -4,6 +4,7 @@
 // more through the binder made by class name).
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "app/photo/PIKAlbumPickerController.h"
 #include "app/photo/PIKAssetTablePicker.h"
@@ -303,6 +304,31 @@ TEST_F(PhotoPickerTest, ThePickerIsMadeByNameAndDrawsItsGrid) {
     EXPECT_EQ(row->overlayViewArray[2]->frame(), row->imageViewArray[2]->frame());
     EXPECT_EQ(grid->view()->convertRectToView(grid->view()->bounds(), window).size.width, 320);
     EXPECT_EQ(picker->navigationBar()->topItem()->title(), core::localized("PICK_PHOTOS"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhotoPickerTest, TheSampleLibraryOfMakeRunHasTwoAlbumsWithDatesAndPlaces) {
+    std::filesystem::copy(RL_SAMPLE_LIBRARY_DIR, media::PhotoLibrary::folder(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    open();
+    ASSERT_TRUE(albumsListed(3));
+    std::map<std::string, int> counts;
+    for (const auto& group : albums()->assetGroups) counts[group->name()] = group->numberOfAssets();
+    EXPECT_EQ(counts["Switzerland"], 9);
+    EXPECT_EQ(counts["Shanghai"], 6);
+    auto grid = openAlbum(1);  // Switzerland, after the camera roll
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->pikAssets.size(), 9u);
+    const auto& first = grid->pikAssets.front()->asset;
+    EXPECT_TRUE(first->dateFromMetadata());
+    auto place = first->location();
+    ASSERT_TRUE(place);
+    EXPECT_NEAR(place->latitude, 47.05, 0.01) << "Luzern";
+    EXPECT_NEAR(place->longitude, 8.31, 0.01);
+    EXPECT_LT(*first->date(), *grid->pikAssets.back()->asset->date()) << "oldest first";
 }
 
 }  // namespace
