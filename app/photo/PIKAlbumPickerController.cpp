@@ -1,13 +1,13 @@
 #include "app/photo/PIKAlbumPickerController.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
 
 #include "app/photo/PIKAssetTablePicker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/AssetsGroup.h"
 #include "platform/media/PhotoLibrary.h"
@@ -96,7 +96,7 @@ void PIKAlbumPickerController::albumsFailed(const core::Error& error) {
     ui::AlertView::create("Error", core::format("Album Error: %s - %s", error.message.c_str(), suggestion.c_str()),
                           nullptr, "Ok")
         ->show();
-    std::fprintf(stderr, "A problem occured %s\n", error.description().c_str());
+    core::logWarning("PIKAlbumPickerController", "A problem occured " + error.description());
 }
 
 void PIKAlbumPickerController::selectedAssets(const PIKAssetList& assets) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/AssetsGroup.h"
@@ -123,7 +123,7 @@ void PIKAssetTablePicker::preparePhotos() {
     std::weak_ptr<PIKAssetDelegate> parentOfAssets = sharedAs<PIKAssetTablePicker>();
     // The list is built apart and handed over whole: the grid never reads a list being filled.
     core::dispatchGlobal([weak, parentOfAssets, group = assetGroup] {
-        std::fprintf(stderr, "enumerating photos\n");
+        core::logInfo("PIKAssetTablePicker", "enumerating photos");
         std::vector<std::shared_ptr<PIKAsset>> read;
         group->enumerateAssets([&](std::shared_ptr<media::Asset> asset, int, bool&) {
             if (!asset) return;
@@ -131,7 +131,7 @@ void PIKAssetTablePicker::preparePhotos() {
             pik->parent = parentOfAssets;
             read.push_back(std::move(pik));
         });
-        std::fprintf(stderr, "done enumerating photos\n");
+        core::logInfo("PIKAssetTablePicker", "done enumerating photos");
         core::dispatchMain([weak, read = std::move(read)]() mutable {
             if (auto s = weak.lock()) s->photosRead(std::move(read));
         });

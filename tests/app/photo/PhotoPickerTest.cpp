@@ -23,6 +23,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/photo/PhotoTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using namespace phototest;
 
@@ -148,6 +149,7 @@ TEST_F(PhotoPickerTest, AlbumsAreListedMostPhotosFirstWithTheirCounts) {
 TEST_F(PhotoPickerTest, ARefusedLibraryShowsAnErrorAndStaysLoading) {
     putPhotos("", 2);
     media::PhotoLibrary::setAuthorizationStatus(media::AuthorizationStatus::Denied);
+    rltest::LogCapture log;
     open();
     ASSERT_TRUE(rltest::runUntil([&] { return albums()->loadError().has_value(); }));
     auto alert = ui::AlertView::frontAlert();
@@ -158,14 +160,18 @@ TEST_F(PhotoPickerTest, ARefusedLibraryShowsAnErrorAndStaysLoading) {
     EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex), "Ok");
     EXPECT_EQ(albums()->title(), "Loading...");
     EXPECT_EQ(albums()->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(log.contains("A problem occured ", "PIKAlbumPickerController"));
 }
 
 TEST_F(PhotoPickerTest, TheGridHasFourColumnsOnAPhoneAndTheNewestRowInView) {
     putPhotos("Nine", 9);
+    rltest::LogCapture log;
     open();
     ASSERT_TRUE(albumsListed(2));
     auto grid = openAlbum(1);  // "Nine": the camera roll (all nine) is first
     ASSERT_TRUE(grid);
+    EXPECT_TRUE(log.contains("enumerating photos", "PIKAssetTablePicker"));
+    EXPECT_TRUE(log.contains("done enumerating photos", "PIKAssetTablePicker"));
     EXPECT_EQ(grid->title(), core::localized("PICK_PHOTOS"));
     EXPECT_EQ(grid->navigationItem()->rightBarButtonItem()->title, "完成");
     EXPECT_EQ(grid->columns, 4);
@@ -267,10 +273,12 @@ TEST_F(PhotoPickerTest, EmptyAlbumsAndBrokenFilesGiveAnEmptyGridNeverACrash) {
         auto group = albums()->assetGroups[size_t(row)];
         auto grid = openAlbum(row);
         ASSERT_TRUE(grid) << group->name();
-        for (int r = 0; r < grid->tableView()->numberOfRowsInSection(0); ++r)
-            if (auto c = cell(grid, r))
-                for (size_t i = 0; i < c->rowAssets().size(); ++i)
-                    EXPECT_FALSE(c->imageViewArray[i]->image()) << "no thumbnail for a broken file";
+        for (int r = 0; r < grid->tableView()->numberOfRowsInSection(0); ++r) {
+            auto c = cell(grid, r);
+            if (!c) continue;
+            for (size_t i = 0; i < c->rowAssets().size(); ++i)
+                EXPECT_FALSE(c->imageViewArray[i]->image()) << "no thumbnail for a broken file";
+        }
         grid->doneAction();
         picker->popViewControllerAnimated(false);
         rltest::advance(1);
@@ -311,8 +319,17 @@ TEST_F(PhotoPickerTest, ThePickerIsMadeByNameAndDrawsItsGrid) {
 namespace {
 
 TEST_F(PhotoPickerTest, TheSampleLibraryOfMakeRunHasTwoAlbumsWithDatesAndPlaces) {
-    std::filesystem::copy(RL_SAMPLE_LIBRARY_DIR, media::PhotoLibrary::folder(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // Copied as make run copies it (cp -p): the file times are the photos' times.
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(RL_SAMPLE_LIBRARY_DIR)) {
+        const auto to = media::PhotoLibrary::folder() / fs::relative(entry.path(), RL_SAMPLE_LIBRARY_DIR);
+        if (entry.is_directory()) {
+            fs::create_directories(to);
+        } else {
+            fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
+            fs::last_write_time(to, entry.last_write_time());
+        }
+    }
     open();
     ASSERT_TRUE(albumsListed(3));
     std::map<std::string, int> counts;
