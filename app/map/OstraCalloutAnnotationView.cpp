@@ -7,6 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/TextView.h"
+#include "platform/core/ThreadCheck.h"
 
 std::shared_ptr<OstraWaypoint> OstraCalloutAnnotation::selectedWaypoint() const {
     auto pin = std::dynamic_pointer_cast<OstraMapAnnotationBase>(selectedAnnotation());
@@ -67,6 +68,7 @@ void OstraCalloutAnnotationView::configViewiPad() {
 }
 
 void OstraCalloutAnnotationView::popupCallout() {
+    RL_ASSERT_MAIN_THREAD();
     cancelCurrentImageLoad();
     setTransform(transform().scaled(0.001, 0.001));
     setAlpha(0);

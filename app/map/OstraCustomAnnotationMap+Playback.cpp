@@ -6,6 +6,7 @@
 #include "app/map/OstraCustomAnnotationMap.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/core/Device.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ std::shared_ptr<OstraWaypoint> OstraCustomAnnotationMap::nextStopWaypoint() cons
 // ---- Commands ---------------------------------------------------------------------------
 
 void OstraCustomAnnotationMap::play() {
+    RL_ASSERT_MAIN_THREAD();
     if (!hasNextPoint()) return;
     auto next = pointAfterStop();
     if (!next) return;
@@ -80,6 +82,7 @@ void OstraCustomAnnotationMap::replay() {
 void OstraCustomAnnotationMap::stop() { stopMoveAvatar(); }
 
 void OstraCustomAnnotationMap::stopMoveAvatar() {
+    RL_ASSERT_MAIN_THREAD();
     playing = false;
     completeAvatarCurrentMovement();
     if (auto d = delegateIfAny()) d->avatarDidStop();
@@ -101,6 +104,7 @@ void OstraCustomAnnotationMap::completeAvatarCurrentMovement() {
 // ---- One movement -------------------------------------------------------------------------
 
 void OstraCustomAnnotationMap::moveAvatarTo(const std::shared_ptr<OstraWaypoint>& target) {
+    RL_ASSERT_MAIN_THREAD();
     if (!hasNextPoint() || !target || !avatarAnnotation_) {
         stop();
         return;
@@ -202,6 +206,7 @@ void OstraCustomAnnotationMap::pantoAvatarWithoutZoom() {
 // ---- The user's steps -----------------------------------------------------------------------
 
 void OstraCustomAnnotationMap::moveAvatarForwardWithAnimation() {
+    RL_ASSERT_MAIN_THREAD();
     if (!avatarAnnotation_) return;
     if (playing) {
         const bool wasMoving = avatarAnnotationView_ && avatarAnnotationView_->isMoving();
@@ -218,6 +223,7 @@ void OstraCustomAnnotationMap::moveAvatarForwardWithAnimation() {
 }
 
 void OstraCustomAnnotationMap::moveAvatarBackwardWithAnimation() {
+    RL_ASSERT_MAIN_THREAD();
     if (!avatarAnnotation_ || waypoints_.empty()) return;
     std::shared_ptr<OstraWaypoint> target = waypoints_.front();
     const size_t at = stopIndex();

@@ -1,7 +1,6 @@
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/map/OstraAvatarAnnotation.h"
 #include "app/map/OstraMapAnnotationBase.h"
@@ -9,15 +8,15 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/core/Device.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace {
 
-void logLine(const std::string& text) {
-    std::fprintf(stderr, "OstraCustomAnnotationMapWithCallout: %s\n", text.c_str());
-}
+void logLine(const std::string& text) { core::logWarning("OstraCustomAnnotationMapWithCallout", text); }
 
 bool isPad() { return core::Device::idiom() == core::Idiom::Pad; }
 
@@ -140,6 +139,7 @@ void OstraCustomAnnotationMapWithCallout::mapViewRegionDidChangeAnimated(geo::Ma
 }
 
 void OstraCustomAnnotationMapWithCallout::calloutSelected() {
+    RL_ASSERT_MAIN_THREAD();
     if (!isCalloutShown()) return;
     auto waypoint = calloutAnnotation_->selectedWaypoint();
     if (!waypoint) return;
@@ -169,6 +169,7 @@ void OstraCustomAnnotationMapWithCallout::calloutSelected() {
 void OstraCustomAnnotationMapWithCallout::popupCalloutAnnotationView() { calloutAnnotationView_->popupCallout(); }
 
 void OstraCustomAnnotationMapWithCallout::recoverCallout() {
+    RL_ASSERT_MAIN_THREAD();
     auto waypoint = waypointForRecoveringCallout_.lock();
     if (!waypoint) return;
     calloutAnnotation_->setCoordinate(waypoint->properCoordinate());
@@ -177,7 +178,8 @@ void OstraCustomAnnotationMapWithCallout::recoverCallout() {
     waypointForRecoveringCallout_.reset();
 }
 
-void OstraCustomAnnotationMapWithCallout::hideCallout() { map_->removeAnnotation(calloutAnnotation_); }
+void OstraCustomAnnotationMapWithCallout::hideCallout() {
+    RL_ASSERT_MAIN_THREAD(); map_->removeAnnotation(calloutAnnotation_); }
 
 void OstraCustomAnnotationMapWithCallout::calloutFilled() {
     if (!playing) return;

@@ -8,6 +8,7 @@
 #include "platform/core/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void OstraGMap::showActivity(bool show) {
 }
 
 void OstraGMap::moveToUser() {
+    RL_ASSERT_MAIN_THREAD();
     const auto all = map_->annotations();
     if (userLocation_ && std::find(all.begin(), all.end(), userLocation_) != all.end())
         locateUserWithSameZoomLevel(true);
@@ -65,12 +67,14 @@ void OstraGMap::locateUserWithSameZoomLevel(bool sameZoomLevel) {
 void OstraGMap::showWaypoints(const std::shared_ptr<const WaypointList>& waypoints) { setWaypoints(waypoints); }
 
 void OstraGMap::removeAllWaypoints() {
+    RL_ASSERT_MAIN_THREAD();
     removeAnnotations();
     map_->removeOverlays(map_->overlays());
     setWaypoints(std::shared_ptr<const WaypointList>());
 }
 
 void OstraGMap::showUserLocation(bool show) {
+    RL_ASSERT_MAIN_THREAD();
     if (show) {
         if (!showUserLocationOnMap) return;
         showActivity(true);
@@ -82,6 +86,7 @@ void OstraGMap::showUserLocation(bool show) {
 }
 
 void OstraGMap::moveToCenter(geo::Coordinate center, int lengthInMeters) {
+    RL_ASSERT_MAIN_THREAD();
     if (!geo::CoordinateIsValid(center)) return;
     if (lengthInMeters == 0) {
         // A refused centre leaves the map as it was.

@@ -7,6 +7,7 @@
 #include "platform/core/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/core/ThreadCheck.h"
 
 void OstraMapView::vload() {
     OstraCustomAnnotationMapWithCallout::vload();
@@ -17,6 +18,7 @@ void OstraMapView::vload() {
 }
 
 void OstraMapView::moveToUser() {
+    RL_ASSERT_MAIN_THREAD();
     if (map_->userLocation()->isUpdating())
         locateUserWithSameZoomLevel(true);
     else
@@ -42,6 +44,7 @@ void OstraMapView::locateUserWithSameZoomLevel(bool sameZoomLevel) {
 }
 
 void OstraMapView::moveToCenter(geo::Coordinate center, int lengthInMeters) {
+    RL_ASSERT_MAIN_THREAD();
     // No test of the centre here: the map refuses what it cannot show.
     if (lengthInMeters == 0) {
         (void)map_->setCenterCoordinate(center, true);
