@@ -56,10 +56,14 @@ void OstraComponentsView::updateItem(const std::shared_ptr<OstraAttrItem>& item,
 void OstraComponentsView::clearItems() { items.clear(); }
 
 gfx::Size OstraComponentsView::textSize(const OstraAttrItem& item) {
-    auto font = fontOf(item);
-    auto& measurer = gfx::TextMeasurer::current();
     if (item.text.empty()) return {0, 0};
-    return {std::ceil(measurer.lineWidth(item.text, *font)), std::ceil(measurer.metrics(*font).lineHeight)};
+    auto font = fontOf(item);
+    return {textWidth(item), std::ceil(gfx::TextMeasurer::current().metrics(*font).lineHeight)};
+}
+
+double OstraComponentsView::textWidth(const OstraAttrItem& item) {
+    if (item.text.empty()) return 0;
+    return std::ceil(gfx::TextMeasurer::current().lineWidth(item.text, *fontOf(item)));
 }
 
 void OstraComponentsView::fitWidths(double allowed) {
@@ -67,7 +71,7 @@ void OstraComponentsView::fitWidths(double allowed) {
     double sum = 0;
     for (const auto& item : items) {
         if (item->autoFitWidth) autoFit = item;
-        item->width = item->image ? item->image->width() / scaleOf(*item) : textSize(*item).width;
+        item->width = item->image ? item->image->width() / scaleOf(*item) : textWidth(*item);
         sum += item->width + item->margin.x;
     }
     if (autoFit && sum > allowed) autoFit->width -= sum - allowed;
@@ -93,7 +97,7 @@ double OstraComponentsView::layoutHorizontally(const std::shared_ptr<ui::View>& 
                 button->setTitle(item->text, ui::ControlStateNormal);
                 button->titleLabel()->setFont(fontOf(*item));
                 button->setTitleColor(item->color, ui::ControlStateNormal);
-                button->setFrame({x + item->margin.x, y + item->margin.y, textSize(*item).width, h});
+                button->setFrame({x + item->margin.x, y + item->margin.y, textWidth(*item), h});
             }
             made = button;
         } else if (item->image) {
@@ -110,7 +114,7 @@ double OstraComponentsView::layoutHorizontally(const std::shared_ptr<ui::View>& 
             made = icon;
         } else {
             auto label = labelFor(*item);
-            const double w = item->width > 0 ? item->width : textSize(*item).width;
+            const double w = item->width > 0 ? item->width : textWidth(*item);
             label->setFrame({x + item->margin.x, y + item->margin.y, w, h});
             made = label;
         }

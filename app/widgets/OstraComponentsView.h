@@ -81,6 +81,7 @@ public:
 
     // The single-line size of an item's text in its font, rounded up to whole points.
     static gfx::Size textSize(const OstraAttrItem& item);
+    static double textWidth(const OstraAttrItem& item);
 
 private:
     // Sets every item's width; the last auto-fitting one gives up what
