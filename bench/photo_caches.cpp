@@ -9,7 +9,6 @@
 //   transport GETs of the same URLs, both from the loopback test server.
 #include <benchmark/benchmark.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,12 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "app/model/OstraModel.h"
 #include "app/photo/OstraImageCache.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "app/photo/XJImageCache.h"
+#include "bench/BareJpeg.h"
 #include "platform/core/Files.h"
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
@@ -97,34 +95,11 @@ void BM_DiskHit_XJImageCache(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskHit_XJImageCache)->Unit(benchmark::kMillisecond);
 
-struct JpegErr {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-void jpegFail(j_common_ptr c) { longjmp(reinterpret_cast<JpegErr*>(c->err)->jump, 1); }
-
 // Reads the file and decodes it to RGB, straight on libjpeg-turbo.
 size_t bareDecode(const std::string& path) {
     auto data = core::readData(path);
     if (!data) std::abort();
-    jpeg_decompress_struct d;
-    JpegErr err;
-    d.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    if (setjmp(err.jump)) std::abort();
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, data->data(), data->size());
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d);
-    std::vector<unsigned char> pixels(size_t(d.output_width) * d.output_height * 3);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = &pixels[size_t(d.output_scanline) * d.output_width * 3];
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return pixels.size();
+    return barejpeg::decode(data->data(), data->size()).pixels.size();
 }
 
 void BM_DiskHit_Baseline_LibjpegDecode(benchmark::State& state) {

@@ -23,14 +23,8 @@ namespace {
 
 class PhotoViewTest : public PhotoTest {
 protected:
-    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::Window> window = phoneWindow();
 
-    PhotoViewTest() {
-        ui::Screen::mainScreen().usePhone(true);
-        window = ui::Window::create();
-        window->setBackgroundColor(ui::Color::white());
-        window->makeKeyAndVisible();
-    }
     static std::shared_ptr<ui::View> backdrop(const std::shared_ptr<OstraPhotoView>& v) {
         return v->content()->viewWithTag(ImageCache::kLoadingViewTag);
     }

@@ -27,14 +27,10 @@ constexpr double kScreenHeight = 568;
 class WindowPhotoTest : public PhotoTest {
 protected:
     std::shared_ptr<ui::Application> app = ui::Application::sharedApplication();
-    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::Window> window = phoneWindow();
     std::shared_ptr<ui::ImageView> small;
 
     WindowPhotoTest() {
-        ui::Screen::mainScreen().usePhone(true);
-        window = ui::Window::create();
-        window->setBackgroundColor(ui::Color::white());
-        window->makeKeyAndVisible();
         auto content = ui::View::create({0, 64, 320, 504});
         window->addSubview(content);
         small = ui::ImageView::create({20, 100, 100, 75});
