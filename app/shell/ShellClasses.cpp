@@ -1,6 +1,7 @@
 #include "app/shell/ShellClasses.h"
 
 #include "app/shell/OstraFullScreenController.h"
+#include "app/shell/OstraRootViewControllerBase.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/shell/RLCollectionViewCell.h"
 #include "app/shell/RLCollectionViewController.h"
@@ -26,6 +27,8 @@ void registerShellClasses() {
         .key("ostraTitle", &OstraViewControllerBase::setOstraTitle)
         .anyValue("data", [](OstraViewControllerBase& self, const ui::Value& value) { self.data = value; })
         .property("showNavigationBar", &OstraViewControllerBase::showNavigationBar);
+    registry.registerClass<OstraRootViewControllerBase, OstraViewControllerBase>(
+        "OstraRootViewControllerBase", []() -> std::shared_ptr<OstraRootViewControllerBase> { return nullptr; });
     registry.registerClass<RLViewController, ui::ViewController>(
         "RLViewController", []() -> std::shared_ptr<RLViewController> { return nullptr; });
     registry.registerClass<RLTableViewController, RLViewController>(

@@ -5,10 +5,12 @@
 
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/shell/OstraFullScreenController.h"
+#include "app/shell/OstraRootViewControllerBase.h"
 #include "app/shell/RLContext.h"
 #include "app/widgets/OstraProgressHUD.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Device.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/CrashReporter.h"
@@ -395,6 +397,16 @@ TEST_F(OlderScreenBase, FullScreenContainerHostsAViewUnderItsBackButton) {
     EXPECT_EQ(nav->topViewController(), root);
     // From 7.0 on the status bar stays as the next screen wants it.
     EXPECT_TRUE(app->isStatusBarHidden());
+
+    // Without a controller its own full-size view shows; before 7.0 the status bar comes back.
+    core::Device::setSystemVersion("6.1");
+    auto plain = OstraFullScreenController::initWithDefaultView();
+    plain->fullsizeView = ui::View::create({0, 0, 10, 10});
+    push(plain);
+    EXPECT_EQ(plain->fullsizeView->superview(), plain->view());
+    EXPECT_EQ(plain->fullsizeView->frame(), ui::Rect(0, 0, 320, 568));
+    pop();
+    EXPECT_FALSE(app->isStatusBarHidden());
 }
 
 TEST_F(OlderScreenBase, ListScreenDrawsUnderTheBarWithItsRows) {
@@ -422,6 +434,32 @@ TEST_F(OlderScreenBase, ListScreenDrawsUnderTheBarWithItsRows) {
     EXPECT_GT(std::filesystem::file_size(png), 0u);
     if (const char* keep = std::getenv("RL_SHELL_PNG"))
         std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+TEST_F(OlderScreenBase, RootTitleIsTheWindowsFirstScreensTitle) {
+    auto screen = OstraViewControllerBase::initWithNibName<OstraRootViewControllerBase>(SampleTripsController::kNibName);
+    screen->setNavigationTitle("Roamlight");
+    EXPECT_EQ(root->title(), "Roamlight");
+    EXPECT_EQ(screen->navigationTitle(), "Roamlight");
+    EXPECT_EQ(screen->vNavigationItem(), root->navigationItem());
+    OstraModel::sharedInstance()->rootNavigationController = nullptr;
+    EXPECT_EQ(screen->navigationTitle(), "");
+    EXPECT_EQ(screen->vNavigationItem(), nullptr);
+    screen->setNavigationTitle("Nowhere");
+    EXPECT_EQ(root->title(), "Roamlight");
+}
+
+TEST_F(OlderScreenBase, DayIndexCountsWholeDays) {
+    core::Date start(1700000000);
+    EXPECT_EQ(OstraViewControllerBase::dayIndexOf(start, start), 0);
+    EXPECT_EQ(OstraViewControllerBase::dayIndexOf(core::Date(1700000000 + 86400 * 3 + 100), start), 3);
+    EXPECT_EQ(OstraViewControllerBase::dayIndexOf(core::Date(1700000000 + 86399), start), 0);
 }
 
 }  // namespace
