@@ -1,7 +1,5 @@
 #include "app/shell/OstraViewControllerBase.h"
 
-#include <cstdio>
-
 #include "app/model/OstraModel.h"
 #include "app/net/OstraBusinessAccessor.h"
 #include "app/net/OstraHTTPAccessor.h"
@@ -15,6 +13,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Device.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/AlertView.h"
@@ -58,7 +57,7 @@ void OstraViewControllerBase::switchToController(const std::shared_ptr<ui::ViewC
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
     if (!nav && visible) nav = visible->navigationController();
     if (!nav) {
-        shell::log("no visible navigation stack to show " + shell::classNameOf(controller) + " in");
+        core::logWarning("shell", "no visible navigation stack to show " + shell::classNameOf(controller) + " in");
         return;
     }
     nav->pushViewController(controller, animated);
@@ -210,7 +209,7 @@ void OstraViewControllerBase::loadView() {
             }
         }
     }
-    if (!nibName_.empty()) shell::log("nib " + nibName_ + " gives no view for " + screenClassName());
+    if (!nibName_.empty()) core::logWarning("shell", "nib " + nibName_ + " gives no view for " + screenClassName());
     ui::ViewController::loadView();
 }
 

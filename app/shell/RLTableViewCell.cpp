@@ -23,7 +23,8 @@ void handDown(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::V
     auto& registry = ui::ClassRegistry::shared();
     for (const auto& sub : view->subviews()) {
         if (registry.respondsToKey(sub, "viewController"))
-            (void)registry.setValueForKey(sub, "viewController", ui::Value(controller));
+            // The key was just found; a refusal is kept in the registry's reports.
+            registry.setValueForKey(sub, "viewController", ui::Value(controller)).ignore();
         handDown(sub, controller);
     }
 }

@@ -11,6 +11,7 @@
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "app/widgets/RLAlertView.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/outside/Analytics.h"
@@ -43,7 +44,7 @@ std::shared_ptr<RLViewController> RLViewController::createScene(const std::strin
     if (!storyboard) return nullptr;
     auto scene = storyboard->instantiateViewControllerWithIdentifier(className);
     auto screen = std::dynamic_pointer_cast<RLViewController>(scene);
-    if (scene && !screen) shell::log("scene " + className + " of " + storyboardName + " is not a newer screen");
+    if (scene && !screen) core::logWarning("shell", "scene " + className + " of " + storyboardName + " is not a newer screen");
     return screen;
 }
 
