@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reset.h"
@@ -47,6 +48,7 @@ void replaceFontMethods() {
 }
 
 core::Status setReplacementDictionary(std::shared_ptr<const Json> dictionary) {
+    RL_ASSERT_MAIN_THREAD();
     auto& s = state();
     replaceFontMethods();
     if (dictionary && dictionary == s.dictionary) return {};

@@ -10,6 +10,7 @@
 #include "app/shell/ShellSupport.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/OstraViewFactory.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Device.h"
@@ -52,6 +53,7 @@ void OstraViewControllerBase::showInNavigationStackAnimated(bool animated) {
 }
 
 void OstraViewControllerBase::switchToController(const std::shared_ptr<ui::ViewController>& controller, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     auto visible = OstraModel::sharedInstance()->visibleViewController();
     // A navigation stack presented over the window's one is itself the visible controller.
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
@@ -99,12 +101,14 @@ std::shared_ptr<OstraJsonRequest> OstraViewControllerBase::requestWithUrl(const 
 }
 
 void OstraViewControllerBase::startAsyncRequest(std::shared_ptr<OstraRequest> request) {
+    RL_ASSERT_MAIN_THREAD();
     if (!accessor_) accessor_ = std::make_shared<OstraHTTPAccessor>();
     accessor_->startAsyncRequest(std::move(request));
 }
 
 void OstraViewControllerBase::requestDidSucceed(std::shared_ptr<OstraRequest> request,
                                                 std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     succeedCallback(request, response);
     if (isModelLoaded()) {
         hideWVProgressHUD();
@@ -114,6 +118,7 @@ void OstraViewControllerBase::requestDidSucceed(std::shared_ptr<OstraRequest> re
 
 void OstraViewControllerBase::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
                                              std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     hideWVProgressHUD();
     // Only a user who looks at the app is told; the screen hears it anyway.
     if (request && ui::Application::sharedApplication()->applicationState() == ui::ApplicationState::Active)
@@ -122,6 +127,7 @@ void OstraViewControllerBase::requestDidFail(std::shared_ptr<OstraRequest> reque
 }
 
 void OstraViewControllerBase::requestDidCancel(std::shared_ptr<OstraRequest> request) {
+    RL_ASSERT_MAIN_THREAD();
     hideWVProgressHUD();
     cancelCallback(request);
 }
@@ -156,6 +162,7 @@ void OstraViewControllerBase::vBack() {
 }
 
 void OstraViewControllerBase::vHome() {
+    RL_ASSERT_MAIN_THREAD();
     core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_BACK_FROM_HOME_BUTTON);
     auto nav = navigationController();
     if (nav) nav->popToRootViewControllerAnimated(true);
@@ -166,6 +173,7 @@ void OstraViewControllerBase::vHome() {
 }
 
 void OstraViewControllerBase::setOstraTitle(const std::string& title) {
+    RL_ASSERT_MAIN_THREAD();
     ostraTitle_ = title;
     navigationItem()->setTitle(title);
     if (!title.empty()) navigationItem()->setTitleView(nullptr);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Reset.h"
 #include "platform/ui/Storyboard.h"
 
@@ -62,6 +63,7 @@ void RLTableViewCell::registerNibNamed(const std::shared_ptr<ui::TableView>& tab
 
 std::shared_ptr<ui::TableViewCell> RLTableViewCell::sizingCellFor(const std::shared_ptr<ui::TableView>& tableView,
                                                                   const std::string& reuseIdentifier) {
+    RL_ASSERT_MAIN_THREAD();
     auto& cells = sizingCells();
     if (auto it = cells.find(reuseIdentifier); it != cells.end()) return it->second;
     if (!tableView) return nullptr;
