@@ -209,6 +209,12 @@ const std::vector<AllowedGroup>& allowedToday() {
         {"Map pins, the encoded route and the geocoder show and fill waypoints, points of interest and users",
          {
              {"app/map/EncodedPolyline.cpp", "app/model/OstraWaypoint.h"},
+             {"app/map/OstraCalloutAnnotationView.cpp", "app/model/OstraWaypoint.h"},
+             {"app/map/OstraCustomAnnotationMap+Playback.cpp", "app/model/OstraWaypoint.h"},
+             {"app/map/OstraCustomAnnotationMapWithCallout.cpp", "app/model/OstraModel.h"},
+             {"app/map/OstraCustomAnnotationMapWithCallout.cpp", "app/model/OstraTrip.h"},
+             {"app/map/OstraCustomAnnotationMapWithCallout.cpp", "app/model/OstraWaypoint.h"},
+             {"app/map/OstraLocateButton.cpp", "app/model/OstraWaypoint.h"},
              {"app/map/OstraCustomAnnotationMap.cpp", "app/model/OstraWaypoint.h"},
              {"app/map/OstraGMapUserLocation.cpp", "app/model/OstraWaypoint.h"},
              {"app/map/OstraGeo.cpp", "app/model/OstraModelHooks.h"},
