@@ -1,6 +1,8 @@
 #pragma once
 // The base of every newer screen (the list and grid bases, the newer phone
-// screens, every tablet screen). A screen is made from its scene: create()
+// screens, every tablet screen). Each screen class declares its class name
+// as `static constexpr const char* kClassName` and returns it from
+// className(). A screen is made from its scene: create()
 // instantiates the scene named after the class (its storyboard identifier)
 // from the storyboard storyboardName() names, and the caller hands it its
 // data and pushes or presents it.
