@@ -2,7 +2,6 @@
 
 #include "app/shell/ShellSupport.h"
 #include "platform/core/ThreadCheck.h"
-#include "platform/core/UserDefaults.h"
 
 RLRefreshTableViewController::~RLRefreshTableViewController() {
     if (refreshView) refreshView->delegate.reset();
@@ -56,23 +55,16 @@ void RLRefreshTableViewController::refreshHeaderDidLoadData(RLRefreshResult resu
     isReloading = false;
     if (result == RLRefreshResult::Loaded) setReloadedDate(core::Date::now());
     if (refreshView) {
-        if (auto t = table()) refreshView->pulRefreshScrollViewDataSourceDidFinishedLoading(*t);
+        if (auto t = table()) refreshView->pulRefreshScrollViewDataSourceDidFinishedLoading(*t, result);
     }
 }
 
 std::string RLRefreshTableViewController::refreshHeaderLastUpdatedKey() const { return shell::classNameOf(*this); }
 
-core::Date RLRefreshTableViewController::reloadedDate() {
-    if (!reloadedDate_) {
-        reloadedDate_ = core::UserDefaults::standardUserDefaults()->dateForKey(refreshHeaderLastUpdatedKey());
-        if (!reloadedDate_) reloadedDate_ = core::Date::now();
-    }
-    return *reloadedDate_;
-}
+core::Date RLRefreshTableViewController::reloadedDate() { return reloadedDate_.get(refreshHeaderLastUpdatedKey()); }
 
 void RLRefreshTableViewController::setReloadedDate(core::Date date) {
-    reloadedDate_ = date;
-    core::UserDefaults::standardUserDefaults()->setDate(date, refreshHeaderLastUpdatedKey());
+    reloadedDate_.set(refreshHeaderLastUpdatedKey(), date);
 }
 
 void RLRefreshTableViewController::pulRefreshTableHeaderDidTriggerRefresh(PULRefreshTableHeaderView& header) {

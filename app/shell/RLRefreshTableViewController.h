@@ -20,11 +20,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/shell/RLReloadDate.h"
 #include "app/shell/RLTableViewController.h"
 #include "app/widgets/PULRefreshTableHeaderView.h"
-
-// Whether the load that ended brought data (only then is its time kept).
-enum class RLRefreshResult { NoData, Loaded };
 
 class RLRefreshTableViewController : public RLTableViewController, public PULRefreshTableHeaderDelegate {
 public:
@@ -66,6 +64,6 @@ public:
     void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
 
 private:
-    std::optional<core::Date> reloadedDate_;
+    RLReloadDate reloadedDate_;
     bool loadPending_ = false;
 };

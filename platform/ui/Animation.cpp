@@ -182,9 +182,7 @@ void Transaction::setCompletionBlock(std::function<void()> completion) {
 // ---- View animations ----
 
 void Animation::install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    // Set every time: a test may have put another driver in (or none).
     View::setAnimationDriver([](double duration, double delay, unsigned options, const std::function<void()>& changes,
                                 std::function<void(bool)> completion) {
         Animation::animate(duration, delay, options, changes, std::move(completion));
