@@ -159,8 +159,9 @@ void OstraModel::build() {
         reachability->setStatusChangedBlock([weak](http::NetworkStatus) {
             auto self = weak.lock();
             if (!self) return;
-            core::NotificationCenter::defaultCenter()->post(kReachabilityChangedNotification, core::AnyObject(self),
-                                                            core::UserInfo(Json{{"status", static_cast<int>(self->networkStatus())}}));
+            core::NotificationCenter::defaultCenter()->post(
+                kReachabilityChangedNotification, core::AnyObject(self),
+                core::UserInfo(Json{{"status", static_cast<int>(self->networkStatus())}}));
         });
         reachability->startNotifier();
     }

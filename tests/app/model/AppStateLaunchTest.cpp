@@ -411,7 +411,8 @@ TEST_F(AppStateTest, HooksReachTheAppState) {
     for (auto [status, wifi] : {std::pair{http::NetworkStatus::ReachableViaOther, false},
                                 std::pair{http::NetworkStatus::ReachableViaWiFi, true}}) {
         http::Reachability::setForcedStatus(status);
-        ASSERT_TRUE(rltest::runUntil([&] { return model->networkStatus() == (wifi ? OstraNetworkStatus::WiFi : OstraNetworkStatus::Other); }));
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return model->networkStatus() == (wifi ? OstraNetworkStatus::WiFi : OstraNetworkStatus::Other); }));
         EXPECT_EQ(OstraWaypoint::waypointFromDict(photo)->image_pad.has_value(), wifi);
     }
     // The app state's monitor decides, not the forced status alone.

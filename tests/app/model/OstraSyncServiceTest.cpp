@@ -300,6 +300,7 @@ TEST_P(SyncReachability, NetworkChangeStartsOrStopsThePass) {
 using NS = http::NetworkStatus;
 constexpr auto kAuto = OstraSyncWorkMode::Automatic;
 constexpr auto kManual = OstraSyncWorkMode::Manual;
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Matrix, SyncReachability,
     ::testing::Values(
@@ -314,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         NetworkCase{"ManualWifiOnlyToCellularKeepsRunning", kManual, true, true, NS::ReachableViaWiFi, NS::ReachableViaOther, false, false},
         NetworkCase{"ManualIdleDoesNotCheck", kManual, false, false, NS::NotReachable, NS::ReachableViaWiFi, false, false}),
     [](const ::testing::TestParamInfo<NetworkCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // --- Presenter -------------------------------------------------------------------------
 
