@@ -291,7 +291,8 @@ TEST_P(SyncReachability, NetworkChangeStartsOrStopsThePass) {
         }
     } else {
         if (c.expectCheck)
-            ASSERT_TRUE(rltest::runUntil([&] { return writeCount() == 1 && service->status() == OstraSyncStatus::Idle; }));
+            ASSERT_TRUE(
+                rltest::runUntil([&] { return writeCount() == 1 && service->status() == OstraSyncStatus::Idle; }));
         else
             EXPECT_EQ(writeCount(), 0u);
     }
@@ -477,9 +478,9 @@ TEST_F(SyncBench, ServerAndNetworkFailuresNeverSkipAnItem) {
     for (; pass <= failures.size(); ++pass) {
         const size_t before = api.requestCount(kTrips + "/add_waypoint/");
         service->timeToCheck();
-        ASSERT_TRUE(rltest::runUntil(
-            [&] { return api.requestCount(kTrips + "/add_waypoint/") > before && service->status() == OstraSyncStatus::Idle; }))
-            << "pass " << pass;
+        ASSERT_TRUE(rltest::runUntil([&] {
+            return api.requestCount(kTrips + "/add_waypoint/") > before && service->status() == OstraSyncStatus::Idle;
+        })) << "pass " << pass;
     }
     EXPECT_TRUE(presenter->skippedItems.empty());
     EXPECT_FALSE(point->needSyncToServer());
