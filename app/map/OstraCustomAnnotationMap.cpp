@@ -262,6 +262,14 @@ void OstraCustomAnnotationMap::showAvatarAtWaypoint(const std::shared_ptr<OstraW
     if (auto d = delegateIfAny()) d->avatarArrived();
 }
 
+geo::CoordinateRegion OstraCustomAnnotationMap::regionForSystem(geo::CoordinateRegion region) const {
+    return core::Device::compareSystemVersion("6.0") < 0 ? map_->regionThatFits(region) : region;
+}
+
+geo::CoordinateRegion OstraCustomAnnotationMap::squareRegion(geo::Coordinate center, double metres) const {
+    return regionForSystem(geo::CoordinateRegionMakeWithDistance(center, metres, metres));
+}
+
 // ---- Delayed steps -----------------------------------------------------------------
 
 void OstraCustomAnnotationMap::performAfterDelay(double seconds, std::function<void(OstraCustomAnnotationMap&)> step) {
