@@ -174,6 +174,8 @@ protected:
     void cancelDelayedSteps();
     std::shared_ptr<OstraCustomAnnotationMapDelegate> delegateIfAny() const { return delegate.lock(); }
     bool usesOffsetCoordinates() const;
+    // The waypoint's coordinates for the map type (offset ones on the street map).
+    static void useCoordinatesOfMapType(OstraWaypoint& waypoint, bool offset);
     // `region` as the map is given it: fitted to the view first on systems
     // before 6.0, whose maps did not fit regions themselves.
     geo::CoordinateRegion regionForSystem(geo::CoordinateRegion region) const;
