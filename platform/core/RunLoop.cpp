@@ -6,7 +6,9 @@
 namespace core {
 
 RunLoop& RunLoop::main() {
-    static RunLoop loop;
+    // Never destroyed: whatever still cancels a timer or posts a task while
+    // the process exits finds the loop.
+    static auto& loop = *new RunLoop();
     return loop;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -120,7 +121,9 @@ void Transfer::cancel() {
 // ---- Transport ----
 
 Transport& Transport::shared() {
-    static Transport transport;
+    // Never destroyed: a transfer cancelled while the process exits still
+    // finds it. Its network thread stops at exit (see the constructor).
+    static auto& transport = *new Transport();
     static std::once_flag hook;
     std::call_once(hook, [] { core::registerResetHook([] { Transport::shared().cancelAll(); }); });
     return transport;
@@ -131,24 +134,23 @@ Transport::Transport() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { run(); });
+    // Registered after libcurl's (and its TLS library's) own exit handlers,
+    // so it runs before them: the network thread never works on a torn-down
+    // library.
+    std::atexit([] { Transport::shared().stopAtExit(); });
 }
 
-Transport::~Transport() {
+void Transport::stopAtExit() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
     if (thread_.joinable()) thread_.join();
-    for (auto& [id, st] : active_) {
-        if (st->inMulti) curl_multi_remove_handle(static_cast<CURLM*>(multi_), st->easy);
-        if (st->easy) curl_easy_cleanup(st->easy);
-        st->easy = nullptr;
-        st->freeAttempt();
-        st->closeFile();
-    }
-    for (void* e : easyPool_) curl_easy_cleanup(static_cast<CURL*>(e));
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    // Partial downloads keep what arrived, for a later resume. The handles
+    // stay: a cancel during the rest of the exit still posts to this
+    // transport, and nothing runs it.
+    for (auto& [id, st] : active_) st->closeFile();
 }
 
 void Transport::post(std::function<void()> command) {
@@ -181,6 +183,10 @@ void Transport::cancelAll() {
         }
     }
     if (std::this_thread::get_id() == thread_.get_id()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;  // the process is exiting: nobody would answer
+    }
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
     post([this, done] {
