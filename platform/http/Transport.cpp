@@ -433,10 +433,8 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     bool hasCookieHeader = false;
     for (const auto& [k, v] : r.headers) {
         if (multipart && sameHeaderName(k, "Content-Type")) continue;  // the multipart type with its boundary wins
-        if (st->redirects > 0 && sameHeaderName(k, "Authorization")) {
-            auto from = parseHttpUrl(r.url), to = parseHttpUrl(st->currentUrl);
-            if (!from || !to || from->host != to->host || from->port != to->port) continue;  // never hand credentials to another host
-        }
+        if (st->redirects > 0 && sameHeaderName(k, "Authorization") && !sameOrigin(r.url, st->currentUrl))
+            continue;  // never hand credentials to another host
         if (sameHeaderName(k, "Cookie")) hasCookieHeader = true;
         list = curl_slist_append(list, (k + (v.empty() ? ";" : ": " + v)).c_str());
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraNetHooks.h"
@@ -33,7 +34,10 @@ using nettest::RecordingDelegate;
 class OstraAccessorTest : public ::testing::Test {
 protected:
     using Event = nettest::Event;
-    OstraAccessorTest() { core::setPreferredLanguages({"en"}); }
+    OstraAccessorTest() {
+        core::setPreferredLanguages({"en"});
+        setOstraAPIBase(api.baseUrl());
+    }
 
     std::shared_ptr<OstraJsonRequest> request(const std::string& path,
                                               const std::shared_ptr<RecordingDelegate>& to = nullptr) {
