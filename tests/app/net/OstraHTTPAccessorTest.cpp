@@ -646,6 +646,9 @@ TEST_F(OstraAccessorTest, BrokenAnswersAreFailuresDeliveredOnce) {
         {"wrong content type", Reply::text("<html>oops</html>", "text/html")},
         {"bare value", Reply::text("42", "application/json")},
         {"raw garbage", Reply::raw("NOT HTTP AT ALL\r\n\r\n")},
+        {"a number beyond a double", Reply::text(R"({"a": 1e400})", "application/json")},
+        {"a failure with a number beyond a double",
+         Reply::text(R"({"prompt": "x", "error_code": 1e400})", "application/json", 500)},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
