@@ -1,7 +1,6 @@
 // The download of an unfinished trip after sign-in.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
@@ -12,6 +11,7 @@
 #include "app/net/OstraJsonResponse.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
@@ -54,7 +54,7 @@ void OstraModel::forgetPendingDownload() {
     d->removeObjectForKey(DEFAULTS_SYNC_TRIP_ID);
     d->removeObjectForKey(DEFAULTS_SYNC_TRIP_NAME);
     d->removeObjectForKey(DEFAULTS_SYNC_TRIP_USER_ID);
-    d->synchronize();
+    d->synchronizeOrLog();
 }
 
 bool OstraModel::currentTripHasOwnContent() const {
@@ -153,7 +153,7 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
         // Decided before the build: building starts the photo downloads, and
         // a trip that finishes at once forgets the pending id on the way.
         if (currentTripHasOwnContent()) {
-            std::fprintf(stderr, "OstraModel: the downloaded trip is dropped: the current trip has content of its own\n");
+            core::logWarning("OstraModel", "the downloaded trip is dropped: the current trip has content of its own");
             abandonPendingDownload();
             return;
         }
@@ -199,12 +199,12 @@ void OstraModel::answerResumeQuestion(int buttonIndex, uint64_t tripId, const st
         if (!excluded.is_array()) excluded = Json::array();
         excluded.push_back(tripId);
         d->setObject(excluded, DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
-        d->synchronize();
+        d->synchronizeOrLog();
     } else if (buttonIndex == 1) {
         d->setObject(Json(tripId), DEFAULTS_SYNC_TRIP_ID);
         d->setObject(Json(name), DEFAULTS_SYNC_TRIP_NAME);
         if (currentUserInfo_) d->setObject(Json(currentUserInfo_->userId), DEFAULTS_SYNC_TRIP_USER_ID);
-        d->synchronize();
+        d->synchronizeOrLog();
         downloadRemoteCurrentTrip();
     }
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -100,7 +100,7 @@ bool ActionSheet::showFromBarButtonItem(const std::shared_ptr<BarButtonItem>& it
         });
         if (found) return showFromRect(found->bounds(), found, animated);
     }
-    std::fprintf(stderr, "[ui] ActionSheet: the bar item is not on a shown bar\n");
+    core::logWarning("ui", "ActionSheet: the bar item is not on a shown bar");
     return false;
 }
 
@@ -108,7 +108,7 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
     if (visible_) return true;
     auto window = view ? view->window() : nullptr;
     if (!window) {
-        std::fprintf(stderr, "[ui] ActionSheet: refused to show in a view that is in no window\n");
+        core::logWarning("ui", "ActionSheet: refused to show in a view that is in no window");
         return false;
     }
     auto self = shared_from_this();

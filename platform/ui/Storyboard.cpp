@@ -1,7 +1,6 @@
 #include "platform/ui/Storyboard.h"
 
-#include <cstdio>
-
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverController.h"
@@ -25,7 +24,7 @@ std::vector<core::Error>& reportList() {
 }
 
 core::Error report(int code, const std::string& message) {
-    std::fprintf(stderr, "[ui] %s\n", message.c_str());
+    core::logWarning("ui", message);
     core::Error e("Storyboard", code, message);
     reportList().push_back(e);
     return e;

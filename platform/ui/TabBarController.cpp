@@ -1,8 +1,8 @@
 #include "platform/ui/TabBarController.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -109,7 +109,8 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
 
 void TabBarController::setSelectedIndex(int index) {
     if (index < 0 || static_cast<size_t>(index) >= viewControllers().size()) {
-        std::fprintf(stderr, "[ui] TabBarController: ignored tab index %d of %zu\n", index, viewControllers().size());
+        core::logWarning("ui", "TabBarController: ignored tab index " + std::to_string(index) + " of " +
+                                   std::to_string(viewControllers().size()));
         return;
     }
     if (index == selected_) return;
@@ -120,7 +121,7 @@ void TabBarController::setSelectedViewController(const std::shared_ptr<ViewContr
     auto& vcs = viewControllers();
     auto it = std::find(vcs.begin(), vcs.end(), vc);
     if (it == vcs.end()) {
-        std::fprintf(stderr, "[ui] TabBarController: ignored a controller that is not a tab\n");
+        core::logWarning("ui", "TabBarController: ignored a controller that is not a tab");
         return;
     }
     setSelectedIndex(static_cast<int>(it - vcs.begin()));

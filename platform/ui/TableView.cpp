@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
@@ -27,7 +27,7 @@ TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame
 TableView::~TableView() = default;
 
 void TableView::report(int code, const std::string& message) {
-    std::fprintf(stderr, "[ui] TableView: %s\n", message.c_str());
+    core::logWarning("ui", "TableView: " + message);
     reports_.emplace_back("ui.TableView", code, message);
 }
 

@@ -1,9 +1,9 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -22,9 +22,7 @@ std::set<ViewController*>& live() {
     return s;
 }
 
-void refuse(const ViewController& vc, const std::string& what) {
-    std::fprintf(stderr, "[ui] %s: %s\n", vc.className().c_str(), what.c_str());
-}
+void refuse(const ViewController& vc, const std::string& what) { core::logWarning("ui", vc.className() + ": " + what); }
 
 bool presentsFullScreen(const ViewController& vc) {
     switch (vc.modalPresentationStyle) {
@@ -519,7 +517,9 @@ InterfaceOrientation ViewController::preferredInterfaceOrientationForPresentatio
 // ---- Segues ----
 
 void ViewController::performSegueWithIdentifier(const std::string& identifier, const Value& sender) {
-    Storyboard::performSegue(sharedAs<ViewController>(), identifier, sender);
+    // A failure is logged and kept in Storyboard::reports(); the caller of a
+    // segue by name has nothing to decide.
+    Storyboard::performSegue(sharedAs<ViewController>(), identifier, sender).ignore();
 }
 
 // ---- Responder ----
