@@ -15,6 +15,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Timer.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -78,6 +79,7 @@ void OstraModel::abandonPendingDownload() {
 }
 
 void OstraModel::syncCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;
     // The device's own trip wins, even over a pending download, which then
     // will never run: it must not stay "in progress".
@@ -90,6 +92,7 @@ void OstraModel::syncCurrentTrip() {
 }
 
 void OstraModel::checkRemoteCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
     std::string path = "accounts/trips/resumable/";
     Json excluded = defaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
     std::vector<std::string> ids;
@@ -108,6 +111,7 @@ void OstraModel::checkRemoteCurrentTrip() {
 }
 
 void OstraModel::downloadRemoteCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
     auto id = pendingDownloadId();
     if (!id) return;
     auto request = OstraJsonRequest::requestWithURL(
@@ -122,6 +126,7 @@ void OstraModel::downloadRemoteCurrentTrip() {
 }
 
 void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     if (!request || !response) return;
     const Json* answer = response->responseDictionary();
     if (!answer || !answer->is_object()) return;
@@ -170,6 +175,7 @@ void OstraModel::switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip) {
 
 void OstraModel::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error*,
                                 std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     if (!request || request->tag != kOstraResumableDownloadTag) return;
     // The server refused the trip for good: stop asking for it at every launch.
     const int status = response ? response->statusCode : 0;
@@ -193,6 +199,7 @@ void OstraModel::showResumeQuestion(uint64_t tripId, const std::string& name) {
 }
 
 void OstraModel::answerResumeQuestion(int buttonIndex, uint64_t tripId, const std::string& name) {
+    RL_ASSERT_MAIN_THREAD();
     auto d = defaults();
     if (buttonIndex == 0) {
         Json excluded = d->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
@@ -222,6 +229,7 @@ void OstraModel::setProgress(float progress, bool forData) {
 }
 
 void OstraModel::currentTripDidSync() {
+    RL_ASSERT_MAIN_THREAD();
     forgetPendingDownload();
     std::weak_ptr<OstraModel> weak = weak_from_this();
     core::dispatchMain([weak] {

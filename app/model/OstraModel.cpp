@@ -31,6 +31,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Timer.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/http/CookieStorage.h"
@@ -277,6 +278,7 @@ void OstraModel::installHooks() {
 // Fields with effects
 
 void OstraModel::setCurrentUserInfo(std::shared_ptr<OstraUserInfo> user) {
+    RL_ASSERT_MAIN_THREAD();
     currentUserInfo_ = std::move(user);
     uint64_t id = currentUserInfo_ ? currentUserInfo_->userId : 0;
     outside::CrashReporter::setUserIdentifier(core::format("%llu", static_cast<unsigned long long>(id)));
@@ -287,12 +289,14 @@ void OstraModel::setCurrentUserInfo(std::shared_ptr<OstraUserInfo> user) {
 }
 
 void OstraModel::setCurrentTripInfo(std::shared_ptr<OstraTrip> trip) {
+    RL_ASSERT_MAIN_THREAD();
     if (trip == currentTripInfo_) return;
     currentTripInfo_ = std::move(trip);
     if (currentTripInfo_) currentTripInfo_->userInfo = currentUserInfo_;
 }
 
 void OstraModel::setNotification_count(unsigned count) {
+    RL_ASSERT_MAIN_THREAD();
     notificationCount_ = count;
     if (auto app = ui::Application::sharedApplication()) app->setApplicationIconBadgeNumber(static_cast<int>(count));
     if (rootNavigationController && !rootNavigationController->viewControllers().empty())
@@ -336,6 +340,7 @@ core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> OstraModel::storedT
 }
 
 void OstraModel::saveForOfflineMode() {
+    RL_ASSERT_MAIN_THREAD();
     auto d = defaults();
     if (currentUserInfo_) {
         auto data = core::KeyedArchiver::archivedDataWithRootObject(currentUserInfo_);
@@ -352,6 +357,7 @@ void OstraModel::saveForOfflineMode() {
 }
 
 void OstraModel::loadDataForOfflineMode() {
+    RL_ASSERT_MAIN_THREAD();
     if (isLoginSessionValid()) {
         std::shared_ptr<OstraUserInfo> user;
         auto d = defaults();
@@ -384,6 +390,7 @@ void OstraModel::loadDataForOfflineMode() {
 }
 
 void OstraModel::saveTripToDisk() {
+    RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;
     const auto path = tripsArchivePath();
     std::map<uint64_t, std::shared_ptr<OstraTrip>> trips;
@@ -405,6 +412,7 @@ void OstraModel::saveTripToDisk() {
 }
 
 void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
+    RL_ASSERT_MAIN_THREAD();
     if (!trip) return;
     if (trip == currentTripInfo_) {
         saveTripToDisk();
@@ -489,6 +497,7 @@ void OstraModel::tellTripsArchiveDamaged() {
 }
 
 void OstraModel::loadTripFromDisk() {
+    RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;
     // A missing app.data is a first sign-in on this device: it reads as no
     // stored trip, so the phone gets its empty trip as on every sign-in.
@@ -556,12 +565,14 @@ bool OstraModel::isLoginSessionValid() const {
 }
 
 void OstraModel::resetAppStatus() {
+    RL_ASSERT_MAIN_THREAD();
     setCurrentUserInfo(nullptr);
     setCurrentTripInfo(nullptr);
     currentTripModel = std::make_shared<OstraCurrentTripPageModel>();
 }
 
 void OstraModel::clearCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
     auto& services = OstraModelServices::shared();
     services.stopTrack();
     services.logoutSelfForPushnotification();
@@ -576,6 +587,7 @@ void OstraModel::clearCurrentTrip() {
 // Sign-in and sign-out
 
 void OstraModel::userDidLogin() {
+    RL_ASSERT_MAIN_THREAD();
     auto& services = OstraModelServices::shared();
     outside::CrashReporter::setBoolValue(true, "signed_in");
     loadTripFromDisk();
@@ -593,6 +605,7 @@ void OstraModel::userDidLogin() {
 }
 
 void OstraModel::userDidLogout() {
+    RL_ASSERT_MAIN_THREAD();
     outside::CrashReporter::setBoolValue(false, "signed_in");
     saveForOfflineMode();
     // A step of its upload may still be on its way: a sign-in again takes this
@@ -633,6 +646,7 @@ std::shared_ptr<ui::ViewController> OstraModel::topViewController() const {
 }
 
 std::shared_ptr<ui::ViewController> OstraModel::showLoginPrompt() {
+    RL_ASSERT_MAIN_THREAD();
     auto& registry = ui::ClassRegistry::shared();
     if (!registry.isRegistered("OstraUserLoginController")) {
         core::logWarning("OstraModel", "no sign-in screen (OstraUserLoginController) is registered");
@@ -650,6 +664,7 @@ bool OstraModel::showHotTravellers() {
 }
 
 void OstraModel::showHotUsers(const std::vector<int>& types) {
+    RL_ASSERT_MAIN_THREAD();
     if (types.empty()) return;
     std::vector<int> list = types;
     if (std::find(list.begin(), list.end(), 2) == list.end() && showHotTravellers()) list.push_back(2);

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -105,6 +106,7 @@ bool ActionSheet::showFromBarButtonItem(const std::shared_ptr<BarButtonItem>& it
 }
 
 bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect> anchor) {
+    RL_ASSERT_MAIN_THREAD();
     if (visible_) return true;
     auto window = view ? view->window() : nullptr;
     if (!window) {
@@ -210,6 +212,7 @@ bool ActionSheet::tapOutside() {
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     (void)animated;
     if (visible_) dismiss(index, false);
 }

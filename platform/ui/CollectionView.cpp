@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
@@ -166,6 +167,7 @@ void CollectionView::loadIfNeeded() {
 }
 
 void CollectionView::reloadData() {
+    RL_ASSERT_MAIN_THREAD();
     if (updating_) {
         needsReload_ = true;
         return;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TabBarController.h"
@@ -167,6 +168,7 @@ void NavigationController::tabBarNeedsUpdate() {
 }
 
 bool NavigationController::pushViewController(const std::shared_ptr<ViewController>& vc, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     if (!vc) {
         core::logWarning("ui", "NavigationController: refused to push nothing");
         return false;
@@ -190,6 +192,7 @@ bool NavigationController::pushViewController(const std::shared_ptr<ViewControll
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     auto& stack = childViewControllers();
     if (stack.size() < 2) return nullptr;
     if (!canChange("pop")) return nullptr;
@@ -206,6 +209,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(
     const std::shared_ptr<ViewController>& target, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     auto stack = childViewControllers();
     auto it = std::find(stack.begin(), stack.end(), target);
     if (!target || it == stack.end()) {
@@ -230,12 +234,14 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     auto& stack = childViewControllers();
     if (stack.empty()) return {};
     return popToViewController(stack.front(), animated);
 }
 
 bool NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> list, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     if (!canChange("set the stack")) return false;
     std::vector<std::shared_ptr<ViewController>> clean;
     for (auto& vc : list) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
@@ -193,6 +194,7 @@ void TableView::loadIfNeeded() {
 }
 
 void TableView::reloadData() {
+    RL_ASSERT_MAIN_THREAD();
     if (updatingCells_) {
         needsReload_ = true;  // asked from a cell or delegate call: after it
         return;

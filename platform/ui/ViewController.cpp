@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -344,6 +345,7 @@ Rect ViewController::frameForPresentation(const Rect& windowBounds) const {
 
 bool ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                            std::function<void()> completion) {
+    RL_ASSERT_MAIN_THREAD();
     if (!controller) {
         refuse(*this, "asked to present nothing");
         return false;
@@ -419,6 +421,7 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
 }
 
 bool ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    RL_ASSERT_MAIN_THREAD();
     auto root = rootAncestor();
     std::shared_ptr<ViewController> presenter, target;
     if (root->presented_) {
@@ -517,6 +520,7 @@ InterfaceOrientation ViewController::preferredInterfaceOrientationForPresentatio
 // ---- Segues ----
 
 void ViewController::performSegueWithIdentifier(const std::string& identifier, const Value& sender) {
+    RL_ASSERT_MAIN_THREAD();
     // A failure is logged and kept in Storyboard::reports(); the caller of a
     // segue by name has nothing to decide.
     Storyboard::performSegue(sharedAs<ViewController>(), identifier, sender).ignore();
