@@ -5,16 +5,9 @@
 #include "app/category/MKMapView+GLogo.h"
 #include "app/map/OstraGMapUserLocation.h"
 #include "app/map/OstraLocateButton.h"
-#include "platform/core/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/core/ThreadCheck.h"
-
-namespace {
-
-bool beforeSystem6() { return core::Device::compareSystemVersion("6.0") < 0; }
-
-}  // namespace
 
 std::shared_ptr<OstraGMap> OstraGMap::create(const gfx::Rect& frame) {
     auto view = make<OstraGMap>(frame);
@@ -55,10 +48,8 @@ void OstraGMap::locateUserWithSameZoomLevel(bool sameZoomLevel) {
     if (!userLocation_ || !userLocation_->gotLocation()) return;
     const geo::Coordinate at = userLocation_->coordinate();
     if (sameZoomLevel) {
-        geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(at, kLocateSide, kLocateSide);
-        if (beforeSystem6()) region = map_->regionThatFits(region);
         // A refused region leaves the map as it was.
-        (void)map_->setRegion(region, true);
+        (void)map_->setRegion(squareRegion(at, kLocateSide), true);
     } else {
         (void)map_->setCenterCoordinate(at, true);
     }
@@ -93,9 +84,7 @@ void OstraGMap::moveToCenter(geo::Coordinate center, int lengthInMeters) {
         (void)map_->setCenterCoordinate(center, false);
         return;
     }
-    geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(center, lengthInMeters, lengthInMeters);
-    if (beforeSystem6()) region = map_->regionThatFits(region);
-    (void)map_->setRegion(region, false);
+    (void)map_->setRegion(squareRegion(center, lengthInMeters), false);
 }
 
 void OstraGMap::relocateLogo() { GLogo::relocateLogo(*map_); }

@@ -4,7 +4,6 @@
 #include "app/map/OstraGMapUserLocation.h"
 #include "app/map/OstraLocateButton.h"
 #include "app/widgets/OstraProgressHUD.h"
-#include "platform/core/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/core/ThreadCheck.h"
@@ -35,9 +34,7 @@ void OstraMapView::locateUserWithSameZoomLevel(bool sameZoomLevel) {
     const geo::Coordinate at = map_->userLocation()->coordinate();
     // A refused region or centre leaves the map as it was.
     if (sameZoomLevel) {
-        geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(at, kLocateSide, kLocateSide);
-        if (core::Device::compareSystemVersion("6.0") < 0) region = map_->regionThatFits(region);
-        (void)map_->setRegion(region, true);
+        (void)map_->setRegion(squareRegion(at, kLocateSide), true);
     } else {
         (void)map_->setCenterCoordinate(at, true);
     }
@@ -50,9 +47,7 @@ void OstraMapView::moveToCenter(geo::Coordinate center, int lengthInMeters) {
         (void)map_->setCenterCoordinate(center, true);
         return;
     }
-    geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(center, lengthInMeters, lengthInMeters);
-    if (core::Device::compareSystemVersion("6.0") < 0) region = map_->regionThatFits(region);
-    (void)map_->setRegion(region, true);
+    (void)map_->setRegion(squareRegion(center, lengthInMeters), true);
 }
 
 void OstraMapView::mapViewDidUpdateUserLocation(geo::MapView& mapView,
