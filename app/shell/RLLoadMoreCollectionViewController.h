@@ -7,31 +7,16 @@
 //
 // configUI makes the footer and does not run the inherited set-up.
 // Subclasses that override the scroll callbacks call the base. Main thread only.
-#include <memory>
-
 #include "app/shell/RLCollectionViewController.h"
-#include "app/widgets/RLPaginator.h"
+#include "app/shell/RLPagedList.h"
 
-class RLLoadMoreCollectionViewController : public RLCollectionViewController, public RLPaginatorDelegate {
+class RLLoadMoreCollectionViewController : public RLPagedList<RLCollectionViewController> {
 public:
     static constexpr const char* kClassName = "RLLoadMoreCollectionViewController";
-    ~RLLoadMoreCollectionViewController() override;
     std::string className() const override { return kClassName; }
 
-    std::shared_ptr<RLPaginator> paginator;
-
-    void configUI() override;
+    void configUI() override { configUIPaginator(); }
     void configUIPaginator();
-    virtual bool hasMoreData() { return false; }
-    virtual void loadMoreData() { loadData(); }
-    void updateUIPaginator();
-    void updateUI() override;
-    void updateUIWithError(const core::Error* error, const std::string& message) override;
-    bool shouldShowLoadingIndicator() override { return !hasMoreData(); }
-    void paginatorLoadData() { loadMoreData(); }
-    void paginatorDidLoadData();
-    void paginatorTriggeredLoadNext() override { paginatorLoadData(); }
-
-    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
-    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
+    // Also puts the footer back under the last item (on the next loop turn).
+    void updateUIPaginator() override;
 };

@@ -63,6 +63,16 @@ double OstraImageLabel::textWidth(const ui::Label& label) {
     return gfx::TextMeasurer::current().lineWidth(label.text(), *label.font());
 }
 
+void OstraImageLabel::layoutIconCaptionCount(const ui::Rect& icon, double captionX, double textHeight,
+                                             double ownHeight) {
+    const double cw = textWidth(*label_), nw = textWidth(*numberLabel_), m = marginBetweenLabel();
+    place(imageView_, icon);
+    place(label_, {captionX, 0, cw, textHeight});
+    place(numberLabel_, {captionX + cw + m, 0, nw, textHeight});
+    setOwnSize(captionX + cw + m + nw, ownHeight);
+    OstraImageLabel::relayout();
+}
+
 void OstraImageLabel::setOwnSize(double width, double height) {
     ui::Rect f = frame();
     f.size = {width, height};
@@ -71,25 +81,11 @@ void OstraImageLabel::setOwnSize(double width, double height) {
 
 // ---- Likes, comments, waypoints ----
 
-void OstraLikeLabel::relayout() {
-    const double cw = textWidth(*label_), nw = textWidth(*numberLabel_), m = marginBetweenLabel();
-    place(imageView_, {0, 1, 12, 12});
-    place(label_, {14, 0, cw, 15});
-    place(numberLabel_, {14 + cw + m, 0, nw, 15});
-    setOwnSize(14 + cw + m + nw, 15);
-    OstraImageLabel::relayout();
-}
+void OstraLikeLabel::relayout() { layoutIconCaptionCount({0, 1, 12, 12}, 14, 15, 15); }
 
 ui::ImagePtr OstraLikeLabel::createImage() { return ui::imageNamed("like_image.png"); }
 
-void OstraCommentLabel::relayout() {
-    const double cw = textWidth(*label_), nw = textWidth(*numberLabel_), m = marginBetweenLabel();
-    place(imageView_, {0, 3, 11, 10});
-    place(label_, {13, 0, cw, 15});
-    place(numberLabel_, {13 + cw + m, 0, nw, 15});
-    setOwnSize(13 + cw + m + nw, 15);
-    OstraImageLabel::relayout();
-}
+void OstraCommentLabel::relayout() { layoutIconCaptionCount({0, 3, 11, 10}, 13, 15, 15); }
 
 ui::ImagePtr OstraCommentLabel::createImage() { return NoCache::imageNamedWithoutCache("comment.png"); }
 
@@ -98,14 +94,7 @@ void OstraWaypointLabel::initWithFrame(const ui::Rect& frame) {
     label_->setText(core::Bundle::localizedString("FOOTPRINTS", ""));
 }
 
-void OstraWaypointLabel::relayout() {
-    const double cw = textWidth(*label_), nw = textWidth(*numberLabel_), m = marginBetweenLabel();
-    place(imageView_, {0, 0, 8, 13});
-    place(label_, {11, 0, cw, 15});
-    place(numberLabel_, {11 + cw + m, 0, nw, 15});
-    setOwnSize(11 + cw + m + nw, 15);
-    OstraImageLabel::relayout();
-}
+void OstraWaypointLabel::relayout() { layoutIconCaptionCount({0, 0, 8, 13}, 11, 15, 15); }
 
 ui::ImagePtr OstraWaypointLabel::createImage() { return NoCache::imageNamedWithoutCache("location_pin.png"); }
 
@@ -119,13 +108,8 @@ void OstraBookmarkLabel::initWithFrame(const ui::Rect& frame) {
 }
 
 void OstraBookmarkLabel::relayout() {
-    const double cw = textWidth(*label_), nw = textWidth(*numberLabel_), m = marginBetweenLabel();
     const ui::Size image = ui::imageSize(imageView_->image());
-    place(imageView_, {0, (frame().size.height - image.height) / 2, image.width, image.height});
-    place(label_, {14, 0, cw, 16});
-    place(numberLabel_, {14 + cw + m, 0, nw, 16});
-    setOwnSize(14 + cw + m + nw, 15);
-    OstraImageLabel::relayout();
+    layoutIconCaptionCount({0, (frame().size.height - image.height) / 2, image.width, image.height}, 14, 16, 15);
 }
 
 ui::ImagePtr OstraBookmarkLabel::createImage() { return ui::imageNamed("bookmarks.png"); }

@@ -64,6 +64,9 @@ protected:
     static void place(const std::shared_ptr<ui::View>& view, const ui::Rect& frame) { view->setFrame(frame); }
     // The origin stays; the size changes.
     void setOwnSize(double width, double height);
+    // Icon, then caption and count side by side from `captionX` (a margin
+    // apart), then the label's own size and the tap area.
+    void layoutIconCaptionCount(const ui::Rect& icon, double captionX, double textHeight, double ownHeight);
 
     std::shared_ptr<ui::ImageView> imageView_;
     std::shared_ptr<ui::Label> label_;
