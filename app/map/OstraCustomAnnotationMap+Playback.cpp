@@ -129,7 +129,7 @@ void OstraCustomAnnotationMap::moveAvatarTo(const std::shared_ptr<OstraWaypoint>
         if (outside) {
             geo::MapRect grown = geo::MapRectInset(box, -kLookAheadMargin, -kLookAheadMargin);
             // The route's own rectangle is always a valid region.
-            (void)map_->setRegion(regionForSystem(geo::CoordinateRegionForMapRect(grown)), false);
+            map_->setRegion(regionForSystem(geo::CoordinateRegionForMapRect(grown)), false).ignore();
         }
     }
 
@@ -192,7 +192,7 @@ void OstraCustomAnnotationMap::pantoAvatar() { pantoAvatarWithoutZoom(); }
 void OstraCustomAnnotationMap::pantoAvatarWithoutZoom() {
     if (!avatarAnnotation_) return;
     // An avatar without a valid position leaves the region as it is.
-    (void)map_->setRegion(squareRegion(avatarAnnotation_->coordinate(), kPanSide), true);
+    map_->setRegion(squareRegion(avatarAnnotation_->coordinate(), kPanSide), true).ignore();
 }
 
 // ---- The user's steps -----------------------------------------------------------------------
@@ -246,9 +246,9 @@ void OstraCustomAnnotationMap::panAndThenSelect(const std::shared_ptr<OstraWaypo
         [this, at, changeZoomLevel] {
             // An invalid coordinate leaves the region as it is.
             if (changeZoomLevel) {
-                (void)map_->setRegion(squareRegion(at, kPanSide), true);
+                map_->setRegion(squareRegion(at, kPanSide), true).ignore();
             } else {
-                (void)map_->setCenterCoordinate(at, true);
+                map_->setCenterCoordinate(at, true).ignore();
             }
         },
         [weak, waypoint](bool) {

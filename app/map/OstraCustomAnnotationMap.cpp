@@ -203,7 +203,7 @@ void OstraCustomAnnotationMap::updateMapWithMapType(geo::MapType type) {
         center = type == geo::MapType::Satellite ? WGS84CoordinateFromMarsBeforeIOS6(center)
                                                  : MarsCoordinateFromWGS84(center);
         // The map's own centre, converted, is a valid one.
-        (void)map_->setCenterCoordinate(center, false);
+        map_->setCenterCoordinate(center, false).ignore();
     }
 }
 
@@ -236,7 +236,7 @@ void OstraCustomAnnotationMap::tryToSelectWaypoint(const std::shared_ptr<OstraWa
         }
     }
     // An invalid coordinate leaves the region as it is.
-    (void)map_->setCenterCoordinate(waypoint->properCoordinate(), false);
+    map_->setCenterCoordinate(waypoint->properCoordinate(), false).ignore();
     geo::AnnotationPtr target = pin;
     performAfterDelay(kSelectDelay, [target](OstraCustomAnnotationMap& self) { self.selectAnnotationHelper(target); });
 }
@@ -276,7 +276,7 @@ void OstraCustomAnnotationMap::showAvatarAtWaypoint(const std::shared_ptr<OstraW
     if (avatarAnnotationView_) avatarAnnotationView_->setIsMoving(false);
     if (!geo::MapRectContainsPoint(map_->visibleMapRect(), geo::MapPointForCoordinate(at))) {
         // An invalid coordinate leaves the region as it is.
-        (void)map_->setCenterCoordinate(at, true);
+        map_->setCenterCoordinate(at, true).ignore();
     }
     if (auto d = delegateIfAny()) d->avatarArrived();
 }

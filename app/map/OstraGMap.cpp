@@ -49,9 +49,9 @@ void OstraGMap::locateUserWithSameZoomLevel(bool sameZoomLevel) {
     const geo::Coordinate at = userLocation_->coordinate();
     if (sameZoomLevel) {
         // A refused region leaves the map as it was.
-        (void)map_->setRegion(squareRegion(at, kLocateSide), true);
+        map_->setRegion(squareRegion(at, kLocateSide), true).ignore();
     } else {
-        (void)map_->setCenterCoordinate(at, true);
+        map_->setCenterCoordinate(at, true).ignore();
     }
 }
 
@@ -81,10 +81,10 @@ void OstraGMap::moveToCenter(geo::Coordinate center, int lengthInMeters) {
     if (!geo::CoordinateIsValid(center)) return;
     if (lengthInMeters == 0) {
         // A refused centre leaves the map as it was.
-        (void)map_->setCenterCoordinate(center, false);
+        map_->setCenterCoordinate(center, false).ignore();
         return;
     }
-    (void)map_->setRegion(squareRegion(center, lengthInMeters), false);
+    map_->setRegion(squareRegion(center, lengthInMeters), false).ignore();
 }
 
 void OstraGMap::relocateLogo() { GLogo::relocateLogo(*map_); }

@@ -34,9 +34,9 @@ void OstraMapView::locateUserWithSameZoomLevel(bool sameZoomLevel) {
     const geo::Coordinate at = map_->userLocation()->coordinate();
     // A refused region or centre leaves the map as it was.
     if (sameZoomLevel) {
-        (void)map_->setRegion(squareRegion(at, kLocateSide), true);
+        map_->setRegion(squareRegion(at, kLocateSide), true).ignore();
     } else {
-        (void)map_->setCenterCoordinate(at, true);
+        map_->setCenterCoordinate(at, true).ignore();
     }
 }
 
@@ -44,10 +44,10 @@ void OstraMapView::moveToCenter(geo::Coordinate center, int lengthInMeters) {
     RL_ASSERT_MAIN_THREAD();
     // No test of the centre here: the map refuses what it cannot show.
     if (lengthInMeters == 0) {
-        (void)map_->setCenterCoordinate(center, true);
+        map_->setCenterCoordinate(center, true).ignore();
         return;
     }
-    (void)map_->setRegion(squareRegion(center, lengthInMeters), true);
+    map_->setRegion(squareRegion(center, lengthInMeters), true).ignore();
 }
 
 void OstraMapView::mapViewDidUpdateUserLocation(geo::MapView& mapView,
