@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "app/category/UIImage+NoCache.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/NamedImages.h"
 
 OstraGridPhotoCell::OstraGridPhotoCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
@@ -47,7 +47,7 @@ void OstraGridPhotoCell::setImages(const std::vector<OstraGridPhoto>& images) {
 }
 
 void OstraGridPhotoCell::mark(const std::shared_ptr<ui::ImageView>& item) {
-    auto marker = ui::ImageView::withImage(ui::imageNamedUncached(kMarkerImage));
+    auto marker = ui::ImageView::withImage(NoCache::imageNamedWithoutCache(kMarkerImage));
     marker->setFrame({0, 0, marker->frame().size.width, marker->frame().size.height});
     marker->userInteractionEnabled = false;
     item->addSubview(marker);
