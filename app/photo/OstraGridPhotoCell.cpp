@@ -10,6 +10,9 @@
 OstraGridPhotoCell::OstraGridPhotoCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
+    // The screen shows through between the photos.
+    setBackgroundColor(gfx::Color::clear());
+    contentView()->setBackgroundColor(gfx::Color::clear());
 }
 
 ui::Rect OstraGridPhotoCell::itemFrame(int column, int columns) {
@@ -28,6 +31,8 @@ void OstraGridPhotoCell::setImages(const std::vector<OstraGridPhoto>& images) {
         auto item = ui::ImageView::create(itemFrame(int(i), columnCount));
         item->setContentMode(ui::ContentMode::ScaleAspectFill);
         item->setClipsToBounds(true);
+        // An empty slot (nothing given, or a photo that failed) still shows where it can be tapped.
+        item->setBackgroundColor(gfx::RGB(236, 230, 216));
         item->userInteractionEnabled = true;
         std::weak_ptr<ui::ImageView> weakItem = item;
         item->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, weakItem](ui::GestureRecognizer&) {
