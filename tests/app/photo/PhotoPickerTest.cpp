@@ -192,6 +192,19 @@ TEST_F(PhotoPickerTest, TheGridHasFourColumnsOnAPhoneAndTheNewestRowInView) {
     EXPECT_TRUE(last->overlayViewArray[0]->isHidden());
 }
 
+TEST_F(PhotoPickerTest, ALongAlbumOpensOnItsNewestRows) {
+    putPhotos("Long", 40);
+    open();
+    ASSERT_TRUE(albumsListed(2));
+    auto grid = openAlbum(1);
+    ASSERT_TRUE(grid);
+    auto table = grid->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 10);
+    EXPECT_TRUE(cell(grid, 9)) << "the newest row is in view";
+    EXPECT_FALSE(cell(grid, 0)) << "the first rows are out of view";
+    EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
+}
+
 TEST_F(PhotoPickerTest, TapsFlipAPhotoAndAGapChangesNothing) {
     putPhotos("Six", 6);
     open();
