@@ -1,6 +1,8 @@
 // The photo-taking base screen on a sample subclass: camera and library
 // photos reach the hook with their date, place and metadata; no camera,
 // cancel and a vanished asset; the picker comes and goes over the screen.
+#include <cmath>
+
 #include "app/map/MarsCoordinate.h"
 #include "app/photo/OstraViewControllerBasePhoto.h"
 #include "platform/core/Bundle.h"
@@ -195,6 +197,27 @@ TEST_F(PhotoBaseScreenTest, CancelDismissesThePickerAndTellsNoHook) {
     // The same picker serves the next choice.
     screen->photo_dochoose();
     EXPECT_EQ(presentedPicker(), picker);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhotoBaseScreenTest, AbsurdExifGivesDefaultsNeverACrash) {
+    gfx::Exif exif;
+    exif.dateTimeOriginal = "9999:99:99 99:99:99";
+    gfx::GpsPosition gps;
+    gps.latitude = 999;
+    gps.longitude = -999;
+    exif.gps = gps;
+    putLibraryPhoto(exif);
+    chooseFirst();
+    const Taken& t = screen->taken.back();
+    ASSERT_TRUE(t.photo);
+    ASSERT_TRUE(t.date) << "some date, never none";
+    EXPECT_TRUE(std::isfinite(t.location.latitude));
+    EXPECT_TRUE(std::isfinite(t.location.longitude));
+    EXPECT_FALSE(shownPicker());
 }
 
 }  // namespace
