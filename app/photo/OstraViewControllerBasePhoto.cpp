@@ -1,26 +1,10 @@
 #include "app/photo/OstraViewControllerBasePhoto.h"
 
-#include "app/category/NSString+DateFormat.h"
-#include "app/map/MarsCoordinate.h"
 #include "app/model/OstraModel.h"
-#include "app/photo/UIImage+Save.h"
+#include "app/photo/PhotoPick.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/media/Asset.h"
-#include "platform/media/PhotoLibrary.h"
-
-namespace {
-
-// The camera's capture time in its metadata; nullopt when missing or not a date.
-std::optional<core::Date> cameraCaptureDate(const Json& metadata) {
-    const Json& exif = core::objectValue(metadata, "{Exif}");
-    auto text = core::optionalString(exif, "DateTimeOriginal");
-    if (!text) return std::nullopt;
-    return DateFormat::dateWithDateFormat(*text, "yyyy:MM:dd HH:mm:ss");
-}
-
-}  // namespace
 
 std::shared_ptr<ui::ViewController> OstraViewControllerBasePhoto::properController() {
     auto model = OstraModel::sharedInstance();
@@ -65,41 +49,15 @@ void OstraViewControllerBasePhoto::photo_taken(ui::ImagePtr, std::optional<core:
 void OstraViewControllerBasePhoto::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
                                                                  const ui::ImagePickerMediaInfo& info) {
     RL_ASSERT_MAIN_THREAD();
-    const core::Date now = core::Date::now();
-    const geo::Coordinate unknown{kUnknownCoordinate, kUnknownCoordinate};
-    ui::ImagePtr photo;
-    if (info.mediaType == ui::kUTTypeImage) photo = info.editedImage ? info.editedImage : info.originalImage;
-
-    if (picker.sourceType() == ui::ImagePickerControllerSourceType::Camera) {
-        // A capture time that does not parse counts as none: the photo was taken now.
-        const core::Date date = cameraCaptureDate(info.mediaMetadata).value_or(now);
-        if (photo) Save::saveWithLatitude(*photo, 0, 0);
-        photo_taken(photo, date, unknown, false, info.mediaMetadata);
-        return;
-    }
-
     std::weak_ptr<OstraViewControllerBasePhoto> weak = sharedAs<OstraViewControllerBasePhoto>();
-    auto notFound = [weak, photo, now, unknown] {
-        if (auto self = weak.lock()) self->photo_taken(photo, now, unknown, false, std::nullopt);
-    };
-    if (!info.referenceUrl) {
-        core::dispatchMain(notFound);
-        return;
-    }
-    auto library = media::PhotoLibrary::create();
-    library->assetForUrl(
-        *info.referenceUrl,
-        [weak, photo, unknown, notFound, library](std::shared_ptr<media::Asset> asset) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!asset) return notFound();
-            geo::Coordinate place = unknown;
-            if (auto found = asset->location())
-                place = MarsCoordinateFromWGS84(geo::Coordinate{found->latitude, found->longitude});
-            std::optional<core::Date> date = OstraModel::dateFromAsset(asset);
-            const bool fromExif = date.has_value();
-            if (!date) date = asset->date();
-            self->photo_taken(photo, date, place, fromExif, asset->defaultRepresentation().metadata());
+    PhotoPick::resolve(
+        picker, info,
+        [](const std::shared_ptr<media::Asset>& asset) -> std::pair<std::optional<core::Date>, bool> {
+            // The EXIF capture time, else the asset's own date.
+            if (auto exifDate = OstraModel::dateFromAsset(asset)) return {exifDate, true};
+            return {asset->date(), false};
         },
-        [notFound](const core::Error&) { notFound(); });
+        [weak](PhotoPick::Picked p) {
+            if (auto self = weak.lock()) self->photo_taken(p.image, p.date, p.location, p.fromExif, p.metadata);
+        });
 }

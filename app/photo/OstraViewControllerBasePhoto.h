@@ -1,19 +1,9 @@
 #pragma once
 // The base of older screens that take one photo with the camera or pick one
 // from the library (sign-up, avatar upload, the older profile page) and
-// receive it with its date, place and metadata in photo_taken:
-//
-//   photo     the edited image when the picker made one, else the
-//             original; nullptr for anything that is not an image;
-//   date      camera: the EXIF capture time ("yyyy:MM:dd HH:mm:ss") of
-//             the picker's metadata, else now (also when it does not
-//             parse); library: the asset's EXIF capture time, else the
-//             asset's own date; now when the asset cannot be found;
-//   location  library photos with a GPS position, in the China offset
-//             datum; else (2147483647, 2147483647);
-//   fromExif  true only for a library date read from the EXIF data;
-//   metadata  the camera's, or the library asset's; nothing when the
-//             asset cannot be found.
+// receive it with its date, place and metadata in photo_taken (the values
+// of PhotoPick.h; a library photo's date is its EXIF capture time, with
+// fromExif true, else the asset's own date).
 //
 // Camera photos are also written to the saved-photos album. Without a
 // camera, photo_dotake shows ERROR_NO_CAMERA and calls photo_dotake_failed.
@@ -26,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/photo/PhotoPick.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "platform/core/Date.h"
 #include "platform/core/Json.h"
@@ -34,7 +25,7 @@
 
 class OstraViewControllerBasePhoto : public OstraViewControllerBase, public ui::ImagePickerControllerDelegate {
 public:
-    static constexpr double kUnknownCoordinate = 2147483647;
+    static constexpr double kUnknownCoordinate = PhotoPick::kUnknownCoordinate;
 
     std::string className() const override { return "OstraViewControllerBasePhoto"; }
 
