@@ -396,12 +396,10 @@ TEST_F(NewerScreenPhotos, CameraPhotosTakeTheirCaptureTimeOrNow) {
     }
     // Every camera photo also went to the album.
     ASSERT_TRUE(rltest::runUntil([] {
-        // The album's folder comes with the first write, which may still be on its way.
+        // The album's folder appears with its first photo, which is saved in the background.
+        if (!core::isDirectory(media::PhotoLibrary::folder())) return false;
         size_t n = 0;
-        std::error_code ec;
-        for (auto it = std::filesystem::directory_iterator(media::PhotoLibrary::folder(), ec);
-             !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-            n += it->is_regular_file();
+        for (auto& e : std::filesystem::directory_iterator(media::PhotoLibrary::folder())) n += e.is_regular_file();
         return n == 3;
     }));
 }
