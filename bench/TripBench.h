@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
@@ -19,5 +20,10 @@ inline void appendTrackpoints(OstraTrip& trip, int count, double t0) {
         trip.points.push_back(std::move(w));
     }
 }
+
+// The child process of the trip benchmarks' peak-memory row: restores the
+// trip saved in `dir` (app.data and points) when `restore`, then writes its
+// peak memory in KiB to `dir`/peak. Exit status 0 when all went well.
+int restoreTripChild(const std::string& dir, bool restore);
 
 }  // namespace rlbench

@@ -119,10 +119,21 @@ void Transfer::cancel() {
 
 // ---- Transport ----
 
+namespace {
+// Set when the shared transport is destroyed at exit: a process-state reset
+// run later by another static's destructor (a test home, say) then has
+// nothing to cancel, rather than waiting on a network thread that is gone.
+std::atomic<bool> gSharedTransportGone{false};
+}  // namespace
+
 Transport& Transport::shared() {
     static Transport transport;
     static std::once_flag hook;
-    std::call_once(hook, [] { core::registerResetHook([] { Transport::shared().cancelAll(); }); });
+    std::call_once(hook, [] {
+        core::registerResetHook([] {
+            if (!gSharedTransportGone.load()) Transport::shared().cancelAll();
+        });
+    });
     return transport;
 }
 
@@ -134,6 +145,7 @@ Transport::Transport() {
 }
 
 Transport::~Transport() {
+    gSharedTransportGone = true;  // only the shared transport exists
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
