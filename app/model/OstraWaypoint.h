@@ -73,22 +73,32 @@ public:
     // display size 290 x 218, invalid coordinates, the offset coordinate in
     // use, an empty author.
     OstraWaypoint();
+    // A new waypoint of the trip with this local id (its localId made from
+    // that id, not the current trip's), with an empty author or with none:
+    // track points read from a trip's rows, like restored points, have none.
+    enum class Author { Empty, None };
+    OstraWaypoint(uint64_t tripLocalId, Author author);
     // Restores from an archive, starting from empty values (see
     // encodeWithCoder for the fallbacks of older archives).
     explicit OstraWaypoint(core::KeyedUnarchiver& coder);
     static std::shared_ptr<OstraWaypoint> initWithCoder(core::KeyedUnarchiver& coder);
 
-    // The sync keys, then "localid", "dirtymode", "type", "version", "note",
+    // One flat record under "record" (layout 1): the sync values ("date",
+    // "localTrackId", "lastmodified", "syncdate", "itemid", "isactive",
+    // "localstamp"), then "localid", "dirtymode", "type", "version", "note",
     // "isrecommended", "privacy", "travelid", "latitude", "longitude",
     // "reallatitude", "reallongitude", "city", "province", "country",
     // "countryName", "syncSNS", "syncTencent", "cover", "imageUpdate",
-    // "linkedSleepId_uint64", "imagesize.width/height" (photos only), "poi"
-    // (a stored one only), "exifdate", "photoMetadata", "cameraName",
-    // "isStartPoint", "isEndPoint", "image_m", "image_s", "timezone".
-    // Older archives: size 320 x 320 when absent; "status" 2 restores the
-    // sync date (100 s before the last change when bit 0 of "dirtymode" is
-    // set), any other "status" none; "linkedSleepIdentifier" when the
-    // 64-bit key is absent; "exifdate" YES; zone the system zone.
+    // "linkedSleepId_uint64", "exifdate", "cameraName", "isStartPoint",
+    // "isEndPoint", "image_m", "image_s", "timezone"; then the keys
+    // "imagesize.width/height" (photos only), "poi" (a stored one only) and
+    // "photoMetadata" (when there is some).
+    // Archives from before the record hold each of those values under its
+    // own key (the names above) and restore as they always did: size
+    // 320 x 320 when absent; "status" 2 restores the sync date (100 s before
+    // the last change when bit 0 of "dirtymode" is set), any other "status"
+    // none; "linkedSleepIdentifier" when the 64-bit key is absent;
+    // "exifdate" YES; zone the system zone.
     void encodeWithCoder(core::KeyedArchiver& coder) const override;
 
     // --- Making ---------------------------------------------------------------
@@ -277,6 +287,9 @@ protected:
 
 private:
     void writeCount(const char* key, const Json& value);
+    // The two archive forms (see encodeWithCoder).
+    void readRecord(core::KeyedUnarchiver::RecordReader& record);
+    void readKeys(core::KeyedUnarchiver& coder);
     // The file writes of the two saves; true when the files were written.
     bool writeThumbnails();
     bool writeOriginal();

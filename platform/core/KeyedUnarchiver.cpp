@@ -1,6 +1,7 @@
 #include "platform/core/KeyedUnarchiver.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/core/Digest.h"
@@ -85,6 +86,7 @@ Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(con
     for (const auto& [key, value] : doc.items()) {
         if (key == "$archiver" || key == "$version" || key == "$top") continue;
         if (key == "$checksum" && checksum) continue;
+        if (key == "$records" && value == 1) continue;  // flat records inside (see KeyedArchiver.h)
         return archiveError(ArchiveError::Damaged, "damaged archive: unexpected top-level member \"" + key + "\"");
     }
     return std::unique_ptr<KeyedUnarchiver>(new KeyedUnarchiver(std::move(*parsed)));
@@ -222,8 +224,7 @@ std::map<std::string, std::shared_ptr<Archivable>> KeyedUnarchiver::decodeDictio
     return out;
 }
 
-bool KeyedUnarchiver::decodeBoolForKey(const std::string& key) {
-    const Json* v = find(key);
+bool KeyedUnarchiver::boolOf(const Json* v, const std::string& key) {
     if (!v || v->is_null()) return false;
     if (v->is_boolean()) return v->get<bool>();
     if (auto d = realOf(*v)) return *d != 0.0;
@@ -231,30 +232,17 @@ bool KeyedUnarchiver::decodeBoolForKey(const std::string& key) {
     return false;
 }
 
-int32_t KeyedUnarchiver::decodeInt32ForKey(const std::string& key) {
-    const Json* v = find(key);
+int64_t KeyedUnarchiver::integerIn(const Json* v, const std::string& key, int64_t lo, int64_t hi, const char* what) {
     if (!v || v->is_null()) return 0;
-    auto i = integerOf(*v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    auto i = integerOf(*v, lo, hi);
     if (!i) {
-        note(key, "not a 32-bit integer");
-        return 0;
-    }
-    return static_cast<int32_t>(*i);
-}
-
-int64_t KeyedUnarchiver::decodeInt64ForKey(const std::string& key) {
-    const Json* v = find(key);
-    if (!v || v->is_null()) return 0;
-    auto i = integerOf(*v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-    if (!i) {
-        note(key, "not a 64-bit integer");
+        note(key, what);
         return 0;
     }
     return *i;
 }
 
-uint64_t KeyedUnarchiver::decodeUInt64ForKey(const std::string& key) {
-    const Json* v = find(key);
+uint64_t KeyedUnarchiver::unsignedOf(const Json* v, const std::string& key) {
     if (!v || v->is_null()) return 0;
     if (v->is_number_unsigned()) return v->get<uint64_t>();
     if (auto i = integerOf(*v, 0, std::numeric_limits<int64_t>::max())) return static_cast<uint64_t>(*i);
@@ -266,24 +254,56 @@ uint64_t KeyedUnarchiver::decodeUInt64ForKey(const std::string& key) {
     return 0;
 }
 
-double KeyedUnarchiver::decodeDoubleForKey(const std::string& key) {
-    const Json* v = find(key);
+double KeyedUnarchiver::doubleOf(const Json* v, const std::string& key) {
     if (!v || v->is_null()) return 0.0;
     if (auto d = realOf(*v)) return *d;
     note(key, "not a number");
     return 0.0;
 }
 
-float KeyedUnarchiver::decodeFloatForKey(const std::string& key) { return static_cast<float>(decodeDoubleForKey(key)); }
-
-std::optional<std::string> KeyedUnarchiver::decodeOptionalStringForKey(const std::string& key) {
-    const Json* v = find(key);
+std::optional<std::string> KeyedUnarchiver::textOf(const Json* v, const std::string& key) {
     if (!v || v->is_null()) return std::nullopt;
     if (!v->is_string()) {
         note(key, "not a text");
         return std::nullopt;
     }
     return v->get<std::string>();
+}
+
+std::optional<Url> KeyedUnarchiver::urlOf(const Json* v, const std::string& key) {
+    if (!v) return std::nullopt;
+    auto url = Url::fromString(v->get_ref<const std::string&>());
+    if (!url) note(key, "invalid URL");
+    return url;
+}
+
+std::optional<TimeZone> KeyedUnarchiver::zoneOf(const Json* v, const std::string& key) {
+    if (!v) return std::nullopt;
+    auto zone = TimeZone::timeZoneWithName(v->get_ref<const std::string&>());
+    if (!zone) note(key, "unknown time zone " + v->get<std::string>());
+    return zone;
+}
+
+bool KeyedUnarchiver::decodeBoolForKey(const std::string& key) { return boolOf(find(key), key); }
+
+int32_t KeyedUnarchiver::decodeInt32ForKey(const std::string& key) {
+    return static_cast<int32_t>(integerIn(find(key), key, std::numeric_limits<int32_t>::min(),
+                                          std::numeric_limits<int32_t>::max(), "not a 32-bit integer"));
+}
+
+int64_t KeyedUnarchiver::decodeInt64ForKey(const std::string& key) {
+    return integerIn(find(key), key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                     "not a 64-bit integer");
+}
+
+uint64_t KeyedUnarchiver::decodeUInt64ForKey(const std::string& key) { return unsignedOf(find(key), key); }
+
+double KeyedUnarchiver::decodeDoubleForKey(const std::string& key) { return doubleOf(find(key), key); }
+
+float KeyedUnarchiver::decodeFloatForKey(const std::string& key) { return static_cast<float>(decodeDoubleForKey(key)); }
+
+std::optional<std::string> KeyedUnarchiver::decodeOptionalStringForKey(const std::string& key) {
+    return textOf(find(key), key);
 }
 
 std::string KeyedUnarchiver::decodeStringForKey(const std::string& key) {
@@ -311,19 +331,75 @@ std::optional<Date> KeyedUnarchiver::decodeDateForKey(const std::string& key) {
 }
 
 std::optional<Url> KeyedUnarchiver::decodeUrlForKey(const std::string& key) {
-    const Json* v = tagged(key, "$url", Json::value_t::string);
-    if (!v) return std::nullopt;
-    auto url = Url::fromString(v->get_ref<const std::string&>());
-    if (!url) note(key, "invalid URL");
-    return url;
+    return urlOf(tagged(key, "$url", Json::value_t::string), key);
 }
 
 std::optional<TimeZone> KeyedUnarchiver::decodeTimeZoneForKey(const std::string& key) {
-    const Json* v = tagged(key, "$timezone", Json::value_t::string);
-    if (!v) return std::nullopt;
-    auto zone = TimeZone::timeZoneWithName(v->get_ref<const std::string&>());
-    if (!zone) note(key, "unknown time zone " + v->get<std::string>());
-    return zone;
+    return zoneOf(tagged(key, "$timezone", Json::value_t::string), key);
+}
+
+// --- Records -----------------------------------------------------------------
+
+KeyedUnarchiver::RecordReader::RecordReader(KeyedUnarchiver& coder, const std::string& key) : coder_(coder), key_(key) {
+    const Json* v = coder.find(key);
+    if (!v || v->is_null()) return;
+    if (v->is_array())
+        array_ = v;
+    else
+        coder.note(key, "not a record");
+}
+
+const Json* KeyedUnarchiver::RecordReader::next() {
+    const size_t at = index_++;
+    return array_ && at < array_->size() ? &(*array_)[at] : nullptr;
+}
+
+bool KeyedUnarchiver::RecordReader::nextBool() { return coder_.boolOf(next(), key_); }
+
+int32_t KeyedUnarchiver::RecordReader::nextInt32() {
+    return static_cast<int32_t>(coder_.integerIn(next(), key_, std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<int32_t>::max(), "not a 32-bit integer"));
+}
+
+int64_t KeyedUnarchiver::RecordReader::nextInt64() {
+    return coder_.integerIn(next(), key_, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                            "not a 64-bit integer");
+}
+
+uint64_t KeyedUnarchiver::RecordReader::nextUInt64() { return coder_.unsignedOf(next(), key_); }
+
+double KeyedUnarchiver::RecordReader::nextDouble() { return coder_.doubleOf(next(), key_); }
+
+std::optional<std::string> KeyedUnarchiver::RecordReader::nextOptionalString() { return coder_.textOf(next(), key_); }
+
+std::optional<Date> KeyedUnarchiver::RecordReader::nextDate() {
+    const Json* v = next();
+    if (!v || v->is_null()) return std::nullopt;
+    if (auto seconds = realOf(*v)) return Date(*seconds);
+    coder_.note(key_, "not a date");
+    return std::nullopt;
+}
+
+namespace {
+// A text value of a record, else nullptr (noted unless null or missing).
+const Json* recordText(const Json* v, const std::function<void(const char*)>& note, const char* what) {
+    if (!v || v->is_null()) return nullptr;
+    if (v->is_string()) return v;
+    note(what);
+    return nullptr;
+}
+}  // namespace
+
+std::optional<Url> KeyedUnarchiver::RecordReader::nextUrl() {
+    return coder_.urlOf(recordText(
+                            next(), [this](const char* what) { coder_.note(key_, what); }, "not a url"),
+                        key_);
+}
+
+std::optional<TimeZone> KeyedUnarchiver::RecordReader::nextTimeZone() {
+    return coder_.zoneOf(recordText(
+                             next(), [this](const char* what) { coder_.note(key_, what); }, "not a timezone"),
+                         key_);
 }
 
 Data KeyedUnarchiver::decodeDataForKey(const std::string& key) {
