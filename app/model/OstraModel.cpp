@@ -235,7 +235,7 @@ void OstraModel::installHooks() {
     };
     model.chinese = [weak] {
         auto self = weak.lock();
-        return self ? self->chinese : core::prefersChinese();
+        return self ? self->chinese : core::currentLanguage() == "zh-Hans";
     };
     model.currentTripLocalId = [weak]() -> uint64_t {
         auto self = weak.lock();

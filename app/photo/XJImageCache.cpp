@@ -65,7 +65,12 @@ XJImageCache::XJImageCache(const std::string& nameSpace)
       diskCachePath((core::AppHome::caches() / (std::string(kIdentifier) + "." + nameSpace)).string()),
       ioQueue(std::make_shared<core::SerialQueue>(kIdentifier)) {}
 
-XJImageCache::~XJImageCache() { core::NotificationCenter::defaultCenter()->removeObserver(this); }
+XJImageCache::~XJImageCache() {
+    core::NotificationCenter::defaultCenter()->removeObserver(this);
+    // A task of the I/O queue may hold the last reference: a queue cannot
+    // end itself from its own thread, so the main loop lets it go.
+    if (ioQueue->isCurrent()) core::dispatchMain([queue = ioQueue] {});
+}
 
 void XJImageCache::registerForNotifications() {
     auto center = core::NotificationCenter::defaultCenter();

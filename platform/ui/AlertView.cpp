@@ -69,15 +69,23 @@ std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title, s
                                              const std::shared_ptr<AlertViewDelegate>& delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles) {
+    auto a = std::make_shared<AlertView>();
+    a->initWithTitle(std::move(title), std::move(message), delegate, std::move(cancelButtonTitle),
+                     std::move(otherButtonTitles));
+    return a;
+}
+
+void AlertView::initWithTitle(std::optional<std::string> title, std::optional<std::string> message,
+                              const std::shared_ptr<AlertViewDelegate>& delegate,
+                              std::optional<std::string> cancelButtonTitle,
+                              std::vector<std::string> otherButtonTitles) {
     Texts t{std::move(title), std::move(message), std::move(cancelButtonTitle), std::move(otherButtonTitles)};
     if (alertState().hook) alertState().hook(t);
-    auto a = std::make_shared<AlertView>();
-    a->title = t.title;
-    a->message = t.message;
-    a->delegate = delegate;
-    if (t.cancelButtonTitle) a->cancelButtonIndex = a->addButtonWithTitle(*t.cancelButtonTitle);
-    for (auto& o : t.otherButtonTitles) a->addButtonWithTitle(o);
-    return a;
+    this->title = t.title;
+    this->message = t.message;
+    this->delegate = delegate;
+    if (t.cancelButtonTitle) cancelButtonIndex = addButtonWithTitle(*t.cancelButtonTitle);
+    for (auto& o : t.otherButtonTitles) addButtonWithTitle(o);
 }
 
 void AlertView::setInitializerHook(InitializerHook hook) { alertState().hook = std::move(hook); }

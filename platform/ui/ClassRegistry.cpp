@@ -7,6 +7,7 @@
 
 #include "platform/core/Reset.h"
 #include "platform/ui/BlurView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewController.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImagePickerController.h"
@@ -81,6 +82,7 @@ void ClassRegistry::registerBuiltIns() {
         .property("accessibilityIdentifier", &View::accessibilityIdentifier)
         .key("hidden", &View::setHidden)
         .key("alpha", &View::setAlpha);
+    registerClass<Button, View>("Button").key("title", &Button::setTitleAttribute);
     registerClass<NavigationBar, View>("NavigationBar");
     registerClass<TabBar, View>("TabBar");
     registerClass<ViewController>("ViewController")

@@ -1,4 +1,4 @@
-#include "app/category/OstraCheckbox.h"
+#include "app/widgets/OstraCheckbox.h"
 
 #include "platform/core/Bundle.h"
 #include "platform/graphics/Canvas.h"

@@ -1,4 +1,4 @@
-#include "app/category/RLTextField.h"
+#include "app/widgets/RLTextField.h"
 
 bool RLTextField::canPerformAction(const std::string& action) const {
     if (action == "paste:" || action == "select:" || action == "selectAll:" || action == "cut:") return false;

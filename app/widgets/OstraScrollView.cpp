@@ -1,4 +1,4 @@
-#include "app/category/OstraScrollView.h"
+#include "app/widgets/OstraScrollView.h"
 
 #include "platform/ui/Button.h"
 

@@ -9,7 +9,9 @@
 class RLTextField : public ui::TextField {
 public:
     using ui::TextField::TextField;
-    static std::shared_ptr<RLTextField> create(const ui::Rect& frame = {}) { return std::make_shared<RLTextField>(frame); }
+    static std::shared_ptr<RLTextField> create(const ui::Rect& frame = {}) {
+        return std::make_shared<RLTextField>(frame);
+    }
     std::string className() const override { return "RLTextField"; }
 
     bool canPerformAction(const std::string& action) const override;

@@ -1,4 +1,4 @@
-#include "app/category/contractibleImageView.h"
+#include "app/widgets/contractibleImageView.h"
 
 std::shared_ptr<contractibleImageView> contractibleImageView::create(const ui::Rect& frame) {
     auto view = std::make_shared<contractibleImageView>(frame);
