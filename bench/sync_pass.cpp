@@ -9,8 +9,11 @@
 // `app_share` is that share (0.05 = 5%; the goal at 30 ms is under 5%, the
 // same for a trip twice as long).
 //
-// Profile (callgrind, Release) before the change:
-// PROFILE-BEFORE
+// Where the app's time per call goes (profiles with call graphs, 500
+// photos, 20,000 track points, 30 ms): apiCallSucceed about 10 ms a step,
+// of which hasUnsyncedChanges walks every point (4.3 ms) and
+// saveTripToDisk reads, decodes, rewrites and syncs app.data on the main
+// loop (2.8 ms); the store's snapshot of the points file 32 ms each time.
 #include <time.h>
 
 #include <chrono>

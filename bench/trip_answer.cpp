@@ -10,8 +10,24 @@
 // memory of a fresh process that restores the trip from the store's files,
 // against the answer text's size x 4.
 //
-// Profiles (callgrind, Release) before the change:
-// PROFILE-BEFORE
+// Where the time went (callgrind instruction counts, Release, one iteration;
+// shares of the row's own work, baseline excluded).
+// Before (key-per-value archive, 2,448-byte waypoints):
+//   read 2.7 G: waypoint constructor 41% (the item stamp's two RAND_bytes
+//     26%, the local id's core::format 13%), track-point rows 54% (a second
+//     local id per row 13%), JSON parse 27%, trip dictionary 6%.
+//   archive 1.55 G (39.8 MB): encodeWithCoder 73% (beginKey 37%, string
+//     appends 30%, doubles 14%), CRC-32 a byte a step 21%.
+//   restore 7.7 G: parsing the archive into a JSON tree 66%, freeing it
+//     ~20%, decodeNode 17% (KeyedUnarchiver::find 11%), CRC-32 4%.
+// After (flat records, stamps from a per-thread generator, local ids
+// written directly, CRC-32 eight bytes a step, zones looked up once):
+//   read 1.3 G: JSON parse 56%, track-point rows 12%, trip dictionary 7%,
+//     waypoint constructor 7%, local ids 5%, merge 4%.
+//   archive 0.72 G (17.5 MB): encodeWithCoder 79% (doubles' shortest
+//     text 25%, strings 17%), CRC-32 8%.
+//   restore 3.1 G: parsing the archive 68%, decodeNode 16%, the waypoint
+//     constructor 14%, CRC-32 4%.
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>

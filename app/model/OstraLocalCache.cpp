@@ -165,7 +165,7 @@ bool same(const std::optional<core::Date>& a, const std::optional<core::Date>& b
 }
 
 // A URL is kept as the text the archiver prints: the parsed object is ten times larger.
-bool same(const std::optional<std::string>& kept, const std::optional<core::Url>& url) {
+bool same(const std::optional<std::string>& kept, const core::HeapOptional<core::Url>& url) {
     if (kept.has_value() != url.has_value()) return false;
     return !kept || *kept == url->absoluteString();
 }
@@ -176,9 +176,9 @@ struct Kept {
     static const T& keep(const T& value) { return value; }
 };
 template <>
-struct Kept<std::optional<core::Url>> {
+struct Kept<core::HeapOptional<core::Url>> {
     using type = std::optional<std::string>;
-    static type keep(const std::optional<core::Url>& url) {
+    static type keep(const core::HeapOptional<core::Url>& url) {
         return url ? type(url->absoluteString()) : std::nullopt;
     }
 };

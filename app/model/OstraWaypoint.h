@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/model/OstraSyncModel.h"
+#include "platform/core/HeapOptional.h"
 #include "platform/core/Json.h"
 #include "platform/core/TimeZone.h"
 #include "platform/core/Url.h"
@@ -260,7 +261,9 @@ public:
     bool cover = false;
     std::shared_ptr<OstraUserInfo> userInfo;
     std::optional<std::string> note = std::string();
-    std::optional<core::Url> image_s, image_m, image_w320, image_pad;
+    // The fields most points never set are kept on the heap: a trip holds
+    // tens of thousands of points (a URL inline is some 300 bytes).
+    core::HeapOptional<core::Url> image_s, image_m, image_w320, image_pad;
     std::optional<std::string> countryCode = std::string(), countryName = std::string(), province = std::string(),
                                city = std::string();
     gfx::Size imageSize{kImageDisplayWidth, 218};
@@ -272,8 +275,8 @@ public:
     bool isEndPoint = false;
     bool imageUpdate = false;
     std::shared_ptr<OstraPlace> placeInfo;
-    std::optional<Json> jsonDict;
-    std::optional<Json> photoMetadata;
+    core::HeapOptional<Json> jsonDict;
+    core::HeapOptional<Json> photoMetadata;
     float uploadProgress = 0;
     int privacy = 0;
     std::optional<core::TimeZone> timezone;
@@ -308,6 +311,6 @@ private:
     int likeCount_ = 0, replyCount_ = 0, sharedCount_ = 0;
 
     mutable std::mutex imageMutex_;  // the three photos below
-    std::optional<gfx::Image> image_, smallImage_, bigImage_;
+    core::HeapOptional<gfx::Image> image_, smallImage_, bigImage_;
     uint64_t imageGeneration_ = 0;  // counts setImage calls
 };

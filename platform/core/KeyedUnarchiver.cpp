@@ -1,5 +1,6 @@
 #include "platform/core/KeyedUnarchiver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -424,7 +425,92 @@ Json KeyedUnarchiver::decodeJsonForKey(const std::string& key) {
     return Json();
 }
 
+namespace {
+
+// The texts of the root array's elements of an archive exactly as
+// KeyedArchiver (or the current-trip store) writes one: a known head, the
+// array, "}}" and a matching checksum; nullopt for any other text, and when
+// an element may be referred to from another ("$id"), so the caller reads it
+// the general way. Only splits: each element is still parsed in full.
+std::optional<std::vector<std::string_view>> rootElementTexts(std::string_view text) {
+    static constexpr std::string_view kHeads[] = {
+        R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":[)",
+        R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":[)"};
+    if (KeyedArchiver::checksumMatches(text) != true) return std::nullopt;
+    std::string_view body = *KeyedArchiver::checkedBytes(text);
+    const auto head =
+        std::find_if(std::begin(kHeads), std::end(kHeads), [&](std::string_view h) { return body.starts_with(h); });
+    if (head == std::end(kHeads) || !body.ends_with("]}") || body.find(R"("$id":)") != std::string_view::npos)
+        return std::nullopt;
+    body = body.substr(head->size(), body.size() - head->size() - 2);
+    std::vector<std::string_view> elements;
+    int depth = 0;
+    bool inText = false;
+    size_t start = 0;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inText = true;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            if (--depth < 0) return std::nullopt;
+            break;
+        case ',':
+            if (depth == 0) {
+                elements.push_back(body.substr(start, i - start));
+                start = i + 1;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (depth != 0 || inText) return std::nullopt;
+    if (start < body.size() || !elements.empty()) elements.push_back(body.substr(start));
+    return elements;
+}
+
+}  // namespace
+
 Result<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::rootArray(const Data& data) {
+    // The points of a long trip are read one element at a time where the
+    // archive allows it: the whole document never stands as one tree, so
+    // the read takes a fraction of the memory and of the time.
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (auto elements = rootElementTexts(text)) {
+        KeyedUnarchiver u(Json{{"$top", Json::object()}});
+        std::vector<std::shared_ptr<Archivable>> out;
+        out.reserve(elements->size());
+        bool whole = true;
+        for (size_t i = 0; i < elements->size() && whole; ++i) {
+            auto element = parseJson((*elements)[i]);
+            if (!element) {
+                whole = false;  // the general reader says what is wrong
+                break;
+            }
+            if (element->is_null()) continue;
+            auto object = u.decodeValue(*element, "root[" + std::to_string(i) + "]");
+            if (!object) {
+                std::string why = u.problems_.empty() ? "no object" : u.problems_.back();
+                return archiveError(ArchiveError::NotAnArchive, "root element cannot be decoded: " + why);
+            }
+            out.push_back(std::move(object));
+        }
+        if (whole) return out;
+    }
     auto opened = forReadingWithData(data);
     if (!opened) return opened.error();
     KeyedUnarchiver& u = **opened;

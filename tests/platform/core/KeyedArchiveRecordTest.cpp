@@ -194,4 +194,70 @@ TEST(KeyedArchiveRecord, KeysInsideARecordAndRecordsLeftOpenFailTheArchive) {
     EXPECT_FALSE(outside.encodedData().ok());
 }
 
+// Arrays of objects as the writer leaves them are read one element at a
+// time; the answers are those of reading the whole document.
+TEST(KeyedArchiveRecord, ArraysReadElementByElementAnswerAsTheWholeDocument) {
+    auto sealed = [](const std::string& elements, bool records = true) {
+        std::string text = std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,)") +
+                           (records ? R"("$records":1,)" : "") + R"("$top":{"root":[)" + elements + "]}}";
+        core::Data data(text.begin(), text.end());
+        KeyedArchiver::appendChecksum(data);
+        return data;
+    };
+    // Texts holding the characters that split elements.
+    std::vector<std::shared_ptr<RecordSample>> samples;
+    for (const char* text : {"a,]}\"[{", "\\", "", "拉萨, [x]"}) {
+        auto sample = std::make_shared<RecordSample>();
+        sample->text = text;
+        sample->after = std::string(text) + "}";
+        samples.push_back(sample);
+    }
+    auto data = KeyedArchiver::archivedDataWithRootObject(samples);
+    ASSERT_TRUE(data.ok());
+    auto back = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(*data);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    ASSERT_EQ(samples.size(), back->size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(samples[i]->text, (*back)[i]->text);
+        EXPECT_EQ(samples[i]->after, (*back)[i]->after);
+    }
+
+    struct Case {
+        const char* what;
+        core::Data data;
+        std::optional<core::ArchiveError> error;
+        size_t count;
+    } cases[] = {
+        {"empty", sealed(""), std::nullopt, 0},
+        {"nulls are left out", sealed(R"(null,{"$class":"RecordSample","after":"x"},null)"), std::nullopt, 1},
+        {"without records", sealed(R"({"$class":"RecordSample","after":"x"})", false), std::nullopt, 1},
+        {"broken element", sealed(R"({"$class":"RecordSample","after":tru})"), core::ArchiveError::Broken, 0},
+        {"empty element", sealed(R"({"$class":"RecordSample"},,)"), core::ArchiveError::Broken, 0},
+        {"unbalanced", sealed(R"({"$class":"RecordSample"}]],[)"), core::ArchiveError::Broken, 0},
+        {"unknown class", sealed(R"({"$class":"NoSuchSample"})"), core::ArchiveError::NotAnArchive, 0},
+        {"not an object", sealed(R"(3)"), core::ArchiveError::NotAnArchive, 0},
+        {"dangling reference", sealed(R"({"$ref":7})"), core::ArchiveError::NotAnArchive, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto read = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(c.data);
+        if (c.error) {
+            ASSERT_FALSE(read.ok());
+            EXPECT_EQ(static_cast<int>(*c.error), read.error().code) << read.error().message;
+        } else {
+            ASSERT_TRUE(read.ok()) << read.error().message;
+            EXPECT_EQ(c.count, read->size());
+        }
+    }
+
+    // An object two elements share comes back shared.
+    auto shared = std::make_shared<RecordSample>();
+    auto twice = KeyedArchiver::archivedDataWithRootObject(std::vector<std::shared_ptr<RecordSample>>{shared, shared});
+    ASSERT_TRUE(twice.ok());
+    auto both = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(*twice);
+    ASSERT_TRUE(both.ok());
+    ASSERT_EQ(2u, both->size());
+    EXPECT_EQ((*both)[0], (*both)[1]);
+}
+
 }  // namespace
