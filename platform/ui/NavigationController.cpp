@@ -136,6 +136,11 @@ unsigned NavigationController::supportedInterfaceOrientations() const {
     return ViewController::supportedInterfaceOrientations();
 }
 
+bool NavigationController::shouldAutorotate() const {
+    if (shouldAutorotateHook) return shouldAutorotateHook(*this);
+    return ViewController::shouldAutorotate();
+}
+
 // ---- The stack ----
 
 std::shared_ptr<ViewController> NavigationController::topViewController() const {
