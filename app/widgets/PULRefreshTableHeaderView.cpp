@@ -98,7 +98,7 @@ void PULRefreshTableHeaderView::refreshLastUpdatedDate() {
     lastUpdatedLabel_->setText(text);
     auto defaults = core::UserDefaults::standardUserDefaults();
     defaults->setObject(text, kPULRefreshLastRefreshKey);
-    (void)defaults->synchronize();
+    defaults->synchronizeOrLog();
 }
 
 void PULRefreshTableHeaderView::setState(PULRefreshState state) {

@@ -5,6 +5,7 @@
 
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
@@ -168,6 +169,7 @@ void AlertView::build() {
 }
 
 void AlertView::show() {
+    RL_ASSERT_MAIN_THREAD();
     if (visible_) return;
     auto& s = alertState();
     auto self = shared_from_this();
@@ -203,6 +205,7 @@ bool AlertView::tapButtonWithTitle(const std::string& t) {
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     (void)animated;
     if (!visible_) return;
     dismiss(index, false);

@@ -1,10 +1,10 @@
 #include "platform/ui/ClassRegistry.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdint>
+#include <cstdlib>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
@@ -203,7 +203,7 @@ std::optional<Value> ClassRegistry::getValue(std::type_index type, const Value& 
 }
 
 void ClassRegistry::report(Report r) {
-    std::fprintf(stderr, "[ui] %s\n", r.error.message.c_str());
+    core::logWarning("ui", r.error.message);
     reports_.push_back(std::move(r));
 }
 
