@@ -29,11 +29,15 @@ uint64_t makeStamp() {
 }
 }  // namespace
 
-OstraSyncModel::OstraSyncModel()
-    : localTrackId(makeLocalTrackId()), date(core::Date::now()), lastModified(core::Date::now()),
-      localStamp(makeStamp()) {}
+OstraSyncModel::OstraSyncModel() : localTrackId(makeLocalTrackId()), localStamp(makeStamp()) {
+    date = core::Date::now();
+    lastModified = date;
+}
 
-OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder) {
+OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder) : OstraSyncModel(coder, true) {}
+
+OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder, bool readKeys) {
+    if (!readKeys) return;
     date = coder.decodeDateForKey("date");
     if (coder.containsValueForKey("localTrackId"))
         localTrackId = coder.decodeUInt64ForKey("localTrackId");
@@ -98,13 +102,14 @@ std::string OstraSyncModel::nextId() {
 
 std::string OstraSyncModel::nextId(uint64_t tripLocalId) {
     // "%llu-%@-%d", written directly: it runs once per point read.
-    const std::string unique = core::globallyUniqueString();
     char trip[24], number[8];
     const auto tripEnd = std::to_chars(trip, trip + sizeof trip, tripLocalId).ptr;
     const auto numberEnd = std::to_chars(number, number + sizeof number, std::rand() % 1000).ptr;
     std::string id;
-    id.reserve(static_cast<size_t>(tripEnd - trip) + unique.size() + static_cast<size_t>(numberEnd - number) + 2);
-    id.append(trip, tripEnd).append(1, '-').append(unique).append(1, '-').append(number, numberEnd);
+    id.reserve(96);
+    id.append(trip, tripEnd).append(1, '-');
+    core::appendGloballyUniqueString(id);
+    id.append(1, '-').append(number, numberEnd);
     return id;
 }
 

@@ -123,8 +123,9 @@ OstraWaypoint::OstraWaypoint(uint64_t tripLocalId, Author author)
     if (!lastModified) lastModified = date;
 }
 
-OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder) : OstraSyncModel(coder), note(), countryCode(),
-                                                              countryName(), province(), city() {
+OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder)
+    : OstraSyncModel(coder, !coder.containsValueForKey("record")), note(), countryCode(), countryName(), province(),
+      city() {
     useMarsCoordinate_ = false;
     if (core::KeyedUnarchiver::RecordReader record(coder, "record"); record.exists()) {
         readRecord(record);

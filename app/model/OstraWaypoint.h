@@ -263,7 +263,7 @@ public:
     // --- Fields ----------------------------------------------------------------
     uint32_t dirtyMode = 0;
     uint64_t travelId = 0;
-    std::optional<std::string> travelName;
+    core::HeapOptional<std::string> travelName;
     std::string localId;
     bool cover = false;
     std::shared_ptr<OstraUserInfo> userInfo;
@@ -313,7 +313,7 @@ private:
     std::shared_ptr<OstraSleepInfo> sleep_;
     std::optional<std::string> localTime_;
     bool includesEXIFDate_ = true;
-    std::optional<std::string> cameraName_;
+    core::HeapOptional<std::string> cameraName_;
     bool isRecommended_ = false;
     int likeCount_ = 0, replyCount_ = 0, sharedCount_ = 0;
 

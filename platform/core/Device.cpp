@@ -267,6 +267,12 @@ std::optional<std::string> Device::macAddress(const std::string& interfaceName) 
 int processIdentifier() { return static_cast<int>(::getpid()); }
 
 std::string globallyUniqueString() {
+    std::string out;
+    appendGloballyUniqueString(out);
+    return out;
+}
+
+void appendGloballyUniqueString(std::string& out) {
     // The UUID names this process; the counter makes each call unique in it.
     static const std::string processId = uuidString();
     static std::atomic<uint64_t> counter{static_cast<uint64_t>(randomUInt32()) << 20};
@@ -275,14 +281,12 @@ std::string globallyUniqueString() {
     static constexpr char kHex[] = "0123456789ABCDEF";
     char pid[16];
     const auto pidEnd = std::to_chars(pid, pid + sizeof pid, processIdentifier()).ptr;
-    std::string out;
-    out.reserve(processId.size() + static_cast<size_t>(pidEnd - pid) + 18);
+    out.reserve(out.size() + processId.size() + static_cast<size_t>(pidEnd - pid) + 18);
     out.append(processId).append(1, '-').append(pid, pidEnd).append(1, '-');
     const size_t hexAt = out.size();
     out.resize(hexAt + 16);
     uint64_t n = counter.fetch_add(1) + 1;
     for (size_t i = out.size(); i-- > hexAt; n >>= 4) out[i] = kHex[n & 0xF];
-    return out;
 }
 
 }  // namespace core

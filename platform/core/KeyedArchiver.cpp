@@ -187,7 +187,9 @@ void KeyedArchiver::writeObject(const std::shared_ptr<const Archivable>& object)
         out_ += '}';
         return;
     }
-    auto name = ArchiveClassRegistry::nameFor(typeid(ref));
+    auto known = names_.find(typeid(ref));
+    if (known == names_.end()) known = names_.emplace(typeid(ref), ArchiveClassRegistry::nameFor(typeid(ref))).first;
+    const std::optional<std::string>& name = known->second;
     if (!name) {
         fail(std::string("class not registered for archiving: ") + typeid(ref).name());
         out_ += "null";

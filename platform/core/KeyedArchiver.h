@@ -134,6 +134,7 @@ public:
     template <typename T>
     void encodeArray(const std::vector<std::shared_ptr<T>>& objects, const std::string& key) {
         beginKey(key);
+        seen_.reserve(seen_.size() + objects.size());
         out_ += '[';
         for (size_t i = 0; i < objects.size(); ++i) {
             if (i > 0) out_ += ',';
@@ -240,6 +241,7 @@ private:
     int depth_ = 0;
     uint64_t nextId_ = 1;
     std::unordered_map<const Archivable*, Seen> seen_;
+    std::unordered_map<std::type_index, std::optional<std::string>> names_;  // class names by type, as asked
     std::vector<Error> errors_;
     bool inRecord_ = false;
     bool recordEmpty_ = true;  // no value in the open record yet

@@ -141,7 +141,11 @@ std::shared_ptr<Archivable> KeyedUnarchiver::decodeNode(const Json& node, const 
             return nullptr;
         }
     }
-    auto factory = ArchiveClassRegistry::factoryFor(name);
+    // The registry is asked once per class name: an array of points names
+    // the same class tens of thousands of times.
+    auto known = factories_.find(name);
+    if (known == factories_.end()) known = factories_.emplace(name, ArchiveClassRegistry::factoryFor(name)).first;
+    const ArchiveClassRegistry::Factory& factory = known->second;
     if (!factory) {
         note(key, "unknown class " + name);
         return nullptr;

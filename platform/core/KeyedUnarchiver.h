@@ -202,6 +202,7 @@ private:
     std::unordered_map<uint64_t, std::shared_ptr<Archivable>> decoded_;
     std::unordered_set<uint64_t> decoding_;
     std::unordered_map<uint64_t, const Json*> idIndex_;
+    std::unordered_map<std::string, ArchiveClassRegistry::Factory> factories_;  // by class name, as asked
     bool indexed_ = false;
     std::vector<std::string> problems_;
 };

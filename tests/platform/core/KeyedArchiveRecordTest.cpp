@@ -113,7 +113,9 @@ TEST(KeyedArchiveRecord, EveryKindOfValueComesBackAsWritten) {
         auto nil = roundTrip(empty);
         ASSERT_TRUE(nil);
         EXPECT_EQ(std::isnan(odd), std::isnan(nil->real));
-        if (!std::isnan(odd)) EXPECT_EQ(odd, nil->real);
+        if (!std::isnan(odd)) {
+            EXPECT_EQ(odd, nil->real);
+        }
         ASSERT_TRUE(nil->date);
         EXPECT_EQ(std::isnan(odd), std::isnan(nil->date->timeIntervalSince1970()));
         EXPECT_FALSE(nil->text);
