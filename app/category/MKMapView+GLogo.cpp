@@ -8,6 +8,7 @@
 #include "platform/core/Device.h"
 #include "platform/geo/MapView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace GLogo {
 
@@ -91,12 +92,14 @@ core::Status setCenterCoordinate(geo::MapView& map, geo::Coordinate center, unsi
 }
 
 void avoidBlankMapTiles(geo::MapView& map) {
+    RL_ASSERT_MAIN_THREAD();
     if (getZoomLevel(map) <= static_cast<int>(kZoomCap)) return;
     // The map's own centre is always a valid one.
     (void)setCenterCoordinate(map, map.centerCoordinate(), kZoomCap, false);
 }
 
 void zoomToLevel(geo::MapView& map, double factor, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     std::vector<geo::Coordinate> valid;
     for (const auto& annotation : map.annotations()) {
         const geo::Coordinate c = annotation->coordinate();

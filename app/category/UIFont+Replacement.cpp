@@ -1,10 +1,11 @@
 #include "app/category/UIFont+Replacement.h"
 
-#include <cstdio>
 #include <map>
 #include <mutex>
 
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/graphics/Font.h"
 
@@ -27,7 +28,8 @@ State& state() {
     return s;
 }
 
-void console(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+// The font table speaks on the log under "UIFont".
+void console(core::LogLevel level, const std::string& line) { core::log(level, "UIFont", line); }
 
 std::map<std::string, std::string> asTable(const Json& dictionary) {
     std::map<std::string, std::string> table;
@@ -46,6 +48,7 @@ void replaceFontMethods() {
 }
 
 core::Status setReplacementDictionary(std::shared_ptr<const Json> dictionary) {
+    RL_ASSERT_MAIN_THREAD();
     auto& s = state();
     replaceFontMethods();
     if (dictionary && dictionary == s.dictionary) return {};
@@ -53,14 +56,14 @@ core::Status setReplacementDictionary(std::shared_ptr<const Json> dictionary) {
     // are always texts; anything else (an array is keyed by numbers) is not
     // a table of names.
     if (dictionary && !dictionary->is_object() && !dictionary->is_null()) {
-        console(kKeyError);
+        console(core::LogLevel::kError, kKeyError);
         return core::Error("UIFont", 1, kKeyError);
     }
     if (dictionary && dictionary->is_object()) {
         for (const auto& [key, value] : dictionary->items()) {
             (void)key;
             if (!value.is_string()) {
-                console(kValueError);
+                console(core::LogLevel::kError, kValueError);
                 return core::Error("UIFont", 2, kValueError);
             }
         }
@@ -73,7 +76,7 @@ core::Status setReplacementDictionary(std::shared_ptr<const Json> dictionary) {
             (void)key;
             auto name = value.get<std::string>();
             // Made the way a screen would ask for it, through the table.
-            if (!gfx::Font::fontWithName(name, 10)) console(core::format(kMissingFontWarning, name));
+            if (!gfx::Font::fontWithName(name, 10)) console(core::LogLevel::kWarning, core::format(kMissingFontWarning, name));
         }
     }
     return {};

@@ -19,7 +19,7 @@
 
 namespace Replacement {
 
-// Console texts of an invalid table and of a face the bundle lacks.
+// Log texts (area "UIFont") of an invalid table and of a face the bundle lacks.
 inline constexpr const char* kKeyError = "ERROR: Replacement font key must be a string.";
 inline constexpr const char* kValueError = "ERROR: Replacement font value must be a string.";
 inline constexpr const char* kMissingFontWarning = "WARNING: replacement font '%@' is not available.";
@@ -27,8 +27,8 @@ inline constexpr const char* kMissingFontWarning = "WARNING: replacement font '%
 // Installs `dictionary` (a JSON object: asked-for name -> replacement name).
 // The same object again changes nothing. A table whose keys are not texts
 // (anything but an object) or with a value that is not a text is refused
-// with one console line and the error; the previous table stays in force.
-// Each replacement that no face stands for is reported with a console
+// with one error record on the log and the error; the previous table stays
+// in force. Each replacement that no face stands for is logged as a
 // warning; the table stays installed regardless. The first installation
 // puts the replacements in place (replaceFontMethods).
 [[nodiscard]] core::Status setReplacementDictionary(std::shared_ptr<const Json> dictionary);

@@ -1,5 +1,6 @@
 #include "app/category/UINavigationBar+RLUI.h"
 
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Device.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/BarButtonItem.h"
@@ -12,6 +13,7 @@ namespace RLUI {
 std::vector<std::string> imagePickerClassNames() { return {"ImagePickerController", "PIKImagePickerController"}; }
 
 void setup() {
+    RL_ASSERT_MAIN_THREAD();
     const gfx::Color shadowColor = gfx::RGB(46, 157, 171);
     const gfx::Size shadowOffset{0, -1};
     const bool before7 = core::Device::compareSystemVersion("7.0") < 0;

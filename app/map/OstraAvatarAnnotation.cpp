@@ -1,16 +1,8 @@
 #include "app/map/OstraAvatarAnnotation.h"
 
+#include "app/category/UIView+shadow.h"
 #include "platform/http/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
-
-namespace {
-
-void makeRound(ui::View& view) {
-    view.setCornerRadius(view.bounds().size.width / 2);
-    view.setClipsToBounds(true);
-}
-
-}  // namespace
 
 OstraAvatarAnnotationView::OstraAvatarAnnotationView(geo::AnnotationPtr annotation, std::string reuseIdentifier)
     : geo::AnnotationView(std::move(annotation), std::move(reuseIdentifier)) {}
@@ -34,7 +26,7 @@ void OstraAvatarAnnotationView::build() {
     setIsMoving(false);
     bg_ = ui::View::create({1, 1, 42, 42});
     bg_->setBackgroundColor(gfx::Color::white());
-    makeRound(*bg_);
+    Shadow::round(bg_);
     addSubview(bg_);
     layer()->shadowColor = gfx::Color::black();
     layer()->shadowOffset = {0.5, 0.5};
@@ -47,7 +39,7 @@ void OstraAvatarAnnotationView::setAnnotation(geo::AnnotationPtr annotation) {
     download_.reset();
     if (avatar_) avatar_->removeFromSuperview();
     avatar_ = ui::ImageView::create({2, 2, 40, 40});
-    makeRound(*avatar_);
+    Shadow::round(avatar_);
     addSubview(avatar_);
     auto avatar = std::dynamic_pointer_cast<OstraAvatarAnnotation>(annotation);
     if (!avatar || !avatar->avatarURL) return;

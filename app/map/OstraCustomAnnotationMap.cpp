@@ -10,6 +10,7 @@
 #include "platform/core/Device.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ OstraCustomAnnotationMap::~OstraCustomAnnotationMap() {
 }
 
 void OstraCustomAnnotationMap::vload() {
+    RL_ASSERT_MAIN_THREAD();
     const gfx::Size size = bounds().size;
     map_ = geo::MapView::create({0, 0, size.width, size.height});
     map_->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
@@ -79,6 +81,7 @@ void OstraCustomAnnotationMap::setWaypoints(WaypointList list) {
 }
 
 void OstraCustomAnnotationMap::setWaypoints(const std::shared_ptr<const WaypointList>& list) {
+    RL_ASSERT_MAIN_THREAD();
     if (isSameList(list)) return;
     originalWaypoints_ = list;
     originalWaypointsSet_ = list != nullptr;
@@ -115,6 +118,7 @@ void OstraCustomAnnotationMap::setWaypoints(const std::shared_ptr<const Waypoint
 }
 
 void OstraCustomAnnotationMap::renderMap() {
+    RL_ASSERT_MAIN_THREAD();
     // Pins are re-added, not re-made: keep the removed ones alive meanwhile.
     const auto previous = map_->annotations();
     removeAnnotations();
@@ -168,6 +172,7 @@ void OstraCustomAnnotationMap::zoomToFitMapAnnotations(OstraCustomAnnotationMap&
 }
 
 void OstraCustomAnnotationMap::updateMapWithMapType(geo::MapType type) {
+    RL_ASSERT_MAIN_THREAD();
     if (map_->mapType() == type) return;
     map_->setMapType(type);
     // The marker converts its fixes for the type shown: start it afresh.
@@ -184,6 +189,7 @@ void OstraCustomAnnotationMap::updateMapWithMapType(geo::MapType type) {
 }
 
 void OstraCustomAnnotationMap::startCustomLocate() {
+    RL_ASSERT_MAIN_THREAD();
     if (!userLocation_) {
         userLocation_ = std::make_shared<OstraGMapUserLocation>();
         userLocation_->setMapreference(map_);
@@ -193,12 +199,14 @@ void OstraCustomAnnotationMap::startCustomLocate() {
 }
 
 void OstraCustomAnnotationMap::stopCustomLocate() {
+    RL_ASSERT_MAIN_THREAD();
     if (!userLocation_) return;
     userLocation_->stopLocate();
     map_->removeAnnotation(userLocation_);
 }
 
 void OstraCustomAnnotationMap::tryToSelectWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) {
+    RL_ASSERT_MAIN_THREAD();
     if (!waypoint) return;
     auto pin = waypoint->annotation();
     if (pin) {
@@ -221,6 +229,7 @@ void OstraCustomAnnotationMap::selectAnnotationHelper(const geo::AnnotationPtr& 
 // ---- Avatar ------------------------------------------------------------------------
 
 void OstraCustomAnnotationMap::setAvatarAnnotation(const std::shared_ptr<OstraAvatarAnnotation>& avatar) {
+    RL_ASSERT_MAIN_THREAD();
     if (avatar == avatarAnnotation_) return;
     if (avatarAnnotation_) map_->removeAnnotation(avatarAnnotation_);
     avatarAnnotation_.reset();
@@ -238,6 +247,7 @@ void OstraCustomAnnotationMap::reset() {
 }
 
 void OstraCustomAnnotationMap::showAvatarAtWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) {
+    RL_ASSERT_MAIN_THREAD();
     if (!waypoint) return;
     const geo::Coordinate at = waypoint->properCoordinate();
     if (avatarAnnotation_) {

@@ -119,6 +119,38 @@ public:
     // on it when it lies outside the visible rectangle; tells avatarArrived.
     void showAvatarAtWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint);
 
+    // ---- Playback (needs the avatar, whose stop is the position in the trip) ----
+    // The avatar travels the route at 80 points a second on screen, keeping
+    // up to 200 points ahead in view, and stops at every photo or text: it
+    // selects the pin, pans to it 0.1 s later and moves on after 4 s (a text)
+    // or, for a photo, when a callout map has shown the photo (nothing else
+    // moves it on). Track points are passed without a pause. A movement
+    // shorter than 0.5 s to a photo or text jumps. Delayed steps are
+    // cancelled by stop, by a user's step and when the view goes. Without an
+    // avatar, play stops at once and the user's steps do nothing.
+    void play();
+    void replay();
+    void stop();
+    void stopMoveAvatar();
+    // The stop is not the last waypoint (no stop: the list is not empty).
+    bool hasNextPoint() const;
+    // There is a stop and it is not the first waypoint.
+    bool hasPreviousPoint() const;
+    // The next photo or text after the stop, else the last waypoint; nullptr
+    // at the last waypoint; the last waypoint without a stop.
+    std::shared_ptr<OstraWaypoint> nextStopWaypoint() const;
+    // The user's steps from photo or text to photo or text.
+    void moveAvatarForwardWithAnimation();
+    void moveAvatarBackwardWithAnimation();
+    // The machine's steps, for the callout map and the screens.
+    void moveAvatarTo(const std::shared_ptr<OstraWaypoint>& target);
+    void completeAvatarCurrentMovement();
+    void avatarMovedAndScheduleNextMovement();
+    void avatarMovedAndScheduleNextMovementWithoutZoom();
+    void pantoAvatar();
+    void pantoAvatarWithoutZoom();
+    void panAndThenSelect(const std::shared_ptr<OstraWaypoint>& waypoint, bool changeZoomLevel);
+
     // ---- Parts, for subclasses and tests ----
     const std::shared_ptr<geo::Polyline>& polyLine() const { return polyLine_; }
     const std::shared_ptr<geo::Circle>& locationCircle() const { return locationCircle_; }
@@ -142,6 +174,8 @@ protected:
     void cancelDelayedSteps();
     std::shared_ptr<OstraCustomAnnotationMapDelegate> delegateIfAny() const { return delegate.lock(); }
     bool usesOffsetCoordinates() const;
+    // The waypoint after the avatar's stop (the first without a stop), or nullptr.
+    std::shared_ptr<OstraWaypoint> pointAfterStop() const;
     // Replaces the accuracy circle by one around `coordinate` of `radius` metres.
     void replaceLocationCircle(geo::Coordinate coordinate, double radius);
 
@@ -156,6 +190,11 @@ protected:
 
 private:
     bool isSameList(const std::shared_ptr<const WaypointList>& list) const;
+    // Index of the avatar's stop in waypoints(), or npos.
+    size_t stopIndex() const;
+    std::shared_ptr<OstraWaypoint> stopWaypoint() const;
+    // Bumped when a movement is cut short: its completion then does nothing.
+    uint64_t movement_ = 0;
     std::weak_ptr<const WaypointList> originalWaypoints_;
     bool originalWaypointsSet_ = false;
     std::vector<core::RunLoop::TaskId> delayedSteps_;

@@ -7,6 +7,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/geo/MapView.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/core/ThreadCheck.h"
 
 OstraGMapUserLocation::OstraGMapUserLocation() { geo::Annotation::setCoordinate(kOstraInvalidCoordinate); }
 
@@ -22,9 +23,11 @@ geo::Coordinate OstraGMapUserLocation::coordinate() const {
 
 bool OstraGMapUserLocation::gotLocation() const { return geo::CoordinateIsValid(geo::Annotation::coordinate()); }
 
-void OstraGMapUserLocation::startLocate() { RoamlightLocationManager::sharedInstance()->addListener(self()); }
+void OstraGMapUserLocation::startLocate() {
+    RL_ASSERT_MAIN_THREAD(); RoamlightLocationManager::sharedInstance()->addListener(self()); }
 
-void OstraGMapUserLocation::stopLocate() { RoamlightLocationManager::sharedInstance()->removeListener(self()); }
+void OstraGMapUserLocation::stopLocate() {
+    RL_ASSERT_MAIN_THREAD(); RoamlightLocationManager::sharedInstance()->removeListener(self()); }
 
 void OstraGMapUserLocation::setMarkerImage(const char* name) {
     auto map = mapreference();
@@ -33,6 +36,7 @@ void OstraGMapUserLocation::setMarkerImage(const char* name) {
 }
 
 void OstraGMapUserLocation::locationManager(RoamlightLocationManager&, const geo::Location& updateLocation) {
+    RL_ASSERT_MAIN_THREAD();
     if (!isUpdating()) {
         setUpdating(true);
         setMarkerImage(kUpdatingImage);
@@ -80,6 +84,7 @@ void OstraGMapUserLocation::invokeSetCoordinate(const geo::Location& location) {
 }
 
 void OstraGMapUserLocation::locationManagerUpdateFailed(RoamlightLocationManager&) {
+    RL_ASSERT_MAIN_THREAD();
     if (isUpdating()) setMarkerImage(kFailedImage);
     setUpdating(false);
     // The map re-places (and so redraws) the marker where it was.

@@ -4,6 +4,7 @@
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/widgets/OstraProgressHUD.h"
 #include "app/widgets/RLActivityIndicatorView.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ std::shared_ptr<RLActivityIndicatorView> sharedIndicator() {
 }  // namespace
 
 void OstraViewControllerBase::showWVProgressHUD() {
+    RL_ASSERT_MAIN_THREAD();
     hideWVProgressHUD();
     sharedIndicator()->displayInView(view());
 }
@@ -32,6 +34,7 @@ void OstraViewControllerBase::showWVProgressHUDWithText(const std::string& text)
 void OstraViewControllerBase::showWVProgressHUD0() { OstraProgressHUD::showProgressHUD(view()); }
 
 void OstraViewControllerBase::hideWVProgressHUD() {
+    RL_ASSERT_MAIN_THREAD();
     if (!isViewLoaded()) return;
     // The shared indicator may be showing in another screen by now.
     if (sharedIndicator()->superview() == view()) RLActivityIndicatorView::remove();

@@ -1,7 +1,5 @@
 #include "app/shell/OstraViewControllerBase.h"
 
-#include <cstdio>
-
 #include "app/model/OstraModel.h"
 #include "app/net/OstraBusinessAccessor.h"
 #include "app/net/OstraHTTPAccessor.h"
@@ -12,9 +10,11 @@
 #include "app/shell/ShellSupport.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/OstraViewFactory.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Device.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/AlertView.h"
@@ -53,12 +53,13 @@ void OstraViewControllerBase::showInNavigationStackAnimated(bool animated) {
 }
 
 void OstraViewControllerBase::switchToController(const std::shared_ptr<ui::ViewController>& controller, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     auto visible = OstraModel::sharedInstance()->visibleViewController();
     // A navigation stack presented over the window's one is itself the visible controller.
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
     if (!nav && visible) nav = visible->navigationController();
     if (!nav) {
-        shell::log("no visible navigation stack to show " + shell::classNameOf(controller) + " in");
+        core::logWarning("shell", "no visible navigation stack to show " + shell::classNameOf(controller) + " in");
         return;
     }
     nav->pushViewController(controller, animated);
@@ -100,12 +101,14 @@ std::shared_ptr<OstraJsonRequest> OstraViewControllerBase::requestWithUrl(const 
 }
 
 void OstraViewControllerBase::startAsyncRequest(std::shared_ptr<OstraRequest> request) {
+    RL_ASSERT_MAIN_THREAD();
     if (!accessor_) accessor_ = std::make_shared<OstraHTTPAccessor>();
     accessor_->startAsyncRequest(std::move(request));
 }
 
 void OstraViewControllerBase::requestDidSucceed(std::shared_ptr<OstraRequest> request,
                                                 std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     succeedCallback(request, response);
     if (isModelLoaded()) {
         hideWVProgressHUD();
@@ -115,6 +118,7 @@ void OstraViewControllerBase::requestDidSucceed(std::shared_ptr<OstraRequest> re
 
 void OstraViewControllerBase::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
                                              std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     hideWVProgressHUD();
     // Only a user who looks at the app is told; the screen hears it anyway.
     if (request && ui::Application::sharedApplication()->applicationState() == ui::ApplicationState::Active)
@@ -123,6 +127,7 @@ void OstraViewControllerBase::requestDidFail(std::shared_ptr<OstraRequest> reque
 }
 
 void OstraViewControllerBase::requestDidCancel(std::shared_ptr<OstraRequest> request) {
+    RL_ASSERT_MAIN_THREAD();
     hideWVProgressHUD();
     cancelCallback(request);
 }
@@ -157,6 +162,7 @@ void OstraViewControllerBase::vBack() {
 }
 
 void OstraViewControllerBase::vHome() {
+    RL_ASSERT_MAIN_THREAD();
     core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_BACK_FROM_HOME_BUTTON);
     auto nav = navigationController();
     if (nav) nav->popToRootViewControllerAnimated(true);
@@ -167,6 +173,7 @@ void OstraViewControllerBase::vHome() {
 }
 
 void OstraViewControllerBase::setOstraTitle(const std::string& title) {
+    RL_ASSERT_MAIN_THREAD();
     ostraTitle_ = title;
     navigationItem()->setTitle(title);
     if (!title.empty()) navigationItem()->setTitleView(nullptr);
@@ -210,7 +217,7 @@ void OstraViewControllerBase::loadView() {
             }
         }
     }
-    if (!nibName_.empty()) shell::log("nib " + nibName_ + " gives no view for " + screenClassName());
+    if (!nibName_.empty()) core::logWarning("shell", "nib " + nibName_ + " gives no view for " + screenClassName());
     ui::ViewController::loadView();
 }
 

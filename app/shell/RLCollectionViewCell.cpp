@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Reset.h"
 #include "platform/ui/Storyboard.h"
 
@@ -43,6 +44,7 @@ void RLCollectionViewCell::registerNibNamed(const std::shared_ptr<ui::Collection
 std::shared_ptr<ui::CollectionViewCell> RLCollectionViewCell::sizingCellFor(
     const std::shared_ptr<ui::CollectionView>& collectionView, const std::string& reuseIdentifier,
     const ui::IndexPath& indexPath) {
+    RL_ASSERT_MAIN_THREAD();
     auto& cells = sizingCells();
     if (auto it = cells.find(reuseIdentifier); it != cells.end()) return it->second;
     if (!collectionView) return nullptr;

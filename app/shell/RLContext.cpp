@@ -1,6 +1,8 @@
 #include "app/shell/RLContext.h"
+#include "platform/core/ThreadCheck.h"
 
 void RLContext::setObejct(ui::Value object, int32_t key) {
+    RL_ASSERT_MAIN_THREAD();
     if (object.isNil()) {
         dic.erase(key);
         return;
@@ -9,6 +11,7 @@ void RLContext::setObejct(ui::Value object, int32_t key) {
 }
 
 ui::Value RLContext::get(int32_t key) const {
+    RL_ASSERT_MAIN_THREAD();
     auto it = dic.find(key);
     return it == dic.end() ? ui::Value() : it->second;
 }

@@ -5,6 +5,7 @@
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/shell/RLNavigationBar.h"
 #include "app/shell/ShellSupport.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Device.h"
 #include "platform/ui/ScrollView.h"
 
@@ -39,6 +40,7 @@ void RLNavigationController::viewDidLoad() {
 }
 
 void RLNavigationController::installInteractivePopGR() {
+    RL_ASSERT_MAIN_THREAD();
     if (interactivePopGR) return;
     auto pan = std::make_shared<ui::PanGestureRecognizer>();
     std::weak_ptr<RLNavigationController> weak = weakAs<RLNavigationController>();
@@ -57,6 +59,7 @@ void RLNavigationController::installInteractivePopGR() {
 }
 
 bool RLNavigationController::pushViewController(const std::shared_ptr<ui::ViewController>& controller, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     if (!guardsTransitions()) return ui::NavigationController::pushViewController(controller, animated);
     if (transiting_) return false;  // dropped, not queued
     if (!controller) return ui::NavigationController::pushViewController(controller, animated);
@@ -74,6 +77,7 @@ bool RLNavigationController::pushViewController(const std::shared_ptr<ui::ViewCo
 }
 
 std::shared_ptr<ui::ViewController> RLNavigationController::popViewControllerAnimated(bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     (void)animated;
     if (!guardsTransitions()) return ui::NavigationController::popViewControllerAnimated(true);
     // Set before the pop: an unshown stack finishes (and clears it) at once.
@@ -86,6 +90,7 @@ std::shared_ptr<ui::ViewController> RLNavigationController::popViewControllerAni
 }
 
 void RLNavigationController::finishTransiting() {
+    RL_ASSERT_MAIN_THREAD();
     if (guardsTransitions()) transiting_ = false;
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/RLRefreshTableViewController.h"
 
 #include "app/shell/ShellSupport.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/UserDefaults.h"
 
 RLRefreshTableViewController::~RLRefreshTableViewController() {
@@ -45,11 +46,13 @@ void RLRefreshTableViewController::updateUIWithError(const core::Error* error, c
 }
 
 void RLRefreshTableViewController::refreshHeaderLoadData() {
+    RL_ASSERT_MAIN_THREAD();
     isReloading = true;
     loadData();
 }
 
 void RLRefreshTableViewController::refreshHeaderDidLoadData(RLRefreshResult result) {
+    RL_ASSERT_MAIN_THREAD();
     isReloading = false;
     if (result == RLRefreshResult::Loaded) setReloadedDate(core::Date::now());
     if (refreshView) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Reset.h"
 #include "platform/ui/Storyboard.h"
 
@@ -23,7 +24,8 @@ void handDown(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::V
     auto& registry = ui::ClassRegistry::shared();
     for (const auto& sub : view->subviews()) {
         if (registry.respondsToKey(sub, "viewController"))
-            (void)registry.setValueForKey(sub, "viewController", ui::Value(controller));
+            // The key was just found; a refusal is kept in the registry's reports.
+            registry.setValueForKey(sub, "viewController", ui::Value(controller)).ignore();
         handDown(sub, controller);
     }
 }
@@ -61,6 +63,7 @@ void RLTableViewCell::registerNibNamed(const std::shared_ptr<ui::TableView>& tab
 
 std::shared_ptr<ui::TableViewCell> RLTableViewCell::sizingCellFor(const std::shared_ptr<ui::TableView>& tableView,
                                                                   const std::string& reuseIdentifier) {
+    RL_ASSERT_MAIN_THREAD();
     auto& cells = sizingCells();
     if (auto it = cells.find(reuseIdentifier); it != cells.end()) return it->second;
     if (!tableView) return nullptr;

@@ -15,6 +15,7 @@
 #include "app/map/MarsCoordinate.h"
 #include "app/photo/UIImage+Save.h"
 #include "app/shell/RLViewController.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Json.h"
@@ -37,6 +38,7 @@ const Json* exifDateTimeOriginal(const Json& metadata) {
 }  // namespace
 
 void RLViewController::takePhoto() {
+    RL_ASSERT_MAIN_THREAD();
     if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera)) {
         showAlertTitle(core::localized("ALERT_DEFAULT_TITLE"), core::localized("ERROR_NO_CAMERA"));
         return;
@@ -48,6 +50,7 @@ void RLViewController::takePhoto() {
 }
 
 void RLViewController::choosePhoto(const ui::Rect& rect) {
+    RL_ASSERT_MAIN_THREAD();
     auto picker = ui::ImagePickerController::create();
     picker->setSourceType(ui::ImagePickerControllerSourceType::PhotoLibrary);
     picker->setDelegate(sharedAs<RLViewController>());
@@ -77,6 +80,7 @@ bool RLViewController::isEXIFAsset(const media::Asset& asset) {
 
 void RLViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
                                                      const ui::ImagePickerMediaInfo& info) {
+    RL_ASSERT_MAIN_THREAD();
     core::Date date = core::Date::now();
     geo::Coordinate location{kInvalidCoordinate, kInvalidCoordinate};
     ui::ImagePtr image;

@@ -1,5 +1,6 @@
 #include "app/shell/RLViewController.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -10,7 +11,9 @@
 #include "app/widgets/OstraViewFactory.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "app/widgets/RLAlertView.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/outside/Analytics.h"
@@ -25,6 +28,8 @@
 // ---- Making ----
 
 RLViewController::RLViewController() {
+    static std::atomic<int> nextSerial{0};
+    serial_ = nextSerial.fetch_add(1);
     // Scenes are laid out below the bar, also under a translucent one.
     edgesForExtendedLayout = ui::RectEdgeNone;
 }
@@ -39,11 +44,12 @@ RLViewController::~RLViewController() {
 
 std::shared_ptr<RLViewController> RLViewController::createScene(const std::string& storyboardName,
                                                                 const std::string& className) {
+    RL_ASSERT_MAIN_THREAD();
     auto storyboard = ui::Storyboard::storyboardWithName(storyboardName);
     if (!storyboard) return nullptr;
     auto scene = storyboard->instantiateViewControllerWithIdentifier(className);
     auto screen = std::dynamic_pointer_cast<RLViewController>(scene);
-    if (scene && !screen) shell::log("scene " + className + " of " + storyboardName + " is not a newer screen");
+    if (scene && !screen) core::logWarning("shell", "scene " + className + " of " + storyboardName + " is not a newer screen");
     return screen;
 }
 
@@ -87,6 +93,7 @@ void RLViewController::showError(const core::Error* error, const std::string& me
 }
 
 void RLViewController::showToastWithMessage(const std::string& message) {
+    RL_ASSERT_MAIN_THREAD();
     if (message.empty()) return;
     ui::Toast::show(message, ui::ToastPosition::Center /* the toast's default */, kToastMilliseconds);
 }
@@ -107,12 +114,13 @@ std::shared_ptr<ui::AlertView> RLViewController::showAlertTitle(const std::strin
 }
 
 int RLViewController::coverViewTag() const {
-    // Every screen its own tag in 13000...25999 (the address stands for the hash).
-    auto hash = reinterpret_cast<std::uintptr_t>(this);
-    return kCoverTagBase + static_cast<int>(hash % kCoverTagBase);
+    // Every screen its own tag in 13000...25999. A serial number rather than
+    // the address: two live screens' addresses can meet modulo 13000.
+    return kCoverTagBase + serial_ % kCoverTagBase;
 }
 
 void RLViewController::showCoverView(bool dismissOnTap, int index) {
+    RL_ASSERT_MAIN_THREAD();
     auto nav = navigationController();
     bool overBar = nav && !nav->isNavigationBarHidden();
     auto host = overBar ? nav->view() : view();
@@ -135,6 +143,7 @@ void RLViewController::showCoverView(bool dismissOnTap, int index) {
 }
 
 void RLViewController::hideCoverView() {
+    RL_ASSERT_MAIN_THREAD();
     // The cover is kept, not looked up again: the bar may have been shown or
     // hidden since, which would send the search to the other view.
     auto cover = std::move(coverView_);
@@ -214,6 +223,7 @@ void RLViewController::prepareForSegue(const std::shared_ptr<ui::StoryboardSegue
 // ---- Keyboard ----
 
 void RLViewController::registerKeyboard() {
+    RL_ASSERT_MAIN_THREAD();
     registerKeyboardNotifications();
     registerKeyboardDismissGR();
 }

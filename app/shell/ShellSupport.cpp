@@ -1,7 +1,5 @@
 #include "app/shell/ShellSupport.h"
 
-#include <cstdio>
-
 #include "platform/outside/Analytics.h"
 #include "platform/outside/CrashReporter.h"
 #include "platform/ui/ClassRegistry.h"
@@ -30,7 +28,5 @@ void recordScreen(const std::string& className, ScreenEvent event, PageReport pa
         if (page == PageReport::Report) outside::Analytics::endLogPageView(className);
     }
 }
-
-void log(const std::string& line) { std::fprintf(stderr, "[shell] %s\n", line.c_str()); }
 
 }  // namespace shell

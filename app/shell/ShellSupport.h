@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers both screen bases share: the class name a screen reports
-// under, the page and crash-reporter record of a screen appearing or
-// disappearing, and the shell's console line.
+// under, and the page and crash-reporter record of a screen appearing or
+// disappearing.
 //
 // Main thread only.
 #include <memory>
@@ -24,8 +24,5 @@ enum class PageReport { Skip, Report };
 // begins. Disappeared: crash key "last_view_controller" and the page ends.
 // Both crash keys are written whatever `page` says.
 void recordScreen(const std::string& className, ScreenEvent event, PageReport page);
-
-// One line on the console, prefixed "[shell]".
-void log(const std::string& line);
 
 }  // namespace shell

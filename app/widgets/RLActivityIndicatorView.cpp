@@ -38,7 +38,7 @@ constexpr double kPieceSide = 14;
 
 std::shared_ptr<RLActivityIndicatorView> RLActivityIndicatorView::shared(RLActivityIndicatorStyle style) {
     switch (style) {
-    case RLActivityIndicatorStyle::Yellow0:
+    case RLActivityIndicatorStyle::Default:
     case RLActivityIndicatorStyle::Yellow:
         return RLYellowActivityIndicatorView::shared();
     case RLActivityIndicatorStyle::Black:

@@ -16,7 +16,7 @@
 
 // The looks by the numbers the screens ask for: 0 and 2 yellow (the app
 // always asks for 2), 3 black; any other value has no indicator.
-enum class RLActivityIndicatorStyle { Yellow0 = 0, Yellow = 2, Black = 3 };
+enum class RLActivityIndicatorStyle { Default = 0, Yellow = 2, Black = 3 };
 
 class RLActivityIndicatorView : public RLTouchThroughView {
 public:

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void RLUserTrackingView::stopObserving() {
 }
 
 void RLUserTrackingView::setMapView(const std::shared_ptr<geo::TileMapView>& mapView) {
+    RL_ASSERT_MAIN_THREAD();
     if (mapView == mapView_.lock()) return;
     stopObserving();
     mapView_ = mapView;
@@ -93,6 +95,7 @@ void RLUserTrackingView::setMapView(const std::shared_ptr<geo::TileMapView>& map
 }
 
 void RLUserTrackingView::changeMode(const std::shared_ptr<ui::Control>&) {
+    RL_ASSERT_MAIN_THREAD();
     auto map = mapView();
     if (!map) return updateAppearance();
     switch (map->userTrackingMode()) {

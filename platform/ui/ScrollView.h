@@ -9,7 +9,10 @@
 // finger and, when the finger leaves with speed or paging needs it, the
 // view decelerates to its resting offset over kDecelerationTime seconds of
 // the loop's clock.
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/View.h"
 
@@ -113,6 +116,15 @@ public:
 
     // Lets a subclass (lists) react to offset changes before the delegate.
     virtual void contentOffsetDidChange() {}
+    // Observers of the content offset (the app's key-value observation of
+    // "contentOffset"): called with the new offset after each change, after
+    // contentOffsetDidChange and before the delegate. An observer may add or
+    // remove observers; those take effect from the next change. Returns the
+    // token that removes it; removing an unknown token does nothing.
+    using ContentOffsetObserver = std::function<void(ScrollView& scrollView, Point newOffset)>;
+    int addContentOffsetObserver(ContentOffsetObserver observer);
+    void removeContentOffsetObserver(int token);
+    size_t contentOffsetObserverCount() const { return offsetObservers_.size(); }
 
     virtual bool touchesShouldCancelInContentView(const std::shared_ptr<View>& view) const;
 
@@ -137,6 +149,8 @@ private:
     uint64_t decelerationTask_ = 0;
     double zoomScale_ = 1;
     int flashes_ = 0;
+    std::vector<std::pair<int, ContentOffsetObserver>> offsetObservers_;
+    int nextObserverToken_ = 1;
 };
 
 }  // namespace ui

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<std::shared_ptr<OstraWaypoint>> points(std::initializer_list<geo::Coordinate> coordinates) {
+std::vector<std::shared_ptr<OstraWaypoint>> encodedPoints(std::initializer_list<geo::Coordinate> coordinates) {
     std::vector<std::shared_ptr<OstraWaypoint>> out;
     for (const auto& c : coordinates) {
         auto w = std::make_shared<OstraWaypoint>();
@@ -30,10 +30,10 @@ TEST(EncodedPolyline, EncodesAsThePublishedExamples) {
     };
     const Case cases[] = {
         {{}, ""},
-        {points({{38.5, -120.2}}), "_p~iF~ps|U"},
-        {points({{38.5, -120.2}, {40.7, -120.95}, {43.252, -126.453}}), "_p~iF~ps|U_ulLnnqC_mqNvxq`@"},
-        {points({{38.5, -120.2}, {38.5, -120.2}}), "_p~iF~ps|U??"},
-        {points({{0, 0}, {0, -0.00001}}), "???@"},
+        {encodedPoints({{38.5, -120.2}}), "_p~iF~ps|U"},
+        {encodedPoints({{38.5, -120.2}, {40.7, -120.95}, {43.252, -126.453}}), "_p~iF~ps|U_ulLnnqC_mqNvxq`@"},
+        {encodedPoints({{38.5, -120.2}, {38.5, -120.2}}), "_p~iF~ps|U??"},
+        {encodedPoints({{0, 0}, {0, -0.00001}}), "???@"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -58,7 +58,7 @@ TEST(EncodedPolyline, CoordinatesBeyondThirtyTwoBitsSaturateAndStayPrintable) {
     EXPECT_EQ(EncodedPolylineCoordinateValue(2147483647.0), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(EncodedPolylineCoordinateValue(-1e300), std::numeric_limits<int32_t>::min());
     const std::string text =
-        EncodedPolylineForWaypoints(points({{2147483647.0, 2147483647.0}, {-90, -180}, {nan, 1}, {0, 0}}));
+        EncodedPolylineForWaypoints(encodedPoints({{2147483647.0, 2147483647.0}, {-90, -180}, {nan, 1}, {0, 0}}));
     ASSERT_FALSE(text.empty());
     for (char c : text) {
         EXPECT_GE(c, 63);

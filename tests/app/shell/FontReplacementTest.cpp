@@ -5,6 +5,7 @@
 #include "app/shell/RLContext.h"
 #include "platform/core/Date.h"
 #include "platform/graphics/Font.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -92,12 +93,14 @@ TEST_F(FontReplacement, AnInvalidTableIsRefusedAndTheOldOneStays) {
     };
     for (const auto& bad : bads) {
         SCOPED_TRACE(bad.table.dump());
-        testing::internal::CaptureStderr();
+        rltest::LogCapture log;
         auto status = Replacement::setReplacementDictionary(std::make_shared<const Json>(bad.table));
-        std::string console = testing::internal::GetCapturedStderr();
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.error().message, bad.message);
-        EXPECT_EQ(console, std::string(bad.message) + "\n");
+        ASSERT_EQ(log.records().size(), 1u);
+        EXPECT_EQ(log.records()[0].level, core::LogLevel::kError);
+        EXPECT_EQ(log.records()[0].area, "UIFont");
+        EXPECT_EQ(log.records()[0].message, bad.message);
         EXPECT_EQ(Replacement::replacementDictionary(), good);
         EXPECT_EQ(gfx::Font::systemFontOfSize(10)->fontName(), "RLGotham-Book");
     }
@@ -105,17 +108,18 @@ TEST_F(FontReplacement, AnInvalidTableIsRefusedAndTheOldOneStays) {
 
 TEST_F(FontReplacement, TheSameTableAgainChangesNothingAndMissingFacesAreReportedOnce) {
     auto table = std::make_shared<const Json>(Json{{"Helvetica", "NoSuchFace-Book"}, {"ArialMT", "RLGotham-Book"}});
-    testing::internal::CaptureStderr();
+    rltest::LogCapture log;
     ASSERT_TRUE(Replacement::setReplacementDictionary(table).ok());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "WARNING: replacement font 'NoSuchFace-Book' is not available.\n");
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].level, core::LogLevel::kWarning);
+    EXPECT_EQ(log.records()[0].message, "WARNING: replacement font 'NoSuchFace-Book' is not available.");
     EXPECT_EQ(Replacement::replacementDictionary(), table);
     // The missing face stays installed: asking for it yields what an unknown name yields.
     EXPECT_EQ(gfx::Font::fontWithName("Helvetica", 12), nullptr);
 
-    testing::internal::CaptureStderr();
+    log.clear();
     ASSERT_TRUE(Replacement::setReplacementDictionary(table).ok());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.records().empty());
 }
 
 TEST_F(FontReplacement, AnEmptyTableReplacesNothing) {

@@ -405,7 +405,10 @@ TEST_F(NewerScreenPhotos, CameraPhotosTakeTheirCaptureTimeOrNow) {
 TEST_F(NewerScreenPhotos, LibraryPhotosBringTheirPlaceDateAndMetadata) {
     gfx::Exif exif;
     exif.dateTimeOriginal = "2023:10:02 17:45:00";
-    exif.gps = gfx::GpsPosition{48.8584, 2.2945};  // outside China: the offset leaves it alone
+    gfx::GpsPosition paris;  // outside China: the offset leaves it alone
+    paris.latitude = 48.8584;
+    paris.longitude = 2.2945;
+    exif.gps = paris;
     core::Data data = *photo(200, 150).jpegData(0.9);
     data = *exif.write(data);
     ASSERT_TRUE(core::writeAtomically(media::PhotoLibrary::folder() / "IMG_0001.JPG", data).ok());

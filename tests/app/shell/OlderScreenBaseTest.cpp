@@ -176,7 +176,9 @@ TEST_F(OlderScreenBase, BadAnswersShowTheEmptyStateWithAText) {
             [&] { return countOf(*screen->log, "modelDidLoad") + countOf(*screen->log, "fail") == 1; }));
         EXPECT_EQ(screen->headerLabel->text(), std::to_string(c.trips) + (c.trips == 1 ? " trip" : " trips"));
         EXPECT_EQ(screen->emptyLabel->isHidden(), c.trips > 0);
-        if (!c.text.empty()) EXPECT_EQ(screen->emptyLabel->text(), c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(screen->emptyLabel->text(), c.text);
+        }
         pop();
     }
 }

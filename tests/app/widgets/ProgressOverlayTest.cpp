@@ -123,7 +123,7 @@ TEST_F(ProgressOverlay, TheOverlayBlocksTouchesAndTheIndicatorLetsThemThrough) {
 TEST_F(ProgressOverlay, OneSharedIndicatorPerLookMovesBetweenHosts) {
     using S = RLActivityIndicatorStyle;
     auto yellow = RLActivityIndicatorView::shared(S::Yellow);
-    EXPECT_EQ(RLActivityIndicatorView::shared(S::Yellow0), yellow);
+    EXPECT_EQ(RLActivityIndicatorView::shared(S::Default), yellow);
     EXPECT_EQ(std::dynamic_pointer_cast<RLYellowActivityIndicatorView>(yellow),
               RLYellowActivityIndicatorView::shared());
     auto black = RLActivityIndicatorView::shared(S::Black);
@@ -220,6 +220,25 @@ TEST_F(ProgressOverlay, AnOverlayOnASampleScreenIsDrawnAboveItsContent) {
     EXPECT_EQ(image.pixelWidth(), 640);
     if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR")) {
         EXPECT_TRUE(ui::renderToPng(host, std::string(dir) + "/progress_overlay.png", 2).ok());
+    }
+
+    // The same screen loading: the yellow indicator in the middle, the black one elsewhere.
+    OstraProgressHUD::hideProgresssHUD(host);
+    auto yellow = RLYellowActivityIndicatorView::shared();
+    yellow->displayInView(host);
+    auto container = yellow->containerView.lock();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->frame().center(), ui::Point(160, 240));
+    for (const auto& piece : {yellow->leftIndicator.lock(), yellow->rightIndicator.lock()}) {
+        ASSERT_NE(piece, nullptr);
+        ASSERT_NE(piece->image(), nullptr);  // the bundle's pictures
+        EXPECT_EQ(piece->frame().size, ui::Size(14, 14));
+    }
+    if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR")) {
+        EXPECT_TRUE(ui::renderToPng(host, std::string(dir) + "/yellow_indicator.png", 2).ok());
+        RLActivityIndicatorView::remove();
+        RLBlackActivityIndicatorView::shared()->displayInView(host);
+        EXPECT_TRUE(ui::renderToPng(host, std::string(dir) + "/black_indicator.png", 2).ok());
     }
 }
 
