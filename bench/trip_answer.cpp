@@ -195,7 +195,7 @@ void BM_TripHeapPerPoint(benchmark::State& state) {
     std::vector<std::shared_ptr<OstraWaypoint>> photos;
     for (int i = 0; i < kCount; ++i) {
         auto w = std::make_shared<OstraWaypoint>();
-        w->setType(1);
+        w->setType(OstraWaypointType::Photo);
         w->note = "Photo " + std::to_string(i);
         w->setCoordinate({39.9 + i * 1e-5, 116.4});
         w->countryCode = "CN";

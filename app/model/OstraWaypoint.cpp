@@ -153,7 +153,7 @@ void OstraWaypoint::readRecord(core::KeyedUnarchiver::RecordReader& record) {
     localStamp = record.nextUInt64();
     localId = record.nextOptionalString().value_or("");
     dirtyMode = static_cast<uint32_t>(record.nextInt64());
-    type_ = record.nextInt32();
+    type_ = static_cast<OstraWaypointType>(record.nextInt32());
     (void)record.nextOptionalString();  // the app version that wrote it
     note = record.nextOptionalString();
     isRecommended_ = record.nextBool();
@@ -183,7 +183,7 @@ void OstraWaypoint::readRecord(core::KeyedUnarchiver::RecordReader& record) {
 
 void OstraWaypoint::readKeys(core::KeyedUnarchiver& coder) {
     dirtyMode = static_cast<uint32_t>(coder.decodeInt64ForKey("dirtymode"));
-    type_ = coder.decodeInt32ForKey("type");
+    type_ = static_cast<OstraWaypointType>(coder.decodeInt32ForKey("type"));
     travelId = coder.decodeUInt64ForKey("travelid");
     localId = coder.decodeStringForKey("localid");
     note = coder.decodeOptionalStringForKey("note");
@@ -240,7 +240,7 @@ void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
     coder.recordUInt64(localStamp);
     coder.recordString(localId);
     coder.recordInt64(dirtyMode);
-    coder.recordInt64(type_);
+    coder.recordInt64(static_cast<int32_t>(type_));
     coder.recordString(core::Bundle::shortVersion());
     coder.recordString(note);
     coder.recordBool(isRecommended_);
@@ -290,7 +290,7 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::prepareNewWaypoint() {
 std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointWithTrip(const OstraWaypointTrip* trip) {
     auto waypoint = std::make_shared<OstraWaypoint>();
     waypoint->includesEXIFDate_ = false;
-    waypoint->type_ = 2;
+    waypoint->type_ = OstraWaypointType::Text;
     if (trip) {
         waypoint->syncSina = trip->connectToSina();
         waypoint->syncTencent = trip->connectToTencent();
@@ -362,7 +362,7 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromAsset(const std::share
 
     // 6. Metadata, kind, switches, camera, coordinate and the photo.
     w.photoMetadata = asset->metadata();
-    w.type_ = 1;
+    w.type_ = OstraWaypointType::Photo;
     if (trip) {
         w.syncSina = trip->connectToSina();
         w.syncTencent = trip->connectToTencent();
@@ -400,23 +400,23 @@ void OstraWaypoint::setWithData(const Json& dict) {
     // 2-4.
     remoteId = core::idValue(d, "id");
     note = textValue(d, "text");
-    if (isNonEmpty(note)) type_ = 2;
+    if (isNonEmpty(note)) type_ = OstraWaypointType::Text;
     privacy = static_cast<int>(core::intValue(d, "privacy"));
     // 5-8. Photo URLs; the 1600 px one only on Wi-Fi.
     image_s = urlValue(d, "photo_s");
     image_m = urlValue(d, "photo");
-    if (image_m) type_ = 1;
+    if (image_m) type_ = OstraWaypointType::Photo;
     image_w320 = urlValue(d, "photo_w640");
-    if (image_w320) type_ = 1;
+    if (image_w320) type_ = OstraWaypointType::Photo;
     image_pad.reset();
     if (reachableViaWiFi()) {
         image_pad = urlValue(d, "photo_1600");
-        if (image_pad) type_ = 1;
+        if (image_pad) type_ = OstraWaypointType::Photo;
     }
     // 9-11.
     auto model = textValue(d, "model");
     cameraName_ = isNonEmpty(model) ? model : std::nullopt;
-    if (core::boolValue(d, "track")) type_ = 3;
+    if (core::boolValue(d, "track")) type_ = OstraWaypointType::Trackpoint;
     date = DateFormat::dateWithNumber(core::field(d, "date_added"));
     // 12. Two coordinates, neither derived from the other.
     const Json* location = core::field(d, "location");
@@ -488,11 +488,11 @@ void OstraWaypoint::setCountWithDict(const Json& dict) {
 
 // --- Kind and sync -------------------------------------------------------------------
 
-int OstraWaypoint::type() const {
-    if (type_ != 0) return type_;
-    if (image_m || image_s) return 1;
-    if (hasText()) return 2;
-    return 3;
+OstraWaypointType OstraWaypoint::type() const {
+    if (type_ != OstraWaypointType::NotSet) return type_;
+    if (image_m || image_s) return OstraWaypointType::Photo;
+    if (hasText()) return OstraWaypointType::Text;
+    return OstraWaypointType::Trackpoint;
 }
 
 bool OstraWaypoint::needSyncToServer() {

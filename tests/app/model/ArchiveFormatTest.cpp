@@ -47,7 +47,7 @@ std::vector<std::shared_ptr<OstraWaypoint>> fixturePoints() {
     std::vector<std::shared_ptr<OstraWaypoint>> points;
     // A track point as the trip's rows make them.
     auto track = fixedPoint(1);
-    track->setType(3);
+    track->setType(OstraWaypointType::Trackpoint);
     track->remoteId = 100001;
     track->syncDate = track->lastModified;
     track->setCoordinateOnly({29.65, 91.13});
@@ -55,7 +55,7 @@ std::vector<std::shared_ptr<OstraWaypoint>> fixturePoints() {
     points.push_back(track);
     // A text waypoint with its place texts and share switches.
     auto text = fixedPoint(2);
-    text->setType(2);
+    text->setType(OstraWaypointType::Text);
     text->note = "Tea by the lake, 拉萨";
     text->city = "Lhasa";
     text->province = "Tibet";
@@ -73,7 +73,7 @@ std::vector<std::shared_ptr<OstraWaypoint>> fixturePoints() {
     points.push_back(text);
     // A photo waypoint: size, URLs, camera, metadata, point of interest, stay link.
     auto photo = fixedPoint(3);
-    photo->setType(1);
+    photo->setType(OstraWaypointType::Photo);
     photo->remoteId = 18446744073709551615ull;
     photo->syncDate = Date(1400000050);
     photo->imageSize = {290, 217.5};
