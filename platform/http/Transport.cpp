@@ -1,14 +1,15 @@
 #include "platform/http/Transport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <curl/curl.h>
 
@@ -119,10 +120,22 @@ void Transfer::cancel() {
 
 // ---- Transport ----
 
+namespace {
+// The shared transport while it exists: a reset at process exit (a static
+// test home going away) may come after it was destroyed, when there is no
+// network thread left to answer it.
+std::atomic<Transport*> sharedTransport{nullptr};
+}  // namespace
+
 Transport& Transport::shared() {
     static Transport transport;
     static std::once_flag hook;
-    std::call_once(hook, [] { core::registerResetHook([] { Transport::shared().cancelAll(); }); });
+    std::call_once(hook, [] {
+        sharedTransport = &transport;
+        core::registerResetHook([] {
+            if (Transport* t = sharedTransport.load()) t->cancelAll();
+        });
+    });
     return transport;
 }
 
@@ -134,6 +147,8 @@ Transport::Transport() {
 }
 
 Transport::~Transport() {
+    Transport* self = this;
+    sharedTransport.compare_exchange_strong(self, nullptr);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
