@@ -205,8 +205,15 @@ class WebScrollView final : public ScrollView {
 public:
     explicit WebScrollView(const Rect& frame) : ScrollView(frame) {}
     std::function<void(Point)> onOffsetChange;
+    // A finger arrives: the page's size is taken first, so the pan knows
+    // whether there is anything to scroll.
+    std::function<void()> beforeTouch;
     void contentOffsetDidChange() override {
         if (onOffsetChange) onOffsetChange(contentOffset());
+    }
+    void prepareGestureRecognizers() override {
+        if (beforeTouch) beforeTouch();
+        ScrollView::prepareGestureRecognizers();
     }
 };
 
@@ -276,6 +283,7 @@ WebView::WebView(const Rect& frame) : View(frame) {
     scroll->onOffsetChange = [this](Point offset) {
         if (!applyingMetrics_) scrollPageTo(offset);
     };
+    scroll->beforeTouch = [this] { syncScrollMetrics(); };
     scrollView_ = scroll;
 }
 
@@ -293,7 +301,10 @@ void WebView::layoutSubviews() {
 
 WebView::~WebView() {
     cancelTimeout();
-    if (auto scroll = std::dynamic_pointer_cast<WebScrollView>(scrollView_)) scroll->onOffsetChange = nullptr;
+    if (auto scroll = std::dynamic_pointer_cast<WebScrollView>(scrollView_)) {
+        scroll->onOffsetChange = nullptr;
+        scroll->beforeTouch = nullptr;
+    }
 }
 
 bool WebView::ensurePage() {
