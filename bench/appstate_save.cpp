@@ -18,6 +18,7 @@
 #include "bench/TripBench.h"
 #include "platform/core/Files.h"
 #include "platform/core/KeyedArchiver.h"
+#include "platform/core/Log.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/UserDefaults.h"
@@ -54,7 +55,7 @@ public:
         auto data = core::KeyedArchiver::archivedDataWithRootObject(user);
         auto defaults = core::UserDefaults::standardUserDefaults();
         defaults->setData(*data, kOstraCurrentUserKey);
-        defaults->synchronize();
+        defaults->synchronizeOrLog();
         http::Cookie cookie;
         cookie.name = "sessionid";
         cookie.value = "bench";
@@ -76,7 +77,7 @@ public:
             w->date = core::Date(t0 + i * 100.0 + 5);
             w->note = "Photo " + std::to_string(i);
             for (const auto& path : {w->originalImagePath(), w->bigImagePath(), w->smallImagePath()})
-                (void)core::writeAtomically(path, jpeg);
+                core::logIfFailed(core::writeAtomically(path, jpeg), "bench", "photo file not written");
             trip->points.push_back(std::move(w));
         }
         std::stable_sort(trip->points.begin(), trip->points.end(),

@@ -9,13 +9,11 @@
 // so freed buffers are reused.
 #include <benchmark/benchmark.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "bench/BareJpeg.h"
 #include "platform/graphics/Image.h"
 
 namespace {
@@ -45,55 +43,9 @@ const core::Data& cameraJpeg() {
     return data;
 }
 
-struct Err {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-void fail(j_common_ptr c) { longjmp(reinterpret_cast<Err*>(c->err)->jump, 1); }
-
 // One plain decode to RGB and encode back, straight on libjpeg-turbo.
 size_t plainRoundTrip(const core::Data& in, int quality) {
-    jpeg_decompress_struct d;
-    Err err;
-    d.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = fail;
-    if (setjmp(err.jump)) std::abort();
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, in.data(), in.size());
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d);
-    const int w = int(d.output_width), h = int(d.output_height);
-    std::vector<unsigned char> rgb(size_t(w) * h * 3);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = rgb.data() + size_t(d.output_scanline) * w * 3;
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-
-    jpeg_compress_struct c;
-    c.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = fail;
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&c, &out, &outSize);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = rgb.data() + size_t(c.next_scanline) * w * 3;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return outSize;
+    return barejpeg::encode(barejpeg::decode(in.data(), in.size()), quality);
 }
 
 void BM_PlainTurboDecodeEncode(benchmark::State& state) {

@@ -96,7 +96,7 @@ void BM_MapViewFrame(benchmark::State& state) {
     auto map = MapView::create({0, 0, 390, 844});
     auto delegate = std::make_shared<PinDelegate>();
     map->delegate = delegate;
-    (void)map->setRegion(kRegion, false);
+    map->setRegion(kRegion, false).ignore();  // valid, fixed regions
     std::vector<AnnotationPtr> pins;
     for (const auto& c : pinCoordinates()) pins.push_back(std::make_shared<PointAnnotation>(c));
     map->addAnnotations(pins);
@@ -104,8 +104,8 @@ void BM_MapViewFrame(benchmark::State& state) {
     gfx::Canvas canvas({390, 844}, 2.0, true);
     bool east = false;
     for (auto _ : state) {
-        // A small pan each frame, so pins are placed again as in a drag.
-        (void)map->setCenterCoordinate({kCentre.latitude, kCentre.longitude + (east ? 0.001 : 0)}, false);
+        // A small pan each frame, so pins are placed again as in a drag (a valid region).
+        map->setCenterCoordinate({kCentre.latitude, kCentre.longitude + (east ? 0.001 : 0)}, false).ignore();
         east = !east;
         map->layoutIfNeeded();
         ui::renderInContext(map, canvas);
@@ -117,7 +117,7 @@ BENCHMARK(BM_MapViewFrame)->Unit(benchmark::kMillisecond);
 void BM_BareCairoStrokeAndBlits(benchmark::State& state) {
     // The same points and pins in view pixels, as the map would put them.
     auto map = MapView::create({0, 0, 390, 844});
-    (void)map->setRegion(kRegion, false);
+    map->setRegion(kRegion, false).ignore();  // valid, fixed regions
     const MapProjection projection = map->projection();
     std::vector<gfx::Point> route, pins;
     for (const auto& c : routeCoordinates()) route.push_back(projection.pointForMapPoint(MapPointForCoordinate(c)));
@@ -164,12 +164,12 @@ void BM_ClusterTenThousand(benchmark::State& state) {
     auto map = ClusteringMapView::create({0, 0, 390, 844});
     std::vector<AnnotationPtr> all;
     for (const auto& c : clusterCoordinates()) all.push_back(std::make_shared<PointAnnotation>(c));
-    (void)map->setRegion({{38, 103}, {30, 60}}, false);
+    map->setRegion({{38, 103}, {30, 60}}, false).ignore();  // valid, fixed regions
     map->addAnnotations(all);
     bool wide = false;
     for (auto _ : state) {
         // Each zoom groups everything again.
-        (void)map->setRegion({{38, 103}, {wide ? 30.0 : 20.0, wide ? 60.0 : 40.0}}, false);
+        map->setRegion({{38, 103}, {wide ? 30.0 : 20.0, wide ? 60.0 : 40.0}}, false).ignore();  // valid, fixed regions
         wide = !wide;
         benchmark::DoNotOptimize(map->displayedAnnotations().size());
     }

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "app/model/OstraModelHooks.h"
+#include "app/category/UIFont+Gotham.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/RelativeTimeFormatter.h"
-#include "platform/core/Settings.h"
 #include "platform/media/Asset.h"
 
 namespace DateFormat {
@@ -39,12 +38,6 @@ const core::RelativeTimeFormatter& relativeFormatter() {
         return f;
     }();
     return formatter;
-}
-
-// The app state's language flag, read at each call.
-bool chineseInterface() {
-    const auto& flag = OstraModelHooks::shared().chinese;
-    return flag ? flag() : core::prefersChinese();
 }
 
 }  // namespace
@@ -118,7 +111,7 @@ std::optional<std::string> _stringFromDate(std::optional<core::Date> date) {
     auto& f = formatters().listDate;
     f.setTimeZone(std::nullopt);
     if (!key) {
-        const bool chinese = chineseInterface();
+        const bool chinese = Gotham::chineseInterface();
         if (d <= thisYear) {
             f.setDateFormat(chinese ? "yyyy年MM月dd日" : "yyyy MMM d");
         } else {

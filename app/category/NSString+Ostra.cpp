@@ -1,5 +1,6 @@
 #include "app/category/NSString+Ostra.h"
 
+#include "platform/core/Bundle.h"
 #include "platform/core/Strings.h"
 
 namespace Ostra {
@@ -19,5 +20,15 @@ std::optional<std::string> getValueStringFromUrl(std::string_view url, std::stri
     std::string_view value = url.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
     return URLDecode(value);
 }
+
+bool containsChinese(std::string_view text) {
+    // In UTF-8 every unit of a character above "z" is a byte above 122 and
+    // every other byte is the character itself, so bytes answer the same.
+    for (unsigned char c : text)
+        if (c > 122) return true;
+    return false;
+}
+
+std::string pluralStringForNumber(uint64_t number, std::string_view forms) { return core::pluralString(number, forms); }
 
 }  // namespace Ostra

@@ -1,5 +1,7 @@
 #pragma once
-// Text helpers for what the app reads from links and forms.
+// Text helpers for what the app reads from links and forms, the test that
+// picks a font for a text, and plural texts.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +21,14 @@ std::optional<std::string> URLDecode(std::string_view text);
 // nullopt when the name is not found, or the value does not decode. This is
 // a plain text search: asking for "id" also finds the value of "uid".
 std::optional<std::string> getValueStringFromUrl(std::string_view url, std::string_view param);
+
+// True when any UTF-16 unit of the text is above 122 ("z"): Chinese, but
+// also "{", "|", "}", "~" and every accented letter. False for "".
+bool containsChinese(std::string_view text);
+
+// The form of `forms` (";"-separated, each with one "%@" for the number)
+// that the interface language's plural rule picks for `number`, with the
+// number written in plain digits. Too few forms: the first one.
+std::string pluralStringForNumber(uint64_t number, std::string_view forms);
 
 }  // namespace Ostra

@@ -26,4 +26,6 @@ std::shared_ptr<gfx::Image> impl_imageWithColor(const gfx::Color& color, gfx::Si
 
 std::shared_ptr<gfx::Image> impl2_imageWithColor(const gfx::Color& color, gfx::Size size) { return filled(color, size, 1.0); }
 
+std::shared_ptr<gfx::Image> imageFromColor(const gfx::Color& color) { return impl2_imageWithColor(color, {1, 1}); }
+
 }  // namespace Color

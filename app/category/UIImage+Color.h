@@ -15,5 +15,7 @@ std::shared_ptr<gfx::Image> imageWithColor(const gfx::Color& color, gfx::Size si
 std::shared_ptr<gfx::Image> impl_imageWithColor(const gfx::Color& color, gfx::Size size);
 // The same picture at scale 1 (pixels equal points).
 std::shared_ptr<gfx::Image> impl2_imageWithColor(const gfx::Color& color, gfx::Size size);
+// One pixel of the colour (scale 1).
+std::shared_ptr<gfx::Image> imageFromColor(const gfx::Color& color);
 
 }  // namespace Color

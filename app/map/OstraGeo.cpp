@@ -14,6 +14,7 @@
 #include "platform/core/ResettableValue.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ std::shared_ptr<OstraWaypoint> OstraGeo::takeWaypoint(const OstraRequest* reques
 }
 
 void OstraGeo::getGeoLocationForWaypoint(std::shared_ptr<OstraWaypoint> waypoint) {
+    RL_ASSERT_MAIN_THREAD();
     if (!waypoint) return;
     for (const auto& [key, pending] : request2waypointDict)
         if (pending && pending->isEqual(waypoint.get())) return;
@@ -115,6 +117,7 @@ void OstraGeo::getGeoLocationForWaypoint(std::shared_ptr<OstraWaypoint> waypoint
 }
 
 void OstraGeo::getGeoLocationForTrip(std::shared_ptr<OstraTrip> newTrip) {
+    RL_ASSERT_MAIN_THREAD();
     trip = std::move(newTrip);
     tripRequest_.reset();
     if (!trip || !geo::CoordinateIsValid(trip->startCoordinate())) return;
@@ -131,11 +134,13 @@ bool OstraGeo::isTripRequest(const std::shared_ptr<OstraRequest>& request) const
 }
 
 void OstraGeo::forgetTrip() {
+    RL_ASSERT_MAIN_THREAD();
     tripRequest_.reset();
     trip.reset();
 }
 
 void OstraGeo::getCoordForAddress(const std::string& address) {
+    RL_ASSERT_MAIN_THREAD();
     accessor_->cancelRequestByTag(kAddressTag);
     auto request = OstraJsonRequest::requestWithURL(core::Url::fromString(addressURLText(address)));
     request->tag = kAddressTag;
@@ -145,6 +150,7 @@ void OstraGeo::getCoordForAddress(const std::string& address) {
 }
 
 void OstraGeo::cancelAndClearAll() {
+    RL_ASSERT_MAIN_THREAD();
     auto self = weak_from_this().lock();  // a delegate may drop us while hearing of it
     accessor_->cancelAllRequests();
     // Requests still waiting for preparation were dropped without a word.
@@ -183,6 +189,7 @@ OstraGeo::Names OstraGeo::namesFromAnswer(const Json* answer, bool provinceFallb
 }
 
 void OstraGeo::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = weak_from_this().lock();
     const Json* answer = response ? response->responseDictionary() : nullptr;
     switch (request->tag) {
@@ -242,6 +249,7 @@ void OstraGeo::handleAddressAnswer(const Json* answer) {
 }
 
 void OstraGeo::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error*, std::shared_ptr<OstraResponse>) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = weak_from_this().lock();
     switch (request->tag) {
         case kWaypointTag:
@@ -259,6 +267,7 @@ void OstraGeo::requestDidFail(std::shared_ptr<OstraRequest> request, const core:
 }
 
 void OstraGeo::requestDidCancel(std::shared_ptr<OstraRequest> request) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = weak_from_this().lock();
     switch (request->tag) {
         case kWaypointTag:

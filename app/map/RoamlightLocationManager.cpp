@@ -6,6 +6,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/AlertView.h"
 
 namespace {
@@ -47,6 +48,7 @@ void RoamlightLocationManager::init() {
 RoamlightLocationManager::~RoamlightLocationManager() = default;
 
 void RoamlightLocationManager::startUpdating() {
+    RL_ASSERT_MAIN_THREAD();
     if (locationManager_->respondsToRequestAuthorization()) {
         std::weak_ptr<geo::LocationManager> manager = locationManager_;
         core::dispatchMain([manager] {
@@ -57,11 +59,13 @@ void RoamlightLocationManager::startUpdating() {
 }
 
 void RoamlightLocationManager::dropCachedFix() {
+    RL_ASSERT_MAIN_THREAD();
     latestLocation_.reset();
     latestUpdateDate_.reset();
 }
 
 void RoamlightLocationManager::addListener(const std::shared_ptr<RoamlightLocationManagerListener>& listener) {
+    RL_ASSERT_MAIN_THREAD();
     if (!listener) return;
     if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) return;
     listeners_.push_back(listener);
@@ -78,6 +82,7 @@ void RoamlightLocationManager::addListener(const std::shared_ptr<RoamlightLocati
 }
 
 void RoamlightLocationManager::removeListener(const std::shared_ptr<RoamlightLocationManagerListener>& listener) {
+    RL_ASSERT_MAIN_THREAD();
     std::erase(listeners_, listener);
     if (listeners_.empty()) {
         dropCachedFix();
@@ -97,6 +102,7 @@ void RoamlightLocationManager::appEnterBackground() {
 void RoamlightLocationManager::locationManagerDidUpdateToLocation(geo::LocationManager& manager,
                                                                   const geo::Location& newLocation,
                                                                   const std::optional<geo::Location>& oldLocation) {
+    RL_ASSERT_MAIN_THREAD();
     (void)manager, (void)oldLocation;
     latestLocation_ = newLocation;
     latestUpdateDate_ = core::Date::now();
@@ -111,6 +117,7 @@ void RoamlightLocationManager::locationManagerDidUpdateToLocation(geo::LocationM
 
 void RoamlightLocationManager::locationManagerDidFailWithError(geo::LocationManager& manager,
                                                                const core::Error& error) {
+    RL_ASSERT_MAIN_THREAD();
     (void)manager;
     dropCachedFix();
     auto listeners = listeners_;
@@ -124,6 +131,7 @@ void RoamlightLocationManager::locationManagerDidFailWithError(geo::LocationMana
 
 void RoamlightLocationManager::locationManagerDidChangeAuthorizationStatus(geo::LocationManager& manager,
                                                                            geo::AuthorizationStatus status) {
+    RL_ASSERT_MAIN_THREAD();
     (void)manager;
     if (status == geo::AuthorizationStatus::AuthorizedAlways && !listeners_.empty()) startUpdating();
 }

@@ -8,8 +8,10 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/place/RLReview.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ThreadCheck.h"
 
 void OstraCurrentTripPageModel::setCurrentEditItem(std::shared_ptr<OstraWaypoint> item) {
+    RL_ASSERT_MAIN_THREAD();
     if (item == currentEditItem_) return;
     currentEditItem_ = std::move(item);
     if (!currentEditItem_) return;
@@ -21,6 +23,7 @@ void OstraCurrentTripPageModel::setCurrentEditItem(std::shared_ptr<OstraWaypoint
 }
 
 void OstraCurrentTripPageModel::loadPendingItems() {
+    RL_ASSERT_MAIN_THREAD();
     auto model = OstraModel::sharedInstance();
     if (auto trip = model->currentTripInfo()) {
         std::vector<std::shared_ptr<OstraWaypoint>> points;
@@ -33,6 +36,7 @@ void OstraCurrentTripPageModel::loadPendingItems() {
 }
 
 void OstraCurrentTripPageModel::addNewPoint(std::shared_ptr<OstraWaypoint> point, bool shouldUpdateDisk) {
+    RL_ASSERT_MAIN_THREAD();
     if (!point) return;
     auto model = OstraModel::sharedInstance();
     auto trip = model->currentTripInfo();
@@ -56,6 +60,7 @@ void OstraCurrentTripPageModel::addNewPoint(std::shared_ptr<OstraWaypoint> point
 }
 
 void OstraCurrentTripPageModel::addNewTip(std::shared_ptr<RLReview> tip) {
+    RL_ASSERT_MAIN_THREAD();
     if (!tip) return;
     auto model = OstraModel::sharedInstance();
     auto trip = model->currentTripInfo();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string_view>
@@ -22,6 +21,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
@@ -128,13 +128,14 @@ OstraLocalCache::~OstraLocalCache() {
     cutPause();
 }
 
+// A folder that cannot be made fails the writes into it, which report it.
 core::fs::path OstraLocalCache::documentRoot() {
-    if (!core::isDirectory(dataRootPath_)) (void)core::createDirectories(dataRootPath_);
+    if (!core::isDirectory(dataRootPath_)) core::createDirectories(dataRootPath_).ignore();
     return dataRootPath_;
 }
 
 core::fs::path OstraLocalCache::imageRoot() {
-    if (!core::isDirectory(imageRootPath_)) (void)core::createDirectories(imageRootPath_);
+    if (!core::isDirectory(imageRootPath_)) core::createDirectories(imageRootPath_).ignore();
     return imageRootPath_;
 }
 
@@ -434,8 +435,8 @@ void OstraLocalCache::write(const Snapshot& snapshot) {
 
 void OstraLocalCache::reportWriteFailure(uint64_t tripLocalId, const core::Error& error) {
     lastWriteError_ = error;
-    std::fprintf(stderr, "OstraLocalCache: trip %llu not saved, kept in memory for the next save: %s\n",
-                 static_cast<unsigned long long>(tripLocalId), error.description().c_str());
+    core::logError("OstraLocalCache", "trip " + std::to_string(tripLocalId) +
+                                          " not saved, kept in memory for the next save: " + error.description());
     std::error_code ec;
     const auto space = std::filesystem::space(imageRootPath_, ec);
     // A photo write says only that it failed: a folder without room says why.
@@ -665,11 +666,14 @@ void OstraLocalCache::clearAllForTrip(uint64_t tripLocalId) {
     auto& newest = written_[tripLocalId];
     newest = std::max(newest, nextSequence_.load() - 1);
 
-    (void)core::removeItem(documentRoot() / idText(tripLocalId));
+    core::logIfFailed(core::removeItem(documentRoot() / idText(tripLocalId)), "OstraLocalCache",
+                      "points file of a removed trip not deleted");
     const std::string trip = idText(tripLocalId);
     const auto images = imageRoot();
     for (const auto& name : core::listDirectory(images))
-        if (tripPrefixOf(name) == trip) (void)core::removeItem(images / name);
+        if (tripPrefixOf(name) == trip)
+            core::logIfFailed(core::removeItem(images / name), "OstraLocalCache",
+                              "photo file of a removed trip not deleted");
 }
 
 core::Status OstraLocalCache::clearUsersNonCurrentTrips() {
@@ -688,10 +692,12 @@ core::Status OstraLocalCache::clearUsersNonCurrentTrips() {
         const auto keptAside = [](const std::string& name) { return name.find(".broken-") != std::string::npos; };
         const auto data = documentRoot();
         for (const auto& name : core::listDirectory(data))
-            if (!keep.count(name) && !keptAside(name)) (void)core::removeItem(data / name);
+            if (!keep.count(name) && !keptAside(name))
+                core::logIfFailed(core::removeItem(data / name), "OstraLocalCache", "cache clear left a file");
         const auto images = imageRoot();
         for (const auto& name : core::listDirectory(images))
-            if (!keep.count(tripPrefixOf(name)) && !keptAside(name)) (void)core::removeItem(images / name);
+            if (!keep.count(tripPrefixOf(name)) && !keptAside(name))
+                core::logIfFailed(core::removeItem(images / name), "OstraLocalCache", "cache clear left a file");
     }
     if (dumpTripsInfoToDisk) dumpTripsInfoToDisk();
     return {};
@@ -763,7 +769,7 @@ void OstraLocalCache::setMessages(const std::vector<std::shared_ptr<OstraMessage
     auto data = archiver.encodedData();
     if (!data) return;  // keep what was stored
     defaults->setData(*data, key);
-    (void)defaults->synchronize();
+    defaults->synchronizeOrLog();
 }
 
 Json OstraLocalCache::oldestMessageIdWithUserId(uint64_t userId) {
@@ -774,7 +780,7 @@ Json OstraLocalCache::oldestMessageIdWithUserId(uint64_t userId) {
 void OstraLocalCache::setOldestMessageId(const Json& messageId, uint64_t WithUserId) {
     auto defaults = core::UserDefaults::standardUserDefaults();
     defaults->setObject(messageId, ownUserIdText() + "-" + idText(WithUserId) + "-FIRST_MID");
-    (void)defaults->synchronize();
+    defaults->synchronizeOrLog();
 }
 
 // --- Request delegate ---------------------------------------------------------
@@ -791,7 +797,7 @@ void OstraLocalCache::requestDidSucceed(std::shared_ptr<OstraRequest> request, s
     if (localId.empty()) return;
     auto defaults = core::UserDefaults::standardUserDefaults();
     defaults->removeObjectForKey(localId);
-    (void)defaults->synchronize();
+    defaults->synchronizeOrLog();
 }
 
 void OstraLocalCache::requestDidFail(std::shared_ptr<OstraRequest>, const core::Error*,

@@ -1,7 +1,6 @@
 // The download of an unfinished trip after sign-in.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
@@ -12,9 +11,11 @@
 #include "app/net/OstraJsonResponse.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Timer.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -54,7 +55,7 @@ void OstraModel::forgetPendingDownload() {
     d->removeObjectForKey(DEFAULTS_SYNC_TRIP_ID);
     d->removeObjectForKey(DEFAULTS_SYNC_TRIP_NAME);
     d->removeObjectForKey(DEFAULTS_SYNC_TRIP_USER_ID);
-    d->synchronize();
+    d->synchronizeOrLog();
 }
 
 bool OstraModel::currentTripHasOwnContent() const {
@@ -78,6 +79,7 @@ void OstraModel::abandonPendingDownload() {
 }
 
 void OstraModel::syncCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;
     // The device's own trip wins, even over a pending download, which then
     // will never run: it must not stay "in progress".
@@ -90,6 +92,7 @@ void OstraModel::syncCurrentTrip() {
 }
 
 void OstraModel::checkRemoteCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
     std::string path = "accounts/trips/resumable/";
     Json excluded = defaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
     std::vector<std::string> ids;
@@ -108,6 +111,7 @@ void OstraModel::checkRemoteCurrentTrip() {
 }
 
 void OstraModel::downloadRemoteCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
     auto id = pendingDownloadId();
     if (!id) return;
     auto request = OstraJsonRequest::requestWithURL(
@@ -122,6 +126,7 @@ void OstraModel::downloadRemoteCurrentTrip() {
 }
 
 void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     if (!request || !response) return;
     const Json* answer = response->responseDictionary();
     if (!answer || !answer->is_object()) return;
@@ -153,7 +158,7 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
         // Decided before the build: building starts the photo downloads, and
         // a trip that finishes at once forgets the pending id on the way.
         if (currentTripHasOwnContent()) {
-            std::fprintf(stderr, "OstraModel: the downloaded trip is dropped: the current trip has content of its own\n");
+            core::logWarning("OstraModel", "the downloaded trip is dropped: the current trip has content of its own");
             abandonPendingDownload();
             return;
         }
@@ -170,6 +175,7 @@ void OstraModel::switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip) {
 
 void OstraModel::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error*,
                                 std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     if (!request || request->tag != kOstraResumableDownloadTag) return;
     // The server refused the trip for good: stop asking for it at every launch.
     const int status = response ? response->statusCode : 0;
@@ -193,18 +199,19 @@ void OstraModel::showResumeQuestion(uint64_t tripId, const std::string& name) {
 }
 
 void OstraModel::answerResumeQuestion(int buttonIndex, uint64_t tripId, const std::string& name) {
+    RL_ASSERT_MAIN_THREAD();
     auto d = defaults();
     if (buttonIndex == 0) {
         Json excluded = d->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
         if (!excluded.is_array()) excluded = Json::array();
         excluded.push_back(tripId);
         d->setObject(excluded, DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
-        d->synchronize();
+        d->synchronizeOrLog();
     } else if (buttonIndex == 1) {
         d->setObject(Json(tripId), DEFAULTS_SYNC_TRIP_ID);
         d->setObject(Json(name), DEFAULTS_SYNC_TRIP_NAME);
         if (currentUserInfo_) d->setObject(Json(currentUserInfo_->userId), DEFAULTS_SYNC_TRIP_USER_ID);
-        d->synchronize();
+        d->synchronizeOrLog();
         downloadRemoteCurrentTrip();
     }
 }
@@ -222,6 +229,7 @@ void OstraModel::setProgress(float progress, bool forData) {
 }
 
 void OstraModel::currentTripDidSync() {
+    RL_ASSERT_MAIN_THREAD();
     forgetPendingDownload();
     std::weak_ptr<OstraModel> weak = weak_from_this();
     core::dispatchMain([weak] {

@@ -1,7 +1,6 @@
 #include "app/model/OstraModel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 
 #include "app/model/OstraCurrentTripPageModel.h"
@@ -25,12 +24,14 @@
 #include "platform/core/Format.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Timer.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/http/CookieStorage.h"
@@ -76,8 +77,6 @@ void registerModelReset() {
         });
     });
 }
-
-void logLine(const std::string& text) { std::fprintf(stderr, "OstraModel: %s\n", text.c_str()); }
 
 std::shared_ptr<core::UserDefaults> defaults() { return core::UserDefaults::standardUserDefaults(); }
 
@@ -235,7 +234,7 @@ void OstraModel::installHooks() {
     };
     model.chinese = [weak] {
         auto self = weak.lock();
-        return self ? self->chinese : core::prefersChinese();
+        return self ? self->chinese : core::currentLanguage() == "zh-Hans";
     };
     model.currentTripLocalId = [weak]() -> uint64_t {
         auto self = weak.lock();
@@ -278,6 +277,7 @@ void OstraModel::installHooks() {
 // Fields with effects
 
 void OstraModel::setCurrentUserInfo(std::shared_ptr<OstraUserInfo> user) {
+    RL_ASSERT_MAIN_THREAD();
     currentUserInfo_ = std::move(user);
     uint64_t id = currentUserInfo_ ? currentUserInfo_->userId : 0;
     outside::CrashReporter::setUserIdentifier(core::format("%llu", static_cast<unsigned long long>(id)));
@@ -288,12 +288,14 @@ void OstraModel::setCurrentUserInfo(std::shared_ptr<OstraUserInfo> user) {
 }
 
 void OstraModel::setCurrentTripInfo(std::shared_ptr<OstraTrip> trip) {
+    RL_ASSERT_MAIN_THREAD();
     if (trip == currentTripInfo_) return;
     currentTripInfo_ = std::move(trip);
     if (currentTripInfo_) currentTripInfo_->userInfo = currentUserInfo_;
 }
 
 void OstraModel::setNotification_count(unsigned count) {
+    RL_ASSERT_MAIN_THREAD();
     notificationCount_ = count;
     if (auto app = ui::Application::sharedApplication()) app->setApplicationIconBadgeNumber(static_cast<int>(count));
     if (rootNavigationController && !rootNavigationController->viewControllers().empty())
@@ -337,21 +339,24 @@ core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> OstraModel::storedT
 }
 
 void OstraModel::saveForOfflineMode() {
+    RL_ASSERT_MAIN_THREAD();
     auto d = defaults();
     if (currentUserInfo_) {
         auto data = core::KeyedArchiver::archivedDataWithRootObject(currentUserInfo_);
         if (data) d->setData(*data, kOstraCurrentUserKey);
-        else logLine("the signed-in user could not be archived: " + data.error().description());
+        else
+            core::logError("OstraModel", "the signed-in user could not be archived: " + data.error().description());
         saveTripToDisk();
-        d->synchronize();
+        d->synchronizeOrLog();
         if (localCache) localCache->saveCurrentTripWaypoints();
     } else {
         d->removeObjectForKey(kOstraCurrentUserKey);
-        d->synchronize();
+        d->synchronizeOrLog();
     }
 }
 
 void OstraModel::loadDataForOfflineMode() {
+    RL_ASSERT_MAIN_THREAD();
     if (isLoginSessionValid()) {
         std::shared_ptr<OstraUserInfo> user;
         auto d = defaults();
@@ -362,14 +367,15 @@ void OstraModel::loadDataForOfflineMode() {
             } else {
                 // Signed out, but what could not be read is kept, never erased by the next save.
                 auto aside = d->keepAside(kOstraCurrentUserKey);
-                (void)d->synchronize();
-                logLine("the saved user cannot be read: " + restored.error().description() +
-                        (aside ? ", kept under " + *aside : std::string()));
+                d->synchronizeOrLog();
+                core::logError("OstraModel", "the saved user cannot be read: " + restored.error().description() +
+                                                 (aside ? ", kept under " + *aside : std::string()));
             }
         } else if (!core::isMissing(d->objectForKey(kOstraCurrentUserKey))) {
             auto aside = d->keepAside(kOstraCurrentUserKey);
-            (void)d->synchronize();
-            logLine("the saved user is not archived data" + (aside ? ", kept under " + *aside : std::string()));
+            d->synchronizeOrLog();
+            core::logError("OstraModel",
+                           "the saved user is not archived data" + (aside ? ", kept under " + *aside : std::string()));
         }
         setCurrentUserInfo(user);
         if (user) {
@@ -383,6 +389,7 @@ void OstraModel::loadDataForOfflineMode() {
 }
 
 void OstraModel::saveTripToDisk() {
+    RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;
     const auto path = tripsArchivePath();
     std::map<uint64_t, std::shared_ptr<OstraTrip>> trips;
@@ -395,7 +402,7 @@ void OstraModel::saveTripToDisk() {
         lastTripsArchiveError = core::Error(stored.error().domain, stored.error().code,
                                             stored.error().message + (aside ? ", kept as " + aside->filename().string()
                                                                             : ", could not be moved aside"));
-        logLine(lastTripsArchiveError->description());
+        core::logError("OstraModel", lastTripsArchiveError->description());
         if (!aside) return;
     }
     if (currentTripInfo_) trips[currentUserInfo_->userId] = currentTripInfo_;
@@ -404,6 +411,7 @@ void OstraModel::saveTripToDisk() {
 }
 
 void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
+    RL_ASSERT_MAIN_THREAD();
     if (!trip) return;
     if (trip == currentTripInfo_) {
         saveTripToDisk();
@@ -415,8 +423,8 @@ void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
     if (!trip->userInfo) return;
     auto stored = storedTrips();
     if (!stored) {
-        logLine("the answer for trip " + std::to_string(trip->localId) +
-                " is not saved: " + stored.error().description());
+        core::logError("OstraModel", "the answer for trip " + std::to_string(trip->localId) +
+                                         " is not saved: " + stored.error().description());
         return;
     }
     auto entry = stored->find(trip->userInfo->userId);
@@ -435,12 +443,12 @@ void OstraModel::writeTripsArchive(const std::map<uint64_t, std::shared_ptr<Ostr
     auto data = archiver.encodedData();
     if (!data) {
         lastTripsArchiveError = data.error();
-        logLine("app.data not written: " + data.error().description());
+        core::logError("OstraModel", "app.data not written: " + data.error().description());
         return;
     }
     if (auto written = core::writeAtomically(path, *data); !written) {
         lastTripsArchiveError = written.error();
-        logLine("app.data not written: " + written.error().description());
+        core::logError("OstraModel", "app.data not written: " + written.error().description());
         return;
     }
     // The list is made from what was just written, without reading it back.
@@ -488,6 +496,7 @@ void OstraModel::tellTripsArchiveDamaged() {
 }
 
 void OstraModel::loadTripFromDisk() {
+    RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;
     // A missing app.data is a first sign-in on this device: it reads as no
     // stored trip, so the phone gets its empty trip as on every sign-in.
@@ -499,7 +508,7 @@ void OstraModel::loadTripFromDisk() {
         if (it != stored->end()) archived = it->second;
     } else {
         lastTripsArchiveError = stored.error();
-        logLine("app.data cannot be read: " + stored.error().description());
+        core::logError("OstraModel", "app.data cannot be read: " + stored.error().description());
         // The trip is rebuilt from what trips.json says of it, with its
         // points from its own file; the damaged file is kept aside at the next save.
         archived = recoveredTrip();
@@ -543,7 +552,7 @@ void OstraModel::writeTripsInfo(const std::map<uint64_t, std::shared_ptr<OstraTr
     const std::string text = list.dump(2);
     if (core::readText(tripsInfoPath()) == text) return;
     if (auto written = core::writeAtomically(tripsInfoPath(), text); !written)
-        logLine("trips.json not written: " + written.error().description());
+        core::logError("OstraModel", "trips.json not written: " + written.error().description());
 }
 
 bool OstraModel::isLoginSessionValid() const {
@@ -555,12 +564,14 @@ bool OstraModel::isLoginSessionValid() const {
 }
 
 void OstraModel::resetAppStatus() {
+    RL_ASSERT_MAIN_THREAD();
     setCurrentUserInfo(nullptr);
     setCurrentTripInfo(nullptr);
     currentTripModel = std::make_shared<OstraCurrentTripPageModel>();
 }
 
 void OstraModel::clearCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
     auto& services = OstraModelServices::shared();
     services.stopTrack();
     services.logoutSelfForPushnotification();
@@ -575,6 +586,7 @@ void OstraModel::clearCurrentTrip() {
 // Sign-in and sign-out
 
 void OstraModel::userDidLogin() {
+    RL_ASSERT_MAIN_THREAD();
     auto& services = OstraModelServices::shared();
     outside::CrashReporter::setBoolValue(true, "signed_in");
     loadTripFromDisk();
@@ -592,6 +604,7 @@ void OstraModel::userDidLogin() {
 }
 
 void OstraModel::userDidLogout() {
+    RL_ASSERT_MAIN_THREAD();
     outside::CrashReporter::setBoolValue(false, "signed_in");
     saveForOfflineMode();
     // A step of its upload may still be on its way: a sign-in again takes this
@@ -608,7 +621,7 @@ void OstraModel::userDidLogout() {
     });
     auto d = defaults();
     d->removeObjectForKey(kOstraSessionIdKey);
-    d->synchronize();
+    d->synchronizeOrLog();
     setNotification_count(0);
     // The older stack's session: its session-only cookies and the stored
     // authorization.
@@ -632,9 +645,10 @@ std::shared_ptr<ui::ViewController> OstraModel::topViewController() const {
 }
 
 std::shared_ptr<ui::ViewController> OstraModel::showLoginPrompt() {
+    RL_ASSERT_MAIN_THREAD();
     auto& registry = ui::ClassRegistry::shared();
     if (!registry.isRegistered("OstraUserLoginController")) {
-        logLine("no sign-in screen (OstraUserLoginController) is registered");
+        core::logWarning("OstraModel", "no sign-in screen (OstraUserLoginController) is registered");
         return nullptr;
     }
     auto login = registry.make<ui::ViewController>("OstraUserLoginController");
@@ -649,23 +663,24 @@ bool OstraModel::showHotTravellers() {
 }
 
 void OstraModel::showHotUsers(const std::vector<int>& types) {
+    RL_ASSERT_MAIN_THREAD();
     if (types.empty()) return;
     std::vector<int> list = types;
     if (std::find(list.begin(), list.end(), 2) == list.end() && showHotTravellers()) list.push_back(2);
     auto& registry = ui::ClassRegistry::shared();
     if (!registry.isRegistered("RLHotUserViewController")) {
-        logLine("no recommended-users screen (RLHotUserViewController) is registered");
+        core::logWarning("OstraModel", "no recommended-users screen (RLHotUserViewController) is registered");
         return;
     }
     auto screen = registry.make<ui::ViewController>("RLHotUserViewController");
     if (!screen) return;
     if (auto status = registry.setValueForKey(screen, "type", list.front()); !status)
-        logLine(status.error().description());
+        core::logWarning("OstraModel", status.error().description());
     if (list.size() > 1) {
         Json following = Json::array();
         for (size_t i = 1; i < list.size(); ++i) following.push_back(list[i]);
         if (auto status = registry.setValueForKey(screen, "followingTypes", following); !status)
-            logLine(status.error().description());
+            core::logWarning("OstraModel", status.error().description());
     }
     auto visible = visibleViewController();
     auto nav = visible ? visible->navigationController() : nullptr;
@@ -681,7 +696,7 @@ bool OstraModel::shouldShowHotUsersForOldUsers() {
     auto d = defaults();
     if (!core::isMissing(d->objectForKey(key))) return false;
     d->setBool(true, key);
-    d->synchronize();
+    d->synchronizeOrLog();
     return true;
 }
 
@@ -696,14 +711,14 @@ bool OstraModel::showGeoTagReminder() { return !defaults()->boolForKey(kOstraGeo
 
 void OstraModel::skipGeoTagReminderForever() {
     defaults()->setBool(true, kOstraGeoSkipKey);
-    defaults()->synchronize();
+    defaults()->synchronizeOrLog();
 }
 
 bool OstraModel::showTutorial() { return !defaults()->boolForKey(kOstraTutorialReadKey); }
 
 void OstraModel::skipTutorial() {
     defaults()->setBool(true, kOstraTutorialReadKey);
-    defaults()->synchronize();
+    defaults()->synchronizeOrLog();
 }
 
 void OstraModel::setTag(const std::string& key, double expireIn) {

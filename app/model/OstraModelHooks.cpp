@@ -18,7 +18,7 @@ OstraModelHooks OstraModelHooks::defaults() {
     OstraModelHooks hooks;
     hooks.currentUserInfo = [] { return defaultCurrentUser(); };
     hooks.setCurrentUserInfo = [](std::shared_ptr<OstraUserInfo> user) { defaultCurrentUser() = std::move(user); };
-    hooks.chinese = [] { return core::prefersChinese(); };
+    hooks.chinese = [] { return core::currentLanguage() == "zh-Hans"; };
     hooks.currentTripLocalId = [] { return uint64_t{0}; };
     return hooks;
 }

@@ -17,8 +17,8 @@ struct OstraModelHooks {
     // The app state's setCurrentUserInfo. Default: remembers the user for
     // the default currentUserInfo.
     std::function<void(std::shared_ptr<OstraUserInfo>)> setCurrentUserInfo;
-    // The app state's `chinese` flag. Default: the first preferred language
-    // is a Chinese one.
+    // The app state's `chinese` flag. Default: the app state's own rule, the
+    // first preferred language is "zh-Hans" (traditional Chinese is not).
     std::function<bool()> chinese;
     // The current trip's local id; 0 without a current trip.
     std::function<uint64_t()> currentTripLocalId;

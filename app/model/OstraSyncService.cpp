@@ -22,6 +22,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Timer.h"
 
 namespace {
@@ -71,6 +72,7 @@ OstraSyncService::~OstraSyncService() {
 }
 
 void OstraSyncService::startTimer() {
+    RL_ASSERT_MAIN_THREAD();
     timeToCheck();
     if (checkTimer_) checkTimer_->invalidate();
     std::weak_ptr<OstraSyncService> weak = weak_from_this();
@@ -79,9 +81,13 @@ void OstraSyncService::startTimer() {
     });
 }
 
-void OstraSyncService::start() { timeToCheck(); }
+void OstraSyncService::start() {
+    RL_ASSERT_MAIN_THREAD();
+    timeToCheck();
+}
 
 void OstraSyncService::timeToCheck() {
+    RL_ASSERT_MAIN_THREAD();
     if (status_ != 0) return;
     checkFlightInformation();
     syncNextOrIdle();
@@ -195,6 +201,7 @@ OstraSyncStep OstraSyncService::nextStep() const { return plan().step; }
 // --- Running a step ----------------------------------------------------------------
 
 void OstraSyncService::sync() {
+    RL_ASSERT_MAIN_THREAD();
     auto trip = currentTrip();
     Plan next = plan();
     std::shared_ptr<OstraAPICall> call;
@@ -372,6 +379,7 @@ void OstraSyncService::saveProgress(const std::shared_ptr<OstraTrip>& trip) {
 }
 
 void OstraSyncService::stop() {
+    RL_ASSERT_MAIN_THREAD();
     workmode = 1;
     status_ = 0;
     workingStep_ = OstraSyncStep::None;
@@ -394,6 +402,7 @@ void OstraSyncService::checkFlightInformation() {
 }
 
 void OstraSyncService::networkChanged() {
+    RL_ASSERT_MAIN_THREAD();
     auto trip = currentTrip();
     if (!trip) return;
     const int network = OstraModel::sharedInstance()->networkStatus();
@@ -418,6 +427,7 @@ void OstraSyncService::setStatus(int status) {
 }
 
 void OstraSyncService::targetTripIsRemoved() {
+    RL_ASSERT_MAIN_THREAD();
     OstraModel::sharedInstance()->clearCurrentTrip();
     core::NotificationCenter::defaultCenter()->post(V_REMOVE_TRAVEL_SUCCEED, nullptr, core::UserInfo{});
 }
@@ -451,6 +461,7 @@ bool OstraSyncService::deferIfStarting(std::function<void()> outcome) {
 }
 
 void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
+    RL_ASSERT_MAIN_THREAD();
     if (deferIfStarting([this, call] { apiCallSucceed(call); })) return;
     if (workingCall && call != workingCall) return;  // a stopped pass's command
     saveProgress(workingCall ? workingTrip_ : currentTrip());
@@ -465,6 +476,7 @@ void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
 }
 
 void OstraSyncService::apiCallFailed(std::shared_ptr<OstraAPICall> call, int errorCode) {
+    RL_ASSERT_MAIN_THREAD();
     if (deferIfStarting([this, call, errorCode] { apiCallFailed(call, errorCode); })) return;
     if (workingCall && call != workingCall) return;  // a stopped pass's command
     workingTrip_.reset();

@@ -7,6 +7,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 
 // The waypoint's photo: the picture kept in memory, its three files in the
 // documents' "images" folder, and the display sizes made from it.
@@ -46,7 +47,8 @@ double aspectOf(const gfx::Image& image) {
 
 core::fs::path OstraWaypoint::imageFolder() {
     const core::fs::path folder = core::AppHome::documents() / "images";
-    core::createDirectories(folder);
+    // A folder that cannot be made fails the photo writes, which report it.
+    core::createDirectories(folder).ignore();
     return folder;
 }
 
@@ -224,10 +226,11 @@ void OstraWaypoint::removeExpiredImages() {
     // Whatever could not be replaced is stale: removed, and the next save
     // writes it from the photo still in memory.
     if (!thumbnails) {
-        core::removeItem(bigImagePath());
-        core::removeItem(smallImagePath());
+        core::logIfFailed(core::removeItem(bigImagePath()), "OstraWaypoint", "stale photo file not removed");
+        core::logIfFailed(core::removeItem(smallImagePath()), "OstraWaypoint", "stale photo file not removed");
     }
-    if (!original) core::removeItem(originalImagePath());
+    if (!original)
+        core::logIfFailed(core::removeItem(originalImagePath()), "OstraWaypoint", "stale photo file not removed");
 }
 
 void OstraWaypoint::clearImageNow() {

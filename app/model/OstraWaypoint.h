@@ -30,6 +30,7 @@
 #include "platform/graphics/Image.h"
 
 class OstraCommentInfo;
+class OstraMapAnnotationBase;
 class OstraPOI;
 class OstraPlace;
 class OstraSleepInfo;
@@ -157,6 +158,12 @@ public:
     std::shared_ptr<OstraSleepInfo> sleep() const;
     // Also sets linkedSleepIdentifier to the stay's local track id.
     void setSleep(std::shared_ptr<OstraSleepInfo> sleep);
+
+    // --- Map -----------------------------------------------------------------
+    // None for a track point; else the pin maps show the waypoint with, made
+    // on first use and answered again while anyone keeps it (the waypoint
+    // does not own it; see OstraMapAnnotationBase).
+    std::shared_ptr<OstraMapAnnotationBase> annotation();
 
     // --- Time -----------------------------------------------------------------
     // "MM.dd HH:mm" from the server's local-time text, else of `date` in the

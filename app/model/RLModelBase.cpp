@@ -1,16 +1,22 @@
 #include "app/model/RLModelBase.h"
 
+#include "platform/core/ThreadCheck.h"
+
 RLModelBase::~RLModelBase() {
     if (accessor_) accessor_->clearAllRequests();
     accessor_.reset();
 }
 
 std::shared_ptr<OstraHTTPAccessor> RLModelBase::accessor() {
+    RL_ASSERT_MAIN_THREAD();
     if (!accessor_) accessor_ = std::make_shared<OstraHTTPAccessor>();
     return accessor_;
 }
 
-void RLModelBase::setAccessor(std::shared_ptr<OstraHTTPAccessor> accessor) { accessor_ = std::move(accessor); }
+void RLModelBase::setAccessor(std::shared_ptr<OstraHTTPAccessor> accessor) {
+    RL_ASSERT_MAIN_THREAD();
+    accessor_ = std::move(accessor);
+}
 
 void RLModelBase::requestDidSucceed(std::shared_ptr<OstraRequest>, std::shared_ptr<OstraResponse>) {}
 

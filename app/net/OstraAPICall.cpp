@@ -2,6 +2,7 @@
 
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraAPICallCenter.h"
+#include "platform/core/ThreadCheck.h"
 
 OstraAPICall::OstraAPICall() : accessor(std::make_shared<OstraHTTPAccessor>()) {}
 
@@ -17,6 +18,7 @@ void OstraAPICall::init() {
 }
 
 void OstraAPICall::call() {
+    RL_ASSERT_MAIN_THREAD();
     isWorking = true;
     rejectedCode_.reset();
     if (bgTask != ui::BackgroundTaskInvalid) return;  // a second call keeps the open task
@@ -29,6 +31,7 @@ void OstraAPICall::call() {
 }
 
 void OstraAPICall::cancel() {
+    RL_ASSERT_MAIN_THREAD();
     isWorking = false;
     auto self = shared_from_this();
     accessor->cancelAllRequests();
@@ -79,6 +82,7 @@ int OstraAPICall::errorCodeOf(const std::shared_ptr<OstraResponse>& response) {
 }
 
 void OstraAPICall::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();  // the hooks may drop the last other owner
     forget(request);
     isWorking = false;
@@ -97,6 +101,7 @@ void OstraAPICall::requestDidSucceed(std::shared_ptr<OstraRequest> request, std:
 
 void OstraAPICall::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
                                   std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     forget(request);
     isWorking = false;
@@ -109,6 +114,7 @@ void OstraAPICall::requestDidFail(std::shared_ptr<OstraRequest> request, const c
 }
 
 void OstraAPICall::requestDidCancel(std::shared_ptr<OstraRequest> request) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     forget(request);
     isWorking = false;

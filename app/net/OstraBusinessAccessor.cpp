@@ -6,6 +6,7 @@
 #include "app/net/OstraHTTPAccessor.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/ThreadCheck.h"
 
 OstraBusinessAccessor::OstraBusinessAccessor() : httpAccessor_(std::make_shared<OstraHTTPAccessor>()) {}
 
@@ -15,11 +16,13 @@ std::shared_ptr<OstraBusinessAccessor> OstraBusinessAccessor::sharedInstance() {
 }
 
 void OstraBusinessAccessor::businessRequestCreated(std::shared_ptr<OstraBusinessRequest> request) {
+    RL_ASSERT_MAIN_THREAD();
     if (!request) return;
     requests_.push_back(std::move(request));
 }
 
 void OstraBusinessAccessor::businessRequestComplete(const std::shared_ptr<OstraBusinessRequest>& request) {
+    RL_ASSERT_MAIN_THREAD();
     auto it = std::find(requests_.begin(), requests_.end(), request);
     if (it == requests_.end()) return;
     std::shared_ptr<OstraBusinessRequest> kept = std::move(*it);
@@ -29,6 +32,7 @@ void OstraBusinessAccessor::businessRequestComplete(const std::shared_ptr<OstraB
 }
 
 void OstraBusinessAccessor::removeDelegate(const void* delegate) {
+    RL_ASSERT_MAIN_THREAD();
     if (!delegate) return;
     // Collected first: stopping a request takes it out of the list.
     std::vector<std::shared_ptr<OstraBusinessRequest>> matching;

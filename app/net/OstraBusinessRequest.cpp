@@ -3,6 +3,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraBusinessAccessor.h"
 #include "app/net/OstraHTTPAccessor.h"
+#include "platform/core/ThreadCheck.h"
 
 OstraBusinessRequest::~OstraBusinessRequest() {
     // The request's delegate link to this object is already dead, so the
@@ -36,6 +37,7 @@ std::shared_ptr<OstraJsonRequest> OstraBusinessRequest::requestWithPath(std::str
 }
 
 void OstraBusinessRequest::startRequest() {
+    RL_ASSERT_MAIN_THREAD();
     auto accessor = httpAccessor();
     if (!ostraRequest) return;
     if (!accessor) {
@@ -47,6 +49,7 @@ void OstraBusinessRequest::startRequest() {
 }
 
 void OstraBusinessRequest::stop() {
+    RL_ASSERT_MAIN_THREAD();
     if (!ostraRequest) return;
     auto request = ostraRequest;
     if (auto accessor = httpAccessor()) accessor->cancelRequest(request);
@@ -59,6 +62,7 @@ void OstraBusinessRequest::stop() {
 
 void OstraBusinessRequest::requestDidSucceed(std::shared_ptr<OstraRequest> request,
                                              std::shared_ptr<OstraResponse> response) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     succeedWithRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request),
                        std::dynamic_pointer_cast<OstraJsonResponse>(response));
@@ -67,12 +71,14 @@ void OstraBusinessRequest::requestDidSucceed(std::shared_ptr<OstraRequest> reque
 
 void OstraBusinessRequest::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error*,
                                           std::shared_ptr<OstraResponse>) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     failWithRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request));
     leaveHolder();
 }
 
 void OstraBusinessRequest::requestDidCancel(std::shared_ptr<OstraRequest> request) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     cancelWithRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request));
     leaveHolder();

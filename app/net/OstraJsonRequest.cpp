@@ -37,13 +37,13 @@ void OstraJsonRequest::setAuthorization(const Json* accessToken) {
     if (!type || !token) return;
     auto defaults = core::UserDefaults::standardUserDefaults();
     defaults->setObject(core::format("%@ %@", *type, *token), kAuthorizationKey);
-    defaults->synchronize();
+    defaults->synchronizeOrLog();
 }
 
 void OstraJsonRequest::cleanAuthorization() {
     auto defaults = core::UserDefaults::standardUserDefaults();
     defaults->removeObjectForKey(kAuthorizationKey);
-    defaults->synchronize();
+    defaults->synchronizeOrLog();
 }
 
 void OstraJsonRequest::succeedWithStatusCode(int statusCode, std::optional<core::Data> data) {

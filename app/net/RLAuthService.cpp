@@ -6,6 +6,7 @@
 #include "app/net/OstraNetHooks.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ bool RLAuthService::isSignedIn() const {
 }
 
 core::Status RLAuthService::signedIn(const Json& user) {
+    RL_ASSERT_MAIN_THREAD();
     // A broken answer must not replace whoever is signed in by an empty user.
     if (!user.is_object()) return core::Error("RLAuthService", 1, "The sign-in answer holds no user dictionary");
     if (idValue::idValue(core::field(user, "id")) == 0) return core::Error("RLAuthService", 2, "The sign-in answer's user has no id");

@@ -15,9 +15,10 @@
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/SharedInstance.h"
 #include "platform/core/Settings.h"
+#include "platform/core/SharedInstance.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Url.h"
 #include "platform/http/HttpError.h"
 #include "platform/http/Transport.h"
@@ -407,6 +408,7 @@ void RLInterfaceManager::forget(const RLJSONRequestOperation* operation) {
 std::shared_ptr<RLJSONRequestOperation> RLInterfaceManager::getPath(const std::string& path, const Json& parameters,
                                                                     RLSuccessBlock success,
                                                                     RLOperationFailureBlock failure) {
+    RL_ASSERT_MAIN_THREAD();
     auto operation = operationWith(requestWithMethod("GET", path, parameters), std::move(success), std::move(failure));
     if (isSixSystem() && operation->request_.urlCachePolicy == http::UrlCachePolicy::ReturnCacheDataDontLoad) {
         // That system's loading never answers cache-only requests; look the
@@ -447,11 +449,13 @@ void RLInterfaceManager::fail(const std::shared_ptr<RLJSONRequestOperation>& ope
 
 void RLInterfaceManager::get(const std::string& path, const Json& parameters, RLSuccessBlock success,
                              RLFailureBlock failure) {
+    RL_ASSERT_MAIN_THREAD();
     get(path, parameters, true, std::move(success), std::move(failure));
 }
 
 void RLInterfaceManager::get(const std::string& path, const Json& parameters, bool fromCache, RLSuccessBlock success,
                              RLFailureBlock failure) {
+    RL_ASSERT_MAIN_THREAD();
     std::string escaped = core::percentEscapePath(path);
     std::string marked = fromCache ? kStepOneMarker + escaped : escaped;
 
@@ -486,11 +490,13 @@ void RLInterfaceManager::get(const std::string& path, const Json& parameters, bo
 
 void RLInterfaceManager::post(const std::string& path, const Json& parameters, RLSuccessBlock success,
                               RLFailureBlock failure) {
+    RL_ASSERT_MAIN_THREAD();
     postRequest(path, parameters, std::nullopt, nullptr, std::move(success), std::move(failure));
 }
 
 void RLInterfaceManager::post(const std::string& path, const Json& parameters, const core::Data& photoData,
                               RLProgressBlock progress, RLSuccessBlock success, RLFailureBlock failure) {
+    RL_ASSERT_MAIN_THREAD();
     postRequest(path, parameters, photoData, std::move(progress), std::move(success), std::move(failure));
 }
 
@@ -516,6 +522,7 @@ void RLInterfaceManager::postRequest(const std::string& path, const Json& parame
 }
 
 void RLInterfaceManager::cancelAllHTTPOperationsWithPrefixPath(const std::string& prefix) {
+    RL_ASSERT_MAIN_THREAD();
     auto listed = operations_;
     for (auto& operation : listed) {
         auto url = core::Url::fromString(operation->request_.url);

@@ -8,6 +8,8 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Digest.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
@@ -65,7 +67,12 @@ XJImageCache::XJImageCache(const std::string& nameSpace)
       diskCachePath((core::AppHome::caches() / (std::string(kIdentifier) + "." + nameSpace)).string()),
       ioQueue(std::make_shared<core::SerialQueue>(kIdentifier)) {}
 
-XJImageCache::~XJImageCache() { core::NotificationCenter::defaultCenter()->removeObserver(this); }
+XJImageCache::~XJImageCache() {
+    core::NotificationCenter::defaultCenter()->removeObserver(this);
+    // A task of the I/O queue may hold the last reference: a queue cannot
+    // end itself from its own thread, so the main loop lets it go.
+    if (ioQueue->isCurrent()) core::dispatchMain([queue = ioQueue] {});
+}
 
 void XJImageCache::registerForNotifications() {
     auto center = core::NotificationCenter::defaultCenter();
@@ -140,7 +147,7 @@ void XJImageCache::storeImage(ImagePtr image, const std::optional<core::Data>& i
         if (bytes.empty()) return;
         if (!core::createDirectories(dir)) return;
         // A failed write leaves no file: the next lookup misses and the image is fetched again.
-        (void)core::writeAtomically(cachePathForKey(key, dir), bytes);
+        core::writeAtomically(cachePathForKey(key, dir), bytes).ignore();
     });
 }
 
@@ -226,7 +233,7 @@ void XJImageCache::removeImageForKey(const std::string& key, bool fromDisk) {
     memCache->removeObjectForKey(key);
     if (!fromDisk) return;
     std::string path = defaultCachePathForKey(key);
-    ioQueue->async([path] { (void)core::removeItem(path); });
+    ioQueue->async([path] { core::logIfFailed(core::removeItem(path), "XJImageCache", "image file not removed"); });
 }
 
 void XJImageCache::clearMemory() { memCache->removeAllObjects(); }
@@ -235,7 +242,8 @@ namespace {
 // Deletes and makes again a folder; true when something was deleted.
 bool recreate(const std::string& folder) {
     bool removed = core::fileExists(folder) && core::removeItem(folder).ok();
-    (void)core::createDirectories(folder);
+    // A folder that cannot be made fails the stores into it: the images are fetched again.
+    core::createDirectories(folder).ignore();
     return removed;
 }
 }  // namespace
@@ -302,7 +310,8 @@ void XJImageCache::doCleanDisk() {
         auto modified = modifiedAt(it->path());
         if (!modified) continue;
         if (*modified <= expiration) {
-            (void)core::removeItem(it->path());
+            // One that will not go is tried again by the next cleaning.
+            core::removeItem(it->path()).ignore();
             continue;
         }
         uint64_t size = allocatedSize(it->path());

@@ -22,7 +22,9 @@
 // the main loop asynchronously, so nothing on the I/O queue ever waits for
 // the main loop. syncClearDisk, cleanDisk and diskImageExistsWithKey wait
 // for the I/O queue and must not be called from it. The read-only list is
-// changed on the main loop; lookups read a copy.
+// changed on the main loop; lookups read a copy. The cache may end on the
+// I/O queue (a task held the last reference): the queue then ends on the
+// main loop.
 #include <atomic>
 #include <cstdint>
 #include <functional>

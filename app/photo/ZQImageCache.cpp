@@ -1,9 +1,9 @@
 #include "app/photo/ZQImageCache.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/core/Device.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/http/Request.h"
@@ -11,7 +11,9 @@
 namespace {
 
 // The cache's console messages: "<text>: <whole MiB>".
-void consoleLog(const char* text, uint64_t bytes) { std::fprintf(stderr, "%s: %.0f\n", text, double(bytes >> 20)); }
+void consoleLog(const char* text, uint64_t bytes) {
+    core::logInfo("ZQImageCache", std::string(text) + ": " + std::to_string(bytes >> 20));
+}
 
 }  // namespace
 
@@ -56,7 +58,7 @@ uint64_t ZQImageCache::costForImage(const gfx::Image& image) {
 void ZQImageCache::get_current_memory_info() {
     auto stats = core::Device::vmStatistics();
     if (!stats) {
-        std::fprintf(stderr, "Failed to fetch vm statistics\n");
+        core::logWarning("ZQImageCache", "Failed to fetch vm statistics");
         stats = core::VmStatistics{0, 0, 0, 0, 0};
     }
     const uint64_t page = stats->pageSize;

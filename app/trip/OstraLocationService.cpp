@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Toast.h"
 
@@ -56,6 +57,7 @@ OstraLocationService::~OstraLocationService() {
 }
 
 void OstraLocationService::requestAlwaysAuthorization() {
+    RL_ASSERT_MAIN_THREAD();
     if (!locationManager_->respondsToRequestAuthorization()) return;
     std::weak_ptr<geo::LocationManager> manager = locationManager_;
     core::dispatchMain([manager] {
@@ -64,6 +66,7 @@ void OstraLocationService::requestAlwaysAuthorization() {
 }
 
 void OstraLocationService::startTrack() {
+    RL_ASSERT_MAIN_THREAD();
     if (needTrackUserLocation_) return;
     needTrackUserLocation_ = true;
     core::NotificationCenter::defaultCenter()->post(V_TRACK_ON);
@@ -73,6 +76,7 @@ void OstraLocationService::startTrack() {
 }
 
 void OstraLocationService::stopTrack() {
+    RL_ASSERT_MAIN_THREAD();
     if (!needTrackUserLocation_) return;
     needTrackUserLocation_ = false;
     locationManager_->stopUpdatingLocation();
@@ -81,6 +85,7 @@ void OstraLocationService::stopTrack() {
 }
 
 void OstraLocationService::changeTrack() {
+    RL_ASSERT_MAIN_THREAD();
     locationManager_->stopUpdatingLocation();
     locationManager_->distanceFilter = filter_;
     requestAlwaysAuthorization();
@@ -92,6 +97,7 @@ void OstraLocationService::locatedFail() { latestLocation_ = nullptr; }
 void OstraLocationService::locationManagerDidUpdateToLocation(geo::LocationManager& manager,
                                                               const geo::Location& newLocation,
                                                               const std::optional<geo::Location>& oldLocation) {
+    RL_ASSERT_MAIN_THREAD();
     (void)manager, (void)oldLocation;
     const geo::Location& location = newLocation;
     if (location.horizontalAccuracy < 0) return;
@@ -123,6 +129,7 @@ void OstraLocationService::locationManagerDidUpdateToLocation(geo::LocationManag
 }
 
 void OstraLocationService::locationManagerDidFailWithError(geo::LocationManager& manager, const core::Error& error) {
+    RL_ASSERT_MAIN_THREAD();
     locatedFail();
     if (error.code == geo::kLocationErrorDenied) {
         stopTrack();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/widgets/WidgetStyle.h"
+#include "app/category/UIFont+Gotham.h"
 #include "platform/core/Device.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -150,7 +150,7 @@ void OstraViewFactory::setRemoveButton(const std::shared_ptr<ui::Button>& button
     button->setTitleColor(gfx::RGB(196, 52, 79), ui::ControlStateHighlighted);
     button->setTitleShadowColor(gfx::Color::clear(), ui::ControlStateNormal);
     button->titleLabel()->shadowOffset = {0, -1};
-    auto font = RLWidgetStyle::defaultFont(16);
+    auto font = Gotham::defaultWithSize(16);
     button->titleLabel()->setFont(font);
     ui::Rect f = button->frame();
     f.size.width = textWidth(title, font) + 60;

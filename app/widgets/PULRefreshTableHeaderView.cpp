@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/category/UIFont+Gotham.h"
 #include "app/widgets/WidgetStyle.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
@@ -39,7 +40,7 @@ void PULRefreshTableHeaderView::setup(const std::string& arrowImageName) {
 
     lastUpdatedLabel_ = ui::Label::create({0, h - 20.5, width, 20});
     lastUpdatedLabel_->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
-    lastUpdatedLabel_->setFont(RLWidgetStyle::gothamBook(11, false));
+    lastUpdatedLabel_->setFont(Gotham::gothamBookWithSize(11, false));
     lastUpdatedLabel_->textColor = gfx::RGB(153, 153, 153);
     lastUpdatedLabel_->setBackgroundColor(std::nullopt);
     lastUpdatedLabel_->textAlignment = ui::TextAlignment::Center;
@@ -55,7 +56,7 @@ void PULRefreshTableHeaderView::setup(const std::string& arrowImageName) {
 
     arrowImage_ = ui::Layer::layer();
     arrowImage_->name = "arrow";
-    arrowImage_->setFrame({RLWidgetStyle::chineseInterface() ? 100.0 : 80.0, h - 32.5, 14, 10});
+    arrowImage_->setFrame({Gotham::chineseInterface() ? 100.0 : 80.0, h - 32.5, 14, 10});
     arrowImage_->contentsGravity = ui::ContentsGravity::ResizeAspect;
     arrowImage_->contents = ui::imageNamed(arrowImageName);
     arrowImage_->contentsScale = core::Device::screenScale();
@@ -70,7 +71,7 @@ void PULRefreshTableHeaderView::setup(const std::string& arrowImageName) {
 
 void PULRefreshTableHeaderView::layoutUI() {
     const ui::Size size = bounds().size;
-    const double d = RLWidgetStyle::chineseInterface() ? 60 : 77;
+    const double d = Gotham::chineseInterface() ? 60 : 77;
     const double x = finiteOrZero(size.width / 2 - d);
     arrowImage_->setFrame({x, size.height - 32.5, 14, 10});
     activityView_->setFrame({x, size.height - 35, 12, 12});
@@ -97,7 +98,7 @@ void PULRefreshTableHeaderView::refreshLastUpdatedDate() {
     lastUpdatedLabel_->setText(text);
     auto defaults = core::UserDefaults::standardUserDefaults();
     defaults->setObject(text, kPULRefreshLastRefreshKey);
-    (void)defaults->synchronize();
+    defaults->synchronizeOrLog();
 }
 
 void PULRefreshTableHeaderView::setState(PULRefreshState state) {

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <iostream>
 #include <mutex>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 
 namespace core {
@@ -310,7 +310,7 @@ std::mutex gHandlerMutex;
 FormatMismatchHandler gHandler;
 
 void defaultHandler(std::string_view format, const std::string& mismatch) {
-    std::cerr << "format \"" << format << "\": " << mismatch << "\n";
+    logWarning("core", "format \"" + std::string(format) + "\": " + mismatch);
 }
 
 const bool gRegistered = [] {

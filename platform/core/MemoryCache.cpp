@@ -56,7 +56,7 @@ void MemoryCache::setTotalCostLimit(uint64_t limit) {
 
 std::shared_ptr<const void> MemoryCache::objectForKey(std::string_view key) {
     std::lock_guard lock(mutex_);
-    auto it = entries_.find(std::string(key));
+    auto it = entries_.find(key);
     if (it == entries_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second.lru);
     return it->second.value;
@@ -69,8 +69,7 @@ void MemoryCache::setObject(std::string_view key, std::shared_ptr<const void> va
     }
     Dropped dropped;
     std::lock_guard lock(mutex_);
-    std::string k(key);
-    auto it = entries_.find(k);
+    auto it = entries_.find(key);
     if (it != entries_.end()) {
         dropped.push_back(std::move(it->second.value));
         totalCost_ -= it->second.cost;
@@ -78,6 +77,7 @@ void MemoryCache::setObject(std::string_view key, std::shared_ptr<const void> va
         it->second.cost = cost;
         lru_.splice(lru_.begin(), lru_, it->second.lru);
     } else {
+        std::string k(key);
         lru_.push_front(k);
         entries_.emplace(std::move(k), Entry{std::move(value), cost, lru_.begin()});
     }
@@ -88,20 +88,20 @@ void MemoryCache::setObject(std::string_view key, std::shared_ptr<const void> va
 void MemoryCache::removeObjectForKey(std::string_view key) {
     Dropped dropped;
     std::lock_guard lock(mutex_);
-    auto it = entries_.find(std::string(key));
+    auto it = entries_.find(key);
     if (it == entries_.end()) return;
     eraseLocked(it, dropped);
 }
 
 void MemoryCache::removeAllObjects() {
-    std::unordered_map<std::string, Entry> old;
+    Entries old;
     std::lock_guard lock(mutex_);
     old.swap(entries_);
     lru_.clear();
     totalCost_ = 0;
 }
 
-void MemoryCache::eraseLocked(std::unordered_map<std::string, Entry>::iterator it, Dropped& dropped) {
+void MemoryCache::eraseLocked(Entries::iterator it, Dropped& dropped) {
     dropped.push_back(std::move(it->second.value));
     totalCost_ -= it->second.cost;
     lru_.erase(it->second.lru);

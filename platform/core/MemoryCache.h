@@ -51,16 +51,22 @@ private:
         uint64_t cost = 0;
         std::list<std::string>::iterator lru;
     };
+    // Looked up by string_view without making a string.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using Entries = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
     using Dropped = std::vector<std::shared_ptr<const void>>;
     void trimLocked(Dropped& dropped);
-    void eraseLocked(std::unordered_map<std::string, Entry>::iterator it, Dropped& dropped);
+    void eraseLocked(Entries::iterator it, Dropped& dropped);
 
     mutable std::mutex mutex_;
     std::string name_;
     uint64_t countLimit_ = 0;
     uint64_t costLimit_ = 0;
     uint64_t totalCost_ = 0;
-    std::unordered_map<std::string, Entry> entries_;
+    Entries entries_;
     std::list<std::string> lru_;  // front: most recently used
 };
 

@@ -1,4 +1,5 @@
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 
 #include <chrono>
 #include <optional>
@@ -131,6 +132,7 @@ std::optional<double> RunLoop::nextDue() const {
 }
 
 bool RunLoop::runOnce() {
+    RL_ASSERT_MAIN_THREAD();
     bool ran = runPosted();
     std::function<void()> dispatch;
     if (isMainThread()) {
@@ -143,13 +145,18 @@ bool RunLoop::runOnce() {
 }
 
 void RunLoop::setExternalLoop(ExternalLoop loop) {
+    RL_ASSERT_MAIN_THREAD();
     std::lock_guard lock(mutex_);
     external_ = std::move(loop);
 }
 
-void RunLoop::clearExternalLoop() { setExternalLoop({}); }
+void RunLoop::clearExternalLoop() {
+    RL_ASSERT_MAIN_THREAD();
+    setExternalLoop({});
+}
 
 void RunLoop::advance(double seconds) {
+    RL_ASSERT_MAIN_THREAD();
     if (!(seconds > 0)) seconds = 0;
     if (!isVirtual()) {
         runUntil([] { return false; }, seconds);
@@ -175,6 +182,7 @@ void RunLoop::advance(double seconds) {
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+    RL_ASSERT_MAIN_THREAD();
     using clock = std::chrono::steady_clock;
     auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
@@ -205,6 +213,7 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
 }
 
 void RunLoop::run() {
+    RL_ASSERT_MAIN_THREAD();
     {
         std::lock_guard lock(mutex_);
         stopped_ = false;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 
 namespace core {
@@ -46,7 +47,7 @@ std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
     auto center = NotificationCenter::defaultCenter();
     std::weak_ptr<UserDefaults> weak = made;
     auto save = [weak](const Notification&) {
-        if (auto self = weak.lock()) self->synchronize();
+        if (auto self = weak.lock()) self->synchronizeOrLog();
     };
     center->addObserver(made, save, UIApplicationDidEnterBackgroundNotification);
     center->addObserver(made, save, UIApplicationWillTerminateNotification);
@@ -233,6 +234,8 @@ Status UserDefaults::synchronize() {
     if (written) dirty_ = false;
     return written;
 }
+
+void UserDefaults::synchronizeOrLog() { logIfFailed(synchronize(), "core", "user defaults not saved"); }
 
 std::optional<Error> UserDefaults::lastLoadError() {
     std::lock_guard lock(mutex_);

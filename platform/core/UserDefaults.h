@@ -88,6 +88,10 @@ public:
     // since the last load or write. On failure the previous file is left as
     // it was and the values stay in memory (and are written next time).
     Status synchronize();
+    // synchronize() for a caller with nothing to decide on failure: the
+    // failure is logged, and the values are written by the next save (when
+    // the app leaves the foreground at the latest).
+    void synchronizeOrLog();
     // Why the file could not be read at load, if it could not.
     std::optional<Error> lastLoadError();
     const fs::path& filePath() const { return file_; }

@@ -98,6 +98,7 @@ public:
 
     ListenerToken addLocationListener(std::function<void()> listener) { return listeners_.add(std::move(listener)); }
     void removeLocationListener(ListenerToken token) { listeners_.remove(token); }
+    size_t locationListenerCount() const { return listeners_.size(); }
 
 private:
     std::optional<Location> location_;

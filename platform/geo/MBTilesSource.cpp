@@ -117,7 +117,7 @@ std::string MBTilesSource::metadata(std::string_view name) const {
 }
 
 core::Result<std::optional<core::Data>> MBTilesSource::tileData(int zoom, int x, int y) const {
-    assertMainThread();
+    RL_ASSERT_MAIN_THREAD();
     if (zoom < 0 || zoom > 30) return std::optional<core::Data>();
     const long n = 1L << zoom;
     if (x < 0 || y < 0 || x >= n || y >= n) return std::optional<core::Data>();

@@ -2,12 +2,10 @@
 // The map classes are main-loop only: their entry points check it in debug
 // builds, where a call from another thread stops at once instead of
 // corrupting a view tree or an SQLite handle shared with the drawing.
-#include <cassert>
-
-#include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 
 namespace geo {
 
-inline void assertMainThread() { assert(core::RunLoop::main().isMainThread() && "map classes are main-loop only"); }
+inline void assertMainThread() { RL_ASSERT_MAIN_THREAD(); }
 
 }  // namespace geo

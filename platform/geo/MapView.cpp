@@ -150,7 +150,7 @@ MapRect MapView::mapRectThatFits(const MapRect& rect, const gfx::EdgeInsets& pad
 }
 
 void MapView::applyCamera(Camera c, bool animated) {
-    assertMainThread();
+    RL_ASSERT_MAIN_THREAD();
     c = fitted(c);
     if (c == fitted(camera_)) {
         camera_ = c;
@@ -200,7 +200,7 @@ void MapView::setMapType(MapType type) {
 void MapView::addAnnotation(const AnnotationPtr& a) { addAnnotations({a}); }
 
 void MapView::addAnnotations(const std::vector<AnnotationPtr>& list) {
-    assertMainThread();
+    RL_ASSERT_MAIN_THREAD();
     bool changed = false;
     for (const auto& a : list) {
         if (!a || std::find(annotations_.begin(), annotations_.end(), a) != annotations_.end()) continue;
@@ -216,7 +216,7 @@ void MapView::addAnnotations(const std::vector<AnnotationPtr>& list) {
 void MapView::removeAnnotation(const AnnotationPtr& a) { removeAnnotations({a}); }
 
 void MapView::removeAnnotations(const std::vector<AnnotationPtr>& list) {
-    assertMainThread();
+    RL_ASSERT_MAIN_THREAD();
     auto copy = list;  // the caller may pass annotations() itself
     bool changed = false;
     for (const auto& a : copy) {
@@ -353,7 +353,7 @@ void MapView::dropView(Annotation* a) {
 }
 
 void MapView::syncAnnotationViews() {
-    assertMainThread();
+    RL_ASSERT_MAIN_THREAD();
     attach();
     if (syncing_) {
         syncAgain_ = true;

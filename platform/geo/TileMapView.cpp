@@ -114,7 +114,7 @@ MapPoint TileMapView::constrained(MapPoint c) const {
 }
 
 void TileMapView::moveTo(MapPoint center, double zoom, bool byUser) {
-    assertMainThread();
+    RL_ASSERT_MAIN_THREAD();
     if (!std::isfinite(zoom)) zoom = zoom_;
     zoom_ = std::clamp(zoom, minZoom_, maxZoom_);
     center_ = constrained(center);
@@ -179,7 +179,7 @@ Coordinate TileMapView::pixelToCoordinate(gfx::Point p) const {
 void TileMapView::addAnnotation(const AnnotationPtr& a) { addAnnotations({a}); }
 
 void TileMapView::addAnnotations(const std::vector<AnnotationPtr>& list) {
-    assertMainThread();
+    RL_ASSERT_MAIN_THREAD();
     for (const auto& a : list) {
         if (!a || a == userLocation_ || std::find(annotations_.begin(), annotations_.end(), a) != annotations_.end())
             continue;
@@ -261,7 +261,7 @@ void TileMapView::hideCallout() {
 // ---- Layout and drawing -----------------------------------------------------------------
 
 void TileMapView::placeLayers() {
-    assertMainThread();
+    RL_ASSERT_MAIN_THREAD();
     const MapProjection proj = projection();
     const double s = proj.scale();
     const MapRect area = s > 0 ? MapRectInset(proj.visible, -64 / s, -64 / s) : proj.visible;

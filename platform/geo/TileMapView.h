@@ -153,6 +153,7 @@ public:
         return trackingListeners_.add(std::move(listener));
     }
     void removeUserTrackingModeListener(ListenerToken token) { trackingListeners_.remove(token); }
+    size_t userTrackingModeListenerCount() const { return trackingListeners_.size(); }
     // Whether the device reports a compass heading: the location service's
     // answer unless set.
     bool headingAvailable() const;

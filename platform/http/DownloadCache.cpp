@@ -2,9 +2,10 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
-#include "platform/core/SharedInstance.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SharedInstance.h"
 
 namespace http {
 
@@ -105,7 +106,8 @@ std::optional<CachedAnswer> DownloadCache::cachedAnswerForURL(std::string_view u
         if (answer.ok() && answer->url == url) return std::move(answer.value());
         // A broken copy is worth nothing: drop it and look further.
         lastDropped_ = answer.ok() ? core::Error("http.cache", 2, "Cache file for another URL: " + file.string()) : answer.error();
-        core::removeItem(file);
+        // Not removable: it is found broken and skipped again next time.
+        core::removeItem(file).ignore();
     }
     return std::nullopt;
 }
@@ -115,21 +117,25 @@ core::Status DownloadCache::storeAnswer(const CachedAnswer& answer, CacheStorage
     if (storagePath_.empty()) return {};
     bool permanent = policy == CacheStoragePolicy::kCachePermanently;
     fs::path target = fileFor(permanent ? permanentFolder() : sessionFolder(), answer.url);
-    core::removeItem(fileFor(permanent ? sessionFolder() : permanentFolder(), answer.url));
+    // A copy left in the other folder could answer in place of this one.
+    if (auto removed = core::removeItem(fileFor(permanent ? sessionFolder() : permanentFolder(), answer.url)); !removed)
+        return removed;
     return core::writeAtomically(target, answer.serialize());
 }
 
 void DownloadCache::removeCachedDataForURL(std::string_view url) {
     std::lock_guard lock(accessLock_);
     if (storagePath_.empty()) return;
-    core::removeItem(fileFor(sessionFolder(), url));
-    core::removeItem(fileFor(permanentFolder(), url));
+    core::logIfFailed(core::removeItem(fileFor(sessionFolder(), url)), "http", "cached answer not removed");
+    core::logIfFailed(core::removeItem(fileFor(permanentFolder(), url)), "http", "cached answer not removed");
 }
 
 void DownloadCache::clearCachedResponsesForStoragePolicy(CacheStoragePolicy policy) {
     std::lock_guard lock(accessLock_);
     if (storagePath_.empty()) return;
-    core::removeItem(policy == CacheStoragePolicy::kCachePermanently ? permanentFolder() : sessionFolder());
+    core::logIfFailed(
+        core::removeItem(policy == CacheStoragePolicy::kCachePermanently ? permanentFolder() : sessionFolder()), "http",
+        "download cache not cleared");
 }
 
 core::Result<uint64_t> DownloadCache::getSize() {

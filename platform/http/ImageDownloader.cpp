@@ -6,6 +6,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "platform/http/HttpError.h"
@@ -26,6 +27,7 @@ bool isHttpUrl(const std::string& url) {
 }  // namespace
 
 void ImageDownloadOperation::cancel() {
+    RL_ASSERT_MAIN_THREAD();
     assert(isMainLoop());
     if (cancelled_ || finished_) return;
     cancelled_ = true;
@@ -60,6 +62,7 @@ core::Result<gfx::Image> ImageDownloader::decodedImage(const core::Data& bytes, 
 std::shared_ptr<ImageDownloadOperation> ImageDownloader::download(const std::string& url, unsigned options,
                                                                   ImageDownloadProgress progress,
                                                                   ImageDownloadCompletion completion) {
+    RL_ASSERT_MAIN_THREAD();
     assert(isMainLoop());
     auto operation = std::make_shared<ImageDownloadOperation>();
     operation->url_ = url;

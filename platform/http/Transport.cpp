@@ -13,6 +13,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/core/Log.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
@@ -345,7 +346,9 @@ void Transport::begin(const std::shared_ptr<Transfer::State>& st) {
     if (st->isFileDownload()) {
         fs::path temp = r.effectiveTemporaryPath();
         if (r.allowResumeForFileDownloads) st->resumeOffset = fileSize(temp);
-        else core::removeItem(temp);
+        // A part that will not go is truncated when the fresh download opens it.
+        else
+            core::removeItem(temp).ignore();
     }
     launch(st);
 }
@@ -536,7 +539,8 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
         // The part on disk no longer fits the file on the server: start over.
         st->restartedAfterRangeRefusal = true;
         st->resumeOffset = 0;
-        core::removeItem(r.effectiveTemporaryPath());
+        // A part that will not go is truncated when the fresh download opens it.
+        core::removeItem(r.effectiveTemporaryPath()).ignore();
         return launch(st);
     }
 
@@ -548,8 +552,10 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
             if (!sameHeaderName(k, "Content-Length")) setHeader(merged, k, v);
         }
         CachedAnswer refreshed = CachedAnswer::fromAnswer(r.url, st->cached->statusCode, merged, st->cached->body, now);
+        // The answer is delivered either way; only its stored copy is missing.
         if (r.downloadCache && !(st->cachePolicy & kDontWriteToCache))
-            r.downloadCache->storeAnswer(refreshed, r.cacheStoragePolicy);
+            core::logIfFailed(r.downloadCache->storeAnswer(refreshed, r.cacheStoragePolicy), "http",
+                              "answer not cached");
         else if (!r.downloadCache && r.urlCache)
             r.urlCache->storeCachedResponse(refreshed);
         st->cached = std::move(refreshed);
@@ -558,7 +564,10 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
 
     bool cacheable = st->isGet() && !st->isFileDownload() && st->response.statusCode == 200 && CachedAnswer::mayStore(st->response.headers);
     if (cacheable && r.downloadCache && !(st->cachePolicy & kDontWriteToCache)) {
-        r.downloadCache->storeAnswer(CachedAnswer::fromAnswer(r.url, 200, st->response.headers, st->response.body, now), r.cacheStoragePolicy);
+        core::logIfFailed(r.downloadCache->storeAnswer(
+                              CachedAnswer::fromAnswer(r.url, 200, st->response.headers, st->response.body, now),
+                              r.cacheStoragePolicy),
+                          "http", "answer not cached");
     } else if (cacheable && !r.downloadCache && r.urlCache) {
         r.urlCache->storeCachedResponse(CachedAnswer::fromAnswer(r.url, 200, st->response.headers, st->response.body, now));
     }
@@ -602,7 +611,8 @@ void Transport::fail(const std::shared_ptr<Transfer::State>& st, int code, std::
         if (!st->cached) st->cached = r.downloadCache->cachedAnswerForURL(r.url);
         if (st->cached) return deliverFromCache(st, false);
     }
-    if (st->isFileDownload() && !r.allowResumeForFileDownloads) core::removeItem(r.effectiveTemporaryPath());
+    // A part left behind is truncated by the next download to the same path.
+    if (st->isFileDownload() && !r.allowResumeForFileDownloads) core::removeItem(r.effectiveTemporaryPath()).ignore();
     st->response.error = makeError(code, std::move(message));
     if (st->response.url.empty()) st->response.url = st->currentUrl.empty() ? r.url : st->currentUrl;
     deliver(st);

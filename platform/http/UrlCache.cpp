@@ -5,6 +5,7 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/core/SharedInstance.h"
 
@@ -118,7 +119,7 @@ void UrlCache::dropFromDiskLocked(std::string key) {
         diskUsage_ -= it->second.size;
         disk_.erase(it);
     }
-    if (diskPath_) core::removeItem(fileFor(key));
+    if (diskPath_) core::logIfFailed(core::removeItem(fileFor(key)), "http", "cached response not removed");
 }
 
 void UrlCache::trimDiskLocked() {
@@ -184,7 +185,8 @@ void UrlCache::removeAllCachedResponses() {
     diskIndexLoaded_ = true;
     if (diskPath_) {
         for (const auto& name : core::listDirectory(*diskPath_)) {
-            if (name.ends_with(kSuffix)) core::removeItem(*diskPath_ / name);
+            if (name.ends_with(kSuffix))
+                core::logIfFailed(core::removeItem(*diskPath_ / name), "http", "cached response not removed");
         }
     }
 }

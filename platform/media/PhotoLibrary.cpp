@@ -112,7 +112,8 @@ void PhotoLibrary::enumerateGroups(unsigned types, GroupBlock result, FailureBlo
         if (!result) return;
         std::vector<std::shared_ptr<AssetsGroup>> groups;
         const fs::path root = folder();
-        core::createDirectories(root);
+        // A folder that cannot be made reads as an empty library.
+        core::createDirectories(root).ignore();
         if (types & kAssetsGroupSavedPhotos)
             groups.push_back(std::make_shared<AssetsGroup>(savedPhotosName(), kAssetsGroupSavedPhotos, root, true));
         if (types & kAssetsGroupAlbum) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
 
 namespace outside {
@@ -19,6 +20,7 @@ bool MailComposer::canSendMail() { return detail::withState<State>([](State& s) 
 void MailComposer::setCanSendMail(bool can) { detail::withState<State>([&](State& s) { s.canSend = can; }); }
 
 void MailComposer::present() {
+    RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
     detail::withState<State>([&](State& s) {
@@ -28,11 +30,13 @@ void MailComposer::present() {
 }
 
 void MailComposer::dismiss() {
+    RL_ASSERT_MAIN_THREAD();
     presented_ = false;
     detail::withState<State>([&](State& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), shared_from_this()), s.shown.end()); });
 }
 
 void MailComposer::finish(MailComposeResult result, std::optional<core::Error> error) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     core::dispatchMain([self, result, error] {
         if (auto d = self->mailComposeDelegate.lock()) d->mailComposeControllerDidFinish(*self, result, error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
 
 namespace outside {
@@ -31,6 +32,7 @@ std::shared_ptr<PhotoEditor> PhotoEditor::create(gfx::Image image, std::string s
 }
 
 void PhotoEditor::present() {
+    RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
     auto answer = detail::withState<State>([&](State& s) {
@@ -43,12 +45,14 @@ void PhotoEditor::present() {
 }
 
 void PhotoEditor::dismiss() {
+    RL_ASSERT_MAIN_THREAD();
     presented_ = false;
     auto self = shared_from_this();
     detail::withState<State>([&](State& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), self), s.shown.end()); });
 }
 
 void PhotoEditor::finishWith(const gfx::Image& edited) {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     core::dispatchMain([self, edited] {
         if (auto d = self->delegate.lock()) d->photoEditorFinishedWithImage(*self, edited);
@@ -56,6 +60,7 @@ void PhotoEditor::finishWith(const gfx::Image& edited) {
 }
 
 void PhotoEditor::cancel() {
+    RL_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     core::dispatchMain([self] {
         if (auto d = self->delegate.lock()) d->photoEditorCanceled(*self);

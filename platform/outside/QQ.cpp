@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
 #include "platform/outside/UrlCallbacks.h"
 
@@ -53,6 +54,7 @@ std::shared_ptr<TencentOAuth> TencentOAuth::create(const std::string& appId, std
 }
 
 bool TencentOAuth::authorize(const std::vector<std::string>& permissions, bool inSafari) {
+    RL_ASSERT_MAIN_THREAD();
     return detail::withState<State>([&](State& s) {
         if (!s.installed) return false;
         s.requests.push_back({appId_, permissions, inSafari});
@@ -67,6 +69,7 @@ bool TencentOAuth::canHandleOpenURL(const core::Url& url) {
 }
 
 bool TencentOAuth::handleOpenURL(const core::Url& url) {
+    RL_ASSERT_MAIN_THREAD();
     if (!canHandleOpenURL(url) || url.host() != "qzapp") return false;
     const std::string id = appIdOf(url);
     // The newest live sign-in object of that id takes the answer.
@@ -104,6 +107,7 @@ bool QQApiInterface::isQQInstalled() { return detail::withState<State>([](State&
 bool QQApiInterface::isQQSupportApi() { return detail::withState<State>([](State& s) { return s.installed && s.supported; }); }
 
 QQApiSendResultCode QQApiInterface::sendReqToQZone(const QQApiNewsObject& news) {
+    RL_ASSERT_MAIN_THREAD();
     return detail::withState<State>([&](State& s) {
         if (!s.installed) return EQQAPIQQNOTINSTALLED;
         if (!s.supported) return EQQAPIQQNOTSUPPORTAPI;
@@ -115,6 +119,7 @@ QQApiSendResultCode QQApiInterface::sendReqToQZone(const QQApiNewsObject& news) 
 }
 
 bool QQApiInterface::handleOpenURL(const core::Url& url) {
+    RL_ASSERT_MAIN_THREAD();
     return TencentOAuth::canHandleOpenURL(url) && url.host() == "share";
 }
 

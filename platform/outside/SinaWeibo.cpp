@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
 #include "platform/outside/UrlCallbacks.h"
 
@@ -34,10 +35,12 @@ SinaWeibo::SinaWeibo(std::string appKey, std::string appSecret, std::string redi
 bool SinaWeibo::isInstalled() const { return detail::withState<State>([](State& s) { return s.installed; }); }
 
 void SinaWeibo::logIn() {
+    RL_ASSERT_MAIN_THREAD();
     detail::withState<State>([&](State& s) { s.requests.push_back({appKey_, redirectUri_, s.installed}); });
 }
 
 void SinaWeibo::logOut() {
+    RL_ASSERT_MAIN_THREAD();
     accessToken_.clear();
     userID_.clear();
     refreshToken_.clear();
@@ -45,6 +48,7 @@ void SinaWeibo::logOut() {
 }
 
 bool SinaWeibo::handleOpenURL(const core::Url& url) {
+    RL_ASSERT_MAIN_THREAD();
     if (url.scheme() != "sinaweibosso." + appKey_) return false;
     auto delegate = delegate_.lock();
     if (url.queryValue("sso_error_user_cancelled")) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
 #include "platform/outside/UrlCallbacks.h"
 
@@ -33,10 +34,12 @@ bool TencentWeiboEngine::isInstalled() { return detail::withState<State>([](Stat
 bool TencentWeiboEngine::isSSOSupported() { return isInstalled(); }
 
 void TencentWeiboEngine::logIn() {
+    RL_ASSERT_MAIN_THREAD();
     detail::withState<State>([&](State& s) { s.requests.push_back(appKey_); });
 }
 
 bool TencentWeiboEngine::handleOpenURL(const core::Url& url, const std::shared_ptr<TencentWeiboDelegate>& delegate) {
+    RL_ASSERT_MAIN_THREAD();
     if (url.scheme() != "wb" + appKey_) return false;
     if (auto error = url.queryValue("error")) {
         if (delegate) delegate->onFailureLogin(core::Error("TencentWeiboErrorDomain", 1, *error));

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
 #include "platform/outside/UrlCallbacks.h"
 
@@ -57,10 +58,17 @@ bool WXApi::registerApp(const std::string& appId) {
 
 bool WXApi::isWXAppInstalled() { return detail::withState<State>([](State& s) { return s.installed; }); }
 bool WXApi::isWXAppSupportApi() { return detail::withState<State>([](State& s) { return s.installed && s.supported; }); }
-bool WXApi::sendReq(const SendMessageToWXReq& req) { return send(req); }
-bool WXApi::sendReq(const PayReq& req) { return send(req); }
+bool WXApi::sendReq(const SendMessageToWXReq& req) {
+    RL_ASSERT_MAIN_THREAD();
+    return send(req);
+}
+bool WXApi::sendReq(const PayReq& req) {
+    RL_ASSERT_MAIN_THREAD();
+    return send(req);
+}
 
 bool WXApi::handleOpenURL(const core::Url& url, const std::shared_ptr<WXApiDelegate>& delegate) {
+    RL_ASSERT_MAIN_THREAD();
     const std::string appId = WeChatApp::registeredAppId();
     if (appId.empty() || url.scheme() != appId) return false;
     const int code = int(std::strtol(url.queryValue("ret").value_or("0").c_str(), nullptr, 10));

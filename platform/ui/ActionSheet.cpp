@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -100,15 +101,16 @@ bool ActionSheet::showFromBarButtonItem(const std::shared_ptr<BarButtonItem>& it
         });
         if (found) return showFromRect(found->bounds(), found, animated);
     }
-    std::fprintf(stderr, "[ui] ActionSheet: the bar item is not on a shown bar\n");
+    core::logWarning("ui", "ActionSheet: the bar item is not on a shown bar");
     return false;
 }
 
 bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect> anchor) {
+    RL_ASSERT_MAIN_THREAD();
     if (visible_) return true;
     auto window = view ? view->window() : nullptr;
     if (!window) {
-        std::fprintf(stderr, "[ui] ActionSheet: refused to show in a view that is in no window\n");
+        core::logWarning("ui", "ActionSheet: refused to show in a view that is in no window");
         return false;
     }
     auto self = shared_from_this();
@@ -210,6 +212,7 @@ bool ActionSheet::tapOutside() {
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     (void)animated;
     if (visible_) dismiss(index, false);
 }

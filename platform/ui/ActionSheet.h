@@ -56,7 +56,9 @@ public:
     std::string buttonTitleAtIndex(int index) const;
     int cancelButtonIndex = -1;
     int destructiveButtonIndex = -1;
-    int firstOtherButtonIndex() const;
+    // Subclasses may answer differently.
+    virtual int firstOtherButtonIndex() const;
+    virtual ~ActionSheet() = default;
 
     // Refused (false, nothing shown) when the view is in no window.
     bool showInView(const std::shared_ptr<View>& view);

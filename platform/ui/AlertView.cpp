@@ -5,6 +5,7 @@
 
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
@@ -69,15 +70,23 @@ std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title, s
                                              const std::shared_ptr<AlertViewDelegate>& delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles) {
+    auto a = std::make_shared<AlertView>();
+    a->initWithTitle(std::move(title), std::move(message), delegate, std::move(cancelButtonTitle),
+                     std::move(otherButtonTitles));
+    return a;
+}
+
+void AlertView::initWithTitle(std::optional<std::string> title, std::optional<std::string> message,
+                              const std::shared_ptr<AlertViewDelegate>& delegate,
+                              std::optional<std::string> cancelButtonTitle,
+                              std::vector<std::string> otherButtonTitles) {
     Texts t{std::move(title), std::move(message), std::move(cancelButtonTitle), std::move(otherButtonTitles)};
     if (alertState().hook) alertState().hook(t);
-    auto a = std::make_shared<AlertView>();
-    a->title = t.title;
-    a->message = t.message;
-    a->delegate = delegate;
-    if (t.cancelButtonTitle) a->cancelButtonIndex = a->addButtonWithTitle(*t.cancelButtonTitle);
-    for (auto& o : t.otherButtonTitles) a->addButtonWithTitle(o);
-    return a;
+    this->title = t.title;
+    this->message = t.message;
+    this->delegate = delegate;
+    if (t.cancelButtonTitle) cancelButtonIndex = addButtonWithTitle(*t.cancelButtonTitle);
+    for (auto& o : t.otherButtonTitles) addButtonWithTitle(o);
 }
 
 void AlertView::setInitializerHook(InitializerHook hook) { alertState().hook = std::move(hook); }
@@ -160,6 +169,7 @@ void AlertView::build() {
 }
 
 void AlertView::show() {
+    RL_ASSERT_MAIN_THREAD();
     if (visible_) return;
     auto& s = alertState();
     auto self = shared_from_this();
@@ -195,6 +205,7 @@ bool AlertView::tapButtonWithTitle(const std::string& t) {
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     (void)animated;
     if (!visible_) return;
     dismiss(index, false);

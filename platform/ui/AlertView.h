@@ -54,6 +54,11 @@ public:
                                              const std::shared_ptr<AlertViewDelegate>& delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles = {});
+    // The same initializer for an alert made by a subclass (make_shared,
+    // then this): the hook applies, the buttons are added.
+    void initWithTitle(std::optional<std::string> title, std::optional<std::string> message,
+                       const std::shared_ptr<AlertViewDelegate>& delegate, std::optional<std::string> cancelButtonTitle,
+                       std::vector<std::string> otherButtonTitles = {});
     // Rewrites the initializer's texts for every alert made after it is set
     // (the app adapts alerts for newer systems this way); nullptr removes it.
     static void setInitializerHook(InitializerHook hook);

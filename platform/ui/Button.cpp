@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Reset.h"
 #include "platform/graphics/Canvas.h"
 
 namespace ui {
 
 namespace {
 const Color kSystemTint = gfx::RGB(0, 122, 255);
-}
+[[maybe_unused]] const bool kResetRegistered =
+    (core::registerResetHook([] { Button::titleAttributeHook = nullptr; }), true);
+}  // namespace
 
 Button::Button() : Button(Rect{}) {}
 
@@ -60,6 +63,14 @@ void store(M& m, unsigned state, std::optional<V> v) {
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
     store(titles_, state, std::move(title));
     update();
+}
+
+void Button::setTitleAttribute(const std::string& title) {
+    if (titleAttributeHook) {
+        titleAttributeHook(*this, title);
+        return;
+    }
+    setTitle(title, ControlStateNormal);
 }
 
 void Button::setAttributedTitle(std::optional<AttributedText> title, unsigned state) {

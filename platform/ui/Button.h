@@ -5,6 +5,7 @@
 // label and image view are subviews laid out in layoutSubviews from the
 // content, title and image insets and the content alignment; each part's
 // rectangle can be overridden by a subclass.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ public:
 
     // std::nullopt removes the state's own value.
     void setTitle(std::optional<std::string> title, unsigned state = ControlStateNormal);
+    // The one-argument title setter, which interface files reach through
+    // the "title" key: the normal state's title, unless the app replaced
+    // what it does for every button (titleAttributeHook).
+    void setTitleAttribute(const std::string& title);
+    static inline std::function<void(Button&, const std::string&)> titleAttributeHook;
     void setAttributedTitle(std::optional<AttributedText> title, unsigned state = ControlStateNormal);
     void setTitleColor(std::optional<Color> color, unsigned state = ControlStateNormal);
     void setTitleShadowColor(std::optional<Color> color, unsigned state = ControlStateNormal);

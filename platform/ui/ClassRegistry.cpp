@@ -1,12 +1,13 @@
 #include "platform/ui/ClassRegistry.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdint>
+#include <cstdlib>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/ui/BlurView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewController.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImagePickerController.h"
@@ -81,6 +82,7 @@ void ClassRegistry::registerBuiltIns() {
         .property("accessibilityIdentifier", &View::accessibilityIdentifier)
         .key("hidden", &View::setHidden)
         .key("alpha", &View::setAlpha);
+    registerClass<Button, View>("Button").key("title", &Button::setTitleAttribute);
     registerClass<NavigationBar, View>("NavigationBar");
     registerClass<TabBar, View>("TabBar");
     registerClass<ViewController>("ViewController")
@@ -201,7 +203,7 @@ std::optional<Value> ClassRegistry::getValue(std::type_index type, const Value& 
 }
 
 void ClassRegistry::report(Report r) {
-    std::fprintf(stderr, "[ui] %s\n", r.error.message.c_str());
+    core::logWarning("ui", r.error.message);
     reports_.push_back(std::move(r));
 }
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/core/Log.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
@@ -17,7 +18,7 @@ CollectionView::~CollectionView() {
 }
 
 void CollectionView::report(int code, const std::string& message) {
-    std::fprintf(stderr, "[ui] CollectionView: %s\n", message.c_str());
+    core::logWarning("ui", "CollectionView: " + message);
     reports_.emplace_back("ui.CollectionView", code, message);
 }
 
@@ -166,6 +167,7 @@ void CollectionView::loadIfNeeded() {
 }
 
 void CollectionView::reloadData() {
+    RL_ASSERT_MAIN_THREAD();
     if (updating_) {
         needsReload_ = true;
         return;

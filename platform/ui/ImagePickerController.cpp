@@ -1,8 +1,8 @@
 #include "platform/ui/ImagePickerController.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/media/Camera.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Button.h"
@@ -167,7 +167,7 @@ ImagePickerController::ImagePickerController() = default;
 ImagePickerController::~ImagePickerController() = default;
 
 void ImagePickerController::report(int code, const std::string& message) {
-    std::fprintf(stderr, "[ui] ImagePickerController: %s\n", message.c_str());
+    core::logWarning("ui", "ImagePickerController: " + message);
     reports_.emplace_back("ui.ImagePickerController", code, message);
 }
 

@@ -1,9 +1,10 @@
 #include "platform/ui/NavigationController.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TabBarController.h"
@@ -38,7 +39,7 @@ std::shared_ptr<NavigationController> NavigationController::createWithNavigation
 
 bool NavigationController::canChange(const char* what) {
     if (!transitioning_) return true;
-    std::fprintf(stderr, "[ui] NavigationController: refused to %s during a transition\n", what);
+    core::logWarning("ui", std::string("NavigationController: refused to ") + what + " during a transition");
     return false;
 }
 
@@ -136,6 +137,11 @@ unsigned NavigationController::supportedInterfaceOrientations() const {
     return ViewController::supportedInterfaceOrientations();
 }
 
+bool NavigationController::shouldAutorotate() const {
+    if (shouldAutorotateHook) return shouldAutorotateHook(*this);
+    return ViewController::shouldAutorotate();
+}
+
 // ---- The stack ----
 
 std::shared_ptr<ViewController> NavigationController::topViewController() const {
@@ -162,20 +168,20 @@ void NavigationController::tabBarNeedsUpdate() {
 }
 
 bool NavigationController::pushViewController(const std::shared_ptr<ViewController>& vc, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     if (!vc) {
-        std::fprintf(stderr, "[ui] NavigationController: refused to push nothing\n");
+        core::logWarning("ui", "NavigationController: refused to push nothing");
         return false;
     }
     if (!canChange("push")) return false;
     if (std::dynamic_pointer_cast<NavigationController>(vc)) {
-        std::fprintf(stderr, "[ui] NavigationController: pushing a navigation controller is not supported\n");
+        core::logWarning("ui", "NavigationController: pushing a navigation controller is not supported");
         return false;
     }
     auto& stack = childViewControllers();
     if (std::find(stack.begin(), stack.end(), vc) != stack.end() || vc->parentViewController() ||
         vc->presentingViewController()) {
-        std::fprintf(stderr, "[ui] NavigationController: refused to push %s: it is already shown\n",
-                     vc->className().c_str());
+        core::logWarning("ui", "NavigationController: refused to push " + vc->className() + ": it is already shown");
         return false;
     }
     auto from = topViewController();
@@ -186,6 +192,7 @@ bool NavigationController::pushViewController(const std::shared_ptr<ViewControll
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     auto& stack = childViewControllers();
     if (stack.size() < 2) return nullptr;
     if (!canChange("pop")) return nullptr;
@@ -202,10 +209,11 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(
     const std::shared_ptr<ViewController>& target, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     auto stack = childViewControllers();
     auto it = std::find(stack.begin(), stack.end(), target);
     if (!target || it == stack.end()) {
-        std::fprintf(stderr, "[ui] NavigationController: refused to pop to a controller not in the stack\n");
+        core::logWarning("ui", "NavigationController: refused to pop to a controller not in the stack");
         return {};
     }
     if (it + 1 == stack.end()) return {};
@@ -226,12 +234,14 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     auto& stack = childViewControllers();
     if (stack.empty()) return {};
     return popToViewController(stack.front(), animated);
 }
 
 bool NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> list, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     if (!canChange("set the stack")) return false;
     std::vector<std::shared_ptr<ViewController>> clean;
     for (auto& vc : list) {

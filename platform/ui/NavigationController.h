@@ -93,6 +93,10 @@ public:
         return topViewController();
     }
     unsigned supportedInterfaceOrientations() const override;
+    // Whether the stack rotates: the hook's answer when one is installed
+    // (the app lets the top controller decide), else true.
+    bool shouldAutorotate() const override;
+    static inline std::function<bool(const NavigationController&)> shouldAutorotateHook;
 
 private:
     void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,

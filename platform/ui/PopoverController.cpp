@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -227,11 +227,11 @@ bool PopoverController::presentPopoverFromRect(const Rect& rect, const std::shar
                                                unsigned arrowDirections, bool animated) {
     auto window = view ? view->window() : nullptr;
     if (!window || !rect.isFinite()) {
-        std::fprintf(stderr, "[ui] PopoverController: refused to present from a view in no window\n");
+        core::logWarning("ui", "PopoverController: refused to present from a view in no window");
         return false;
     }
     if (!content_) {
-        std::fprintf(stderr, "[ui] PopoverController: no content to present\n");
+        core::logWarning("ui", "PopoverController: no content to present");
         return false;
     }
     Rect anchor = view->convertRectToView(rect, nullptr);
@@ -290,7 +290,7 @@ bool PopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<Ba
         });
         if (found) return presentPopoverFromRect(found->bounds(), found, arrowDirections, animated);
     }
-    std::fprintf(stderr, "[ui] PopoverController: the bar item is not on a shown bar\n");
+    core::logWarning("ui", "PopoverController: the bar item is not on a shown bar");
     return false;
 }
 

@@ -57,7 +57,22 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 void ScrollView::didScroll() {
     auto self = sharedAs<ScrollView>();  // the delegate may let go of us
     contentOffsetDidChange();
+    if (!offsetObservers_.empty()) {
+        const auto observers = offsetObservers_;  // they may change the list
+        const Point offset = contentOffset();
+        for (const auto& [token, observer] : observers) observer(*this, offset);
+    }
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+int ScrollView::addContentOffsetObserver(ContentOffsetObserver observer) {
+    const int token = nextObserverToken_++;
+    if (observer) offsetObservers_.emplace_back(token, std::move(observer));
+    return token;
+}
+
+void ScrollView::removeContentOffsetObserver(int token) {
+    std::erase_if(offsetObservers_, [token](const auto& entry) { return entry.first == token; });
 }
 
 Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }

@@ -11,7 +11,10 @@
 // needs it, the view decelerates to its resting offset over
 // kDecelerationTime seconds of the loop's clock; an offset set in code
 // meanwhile stops the deceleration where it is.
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/View.h"
 
@@ -125,6 +128,15 @@ public:
 
     // Lets a subclass (lists) react to offset changes before the delegate.
     virtual void contentOffsetDidChange() {}
+    // Observers of the content offset (the app's key-value observation of
+    // "contentOffset"): called with the new offset after each change, after
+    // contentOffsetDidChange and before the delegate. An observer may add or
+    // remove observers; those take effect from the next change. Returns the
+    // token that removes it; removing an unknown token does nothing.
+    using ContentOffsetObserver = std::function<void(ScrollView& scrollView, Point newOffset)>;
+    int addContentOffsetObserver(ContentOffsetObserver observer);
+    void removeContentOffsetObserver(int token);
+    size_t contentOffsetObserverCount() const { return offsetObservers_.size(); }
 
     virtual bool touchesShouldCancelInContentView(const std::shared_ptr<View>& view) const;
 
@@ -162,6 +174,8 @@ private:
     int flashes_ = 0;
     std::shared_ptr<PanGestureRecognizer> pan_;
     Point dragStart_;  // the offset when the finger came down
+    std::vector<std::pair<int, ContentOffsetObserver>> offsetObservers_;
+    int nextObserverToken_ = 1;
 };
 
 }  // namespace ui

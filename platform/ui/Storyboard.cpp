@@ -1,8 +1,8 @@
 #include "platform/ui/Storyboard.h"
 
-#include <cstdio>
-
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverController.h"
 
@@ -25,7 +25,7 @@ std::vector<core::Error>& reportList() {
 }
 
 core::Error report(int code, const std::string& message) {
-    std::fprintf(stderr, "[ui] %s\n", message.c_str());
+    core::logWarning("ui", message);
     core::Error e("Storyboard", code, message);
     reportList().push_back(e);
     return e;
@@ -152,6 +152,7 @@ void Storyboard::registerSceneClass(const std::string& identifier, const std::st
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() {
+    RL_ASSERT_MAIN_THREAD();
     if (initial_.empty()) {
         report(2, "storyboard '" + name_ + "' has no initial scene");
         return nullptr;
@@ -160,6 +161,7 @@ std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() {
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentifier(const std::string& identifier) {
+    RL_ASSERT_MAIN_THREAD();
     auto it = scenes_.find(identifier);
     if (it == scenes_.end()) {
         report(2, "storyboard '" + name_ + "' has no scene '" + identifier + "'");
@@ -206,6 +208,7 @@ core::Status Storyboard::triggerSegue(const std::shared_ptr<ViewController>& sou
 
 core::Status Storyboard::performSegue(const std::shared_ptr<ViewController>& source, const std::string& identifier,
                                       const Value& sender) {
+    RL_ASSERT_MAIN_THREAD();
     if (!source) return report(6, "segue '" + identifier + "' has no source");
     auto board = source->storyboard();
     if (!board) return report(7, source->className() + " was not made from a storyboard; no segue '" + identifier + "'");

@@ -67,9 +67,15 @@ void ChromeButton::drawRect(gfx::Canvas& canvas, const Rect& rect) {
     if (image) canvas.drawImage(*image, b, gfx::ContentMode::Center, enabled ? 1.0 : 0.4);
     if (highlighted_) canvas.fillRect(b, Color::black().withAlpha(0.1));
     Color keep = textColor;
-    if (!enabled) textColor = textColor.withAlpha(textColor.a() * 0.4);
+    textColor = currentTextColor();
     ChromeLabel::drawRect(canvas, rect);
     textColor = keep;
+}
+
+Color ChromeButton::currentTextColor() const {
+    if (!enabled) return textColor.withAlpha(textColor.a() * 0.4);
+    if (highlighted_ && highlightedTextColor) return *highlightedTextColor;
+    return textColor;
 }
 
 void ChromeButton::touchesBegan(const std::vector<Touch>& touches, const Event* event) {

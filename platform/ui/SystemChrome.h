@@ -42,7 +42,11 @@ public:
     ImagePtr image;
     ImagePtr backgroundImage;
     bool enabled = true;
+    // The title's colour while pressed (nullopt: textColor).
+    std::optional<Color> highlightedTextColor;
     bool highlighted() const { return highlighted_; }
+    // The title colour drawn now.
+    Color currentTextColor() const;
     std::function<void()> action;
     // What a completed tap does.
     void press();

@@ -1,8 +1,9 @@
 #include "platform/ui/TabBarController.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/core/Log.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -71,6 +72,7 @@ std::vector<std::shared_ptr<ViewController>> TabBarController::childrenForAppear
 }
 
 void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> list, bool animated) {
+    RL_ASSERT_MAIN_THREAD();
     (void)animated;
     std::vector<std::shared_ptr<ViewController>> clean;
     for (auto& vc : list)
@@ -108,8 +110,10 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
 }
 
 void TabBarController::setSelectedIndex(int index) {
+    RL_ASSERT_MAIN_THREAD();
     if (index < 0 || static_cast<size_t>(index) >= viewControllers().size()) {
-        std::fprintf(stderr, "[ui] TabBarController: ignored tab index %d of %zu\n", index, viewControllers().size());
+        core::logWarning("ui", "TabBarController: ignored tab index " + std::to_string(index) + " of " +
+                                   std::to_string(viewControllers().size()));
         return;
     }
     if (index == selected_) return;
@@ -117,10 +121,11 @@ void TabBarController::setSelectedIndex(int index) {
 }
 
 void TabBarController::setSelectedViewController(const std::shared_ptr<ViewController>& vc) {
+    RL_ASSERT_MAIN_THREAD();
     auto& vcs = viewControllers();
     auto it = std::find(vcs.begin(), vcs.end(), vc);
     if (it == vcs.end()) {
-        std::fprintf(stderr, "[ui] TabBarController: ignored a controller that is not a tab\n");
+        core::logWarning("ui", "TabBarController: ignored a controller that is not a tab");
         return;
     }
     setSelectedIndex(static_cast<int>(it - vcs.begin()));

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/core/Log.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
@@ -27,7 +28,7 @@ TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame
 TableView::~TableView() = default;
 
 void TableView::report(int code, const std::string& message) {
-    std::fprintf(stderr, "[ui] TableView: %s\n", message.c_str());
+    core::logWarning("ui", "TableView: " + message);
     reports_.emplace_back("ui.TableView", code, message);
 }
 
@@ -193,6 +194,7 @@ void TableView::loadIfNeeded() {
 }
 
 void TableView::reloadData() {
+    RL_ASSERT_MAIN_THREAD();
     if (updatingCells_) {
         needsReload_ = true;  // asked from a cell or delegate call: after it
         return;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/SystemChrome.h"
 #include "platform/ui/Window.h"
@@ -37,6 +38,7 @@ ToastState& toastState() {
 }  // namespace
 
 std::shared_ptr<Toast> Toast::show(const std::string& text, ToastPosition position, int durationMs) {
+    RL_ASSERT_MAIN_THREAD();
     if (text.empty()) return nullptr;
     if (durationMs < 0) durationMs = kDefaultDurationMs;
     auto& s = toastState();

@@ -1,10 +1,11 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -22,9 +23,7 @@ std::set<ViewController*>& live() {
     return s;
 }
 
-void refuse(const ViewController& vc, const std::string& what) {
-    std::fprintf(stderr, "[ui] %s: %s\n", vc.className().c_str(), what.c_str());
-}
+void refuse(const ViewController& vc, const std::string& what) { core::logWarning("ui", vc.className() + ": " + what); }
 
 bool presentsFullScreen(const ViewController& vc) {
     switch (vc.modalPresentationStyle) {
@@ -346,6 +345,7 @@ Rect ViewController::frameForPresentation(const Rect& windowBounds) const {
 
 bool ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                            std::function<void()> completion) {
+    RL_ASSERT_MAIN_THREAD();
     if (!controller) {
         refuse(*this, "asked to present nothing");
         return false;
@@ -421,6 +421,7 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
 }
 
 bool ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    RL_ASSERT_MAIN_THREAD();
     auto root = rootAncestor();
     std::shared_ptr<ViewController> presenter, target;
     if (root->presented_) {
@@ -519,7 +520,10 @@ InterfaceOrientation ViewController::preferredInterfaceOrientationForPresentatio
 // ---- Segues ----
 
 void ViewController::performSegueWithIdentifier(const std::string& identifier, const Value& sender) {
-    Storyboard::performSegue(sharedAs<ViewController>(), identifier, sender);
+    RL_ASSERT_MAIN_THREAD();
+    // A failure is logged and kept in Storyboard::reports(); the caller of a
+    // segue by name has nothing to decide.
+    Storyboard::performSegue(sharedAs<ViewController>(), identifier, sender).ignore();
 }
 
 // ---- Responder ----

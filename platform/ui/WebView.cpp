@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -331,6 +332,7 @@ void WebView::failBeforeStart(core::Error error) {
 }
 
 void WebView::loadRequest(const WebRequest& request) {
+    RL_ASSERT_MAIN_THREAD();
     assert(core::RunLoop::main().isMainThread());
     attachScrollView();
     request_ = request;
@@ -364,18 +366,22 @@ void WebView::loadRequest(const WebRequest& request) {
 }
 
 void WebView::stopLoading() {
+    RL_ASSERT_MAIN_THREAD();
     if (page_) page_->page->stop();
 }
 
 void WebView::reload() {
+    RL_ASSERT_MAIN_THREAD();
     if (page_ && !page_->page->url().empty()) page_->page->reload();
 }
 
 void WebView::goBack() {
+    RL_ASSERT_MAIN_THREAD();
     if (page_) page_->page->goBack();
 }
 
 void WebView::goForward() {
+    RL_ASSERT_MAIN_THREAD();
     if (page_) page_->page->goForward();
 }
 
@@ -386,6 +392,7 @@ bool WebView::canGoForward() const { return page_ && page_->page->canGoForward()
 std::string WebView::currentUrl() const { return page_ ? page_->page->url() : std::string(); }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    RL_ASSERT_MAIN_THREAD();
     assert(core::RunLoop::main().isMainThread());
     evaluatedScripts_.push_back(script);
     auto self = sharedAs<WebView>();  // a task run meanwhile may let go of us

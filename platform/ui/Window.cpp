@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/Device.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -58,6 +59,7 @@ std::shared_ptr<Window> Window::create(const Rect& frame) {
 std::shared_ptr<Window> Window::create() { return create(Screen::mainScreen().bounds()); }
 
 void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+    RL_ASSERT_MAIN_THREAD();
     if (controller == root_) return;
     auto old = root_;
     if (old) {
@@ -81,11 +83,13 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
 }
 
 void Window::makeKeyAndVisible() {
+    RL_ASSERT_MAIN_THREAD();
     show();
     makeKeyWindow();
 }
 
 void Window::makeKeyWindow() {
+    RL_ASSERT_MAIN_THREAD();
     Application::sharedApplication()->makeKey(std::static_pointer_cast<Window>(shared_from_this()));
 }
 

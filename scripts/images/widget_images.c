@@ -292,6 +292,57 @@ struct BarGlyph {
     double w, h;
 };
 
+/* The yellow loading indicator: two swinging pieces, a round and a square one. */
+static void yellowPiece(cairo_t* cr, double w, double h, int square) {
+    cairo_set_source_rgb(cr, 0.98, 0.78, 0.16);
+    if (square) roundRect(cr, 1, 1, w - 2, h - 2, 3);
+    else cairo_arc(cr, w / 2, h / 2, w / 2 - 1, 0, 2 * M_PI);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.80, 0.58, 0.05);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+/* The black loading indicator: eight dots in a ring, the bright one at `frame`. */
+static void blackIndicatorFrame(cairo_t* cr, double w, double h, int frame) {
+    for (int i = 0; i < 8; i++) {
+        double a = i * M_PI / 4 - M_PI / 2;
+        int age = (frame - i + 8) % 8;
+        cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1.0 - age * 0.11);
+        cairo_arc(cr, w / 2 + cos(a) * (w / 2 - 4), h / 2 + sin(a) * (h / 2 - 4), 2.6, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+/* Under the top edge of a scrolled list: black fading out downwards. */
+static void topShadow(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0.35);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
+    cairo_set_source(cr, p);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+/* A check box, empty or ticked in the accent colour. */
+static void checkbox(cairo_t* cr, double w, double h, int ticked) {
+    roundRect(cr, 1.5, 1.5, w - 3, h - 3, 3);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    if (!ticked) return;
+    cairo_set_source_rgb(cr, 74 / 255.0, 189 / 255.0, 204 / 255.0);
+    cairo_set_line_width(cr, 2.4);
+    cairo_move_to(cr, w * 0.25, h * 0.52);
+    cairo_line_to(cr, w * 0.43, h * 0.72);
+    cairo_line_to(cr, w * 0.77, h * 0.3);
+    cairo_stroke(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("grayArrow", 14, 20, grayArrow, 0);
@@ -318,5 +369,15 @@ int main(int argc, char** argv) {
     save("remove_button", 140, 36, removeButton, 0);
     save("remove_button_hl", 140, 36, removeButton, 1);
     save("tripview_locationlabel_background", 3, 18, locationLabelBackground, 0);
+    save("yellow_activity_indicator_left", 14, 14, yellowPiece, 0);
+    save("yellow_activity_indicator_right", 14, 14, yellowPiece, 1);
+    for (int i = 0; i < 8; i++) {
+        char name[64];
+        snprintf(name, sizeof name, "black_activity_indicator_%d", i);
+        save(name, 30, 30, blackIndicatorFrame, i);
+    }
+    save("scrollview_top_shadow", 320, 6, topShadow, 0);
+    save("checkbox_not_ticked", 22, 22, checkbox, 0);
+    save("checkbox_ticked", 22, 22, checkbox, 1);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/TimeZone.h"
 #include "platform/graphics/Exif.h"
+#include "platform/graphics/Image.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Service.h"
@@ -91,10 +92,15 @@ private:
         if (!store_.upload(name)) {
             auto bytes = core::readData(photoDir_ / name);
             if (!bytes) throw SeedError("missing " + (photoDir_ / name).string());
-            if (!s_.storeUpload(name, std::string(bytes->begin(), bytes->end()), "image/jpeg", 0))
+            if (!s_.storeUpload(name, std::string(bytes->begin(), bytes->end()), contentTypeOf(name), 0))
                 throw SeedError("cannot write " + name);
         }
         return name;
+    }
+    static std::string contentTypeOf(const std::string& name) {
+        if (name.ends_with(".png")) return "image/png";
+        if (name.ends_with(".gif")) return "image/gif";
+        return "image/jpeg";
     }
     std::string photoKey(int64_t index) { return shared(core::format("photo-%02d.jpg", static_cast<int>(index % photoCount_))); }
 
@@ -111,7 +117,8 @@ private:
                      {"level", core::intValue(u, "level", 1)},
                      {"points", core::intValue(u, "points")},
                      {"sns_sync", core::objectValue(u, "sns_sync")},
-                     {"avatar_key", shared(core::format("avatar-%02d.jpg", static_cast<int>(core::intValue(u, "avatar") % photoCount_)))},
+                     {"avatar_key", shared(core::format("avatar-%02d.png",
+                                                        static_cast<int>(core::intValue(u, "avatar") % photoCount_)))},
                      {"cover_key", photoKey(core::intValue(u, "cover"))}};
             if (auto title = core::optionalString(u, "verified_title")) r.doc["verified_title"] = *title;
             store_.putUser(r);
@@ -201,6 +208,17 @@ private:
         doc["model"] = camera[1];
     }
 
+    // The looping slideshow GIF, shared by the waypoints that show it.
+    void attachAnimation(Json& doc) {
+        const std::string key = shared("animated-00.gif");
+        auto bytes = core::readData(photoDir_ / key);
+        auto image = bytes ? gfx::Image::decode(*bytes) : core::Result<gfx::Image>(core::Error("Seed", 1, "missing"));
+        if (!image.ok() || !image->isAnimated()) throw SeedError(key + " is not an animated GIF");
+        doc["photo_key"] = key;
+        doc["photo_w"] = image->pixelWidth();
+        doc["photo_h"] = image->pixelHeight();
+    }
+
     void trip(const Json& t) {
         uint64_t owner = core::idValue(t, "owner");
         const Json& stops = core::arrayValue(t, "stops");
@@ -248,7 +266,10 @@ private:
                 double plat = lat + (k % 3) * 0.00035, plng = lng + (k / 3) * 0.00045;
                 Json wp = waypointDoc(time, zone, plat, plng, city, cityId, poi);
                 uint64_t id = store_.nextId();
-                attachPhoto(wp, id, time, zone, plat, plng);
+                if (k == 0 && core::boolValue(stop, "animated"))
+                    attachAnimation(wp);
+                else
+                    attachPhoto(wp, id, time, zone, plat, plng);
                 if (!coverSet && k == 1) {
                     wp["cover"] = true;
                     coverSet = true;

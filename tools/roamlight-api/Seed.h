@@ -7,9 +7,10 @@
 // track between stops follows the listed road points), social.json
 // (follows, friends, comments, likes, messages, tips; notifications follow
 // from them) and misc.json (version check, splash picture, update marks).
-// Photos come from the prepared folder (photo-NN.jpg, avatar-NN.jpg); each
-// photo waypoint gets its own copy with its date, place and camera written
-// into its EXIF. The database part runs in one transaction: a failed seed
+// Photos come from the prepared folder (photo-NN.jpg, avatar-NN.png and
+// animated-00.gif); each photo waypoint gets its own copy with its date,
+// place and camera written into its EXIF, except the first photo of a stop
+// marked "animated", which shows the shared animated GIF. The database part runs in one transaction: a failed seed
 // leaves no half-seeded database (the next start seeds again).
 #include <filesystem>
 

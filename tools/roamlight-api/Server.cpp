@@ -5,13 +5,13 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
-#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/http/UrlParts.h"
 #include "tools/roamlight-api/Http.h"
@@ -113,7 +113,7 @@ struct Server::Impl {
         try {
             return route->handler(r);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "roamlight-api: %s /%s failed: %s\n", r.method.c_str(), r.path.c_str(), e.what());
+            core::logError("roamlight-api", r.method + " /" + r.path + " failed: " + e.what());
             return Answer::error(500, 50000, "The stand-in failed on this request");
         }
     }
@@ -125,7 +125,8 @@ struct Server::Impl {
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k, v);
         res.set_content(a.body, a.contentType);
-        if (options.logRequests) std::fprintf(stderr, "%s /%s -> %d\n", r.method.c_str(), r.path.c_str(), a.status);
+        if (options.logRequests)
+            core::logInfo("roamlight-api", r.method + " /" + r.path + " -> " + std::to_string(a.status));
     }
 };
 
@@ -140,8 +141,9 @@ core::Status Server::start() {
     auto db = o.dataDir / "standin.sqlite";
     auto media = o.dataDir / "media";
     if (o.reset) {
-        for (const char* suffix : {"", "-wal", "-shm"}) (void)core::removeItem(db.string() + suffix);
-        (void)core::removeItem(media);
+        // A file that will not go shows up as a failure to open or seed below.
+        for (const char* suffix : {"", "-wal", "-shm"}) core::removeItem(db.string() + suffix).ignore();
+        core::removeItem(media).ignore();
     }
     if (auto made = core::createDirectories(media); !made.ok()) return made;
     try {

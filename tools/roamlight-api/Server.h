@@ -37,7 +37,7 @@ struct ServerOptions {
     // status and a JSON error instead.
     std::vector<std::pair<std::string, int>> failures;
     size_t maxBodyBytes = 24 * 1024 * 1024;
-    bool logRequests = false;        // one line per request on stderr
+    bool logRequests = false;  // one line per request in the log (core::log)
 };
 
 class Server {

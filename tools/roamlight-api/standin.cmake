@@ -10,9 +10,9 @@ set(RL_STANDIN_PHOTOS ${PROJECT_BINARY_DIR}/resources/standin-photos)
 
 # Seed photos from the wallpaper package, prepared once per build tree.
 add_executable(gen_standin_photos ${RL_STANDIN_DIR}/gen_standin_photos.cpp)
-target_link_libraries(gen_standin_photos PRIVATE rl_graphics)
+target_link_libraries(gen_standin_photos PRIVATE rl_graphics gif)
 add_custom_command(
-  OUTPUT ${RL_STANDIN_PHOTOS}/photo-00.jpg
+  OUTPUT ${RL_STANDIN_PHOTOS}/photo-00.jpg ${RL_STANDIN_PHOTOS}/avatar-00.png ${RL_STANDIN_PHOTOS}/animated-00.gif
   COMMAND gen_standin_photos ${PROJECT_SOURCE_DIR}/resources/standin/photos.json ${RL_STANDIN_PHOTOS}
   DEPENDS gen_standin_photos ${PROJECT_SOURCE_DIR}/resources/standin/photos.json
   COMMENT "Preparing the stand-in's seed photos"

@@ -1,21 +1,16 @@
-// The UIKit-side extensions: block actions, the check box, the edit-menu
-// refusing field, drags on buttons, one-colour images, alignment insets,
-// content insets, URL validity and the edited picture of a library photo.
+// The UIKit-side extensions: block actions, one-colour images, alignment
+// insets, content insets, URL validity and the edited picture of a library photo.
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/category/NSURL+Validate.h"
-#include "app/category/OstraCheckbox.h"
-#include "app/category/OstraScrollView.h"
-#include "app/category/RLTextField.h"
 #include "app/category/UIButton+Block.h"
 #include "app/category/UIImage+Color.h"
 #include "app/category/UIImage+EditedImage.h"
 #include "app/category/UILabel+AlignmentRect.h"
 #include "app/category/UIScrollView+RLPosition.h"
-#include "app/category/contractibleImageView.h"
 #include "platform/core/Device.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
@@ -47,43 +42,6 @@ TEST(ButtonBlock, OneBlockPerButtonRunsOncePerEvent) {
     std::weak_ptr<ui::Button> weak = button;
     button.reset();
     EXPECT_TRUE(weak.expired());
-}
-
-TEST(OstraCheckbox, EachTapFlipsTheTickAndItsImage) {
-    rltest::TempHome home;
-    auto box = OstraCheckbox::create({0, 0, 120, 30});
-    auto imageName = [&] { return gfx::placeholderName(*box->imageForState(ui::ControlStateNormal)); };
-    EXPECT_FALSE(box->isChecked);
-    EXPECT_EQ(imageName(), "checkbox_not_ticked.png");
-    EXPECT_EQ(box->contentHorizontalAlignment, ui::ContentHorizontalAlignment::Left);
-    EXPECT_EQ(box->titleEdgeInsets.left, 5);
-    box->simulateTap();
-    EXPECT_TRUE(box->isChecked);
-    EXPECT_EQ(imageName(), "checkbox_ticked.png");
-    box->simulateTap();
-    EXPECT_FALSE(box->isChecked);
-    EXPECT_EQ(imageName(), "checkbox_not_ticked.png");
-}
-
-TEST(SmallViews, EditMenuDragsAndTheRemoveButton) {
-    rltest::TempHome home;
-    auto field = RLTextField::create();
-    for (const char* refused : {"paste:", "select:", "selectAll:", "cut:"}) EXPECT_FALSE(field->canPerformAction(refused)) << refused;
-    for (const char* allowed : {"copy:", "delete:"}) EXPECT_TRUE(field->canPerformAction(allowed)) << allowed;
-
-    auto scroll = OstraScrollView::create({0, 0, 320, 480});
-    EXPECT_TRUE(scroll->touchesShouldCancelInContentView(ui::Button::create()));
-    EXPECT_TRUE(scroll->touchesShouldCancelInContentView(OstraCheckbox::create()));
-    EXPECT_FALSE(scroll->touchesShouldCancelInContentView(std::make_shared<ui::Label>()));
-    EXPECT_FALSE(scroll->touchesShouldCancelInContentView(nullptr));
-
-    auto thumb = contractibleImageView::create({0, 0, 60, 60});
-    ASSERT_NE(thumb->deledateBtn, nullptr);
-    EXPECT_EQ(thumb->deledateBtn->frame(), (ui::Rect{0, 0, 10, 10}));
-    EXPECT_EQ(thumb->deledateBtn->titleForState(ui::ControlStateNormal), "x");
-    EXPECT_EQ(thumb->deledateBtn->buttonType(), ui::ButtonType::RoundedRect);
-    EXPECT_EQ(thumb->deledateBtn->superview(), thumb);
-    EXPECT_TRUE(thumb->userInteractionEnabled);
 }
 
 TEST(ImageWithColor, OnePointPerPixelOfTheScreenScale) {

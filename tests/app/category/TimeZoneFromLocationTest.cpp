@@ -38,13 +38,13 @@ protected:
     void SetUp() override {
         TimeZoneLookup::SetUp();
         bundle_ = home_.root() / "Bundle";
-        core::createDirectories(bundle_ / "data");
+        EXPECT_TRUE(core::createDirectories(bundle_ / "data").ok());
         core::Bundle::setRoot(bundle_);
     }
     // With `tree`, the rows' points also go into an R*Tree `timezone_box`,
     // as the generated database has them.
     void writeDatabase(const std::vector<Row>& rows, bool tree = false) {
-        core::removeItem(bundle_ / "data" / "timezone");
+        EXPECT_TRUE(core::removeItem(bundle_ / "data" / "timezone").ok());
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((bundle_ / "data" / "timezone").c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE timezone (name TEXT, lat REAL, lng REAL, tz_name TEXT)", nullptr,

@@ -32,7 +32,7 @@ class FixtureGrid : public ::testing::Test {
 protected:
     void SetUp() override {
         bundle_ = home_.root() / "Bundle";
-        core::createDirectories(bundle_);
+        EXPECT_TRUE(core::createDirectories(bundle_).ok());
         core::Bundle::setRoot(bundle_);
     }
 

@@ -272,7 +272,9 @@ TEST_F(AppStateTest, ANumberBeyondADoubleInAStoredFileIsAReadFailureNotAnAborted
         for (const auto& folder : {core::AppHome::documents(), core::AppHome::documents() / "data",
                                    core::AppHome::preferences(), core::AppHome::library()})
             for (const auto& name : core::listDirectory(folder))
-                if (!core::isDirectory(folder / name)) (void)core::removeItem(folder / name);
+                if (!core::isDirectory(folder / name)) {
+                    EXPECT_TRUE(core::removeItem(folder / name).ok());
+                }
         rememberSignIn(makeUser(7), 30);
         relaunch();
         ASSERT_TRUE(core::writeAtomically(OstraModel::tripsArchivePath(), trips).ok());

@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(data.ok());
         auto defaults = core::UserDefaults::standardUserDefaults();
         defaults->setData(*data, kOstraCurrentUserKey);
-        defaults->synchronize();
+        EXPECT_TRUE(defaults->synchronize().ok());
         setSessionCookie(daysLeft);
     }
     void setSessionCookie(double daysLeft) {

@@ -632,7 +632,7 @@ TEST_F(Waypoint, PhotoFilesLifeCycle) {
     EXPECT_EQ(w->image()->pixelWidth(), 1000);
     EXPECT_EQ(w->bigImage()->pixelWidth(), 580);
     EXPECT_EQ(w->smallImage()->pixelWidth(), 250);
-    core::removeItem(w->smallImagePath());
+    EXPECT_TRUE(core::removeItem(w->smallImagePath()).ok());
     EXPECT_EQ(w->smallImage()->pixelWidth(), 250);  // kept in memory once read
 
     // A new photo replaces the files.

@@ -15,6 +15,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/http/Reachability.h"
 #include "platform/http/Transport.h"
+#include "platform/ui/Window.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/ImageSamples.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -60,6 +61,14 @@ protected:
         return img;
     }
     static core::Data bytes(const std::string& s) { return core::Data(s.begin(), s.end()); }
+    // A white phone window (320 x 568), shown: the application's first window.
+    static std::shared_ptr<ui::Window> phoneWindow() {
+        ui::Screen::mainScreen().usePhone(true);
+        auto window = ui::Window::create();
+        window->setBackgroundColor(ui::Color::white());
+        window->makeKeyAndVisible();
+        return window;
+    }
 };
 
 }  // namespace phototest

@@ -2,6 +2,8 @@
 // lookups, the age and size passes, clears, sizes and system notifications.
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "app/photo/XJImageCache.h"
 #include "platform/core/Date.h"
@@ -317,6 +319,33 @@ TEST_F(XJImageCacheTest, SystemNotificationsEmptyMemoryAndCleanUp) {
     setModified(old, 1690000000);
     core::NotificationCenter::defaultCenter()->post(core::UIApplicationWillTerminateNotification);
     EXPECT_FALSE(core::fileExists(old)) << "termination cleans up before the post returns";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XJImageCacheTest, ACacheEndingOnItsOwnQueueLeavesTheQueueToTheMainLoop) {
+    auto other = XJImageCache::create("other");
+    std::weak_ptr<XJImageCache> weakCache = other;
+    std::weak_ptr<core::SerialQueue> weakQueue = other->ioQueue;
+    std::mutex gate;
+    gate.lock();
+    other->ioQueue->async([&gate] { std::lock_guard wait(gate); });
+    other->asyncCleanDiskWithCompletion(nullptr);  // its task keeps the cache
+    other.reset();
+    EXPECT_FALSE(weakCache.expired());
+    gate.unlock();
+    // Without turning the main loop: the cache ends on its queue's thread.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!weakCache.expired() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    ASSERT_TRUE(weakCache.expired());
+    // Its queue is not ended from its own thread (a thread cannot join
+    // itself); it waits for the main loop, however long that takes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(weakQueue.expired());
+    rltest::drain();
+    EXPECT_TRUE(weakQueue.expired());
 }
 
 }  // namespace

@@ -432,7 +432,7 @@ TEST_F(KeyedArchiverTest, BadFilesGiveErrorsAndAreKeptAside) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& name : core::listDirectory(core::AppHome::documents()))
-            core::removeItem(core::AppHome::documents() / name);
+            EXPECT_TRUE(core::removeItem(core::AppHome::documents() / name).ok());
         ASSERT_TRUE(core::writeAtomically(file(), c.content));
         auto result = KeyedUnarchiver::unarchiveObjectOfClassWithFile<ArchWaypoint>(file());
         ASSERT_FALSE(result);

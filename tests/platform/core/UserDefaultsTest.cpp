@@ -147,7 +147,7 @@ TEST_F(UserDefaultsTest, BrokenFilesReadAsEmptyAndAreKeptAside) {
         SCOPED_TRACE(what);
         relaunch();
         for (const auto& name : core::listDirectory(core::AppHome::preferences()))
-            core::removeItem(core::AppHome::preferences() / name);
+            EXPECT_TRUE(core::removeItem(core::AppHome::preferences() / name).ok());
         ASSERT_TRUE(core::writeAtomically(file(), content));
 
         auto d = defaults();
@@ -177,7 +177,7 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsNeverWrittenOver) {
         SCOPED_TRACE(c.what);
         relaunch();
         for (const auto& name : core::listDirectory(core::AppHome::preferences()))
-            (void)core::removeItem(core::AppHome::preferences() / name);
+            EXPECT_TRUE(core::removeItem(core::AppHome::preferences() / name).ok());
         ASSERT_TRUE(core::writeAtomically(file(), before));
         if (!c.roomToMoveAside)
             for (int n = 1; n < 1000; ++n) std::ofstream(file().string() + ".broken-" + std::to_string(n)) << "x";
@@ -239,7 +239,7 @@ TEST_F(UserDefaultsTest, SavesWhenTheAppGoesToTheBackgroundOrEnds) {
                              core::UIApplicationWillTerminateNotification}) {
         SCOPED_TRACE(name);
         relaunch();
-        core::removeItem(file());
+        EXPECT_TRUE(core::removeItem(file()).ok());
         defaults()->setObject(name, "last");
         core::NotificationCenter::defaultCenter()->post(name);
         auto text = core::readText(file());

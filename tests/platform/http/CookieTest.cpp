@@ -228,7 +228,9 @@ TEST_F(CookieExchange, CorruptCookieFileIsKeptAsideNotFatal) {
         SCOPED_TRACE(broken);
         core::resetProcessState();
         for (const auto& name : core::listDirectory(core::AppHome::library())) {
-            if (name.rfind("Cookies.json", 0) == 0) core::removeItem(core::AppHome::library() / name);
+            if (name.rfind("Cookies.json", 0) == 0) {
+                EXPECT_TRUE(core::removeItem(core::AppHome::library() / name).ok());
+            }
         }
         ASSERT_TRUE(core::writeAtomically(file, std::string(broken)).ok());
         auto store = CookieStorage::shared();

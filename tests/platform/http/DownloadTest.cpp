@@ -85,7 +85,7 @@ TEST_F(Download, StartsOverWhenTheServerCannotContinue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         api.clearRequests();
-        core::removeItem(dest);
+        EXPECT_TRUE(core::removeItem(dest).ok());
         api.on("GET", "/trip.zip", c.reply);
         putPartial(c.onDisk);
         Response answer = fetch(download(std::string(c.what) != "resume not allowed"));
@@ -169,8 +169,8 @@ TEST_F(Download, PastTheBodyLimitCountingThePartOnDiskNoFileIsMade) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        core::removeItem(dest);
-        core::removeItem(partial);
+        EXPECT_TRUE(core::removeItem(dest).ok());
+        EXPECT_TRUE(core::removeItem(partial).ok());
         if (c.onDisk) putPartial(file.substr(0, c.onDisk));
         Request r = download(c.onDisk > 0);
         r.maxBodyBytes = c.limit;

@@ -73,7 +73,7 @@ TEST(Camera, PhotoFromAFileBringsItsMetadata) {
     EXPECT_EQ(photo->metadata["{Exif}"]["DateTimeOriginal"], "2015:06:07 08:09:10");
     EXPECT_EQ(photo->metadata["{GPS}"]["LatitudeRef"], "S");
 
-    core::writeAtomically(home.documents() / "bad.jpg", std::string("not a photo"));
+    EXPECT_TRUE(core::writeAtomically(home.documents() / "bad.jpg", std::string("not a photo")).ok());
     for (auto bad : {home.documents() / "bad.jpg", home.documents() / "missing.jpg"}) {
         auto status = Camera::setNextPhotoFromFile(bad);
         ASSERT_FALSE(status.ok());

@@ -105,10 +105,10 @@ TEST(PhotoLibrary, GroupsAreTheCameraRollAndOneAlbumPerFolder) {
     setFileTime(putPhoto("IMG_0001.JPG"), 300);
     setFileTime(putPhoto("b.jpeg"), 200);
     setFileTime(putPhoto("Trips/x.jpg"), 100);
-    core::createDirectories(PhotoLibrary::folder() / "Empty");
+    EXPECT_TRUE(core::createDirectories(PhotoLibrary::folder() / "Empty").ok());
     putPhoto(".cache/hidden.jpg");
-    core::writeAtomically(PhotoLibrary::folder() / "notes.txt", std::string("not a photo"));
-    core::writeAtomically(PhotoLibrary::folder() / "IMG_0009.JPG.tmp-1-2", std::string("half"));
+    EXPECT_TRUE(core::writeAtomically(PhotoLibrary::folder() / "notes.txt", std::string("not a photo")).ok());
+    EXPECT_TRUE(core::writeAtomically(PhotoLibrary::folder() / "IMG_0009.JPG.tmp-1-2", std::string("half")).ok());
 
     bool called = false;
     PhotoLibrary::create()->enumerateGroups(media::kAssetsGroupAll, [&](auto, bool&) { called = true; }, nullptr);
@@ -160,7 +160,7 @@ TEST(PhotoLibrary, GroupsAreTheCameraRollAndOneAlbumPerFolder) {
 
 TEST(PhotoLibrary, StoppingEndsTheGroupEnumeration) {
     rltest::TempHome home;
-    core::createDirectories(PhotoLibrary::folder() / "A");
+    EXPECT_TRUE(core::createDirectories(PhotoLibrary::folder() / "A").ok());
     int calls = 0;
     PhotoLibrary::create()->enumerateGroups(media::kAssetsGroupAll, [&](auto, bool& stop) {
         ++calls;
@@ -252,7 +252,7 @@ TEST(PhotoLibrary, ReferenceUrlsAreStableAndFindTheirAsset) {
                               "assets-library://asset/asset.JPG", "http://example.com/a.jpg"}) {
         EXPECT_FALSE(lookUp(*core::Url::fromString(other))) << other;
     }
-    core::removeItem(first[1]->path());
+    EXPECT_TRUE(core::removeItem(first[1]->path()).ok());
     EXPECT_FALSE(lookUp(first[1]->url()));
 }
 
@@ -397,8 +397,10 @@ TEST(PhotoLibrary, ACrashDuringASaveLeavesNoPhoto) {
 TEST(PhotoLibrary, BrokenPhotoFilesAreListedButGiveNoImage) {
     rltest::TempHome home;
     core::Data jpeg = *picture(64, 64).jpegData(0.9);
-    core::writeAtomically(PhotoLibrary::folder() / "broken.jpg", core::Data(jpeg.begin(), jpeg.begin() + 100));
-    core::writeAtomically(PhotoLibrary::folder() / "empty.png", core::Data{});
+    EXPECT_TRUE(
+        core::writeAtomically(PhotoLibrary::folder() / "broken.jpg", core::Data(jpeg.begin(), jpeg.begin() + 100))
+            .ok());
+    EXPECT_TRUE(core::writeAtomically(PhotoLibrary::folder() / "empty.png", core::Data{}).ok());
     auto assets = enumerate().groups[0]->assets();
     ASSERT_EQ(assets.size(), 2u);
     for (const auto& a : assets) {

@@ -77,3 +77,19 @@ TEST_F(ActionSheetTest, RefusedOutsideAWindowAndOutOfRangeTapsAreIgnored) {
     EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "didDismiss 0"}));
     EXPECT_EQ(ui::ActionSheet::shownSheets().size(), 1u);
 }
+
+TEST_F(ActionSheetTest, SheetButtonsCanBeRestyledWithAPressedTitleColour) {
+    show(false);
+    auto sheet = ui::ActionSheet::create("T", delegate, "Cancel", std::nullopt, {"A"});
+    ASSERT_TRUE(sheet->showInView(window));
+    auto button = sheet->buttons()[0];
+    button->textColor = gfx::RGB(74, 189, 204);
+    button->highlightedTextColor = gfx::RGB(26, 133, 147);
+    EXPECT_EQ(button->currentTextColor(), gfx::RGB(74, 189, 204));
+    button->touchesBegan({}, nullptr);
+    EXPECT_TRUE(button->highlighted());
+    EXPECT_EQ(button->currentTextColor(), gfx::RGB(26, 133, 147));
+    button->touchesCancelled({}, nullptr);
+    button->enabled = false;
+    EXPECT_EQ(button->currentTextColor(), gfx::RGB(74, 189, 204).withAlpha(0.4));
+}

@@ -107,6 +107,25 @@ TEST_F(AlertViewTest, InitializerHookRewritesTextsAndTheRunnerCanAnswer) {
     EXPECT_FALSE(a->isVisible());
 }
 
+// An alert class of the app: its own delegate, made with the same initializer.
+class SelfAnsweringAlert : public ui::AlertView, public ui::AlertViewDelegate {
+public:
+    std::vector<int> dismissed;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView&, int index) override { dismissed.push_back(index); }
+};
+
+TEST_F(AlertViewTest, SubclassesGoThroughTheSameInitializerAndHook) {
+    ui::AlertView::setInitializerHook([](ui::AlertView::Texts& t) { t.message = "[" + t.message.value_or("") + "]"; });
+    auto alert = std::make_shared<SelfAnsweringAlert>();
+    alert->initWithTitle("T", "M", alert, "Cancel", {"A", "B"});
+    EXPECT_EQ(alert->message, std::optional<std::string>("[M]"));
+    EXPECT_EQ(alert->cancelButtonIndex, 0);
+    EXPECT_EQ(alert->numberOfButtons(), 3);
+    alert->show();
+    alert->tapButtonWithTitle("B");
+    EXPECT_EQ(alert->dismissed, std::vector<int>{2});
+}
+
 TEST_F(AlertViewTest, TheNewestAlertIsInFrontAndAShownAlertKeepsItselfAlive) {
     std::weak_ptr<ui::AlertView> first;
     {

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -156,6 +157,29 @@ TEST_F(FixedSizes, ButtonValuesPerStateFallBackToNormal) {
     EXPECT_EQ(b->currentTitle(), std::optional<std::string>("Go"));
 }
 
+TEST_F(FixedSizes, OneArgumentTitleSetsTheNormalTitleUnlessTheAppReplacesIt) {
+    auto b = Button::create({0, 0, 100, 40});
+    b->setTitle("Pressed", ControlStateHighlighted);
+    b->setTitleAttribute("SAVE");
+    EXPECT_EQ(b->titleForState(ControlStateNormal), std::optional<std::string>("SAVE"));
+    EXPECT_EQ(b->titleForState(ControlStateHighlighted), std::optional<std::string>("Pressed"));
+
+    // Interface files reach it through the "title" key.
+    std::vector<std::string> seen;
+    Button::titleAttributeHook = [&](Button& button, const std::string& title) {
+        seen.push_back(title);
+        button.setTitle("[" + title + "]");
+    };
+    ASSERT_TRUE(setValueForKey(b, "title", Value("DONE")).ok());
+    EXPECT_EQ(seen, std::vector<std::string>{"DONE"});
+    EXPECT_EQ(b->currentTitle(), std::optional<std::string>("[DONE]"));
+    // The two-argument setter is not the one-argument one: the hook stays out.
+    b->setTitle("plain", ControlStateNormal);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(b->currentTitle(), std::optional<std::string>("plain"));
+    Button::titleAttributeHook = nullptr;
+}
+
 TEST_F(FixedSizes, ButtonLaysOutImageAndTitleWithInsets) {
     auto b = Button::create({0, 0, 100, 40});
     b->titleLabel()->setFont(Font::systemFontOfSize(10));
@@ -243,4 +267,11 @@ TEST_F(FixedSizes, ImageViewsTakeTheImageSizeAndAnimateOnTheClock) {
     EXPECT_TRUE(iv->isAnimating());
     iv->stopAnimating();
     EXPECT_EQ(iv->currentFrame(), -1);
+
+    // The app may answer the natural size of every image view itself.
+    ImageView::intrinsicContentSizeHook = [](const ImageView& v) { return v.image() ? Size(7, 7) : Size(0, 0); };
+    EXPECT_EQ(ImageView::create()->intrinsicContentSize(), Size(0, 0));
+    EXPECT_EQ(ImageView::withImage(solidImage(40, 20))->intrinsicContentSize(), Size(7, 7));
+    ImageView::intrinsicContentSizeHook = nullptr;
+    EXPECT_EQ(ImageView::create()->intrinsicContentSize(), Size(-1, -1));
 }

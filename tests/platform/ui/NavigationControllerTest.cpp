@@ -7,6 +7,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/ControllerLog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 
@@ -101,6 +102,20 @@ TEST_F(NavigationControllerTest, BadRequestsAreRefusedWithoutChangingTheStack) {
     EXPECT_EQ(empty->popViewControllerAnimated(false), nullptr);
     EXPECT_TRUE(empty->popToRootViewControllerAnimated(false).empty());
     EXPECT_EQ(empty->topViewController(), nullptr);
+}
+
+TEST_F(NavigationControllerTest, RefusalsAreWarningsInTheLog) {
+    rltest::LogCapture logged;
+    EXPECT_FALSE(nav->pushViewController(nullptr, false));
+    EXPECT_FALSE(nav->pushViewController(a, false));
+    const auto records = logged.records();
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& r : records) {
+        EXPECT_EQ(r.level, core::LogLevel::kWarning);
+        EXPECT_EQ(r.area, "ui");
+    }
+    EXPECT_EQ(records[0].message, "NavigationController: refused to push nothing");
+    EXPECT_NE(records[1].message.find("it is already shown"), std::string::npos) << records[1].message;
 }
 
 TEST_F(NavigationControllerTest, PopToRootSkipsTheMiddleControllersAppearance) {

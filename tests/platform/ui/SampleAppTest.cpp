@@ -71,7 +71,9 @@ public:
             }));
     }
     void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override {
-        if (segue->identifier() == "ShowTrip") ui::setValueForKey(segue->destinationViewController(), "trip", sender);
+        if (segue->identifier() == "ShowTrip") {
+            EXPECT_TRUE(ui::setValueForKey(segue->destinationViewController(), "trip", sender).ok());
+        }
     }
 };
 

@@ -285,3 +285,28 @@ TEST_F(ScrollViewTest, ZoomingScalesTheDelegatesView) {
     EXPECT_EQ(scroll->zoomScale(), 2);
     EXPECT_EQ(scroll->contentOffset(), Point(100, 200));
 }
+
+TEST_F(ScrollViewTest, OffsetObserversHearEachChangeBeforeTheDelegate) {
+    std::vector<std::string> heard;
+    int second = 0;
+    const int first = scroll->addContentOffsetObserver([&](ScrollView& s, Point offset) {
+        EXPECT_EQ(&s, scroll.get());
+        heard.push_back("observer " + std::to_string(int(offset.y)));
+        // Added from inside: heard from the next change on.
+        if (second == 0)
+            second = scroll->addContentOffsetObserver([&](ScrollView&, Point) { heard.push_back("second"); });
+    });
+    scroll->setContentOffset({0, 30});
+    EXPECT_EQ(heard, std::vector<std::string>{"observer 30"});
+    EXPECT_EQ(rec->calls, std::vector<std::string>{"scroll 0,30"});
+    scroll->setContentOffset({0, 30});  // no change, no call
+    scroll->drag({0, -20});
+    EXPECT_EQ(heard, (std::vector<std::string>{"observer 30", "observer 50", "second"}));
+    scroll->removeContentOffsetObserver(first);
+    scroll->removeContentOffsetObserver(first);  // twice: nothing more
+    scroll->removeContentOffsetObserver(12345);
+    EXPECT_EQ(scroll->contentOffsetObserverCount(), 1u);
+    scroll->removeContentOffsetObserver(second);
+    scroll->setContentOffset({0, 0});
+    EXPECT_EQ(heard.size(), 3u);
+}

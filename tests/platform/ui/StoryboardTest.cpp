@@ -28,7 +28,8 @@ public:
         prepared.push_back(segue->identifier());
         auto dest = segue->destinationViewController();
         if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(dest)) dest = nav->topViewController();
-        ui::setValueForKey(dest, "place", sender);
+        // Only the detail scenes have a place; the others refuse the key.
+        ui::setValueForKey(dest, "place", sender).ignore();
     }
     bool canPerformUnwindSegueAction(const std::string& action, const ui::ViewControllerPtr&, const ui::Value&) override {
         return action == "backToList";

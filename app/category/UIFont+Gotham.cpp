@@ -1,0 +1,48 @@
+#include "app/category/UIFont+Gotham.h"
+
+#include "app/category/NSString+Ostra.h"
+#include "app/model/OstraModelHooks.h"
+#include "platform/core/Settings.h"
+
+namespace Gotham {
+
+namespace {
+constexpr const char* kBook = "RLGotham-Book";
+constexpr const char* kBold = "RLGotham-Bold";
+}  // namespace
+
+bool chineseInterface() {
+    const auto& flag = OstraModelHooks::shared().chinese;
+    return flag ? flag() : core::currentLanguage() == "zh-Hans";
+}
+
+gfx::FontPtr defaultWithSize(double size) { return gothamBookWithSize(size, chineseInterface()); }
+
+gfx::FontPtr defaultBoldWithSize(double size) {
+    return chineseInterface() ? gfx::Font::boldSystemFontOfSize(size) : gfx::Font::fontWithName(kBold, size);
+}
+
+gfx::FontPtr gothamBookWithSize(double size, bool forChinese) {
+    return forChinese ? gfx::Font::systemFontOfSize(size) : gfx::Font::fontWithName(kBook, size);
+}
+
+gfx::FontPtr gothamBoldWithSize(double size, bool forChinese) {
+    return forChinese ? gfx::Font::systemFontOfSize(size) : gfx::Font::fontWithName(kBold, size);
+}
+
+gfx::FontPtr gothamBookWithSize(double size, std::string_view forString) {
+    return gothamBookWithSize(size, Ostra::containsChinese(forString));
+}
+
+gfx::FontPtr gothamBoldWithSize(double size, std::string_view forString) {
+    return gothamBoldWithSize(size, Ostra::containsChinese(forString));
+}
+
+gfx::FontPtr gothamBookWithSize(double size) { return gothamBookWithSize(size, false); }
+gfx::FontPtr gothamBoldWithSize(double size) { return gothamBoldWithSize(size, false); }
+
+gfx::FontPtr heitiWithSize(double size) { return gfx::Font::fontWithName("STHeitiSC-Medium", size); }
+gfx::FontPtr gothamFontOfSize(double size) { return gfx::Font::fontWithName("ArialMT", size); }
+gfx::FontPtr gothamBoldFontOfSize(double size) { return gfx::Font::fontWithName("Arial-BoldMT", size); }
+
+}  // namespace Gotham

@@ -1,0 +1,189 @@
+#include "app/map/OstraCustomAnnotationMapWithCallout.h"
+
+#include <algorithm>
+
+#include "app/map/OstraAvatarAnnotation.h"
+#include "app/map/OstraMapAnnotationBase.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "platform/core/Device.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/core/ThreadCheck.h"
+
+namespace {
+
+void logLine(const std::string& text) { core::logWarning("OstraCustomAnnotationMapWithCallout", text); }
+
+bool isPad() { return core::Device::idiom() == core::Idiom::Pad; }
+
+// A screen by class name, handed `keys` in order; nullptr (logged) when the
+// class is not registered or refuses a key.
+std::shared_ptr<ui::ViewController> screenNamed(const std::string& name,
+                                                const std::vector<std::pair<std::string, ui::Value>>& keys) {
+    auto& registry = ui::ClassRegistry::shared();
+    if (!registry.isRegistered(name)) {
+        logLine("no screen " + name + " is registered");
+        return nullptr;
+    }
+    auto screen = registry.make<ui::ViewController>(name);
+    if (!screen) return nullptr;
+    for (const auto& [key, value] : keys) {
+        if (auto status = registry.setValueForKey(screen, key, value); !status) {
+            logLine(status.error().description());
+            return nullptr;
+        }
+    }
+    return screen;
+}
+
+void pushOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen) {
+    auto model = OstraModel::sharedInstance();
+    auto visible = model->visibleViewController();
+    auto nav = visible ? visible->navigationController() : nullptr;
+    if (!nav) nav = model->rootNavigationController;
+    if (nav)
+        nav->pushViewController(screen, true);
+    else
+        logLine("no navigation stack to show " + ui::ClassRegistry::shared().classNameOf(screen));
+}
+
+}  // namespace
+
+void OstraCustomAnnotationMapWithCallout::vload() {
+    OstraCustomAnnotationMap::vload();
+    calloutAnnotation_ = std::make_shared<OstraCalloutAnnotation>();
+    calloutAnnotationView_ = OstraCalloutAnnotationView::initWithAnnotation(calloutAnnotation_, kCalloutIdentifier);
+    calloutAnnotationView_->delegate =
+        std::static_pointer_cast<OstraCalloutAnnotationViewDelegate>(sharedAs<OstraCustomAnnotationMapWithCallout>());
+}
+
+bool OstraCustomAnnotationMapWithCallout::isCalloutShown() const {
+    const auto all = map_->annotations();
+    return std::find(all.begin(), all.end(), calloutAnnotation_) != all.end();
+}
+
+std::shared_ptr<geo::AnnotationView> OstraCustomAnnotationMapWithCallout::mapViewViewForAnnotation(
+    geo::MapView& mapView, const geo::AnnotationPtr& annotation) {
+    if (annotation != calloutAnnotation_)
+        return OstraCustomAnnotationMap::mapViewViewForAnnotation(mapView, annotation);
+    // Lifted above the pin, and higher still when the avatar is on the map.
+    const auto all = map_->annotations();
+    const bool avatarShown = avatarAnnotation_ && std::find(all.begin(), all.end(), avatarAnnotation_) != all.end();
+    if (isPad()) {
+        const double h = calloutAnnotationView_->frame().size.height;
+        calloutAnnotationView_->setCenterOffset({0, -h / 2 - (avatarShown ? 75 : 34)});
+    } else {
+        calloutAnnotationView_->setCenterOffset({2, avatarShown ? -136.0 : -95.0});
+    }
+    return calloutAnnotationView_;
+}
+
+void OstraCustomAnnotationMapWithCallout::mapViewDidAddAnnotationViews(
+    geo::MapView& mapView, const std::vector<std::shared_ptr<geo::AnnotationView>>& views) {
+    OstraCustomAnnotationMap::mapViewDidAddAnnotationViews(mapView, views);
+    if (std::find(views.begin(), views.end(), calloutAnnotationView_) == views.end()) return;
+    popupCalloutAnnotationView();
+    calloutAnnotationView_->setSelected(true, false);
+}
+
+void OstraCustomAnnotationMapWithCallout::mapViewDidSelectAnnotationView(
+    geo::MapView&, const std::shared_ptr<geo::AnnotationView>& view) {
+    const auto annotation = view->annotation();
+    if (std::dynamic_pointer_cast<geo::UserLocation>(annotation)) return;
+    if (avatarAnnotation_ && annotation == avatarAnnotation_) return;
+    if (view == calloutAnnotationView_) {
+        waypointForRecoveringCallout_ = calloutAnnotation_->selectedWaypoint();
+        calloutSelected();
+        return;
+    }
+    if (isCalloutShown() && calloutAnnotation_->selectedAnnotation()) map_->removeAnnotation(calloutAnnotation_);
+    auto pin = std::dynamic_pointer_cast<OstraMapAnnotationBase>(annotation);
+    auto waypoint = pin ? pin->waypoint() : nullptr;
+    if (!waypoint) return;
+    const int type = waypoint->type();
+    if (!waypoint->isTrackpoint() && (type == 1 || type == 2)) {
+        calloutAnnotation_->setCoordinate(waypoint->properCoordinate());
+        calloutAnnotation_->setSelectedAnnotation(annotation);
+        map_->addAnnotation(calloutAnnotation_);
+    }
+    // Selecting a pin moves the avatar there, whatever it shows.
+    showAvatarAtWaypoint(waypoint);
+}
+
+void OstraCustomAnnotationMapWithCallout::mapViewDidDeselectAnnotationView(
+    geo::MapView&, const std::shared_ptr<geo::AnnotationView>& view) {
+    const auto selected = map_->selectedAnnotations();
+    if (std::find(selected.begin(), selected.end(), calloutAnnotation_) != selected.end()) return;
+    if (calloutAnnotation_->selectedAnnotation() != view->annotation()) return;
+    if (isCalloutShown() && view->isSelected()) {
+        calloutAnnotation_->setSelectedAnnotation(nullptr);
+        map_->removeAnnotation(calloutAnnotation_);
+    }
+}
+
+void OstraCustomAnnotationMapWithCallout::mapViewRegionWillChangeAnimated(geo::MapView&, bool) {
+    spanBeforeRegionChanged_ = map_->region().span;
+}
+
+void OstraCustomAnnotationMapWithCallout::mapViewRegionDidChangeAnimated(geo::MapView&, bool) {
+    const auto& overlays = map_->overlays();
+    if (overlays.size() != 1 || map_->region().span.longitudeDelta == spanBeforeRegionChanged_.longitudeDelta) return;
+    // Drawn afresh at the new zoom.
+    const geo::OverlayPtr line = overlays.front();
+    map_->removeOverlay(line);
+    map_->addOverlay(line);
+}
+
+void OstraCustomAnnotationMapWithCallout::calloutSelected() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!isCalloutShown()) return;
+    auto waypoint = calloutAnnotation_->selectedWaypoint();
+    if (!waypoint) return;
+    if (isPad()) {
+        core::UserInfo info;
+        info.setObject("waypoint", core::AnyObject(waypoint));
+        core::NotificationCenter::defaultCenter()->post(
+            VNOTIFICATION_TRIP_MAP_ANNOTATION_SELECTED,
+            core::AnyObject(sharedAs<OstraCustomAnnotationMapWithCallout>()), info);
+        return;
+    }
+    auto trip = OstraModel::sharedInstance()->currentTripInfo();
+    const bool ofCurrentTrip = trip && std::any_of(trip->points.begin(), trip->points.end(), [&](const auto& point) {
+                                   return point && point->isEqual(waypoint.get());
+                               });
+    std::shared_ptr<ui::ViewController> screen;
+    if (ofCurrentTrip) {
+        screen = screenNamed("OstraWaypointEditingViewController",
+                             {{"editWaypointWithTrip", ui::Value(OstraWaypointEditing{waypoint, trip})}});
+    } else {
+        screen = screenNamed("OstraTripViewController",
+                             {{"waypointScrollTo", ui::Value(waypoint)}, {"tripId", ui::Value(waypoint->travelId)}});
+    }
+    if (screen) pushOnVisibleStack(screen);
+}
+
+void OstraCustomAnnotationMapWithCallout::popupCalloutAnnotationView() { calloutAnnotationView_->popupCallout(); }
+
+void OstraCustomAnnotationMapWithCallout::recoverCallout() {
+    RL_ASSERT_MAIN_THREAD();
+    auto waypoint = waypointForRecoveringCallout_.lock();
+    if (!waypoint) return;
+    calloutAnnotation_->setCoordinate(waypoint->properCoordinate());
+    calloutAnnotation_->setSelectedAnnotation(waypoint->annotation());
+    map_->addAnnotation(calloutAnnotation_);
+    waypointForRecoveringCallout_.reset();
+}
+
+void OstraCustomAnnotationMapWithCallout::hideCallout() {
+    RL_ASSERT_MAIN_THREAD(); map_->removeAnnotation(calloutAnnotation_); }
+
+void OstraCustomAnnotationMapWithCallout::calloutFilled() {
+    if (!playing) return;
+    if (!hasNextPoint()) return stop();
+    auto next = pointAfterStop();
+    performAfterDelay(kPhotoPause, [next](OstraCustomAnnotationMap& view) { view.moveAvatarTo(next); });
+}

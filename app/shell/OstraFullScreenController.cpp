@@ -1,0 +1,76 @@
+#include "app/shell/OstraFullScreenController.h"
+
+#include "app/widgets/OstraViewFactory.h"
+#include "platform/core/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+
+std::shared_ptr<OstraFullScreenController> OstraFullScreenController::initWithDefaultView() {
+    return initWithNibName<OstraFullScreenController>(kNibName);
+}
+
+void OstraFullScreenController::registerNib() {
+    ui::Nib::registerNib(kNibName, [](const ui::Value& owner) -> std::vector<ui::Value> {
+        auto view = ui::View::create(ui::Screen::mainScreen().bounds());
+        view->setBackgroundColor(gfx::Color::black());
+        auto back = OstraViewFactory::backButton();
+        auto frame = back->frame();
+        back->setFrame(ui::Rect(10, 26, frame.width(), frame.height()));
+        view->addSubview(back);
+        if (auto screen = nibOwner<OstraFullScreenController>(owner)) {
+            screen->backButton = back;
+            back->addTarget(screen, &OstraFullScreenController::vBack, ui::ControlEventTouchUpInside);
+        }
+        return {ui::Value(view)};
+    });
+}
+
+void OstraFullScreenController::setController(const std::shared_ptr<ui::ViewController>& controller) {
+    if (controller == controller_) return;
+    if (controller_ && controller_->isViewLoaded()) controller_->view()->removeFromSuperview();
+    controller_ = controller;
+}
+
+void OstraFullScreenController::viewDidLoad() {
+    OstraViewControllerBase::viewDidLoad();
+    showNavigationBar = false;
+    auto hosted = controller_ ? controller_->view() : fullsizeView;
+    if (!hosted) return;
+    auto container = view();
+    if (backButton && backButton->superview() == container)
+        container->insertSubviewBelow(hosted, backButton);
+    else
+        container->addSubview(hosted);
+    hosted->setFrame(ui::Rect(0, 0, container->frame().width(), container->frame().height()));
+}
+
+void OstraFullScreenController::viewWillAppear(bool animated) {
+    OstraViewControllerBase::viewWillAppear(animated);
+    ui::Application::sharedApplication()->setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
+    if (controller_) controller_->viewWillAppear(animated);
+}
+
+void OstraFullScreenController::viewDidAppear(bool animated) {
+    OstraViewControllerBase::viewDidAppear(animated);
+    if (controller_) controller_->viewDidAppear(animated);
+}
+
+void OstraFullScreenController::viewWillDisappear(bool animated) {
+    OstraViewControllerBase::viewWillDisappear(animated);
+    if (core::Device::compareSystemVersion("7.0") < 0)
+        ui::Application::sharedApplication()->setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
+    if (controller_) controller_->viewWillDisappear(animated);
+}
+
+void OstraFullScreenController::viewDidDisappear(bool animated) {
+    OstraViewControllerBase::viewDidDisappear(animated);
+    if (controller_) controller_->viewDidDisappear(animated);
+}
+
+void OstraFullScreenController::unload_and_dealoc() {
+    OstraViewControllerBase::unload_and_dealoc();
+    if (backButton) backButton->removeFromSuperview();
+    backButton.reset();
+}
