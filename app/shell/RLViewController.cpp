@@ -111,8 +111,13 @@ std::shared_ptr<ui::AlertView> RLViewController::showAlertTitle(const std::strin
 }
 
 int RLViewController::coverViewTag() const {
-    // Every screen its own tag in 13000...25999 (the address stands for the hash).
-    auto hash = reinterpret_cast<std::uintptr_t>(this);
+    // Every screen its own tag in 13000...25999 (the address stands for the
+    // hash). Screens made one after another lie a fixed distance apart in
+    // memory, which can be a multiple of 13000: the address is mixed first.
+    auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this));
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
     return kCoverTagBase + static_cast<int>(hash % kCoverTagBase);
 }
 
