@@ -140,7 +140,7 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
         const double cpuStart = threadCpuSeconds();
         service->timeToCheck();
         finished = core::RunLoop::main().runUntil(
-            [&] { return service->status() == 0 && home.trip->pendingPoints().empty(); }, 3600);
+            [&] { return service->status() == OstraSyncStatus::Idle && home.trip->pendingPoints().empty(); }, 3600);
         const double cpuEnd = threadCpuSeconds();
         const auto end = Clock::now();
 

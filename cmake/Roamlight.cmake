@@ -27,10 +27,21 @@ function(rl_library target folder)
 endfunction()
 
 # rl_test(<target> <folder> [DEPS ...]): one GoogleTest program per folder.
+# A listed folder that does not exist stops the configure (a typo, or tests
+# moved away), unless it is in RL_TESTS_TO_COME; one without test files yet
+# is reported and skipped.
 function(rl_test target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    if(folder IN_LIST RL_TESTS_TO_COME)
+      message(STATUS "${target}: tests/${folder} comes with its first code")
+      return()
+    endif()
+    message(FATAL_ERROR "${target}: tests/${folder} is listed but does not exist")
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
+    message(STATUS "${target}: tests/${folder} has no test files yet")
     return()
   endif()
   add_executable(${target} ${srcs})

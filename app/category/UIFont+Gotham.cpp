@@ -1,7 +1,6 @@
 #include "app/category/UIFont+Gotham.h"
 
 #include "app/category/NSString+Ostra.h"
-#include "app/model/OstraModelHooks.h"
 #include "platform/core/Settings.h"
 
 namespace Gotham {
@@ -9,12 +8,19 @@ namespace Gotham {
 namespace {
 constexpr const char* kBook = "RLGotham-Book";
 constexpr const char* kBold = "RLGotham-Bold";
+
+std::function<bool()>& chineseInterfaceSource() {
+    static std::function<bool()> source;
+    return source;
+}
 }  // namespace
 
 bool chineseInterface() {
-    const auto& flag = OstraModelHooks::shared().chinese;
-    return flag ? flag() : core::currentLanguage() == "zh-Hans";
+    const auto& source = chineseInterfaceSource();
+    return source ? source() : core::currentLanguage() == "zh-Hans";
 }
+
+void setChineseInterfaceSource(std::function<bool()> source) { chineseInterfaceSource() = std::move(source); }
 
 gfx::FontPtr defaultWithSize(double size) { return gothamBookWithSize(size, chineseInterface()); }
 

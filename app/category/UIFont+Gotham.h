@@ -7,8 +7,11 @@
 //
 // "The Chinese interface" is the app state's `chinese` flag, read at each
 // call: true exactly when the first preferred language is "zh-Hans".
+// Category code cannot see the app state: the model gives the flag through
+// setChineseInterfaceSource.
 //
 // Main thread only (the flag is the app state's).
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,12 @@ namespace Gotham {
 
 // The app state's Chinese-interface flag, read now.
 bool chineseInterface();
+// Where chineseInterface() reads the flag. The app state's hooks set it
+// when they are first used; without a source (or with an empty one) the
+// first preferred language being "zh-Hans" decides, as the app state's own
+// rule does. Kept across process resets: the source reads state that is
+// reset itself.
+void setChineseInterfaceSource(std::function<bool()> source);
 
 // The interface language decides: the system font (Chinese) or "RLGotham-Book".
 gfx::FontPtr defaultWithSize(double size);

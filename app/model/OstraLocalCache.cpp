@@ -17,7 +17,6 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraRequest.h"
-#include "app/notification/OstraMessage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
@@ -29,8 +28,6 @@
 #include "platform/ui/Application.h"
 
 namespace {
-
-constexpr size_t kMessageHistoryShown = 25;
 
 std::string idText(uint64_t id) { return std::to_string(id); }
 
@@ -713,7 +710,7 @@ std::string OstraLocalCache::ownUserIdText() const {
 
 namespace {
 
-using Conversations = std::map<std::string, std::vector<std::shared_ptr<OstraMessage>>>;
+using Conversations = std::map<std::string, std::vector<std::shared_ptr<core::Archivable>>>;
 
 // The history is kept as {"users": [other user ids], "<id>": [messages]}.
 // nullopt when a stored history cannot be read.
@@ -731,25 +728,23 @@ std::optional<Conversations> readConversations(const std::string& key) {
     if (!users.is_array()) return std::nullopt;
     for (const auto& user : users) {
         if (!user.is_string()) continue;
-        conversations[user.get<std::string>()] = (*coder)->decodeArrayOfClass<OstraMessage>(user.get<std::string>());
+        conversations[user.get<std::string>()] = (*coder)->decodeArrayForKey(user.get<std::string>());
     }
     return conversations;
 }
 
 }  // namespace
 
-std::optional<std::vector<std::shared_ptr<OstraMessage>>> OstraLocalCache::messageHistoryWithUserId(uint64_t userId) {
+std::optional<std::vector<std::shared_ptr<core::Archivable>>> OstraLocalCache::archivedMessageHistory(uint64_t userId) {
     auto conversations = readConversations(ownUserIdText() + "-MH");
     if (!conversations) return std::nullopt;
     auto it = conversations->find(idText(userId));
     if (it == conversations->end() || it->second.empty()) return std::nullopt;
-    auto& messages = it->second;
-    if (messages.size() > kMessageHistoryShown)
-        messages.erase(messages.begin(), messages.end() - static_cast<std::ptrdiff_t>(kMessageHistoryShown));
-    return std::move(messages);
+    return std::move(it->second);
 }
 
-void OstraLocalCache::setMessages(const std::vector<std::shared_ptr<OstraMessage>>& messages, uint64_t receiverId) {
+void OstraLocalCache::setArchivedMessages(const std::vector<std::shared_ptr<core::Archivable>>& messages,
+                                          uint64_t receiverId) {
     if (messages.empty()) return;
     const std::string key = ownUserIdText() + "-MH";
     auto defaults = core::UserDefaults::standardUserDefaults();

@@ -54,10 +54,11 @@
 #include "platform/core/Error.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
+#include "platform/core/KeyedArchiver.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 
-class OstraMessage;
+class OstraMessage;  // app/notification: the default message class of the typed history calls
 class OstraTrip;
 class OstraWaypoint;
 
@@ -139,13 +140,39 @@ public:
     core::Status clearUsersNonCurrentTrips();
 
     // --- Message history (user defaults) -------------------------------------
-    // The last 25 stored messages with that user, in stored order (all when
-    // fewer); nullopt when nothing is stored.
-    std::optional<std::vector<std::shared_ptr<OstraMessage>>> messageHistoryWithUserId(uint64_t userId);
+    // The store keeps messages as archived objects and knows them only as
+    // core::Archivable: the message class (OstraMessage) belongs to the
+    // message pages above the model. The typed calls are templates that the
+    // callers, who know the class, instantiate.
+    //
+    // The last 25 stored messages of class Message with that user, in stored
+    // order (all when fewer); nullopt when none is stored.
+    template <class Message = OstraMessage>
+    std::optional<std::vector<std::shared_ptr<Message>>> messageHistoryWithUserId(uint64_t userId) {
+        auto stored = archivedMessageHistory(userId);
+        if (!stored) return std::nullopt;
+        std::vector<std::shared_ptr<Message>> messages;
+        for (auto& object : *stored)
+            if (auto message = std::dynamic_pointer_cast<Message>(std::move(object)))
+                messages.push_back(std::move(message));
+        if (messages.empty()) return std::nullopt;
+        if (messages.size() > kMessageHistoryShown)
+            messages.erase(messages.begin(), messages.end() - static_cast<std::ptrdiff_t>(kMessageHistoryShown));
+        return messages;
+    }
     // Stores the whole array for that user under "<own id>-MH" (nothing for an
     // empty array) and synchronizes. A stored value that cannot be read is
     // kept under "<own id>-MH.broken-<n>" first, never replaced.
-    void setMessages(const std::vector<std::shared_ptr<OstraMessage>>& messages, uint64_t receiverId);
+    template <class Message = OstraMessage>
+    void setMessages(const std::vector<std::shared_ptr<Message>>& messages, uint64_t receiverId) {
+        setArchivedMessages(std::vector<std::shared_ptr<core::Archivable>>(messages.begin(), messages.end()),
+                            receiverId);
+    }
+    static constexpr size_t kMessageHistoryShown = 25;
+    // Every stored message with that user, of whatever archived class;
+    // nullopt when nothing is stored or the history cannot be read.
+    std::optional<std::vector<std::shared_ptr<core::Archivable>>> archivedMessageHistory(uint64_t userId);
+    void setArchivedMessages(const std::vector<std::shared_ptr<core::Archivable>>& messages, uint64_t receiverId);
     // The value under "<own id>-<other id>-FIRST_MID" (null when none).
     Json oldestMessageIdWithUserId(uint64_t userId);
     void setOldestMessageId(const Json& messageId, uint64_t WithUserId);

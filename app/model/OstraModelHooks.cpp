@@ -1,6 +1,6 @@
 #include "app/model/OstraModelHooks.h"
 
-
+#include "app/category/UIFont+Gotham.h"
 #include "platform/core/Reset.h"
 #include "platform/core/Settings.h"
 
@@ -28,6 +28,11 @@ OstraModelHooks& OstraModelHooks::shared() {
         core::registerResetHook([] {
             defaultCurrentUser().reset();
             OstraModelHooks::shared() = OstraModelHooks::defaults();
+        });
+        // Fonts and date texts of the category folder follow the app state's flag.
+        Gotham::setChineseInterfaceSource([] {
+            const auto& flag = OstraModelHooks::shared().chinese;
+            return flag ? flag() : core::currentLanguage() == "zh-Hans";
         });
         return OstraModelHooks::defaults();
     }();

@@ -6,16 +6,16 @@
 #include <utility>
 
 #include "app/category/NSNumber+idValue.h"
-#include "app/destination/RLPlaceSubitem.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlaceCountry.h"
 #include "app/model/OstraPlaceProvinceCity.h"
+#include "app/model/OstraPlaceRoute.h"
 #include "app/model/OstraPlaceView.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLModelValues.h"
+#include "app/model/RLPlaceSubitem.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
-#include "app/offline/OstraPlaceRoute.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/place/RLReview.h"
 #include "platform/core/Bundle.h"

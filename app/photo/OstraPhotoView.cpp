@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "app/photo/OstraThumbailImageView.h"
 #include "app/photo/OstraWindowPhoto.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NamedImages.h"
 
 void InternalImageView::setImage(ui::ImagePtr image) {
@@ -124,24 +122,4 @@ ui::ImagePtr OstraCoverPhotoView::backgroundImage() const {
 ui::ImagePtr OstraFeedPhotoView::backgroundImage() const { return ui::imageNamedUncached("feed_waypoint_shadow.png"); }
 ui::ImagePtr OstraUserinfoCoverView::backgroundImage() const {
     return ui::imageNamedUncached("userinfo_travelcell_photo_shadow.png");
-}
-
-void registerPhotoViewClasses() {
-    auto& registry = ui::ClassRegistry::shared();
-    if (registry.isRegistered("OstraUserinfoCoverView")) return;
-    registry.registerClass<InternalImageView, ui::ImageView>("InternalImageView",
-                                                             [] { return InternalImageView::create({}); });
-    registry.registerClass<OstraPhotoView, ui::View>("OstraPhotoView", [] { return OstraPhotoView::create(); });
-    registry.registerClass<OstraAvatarPhotoView, OstraPhotoView>("OstraAvatarPhotoView",
-                                                                 [] { return OstraAvatarPhotoView::create(); });
-    registry.registerClass<OstraThumbailPhotoView, OstraPhotoView>("OstraThumbailPhotoView",
-                                                                   [] { return OstraThumbailPhotoView::create(); });
-    registry.registerClass<OstraCoverPhotoView, OstraPhotoView>("OstraCoverPhotoView",
-                                                                [] { return OstraCoverPhotoView::create(); });
-    registry.registerClass<OstraFeedPhotoView, OstraPhotoView>("OstraFeedPhotoView",
-                                                               [] { return OstraFeedPhotoView::create(); });
-    registry.registerClass<OstraThumbailImageView, ui::ImageView>("OstraThumbailImageView",
-                                                                  [] { return OstraThumbailImageView::create(); });
-    registry.registerClass<OstraUserinfoCoverView, OstraPhotoView>("OstraUserinfoCoverView",
-                                                                   [] { return OstraUserinfoCoverView::create(); });
 }

@@ -176,8 +176,3 @@ public:
     ui::Size contentSize() const override { return {94, 71}; }
     ui::ImagePtr backgroundImage() const override;
 };
-
-// Registers the photo views (and the thumbnail view) in the class registry
-// under their class names, so nibs built in code and cells make them by
-// name. Repeating it changes nothing.
-void registerPhotoViewClasses();

@@ -1,5 +1,6 @@
 #include "app/shell/RLViewController.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -27,6 +28,8 @@
 // ---- Making ----
 
 RLViewController::RLViewController() {
+    static std::atomic<int> nextSerial{0};
+    serial_ = nextSerial.fetch_add(1);
     // Scenes are laid out below the bar, also under a translucent one.
     edgesForExtendedLayout = ui::RectEdgeNone;
 }
@@ -111,14 +114,9 @@ std::shared_ptr<ui::AlertView> RLViewController::showAlertTitle(const std::strin
 }
 
 int RLViewController::coverViewTag() const {
-    // Every screen its own tag in 13000...25999 (the address stands for the
-    // hash). Screens made one after another lie a fixed distance apart in
-    // memory, which can be a multiple of 13000: the address is mixed first.
-    auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this));
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33;
-    return kCoverTagBase + static_cast<int>(hash % kCoverTagBase);
+    // Every screen its own tag in 13000...25999. A serial number rather than
+    // the address: two live screens' addresses can meet modulo 13000.
+    return kCoverTagBase + serial_ % kCoverTagBase;
 }
 
 void RLViewController::showCoverView(bool dismissOnTap, int index) {

@@ -165,7 +165,8 @@ public:
                                                   const std::string& cancelTitle,
                                                   const std::optional<std::string>& otherTitle);
     // The dimming cover: black, fading to 0.4 in 0.25 s, tagged 13000 +
-    // (this screen's hash modulo 13000); over the navigation controller's
+    // (this screen's serial number modulo 13000, so live screens never share
+    // a tag); over the navigation controller's
     // view (bar included) while the bar shows, else over the screen's view;
     // on top (index -1) or at `index`. A tap dismisses it when asked.
     void showCoverView(bool dismissOnTap, int index);
@@ -239,6 +240,7 @@ private:
     void _keyboardWillHide(const core::Notification& notification);
 
     std::shared_ptr<ui::View> coverView_;
+    int serial_ = 0;
     bool started_ = false;
     bool keyboardObserved_ = false;
 };

@@ -15,6 +15,8 @@ struct State {
     PhotoEditor::AutoAnswer autoAnswer = PhotoEditor::AutoAnswer::None;
     std::vector<std::shared_ptr<PhotoEditor>> shown;
     std::shared_ptr<PhotoEditor> last;
+    std::vector<PhotoEditor::AppearanceStep> appearance;
+    std::optional<gfx::Color> packCellBackground;
 };
 }  // namespace
 
@@ -31,15 +33,30 @@ std::shared_ptr<PhotoEditor> PhotoEditor::create(gfx::Image image, std::string s
     return std::make_shared<PhotoEditor>(std::move(image), std::move(startingTool));
 }
 
+void PhotoEditor::addAppearanceStep(AppearanceStep step) {
+    if (step) detail::withState<State>([&](State& s) { s.appearance.push_back(std::move(step)); });
+}
+size_t PhotoEditor::appearanceStepCount() {
+    return detail::withState<State>([](State& s) { return s.appearance.size(); });
+}
+void PhotoEditor::setPackCellBackgroundColor(std::optional<gfx::Color> color) {
+    detail::withState<State>([&](State& s) { s.packCellBackground = color; });
+}
+std::optional<gfx::Color> PhotoEditor::packCellBackgroundColor() {
+    return detail::withState<State>([](State& s) { return s.packCellBackground; });
+}
+
 void PhotoEditor::present() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
-    auto answer = detail::withState<State>([&](State& s) {
+    auto [answer, steps] = detail::withState<State>([&](State& s) {
         s.shown.push_back(self);
         s.last = self;
-        return s.autoAnswer;
+        return std::make_pair(s.autoAnswer, s.appearance);
     });
+    // The editor's own appearance has nothing to do here; the added steps follow it.
+    for (const auto& step : steps) step(*this, true);
     if (answer == AutoAnswer::Unchanged) finishUnchanged();
     if (answer == AutoAnswer::Cancel) cancel();
 }

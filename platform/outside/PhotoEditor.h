@@ -4,12 +4,19 @@
 // editor with a photo and a starting tool ("effects") and presents it. A test
 // or the runner finishes it with an edited picture, the picture unchanged,
 // or a cancel; the delegate hears it on the main loop a turn later. An
-// automatic answer may be set for every editor presented. Main loop only.
+// automatic answer may be set for every editor presented.
+//
+// The app may extend how the editor looks: steps added to its screens'
+// appearance run, in order, after the editor's own step each time a screen
+// appears (presenting is an animated appearance), and its content-pack
+// selection cells take an appearance background colour. Main loop only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 
 namespace outside {
@@ -34,6 +41,13 @@ public:
     static void setAutoAnswer(AutoAnswer answer);
 
     static std::shared_ptr<PhotoEditor> create(gfx::Image image, std::string startingTool = "");
+
+    using AppearanceStep = std::function<void(PhotoEditor& editor, bool animated)>;
+    static void addAppearanceStep(AppearanceStep step);
+    static size_t appearanceStepCount();
+    // nullopt: the cells' own colour.
+    static void setPackCellBackgroundColor(std::optional<gfx::Color> color);
+    static std::optional<gfx::Color> packCellBackgroundColor();
 
     std::weak_ptr<PhotoEditorDelegate> delegate;
     const gfx::Image& image() const { return image_; }

@@ -1,9 +1,95 @@
 #include "platform/ui/BarButtonItem.h"
 
+#include <cmath>
+
+#include "platform/core/Device.h"
 #include "platform/core/Reset.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/SystemChrome.h"
 
 namespace ui {
+
+namespace {
+
+// What a system item without a title is called (its accessibility label).
+std::string systemItemName(BarButtonSystemItem item) {
+    switch (item) {
+        case BarButtonSystemItem::Compose: return "Compose";
+        case BarButtonSystemItem::Reply: return "Reply";
+        case BarButtonSystemItem::Action: return "Share";
+        case BarButtonSystemItem::Organize: return "Organize";
+        case BarButtonSystemItem::Bookmarks: return "Bookmarks";
+        case BarButtonSystemItem::Search: return "Search";
+        case BarButtonSystemItem::Refresh: return "Refresh";
+        case BarButtonSystemItem::Stop: return "Stop";
+        case BarButtonSystemItem::Camera: return "Camera";
+        case BarButtonSystemItem::Trash: return "Delete";
+        case BarButtonSystemItem::Play: return "Play";
+        case BarButtonSystemItem::Pause: return "Pause";
+        case BarButtonSystemItem::Rewind: return "Rewind";
+        case BarButtonSystemItem::FastForward: return "Fast Forward";
+        default: return "";
+    }
+}
+
+// The glyph of a system item drawn as a picture (22 points square) in the
+// bar's colour; nullptr for items that show a title or nothing.
+ImagePtr systemItemIcon(BarButtonSystemItem item, Color color) {
+    gfx::Canvas c({22, 22}, core::Device::screenScale());
+    c.setLineWidth(1.6);
+    gfx::Path p;
+    switch (item) {
+        case BarButtonSystemItem::Camera:
+            c.strokeRoundedRect({2, 6, 18, 13}, 2.5, color);
+            c.fillRect({7, 3.5, 8, 3}, color);
+            c.strokeOval({7.5, 8.5, 7, 7}, color);
+            break;
+        case BarButtonSystemItem::Trash:
+            c.strokeRect({5, 7, 12, 13}, color);
+            c.drawLine({3, 5}, {19, 5}, color);
+            c.strokeRect({9, 2.5, 4, 2.5}, color);
+            break;
+        case BarButtonSystemItem::Action:
+            c.strokeRect({5, 9, 12, 11}, color);
+            c.drawLine({11, 2}, {11, 14}, color);
+            c.drawLine({7.5, 5.5}, {11, 2}, color);
+            c.drawLine({14.5, 5.5}, {11, 2}, color);
+            break;
+        case BarButtonSystemItem::Search:
+            c.strokeOval({3, 3, 11, 11}, color);
+            c.drawLine({12.5, 12.5}, {19, 19}, color);
+            break;
+        case BarButtonSystemItem::Refresh:
+            p.addArc({11, 12}, 7, -M_PI / 2, M_PI * 1.2, false);
+            c.strokePath(p, color);
+            c.drawLine({11, 5}, {8, 2.5}, color);
+            c.drawLine({11, 5}, {8, 7.5}, color);
+            break;
+        case BarButtonSystemItem::Compose:
+            c.strokeRect({3, 5, 13, 14}, color);
+            c.drawLine({9, 13}, {19, 3}, color);
+            break;
+        case BarButtonSystemItem::Stop:
+            c.drawLine({5, 5}, {17, 17}, color);
+            c.drawLine({17, 5}, {5, 17}, color);
+            break;
+        case BarButtonSystemItem::Play:
+            p.moveTo({6, 4});
+            p.lineTo({18, 11});
+            p.lineTo({6, 18});
+            p.close();
+            c.fillPath(p, color);
+            break;
+        case BarButtonSystemItem::Pause:
+            c.fillRect({6, 4, 3.5, 14}, color);
+            c.fillRect({12.5, 4, 3.5, 14}, color);
+            break;
+        default: return nullptr;
+    }
+    return std::make_shared<const gfx::Image>(c.image());
+}
+
+}  // namespace
 
 BarButtonItem::Appearance& BarButtonItem::appearance() {
     static Appearance* a = [] {
@@ -139,9 +225,12 @@ std::shared_ptr<View> BarButtonItem::makeView(Color foreground, const std::strin
         if (auto i = weak.lock()) i->press();
     });
     button->image = image;
+    // A system item shown as a picture gets its drawn glyph and its name.
+    const bool icon = systemItem && title.empty() && displayTitle().empty();
+    if (!button->image && icon) button->image = systemItemIcon(*systemItem, color);
     button->backgroundImage = backgroundImage(BarItemStateNormal, container);
     button->enabled = enabled;
-    button->accessibilityLabel = displayTitle();
+    button->accessibilityLabel = icon ? systemItemName(*systemItem) : displayTitle();
     return button;
 }
 

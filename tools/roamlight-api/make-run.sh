@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # `make run`: starts the stand-in web API on a free loopback port with its
-# data under <build>/run-home/server, then the app runner against it, and
+# data under <build>/run-home/server, fills an empty photo library of the
+# app's home (<build>/run-home/app/Pictures) with the drawn sample albums,
+# then the app runner against it, and
 # stops the stand-in when the runner ends. Without a runner yet, the
 # stand-in stays up until Ctrl-C.
 # Usage: make-run.sh <build dir> "<stand-in options>" [runner arguments...]
@@ -11,6 +13,12 @@ shift 2
 
 home="$build/run-home"
 mkdir -p "$home/server" "$home/app"
+# The device's photo library: the drawn sample albums, when it is empty.
+pictures="$home/app/Pictures"
+if [ -d "$build/resources/sample-library" ] && [ -z "$(ls -A "$pictures" 2>/dev/null)" ]; then
+    mkdir -p "$pictures"
+    cp -rp "$build/resources/sample-library/." "$pictures/"
+fi
 url_file=$(mktemp)
 # shellcheck disable=SC2086 # the options are words on purpose
 "$build/tools/roamlight-api" --port 0 --data "$home/server" $standin_args >"$url_file" &

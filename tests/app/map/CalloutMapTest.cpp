@@ -108,8 +108,9 @@ TEST_F(CalloutMap, SelectingATextPinPopsUpItsNoteAboveThePin) {
     const auto pinView = view->map()->viewForAnnotation(text->annotation());
     EXPECT_LE(bubble->frame().maxY(), pinView->frame().minY() + 8);
     EXPECT_NEAR(bubble->center().x, pinView->center().x + 2, 1e-6);
-    if (const char* dir = std::getenv("RL_MAP_PNG_DIR"))
+    if (const char* dir = std::getenv("RL_MAP_PNG_DIR")) {
         ASSERT_TRUE(ui::renderToPng(view, std::string(dir) + "/callout-map.png").ok());
+    }
 }
 
 TEST_F(CalloutMap, APinOfAnotherKindMovesTheAvatarButOpensNoCallout) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/destination/RLPlaceSubitem.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/RLPlaceSubitem.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/people/OstraPassportInfo.h"
 #include "platform/core/Bundle.h"

@@ -6,14 +6,14 @@
 #include <variant>
 #include <vector>
 
-#include "app/destination/RLPlaceSubitem.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraPlaceCountry.h"
 #include "app/model/OstraPlaceProvinceCity.h"
+#include "app/model/OstraPlaceRoute.h"
 #include "app/model/OstraPlaceView.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/offline/OstraPlaceRoute.h"
+#include "app/model/RLPlaceSubitem.h"
 #include "app/place/RLReview.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/KeyedArchiver.h"

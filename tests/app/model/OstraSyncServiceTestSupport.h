@@ -165,7 +165,8 @@ public:
 
     // Runs the loop until the service is idle again after a pass.
     ::testing::AssertionResult passEnds(double timeout = 20) {
-        return rltest::runUntil([this] { return service->status() == 0; }, timeout, "the pass to end");
+        return rltest::runUntil([this] { return service->status() == OstraSyncStatus::Idle; }, timeout,
+                                "the pass to end");
     }
     // Number of points in the "trackpoints" field of a request.
     static size_t trackpointCount(const rltest::RecordedRequest& request) {

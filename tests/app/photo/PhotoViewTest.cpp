@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/photo/OstraPhotoView.h"
+#include "app/photo/PhotoClasses.h"
 #include "app/photo/OstraThumbailImageView.h"
 #include "app/photo/OstraWindowPhoto.h"
 #include "app/photo/UIImageView+ImageCache.h"
@@ -45,8 +46,8 @@ protected:
 };
 
 TEST_F(PhotoViewTest, EveryVariantHasItsSizesPaddingAndBackground) {
-    registerPhotoViewClasses();
-    registerPhotoViewClasses();
+    registerPhotoClasses();
+    registerPhotoClasses();
     const struct {
         const char* name;
         ui::Rect inner;

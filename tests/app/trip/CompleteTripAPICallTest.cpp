@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/model/OstraWaypoint.h"
+#include "app/net/OstraCompleteTripAPICall.h"
 #include "app/net/OstraServicesHooks.h"
-#include "app/trip/OstraCompleteTripAPICall.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"

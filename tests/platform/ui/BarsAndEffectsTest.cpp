@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SystemChrome.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TempHome.h"
@@ -215,3 +216,31 @@ TEST(Appearance, ViewsOfAClassTakeItsLookWhenTheyJoinAWindow) {
     EXPECT_EQ(own->backgroundColor(), Color::white()) << "a value set on the view wins";
     EXPECT_FALSE(other->backgroundColor());
 }
+
+namespace {
+
+TEST(BarButtonItems, SystemItemsWithoutATitleShowTheirGlyphAndAreNamed) {
+    rltest::TempHome home;
+    const struct {
+        BarButtonSystemItem item;
+        const char* label;
+        bool glyph;
+    } cases[] = {{BarButtonSystemItem::Camera, "Camera", true},
+                 {BarButtonSystemItem::Trash, "Delete", true},
+                 {BarButtonSystemItem::Action, "Share", true},
+                 {BarButtonSystemItem::Cancel, "Cancel", false},
+                 {BarButtonSystemItem::Done, "Done", false}};
+    for (const auto& c : cases) {
+        auto view = std::dynamic_pointer_cast<ChromeButton>(
+            BarButtonItem::withSystemItem(c.item)->makeView(Color::black()));
+        ASSERT_TRUE(view) << c.label;
+        EXPECT_EQ(view->accessibilityLabel, c.label);
+        EXPECT_EQ(view->image != nullptr, c.glyph) << c.label;
+    }
+    // A picture of the app's own wins over the glyph.
+    auto own = BarButtonItem::withSystemItem(BarButtonSystemItem::Camera);
+    own->image = std::make_shared<gfx::Image>(gfx::Image::fromColor({1, 0, 0, 1}, 4, 4));
+    EXPECT_EQ(std::dynamic_pointer_cast<ChromeButton>(own->makeView(Color::black()))->image, own->image);
+}
+
+}  // namespace

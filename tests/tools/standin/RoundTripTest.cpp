@@ -95,8 +95,8 @@ TEST_F(StandInRoundTrip, ARecordedTripComesBackFieldForFieldAfterARestart) {
     service->start();
     ASSERT_TRUE(rltest::runUntil(
         [&] {
-            if (service->status() == 0 && !trip->pendingPoints().empty()) service->timeToCheck();
-            return trip->travelId != 0 && trip->pendingPoints().empty() && service->status() == 0;
+            if (service->status() == OstraSyncStatus::Idle && !trip->pendingPoints().empty()) service->timeToCheck();
+            return trip->travelId != 0 && trip->pendingPoints().empty() && service->status() == OstraSyncStatus::Idle;
         },
         60, "every point uploaded"))
         << trip->pendingPoints().size() << " points pending";

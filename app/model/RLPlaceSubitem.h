@@ -28,10 +28,10 @@ public:
         nextStart = 0;
     }
 
-    std::string name;         // localised list title
+    std::string name;  // localised list title
     std::string description;  // summary text of the place page
-    int count = 0;            // number of entries the place page announced
-    int nextStart = 0;        // paging cursor sent as the start
+    int count = 0;  // number of entries the place page announced
+    int nextStart = 0;  // paging cursor sent as the start
     bool loaded = false;
 
 private:

@@ -1,4 +1,4 @@
-#include "app/trip/OstraCompleteTripAPICall.h"
+#include "app/net/OstraCompleteTripAPICall.h"
 
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
@@ -33,12 +33,12 @@ void OstraCompleteTripAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReque
         if (trip->mileage > 0) {
             auto model = OstraModel::sharedInstance();
             std::string name = trip->name().value_or("");
-            std::string text = model->chinese
-                                   ? core::localizedFormat("SHARE_NEW_MILEAGE_PROMPT", name, trip->mileage)
-                                   : core::localizedFormat("SHARE_NEW_MILEAGE_PROMPT", trip->mileage, name);
+            std::string text = model->chinese ? core::localizedFormat("SHARE_NEW_MILEAGE_PROMPT", name, trip->mileage)
+                                              : core::localizedFormat("SHARE_NEW_MILEAGE_PROMPT", trip->mileage, name);
             auto self = std::static_pointer_cast<OstraCompleteTripAPICall>(shared_from_this());
-            auto alert = ui::AlertView::create(std::nullopt, text, std::static_pointer_cast<ui::AlertViewDelegate>(self),
-                                               core::localized("LATER"), {core::localized("SHARE_NOW")});
+            auto alert =
+                ui::AlertView::create(std::nullopt, text, std::static_pointer_cast<ui::AlertViewDelegate>(self),
+                                      core::localized("LATER"), {core::localized("SHARE_NOW")});
             // Ended, but not done with the user yet.
             trip->completingInServer = true;
             selfHold_ = self;
@@ -50,8 +50,7 @@ void OstraCompleteTripAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReque
 
     uint64_t postedId = request ? core::idValue(request->postDictionary, "id") : 0;
     auto model = OstraModel::sharedInstance();
-    if (auto current = model->currentTripInfo(); current && current->travelId == postedId)
-        model->clearCurrentTrip();
+    if (auto current = model->currentTripInfo(); current && current->travelId == postedId) model->clearCurrentTrip();
 
     core::NotificationCenter::defaultCenter()->post(V_COMPLETE_TRIP);
 }

@@ -1,4 +1,4 @@
-#include "app/offline/OstraPlaceRoute.h"
+#include "app/model/OstraPlaceRoute.h"
 
 #include "app/model/RLModelValues.h"
 #include "platform/core/Format.h"

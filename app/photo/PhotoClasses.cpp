@@ -1,0 +1,34 @@
+#include "app/photo/PhotoClasses.h"
+
+#include "app/photo/OstraPhotoView.h"
+#include "app/photo/OstraThumbailImageView.h"
+#include "app/photo/PIKAlbumPickerController.h"
+#include "app/photo/PIKAssetTablePicker.h"
+#include "app/photo/PIKImagePickerController.h"
+#include "platform/ui/ClassRegistry.h"
+
+void registerPhotoClasses() {
+    auto& registry = ui::ClassRegistry::shared();
+    if (registry.isRegistered("PIKImagePickerController")) return;
+    registry.registerClass<InternalImageView, ui::ImageView>("InternalImageView",
+                                                             [] { return InternalImageView::create({}); });
+    registry.registerClass<OstraPhotoView, ui::View>("OstraPhotoView", [] { return OstraPhotoView::create(); });
+    registry.registerClass<OstraAvatarPhotoView, OstraPhotoView>("OstraAvatarPhotoView",
+                                                                 [] { return OstraAvatarPhotoView::create(); });
+    registry.registerClass<OstraThumbailPhotoView, OstraPhotoView>("OstraThumbailPhotoView",
+                                                                   [] { return OstraThumbailPhotoView::create(); });
+    registry.registerClass<OstraCoverPhotoView, OstraPhotoView>("OstraCoverPhotoView",
+                                                                [] { return OstraCoverPhotoView::create(); });
+    registry.registerClass<OstraFeedPhotoView, OstraPhotoView>("OstraFeedPhotoView",
+                                                               [] { return OstraFeedPhotoView::create(); });
+    registry.registerClass<OstraUserinfoCoverView, OstraPhotoView>("OstraUserinfoCoverView",
+                                                                   [] { return OstraUserinfoCoverView::create(); });
+    registry.registerClass<OstraThumbailImageView, ui::ImageView>("OstraThumbailImageView",
+                                                                  [] { return OstraThumbailImageView::create(); });
+
+    registry.registerClass<PIKAlbumPickerController, ui::TableViewController>("PIKAlbumPickerController");
+    registry.registerClass<PIKAssetTablePicker, ui::TableViewController>("PIKAssetTablePicker");
+    // Last: its name marks the whole set as registered.
+    registry.registerClass<PIKImagePickerController, ui::NavigationController>(
+        "PIKImagePickerController", [] { return PIKImagePickerController::createWithLibrary(nullptr); });
+}
