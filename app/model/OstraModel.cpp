@@ -53,12 +53,13 @@ std::recursive_mutex& classLock() {
     static std::recursive_mutex m;
     return m;
 }
+// Never destroyed at exit, like every shared instance (core::SharedInstance).
 std::shared_ptr<OstraModel>& instanceSlot() {
-    static std::shared_ptr<OstraModel> instance;
+    static auto& instance = *new std::shared_ptr<OstraModel>();
     return instance;
 }
 std::shared_ptr<OstraModel>& buildingSlot() {
-    static std::shared_ptr<OstraModel> building;
+    static auto& building = *new std::shared_ptr<OstraModel>();
     return building;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/core/Queues.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace core {
@@ -88,6 +89,12 @@ void SerialQueue::work() {
 
 namespace {
 
+class GlobalPool;
+GlobalPool& pool();
+
+// Never destroyed (work posted while the process exits still finds it). Its
+// threads stop at exit once they have run what was queued; work given to it
+// after that runs at once on the caller's thread, so nothing asked is lost.
 class GlobalPool {
 public:
     GlobalPool() {
@@ -95,21 +102,19 @@ public:
         if (n < 2) n = 2;
         if (n > 4) n = 4;
         for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+        std::atexit([] { pool().stop(); });
     }
-    ~GlobalPool() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        cv_.notify_all();
-        for (auto& t : threads_) t.join();
-    }
+    ~GlobalPool() = delete;
     void add(std::function<void()> task) {
         {
             std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
+            if (!stopping_) {
+                tasks_.push_back(std::move(task));
+                cv_.notify_one();
+                return;
+            }
         }
-        cv_.notify_one();
+        task();
     }
     void waitIdle() {
         std::unique_lock lock(mutex_);
@@ -117,6 +122,15 @@ public:
     }
 
 private:
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        cv_.notify_all();
+        for (auto& t : threads_)
+            if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+    }
     void work() {
         for (;;) {
             std::function<void()> task;
@@ -145,7 +159,7 @@ private:
 };
 
 GlobalPool& pool() {
-    static GlobalPool p;
+    static auto& p = *new GlobalPool();
     return p;
 }
 

@@ -42,7 +42,9 @@ private:
     std::thread thread_;
 };
 
-// The shared background queue for saves and imports (concurrent pool).
+// The shared background queue for saves and imports (concurrent pool). When
+// the process exits its threads first finish what was queued; work given to
+// it later (by exit handlers) runs at once on the caller's thread.
 void dispatchGlobal(std::function<void()> task);
 // Waits for all global work queued so far (tests and orderly shutdown).
 void waitGlobalIdle();
