@@ -182,7 +182,9 @@ void Transaction::setCompletionBlock(std::function<void()> completion) {
 // ---- View animations ----
 
 void Animation::install() {
-    // Set every time: a test may have put another driver in (or none).
+    // Whoever took the driver away (a test restoring the built-in one) is
+    // followed by this again at the next window or application.
+    if (View::hasAnimationDriver()) return;
     View::setAnimationDriver([](double duration, double delay, unsigned options, const std::function<void()>& changes,
                                 std::function<void(bool)> completion) {
         Animation::animate(duration, delay, options, changes, std::move(completion));
