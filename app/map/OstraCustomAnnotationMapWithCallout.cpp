@@ -106,8 +106,8 @@ void OstraCustomAnnotationMapWithCallout::mapViewDidSelectAnnotationView(
     auto pin = std::dynamic_pointer_cast<OstraMapAnnotationBase>(annotation);
     auto waypoint = pin ? pin->waypoint() : nullptr;
     if (!waypoint) return;
-    const int type = waypoint->type();
-    if (!waypoint->isTrackpoint() && (type == 1 || type == 2)) {
+    const OstraWaypointType type = waypoint->type();
+    if (!waypoint->isTrackpoint() && (type == OstraWaypointType::Photo || type == OstraWaypointType::Text)) {
         calloutAnnotation_->setCoordinate(waypoint->properCoordinate());
         calloutAnnotation_->setSelectedAnnotation(annotation);
         map_->addAnnotation(calloutAnnotation_);

@@ -117,7 +117,7 @@ TEST_F(CalloutMap, APinOfAnotherKindMovesTheAvatarButOpensNoCallout) {
     auto avatar = std::make_shared<OstraAvatarAnnotation>();
     auto text = show(Kind::Text);
     auto place = show(Kind::Photo, {30.25, 120.16});
-    place->setType(4);  // a bare place point: neither photo nor text
+    place->setType(static_cast<OstraWaypointType>(4));  // a bare place point: neither photo nor text
     view->setWaypoints(WaypointList(list));
     view->setAvatarAnnotation(avatar);
     view->layoutIfNeeded();

@@ -64,7 +64,7 @@ public:
 // A track point at kT0 + seconds.
 inline std::shared_ptr<OstraWaypoint> trackpoint(double seconds, double lat = 39.9, double lng = 116.4) {
     auto point = std::make_shared<OstraWaypoint>();
-    point->setType(3);
+    point->setType(OstraWaypointType::Trackpoint);
     point->date = core::Date(kT0 + seconds);
     point->lastModified = point->date;
     point->setCoordinate({lat + seconds * 1e-5, lng});
@@ -74,7 +74,7 @@ inline std::shared_ptr<OstraWaypoint> trackpoint(double seconds, double lat = 39
 // A text waypoint at kT0 + seconds; its note names it in the presenter log.
 inline std::shared_ptr<OstraWaypoint> textWaypoint(double seconds, const std::string& note) {
     auto point = std::make_shared<OstraWaypoint>();
-    point->setType(2);
+    point->setType(OstraWaypointType::Text);
     point->note = note;
     point->date = core::Date(kT0 + seconds);
     point->lastModified = point->date;

@@ -74,7 +74,7 @@ TEST(DISABLED_StoreKillChildEntry, RecordsAndSaves) {
     const std::string how = mode;
     auto add = [&] {
         auto point = std::make_shared<OstraWaypoint>();
-        point->setType(2);
+        point->setType(OstraWaypointType::Text);
         point->note = "point " + std::to_string(trip->points.size());
         point->date = core::Date(1400000000.0 + static_cast<double>(trip->points.size()));
         model->currentTripModel->addNewPoint(point, true);
