@@ -91,14 +91,14 @@ public:
 
     // ---- Launch ----
     bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const Json& options) override;
-    void initializeLibraries();
-    void migrateXJImageCacheDiskFolder();
-    void initializeApplication();
-    void initFont();
-    void initializeWindow();
-    void initializeWindowPhone();
-    void initializeWindowPad();
-    void handleLaunchOptions(const Json& options);
+    virtual void initializeLibraries();
+    virtual void migrateXJImageCacheDiskFolder();
+    virtual void initializeApplication();
+    virtual void initFont();
+    virtual void initializeWindow();
+    virtual void initializeWindowPhone();
+    virtual void initializeWindowPad();
+    virtual void handleLaunchOptions(const Json& options);
 
     // ---- Life cycle ----
     void applicationDidEnterBackground(ui::Application& app) override;
