@@ -359,7 +359,7 @@ void RootViewController::showCurrentTrip() {
     }
     auto editor = tabScreen(kTripTab);
     if (!editor) return;
-    if (ui::ClassRegistry::shared().respondsToKey(editor, "trip"))
+    if (!std::dynamic_pointer_cast<RLPlaceholderViewController>(editor))
         core::logIfFailed(ui::setValueForKey(editor, "trip", ui::Value(trip)), "RootViewController",
                           "handing the trip editor its trip");
     auto stack = RLNavigationController::create(editor, [] { return RLNavigationBar::create(); });
