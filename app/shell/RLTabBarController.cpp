@@ -139,7 +139,10 @@ void RLTabBarController::scrollToChild(int index, bool animated) {
     if (!scrollView) return;
     auto child = childAt(index);
     double x = child && child->isViewLoaded() ? child->view()->frame().x() : 0;
+    // A jump by code is no swipe: it selects nothing by itself.
+    jumping_ = true;
     scrollView->setContentOffset(ui::Point(x, 0));
+    jumping_ = false;
 }
 
 void RLTabBarController::tabBarDidSelectIndex(RLTabBar& bar, int index) {
@@ -148,6 +151,7 @@ void RLTabBarController::tabBarDidSelectIndex(RLTabBar& bar, int index) {
 }
 
 void RLTabBarController::scrollViewDidScroll(ui::ScrollView& scroll) {
+    if (jumping_) return;
     ui::Rect content = contentFrame();
     if (content.width() <= 0) return;
     double x = scroll.contentOffset().x;
@@ -194,12 +198,11 @@ void RLTabBarController::viewWillLayoutSubviews() {
 
 void RLTabBarController::viewDidAppear(bool animated) {
     OstraViewControllerBase::viewDidAppear(animated);
-    // Once: a second registration would scroll the page up twice per tap.
-    if (observingStatusBar_) return;
-    observingStatusBar_ = true;
-    core::NotificationCenter::defaultCenter()->addObserver(sharedAs<RLTabBarController>(),
-                                                           &RLTabBarController::statusBarClicked,
-                                                           V_StatusBar_Tapped_Notification);
+    // One registration at a time: a second would scroll the page up twice per tap.
+    auto center = core::NotificationCenter::defaultCenter();
+    center->removeObserver(this, V_StatusBar_Tapped_Notification);
+    center->addObserver(sharedAs<RLTabBarController>(), &RLTabBarController::statusBarClicked,
+                        V_StatusBar_Tapped_Notification);
 }
 
 void RLTabBarController::statusBarClicked(const core::Notification& notification) {

@@ -9,7 +9,8 @@
 // on view again tells it viewDidShown.
 //
 // Children are in the order of their segues; a tab whose segue is missing
-// has no page (its selection moves the tab and the scroll to offset 0).
+// has no page (its selection moves the tab and the scroll to offset 0; a
+// jump by code is never taken for a swipe).
 // An index outside the tabs is ignored. A status-bar tap scrolls the
 // selected page to the top when it adopts RLTabBarStatusBarProtocol.
 //
@@ -88,5 +89,5 @@ protected:
 
 private:
     std::shared_ptr<ui::ViewController> childAt(int index) const;
-    bool observingStatusBar_ = false;
+    bool jumping_ = false;
 };
