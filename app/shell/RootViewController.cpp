@@ -146,6 +146,7 @@ void RootViewController::registerNib() {
         mark->setFrame(ui::Rect(64 + 36, badgeY, 24, 12));
         mark->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin;
         mark->userInteractionEnabled = false;
+        mark->accessibilityLabel = core::localized("TAB_NEW");
         mark->setHidden(true);
         for (const auto& v : std::vector<std::shared_ptr<ui::View>>{wide, wideText, small, smallText, mark})
             view->addSubview(v);

@@ -40,6 +40,8 @@ void watchSignals() {
 // Script lines from stdin while the app keeps running.
 int runFromInput(runner::Session& session) {
     bool prompt = isatty(STDIN_FILENO);
+    if (prompt)
+        std::cout << "Headless (no display): type script lines, e.g. tree, tap \"Me\", shot screen.png, quit\n";
     auto& loop = core::RunLoop::main();
     runner::Session* target = &session;
     std::thread([prompt, target] {
