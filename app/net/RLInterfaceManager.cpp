@@ -416,9 +416,7 @@ core::ResettableValue<bool>& activityIndicatorEnabled() {
 }
 }  // namespace
 
-void RLInterfaceManager::setNetworkActivityIndicatorEnabled(bool enabled) {
-    activityIndicatorEnabled().set(enabled);
-}
+void RLInterfaceManager::setNetworkActivityIndicatorEnabled(bool enabled) { activityIndicatorEnabled().set(enabled); }
 
 void RLInterfaceManager::updateActivityIndicator() const {
     if (!activityIndicatorEnabled().get()) return;

@@ -172,8 +172,9 @@ std::shared_ptr<ui::ViewController> OstraNotificationInfo::presentViewControler(
     }
     if (isOneOf(type, {1, 2, 11})) {
         if (waypointInfo)
-            return makeScreen(kWaypointCommentsScreen,
-                              {{"scrollToTargetComment", true}, {"waypoint", waypointInfo}, {"targetCommentId", commentId}});
+            return makeScreen(
+                kWaypointCommentsScreen,
+                {{"scrollToTargetComment", true}, {"waypoint", waypointInfo}, {"targetCommentId", commentId}});
         if (tripInfo)
             return makeScreen(kTripCommentsScreen,
                               {{"targetCommentId", commentId}, {"fromNotificationCell", true}, {"trip", tripInfo}});

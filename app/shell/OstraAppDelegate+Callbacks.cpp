@@ -87,7 +87,8 @@ void OstraAppDelegate::buildStatusBarWindow() {
     statusBarWindow = ui::Window::create(ui::Rect(0, 0, 320, kStatusBarHeight));
     statusBarWindow->windowLevel = ui::WindowLevelStatusBar;
     bool before7 = core::Device::compareSystemVersion("7.0") < 0;
-    statusBarLabel = ui::Label::create(before7 ? ui::Rect(3, 0, 317, kStatusBarHeight) : ui::Rect(0, 0, 320, kStatusBarHeight));
+    statusBarLabel =
+        ui::Label::create(before7 ? ui::Rect(3, 0, 317, kStatusBarHeight) : ui::Rect(0, 0, 320, kStatusBarHeight));
     statusBarLabel->setFont(gfx::Font::systemFontOfSize(12));
     statusBarLabel->setBackgroundColor(ui::Color::black());
     statusBarLabel->textColor = ui::Color::white();
@@ -103,8 +104,10 @@ void OstraAppDelegate::buildStatusBarWindow() {
     ui::StatusBarTextWindow::shared().setPresenter([weak](const std::optional<std::string>& text) {
         auto self = weak.lock();
         if (!self) return;
-        if (text) self->displayTextInStatusBar(*text);
-        else self->hideTextInStatusBar();
+        if (text)
+            self->displayTextInStatusBar(*text);
+        else
+            self->hideTextInStatusBar();
     });
 }
 
@@ -157,13 +160,20 @@ void OstraAppDelegate::willChangeStatusBarOrientation(ui::InterfaceOrientation o
             ui::AffineTransform::rotation(radians).concat(ui::AffineTransform::translation(0, -y)));
     };
     switch (orientation) {
-        case ui::InterfaceOrientation::Portrait: statusBarWindow->setTransform(ui::AffineTransform::identity()); break;
-        case ui::InterfaceOrientation::PortraitUpsideDown:
-            statusBarWindow->setTransform(ui::AffineTransform::rotation(-M_PI));
-            break;
-        case ui::InterfaceOrientation::LandscapeRight: turned(M_PI / 2); break;
-        case ui::InterfaceOrientation::LandscapeLeft: turned(-M_PI / 2); break;
-        default: break;
+    case ui::InterfaceOrientation::Portrait:
+        statusBarWindow->setTransform(ui::AffineTransform::identity());
+        break;
+    case ui::InterfaceOrientation::PortraitUpsideDown:
+        statusBarWindow->setTransform(ui::AffineTransform::rotation(-M_PI));
+        break;
+    case ui::InterfaceOrientation::LandscapeRight:
+        turned(M_PI / 2);
+        break;
+    case ui::InterfaceOrientation::LandscapeLeft:
+        turned(-M_PI / 2);
+        break;
+    default:
+        break;
     }
 }
 

@@ -48,8 +48,8 @@ const gfx::Color kWindowBackground = gfx::RGB(251, 247, 237);
 }  // namespace
 
 const std::vector<std::string>& OstraAppDelegate::photoEditorTools() {
-    static const std::vector<std::string> tools = {"stickers",  "orientation", "crop",    "adjustments",
-                                                   "sharpness", "draw",        "redeye",  "whiten",
+    static const std::vector<std::string> tools = {"stickers",  "orientation", "crop",   "adjustments",
+                                                   "sharpness", "draw",        "redeye", "whiten",
                                                    "blemish",   "frames",      "focus"};
     return tools;
 }
@@ -82,8 +82,8 @@ void OstraAppDelegate::initializeLibraries() {
     if (!outside::WXApi::registerApp(kOstraWeChatAppId)) core::logWarning(kLogArea, "WeChat did not take the app id");
     outside::Analytics::setCrashReportEnabled(false);
     outside::Analytics::setLogEnabled(false);
-    outside::Analytics::startWithAppkey(kOstraAnalyticsAppKey,
-                                        core::Device::isPad() ? kOstraAnalyticsChannelPad : kOstraAnalyticsChannelPhone);
+    outside::Analytics::startWithAppkey(
+        kOstraAnalyticsAppKey, core::Device::isPad() ? kOstraAnalyticsChannelPad : kOstraAnalyticsChannelPhone);
     migrateXJImageCacheDiskFolder();
     auto images = XJImageCache::sharedImageCache();
     images->setMaxCacheSize(kImageCacheDiskLimit);
@@ -123,7 +123,8 @@ void OstraAppDelegate::initializeApplication() {
     (void)RLTutorialManager::shared();
 
     auto app = ui::Application::sharedApplication();
-    unsigned types = ui::RemoteNotificationTypeBadge | ui::RemoteNotificationTypeSound | ui::RemoteNotificationTypeAlert;
+    unsigned types =
+        ui::RemoteNotificationTypeBadge | ui::RemoteNotificationTypeSound | ui::RemoteNotificationTypeAlert;
     if (core::Device::compareSystemVersion("8.0") < 0) {
         app->registerForRemoteNotificationTypes(types);
     } else {
@@ -147,8 +148,10 @@ void OstraAppDelegate::initFont() {
 }
 
 void OstraAppDelegate::initializeWindow() {
-    if (core::Device::isPad()) initializeWindowPad();
-    else initializeWindowPhone();
+    if (core::Device::isPad())
+        initializeWindowPad();
+    else
+        initializeWindowPhone();
 }
 
 void OstraAppDelegate::initializeWindowPhone() {
@@ -187,7 +190,8 @@ void OstraAppDelegate::initializeWindowPhone() {
 
     auto model = OstraModel::sharedInstance();
     if (model->showTutorial()) {
-        if (auto tutorial = RLTutorialViewController::create()) mainWindow->rootViewController()->presentViewController(tutorial, false);
+        if (auto tutorial = RLTutorialViewController::create())
+            mainWindow->rootViewController()->presentViewController(tutorial, false);
         model->skipTutorial();
     }
     if (model->shouldShowHotUsersForOldUsers()) model->showHotusersForOldUsers();
@@ -261,7 +265,7 @@ std::string OstraAppDelegate::deviceTokenText(const std::string& printedForm) {
 }
 
 void OstraAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application& app,
-                                                                                  const core::Data& deviceToken) {
+                                                                                   const core::Data& deviceToken) {
     (void)app;
     OstraModel::sharedInstance()->deviceToken = deviceTokenText(outside::PushService::tokenDescription(deviceToken));
     OstraModelServices::shared().registerForDeviceToken();

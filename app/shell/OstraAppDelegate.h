@@ -107,7 +107,7 @@ public:
     void applicationWillTerminate(ui::Application& app) override;
     void applicationDidReceiveMemoryWarning(ui::Application& app) override;
     void applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application& app,
-                                                                      const core::Data& deviceToken) override;
+                                                                     const core::Data& deviceToken) override;
     // "<ab cd 12>" -> "abcd12": the angle brackets trimmed, blanks removed.
     static std::string deviceTokenText(const std::string& printedForm);
 

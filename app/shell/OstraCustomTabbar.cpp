@@ -25,8 +25,8 @@ namespace {
 struct TabLook {
     int index;
     double x;
-    const char* image;          // normal picture; "_hl" is the pressed one
-    const char* analyticsLabel; // nullptr: no report
+    const char* image;  // normal picture; "_hl" is the pressed one
+    const char* analyticsLabel;  // nullptr: no report
     const char* accessibilityKey;
 };
 
@@ -85,12 +85,18 @@ std::shared_ptr<OstraCustomTabbar> OstraCustomTabbar::create(const ui::Rect& fra
 
 std::shared_ptr<ui::Button> OstraCustomTabbar::buttonAtIndex(int index) const {
     switch (index) {
-        case 0: return exploreBtn;
-        case 1: return destBtn;
-        case 2: return tripBtn;
-        case 3: return meBtn;
-        case 4: return offlineBtn;
-        default: return nullptr;
+    case 0:
+        return exploreBtn;
+    case 1:
+        return destBtn;
+    case 2:
+        return tripBtn;
+    case 3:
+        return meBtn;
+    case 4:
+        return offlineBtn;
+    default:
+        return nullptr;
     }
 }
 
@@ -116,11 +122,21 @@ void OstraCustomTabbar::prepare() {
         button->accessibilityLabel = core::localized(tab.accessibilityKey);
         addSubview(button);
         switch (tab.index) {
-            case 0: exploreBtn = button; break;
-            case 1: destBtn = button; break;
-            case 2: tripBtn = button; break;
-            case 3: meBtn = button; break;
-            default: offlineBtn = button; break;
+        case 0:
+            exploreBtn = button;
+            break;
+        case 1:
+            destBtn = button;
+            break;
+        case 2:
+            tripBtn = button;
+            break;
+        case 3:
+            meBtn = button;
+            break;
+        default:
+            offlineBtn = button;
+            break;
         }
     }
     changeTabimage();
@@ -137,7 +153,8 @@ void OstraCustomTabbar::prepare() {
     syncingUnitLabel->setFont(Gotham::gothamBookWithSize(6));
     syncingUnitLabel->textColor = ui::Color::white();
     syncingUnitLabel->setText("%");
-    for (const auto& v : std::vector<std::shared_ptr<ui::View>>{syncingAnimationView, syncingProgressLabel, syncingUnitLabel}) {
+    for (const auto& v :
+         std::vector<std::shared_ptr<ui::View>>{syncingAnimationView, syncingProgressLabel, syncingUnitLabel}) {
         v->setHidden(true);
         addSubview(v);
         bringSubviewToFront(v);

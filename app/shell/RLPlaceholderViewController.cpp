@@ -57,5 +57,6 @@ void RLPlaceholderViewController::viewWillAppear(bool animated) {
 }
 
 void RLPlaceholderViewController::onDone() {
-    if (auto nav = navigationController(); nav && nav->presentingViewController()) nav->dismissViewControllerAnimated(true);
+    if (auto nav = navigationController(); nav && nav->presentingViewController())
+        nav->dismissViewControllerAnimated(true);
 }

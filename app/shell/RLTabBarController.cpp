@@ -29,8 +29,9 @@ std::string RLTabBarEmbedSegue::identifier(int index) { return core::format("RLT
 void RLTabBarEmbedSegue::define(const std::shared_ptr<ui::Storyboard>& storyboard, const std::string& sourceScene,
                                 int index, const std::string& destinationScene) {
     ui::SegueDefinition definition(ui::SegueKind::Custom, destinationScene);
-    definition.make = [](const std::string& identifier, const std::shared_ptr<ui::ViewController>& source,
-                         const std::shared_ptr<ui::ViewController>& destination) -> std::shared_ptr<ui::StoryboardSegue> {
+    definition.make =
+        [](const std::string& identifier, const std::shared_ptr<ui::ViewController>& source,
+           const std::shared_ptr<ui::ViewController>& destination) -> std::shared_ptr<ui::StoryboardSegue> {
         return std::make_shared<RLTabBarEmbedSegue>(identifier, source, destination);
     };
     storyboard->registerSegue(sourceScene, identifier(index), definition);
@@ -72,7 +73,9 @@ std::shared_ptr<ui::ViewController> RLTabBarController::childAt(int index) const
     return children[static_cast<size_t>(index)];
 }
 
-std::shared_ptr<ui::ViewController> RLTabBarController::selectedViewController() const { return childAt(selectedIndex); }
+std::shared_ptr<ui::ViewController> RLTabBarController::selectedViewController() const {
+    return childAt(selectedIndex);
+}
 
 void RLTabBarController::loadChildViewControllers() {
     RL_ASSERT_MAIN_THREAD();
@@ -83,7 +86,8 @@ void RLTabBarController::loadChildViewControllers() {
         std::string identifier = RLTabBarEmbedSegue::identifier(i);
         if (!shouldPerformSegueWithIdentifier(identifier, ui::Value(self))) continue;
         if (!board || !board->hasSegue(sceneIdentifier(), identifier)) {
-            core::logWarning("RLTabBarController", screenClassName() + " has no segue " + identifier + ": its tab has no page");
+            core::logWarning("RLTabBarController",
+                             screenClassName() + " has no segue " + identifier + ": its tab has no page");
             continue;
         }
         performSegueWithIdentifier(identifier, ui::Value(self));

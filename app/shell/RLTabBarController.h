@@ -47,9 +47,7 @@ public:
                        const std::string& destinationScene);
 };
 
-class RLTabBarController : public OstraViewControllerBase,
-                           public ui::ScrollViewDelegate,
-                           public RLTabBarDelegate {
+class RLTabBarController : public OstraViewControllerBase, public ui::ScrollViewDelegate, public RLTabBarDelegate {
 public:
     RLTabBarController();
     ~RLTabBarController() override;

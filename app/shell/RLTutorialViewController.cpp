@@ -343,8 +343,8 @@ void RLTutorialViewController::makePlaneFlying() {
 }
 
 void RLTutorialViewController::makeTrainMoving() {
-    double distance = backgroundItemsView->bounds().width() - ui::Screen::mainScreen().bounds().width() +
-                      trainView->frame().width();
+    double distance =
+        backgroundItemsView->bounds().width() - ui::Screen::mainScreen().bounds().width() + trainView->frame().width();
     auto train = trainView;
     ui::View::animate(10, [train, distance] {
         ui::Rect f = train->frame();

@@ -54,7 +54,9 @@ public:
     static constexpr int kSecondItemTag = 1001;
     // Seconds a released picture swings before it touches its barrier.
     static constexpr double kSwingSeconds = 1.0;
-    static std::shared_ptr<RLTutorialViewController> create() { return RLViewController::create<RLTutorialViewController>(); }
+    static std::shared_ptr<RLTutorialViewController> create() {
+        return RLViewController::create<RLTutorialViewController>();
+    }
     std::string className() const override { return kClassName; }
 
     // Outlets.

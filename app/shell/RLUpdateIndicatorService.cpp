@@ -97,7 +97,9 @@ void setSeen(Kind kind, bool askAgain) {
     });
 }
 
-std::string placeKey(const std::string& placeId, const char* constant) { return core::format("%@_%@", placeId, constant); }
+std::string placeKey(const std::string& placeId, const char* constant) {
+    return core::format("%@_%@", placeId, constant);
+}
 
 void updatePlace(const RLUpdateIndicatorService::MarkBlock& mark, const std::string& placeId, const char* constant) {
     RL_ASSERT_MAIN_THREAD();
@@ -116,7 +118,9 @@ void setPlace(const std::string& placeId, const char* constant) {
 
 }  // namespace
 
-void RLUpdateIndicatorService::updateIndicatorForDestination(MarkBlock mark) { update(Kind::Destination, std::move(mark)); }
+void RLUpdateIndicatorService::updateIndicatorForDestination(MarkBlock mark) {
+    update(Kind::Destination, std::move(mark));
+}
 void RLUpdateIndicatorService::setIndicatorForDestination() { setSeen(Kind::Destination, false); }
 void RLUpdateIndicatorService::updateHolidayForStroll(MarkBlock mark) { update(Kind::Holiday, std::move(mark)); }
 void RLUpdateIndicatorService::setHolidayForStroll() { setSeen(Kind::Holiday, true); }

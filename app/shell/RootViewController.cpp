@@ -58,8 +58,10 @@ bool signedIn() {
 
 // The newer screens' loadData, the older ones' loadModel.
 void reload(const std::shared_ptr<ui::ViewController>& screen) {
-    if (auto newer = std::dynamic_pointer_cast<RLViewController>(screen)) newer->loadData();
-    else if (auto older = std::dynamic_pointer_cast<OstraViewControllerBase>(screen)) older->loadModel();
+    if (auto newer = std::dynamic_pointer_cast<RLViewController>(screen))
+        newer->loadData();
+    else if (auto older = std::dynamic_pointer_cast<OstraViewControllerBase>(screen))
+        older->loadModel();
 }
 
 std::shared_ptr<ui::Label> badgeLabel(const ui::Rect& frame) {
@@ -131,8 +133,8 @@ void RootViewController::registerNib() {
     ui::Nib::registerNib(kNibName, [](const ui::Value& owner) -> std::vector<ui::Value> {
         double width = 320, height = 548;
         auto view = ui::View::create(ui::Rect(0, 0, width, height));
-        auto bar = OstraCustomTabbar::create(ui::Rect(0, height - OstraCustomTabbar::kHeight, width,
-                                                      OstraCustomTabbar::kHeight));
+        auto bar = OstraCustomTabbar::create(
+            ui::Rect(0, height - OstraCustomTabbar::kHeight, width, OstraCustomTabbar::kHeight));
         bar->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleWidth;
         view->addSubview(bar);
         // Over the "me" button (the fifth place).
@@ -174,8 +176,10 @@ void RootViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     configViewBar();
     if (controllers.empty()) createViewControllers();
-    if (currentController) restoreLastViewController();
-    else setInitialViewController();
+    if (currentController)
+        restoreLastViewController();
+    else
+        setInitialViewController();
     checkDestinationUpdate();
 }
 
@@ -347,8 +351,8 @@ void RootViewController::showCurrentTrip() {
     }
     if (model->isSyncingCurrentTrip()) {
         auto name = core::UserDefaults::standardUserDefaults()->stringForKey(DEFAULTS_SYNC_TRIP_NAME).value_or("");
-        auto alert = ui::AlertView::create(std::nullopt, core::format(core::localized("SYNC_TRIP_INPROGRESS"), name), nullptr,
-                                           core::localized("GOT_IT"), {});
+        auto alert = ui::AlertView::create(std::nullopt, core::format(core::localized("SYNC_TRIP_INPROGRESS"), name),
+                                           nullptr, core::localized("GOT_IT"), {});
         alert->show();
         return;
     }
@@ -472,7 +476,8 @@ void RootViewController::openNotification(const Json& dict) {
         if (!from || from->userId == 0) return;
         auto feed = shell::makeScreen(kUserFeedScreen);
         if (!feed) return;
-        core::logIfFailed(ui::setValueForKey(feed, "user", ui::Value(from)), "RootViewController", "handing over the user");
+        core::logIfFailed(ui::setValueForKey(feed, "user", ui::Value(from)), "RootViewController",
+                          "handing over the user");
         core::logIfFailed(ui::setValueForKey(feed, "privateMessageAsDefault", ui::Value(true)), "RootViewController",
                           "asking for the private messages");
         switchToController(feed, true);

@@ -43,8 +43,10 @@ bool isRootScreenOrItsTab(const ui::ViewController& controller) {
 }
 
 void tellViewDidShown(const std::shared_ptr<ui::ViewController>& controller) {
-    if (auto older = std::dynamic_pointer_cast<OstraViewControllerBase>(controller)) older->viewDidShown();
-    else if (auto newer = std::dynamic_pointer_cast<RLViewController>(controller)) newer->viewDidShown();
+    if (auto older = std::dynamic_pointer_cast<OstraViewControllerBase>(controller))
+        older->viewDidShown();
+    else if (auto newer = std::dynamic_pointer_cast<RLViewController>(controller))
+        newer->viewDidShown();
 }
 
 }  // namespace shell

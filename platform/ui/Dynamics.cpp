@@ -139,19 +139,19 @@ void DynamicAnimator::scheduleContacts(const std::shared_ptr<DynamicBehavior>& b
             std::weak_ptr<DynamicAnimator> weakSelf = weak_from_this();
             std::weak_ptr<CollisionBehavior> weakCollision = collision;
             std::weak_ptr<View> weakItem = collision->items.front();
-            timers_.push_back(core::RunLoop::main().postAfter(*contactDelay, [weakSelf, weakCollision, weakItem,
-                                                                              id = identifier] {
-                auto self = weakSelf.lock();
-                auto collision = weakCollision.lock();
-                auto item = weakItem.lock();
-                if (!self || !collision || !item || !self->contains(collision.get())) return;
-                if (!collision->boundaries().count(id)) return;
-                auto delegate = collision->collisionDelegate();
-                if (!delegate) return;
-                const auto& b = collision->boundaries().at(id);
-                Point at((b.from.x + b.to.x) / 2, (b.from.y + b.to.y) / 2);
-                delegate->collisionBehaviorBeganContact(*collision, item, id, at);
-            }));
+            timers_.push_back(
+                core::RunLoop::main().postAfter(*contactDelay, [weakSelf, weakCollision, weakItem, id = identifier] {
+                    auto self = weakSelf.lock();
+                    auto collision = weakCollision.lock();
+                    auto item = weakItem.lock();
+                    if (!self || !collision || !item || !self->contains(collision.get())) return;
+                    if (!collision->boundaries().count(id)) return;
+                    auto delegate = collision->collisionDelegate();
+                    if (!delegate) return;
+                    const auto& b = collision->boundaries().at(id);
+                    Point at((b.from.x + b.to.x) / 2, (b.from.y + b.to.y) / 2);
+                    delegate->collisionBehaviorBeganContact(*collision, item, id, at);
+                }));
         }
     }
 }

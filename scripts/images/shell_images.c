@@ -73,8 +73,10 @@ static void star(cairo_t* cr, double cx, double cy, double r) {
     for (int i = 0; i < 10; ++i) {
         double a = -M_PI / 2 + i * M_PI / 5;
         double rr = i % 2 ? r * 0.45 : r;
-        if (i == 0) cairo_move_to(cr, cx + rr * cos(a), cy + rr * sin(a));
-        else cairo_line_to(cr, cx + rr * cos(a), cy + rr * sin(a));
+        if (i == 0)
+            cairo_move_to(cr, cx + rr * cos(a), cy + rr * sin(a));
+        else
+            cairo_line_to(cr, cx + rr * cos(a), cy + rr * sin(a));
     }
     cairo_close_path(cr);
 }
@@ -140,8 +142,10 @@ static void tripButton(cairo_t* cr, double w, double h, int variant) {
     cairo_set_source_rgba(cr, 0, 0.2, 0.25, 0.25);
     cairo_arc(cr, cx, cy + 1, r + 1, 0, 2 * M_PI);
     cairo_fill(cr);
-    if (pressed) cairo_set_source_rgb(cr, 0.86, 0.95, 0.96);
-    else cairo_set_source_rgb(cr, 1, 1, 1);
+    if (pressed)
+        cairo_set_source_rgb(cr, 0.86, 0.95, 0.96);
+    else
+        cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 74 / 255.0, 189 / 255.0, 204 / 255.0);

@@ -94,8 +94,8 @@ std::shared_ptr<ui::Window> pathRoot() {
     return windows.empty() ? nullptr : windows.back();
 }
 
-void printTree(std::ostringstream& out, const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::Window>& window,
-               const std::string& path, int depth) {
+void printTree(std::ostringstream& out, const std::shared_ptr<ui::View>& view,
+               const std::shared_ptr<ui::Window>& window, const std::string& path, int depth) {
     if (!isShown(view)) return;
     if (isOnScreen(view)) {
         out << std::string(static_cast<size_t>(depth) * 2, ' ') << path << " " << view->className() << " "
@@ -120,7 +120,8 @@ void collectMatches(const std::shared_ptr<ui::View>& view, const std::string& la
 }
 
 // The scroll view a swipe at the screen's centre moves, if any.
-std::shared_ptr<ui::ScrollView> scrollViewAt(const std::shared_ptr<ui::Window>& window, ui::Point point, bool horizontal) {
+std::shared_ptr<ui::ScrollView> scrollViewAt(const std::shared_ptr<ui::Window>& window, ui::Point point,
+                                             bool horizontal) {
     auto hit = window->hitTest(point, nullptr);
     for (auto v = hit; v; v = v->superview()) {
         auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
@@ -163,25 +164,35 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
                 return runnerError(2, std::string(name) + " needs a value");
             return arguments[++i];
         };
-        if (a == "--phone") options.pad = false;
-        else if (a == "--pad") options.pad = true;
-        else if (a == "--window") options.window = true;
-        else if (a == "--headless") options.window = false;
-        else if (a == "--help" || a == "-h") options.help = true;
+        if (a == "--phone")
+            options.pad = false;
+        else if (a == "--pad")
+            options.pad = true;
+        else if (a == "--window")
+            options.window = true;
+        else if (a == "--headless")
+            options.window = false;
+        else if (a == "--help" || a == "-h")
+            options.help = true;
         else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" || a == "--open") {
             auto v = value(a.c_str());
             if (!v) return v.error();
-            if (a == "--home") options.home = *v;
+            if (a == "--home")
+                options.home = *v;
             else if (a == "--api") {
                 std::string api = *v;
                 while (!api.empty() && api.back() == '/') api.pop_back();
                 if (api.rfind("http://", 0) != 0 && api.rfind("https://", 0) != 0)
                     return runnerError(2, "--api wants an http:// or https:// address");
                 options.api = api;
-            } else if (a == "--gpx") options.gpx = *v;
-            else if (a == "--script") options.script = *v;
-            else if (a == "--shots") options.shots = *v;
-            else options.openClass = *v;
+            } else if (a == "--gpx")
+                options.gpx = *v;
+            else if (a == "--script")
+                options.script = *v;
+            else if (a == "--shots")
+                options.shots = *v;
+            else
+                options.openClass = *v;
         } else {
             return runnerError(2, "unknown option " + a);
         }
@@ -202,11 +213,15 @@ core::Status Session::start() {
     core::AppHome::setRoot(options_.home);
     std::filesystem::create_directories(core::AppHome::library() / "Logs", error);
     auto logFile = core::fileLogSink(core::AppHome::library() / "Logs" / "roamlight.log");
-    if (logFile) core::setLogSink(core::teeLogSinks(core::stderrLogSink(), *logFile));
-    else core::logWarning("runner", "no log file: " + logFile.error().message);
+    if (logFile)
+        core::setLogSink(core::teeLogSinks(core::stderrLogSink(), *logFile));
+    else
+        core::logWarning("runner", "no log file: " + logFile.error().message);
 
-    if (options_.pad) ui::Screen::mainScreen().usePad();
-    else ui::Screen::mainScreen().usePhone();
+    if (options_.pad)
+        ui::Screen::mainScreen().usePad();
+    else
+        ui::Screen::mainScreen().usePhone();
     if (!options_.api.empty()) {
         setOstraAPIBase(options_.api);
         outside::PhotoUploader::setUploadHost(options_.api + "/upload");
@@ -267,16 +282,25 @@ core::Status Session::runAll(const std::vector<Command>& commands) {
 
 core::Status Session::run(const Command& command) {
     switch (command.kind) {
-        case Command::Kind::Tap: return tap(command);
-        case Command::Kind::Type: return type(command.argument);
-        case Command::Kind::Swipe: return swipe(command.argument);
-        case Command::Kind::Wait:
-            core::RunLoop::main().advance(command.seconds);
-            return {};
-        case Command::Kind::WaitFor: return waitFor(command.argument, kWaitForSeconds);
-        case Command::Kind::Tree: out_ << tree() << std::flush; return {};
-        case Command::Kind::Shot: return shot(command.argument);
-        case Command::Kind::Quit: finished_ = true; return {};
+    case Command::Kind::Tap:
+        return tap(command);
+    case Command::Kind::Type:
+        return type(command.argument);
+    case Command::Kind::Swipe:
+        return swipe(command.argument);
+    case Command::Kind::Wait:
+        core::RunLoop::main().advance(command.seconds);
+        return {};
+    case Command::Kind::WaitFor:
+        return waitFor(command.argument, kWaitForSeconds);
+    case Command::Kind::Tree:
+        out_ << tree() << std::flush;
+        return {};
+    case Command::Kind::Shot:
+        return shot(command.argument);
+    case Command::Kind::Quit:
+        finished_ = true;
+        return {};
     }
     return {};
 }
@@ -380,8 +404,12 @@ core::Status Session::swipe(const std::string& direction) {
     bool horizontal = direction == "left" || direction == "right";
     // A finger moving left shows what lies to the right.
     double distance = horizontal ? b.width() * 0.6 : b.height() * 0.4;
-    ui::Point translation(direction == "left" ? -distance : direction == "right" ? distance : 0,
-                          direction == "up" ? -distance : direction == "down" ? distance : 0);
+    ui::Point translation(direction == "left"    ? -distance
+                          : direction == "right" ? distance
+                                                 : 0,
+                          direction == "up"     ? -distance
+                          : direction == "down" ? distance
+                                                : 0);
     if (auto scroll = scrollViewAt(window, centre, horizontal)) {
         scroll->drag(translation, ui::Point(translation.x * 4, translation.y * 4));
         scroll->finishDecelerating();

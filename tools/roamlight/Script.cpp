@@ -57,9 +57,12 @@ bool isViewPath(const std::string& text) {
     bool digit = false;
     for (size_t i = start; i < text.size(); ++i) {
         char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) digit = true;
-        else if (c == '/' && digit) digit = false;
-        else return false;
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            digit = true;
+        else if (c == '/' && digit)
+            digit = false;
+        else
+            return false;
     }
     return digit || start == text.size();
 }
@@ -91,7 +94,8 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
         }
     } else if (word == "type") {
         c.kind = Command::Kind::Type;
-        if (!readQuoted(rest, text, after) || !isBlank(after)) return lineError(number, line, "type wants a quoted text");
+        if (!readQuoted(rest, text, after) || !isBlank(after))
+            return lineError(number, line, "type wants a quoted text");
         c.argument = text;
     } else if (word == "swipe") {
         c.kind = Command::Kind::Swipe;

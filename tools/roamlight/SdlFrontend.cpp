@@ -71,8 +71,10 @@ void send(const std::shared_ptr<ui::Window>& window, ui::Touch touch) {
 
 void typeText(const std::string& text) {
     auto responder = ui::Responder::currentFirstResponder();
-    if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder)) (void)field->insertText(text);
-    else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder)) (void)view->insertText(text);
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder))
+        (void)field->insertText(text);
+    else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder))
+        (void)view->insertText(text);
 }
 
 void typeKey(SDL_Keycode key) {
@@ -80,11 +82,15 @@ void typeKey(SDL_Keycode key) {
     auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
     auto view = std::dynamic_pointer_cast<ui::TextView>(responder);
     if (key == SDLK_BACKSPACE) {
-        if (field) (void)field->deleteBackward();
-        else if (view) (void)view->deleteBackward();
+        if (field)
+            (void)field->deleteBackward();
+        else if (view)
+            (void)view->deleteBackward();
     } else if (key == SDLK_RETURN) {
-        if (field) (void)field->pressReturn();
-        else if (view) (void)view->insertText("\n");
+        if (field)
+            (void)field->pressReturn();
+        else if (view)
+            (void)view->insertText("\n");
     }
 }
 
@@ -108,7 +114,8 @@ core::Status runWindow(Session& session) {
             }
         }
     }
-    int w = static_cast<int>(std::lround(screen.width() * scale)), h = static_cast<int>(std::lround(screen.height() * scale));
+    int w = static_cast<int>(std::lround(screen.width() * scale)),
+        h = static_cast<int>(std::lround(screen.height() * scale));
     SDL_Window* window = SDL_CreateWindow("Roamlight", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
     if (!window) {
         std::string problem = SDL_GetError();
@@ -116,8 +123,8 @@ core::Status runWindow(Session& session) {
         return core::Error("runner", 10, "no window: " + problem);
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h)
-                                    : nullptr;
+    SDL_Texture* texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
     if (!texture) {
         std::string problem = SDL_GetError();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -140,59 +147,67 @@ core::Status runWindow(Session& session) {
         while (any) {
             dirty = true;
             switch (event.type) {
-                case SDL_QUIT: session.run(Command{Command::Kind::Quit}).ignore();  // quitting cannot fail
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (event.button.button == SDL_BUTTON_LEFT) {
-                        ui::Point p = toPoints(event.button.x, event.button.y);
-                        if (auto target = windowAt(p)) {
-                            finger = std::make_unique<Finger>();
-                            finger->window = target;
-                            finger->start = finger->last = target->convertPointFromView(p, nullptr);
-                            finger->scroll = scrollViewUnder(target, finger->start);
-                            finger->startTime = loop.now();
-                            send(target, touchAt(ui::TouchPhase::Began, finger->start, finger->start));
-                        }
+            case SDL_QUIT:
+                session.run(Command{Command::Kind::Quit}).ignore();  // quitting cannot fail
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    ui::Point p = toPoints(event.button.x, event.button.y);
+                    if (auto target = windowAt(p)) {
+                        finger = std::make_unique<Finger>();
+                        finger->window = target;
+                        finger->start = finger->last = target->convertPointFromView(p, nullptr);
+                        finger->scroll = scrollViewUnder(target, finger->start);
+                        finger->startTime = loop.now();
+                        send(target, touchAt(ui::TouchPhase::Began, finger->start, finger->start));
                     }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (finger) {
-                        ui::Point p = finger->window->convertPointFromView(toPoints(event.motion.x, event.motion.y), nullptr);
-                        if (std::hypot(p.x - finger->start.x, p.y - finger->start.y) > kTapSlop) finger->moved = true;
-                        if (finger->moved && finger->scroll) {
-                            // The content follows the finger.
-                            ui::Point o = finger->scroll->contentOffset();
-                            finger->scroll->setContentOffset(finger->scroll->clampedOffset(
-                                ui::Point(o.x - (p.x - finger->last.x), o.y - (p.y - finger->last.y))));
-                        }
-                        send(finger->window, touchAt(ui::TouchPhase::Moved, p, finger->last));
-                        finger->last = p;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (finger) {
+                    ui::Point p =
+                        finger->window->convertPointFromView(toPoints(event.motion.x, event.motion.y), nullptr);
+                    if (std::hypot(p.x - finger->start.x, p.y - finger->start.y) > kTapSlop) finger->moved = true;
+                    if (finger->moved && finger->scroll) {
+                        // The content follows the finger.
+                        ui::Point o = finger->scroll->contentOffset();
+                        finger->scroll->setContentOffset(finger->scroll->clampedOffset(
+                            ui::Point(o.x - (p.x - finger->last.x), o.y - (p.y - finger->last.y))));
                     }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (finger && event.button.button == SDL_BUTTON_LEFT) {
-                        ui::Point p = finger->window->convertPointFromView(toPoints(event.button.x, event.button.y), nullptr);
-                        if (finger->moved && finger->scroll) {
-                            // Let go: the scroll view settles (and pages) as after a drag.
-                            double seconds = std::max(0.05, loop.now() - finger->startTime);
-                            ui::Point velocity((p.x - finger->start.x) / seconds, (p.y - finger->start.y) / seconds);
-                            finger->scroll->drag(ui::Point(0, 0), velocity);
-                        }
-                        send(finger->window, touchAt(ui::TouchPhase::Ended, p, finger->last));
-                        finger.reset();
+                    send(finger->window, touchAt(ui::TouchPhase::Moved, p, finger->last));
+                    finger->last = p;
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (finger && event.button.button == SDL_BUTTON_LEFT) {
+                    ui::Point p =
+                        finger->window->convertPointFromView(toPoints(event.button.x, event.button.y), nullptr);
+                    if (finger->moved && finger->scroll) {
+                        // Let go: the scroll view settles (and pages) as after a drag.
+                        double seconds = std::max(0.05, loop.now() - finger->startTime);
+                        ui::Point velocity((p.x - finger->start.x) / seconds, (p.y - finger->start.y) / seconds);
+                        finger->scroll->drag(ui::Point(0, 0), velocity);
                     }
-                    break;
-                case SDL_TEXTINPUT:
-                    if (typing()) typeText(event.text.text);
-                    else if (event.text.text[0] == 't' || event.text.text[0] == 'T') std::cout << session.tree() << std::flush;
-                    else if (event.text.text[0] == 'q' || event.text.text[0] == 'Q')
-                        session.run(Command{Command::Kind::Quit}).ignore();  // quitting cannot fail
-                    break;
-                case SDL_KEYDOWN:
-                    if (typing()) typeKey(event.key.keysym.sym);
-                    else if (event.key.keysym.sym == SDLK_ESCAPE) session.run(Command{Command::Kind::Quit}).ignore();
-                    break;
-                default: break;
+                    send(finger->window, touchAt(ui::TouchPhase::Ended, p, finger->last));
+                    finger.reset();
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (typing())
+                    typeText(event.text.text);
+                else if (event.text.text[0] == 't' || event.text.text[0] == 'T')
+                    std::cout << session.tree() << std::flush;
+                else if (event.text.text[0] == 'q' || event.text.text[0] == 'Q')
+                    session.run(Command{Command::Kind::Quit}).ignore();  // quitting cannot fail
+                break;
+            case SDL_KEYDOWN:
+                if (typing())
+                    typeKey(event.key.keysym.sym);
+                else if (event.key.keysym.sym == SDLK_ESCAPE)
+                    session.run(Command{Command::Kind::Quit}).ignore();
+                break;
+            default:
+                break;
             }
             any = SDL_PollEvent(&event) == 1;
         }

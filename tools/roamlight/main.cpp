@@ -40,8 +40,7 @@ void watchSignals() {
 // Script lines from stdin while the app keeps running.
 int runFromInput(runner::Session& session) {
     bool prompt = isatty(STDIN_FILENO);
-    if (prompt)
-        std::cout << "Headless (no display): type script lines, e.g. tree, tap \"Me\", shot screen.png, quit\n";
+    if (prompt) std::cout << "Headless (no display): type script lines, e.g. tree, tap \"Me\", shot screen.png, quit\n";
     auto& loop = core::RunLoop::main();
     runner::Session* target = &session;
     std::thread([prompt, target] {
@@ -52,7 +51,8 @@ int runFromInput(runner::Session& session) {
             ++number;
             core::RunLoop::main().post([target, line, number] {
                 auto parsed = runner::parseLine(line, number);
-                if (!parsed) std::cerr << parsed.error().message << "\n";
+                if (!parsed)
+                    std::cerr << parsed.error().message << "\n";
                 else
                     for (const auto& command : *parsed) {
                         if (auto status = target->run(command); !status) std::cerr << status.error().message << "\n";

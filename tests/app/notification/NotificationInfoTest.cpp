@@ -41,8 +41,11 @@ TEST_F(NotificationInfo, AnInboxEntryReadsItsFields) {
                  {"read", "1"},
                  {"passport", {{"name", "Japan"}}},
                  {"date_added", 1400000000.5},
-                 {"waypoints", {{"count", "3"}, {"items", {{{"id", 1}, {"trip_id", 12}, {"photo_s", "http://p/1.jpg"}},
-                                                         {{"id", 2}, {"trip_id", 12}, {"photo_s", "http://p/2.jpg"}}}}}}};
+                 {"waypoints",
+                  {{"count", "3"},
+                   {"items",
+                    {{{"id", 1}, {"trip_id", 12}, {"photo_s", "http://p/1.jpg"}},
+                     {{"id", 2}, {"trip_id", 12}, {"photo_s", "http://p/2.jpg"}}}}}}};
     auto n = Info::notificationFromDict(dict);
     EXPECT_TRUE(n->individualNotification);
     EXPECT_EQ(n->notificationId, kBig);
@@ -128,7 +131,8 @@ TEST_F(NotificationInfo, SystemMessagesBringTheirOwnTargetsAndAddresses) {
     EXPECT_EQ(n->coverUrl->absoluteString(), "http://sys/cover.jpg");
     // An empty address in the system message sets none; the entry's own is not read then.
     for (const Json& empty : {Json(""), Json("<null>"), Json(nullptr)}) {
-        auto e = Info::notificationFromDict({{"url", "http://top/"}, {"system_message", {{"url", empty}, {"cover", empty}}}});
+        auto e = Info::notificationFromDict(
+            {{"url", "http://top/"}, {"system_message", {{"url", empty}, {"cover", empty}}}});
         EXPECT_FALSE(e->url);
         EXPECT_FALSE(e->coverUrl);
     }
@@ -194,9 +198,13 @@ TEST_F(NotificationInfo, PhoneScreensByType) {
         {1, {{"waypoint", waypoint}, {"comment", {{"id", 77}}}}, "OstraRootCommentsViewController"},
         {2, {{"trip", trip}, {"comment", {{"id", 77}}}}, "OstraTripCommentsViewController"},
         {16, Json::object(), "OstraUserFeedViewController"},
-        {17, {{"passport", {{"name", "Japan"}, {"destination", {{"id", 1}, {"type", 1}}}}}}, "RLDestinationPlaceViewController"},
+        {17,
+         {{"passport", {{"name", "Japan"}, {"destination", {{"id", 1}, {"type", 1}}}}}},
+         "RLDestinationPlaceViewController"},
         {18, {{"trip", trip}}, "OstraTripCommentsViewController"},
-        {20, {{"system_message", {{"dest", {{"id", 3}, {"type", 3}}}, {"trip", trip}}}}, "RLDestinationPlaceViewController"},
+        {20,
+         {{"system_message", {{"dest", {{"id", 3}, {"type", 3}}}, {"trip", trip}}}},
+         "RLDestinationPlaceViewController"},
         {20, {{"system_message", {{"trip", trip}, {"url", "http://x/"}}}}, "OstraTripViewController"},
         {20, {{"system_message", {{"url", "http://x/"}, {"user", user}}}}, "RLWebViewController"},
         {20, {{"system_message", {{"user", user}}}}, "RLUserViewController"},
@@ -228,7 +236,8 @@ TEST_F(NotificationInfo, PhoneScreensByType) {
 
 TEST_F(NotificationInfo, ScreensAreHandedWhatTheyShow) {
     auto waypointPage = std::dynamic_pointer_cast<FakeScreenBase>(
-        Info::notificationFromDict({{"type", 9}, {"waypoint", {{"id", 5}, {"trip_id", kBig}}}})->presentViewControler());
+        Info::notificationFromDict({{"type", 9}, {"waypoint", {{"id", 5}, {"trip_id", kBig}}}})
+            ->presentViewControler());
     ASSERT_TRUE(waypointPage);
     EXPECT_EQ(waypointPage->number<uint64_t>("tripId"), kBig);
     EXPECT_EQ(waypointPage->object<OstraWaypoint>("waypointScrollTo")->remoteId, 5u);
@@ -240,7 +249,8 @@ TEST_F(NotificationInfo, ScreensAreHandedWhatTheyShow) {
     EXPECT_EQ(comments->number<uint64_t>("targetCommentId"), kBig);
 
     auto tripComments = std::dynamic_pointer_cast<FakeScreenBase>(
-        Info::notificationFromDict({{"type", 18}, {"trip", {{"id", 12}}}, {"comment", {{"id", 3}}}})->presentViewControler());
+        Info::notificationFromDict({{"type", 18}, {"trip", {{"id", 12}}}, {"comment", {{"id", 3}}}})
+            ->presentViewControler());
     EXPECT_EQ(tripComments->number<bool>("fromNotificationCell"), true);
     EXPECT_EQ(tripComments->object<OstraTrip>("trip")->travelId, 12u);
 
@@ -282,7 +292,8 @@ TEST_F(NotificationInfo, TabletSeguesByTypeAndForPushes) {
         Json dict = c.extra;
         dict["type"] = c.type;
         dict["from_user"] = user;
-        EXPECT_EQ(Info::notificationFromDict(dict)->presentedSegueIdentifier(), c.segue) << c.type << " " << c.extra.dump();
+        EXPECT_EQ(Info::notificationFromDict(dict)->presentedSegueIdentifier(), c.segue)
+            << c.type << " " << c.extra.dump();
     }
     struct Push {
         Json payload;
@@ -291,7 +302,8 @@ TEST_F(NotificationInfo, TabletSeguesByTypeAndForPushes) {
     for (const auto& p : {Push{{{"trip_id", 1}}, Info::kSegueToTrip}, Push{{{"user_id", 1}}, Info::kSegueToUser},
                           Push{{{"destination", {{"t", 3}, {"i", 1}}}}, std::nullopt},
                           Push{{{"html_url", "http://x/"}}, Info::kSegueToUserWeb}})
-        EXPECT_EQ(Info::broadcastNotificationFromDict(p.payload)->presentedSegueIdentifier(), p.segue) << p.payload.dump();
+        EXPECT_EQ(Info::broadcastNotificationFromDict(p.payload)->presentedSegueIdentifier(), p.segue)
+            << p.payload.dump();
 }
 
 TEST_F(NotificationInfo, WhichTypesAreMarkedReadWhenShown) {

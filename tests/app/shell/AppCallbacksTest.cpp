@@ -88,8 +88,10 @@ TEST_F(AppCallbacks, URLsGoToTheServiceOfTheirExactSchemeInAnyCase) {
         EXPECT_EQ(open(c.url), c.answer) << c.url;
         std::vector<std::string> all = handled;
         for (const auto& u : *routedUrls) all.push_back("router " + u);
-        if (c.handledBy.empty()) EXPECT_TRUE(all.empty()) << c.url;
-        else EXPECT_EQ(all, std::vector<std::string>{c.handledBy}) << c.url;
+        if (c.handledBy.empty())
+            EXPECT_TRUE(all.empty()) << c.url;
+        else
+            EXPECT_EQ(all, std::vector<std::string>{c.handledBy}) << c.url;
     }
 }
 
@@ -203,8 +205,8 @@ TEST_F(AppCallbacks, TheStatusBarWindowTurnsWithTheInterface) {
     EXPECT_NEAR(t.d, -1, 1e-9);
     delegate->willChangeStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
     t = window->transform();
-    EXPECT_NEAR(t.b, 1, 1e-9);    // a quarter turn
-    EXPECT_NE(t.ty, 0);           // and moved back up by its rotated origin
+    EXPECT_NEAR(t.b, 1, 1e-9);  // a quarter turn
+    EXPECT_NE(t.ty, 0);  // and moved back up by its rotated origin
     delegate->willChangeStatusBarOrientation(ui::InterfaceOrientation::Unknown);
     EXPECT_EQ(window->transform(), t);  // any other value changes nothing
     delegate->willChangeStatusBarOrientation(ui::InterfaceOrientation::Portrait);

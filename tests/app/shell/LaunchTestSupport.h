@@ -58,8 +58,10 @@ protected:
 
     // The device, the web API and the recorders (again after a relaunch).
     void prepare() {
-        if (pad) ui::Screen::mainScreen().usePad();
-        else ui::Screen::mainScreen().usePhone();
+        if (pad)
+            ui::Screen::mainScreen().usePad();
+        else
+            ui::Screen::mainScreen().usePhone();
         if (!systemVersion.empty()) core::Device::setSystemVersion(systemVersion);
         setOstraAPIBase(api.baseUrl());
         auto& hub = OstraServicesHooks::shared();

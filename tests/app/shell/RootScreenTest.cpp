@@ -139,7 +139,8 @@ TEST_F(RootScreen, SignedOutTheTripTabThroughTheBarOpensTheEditorASecondAfterSig
     auto editor = presentedScreen();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor, tab(2));
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(delegate->navigationController->presentedViewController());
+    auto stack =
+        std::dynamic_pointer_cast<ui::NavigationController>(delegate->navigationController->presentedViewController());
     EXPECT_TRUE(std::dynamic_pointer_cast<RLNavigationBar>(stack->navigationBar()));
     EXPECT_FALSE(stack->navigationBar()->translucent);
     // A new empty trip became the current one and went to the editor.

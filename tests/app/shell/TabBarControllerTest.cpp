@@ -2,11 +2,11 @@
 // title and the icon label.
 #include <cmath>
 
+#include "app/shell/AppNotifications.h"
 #include "app/shell/RLIconLabel.h"
+#include "app/shell/RLNavigationController.h"
 #include "app/shell/RLTabBarController.h"
 #include "app/shell/RLTitleViewController.h"
-#include "app/shell/AppNotifications.h"
-#include "app/shell/RLNavigationController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
@@ -237,7 +237,10 @@ TEST(IconLabel, SizesItselfToImageAndText) {
     // No limit: one line.
     label->maxWidth = 0;
     ui::Size line = label->doLayout(ui::Size());
-    EXPECT_EQ(line.width, 21 + measurer.sizeOfText("Kyoto, Japan", *label->textLabel()->font(), ui::Size(), label->textLabel()->lineBreakMode, 1).width);
+    EXPECT_EQ(line.width, 21 + measurer
+                                   .sizeOfText("Kyoto, Japan", *label->textLabel()->font(), ui::Size(),
+                                               label->textLabel()->lineBreakMode, 1)
+                                   .width);
     // Neither image nor text.
     auto empty = RLIconLabel::create();
     EXPECT_EQ(empty->layout(ui::Size()), ui::Size(5, 0));

@@ -184,8 +184,8 @@ TEST_F(TutorialScene, TheFirstPageSwingsInASecondAfterItShows) {
     EXPECT_EQ(parts[0]->kind(), "RLTutorialPendulumBehavior");
     std::vector<std::string> kinds;
     for (size_t i = 1; i < parts.size(); ++i) kinds.push_back(parts[i]->kind());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"AttachmentBehavior", "PushBehavior", "CollisionBehavior", "PushBehavior",
-                                               "DynamicItemBehavior"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"AttachmentBehavior", "PushBehavior", "CollisionBehavior",
+                                               "PushBehavior", "DynamicItemBehavior"}));
     auto rope = std::dynamic_pointer_cast<ui::AttachmentBehavior>(parts[1]);
     EXPECT_EQ(rope->anchorPoint, p.centerView->center());
     auto kick = std::dynamic_pointer_cast<ui::PushBehavior>(parts[2]);

@@ -29,8 +29,12 @@ protected:
         EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount() >= requests; }));
         rltest::runUntil([] { return false; }, 0.3);
     }
-    void becomeActive() { core::NotificationCenter::defaultCenter()->post(core::UIApplicationDidBecomeActiveNotification); }
-    std::optional<core::Date> seen(const char* key) { return core::UserDefaults::standardUserDefaults()->dateForKey(key); }
+    void becomeActive() {
+        core::NotificationCenter::defaultCenter()->post(core::UIApplicationDidBecomeActiveNotification);
+    }
+    std::optional<core::Date> seen(const char* key) {
+        return core::UserDefaults::standardUserDefaults()->dateForKey(key);
+    }
 
     rltest::TempHome home;
     rltest::ApiFixture api;
@@ -116,8 +120,10 @@ TEST_F(UpdateIndicator, FailuresAndAnswersWithoutADate) {
     };
     for (const auto& c : cases) {
         auto defaults = core::UserDefaults::standardUserDefaults();
-        if (c.dateStored) defaults->setDate(core::Date(500), RLDestinationUpdateDateKey);
-        else defaults->removeObjectForKey(RLDestinationUpdateDateKey);
+        if (c.dateStored)
+            defaults->setDate(core::Date(500), RLDestinationUpdateDateKey);
+        else
+            defaults->removeObjectForKey(RLDestinationUpdateDateKey);
         api.on("GET", "/destination/last_modified/", c.reply);
         marks = 0;
         size_t before = api.requestCount();

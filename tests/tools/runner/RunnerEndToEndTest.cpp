@@ -99,9 +99,9 @@ protected:
         return path;
     }
     RunnerRun run(const std::string& text, std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments = {"--headless",  "--home",  (home.root() / "app").string(),
-                                              "--api",       server->baseUrl(), "--script",
-                                              script(text).string(), "--shots", (home.root() / "shots").string()};
+        std::vector<std::string> arguments = {
+            "--headless",          "--home",  (home.root() / "app").string(),  "--api", server->baseUrl(), "--script",
+            script(text).string(), "--shots", (home.root() / "shots").string()};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return runRunner(home.root(), arguments);
     }
@@ -112,8 +112,9 @@ protected:
 };
 
 TEST_F(RunnerEndToEnd, LaunchesDrawsAndListsTheTabBar) {
-    RunnerRun r = run("wait 1\nshot tutorial.png\nswipe left\nswipe left\nswipe left\ntap \"Start\"\n"
-                "wait \"New\"\nshot root.png\ntree\nquit\n");
+    RunnerRun r =
+        run("wait 1\nshot tutorial.png\nswipe left\nswipe left\nswipe left\ntap \"Start\"\n"
+            "wait \"New\"\nshot root.png\ntree\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* shot : {"tutorial.png", "root.png"}) {
         std::string png = readFile(home.root() / "shots" / shot);

@@ -77,9 +77,9 @@ TEST(RunnerScript, BlankLinesAndCommentsAreSkipped) {
 }
 
 TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
-    auto options = runner::parseArguments({"--pad", "--home", "/tmp/h", "--api", "http://127.0.0.1:9/", "--gpx", "a.gpx",
-                                           "--script", "s.txt", "--shots", "out", "--open", "RootViewController",
-                                           "--headless"});
+    auto options =
+        runner::parseArguments({"--pad", "--home", "/tmp/h", "--api", "http://127.0.0.1:9/", "--gpx", "a.gpx",
+                                "--script", "s.txt", "--shots", "out", "--open", "RootViewController", "--headless"});
     ASSERT_TRUE(options.ok());
     EXPECT_TRUE(options->pad);
     EXPECT_EQ(options->home, "/tmp/h");

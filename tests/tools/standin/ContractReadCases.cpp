@@ -2,10 +2,11 @@
 // notifications, messages, media and the small answers of the launch.
 #include <gtest/gtest.h>
 
+#include "app/itinerary/RLAirport.h"
 #include "app/map/OstraGeo.h"
 #include "app/model/OstraCommentInfo.h"
-#include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraFlightInfo.h"
+#include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
@@ -14,7 +15,6 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLModelValues.h"
-#include "app/itinerary/RLAirport.h"
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/people/OstraPassportInfo.h"
