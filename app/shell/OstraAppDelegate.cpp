@@ -154,16 +154,20 @@ void OstraAppDelegate::initializeWindow() {
         initializeWindowPhone();
 }
 
-void OstraAppDelegate::initializeWindowPhone() {
-    auto app = ui::Application::sharedApplication();
-    app->setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
+std::shared_ptr<ui::Window> OstraAppDelegate::showStatusBarAndColourWindow() {
+    ui::Application::sharedApplication()->setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
+    // The main interface file gives the window; without one the app makes it.
     auto mainWindow = window();
     if (!mainWindow) {
         mainWindow = ui::Window::create();
         setWindow(mainWindow);
     }
     mainWindow->setBackgroundColor(kWindowBackground);
+    return mainWindow;
+}
 
+void OstraAppDelegate::initializeWindowPhone() {
+    auto mainWindow = showStatusBarAndColourWindow();
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(mainWindow->rootViewController());
     if (!nav) {
         nav = RLNavigationController::create();
@@ -198,14 +202,7 @@ void OstraAppDelegate::initializeWindowPhone() {
 }
 
 void OstraAppDelegate::initializeWindowPad() {
-    auto app = ui::Application::sharedApplication();
-    app->setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
-    auto mainWindow = window();
-    if (!mainWindow) {
-        mainWindow = ui::Window::create();
-        setWindow(mainWindow);
-    }
-    mainWindow->setBackgroundColor(kWindowBackground);
+    auto mainWindow = showStatusBarAndColourWindow();
     navigationController = std::dynamic_pointer_cast<ui::NavigationController>(mainWindow->rootViewController());
     if (navigationController) OstraModel::sharedInstance()->rootNavigationController = navigationController;
     RLUI::setup();

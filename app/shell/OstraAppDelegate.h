@@ -138,6 +138,8 @@ public:
 
 private:
     bool dispatchURL(const std::string& url);
+    // The status bar shown and the main window in the app's colour (made when none was given).
+    std::shared_ptr<ui::Window> showStatusBarAndColourWindow();
     void buildStatusBarWindow();
     void showStatusBarText(const std::string& text);
 
