@@ -15,7 +15,7 @@ inline void appendTrackpoints(OstraTrip& trip, int count, double t0) {
     trip.points.reserve(trip.points.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         auto w = std::make_shared<OstraWaypoint>();
-        w->setType(3);
+        w->setType(OstraWaypointType::Trackpoint);
         w->date = core::Date(t0 + i * 10.0);
         w->setCoordinate({30.0 + i * 1e-5, 120.0 + i * 1e-5});
         trip.points.push_back(std::move(w));

@@ -33,7 +33,7 @@ struct StoreHome {
         for (int i = 0; i < kPhotoWaypoints; ++i) {
             auto w = std::make_shared<OstraWaypoint>();
             w->localId = "1400000000-bench-" + std::to_string(i);
-            w->setType(1);
+            w->setType(OstraWaypointType::Photo);
             w->date = core::Date(t0 + i * 100.0 + 5);
             w->setImage(photo);
             trip->points.push_back(std::move(w));

@@ -73,7 +73,7 @@ public:
         rlbench::appendTrackpoints(*trip, kTrackpoints, t0);
         for (int i = 0; i < kPhotoWaypoints; ++i) {
             auto w = std::make_shared<OstraWaypoint>();
-            w->setType(1);
+            w->setType(OstraWaypointType::Photo);
             w->date = core::Date(t0 + i * 100.0 + 5);
             w->note = "Photo " + std::to_string(i);
             for (const auto& path : {w->originalImagePath(), w->bigImagePath(), w->smallImagePath()})
@@ -140,7 +140,7 @@ void BM_AddTrackPointToLongTrip(benchmark::State& state) {
     double t = trip->points.back()->date->timeIntervalSince1970();
     for (auto _ : state) {
         auto w = std::make_shared<OstraWaypoint>();
-        w->setType(3);
+        w->setType(OstraWaypointType::Trackpoint);
         w->date = core::Date(t += 1);
         model->currentTripModel->addNewPoint(w, false);
     }

@@ -96,14 +96,14 @@ struct SyncHome {
         int photoCount = 0;
         for (int i = 0; i < trackpoints; ++i) {
             auto point = std::make_shared<OstraWaypoint>();
-            point->setType(3);
+            point->setType(OstraWaypointType::Trackpoint);
             point->date = core::Date(kT0 + i);
             point->lastModified = point->date;
             point->setCoordinate({39.9 + i * 1e-5, 116.4});
             trip->points.push_back(std::move(point));
             if (photoCount < photos && i % every == every / 2) {
                 auto waypoint = std::make_shared<OstraWaypoint>();
-                waypoint->setType(1);
+                waypoint->setType(OstraWaypointType::Photo);
                 waypoint->date = core::Date(kT0 + i + 0.5);
                 waypoint->lastModified = waypoint->date;
                 waypoint->setCoordinate({39.9 + i * 1e-5, 116.4});
@@ -140,7 +140,7 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
         const double cpuStart = threadCpuSeconds();
         service->timeToCheck();
         finished = core::RunLoop::main().runUntil(
-            [&] { return service->status() == 0 && home.trip->pendingPoints().empty(); }, 3600);
+            [&] { return service->status() == OstraSyncStatus::Idle && home.trip->pendingPoints().empty(); }, 3600);
         const double cpuEnd = threadCpuSeconds();
         const auto end = Clock::now();
 

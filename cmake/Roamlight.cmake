@@ -55,7 +55,9 @@ function(rl_test target folder)
   if(RL_PCH)
     target_precompile_headers(${target} PRIVATE ${RL_PCH_HEADERS} <gtest/gtest.h>)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  # Entry points of child processes (tests/support/ChildProcess.h) are run by
+  # their parent test only, so CTest does not list them.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-DISABLED_*ChildEntry.*"
     PROPERTIES ENVIRONMENT "RL_SOURCE_DIR=${PROJECT_SOURCE_DIR};RL_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 

@@ -95,7 +95,7 @@ void avoidBlankMapTiles(geo::MapView& map) {
     RL_ASSERT_MAIN_THREAD();
     if (getZoomLevel(map) <= static_cast<int>(kZoomCap)) return;
     // The map's own centre is always a valid one.
-    (void)setCenterCoordinate(map, map.centerCoordinate(), kZoomCap, false);
+    setCenterCoordinate(map, map.centerCoordinate(), kZoomCap, false).ignore();
 }
 
 void zoomToLevel(geo::MapView& map, double factor, bool animated) {
@@ -132,7 +132,7 @@ void zoomToLevel(geo::MapView& map, double factor, bool animated) {
     });
     if (!anyInside) region.center = valid.back();
     // A negative factor is the only way to an invalid region; the map then keeps its own.
-    (void)map.setRegion(region, animated);
+    map.setRegion(region, animated).ignore();
 }
 
 void zoomToFitAnimated(geo::MapView& map, bool animated) { zoomToLevel(map, kFitFactor, animated); }

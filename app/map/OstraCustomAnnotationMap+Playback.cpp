@@ -5,7 +5,6 @@
 #include "app/map/OstraAvatarAnnotation.h"
 #include "app/map/OstraCustomAnnotationMap.h"
 #include "app/model/OstraWaypoint.h"
-#include "platform/core/Device.h"
 #include "platform/core/ThreadCheck.h"
 
 namespace {
@@ -19,8 +18,6 @@ constexpr double kTextPause = 4.0;
 constexpr double kPanSide = 1000;  // metres
 constexpr double kStepPanDuration = 0.75;
 constexpr size_t npos = static_cast<size_t>(-1);
-
-bool beforeSystem6() { return core::Device::compareSystemVersion("6.0") < 0; }
 
 }  // namespace
 
@@ -131,10 +128,8 @@ void OstraCustomAnnotationMap::moveAvatarTo(const std::shared_ptr<OstraWaypoint>
         }
         if (outside) {
             geo::MapRect grown = geo::MapRectInset(box, -kLookAheadMargin, -kLookAheadMargin);
-            geo::CoordinateRegion region = geo::CoordinateRegionForMapRect(grown);
-            if (beforeSystem6()) region = map_->regionThatFits(region);
             // The route's own rectangle is always a valid region.
-            (void)map_->setRegion(region, false);
+            map_->setRegion(regionForSystem(geo::CoordinateRegionForMapRect(grown)), false).ignore();
         }
     }
 
@@ -196,11 +191,8 @@ void OstraCustomAnnotationMap::pantoAvatar() { pantoAvatarWithoutZoom(); }
 
 void OstraCustomAnnotationMap::pantoAvatarWithoutZoom() {
     if (!avatarAnnotation_) return;
-    geo::CoordinateRegion region =
-        geo::CoordinateRegionMakeWithDistance(avatarAnnotation_->coordinate(), kPanSide, kPanSide);
-    if (beforeSystem6()) region = map_->regionThatFits(region);
     // An avatar without a valid position leaves the region as it is.
-    (void)map_->setRegion(region, true);
+    map_->setRegion(squareRegion(avatarAnnotation_->coordinate(), kPanSide), true).ignore();
 }
 
 // ---- The user's steps -----------------------------------------------------------------------
@@ -254,11 +246,9 @@ void OstraCustomAnnotationMap::panAndThenSelect(const std::shared_ptr<OstraWaypo
         [this, at, changeZoomLevel] {
             // An invalid coordinate leaves the region as it is.
             if (changeZoomLevel) {
-                geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(at, kPanSide, kPanSide);
-                if (beforeSystem6()) region = map_->regionThatFits(region);
-                (void)map_->setRegion(region, true);
+                map_->setRegion(squareRegion(at, kPanSide), true).ignore();
             } else {
-                (void)map_->setCenterCoordinate(at, true);
+                map_->setCenterCoordinate(at, true).ignore();
             }
         },
         [weak, waypoint](bool) {

@@ -1,6 +1,7 @@
 #include "app/map/OstraCustomAnnotationMap.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "app/map/MarsCoordinate.h"
 #include "app/map/OstraAvatarAnnotation.h"
@@ -69,6 +70,11 @@ void OstraCustomAnnotationMap::vload() {
 
 bool OstraCustomAnnotationMap::usesOffsetCoordinates() const { return map_->mapType() == geo::MapType::Standard; }
 
+void OstraCustomAnnotationMap::useCoordinatesOfMapType(OstraWaypoint& waypoint, bool offset) {
+    // Asking the waypoint costs a lock; one already on the offset datum stays there anyway.
+    if (!(offset && waypoint.useMarsCoordinate())) waypoint.setUseMarsCoordinate(offset);
+}
+
 // ---- Content ---------------------------------------------------------------------
 
 bool OstraCustomAnnotationMap::isSameList(const std::shared_ptr<const WaypointList>& list) const {
@@ -86,18 +92,30 @@ void OstraCustomAnnotationMap::setWaypoints(const std::shared_ptr<const Waypoint
     originalWaypoints_ = list;
     originalWaypointsSet_ = list != nullptr;
 
-    WaypointList sorted;
-    if (list) sorted = *list;
-    std::erase(sorted, nullptr);
-    // Strictly earlier first; equal dates keep the caller's order.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->date < b->date; });
+    // Sorted by date through a compact key list (no waypoint moves while
+    // sorting, and a list already in order is only read once); strictly
+    // earlier first, equal dates keep the caller's order, no date first.
+    static const WaypointList kNone;
+    const WaypointList& input = list ? *list : kNone;
+    std::vector<std::pair<double, uint32_t>> order;
+    order.reserve(input.size());
+    for (size_t i = 0; i < input.size(); ++i) {
+        if (!input[i]) continue;
+        const auto& date = input[i]->date;
+        order.emplace_back(date ? date->timeIntervalSince1970() : -std::numeric_limits<double>::infinity(),
+                           static_cast<uint32_t>(i));
+    }
+    const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
+
     const bool offset = usesOffsetCoordinates();
     waypoints_.clear();
-    waypoints_.reserve(sorted.size() + 1);
-    for (auto& w : sorted) {
+    waypoints_.reserve(order.size() + 1);
+    for (const auto& [date, index] : order) {
+        const auto& w = input[index];
         if (!geo::CoordinateIsValid(w->coordinate())) continue;
-        w->setUseMarsCoordinate(offset);
-        waypoints_.push_back(std::move(w));
+        useCoordinatesOfMapType(*w, offset);
+        waypoints_.push_back(w);
     }
 
     if (showEndpoint && !waypoints_.empty() && waypoints_.back()->isTrackpoint()) {
@@ -125,9 +143,13 @@ void OstraCustomAnnotationMap::renderMap() {
 
     const bool offset = usesOffsetCoordinates();
     std::vector<geo::AnnotationPtr> pins;
+    // The route's vertices are read in the same pass (the points are many, and large).
+    std::vector<geo::Coordinate> route;
+    route.reserve(waypoints_.size());
     for (size_t i = 0; i < waypoints_.size(); ++i) {
         const auto& w = waypoints_[i];
-        w->setUseMarsCoordinate(offset);
+        useCoordinatesOfMapType(*w, offset);
+        route.push_back(w->properCoordinate());
         if (w->isTrackpoint()) continue;
         auto pin = w->annotation();
         if (!pin) continue;
@@ -148,9 +170,6 @@ void OstraCustomAnnotationMap::renderMap() {
     }
 
     map_->removeOverlays(map_->overlays());
-    std::vector<geo::Coordinate> route;
-    route.reserve(waypoints_.size());
-    for (const auto& w : waypoints_) route.push_back(w->properCoordinate());
     polyLine_ = geo::Polyline::polylineWithCoordinates(route);
     map_->addOverlay(polyLine_);
 }
@@ -184,7 +203,7 @@ void OstraCustomAnnotationMap::updateMapWithMapType(geo::MapType type) {
         center = type == geo::MapType::Satellite ? WGS84CoordinateFromMarsBeforeIOS6(center)
                                                  : MarsCoordinateFromWGS84(center);
         // The map's own centre, converted, is a valid one.
-        (void)map_->setCenterCoordinate(center, false);
+        map_->setCenterCoordinate(center, false).ignore();
     }
 }
 
@@ -217,7 +236,7 @@ void OstraCustomAnnotationMap::tryToSelectWaypoint(const std::shared_ptr<OstraWa
         }
     }
     // An invalid coordinate leaves the region as it is.
-    (void)map_->setCenterCoordinate(waypoint->properCoordinate(), false);
+    map_->setCenterCoordinate(waypoint->properCoordinate(), false).ignore();
     geo::AnnotationPtr target = pin;
     performAfterDelay(kSelectDelay, [target](OstraCustomAnnotationMap& self) { self.selectAnnotationHelper(target); });
 }
@@ -257,9 +276,17 @@ void OstraCustomAnnotationMap::showAvatarAtWaypoint(const std::shared_ptr<OstraW
     if (avatarAnnotationView_) avatarAnnotationView_->setIsMoving(false);
     if (!geo::MapRectContainsPoint(map_->visibleMapRect(), geo::MapPointForCoordinate(at))) {
         // An invalid coordinate leaves the region as it is.
-        (void)map_->setCenterCoordinate(at, true);
+        map_->setCenterCoordinate(at, true).ignore();
     }
     if (auto d = delegateIfAny()) d->avatarArrived();
+}
+
+geo::CoordinateRegion OstraCustomAnnotationMap::regionForSystem(geo::CoordinateRegion region) const {
+    return core::Device::compareSystemVersion("6.0") < 0 ? map_->regionThatFits(region) : region;
+}
+
+geo::CoordinateRegion OstraCustomAnnotationMap::squareRegion(geo::Coordinate center, double metres) const {
+    return regionForSystem(geo::CoordinateRegionMakeWithDistance(center, metres, metres));
 }
 
 // ---- Delayed steps -----------------------------------------------------------------

@@ -174,6 +174,13 @@ protected:
     void cancelDelayedSteps();
     std::shared_ptr<OstraCustomAnnotationMapDelegate> delegateIfAny() const { return delegate.lock(); }
     bool usesOffsetCoordinates() const;
+    // The waypoint's coordinates for the map type (offset ones on the street map).
+    static void useCoordinatesOfMapType(OstraWaypoint& waypoint, bool offset);
+    // `region` as the map is given it: fitted to the view first on systems
+    // before 6.0, whose maps did not fit regions themselves.
+    geo::CoordinateRegion regionForSystem(geo::CoordinateRegion region) const;
+    // A square of `metres` a side around `center`, likewise.
+    geo::CoordinateRegion squareRegion(geo::Coordinate center, double metres) const;
     // The waypoint after the avatar's stop (the first without a stop), or nullptr.
     std::shared_ptr<OstraWaypoint> pointAfterStop() const;
     // Replaces the accuracy circle by one around `coordinate` of `radius` metres.

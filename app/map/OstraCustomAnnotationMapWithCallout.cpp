@@ -40,15 +40,17 @@ std::shared_ptr<ui::ViewController> screenNamed(const std::string& name,
     return screen;
 }
 
+// As the screen base's showInNavigationStackAnimated does: on the visible
+// screen's navigation stack (itself, when it is one that was presented).
 void pushOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen) {
-    auto model = OstraModel::sharedInstance();
-    auto visible = model->visibleViewController();
-    auto nav = visible ? visible->navigationController() : nullptr;
-    if (!nav) nav = model->rootNavigationController;
-    if (nav)
-        nav->pushViewController(screen, true);
-    else
-        logLine("no navigation stack to show " + ui::ClassRegistry::shared().classNameOf(screen));
+    auto visible = OstraModel::sharedInstance()->visibleViewController();
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
+    if (!nav && visible) nav = visible->navigationController();
+    if (!nav) {
+        logLine("no visible navigation stack to show " + ui::ClassRegistry::shared().classNameOf(screen) + " in");
+        return;
+    }
+    nav->pushViewController(screen, true);
 }
 
 }  // namespace
@@ -104,8 +106,8 @@ void OstraCustomAnnotationMapWithCallout::mapViewDidSelectAnnotationView(
     auto pin = std::dynamic_pointer_cast<OstraMapAnnotationBase>(annotation);
     auto waypoint = pin ? pin->waypoint() : nullptr;
     if (!waypoint) return;
-    const int type = waypoint->type();
-    if (!waypoint->isTrackpoint() && (type == 1 || type == 2)) {
+    const OstraWaypointType type = waypoint->type();
+    if (!waypoint->isTrackpoint() && (type == OstraWaypointType::Photo || type == OstraWaypointType::Text)) {
         calloutAnnotation_->setCoordinate(waypoint->properCoordinate());
         calloutAnnotation_->setSelectedAnnotation(annotation);
         map_->addAnnotation(calloutAnnotation_);

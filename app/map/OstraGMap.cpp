@@ -5,16 +5,9 @@
 #include "app/category/MKMapView+GLogo.h"
 #include "app/map/OstraGMapUserLocation.h"
 #include "app/map/OstraLocateButton.h"
-#include "platform/core/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/core/ThreadCheck.h"
-
-namespace {
-
-bool beforeSystem6() { return core::Device::compareSystemVersion("6.0") < 0; }
-
-}  // namespace
 
 std::shared_ptr<OstraGMap> OstraGMap::create(const gfx::Rect& frame) {
     auto view = make<OstraGMap>(frame);
@@ -55,12 +48,10 @@ void OstraGMap::locateUserWithSameZoomLevel(bool sameZoomLevel) {
     if (!userLocation_ || !userLocation_->gotLocation()) return;
     const geo::Coordinate at = userLocation_->coordinate();
     if (sameZoomLevel) {
-        geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(at, kLocateSide, kLocateSide);
-        if (beforeSystem6()) region = map_->regionThatFits(region);
         // A refused region leaves the map as it was.
-        (void)map_->setRegion(region, true);
+        map_->setRegion(squareRegion(at, kLocateSide), true).ignore();
     } else {
-        (void)map_->setCenterCoordinate(at, true);
+        map_->setCenterCoordinate(at, true).ignore();
     }
 }
 
@@ -90,12 +81,10 @@ void OstraGMap::moveToCenter(geo::Coordinate center, int lengthInMeters) {
     if (!geo::CoordinateIsValid(center)) return;
     if (lengthInMeters == 0) {
         // A refused centre leaves the map as it was.
-        (void)map_->setCenterCoordinate(center, false);
+        map_->setCenterCoordinate(center, false).ignore();
         return;
     }
-    geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(center, lengthInMeters, lengthInMeters);
-    if (beforeSystem6()) region = map_->regionThatFits(region);
-    (void)map_->setRegion(region, false);
+    map_->setRegion(squareRegion(center, lengthInMeters), false).ignore();
 }
 
 void OstraGMap::relocateLogo() { GLogo::relocateLogo(*map_); }

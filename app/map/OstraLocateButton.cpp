@@ -82,7 +82,7 @@ void dropInPinViews(OstraCustomAnnotationMapWithCallout& map,
         start.origin.y -= kDropHeight;
         view->setFrame(start);
         // The pin's own point is valid: it is on the map.
-        (void)map.map()->setCenterCoordinate(pin->coordinate(), false);
+        map.map()->setCenterCoordinate(pin->coordinate(), false).ignore();
         std::weak_ptr<geo::AnnotationView> weak = view;
         ui::View::animate(kDropDuration, delay, ui::AnimationOptionCurveEaseIn, [weak, end] {
             if (auto v = weak.lock()) v->setFrame(end);

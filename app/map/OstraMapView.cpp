@@ -4,7 +4,6 @@
 #include "app/map/OstraGMapUserLocation.h"
 #include "app/map/OstraLocateButton.h"
 #include "app/widgets/OstraProgressHUD.h"
-#include "platform/core/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/core/ThreadCheck.h"
@@ -35,11 +34,9 @@ void OstraMapView::locateUserWithSameZoomLevel(bool sameZoomLevel) {
     const geo::Coordinate at = map_->userLocation()->coordinate();
     // A refused region or centre leaves the map as it was.
     if (sameZoomLevel) {
-        geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(at, kLocateSide, kLocateSide);
-        if (core::Device::compareSystemVersion("6.0") < 0) region = map_->regionThatFits(region);
-        (void)map_->setRegion(region, true);
+        map_->setRegion(squareRegion(at, kLocateSide), true).ignore();
     } else {
-        (void)map_->setCenterCoordinate(at, true);
+        map_->setCenterCoordinate(at, true).ignore();
     }
 }
 
@@ -47,12 +44,10 @@ void OstraMapView::moveToCenter(geo::Coordinate center, int lengthInMeters) {
     RL_ASSERT_MAIN_THREAD();
     // No test of the centre here: the map refuses what it cannot show.
     if (lengthInMeters == 0) {
-        (void)map_->setCenterCoordinate(center, true);
+        map_->setCenterCoordinate(center, true).ignore();
         return;
     }
-    geo::CoordinateRegion region = geo::CoordinateRegionMakeWithDistance(center, lengthInMeters, lengthInMeters);
-    if (core::Device::compareSystemVersion("6.0") < 0) region = map_->regionThatFits(region);
-    (void)map_->setRegion(region, true);
+    map_->setRegion(squareRegion(center, lengthInMeters), true).ignore();
 }
 
 void OstraMapView::mapViewDidUpdateUserLocation(geo::MapView& mapView,

@@ -53,12 +53,13 @@ std::recursive_mutex& classLock() {
     static std::recursive_mutex m;
     return m;
 }
+// Never destroyed at exit, like every shared instance (core::SharedInstance).
 std::shared_ptr<OstraModel>& instanceSlot() {
-    static std::shared_ptr<OstraModel> instance;
+    static auto& instance = *new std::shared_ptr<OstraModel>();
     return instance;
 }
 std::shared_ptr<OstraModel>& buildingSlot() {
-    static std::shared_ptr<OstraModel> building;
+    static auto& building = *new std::shared_ptr<OstraModel>();
     return building;
 }
 
@@ -159,8 +160,9 @@ void OstraModel::build() {
         reachability->setStatusChangedBlock([weak](http::NetworkStatus) {
             auto self = weak.lock();
             if (!self) return;
-            core::NotificationCenter::defaultCenter()->post(kReachabilityChangedNotification, core::AnyObject(self),
-                                                            core::UserInfo(Json{{"status", self->networkStatus()}}));
+            core::NotificationCenter::defaultCenter()->post(
+                kReachabilityChangedNotification, core::AnyObject(self),
+                core::UserInfo(Json{{"status", static_cast<int>(self->networkStatus())}}));
         });
         reachability->startNotifier();
     }
@@ -264,7 +266,7 @@ void OstraModel::installHooks() {
     });
     OstraWaypoint::setWiFiProvider([weak] {
         auto self = weak.lock();
-        return self && self->networkStatus() == 0;
+        return self && self->networkStatus() == OstraNetworkStatus::WiFi;
     });
     OstraPlace::setNewPassportHandler([](std::shared_ptr<OstraPassportInfo> passport) {
         if (!passport) return;
@@ -808,16 +810,16 @@ int OstraModel::indexForDay(core::Date date, core::Date from, const core::TimeZo
            calendar.ordinalityOfDayInEra(from.dateByAddingTimeInterval(offset));
 }
 
-int OstraModel::networkStatus() const {
-    if (!reachability) return 2;
+OstraNetworkStatus OstraModel::networkStatus() const {
+    if (!reachability) return OstraNetworkStatus::NotReachable;
     auto status = reachability->currentReachabilityStatus();
     if (status == http::NetworkStatus::Unknown) {
         if (auto forced = http::Reachability::forcedStatus()) status = *forced;
     }
     switch (status) {
-        case http::NetworkStatus::ReachableViaWiFi: return 0;
-        case http::NetworkStatus::ReachableViaOther: return 1;
-        default: return 2;
+        case http::NetworkStatus::ReachableViaWiFi: return OstraNetworkStatus::WiFi;
+        case http::NetworkStatus::ReachableViaOther: return OstraNetworkStatus::Other;
+        default: return OstraNetworkStatus::NotReachable;
     }
 }
 

@@ -64,8 +64,15 @@ inline constexpr const char* VNOTIFICATION_UNREAD_COUNT_CHANGED = "VNOTIFICATION
 // while an unfinished trip downloads.
 inline constexpr const char* VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS = "VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS";
 
+// The app state's view of the network, with its documented numbers.
+enum class OstraNetworkStatus : int {
+    WiFi = 0,
+    Other = 1,  // reachable, not over Wi-Fi
+    NotReachable = 2,
+};
+
 // Posted on the system centre, object the model, user info {"status":
-// networkStatus()}, when the API host's reachability changes.
+// networkStatus() as its number}, when the API host's reachability changes.
 inline constexpr const char* kReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
 // Posted on the system centre, object the passport, when a been-here answer
 // earned a passport stamp (listeners of the hub hear it).
@@ -281,8 +288,8 @@ public:
     static geo::Coordinate realCoordinateFromDict(const Json* dict);
     static bool hasCoordinateInDict(const Json* dict);
     static int indexForDay(core::Date date, core::Date from, const core::TimeZone& timezone);
-    // 0 Wi-Fi, 1 reachable otherwise, 2 not reachable.
-    int networkStatus() const;
+    // Not reachable while nothing was measured.
+    OstraNetworkStatus networkStatus() const;
     static std::string md5(const std::string& text);
     static std::string sha1(const std::string& text);
     static std::optional<core::Date> dateFromAsset(const std::shared_ptr<media::Asset>& asset);

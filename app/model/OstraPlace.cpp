@@ -270,17 +270,22 @@ void OstraPlace::readSubItems(const Json& dict, bool keepCities) {
     subItemList = std::move(list);
 }
 
-void OstraPlace::startPlaceRequest(const char* method, const std::string& path, std::function<void(const Json*)> apply,
-                                   ActionBlock success, ActionBlock failure) {
+std::optional<std::string> OstraPlace::pathKey() const {
+    auto id = identifier();
+    return id ? ostraPathSegment(*id) : std::nullopt;
+}
+
+void OstraPlace::startPlaceRequest(const char* method, const std::optional<std::string>& path,
+                                   std::function<void(const Json*)> apply, ActionBlock success, ActionBlock failure) {
     auto self = sharedAs<OstraPlace>();  // kept until the request ends
-    if (!identifier()) {
-        // No key for the path: nothing the server could answer.
+    if (!path) {
+        // No usable key for the path: nothing the server could answer.
         core::dispatchMain([self, failure] {
             if (failure) failure();
         });
         return;
     }
-    auto request = OstraJsonRequest::requestWithURL(ostraAPIURL(path));
+    auto request = OstraJsonRequest::requestWithURL(ostraAPIURL(*path));
     if (method) request->httpMethod = std::string(method);
     request->setSucceedBlock([self, apply = std::move(apply), success](std::shared_ptr<OstraJsonResponse> response) {
         if (apply) apply(response ? response->responseJSON() : nullptr);
@@ -294,13 +299,17 @@ void OstraPlace::startPlaceRequest(const char* method, const std::string& path, 
 
 void OstraPlace::startSiteRequest(const char* method, const std::string& pathEnd, std::function<void(const Json*)> apply,
                                   ActionBlock success, ActionBlock failure) {
-    std::string path = core::format("tinysites/v2/sites/%d/%@/", placeType(), identifier()) + pathEnd;
+    auto key = pathKey();
+    std::optional<std::string> path;
+    if (key) path = core::format("tinysites/v2/sites/%d/%@/", placeType(), *key) + pathEnd;
     startPlaceRequest(method, path, std::move(apply), std::move(success), std::move(failure));
 }
 
 void OstraPlace::loadDetailsSucceedBlock(ActionBlock success, ActionBlock failure) {
     auto self = sharedAs<OstraPlace>();
-    std::string path = core::format("destination/place/%@/%@/", placeType(), identifier());
+    auto key = pathKey();
+    std::optional<std::string> path;
+    if (key) path = core::format("destination/place/%@/%@/", placeType(), *key);
     startPlaceRequest(nullptr, path,
                       [self](const Json* answer) {
                           const Json& dict = answer && answer->is_object() ? *answer : emptyObject();

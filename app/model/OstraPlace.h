@@ -104,8 +104,10 @@ public:
     // DELETE .../have_been_to/: on success visitedCount - 1 (never below 0)
     // and not been here.
     void cancelkBeenHereSucceedBlock(ActionBlock success, ActionBlock failure);
-    // Requests of a place without an identifier are not sent: `failure` runs
-    // on the next turn of the main loop.
+    // Requests of a place without an identifier, or with one that cannot be a
+    // single path segment ("", ".", ".."), are not sent: `failure` runs on the
+    // next turn of the main loop. Any other identifier goes into the path
+    // escaped as one segment ("../x?y=" cannot reach another path).
 
     // Where been-here answers hand a newly earned passport stamp: the
     // app-services hub's shareNewPassport. Nothing is called while unset.
@@ -154,10 +156,13 @@ protected:
     // `success`.
     void startSiteRequest(const char* method, const std::string& pathEnd, std::function<void(const Json*)> apply,
                           ActionBlock success, ActionBlock failure);
-    // Sends `request` on this place's accessor, or fails it when the place
-    // has no identifier.
-    void startPlaceRequest(const char* method, const std::string& path, std::function<void(const Json*)> apply,
-                           ActionBlock success, ActionBlock failure);
+    // The identifier as one escaped path segment; nullopt when there is none
+    // or it cannot be one.
+    std::optional<std::string> pathKey() const;
+    // Sends a request for `path` on this place's accessor, or fails it (no
+    // path: the place has no usable identifier).
+    void startPlaceRequest(const char* method, const std::optional<std::string>& path,
+                           std::function<void(const Json*)> apply, ActionBlock success, ActionBlock failure);
 
     int placeType_ = 3;
 };

@@ -88,7 +88,7 @@ void OstraSyncService::start() {
 
 void OstraSyncService::timeToCheck() {
     RL_ASSERT_MAIN_THREAD();
-    if (status_ != 0) return;
+    if (status_ != OstraSyncStatus::Idle) return;
     checkFlightInformation();
     syncNextOrIdle();
 }
@@ -101,14 +101,15 @@ bool OstraSyncService::hasUnsyncedChanges() {
             !trip->pendingTips().empty() || !trip->isCreatedInServer() || trip->dirty || trip->endDate)
             return true;
     }
-    workmode = 1;
+    workmode = OstraSyncWorkMode::Automatic;
     return false;
 }
 
 bool OstraSyncService::canUpload() {
-    if (workmode == 0) return true;
+    if (workmode == OstraSyncWorkMode::Manual) return true;
     auto trip = currentTrip();
-    if (trip && trip->wifiOnly && OstraModel::sharedInstance()->networkStatus() != 0) return false;
+    if (trip && trip->wifiOnly && OstraModel::sharedInstance()->networkStatus() != OstraNetworkStatus::WiFi)
+        return false;
     return true;
 }
 
@@ -208,7 +209,7 @@ void OstraSyncService::sync() {
     std::vector<std::shared_ptr<OstraSyncModel>> items;
     switch (next.step) {
         case OstraSyncStep::None:
-            setStatus(0);
+            setStatus(OstraSyncStatus::Idle);
             return;
         case OstraSyncStep::CreateTrip: {
             auto create = OstraAPICall::create<OstraCreateTripAPICall>();
@@ -275,7 +276,7 @@ void OstraSyncService::sync() {
 
 void OstraSyncService::startCall(std::shared_ptr<OstraAPICall> call, OstraSyncStep step,
                                  std::vector<std::shared_ptr<OstraSyncModel>> items) {
-    setStatus(1);
+    setStatus(OstraSyncStatus::Working);
     if (workingCall) workingCall->delegate.reset();
     call->delegate = std::static_pointer_cast<OstraAPICallDelegate>(shared_from_this());
     workingCall = call;
@@ -293,7 +294,7 @@ void OstraSyncService::startCall(std::shared_ptr<OstraAPICall> call, OstraSyncSt
         workingCall.reset();
         workingStep_ = OstraSyncStep::None;
         workingItems_.clear();
-        setStatus(0);
+        setStatus(OstraSyncStatus::Idle);
         return;
     }
     auto presenter = presentViewController.lock();
@@ -317,10 +318,10 @@ void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
     // Another upload of this tip runs (an editor's): it reports to its own
     // caller, and this pass ends here instead of waiting for it.
     if (tip->syncing) {
-        setStatus(0);
+        setStatus(OstraSyncStatus::Idle);
         return;
     }
-    setStatus(1);
+    setStatus(OstraSyncStatus::Working);
     tip->tripId = trip ? trip->travelId : 0;
     if (workingCall) workingCall->delegate.reset();
     workingCall.reset();
@@ -339,8 +340,8 @@ void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
         [weak, weakTip, pass] {
             auto self = weak.lock();
             if (!self || !self->endTipStep(pass, weakTip.lock())) return;
-            self->workmode = 1;
-            self->setStatus(0);
+            self->workmode = OstraSyncWorkMode::Automatic;
+            self->setStatus(OstraSyncStatus::Idle);
         });
     if (workingStep_ != OstraSyncStep::Tip || passNumber_ != pass) return;  // already answered
     if (auto presenter = presentViewController.lock()) {
@@ -351,15 +352,15 @@ void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
 
 void OstraSyncService::syncNextOrIdle() {
     if (hasUnsyncedChanges() && canUpload()) {
-        setStatus(1);
+        setStatus(OstraSyncStatus::Working);
         sync();
     } else {
-        setStatus(0);
+        setStatus(OstraSyncStatus::Idle);
     }
 }
 
 bool OstraSyncService::isTipPass(uint64_t pass) const {
-    return status_ == 1 && workingStep_ == OstraSyncStep::Tip && passNumber_ == pass;
+    return status_ == OstraSyncStatus::Working && workingStep_ == OstraSyncStep::Tip && passNumber_ == pass;
 }
 
 bool OstraSyncService::endTipStep(uint64_t pass, const std::shared_ptr<RLReview>& tip) {
@@ -380,8 +381,8 @@ void OstraSyncService::saveProgress(const std::shared_ptr<OstraTrip>& trip) {
 
 void OstraSyncService::stop() {
     RL_ASSERT_MAIN_THREAD();
-    workmode = 1;
-    status_ = 0;
+    workmode = OstraSyncWorkMode::Automatic;
+    status_ = OstraSyncStatus::Idle;
     workingStep_ = OstraSyncStep::None;
     workingItems_.clear();
     ++passNumber_;
@@ -405,13 +406,13 @@ void OstraSyncService::networkChanged() {
     RL_ASSERT_MAIN_THREAD();
     auto trip = currentTrip();
     if (!trip) return;
-    const int network = OstraModel::sharedInstance()->networkStatus();
-    if (workmode == 1) {
-        if ((!trip->wifiOnly && network == 1) || network == 0)
+    const OstraNetworkStatus network = OstraModel::sharedInstance()->networkStatus();
+    if (workmode == OstraSyncWorkMode::Automatic) {
+        if ((!trip->wifiOnly && network == OstraNetworkStatus::Other) || network == OstraNetworkStatus::WiFi)
             timeToCheck();
-        else if (status_ != 0)
+        else if (status_ != OstraSyncStatus::Idle)
             stop();
-    } else if (network == 2 && status_ != 0) {
+    } else if (network == OstraNetworkStatus::NotReachable && status_ != OstraSyncStatus::Idle) {
         stop();
     }
 }
@@ -420,7 +421,7 @@ void OstraSyncService::updateView() {
     if (auto presenter = presentViewController.lock()) presenter->updateView();
 }
 
-void OstraSyncService::setStatus(int status) {
+void OstraSyncService::setStatus(OstraSyncStatus status) {
     const bool changed = status != status_;
     status_ = status;
     if (changed) updateView();
@@ -480,8 +481,8 @@ void OstraSyncService::apiCallFailed(std::shared_ptr<OstraAPICall> call, int err
     if (deferIfStarting([this, call, errorCode] { apiCallFailed(call, errorCode); })) return;
     if (workingCall && call != workingCall) return;  // a stopped pass's command
     workingTrip_.reset();
-    workmode = 1;
-    setStatus(0);
+    workmode = OstraSyncWorkMode::Automatic;
+    setStatus(OstraSyncStatus::Idle);
     if (workingCall) {
         countRejection(errorCode);
         tellPresenterAbout(workingCall);

@@ -50,6 +50,20 @@ enum class OstraSyncStep : int {
     CompleteTrip = 8,  // end the trip on the server
 };
 
+// Whether a pass runs (the service's documented status values).
+enum class OstraSyncStatus : int {
+    Idle = 0,
+    Working = 1,
+};
+
+// How passes start: the user asked to upload now (Manual: the Wi-Fi-only mark
+// of a trip does not hold it back), or the timer and network changes start
+// them (Automatic: a Wi-Fi-only trip waits for Wi-Fi).
+enum class OstraSyncWorkMode : int {
+    Manual = 0,
+    Automatic = 1,
+};
+
 // What a trip editor hears from the sync service while it is the presenter.
 // Every method is called on the main loop.
 class OstraSyncServicePresentViewController {
@@ -116,9 +130,9 @@ public:
     // The reachability monitor of the API host reported a change.
     void networkChanged();
     void updateView();
-    int status() const { return status_; }
+    OstraSyncStatus status() const { return status_; }
     // Stores the status; calls updateView when it changed.
-    void setStatus(int status);
+    void setStatus(OstraSyncStatus status);
     // The current trip was removed on the server: clears it and posts
     // V_REMOVE_TRAVEL_SUCCEED.
     void targetTripIsRemoved();
@@ -136,9 +150,7 @@ public:
     bool isSkipped(const OstraSyncModel& item) const;
 
     std::weak_ptr<OstraSyncServicePresentViewController> presentViewController;
-    // 1 automatic (timer and network changes; the Wi-Fi-only mark applies),
-    // 0 manual (the user asked to upload now).
-    int workmode = 1;
+    OstraSyncWorkMode workmode = OstraSyncWorkMode::Automatic;
     std::shared_ptr<OstraAPICall> workingCall;
     // Handed to the rename command when one is made.
     bool showNetworkErrorDialog = false;
@@ -168,7 +180,7 @@ private:
     // True (and the outcome queued) when a command reports from inside call().
     bool deferIfStarting(std::function<void()> outcome);
 
-    int status_ = 0;
+    OstraSyncStatus status_ = OstraSyncStatus::Idle;
     OstraSyncStep workingStep_ = OstraSyncStep::None;
     std::vector<std::shared_ptr<OstraSyncModel>> workingItems_;  // what the working step uploads
     std::shared_ptr<OstraTrip> workingTrip_;  // the trip the working step belongs to

@@ -241,16 +241,16 @@ void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
             geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1))));
         waypoint->setRealCoordinate(
             geo::CoordinateMake(core::toDouble(core::element(row, 4)), core::toDouble(core::element(row, 3))));
-        waypoint->setType(3);
+        waypoint->setType(OstraWaypointType::Trackpoint);
         std::string text = core::toString(core::element(row, 5));
         if (!text.empty()) {
             waypoint->note = text;
-            waypoint->setType(2);
+            waypoint->setType(OstraWaypointType::Text);
         }
         if (auto photo = RLModelValues::urlFromValue(core::element(row, 6))) {
             waypoint->image_m = photo;
             waypoint->image_s = photo;
-            waypoint->setType(1);
+            waypoint->setType(OstraWaypointType::Photo);
         }
         waypoint->travelId = travelId;
         waypoint->travelName = name_;
@@ -324,7 +324,7 @@ void OstraTrip::addStartPointForTrip(const OstraTrip& trip) {
     auto start = std::make_shared<OstraWaypoint>();
     start->localId = OstraSyncModel::nextId(localId);
     start->isStartPoint = true;
-    start->setType(2);
+    start->setType(OstraWaypointType::Text);
     start->userInfo = trip.userInfo;
     start->note = core::format(core::localized("TRIP_START"), trip.name());
     start->setCoordinateOnly(located->coordinate());

@@ -11,6 +11,7 @@
 #include "app/people/RLUserExperience.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
 
 RL_ARCHIVABLE_CLASS(OstraUserInfo);
 
@@ -261,7 +262,15 @@ void OstraUserInfo::loadMapPinListWithBlock(ActionBlock success, ActionBlock fai
 }
 
 void OstraUserInfo::invite(const Json& info, ActionBlock success, ActionBlock failure) {
-    std::string sns = core::stringValue(info, "sns");
+    // The network's name goes into the path: one segment, or nothing is sent.
+    auto sns = ostraPathSegment(core::stringValue(info, "sns"));
+    if (!sns) {
+        auto self = sharedAs<OstraUserInfo>();
+        core::dispatchMain([self, failure] {
+            if (failure) failure();
+        });
+        return;
+    }
     Json openIds = Json::array();
     openIds.push_back(RLModelValues::textFromValue(core::field(info, "open_id")).value_or(""));
     Json names = Json::array();
@@ -269,8 +278,8 @@ void OstraUserInfo::invite(const Json& info, ActionBlock success, ActionBlock fa
     Json form = {{"openids", core::toCompactJson(openIds)},
                  {"usernames", core::toCompactJson(names)},
                  {"text", RLModelValues::textFromValue(core::field(info, "text")).value_or("")}};
-    startAction("POST", core::format("accounts/recommended_friends/%@/invites/", sns), -1, form, std::nullopt,
-                nullptr, std::move(success), std::move(failure));
+    startAction("POST", core::format("accounts/recommended_friends/%@/invites/", *sns), -1, form, std::nullopt, nullptr,
+                std::move(success), std::move(failure));
 }
 
 const OstraUserInfo::ActionBlock* OstraUserInfo::actionBlockForTag(int tag, bool succeeded) const {

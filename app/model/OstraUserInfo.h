@@ -93,7 +93,8 @@ public:
     // GET users/<id>/places/: mapPinList = the answer's "items".
     void loadMapPinListWithBlock(ActionBlock success, ActionBlock failure);
     // Invites a friend of a social network: `info` has "sns", "open_id",
-    // "name" and "text".
+    // "name" and "text". An "sns" that cannot be one path segment ("", "."
+    // or "..") sends nothing: `failure` runs on the next turn.
     void invite(const Json& info, ActionBlock success, ActionBlock failure);
 
     // Delegate-style use: a request whose delegate is this user runs the

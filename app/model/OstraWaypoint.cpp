@@ -122,7 +122,7 @@ OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder) : OstraSyncModel(code
                                                               countryName(), province(), city() {
     useMarsCoordinate_ = false;
     dirtyMode = static_cast<uint32_t>(coder.decodeInt64ForKey("dirtymode"));
-    type_ = coder.decodeInt32ForKey("type");
+    type_ = static_cast<OstraWaypointType>(coder.decodeInt32ForKey("type"));
     travelId = coder.decodeUInt64ForKey("travelid");
     localId = coder.decodeStringForKey("localid");
     note = coder.decodeOptionalStringForKey("note");
@@ -176,7 +176,7 @@ void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
     OstraSyncModel::encodeWithCoder(coder);
     coder.encodeString(localId, "localid");
     coder.encodeInt64(dirtyMode, "dirtymode");
-    coder.encodeInt64(type_, "type");
+    coder.encodeInt64(static_cast<int32_t>(type_), "type");
     coder.encodeString(core::Bundle::shortVersion(), "version");
     coder.encodeString(note, "note");
     coder.encodeBool(isRecommended_, "isrecommended");
@@ -224,7 +224,7 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::prepareNewWaypoint() {
 std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointWithTrip(const OstraWaypointTrip* trip) {
     auto waypoint = std::make_shared<OstraWaypoint>();
     waypoint->includesEXIFDate_ = false;
-    waypoint->type_ = 2;
+    waypoint->type_ = OstraWaypointType::Text;
     if (trip) {
         waypoint->syncSina = trip->connectToSina();
         waypoint->syncTencent = trip->connectToTencent();
@@ -296,7 +296,7 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromAsset(const std::share
 
     // 6. Metadata, kind, switches, camera, coordinate and the photo.
     w.photoMetadata = asset->metadata();
-    w.type_ = 1;
+    w.type_ = OstraWaypointType::Photo;
     if (trip) {
         w.syncSina = trip->connectToSina();
         w.syncTencent = trip->connectToTencent();
@@ -334,23 +334,23 @@ void OstraWaypoint::setWithData(const Json& dict) {
     // 2-4.
     remoteId = core::idValue(d, "id");
     note = textValue(d, "text");
-    if (isNonEmpty(note)) type_ = 2;
+    if (isNonEmpty(note)) type_ = OstraWaypointType::Text;
     privacy = static_cast<int>(core::intValue(d, "privacy"));
     // 5-8. Photo URLs; the 1600 px one only on Wi-Fi.
     image_s = urlValue(d, "photo_s");
     image_m = urlValue(d, "photo");
-    if (image_m) type_ = 1;
+    if (image_m) type_ = OstraWaypointType::Photo;
     image_w320 = urlValue(d, "photo_w640");
-    if (image_w320) type_ = 1;
+    if (image_w320) type_ = OstraWaypointType::Photo;
     image_pad.reset();
     if (reachableViaWiFi()) {
         image_pad = urlValue(d, "photo_1600");
-        if (image_pad) type_ = 1;
+        if (image_pad) type_ = OstraWaypointType::Photo;
     }
     // 9-11.
     auto model = textValue(d, "model");
     cameraName_ = isNonEmpty(model) ? model : std::nullopt;
-    if (core::boolValue(d, "track")) type_ = 3;
+    if (core::boolValue(d, "track")) type_ = OstraWaypointType::Trackpoint;
     date = DateFormat::dateWithNumber(core::field(d, "date_added"));
     // 12. Two coordinates, neither derived from the other.
     const Json* location = core::field(d, "location");
@@ -422,11 +422,11 @@ void OstraWaypoint::setCountWithDict(const Json& dict) {
 
 // --- Kind and sync -------------------------------------------------------------------
 
-int OstraWaypoint::type() const {
-    if (type_ != 0) return type_;
-    if (image_m || image_s) return 1;
-    if (hasText()) return 2;
-    return 3;
+OstraWaypointType OstraWaypoint::type() const {
+    if (type_ != OstraWaypointType::NotSet) return type_;
+    if (image_m || image_s) return OstraWaypointType::Photo;
+    if (hasText()) return OstraWaypointType::Text;
+    return OstraWaypointType::Trackpoint;
 }
 
 bool OstraWaypoint::needSyncToServer() {

@@ -29,6 +29,16 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
+// The kind of a waypoint, with the numbers archives and answers use. A
+// stored value may be any number: NotSet and unknown ones are read through
+// OstraWaypoint::type(), which derives the kind then.
+enum class OstraWaypointType : int32_t {
+    NotSet = 0,
+    Photo = 1,
+    Text = 2,
+    Trackpoint = 3,
+};
+
 class OstraCommentInfo;
 class OstraMapAnnotationBase;
 class OstraPOI;
@@ -111,12 +121,13 @@ public:
     void setCountWithDict(const Json& dict);
 
     // --- Kind and sync --------------------------------------------------------
-    // The stored type, else 1 with a photo URL, 2 with a note, else 3.
-    int type() const;
-    void setType(int type) { type_ = type; }
-    bool hasPhoto() const { return type() == 1; }
+    // The stored type, else Photo with a photo URL, Text with a note, else
+    // Trackpoint. A stored number of no known kind is returned as it is.
+    OstraWaypointType type() const;
+    void setType(OstraWaypointType type) { type_ = type; }
+    bool hasPhoto() const { return type() == OstraWaypointType::Photo; }
     bool hasText() const { return note && !note->empty(); }
-    bool isTrackpoint() const { return type() == 3; }
+    bool isTrackpoint() const { return type() == OstraWaypointType::Trackpoint; }
     // A bare place point: no photo, no text, not a track point.
     bool isWaypoint() const { return !hasPhoto() && !hasText() && !isTrackpoint(); }
     // A bare place point without a server id always needs the upload.
@@ -289,7 +300,7 @@ private:
     bool writeOriginal();
     static bool systemHasOffsetMaps();
 
-    int type_ = 0;
+    OstraWaypointType type_ = OstraWaypointType::NotSet;
     geo::Coordinate coordinate_ = kOstraInvalidCoordinate;
     geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
     bool useMarsCoordinate_ = true;

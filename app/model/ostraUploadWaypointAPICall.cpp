@@ -161,7 +161,7 @@ void ostraUploadWaypointAPICall::requestUploadToken() {
 void ostraUploadWaypointAPICall::uploadPhotoWithToken(const std::string& token) {
     step_ = Step::Photo;
     std::optional<core::Data> jpeg;
-    if (handlingWaypoint && handlingWaypoint->imageUpdate && handlingWaypoint->type() != 2) {
+    if (handlingWaypoint && handlingWaypoint->imageUpdate && handlingWaypoint->type() != OstraWaypointType::Text) {
         if (auto image = handlingWaypoint->image(); image && !image->empty()) {
             auto encoded = scaleImage(*image).jpegData(kPhotoQuality);
             if (encoded.ok() && !encoded->empty()) jpeg = std::move(*encoded);
@@ -230,7 +230,7 @@ geo::Coordinate ostraUploadWaypointAPICall::getCoorinateFrom(const OstraWaypoint
 // --- The post ----------------------------------------------------------------------
 
 bool ostraUploadWaypointAPICall::sendsPhotoInPost(const std::optional<std::string>& photoKey) const {
-    if (!handlingWaypoint || handlingWaypoint->type() == 2) return false;
+    if (!handlingWaypoint || handlingWaypoint->type() == OstraWaypointType::Text) return false;
     if (photoKey && !photoKey->empty()) return false;
     return !handlingWaypoint->syncDate || handlingWaypoint->imageUpdate;
 }
@@ -257,7 +257,7 @@ Json ostraUploadWaypointAPICall::formFields(const std::optional<std::string>& ph
     exif["VERSION"] = "IPHONE";
     form["exif"] = core::toCompactJson(exif);
 
-    if (wp.type() == 2) form["del_photo"] = 1;
+    if (wp.type() == OstraWaypointType::Text) form["del_photo"] = 1;
     std::vector<std::string> sync;
     if (wp.syncSina) sync.push_back("sina");
     if (wp.syncTencent) sync.push_back("tencent");

@@ -2,6 +2,8 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/ResettableValue.h"
+#include "platform/core/Strings.h"
+#include "platform/http/UrlParts.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ std::string ostraAPIBase() { return baseSetting().get(); }
 void setOstraAPIBase(std::string base) {
     while (!base.empty() && base.back() == '/') base.pop_back();
     baseSetting().set(std::move(base));
+}
+
+bool isOstraAPIURL(std::string_view url) { return http::sameOrigin(url, ostraAPIBase()); }
+
+std::optional<std::string> ostraPathSegment(std::string_view id) {
+    if (id.empty() || id == "." || id == "..") return std::nullopt;
+    return core::percentEscapeQueryValue(id);
 }
 
 std::optional<core::Url> ostraAPIURL(std::string_view path) {

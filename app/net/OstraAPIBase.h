@@ -13,6 +13,13 @@
 std::string ostraAPIBase();
 // Replaces the base; a trailing "/" is dropped.
 void setOstraAPIBase(std::string base);
+// Whether `url` is on the API host: its scheme, host and port are the base's.
+// The sign-in token is sent to, taken from and signed out by that host only.
+bool isOstraAPIURL(std::string_view url);
+// One id as a path segment of an API URL, escaped so that nothing in it (a
+// "/", "?", "#" or "%") reaches the server as more than that segment;
+// nullopt for an empty id, "." and "..", which the request then refuses.
+std::optional<std::string> ostraPathSegment(std::string_view id);
 // "<base>/<path>" as a URL; nullopt when the text is not a URL (a path with
 // spaces, say), which the older stack fails like a request to nowhere.
 std::optional<core::Url> ostraAPIURL(std::string_view path);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraNetHooks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
@@ -132,7 +133,11 @@ void OstraHTTPAccessor::prepareRequestWith(const std::shared_ptr<List>& list, st
     http::setHeader(tr.headers, "User-Agent", agentInfo());
     tr.acceptCompressed = true;
     tr.followRedirects = true;
-    for (const auto& [name, value] : request->headers) http::setHeader(tr.headers, name, value);
+    for (const auto& [name, value] : request->headers) {
+        // The sign-in token goes to the API host only, however the URL was set.
+        if (http::sameHeaderName(name, "Authorization") && !isOstraAPIURL(tr.url)) continue;
+        http::setHeader(tr.headers, name, value);
+    }
     entry->request = std::move(request);
     entry->preparationError = std::move(imageError);
 
@@ -207,6 +212,7 @@ void OstraHTTPAccessor::handOver(const std::shared_ptr<TransportRequest>& entry,
     auto request = entry->request;
     request->cookies = response.cookies;
     request->error = response.error;
+    request->answeredByAPIHost = isOstraAPIURL(response.url.empty() ? entry->transportRequest.url : response.url);
     int status = response.statusCode;
     // No answer at all is no body; an answer with an empty body is an empty one.
     std::optional<core::Data> body;
@@ -217,9 +223,10 @@ void OstraHTTPAccessor::handOver(const std::shared_ptr<TransportRequest>& entry,
     else
         request->failWithStatusCode(status, std::move(body));
 
-    if (failed && status == 401) {
+    if (failed && status == 401 && request->answeredByAPIHost) {
         // Signed out at once, before the failure has gone through the parse
-        // queue to the delegate; whatever cookie the answer set.
+        // queue to the delegate; whatever cookie the answer set. Another
+        // host's 401 (the geocoder's) is only that request's failure.
         auto& hooks = OstraNetHooks::shared();
         if (hooks.userDidLogout) hooks.userDidLogout();
         if (hooks.showToast) hooks.showToast(core::localized("LOGIN_AGAIN"), kLoginAgainToastMilliseconds);

@@ -6,7 +6,8 @@
 // main loop through the HTTP transport, keeps it listed while it is in
 // flight, and hands the answer back to the request on the main loop. It
 // cancels by request, by tag or all at once, and signs the user out when
-// the API answers 401.
+// the API host answers 401 (another host's 401 is only a failure). The
+// sign-in token ("Authorization") is sent to the API host only.
 //
 // Threads: every public method is for the main loop, except agentInfo().
 // Lifetime: made with std::make_shared. Destroying it clears every request

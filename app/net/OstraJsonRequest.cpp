@@ -1,5 +1,6 @@
 #include "app/net/OstraJsonRequest.h"
 
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraNetHooks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -25,8 +26,17 @@ std::shared_ptr<OstraJsonRequest> OstraJsonRequest::requestWithURL(std::optional
 }
 
 void OstraJsonRequest::fillAuthorization() {
+    // The token is the API's: another host (the geocoder) never sees it.
+    if (!url || !isOstraAPIURL(url->absoluteString())) return;
     auto stored = core::UserDefaults::standardUserDefaults()->stringForKey(kAuthorizationKey);
     if (stored) headers["Authorization"] = *stored;
+}
+
+std::shared_ptr<OstraJsonResponse> OstraJsonRequest::makeResponse(int statusCode,
+                                                                  std::optional<core::Data> data) const {
+    auto response = OstraJsonResponse::responseWithStatusCode(statusCode, std::move(data));
+    response->fromAPIHost = answeredByAPIHost;
+    return response;
 }
 
 void OstraJsonRequest::setAuthorization(const Json* accessToken) {
@@ -52,7 +62,7 @@ void OstraJsonRequest::succeedWithStatusCode(int statusCode, std::optional<core:
         return;
     }
     if (delegate.expired() && !succeedBlock_) return;  // nobody listens: not even parsed
-    auto response = OstraJsonResponse::responseWithStatusCode(200, std::move(data));
+    auto response = makeResponse(200, std::move(data));
     deliveryPending_ = true;
     auto self = std::static_pointer_cast<OstraJsonRequest>(shared_from_this());
     ostraParseQueue()->async([self, response]() mutable { callSucceedInThread(std::move(self), std::move(response)); });
@@ -61,7 +71,7 @@ void OstraJsonRequest::succeedWithStatusCode(int statusCode, std::optional<core:
 void OstraJsonRequest::failWithStatusCode(int statusCode, std::optional<core::Data> data) {
     auto d = delegate.lock();
     if (!(d && d->respondsToRequestDidFail()) && !failedBlock_) return;
-    auto response = OstraJsonResponse::responseWithStatusCode(statusCode, std::move(data));
+    auto response = makeResponse(statusCode, std::move(data));
     deliveryPending_ = true;
     auto self = std::static_pointer_cast<OstraJsonRequest>(shared_from_this());
     ostraParseQueue()->async([self, response]() mutable { callFailedInThread(std::move(self), std::move(response)); });

@@ -1,6 +1,6 @@
 #pragma once
 // The request every caller of the older stack uses. It carries the stored
-// Authorization, has its answer parsed as JSON on the app's parse queue, and
+// Authorization to the API host (never to another), has its answer parsed as JSON on the app's parse queue, and
 // delivers on the main loop to its delegate first and then to its blocks.
 // On failure it may show the server's "prompt" in an alert (see
 // failWithStatusCode). A request keeps its blocks, and so what they capture,
@@ -22,7 +22,8 @@ public:
     static std::shared_ptr<OstraJsonRequest> requestWithURL(std::optional<core::Url> url);
 
     // Sets the "Authorization" header from the defaults key
-    // "authorizationString" when a value is stored there.
+    // "authorizationString" when a value is stored there and the URL is on
+    // the API host (isOstraAPIURL); a request to another host goes without.
     void fillAuthorization();
     // Stores "<token_type> <access_token>" of a sign-in answer's
     // "access_token" dictionary under "authorizationString" and writes the
@@ -58,6 +59,8 @@ protected:
     const char* className() const override { return "OstraJsonRequest"; }
 
 private:
+    // The response for an answer to this request, knowing its host.
+    std::shared_ptr<OstraJsonResponse> makeResponse(int statusCode, std::optional<core::Data> data) const;
     static void callSucceedInThread(std::shared_ptr<OstraJsonRequest> self, std::shared_ptr<OstraJsonResponse> response);
     static void callFailedInThread(std::shared_ptr<OstraJsonRequest> self, std::shared_ptr<OstraJsonResponse> response);
     void callSucceedInMainThread(std::shared_ptr<OstraJsonResponse> response);

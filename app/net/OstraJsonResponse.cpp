@@ -15,7 +15,7 @@ void OstraJsonResponse::loadJSON() {
     // Callers index the answer as a dictionary or an array; a bare value is
     // not an answer of the API.
     if (!parsed.ok() || !(parsed->is_object() || parsed->is_array())) return;
-    if (parsed->is_object()) {
+    if (fromAPIHost && parsed->is_object()) {
         auto it = parsed->find("access_token");
         if (it != parsed->end() && !core::isMissing(&*it)) {
             // A token that is not a dictionary makes the whole answer unusable.

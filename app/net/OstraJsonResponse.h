@@ -1,6 +1,6 @@
 #pragma once
-// An answer parsed as JSON. Parsing also stores a returned access token, so
-// the next request carries the new Authorization.
+// An answer parsed as JSON. Parsing also stores an access token the API host
+// returned, so the next request carries the new Authorization.
 #include <memory>
 #include <optional>
 
@@ -14,10 +14,15 @@ public:
 
     // Parses the body (on the parse queue). The result is a dictionary or an
     // array; anything else - no body, an empty or broken body, a bare value,
-    // an "access_token" entry that is present but not a dictionary - leaves
-    // responseJSON nullptr. A dictionary "access_token" entry is handed to
-    // OstraJsonRequest::setAuthorization before this returns.
+    // an "access_token" entry of the API host that is present but not a
+    // dictionary - leaves responseJSON nullptr. A dictionary "access_token"
+    // entry of the API host is handed to OstraJsonRequest::setAuthorization
+    // before this returns; another host's is only part of its answer.
     void loadJSON();
+
+    // Whether the answer came from the API host (isOstraAPIURL); set by the
+    // request that made it. Only such an answer may replace the sign-in token.
+    bool fromAPIHost = false;
 
     // nullptr until loadJSON, and when the body was not usable JSON.
     const Json* responseJSON() const { return json_ ? &*json_ : nullptr; }

@@ -55,6 +55,10 @@ public:
     std::vector<http::Cookie> cookies;  // of the answer, set when the transfer ends
     std::optional<std::string> titleForErrorMsg;  // alert title for the server's "prompt"; nullopt: no alert
     std::optional<core::Error> error;  // the transport's, set when the transfer ends
+    // Set when the transfer ends: the answer came from the API host
+    // (isOstraAPIURL of the URL that answered, after any redirect). Only such
+    // an answer may carry the sign-in token or sign the user out.
+    bool answeredByAPIHost = false;
     std::optional<std::string> httpMethod;  // "DELETE", "PUT", ...: overrides the method chosen by isPost
     int timeOutSeconds = 0;  // 0 means 30 seconds
 

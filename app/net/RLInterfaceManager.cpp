@@ -459,7 +459,11 @@ void RLInterfaceManager::fail(const std::shared_ptr<RLJSONRequestOperation>& ope
     std::optional<std::string> message = core::optionalString(operation->responseJSON_, "prompt");
     if (!message && error) message = error->message;
     if (failure) failure(message, error);
-    if (signOutOn401 && operation->statusCode() == 401) {
+    // Only the API host's 401 is about the session; a path that led elsewhere
+    // is that request's failure alone.
+    const auto& answered = operation->response_;
+    if (signOutOn401 && operation->statusCode() == 401 &&
+        isOstraAPIURL(answered->url.empty() ? operation->request_.url : answered->url)) {
         if (const auto& logout = OstraNetHooks::shared().userDidLogout) logout();
         core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_AUTH_DID_SIGNOUT);
     }

@@ -9,8 +9,9 @@
 // the stored page first, then the fresh one, so a success block may run
 // twice and the second answer replaces the first. Failures reach the caller
 // as (message, error), the message being the answer's "prompt" when it has
-// one. A 401 on a two-step GET signs the user out (OstraNetHooks'
-// userDidLogout) and posts VNOTIFICATION_AUTH_DID_SIGNOUT.
+// one. A 401 of the API host (isOstraAPIURL) on a two-step GET signs the
+// user out (OstraNetHooks' userDidLogout) and posts
+// VNOTIFICATION_AUTH_DID_SIGNOUT.
 //
 // Threads: main loop only. Every block runs on the main loop, never from
 // inside the call that started the request; JSON is parsed off the loop.

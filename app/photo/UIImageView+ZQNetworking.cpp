@@ -58,6 +58,7 @@ void setImageWithURL(const std::shared_ptr<ui::ImageView>& view, const std::stri
                      SuccessBlock success) {
     http::Request request;
     request.url = url;
+    request.maxBodyBytes = http::kPhotoMaxBodyBytes;
     http::setHeader(request.headers, "Accept", "image/*");
     request.urlCachePolicy = http::UrlCachePolicy::ReturnCacheDataElseLoad;
     setImageWithURLRequest(view, std::move(request), std::move(placeholder), std::move(success), nullptr);

@@ -121,7 +121,7 @@ void OstraLocationService::locationManagerDidUpdateToLocation(geo::LocationManag
 
     const geo::Coordinate offset = MarsCoordinateFromWGS84(location.coordinate);
     auto point = std::make_shared<OstraWaypoint>();
-    point->setType(3);
+    point->setType(OstraWaypointType::Trackpoint);
     point->setCoordinate(offset);
 
     if (model->currentTripModel) model->currentTripModel->addNewPoint(point, true);

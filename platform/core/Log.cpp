@@ -19,8 +19,9 @@ struct LogState {
     LogLevel minimum = LogLevel::kInfo;
 };
 
+// Never destroyed: exit handlers (the store's last save) may still log.
 LogState& state() {
-    static LogState s;
+    static auto& s = *new LogState();
     return s;
 }
 

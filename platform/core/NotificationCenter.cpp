@@ -39,8 +39,9 @@ std::mutex& centerMutex() {
     static std::mutex m;
     return m;
 }
+// Never destroyed: observers that go at process exit still find the centre.
 std::shared_ptr<NotificationCenter>& centerSlot() {
-    static std::shared_ptr<NotificationCenter> center;
+    static auto& center = *new std::shared_ptr<NotificationCenter>();
     return center;
 }
 }  // namespace

@@ -7,11 +7,23 @@
 namespace core {
 
 RunLoop& RunLoop::main() {
-    static RunLoop loop;
+    // Never destroyed: whatever still cancels a timer or posts a task while
+    // the process exits finds the loop.
+    static auto& loop = *new RunLoop();
     return loop;
 }
 
-RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()) {}
+namespace {
+// Static initialisation runs on the process's main thread: that is the loop's
+// thread, even when a worker (a task of the global queue posting its result)
+// is the first to ask for the loop.
+const std::thread::id gProcessMainThread = std::this_thread::get_id();
+}  // namespace
+
+// Made during static initialisation of another file, the loop is on the
+// thread running it: the main thread as well.
+RunLoop::RunLoop()
+    : mainThread_(gProcessMainThread != std::thread::id() ? gProcessMainThread : std::this_thread::get_id()) {}
 
 double RunLoop::realNow() const {
     using namespace std::chrono;

@@ -27,6 +27,8 @@ public:
     using Task = std::function<void()>;
     using TaskId = uint64_t;
 
+    // The loop of the process's main thread, whichever thread asks first;
+    // never destroyed.
     static RunLoop& main();
 
     // Clock. The virtual clock starts at `start` (seconds since 1970).

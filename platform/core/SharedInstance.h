@@ -2,9 +2,15 @@
 // The process-wide instance of a class, made on first use and forgotten when
 // the process state is reset (each test starts without it). Thread-safe.
 // Keep one per class as a function-local static.
+//
+// The instance is never destroyed at process exit: the holder is trivially
+// destructible and keeps the instance in memory that nothing frees, so no
+// destructor of a shared instance runs after another static object is gone,
+// whatever order they were made in.
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/core/Reset.h"
 
@@ -32,6 +38,7 @@ public:
 
 private:
     void registerReset() {
+        static_assert(std::is_trivially_destructible_v<SharedInstance>, "exit must not destroy the instance");
         std::call_once(registered_, [this] {
             registerResetHook([this] {
                 std::shared_ptr<T> old;
@@ -47,7 +54,7 @@ private:
 
     std::once_flag registered_;
     std::mutex mutex_;
-    std::shared_ptr<T> instance_;
+    std::shared_ptr<T>& instance_ = *new std::shared_ptr<T>();
 };
 
 }  // namespace core

@@ -18,8 +18,9 @@ std::mutex& standardMutex() {
     static std::mutex m;
     return m;
 }
+// Never destroyed: the defaults outlive every static object at exit.
 std::shared_ptr<UserDefaults>& standardSlot() {
-    static std::shared_ptr<UserDefaults> slot;
+    static auto& slot = *new std::shared_ptr<UserDefaults>();
     return slot;
 }
 }  // namespace

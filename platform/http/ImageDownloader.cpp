@@ -110,6 +110,7 @@ void ImageDownloader::fetch(const std::shared_ptr<ImageDownloadOperation>& opera
 
     Request request;
     request.url = fetch->url;
+    request.maxBodyBytes = kPhotoMaxBodyBytes;
     setHeader(request.headers, "Accept", "image/*");
     TransferCallbacks callbacks;
     std::weak_ptr<ImageDownloader> weakSelf = weak_from_this();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -121,7 +122,9 @@ void Transfer::cancel() {
 // ---- Transport ----
 
 Transport& Transport::shared() {
-    static Transport transport;
+    // Never destroyed: a transfer cancelled while the process exits still
+    // finds it. Its network thread stops at exit (see the constructor).
+    static auto& transport = *new Transport();
     static std::once_flag hook;
     std::call_once(hook, [] { core::registerResetHook([] { Transport::shared().cancelAll(); }); });
     return transport;
@@ -132,24 +135,23 @@ Transport::Transport() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { run(); });
+    // Registered after libcurl's (and its TLS library's) own exit handlers,
+    // so it runs before them: the network thread never works on a torn-down
+    // library.
+    std::atexit([] { Transport::shared().stopAtExit(); });
 }
 
-Transport::~Transport() {
+void Transport::stopAtExit() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
     if (thread_.joinable()) thread_.join();
-    for (auto& [id, st] : active_) {
-        if (st->inMulti) curl_multi_remove_handle(static_cast<CURLM*>(multi_), st->easy);
-        if (st->easy) curl_easy_cleanup(st->easy);
-        st->easy = nullptr;
-        st->freeAttempt();
-        st->closeFile();
-    }
-    for (void* e : easyPool_) curl_easy_cleanup(static_cast<CURL*>(e));
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    // Partial downloads keep what arrived, for a later resume. The handles
+    // stay: a cancel during the rest of the exit still posts to this
+    // transport, and nothing runs it.
+    for (auto& [id, st] : active_) st->closeFile();
 }
 
 void Transport::post(std::function<void()> command) {
@@ -182,6 +184,10 @@ void Transport::cancelAll() {
         }
     }
     if (std::this_thread::get_id() == thread_.get_id()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;  // the process is exiting: nobody would answer
+    }
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
     post([this, done] {
@@ -430,10 +436,8 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     bool hasCookieHeader = false;
     for (const auto& [k, v] : r.headers) {
         if (multipart && sameHeaderName(k, "Content-Type")) continue;  // the multipart type with its boundary wins
-        if (st->redirects > 0 && sameHeaderName(k, "Authorization")) {
-            auto from = parseHttpUrl(r.url), to = parseHttpUrl(st->currentUrl);
-            if (!from || !to || from->host != to->host || from->port != to->port) continue;  // never hand credentials to another host
-        }
+        if (st->redirects > 0 && sameHeaderName(k, "Authorization") && !sameOrigin(r.url, st->currentUrl))
+            continue;  // never hand credentials to another host
         if (sameHeaderName(k, "Cookie")) hasCookieHeader = true;
         list = curl_slist_append(list, (k + (v.empty() ? ";" : ": " + v)).c_str());
     }

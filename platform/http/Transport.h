@@ -56,7 +56,9 @@ private:
 
 class Transport {
 public:
-    // The process-wide transport; its network thread starts on first use.
+    // The process-wide transport; its network thread starts on first use
+    // and stops when the process exits (transfers still running then are
+    // left unfinished; their completions never come). Never destroyed.
     // A test reset cancels every transfer.
     static Transport& shared();
 
@@ -71,13 +73,14 @@ public:
     // Transfers started and not yet finished or dropped (leak checks).
     size_t activeTransfers() const;
 
-    ~Transport();
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
 
 private:
     friend class Transfer;
     Transport();
+    ~Transport() = delete;
+    void stopAtExit();
     void post(std::function<void()> command);
     void run();
 

@@ -60,6 +60,11 @@ std::optional<UrlParts> parseHttpUrl(std::string_view url) {
     return p;
 }
 
+bool sameOrigin(std::string_view a, std::string_view b) {
+    auto x = parseHttpUrl(a), y = parseHttpUrl(b);
+    return x && y && x->scheme == y->scheme && x->host == y->host && x->port == y->port;
+}
+
 std::optional<std::string> resolveHttpUrl(std::string_view base, std::string_view location) {
     if (hasLineBreakOrNul(location)) return std::nullopt;
     UrlHandle u;

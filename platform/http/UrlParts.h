@@ -22,6 +22,10 @@ struct UrlParts {
 // nullopt for anything that is not an absolute http or https URL.
 std::optional<UrlParts> parseHttpUrl(std::string_view url);
 
+// Whether two http(s) URLs have one origin: the same scheme, host and port
+// (a default port equals the scheme's). False when either is not one.
+bool sameOrigin(std::string_view a, std::string_view b);
+
 // Resolves `location` (absolute or relative) against `base`; nullopt when
 // the result is not an http(s) URL.
 std::optional<std::string> resolveHttpUrl(std::string_view base, std::string_view location);

@@ -108,15 +108,16 @@ TEST_F(CalloutMap, SelectingATextPinPopsUpItsNoteAboveThePin) {
     const auto pinView = view->map()->viewForAnnotation(text->annotation());
     EXPECT_LE(bubble->frame().maxY(), pinView->frame().minY() + 8);
     EXPECT_NEAR(bubble->center().x, pinView->center().x + 2, 1e-6);
-    if (const char* dir = std::getenv("RL_MAP_PNG_DIR"))
+    if (const char* dir = std::getenv("RL_MAP_PNG_DIR")) {
         ASSERT_TRUE(ui::renderToPng(view, std::string(dir) + "/callout-map.png").ok());
+    }
 }
 
 TEST_F(CalloutMap, APinOfAnotherKindMovesTheAvatarButOpensNoCallout) {
     auto avatar = std::make_shared<OstraAvatarAnnotation>();
     auto text = show(Kind::Text);
     auto place = show(Kind::Photo, {30.25, 120.16});
-    place->setType(4);  // a bare place point: neither photo nor text
+    place->setType(static_cast<OstraWaypointType>(4));  // a bare place point: neither photo nor text
     view->setWaypoints(WaypointList(list));
     view->setAvatarAnnotation(avatar);
     view->layoutIfNeeded();

@@ -66,7 +66,7 @@ TEST_F(MapAnnotations, PinIdentifierAndImageFollowKindThenCategory) {
     }
     // A place point that is neither photo nor text keeps the generic identifier.
     auto bare = std::make_shared<OstraWaypoint>();
-    bare->setType(4);
+    bare->setType(static_cast<OstraWaypointType>(4));
     ASSERT_NE(bare->annotation(), nullptr);
     EXPECT_EQ(bare->annotation()->identifier(), "waypoint");
     EXPECT_EQ(bare->annotation()->imageName(), "map_text.png");

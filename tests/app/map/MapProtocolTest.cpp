@@ -108,8 +108,9 @@ TEST_F(MapProtocol, TheLocateButtonShowsTheMarkerThenZoomsToIt) {
     EXPECT_LT(region.span.longitudeDelta, 0.01);
     map->layoutIfNeeded();
     EXPECT_FALSE(map->userLocationView()->isHidden());
-    if (const char* dir = std::getenv("RL_MAP_PNG_DIR"))
+    if (const char* dir = std::getenv("RL_MAP_PNG_DIR")) {
         ASSERT_TRUE(ui::renderToPng(map, std::string(dir) + "/located-map.png").ok());
+    }
 }
 
 TEST_F(MapProtocol, WithoutLeaveToShowTheMarkerNothingHappens) {

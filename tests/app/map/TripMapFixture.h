@@ -16,7 +16,7 @@ enum class Kind { Photo = 1, Text = 2, Track = 3 };
 // A waypoint of `kind` at `at`, dated `seconds` after 2014-05-01.
 inline std::shared_ptr<OstraWaypoint> waypoint(Kind kind, geo::Coordinate at, double seconds) {
     auto w = std::make_shared<OstraWaypoint>();
-    w->setType(static_cast<int>(kind));
+    w->setType(static_cast<OstraWaypointType>(kind));
     if (kind == Kind::Text) w->note = "A note at " + std::to_string(seconds);
     w->date = core::Date(1398902400 + seconds);
     w->setCoordinate(at);

@@ -77,8 +77,9 @@ TEST_F(TripMapView, ThirtyWaypointsDrawAsPinsOnTheirPointsAndOneRoute) {
     view->layoutIfNeeded();
     const auto path = home.root() / "trip-map.png";
     ASSERT_TRUE(ui::renderToPng(view, path).ok());
-    if (const char* dir = std::getenv("RL_MAP_PNG_DIR"))
+    if (const char* dir = std::getenv("RL_MAP_PNG_DIR")) {
         ASSERT_TRUE(ui::renderToPng(view, std::string(dir) + "/trip-map.png").ok());
+    }
 
     const auto& shown = view->waypoints();
     ASSERT_EQ(shown.size(), 31u) << "30 points and the end point after the last track point";

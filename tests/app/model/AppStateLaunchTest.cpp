@@ -411,7 +411,8 @@ TEST_F(AppStateTest, HooksReachTheAppState) {
     for (auto [status, wifi] : {std::pair{http::NetworkStatus::ReachableViaOther, false},
                                 std::pair{http::NetworkStatus::ReachableViaWiFi, true}}) {
         http::Reachability::setForcedStatus(status);
-        ASSERT_TRUE(rltest::runUntil([&] { return model->networkStatus() == (wifi ? 0 : 1); }));
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return model->networkStatus() == (wifi ? OstraNetworkStatus::WiFi : OstraNetworkStatus::Other); }));
         EXPECT_EQ(OstraWaypoint::waypointFromDict(photo)->image_pad.has_value(), wifi);
     }
     // The app state's monitor decides, not the forced status alone.
@@ -469,10 +470,11 @@ TEST_F(AppStateTest, NetworkStatusFollowsReachability) {
         kReachabilityChangedNotification, nullptr, [&](const core::Notification&) { ++changes; });
     struct Case {
         http::NetworkStatus status;
-        int expected;
+        OstraNetworkStatus expected;
     };
-    for (const Case& c : {Case{http::NetworkStatus::ReachableViaOther, 1}, Case{http::NetworkStatus::NotReachable, 2},
-                          Case{http::NetworkStatus::ReachableViaWiFi, 0}}) {
+    for (const Case& c : {Case{http::NetworkStatus::ReachableViaOther, OstraNetworkStatus::Other},
+                          Case{http::NetworkStatus::NotReachable, OstraNetworkStatus::NotReachable},
+                          Case{http::NetworkStatus::ReachableViaWiFi, OstraNetworkStatus::WiFi}}) {
         const int before = changes;
         http::Reachability::setForcedStatus(c.status);
         ASSERT_TRUE(rltest::runUntil([&] { return changes > before; }));

@@ -88,7 +88,7 @@ protected:
     }
     static std::shared_ptr<OstraWaypoint> point(double date, int type = 3) {
         auto w = std::make_shared<OstraWaypoint>();
-        w->setType(type);
+        w->setType(static_cast<OstraWaypointType>(type));
         w->date = core::Date(date);
         if (type == 2) w->note = "a note";
         return w;

@@ -36,7 +36,7 @@ protected:
     static std::shared_ptr<OstraWaypoint> photoPoint(uint64_t trip, int n, double date) {
         auto w = std::make_shared<OstraWaypoint>();
         w->localId = std::to_string(trip) + "-device-" + std::to_string(n);
-        w->setType(1);
+        w->setType(OstraWaypointType::Photo);
         w->date = core::Date(date);
         w->setImage(gfx::Image::fromColor({0.8, 0.2, 0.2, 1}, 640, 480));
         return w;
@@ -44,7 +44,7 @@ protected:
     static std::shared_ptr<OstraWaypoint> plainPoint(uint64_t trip, int n, int type, double date) {
         auto w = std::make_shared<OstraWaypoint>();
         w->localId = std::to_string(trip) + "-device-" + std::to_string(n);
-        w->setType(type);
+        w->setType(static_cast<OstraWaypointType>(type));
         w->date = core::Date(date);
         if (type == 2) w->note = "note " + std::to_string(n);
         return w;

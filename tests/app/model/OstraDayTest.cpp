@@ -27,7 +27,7 @@ protected:
     static std::shared_ptr<OstraWaypoint> point(double date, int type = 2, uint64_t poiId = 0) {
         auto p = std::make_shared<OstraWaypoint>();
         p->date = Date(date);
-        p->setType(type);
+        p->setType(static_cast<OstraWaypointType>(type));
         if (poiId) {
             auto poi = std::make_shared<OstraPOI>();
             poi->id = poiId;

@@ -239,7 +239,7 @@ TEST_F(LocalCacheTest, EveryArchivedFieldChangeReachesTheFile) {
         {"localStamp", [](OstraWaypoint& w) { w.localStamp += 1; }},
         {"localId", [](OstraWaypoint& w) { w.localId += "x"; }},
         {"dirtyMode", [](OstraWaypoint& w) { w.dirtyMode = 3; }},
-        {"type", [](OstraWaypoint& w) { w.setType(2); }},
+        {"type", [](OstraWaypoint& w) { w.setType(OstraWaypointType::Text); }},
         {"note", [](OstraWaypoint& w) { w.note = "a note"; }},
         {"note none", [](OstraWaypoint& w) { w.note = std::nullopt; }},
         {"isRecommended", [](OstraWaypoint& w) { w.setIsRecommended(true); }},

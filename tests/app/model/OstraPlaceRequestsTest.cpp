@@ -2,6 +2,7 @@
 // been here, with the counts they change.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/model/OstraPOI.h"
@@ -195,6 +196,42 @@ TEST_F(OstraPlaceRequestsTest, APlaceWithoutAnIdentifierSendsNothing) {
     EXPECT_TRUE(failed);
     EXPECT_EQ(place->wishCount, 1);
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(OstraPlaceRequestsTest, AnIdentifierFromAnAnswerStaysOnePathSegment) {
+    // A country's key is the answer's "id" text: it must never steer the
+    // request to another path of the API.
+    struct Case {
+        const char* id;
+        std::optional<std::string> sentTarget;  // nullopt: refused, nothing sent
+    } cases[] = {
+        {"JP", "/tinysites/v2/sites/1/JP/have_been_to/"},
+        {"../../accounts/x?y=", "/tinysites/v2/sites/1/..%2F..%2Faccounts%2Fx%3Fy%3D/have_been_to/"},
+        {"a/b#c", "/tinysites/v2/sites/1/a%2Fb%23c/have_been_to/"},
+        {"50%", "/tinysites/v2/sites/1/50%25/have_been_to/"},
+        {"..", std::nullopt},
+        {".", std::nullopt},
+        {"", std::nullopt},
+    };
+    server.on("POST", "/accounts/x", Reply::json(Json::object()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        server.clearRequests();
+        auto country = OstraPlace::placeFromDict(Json{{"type", 1}, {"id", c.id}});
+        ASSERT_NE(country, nullptr);
+        run(country, &OstraPlace::markBeenHereSucceedBlock);
+        if (!c.sentTarget) {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(server.requestCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(server.requestCount(), 1u);
+        EXPECT_EQ(server.lastRequest().target, *c.sentTarget);
+        run(country, &OstraPlace::loadDetailsSucceedBlock);
+        EXPECT_EQ(server.lastRequest().path, "/destination/place/1/" + std::string(c.id) + "/");
+        EXPECT_EQ(server.requestCount("/accounts/x"), 0u);
+        EXPECT_EQ(server.requestCount("/destination/accounts/x"), 0u);
+    }
 }
 
 TEST_F(OstraPlaceRequestsTest, ARunningRequestKeepsItsPlaceAndEmptyBlocksAreAllowed) {

@@ -49,7 +49,7 @@ TEST_P(SyncRules, PassRunsTheStepsInOrder) {
     // Nothing further starts on its own (the pass is over, not paused).
     rltest::drain();
     EXPECT_EQ(writes(), rule.expectedWrites);
-    EXPECT_EQ(service->status(), 0);
+    EXPECT_EQ(service->status(), OstraSyncStatus::Idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,13 +174,13 @@ TEST_F(SyncBench, FirstCheckAfterFiveSecondsThenEveryMinute) {
     rltest::drain();
     EXPECT_EQ(writeCount(), 0u);
     rltest::advance(0.2);
-    ASSERT_TRUE(rltest::runUntil([&] { return writeCount() == 1 && service->status() == 0; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return writeCount() == 1 && service->status() == OstraSyncStatus::Idle; }));
     // The failure ends the pass; nothing is retried before the next tick.
     rltest::advance(59);
     rltest::drain();
     EXPECT_EQ(writeCount(), 1u);
     rltest::advance(1.2);
-    ASSERT_TRUE(rltest::runUntil([&] { return writeCount() == 2 && service->status() == 0; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return writeCount() == 2 && service->status() == OstraSyncStatus::Idle; }));
     // The item is still pending and is tried first again.
     EXPECT_EQ(writes()[1], kTrips + "/add_waypoint/");
     EXPECT_TRUE(trip->points[0]->needSyncToServer());
@@ -192,7 +192,7 @@ TEST_F(SyncBench, TimeToCheckIsIgnoredWhileAPassRuns) {
     api.on("POST", kTrips + "/add_waypoint/", Reply::json({{"id", 1}}).after(0.5));
     service->timeToCheck();
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kTrips + "/add_waypoint/") == 1; }));
-    EXPECT_EQ(service->status(), 1);
+    EXPECT_EQ(service->status(), OstraSyncStatus::Working);
     service->timeToCheck();
     service->start();
     ASSERT_TRUE(passEnds());
@@ -211,15 +211,15 @@ TEST_F(SyncBench, WifiOnlyTripOnCellularWaitsUnlessTheUserAsks) {
     service->timeToCheck();
     rltest::drain();
     EXPECT_EQ(writeCount(), 0u);
-    EXPECT_EQ(service->status(), 0);
-    EXPECT_EQ(service->workmode, 1);
+    EXPECT_EQ(service->status(), OstraSyncStatus::Idle);
+    EXPECT_EQ(service->workmode, OstraSyncWorkMode::Automatic);
 
     // The upload-now switch: manual mode ignores the Wi-Fi-only mark. The
     // second waypoint fails, which drops back to automatic.
     api.onSequence("POST", kTrips + "/add_waypoint/",
                    {Reply::json({{"id", 1}}), Reply::json({{"error_code", 50000}}, 500)});
     ASSERT_TRUE(service->hasUnsyncedChanges());
-    service->workmode = 0;
+    service->workmode = OstraSyncWorkMode::Manual;
     service->showNetworkErrorDialog = true;
     service->timeToCheck();
     service->showNetworkErrorDialog = false;
@@ -227,7 +227,7 @@ TEST_F(SyncBench, WifiOnlyTripOnCellularWaitsUnlessTheUserAsks) {
     EXPECT_EQ(writeCount(), 2u);
     EXPECT_FALSE(trip->points[0]->needSyncToServer());
     EXPECT_TRUE(trip->points[1]->needSyncToServer());
-    EXPECT_EQ(service->workmode, 1);
+    EXPECT_EQ(service->workmode, OstraSyncWorkMode::Automatic);
 
     // Automatic again: the next checks wait for Wi-Fi.
     rltest::advance(130);
@@ -235,22 +235,22 @@ TEST_F(SyncBench, WifiOnlyTripOnCellularWaitsUnlessTheUserAsks) {
     EXPECT_EQ(writeCount(), 2u);
     api.on("POST", kTrips + "/add_waypoint/", Reply::json({{"id", 2}}));
     http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
-    ASSERT_TRUE(rltest::runUntil([&] { return writeCount() == 3 && service->status() == 0; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return writeCount() == 3 && service->status() == OstraSyncStatus::Idle; }));
     EXPECT_TRUE(trip->pendingPoints().empty());
 }
 
 TEST_F(SyncBench, NothingToUploadSetsAutomaticMode) {
     createdOnServer();
-    service->workmode = 0;
+    service->workmode = OstraSyncWorkMode::Manual;
     EXPECT_FALSE(service->hasUnsyncedChanges());
-    EXPECT_EQ(service->workmode, 1);
+    EXPECT_EQ(service->workmode, OstraSyncWorkMode::Automatic);
 }
 
 // --- Reachability --------------------------------------------------------------------
 
 struct NetworkCase {
     const char* name;
-    int workmode;
+    OstraSyncWorkMode workmode;
     bool wifiOnly;
     bool running;                      // a step is in flight when the network changes
     http::NetworkStatus from, to;
@@ -270,7 +270,7 @@ TEST_P(SyncReachability, NetworkChangeStartsOrStopsThePass) {
     addPoint(textWaypoint(10, "a"));
     if (c.running) {
         api.on("POST", kTrips + "/add_waypoint/", Reply::neverAnswers());
-        service->workmode = 0;  // start the pass whatever the network
+        service->workmode = OstraSyncWorkMode::Manual;  // start the pass whatever the network
         service->timeToCheck();
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kTrips + "/add_waypoint/") == 1; }));
     }
@@ -281,9 +281,9 @@ TEST_P(SyncReachability, NetworkChangeStartsOrStopsThePass) {
     rltest::drain();
 
     if (c.running) {
-        EXPECT_EQ(service->status(), c.expectStop ? 0 : 1);
+        EXPECT_EQ(service->status(), c.expectStop ? OstraSyncStatus::Idle : OstraSyncStatus::Working);
         if (c.expectStop) {
-            EXPECT_EQ(service->workmode, 1);
+            EXPECT_EQ(service->workmode, OstraSyncWorkMode::Automatic);
             EXPECT_GE(presenter->count("update"), 1u);
             // The cancelled item stays pending and is not marked as syncing.
             EXPECT_TRUE(trip->points[0]->needSyncToServer());
@@ -291,27 +291,32 @@ TEST_P(SyncReachability, NetworkChangeStartsOrStopsThePass) {
         }
     } else {
         if (c.expectCheck)
-            ASSERT_TRUE(rltest::runUntil([&] { return writeCount() == 1 && service->status() == 0; }));
+            ASSERT_TRUE(
+                rltest::runUntil([&] { return writeCount() == 1 && service->status() == OstraSyncStatus::Idle; }));
         else
             EXPECT_EQ(writeCount(), 0u);
     }
 }
 
 using NS = http::NetworkStatus;
+constexpr auto kAuto = OstraSyncWorkMode::Automatic;
+constexpr auto kManual = OstraSyncWorkMode::Manual;
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Matrix, SyncReachability,
     ::testing::Values(
-        NetworkCase{"AutoCellularChecks", 1, false, false, NS::NotReachable, NS::ReachableViaOther, true, false},
-        NetworkCase{"AutoWifiChecks", 1, false, false, NS::NotReachable, NS::ReachableViaWiFi, true, false},
-        NetworkCase{"AutoWifiOnlyOnWifiChecks", 1, true, false, NS::ReachableViaOther, NS::ReachableViaWiFi, true, false},
-        NetworkCase{"AutoWifiOnlyOnCellularWaits", 1, true, false, NS::NotReachable, NS::ReachableViaOther, false, false},
-        NetworkCase{"AutoLostStops", 1, false, true, NS::ReachableViaWiFi, NS::NotReachable, false, true},
-        NetworkCase{"AutoWifiOnlyToCellularStops", 1, true, true, NS::ReachableViaWiFi, NS::ReachableViaOther, false, true},
-        NetworkCase{"AutoCellularToWifiKeepsRunning", 1, false, true, NS::ReachableViaOther, NS::ReachableViaWiFi, false, false},
-        NetworkCase{"ManualLostStops", 0, true, true, NS::ReachableViaWiFi, NS::NotReachable, false, true},
-        NetworkCase{"ManualWifiOnlyToCellularKeepsRunning", 0, true, true, NS::ReachableViaWiFi, NS::ReachableViaOther, false, false},
-        NetworkCase{"ManualIdleDoesNotCheck", 0, false, false, NS::NotReachable, NS::ReachableViaWiFi, false, false}),
+        NetworkCase{"AutoCellularChecks", kAuto, false, false, NS::NotReachable, NS::ReachableViaOther, true, false},
+        NetworkCase{"AutoWifiChecks", kAuto, false, false, NS::NotReachable, NS::ReachableViaWiFi, true, false},
+        NetworkCase{"AutoWifiOnlyOnWifiChecks", kAuto, true, false, NS::ReachableViaOther, NS::ReachableViaWiFi, true, false},
+        NetworkCase{"AutoWifiOnlyOnCellularWaits", kAuto, true, false, NS::NotReachable, NS::ReachableViaOther, false, false},
+        NetworkCase{"AutoLostStops", kAuto, false, true, NS::ReachableViaWiFi, NS::NotReachable, false, true},
+        NetworkCase{"AutoWifiOnlyToCellularStops", kAuto, true, true, NS::ReachableViaWiFi, NS::ReachableViaOther, false, true},
+        NetworkCase{"AutoCellularToWifiKeepsRunning", kAuto, false, true, NS::ReachableViaOther, NS::ReachableViaWiFi, false, false},
+        NetworkCase{"ManualLostStops", kManual, true, true, NS::ReachableViaWiFi, NS::NotReachable, false, true},
+        NetworkCase{"ManualWifiOnlyToCellularKeepsRunning", kManual, true, true, NS::ReachableViaWiFi, NS::ReachableViaOther, false, false},
+        NetworkCase{"ManualIdleDoesNotCheck", kManual, false, false, NS::NotReachable, NS::ReachableViaWiFi, false, false}),
     [](const ::testing::TestParamInfo<NetworkCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // --- Presenter -------------------------------------------------------------------------
 
@@ -353,7 +358,7 @@ TEST_F(SyncBench, EndedTripIsReplacedAndTheServiceGoesIdle) {
     rltest::advance(120);
     rltest::drain();
     EXPECT_EQ(writeCount(), 1u);
-    EXPECT_EQ(service->status(), 0);
+    EXPECT_EQ(service->status(), OstraSyncStatus::Idle);
 }
 
 TEST_F(SyncBench, EachCheckAsksOnceForFlightDetails) {
@@ -413,7 +418,7 @@ TEST_F(SyncBench, TipAlreadyUploadingEndsThePassInsteadOfWedging) {
     ASSERT_TRUE(tip->syncing);
 
     service->timeToCheck();
-    EXPECT_EQ(service->status(), 0);
+    EXPECT_EQ(service->status(), OstraSyncStatus::Idle);
     // The editor's upload ends; the next check carries on with the rest.
     ASSERT_TRUE(rltest::runUntil([&] { return editorHeard; }));
     service->timeToCheck();
@@ -435,12 +440,12 @@ TEST_F(SyncBench, ItemRejectedThreeTimesIsSkippedForThisLaunch) {
     });
     for (int pass = 1; pass <= 2; ++pass) {
         service->timeToCheck();
-        ASSERT_TRUE(rltest::runUntil([&] { return rejections == pass && service->status() == 0; }));
+        ASSERT_TRUE(rltest::runUntil([&] { return rejections == pass && service->status() == OstraSyncStatus::Idle; }));
         EXPECT_EQ(api.requestCount(kTrips + "/add_trackpoints/"), 0u) << "pass " << pass;
     }
     EXPECT_TRUE(presenter->skippedItems.empty());
     service->timeToCheck();
-    ASSERT_TRUE(rltest::runUntil([&] { return rejections == 3 && service->status() == 0; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return rejections == 3 && service->status() == OstraSyncStatus::Idle; }));
     ASSERT_EQ(presenter->skippedItems.size(), 1u);
     EXPECT_EQ(presenter->skippedItems[0], bad);
     EXPECT_EQ(presenter->skippedCodes[0], 40001);
@@ -473,9 +478,9 @@ TEST_F(SyncBench, ServerAndNetworkFailuresNeverSkipAnItem) {
     for (; pass <= failures.size(); ++pass) {
         const size_t before = api.requestCount(kTrips + "/add_waypoint/");
         service->timeToCheck();
-        ASSERT_TRUE(rltest::runUntil(
-            [&] { return api.requestCount(kTrips + "/add_waypoint/") > before && service->status() == 0; }))
-            << "pass " << pass;
+        ASSERT_TRUE(rltest::runUntil([&] {
+            return api.requestCount(kTrips + "/add_waypoint/") > before && service->status() == OstraSyncStatus::Idle;
+        })) << "pass " << pass;
     }
     EXPECT_TRUE(presenter->skippedItems.empty());
     EXPECT_FALSE(point->needSyncToServer());

@@ -64,7 +64,7 @@ public:
 // A track point at kT0 + seconds.
 inline std::shared_ptr<OstraWaypoint> trackpoint(double seconds, double lat = 39.9, double lng = 116.4) {
     auto point = std::make_shared<OstraWaypoint>();
-    point->setType(3);
+    point->setType(OstraWaypointType::Trackpoint);
     point->date = core::Date(kT0 + seconds);
     point->lastModified = point->date;
     point->setCoordinate({lat + seconds * 1e-5, lng});
@@ -74,7 +74,7 @@ inline std::shared_ptr<OstraWaypoint> trackpoint(double seconds, double lat = 39
 // A text waypoint at kT0 + seconds; its note names it in the presenter log.
 inline std::shared_ptr<OstraWaypoint> textWaypoint(double seconds, const std::string& note) {
     auto point = std::make_shared<OstraWaypoint>();
-    point->setType(2);
+    point->setType(OstraWaypointType::Text);
     point->note = note;
     point->date = core::Date(kT0 + seconds);
     point->lastModified = point->date;
@@ -165,7 +165,8 @@ public:
 
     // Runs the loop until the service is idle again after a pass.
     ::testing::AssertionResult passEnds(double timeout = 20) {
-        return rltest::runUntil([this] { return service->status() == 0; }, timeout, "the pass to end");
+        return rltest::runUntil([this] { return service->status() == OstraSyncStatus::Idle; }, timeout,
+                                "the pass to end");
     }
     // Number of points in the "trackpoints" field of a request.
     static size_t trackpointCount(const rltest::RecordedRequest& request) {

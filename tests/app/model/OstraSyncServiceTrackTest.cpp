@@ -44,8 +44,9 @@ TEST_F(SyncBench, ReplayedGpxWalkArrivesAsTrackPointsInTheOffsetDatum) {
         rltest::drain();
     }
     ASSERT_TRUE((*replay)->isFinished());
-    ASSERT_TRUE(rltest::runUntil([&] { return trip->pendingPoints().empty() && service->status() == 0; }, 20,
-                                 "every recorded point uploaded"))
+    ASSERT_TRUE(
+        rltest::runUntil([&] { return trip->pendingPoints().empty() && service->status() == OstraSyncStatus::Idle; },
+                         20, "every recorded point uploaded"))
         << trip->pendingPoints().size() << " points still pending";
 
     std::vector<SentPoint> sent;

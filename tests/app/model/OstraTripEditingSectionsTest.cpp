@@ -29,7 +29,7 @@ protected:
     std::shared_ptr<OstraWaypoint> photo(const std::string& id, double time, std::shared_ptr<OstraPOI> at = nullptr) {
         auto w = std::make_shared<OstraWaypoint>();
         w->localId = id;
-        w->setType(1);
+        w->setType(OstraWaypointType::Photo);
         w->date = core::Date(time);
         w->timezone = core::TimeZone::utc();
         if (at) w->setPoi(std::move(at));
@@ -38,7 +38,7 @@ protected:
     }
     std::shared_ptr<OstraWaypoint> trackPoint(double time) {
         auto w = photo("track-" + std::to_string(static_cast<long long>(time)), time);
-        w->setType(3);
+        w->setType(OstraWaypointType::Trackpoint);
         return w;
     }
     std::vector<std::string> keys() const { return sections ? sections->allKeys() : std::vector<std::string>{}; }

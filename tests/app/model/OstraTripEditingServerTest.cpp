@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<OstraWaypoint> textWaypoint() {
         auto w = std::make_shared<OstraWaypoint>();
         w->localId = "77-device-1";
-        w->setType(2);
+        w->setType(OstraWaypointType::Text);
         w->note = "original note";
         w->privacy = 0;
         w->date = core::Date(1393675200);  // 2014-03-01 12:00 UTC

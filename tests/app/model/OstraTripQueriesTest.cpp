@@ -30,7 +30,7 @@ protected:
                                                 int type = 2, const char* zone = "Asia/Tokyo") {
         auto p = std::make_shared<OstraWaypoint>();
         p->date = Date(date);
-        p->setType(type);
+        p->setType(static_cast<OstraWaypointType>(type));
         if (type == 2) p->note = "text";  // a text point without text would be a bare place point
         if (at) p->setCoordinateOnly(*at);
         p->timezone = core::TimeZone::timeZoneWithName(zone);

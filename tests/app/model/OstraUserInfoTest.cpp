@@ -464,6 +464,19 @@ TEST_F(OstraUserActionTest, InviteSendsJsonListsOfOneFriend) {
     EXPECT_EQ(sent.formValue("text"), "hi");
 }
 
+TEST_F(OstraUserActionTest, AnInvitesNetworkNameStaysOnePathSegment) {
+    api.on("POST", "/accounts/recommended_friends/a/../../x/invites/", Reply::json(Json::object()));  // decoded
+    auto escaped = run([&](auto ok, auto fail) { user->invite(Json{{"sns", "a/../../x"}}, ok, fail); });
+    EXPECT_EQ(escaped.succeeded, 1);
+    EXPECT_EQ(api.lastRequest().target, "/accounts/recommended_friends/a%2F..%2F..%2Fx/invites/");
+    for (const char* sns : {"..", ""}) {
+        api.clearRequests();
+        auto refused = run([&](auto ok, auto fail) { user->invite(Json{{"sns", sns}}, ok, fail); });
+        EXPECT_EQ(refused.failed, 1) << sns;
+        EXPECT_EQ(api.requestCount(), 0u) << sns;
+    }
+}
+
 TEST_F(OstraUserActionTest, RequestsWithTheUserAsDelegateRunTheActionBlockOfTheirTag) {
     std::vector<std::string> ran;
     user->followSucceedActionBlock = [&] { ran.push_back("follow ok"); };

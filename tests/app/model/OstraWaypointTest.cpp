@@ -97,13 +97,13 @@ TEST_F(Waypoint, TypeComesFromTheKeysInTheirOrder) {
     };
     for (const auto& c : cases) {
         auto w = read(c.dict);
-        EXPECT_EQ(w->type(), c.derived) << c.dict;
+        EXPECT_EQ(static_cast<int>(w->type()), c.derived) << c.dict;
         // The stored type is what the archive keeps.
         auto data = core::KeyedArchiver::archivedDataWithRootObject(std::shared_ptr<const core::Archivable>(w));
         ASSERT_TRUE(data.ok());
         auto back = core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraWaypoint>(*data);
         ASSERT_TRUE(back.ok());
-        EXPECT_EQ((*back)->type(), c.derived) << c.dict;
+        EXPECT_EQ(static_cast<int>((*back)->type()), c.derived) << c.dict;
     }
     EXPECT_TRUE(read({{"photo_s", "http://p/s.jpg"}})->hasPhoto());
     EXPECT_TRUE(read({{"track", 1}})->isTrackpoint());
@@ -195,12 +195,12 @@ TEST_F(Waypoint, LargestPhotoUrlOnlyOnWiFi) {
     OstraWaypoint::setWiFiProvider([] { return false; });
     auto cellular = read(dict);
     EXPECT_FALSE(cellular->image_pad);
-    EXPECT_EQ(cellular->type(), 3);
+    EXPECT_EQ(cellular->type(), OstraWaypointType::Trackpoint);
     OstraWaypoint::setWiFiProvider([] { return true; });
     auto wifi = read(dict);
     ASSERT_TRUE(wifi->image_pad);
     EXPECT_EQ(wifi->image_pad->absoluteString(), "http://p/1600.jpg");
-    EXPECT_EQ(wifi->type(), 1);
+    EXPECT_EQ(wifi->type(), OstraWaypointType::Photo);
 }
 
 TEST_F(Waypoint, DisplaySizeFromPhotoInfo) {
@@ -284,7 +284,7 @@ TEST_F(Waypoint, CountsAreMirroredIntoTheAnswer) {
 
 TEST_F(Waypoint, BarePlacePointsWithoutServerIdAlwaysNeedUpload) {
     auto w = std::make_shared<OstraWaypoint>();
-    w->setType(2);
+    w->setType(OstraWaypointType::Text);
     w->note = "";
     w->syncDate = w->lastModified->dateByAddingTimeInterval(60);
     EXPECT_TRUE(w->isWaypoint());
@@ -324,7 +324,7 @@ TEST_F(Waypoint, EqualityOnPhoneAndTablet) {
 
 TEST_F(Waypoint, ArchiveKeepsWhatItWritesAndNotTheRest) {
     auto w = read({{"text", "hello"}, {"comments", 3}, {"user", {{"id", 1}}}, {"trip_name", "T"}});
-    w->setType(1);
+    w->setType(OstraWaypointType::Photo);
     w->imageSize = {290, 217.5};
     w->setCoordinate({31.2, 121.4});
     w->travelId = 99;
@@ -343,7 +343,7 @@ TEST_F(Waypoint, ArchiveKeepsWhatItWritesAndNotTheRest) {
     auto back = *core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraWaypoint>(*data);
     EXPECT_EQ(back->localId, w->localId);
     EXPECT_EQ(back->note, "hello");
-    EXPECT_EQ(back->type(), 1);
+    EXPECT_EQ(back->type(), OstraWaypointType::Photo);
     EXPECT_EQ(back->imageSize, (gfx::Size{290, 217.5}));
     EXPECT_EQ(back->coordinate(), w->coordinate());
     EXPECT_EQ(back->realCoordinate(), w->realCoordinate());
@@ -558,7 +558,7 @@ TEST_F(Waypoint, NewWaypointsTakeTheTripsShareSwitches) {
     EXPECT_NE(w->localId, OstraWaypoint().localId);
 
     auto text = OstraWaypoint::waypointWithTrip(trip.get());
-    EXPECT_EQ(text->type(), 2);
+    EXPECT_EQ(text->type(), OstraWaypointType::Text);
     EXPECT_TRUE(text->syncTencent);
     EXPECT_TRUE(text->includesEXIFDate());  // not a photo
 }
@@ -597,18 +597,18 @@ TEST_F(Waypoint, SetImageKeepsAtMost1600AndSetsTheDisplaySize) {
 
 TEST_F(Waypoint, FittingTheDisplaySize) {
     auto w = std::make_shared<OstraWaypoint>();
-    w->setType(1);
+    w->setType(OstraWaypointType::Photo);
     w->imageSize = {290, 217.5};
     EXPECT_EQ(w->imageSizeThatFits({145, 435}, OstraWaypoint::ScaleAspectFit), (gfx::Size{145, 108}));
     EXPECT_EQ(w->imageSizeThatFits({145, 435}, OstraWaypoint::ScaleAspectFill), (gfx::Size{580, 435}));
     EXPECT_THROW(w->imageSizeThatFits({1, 1}, 0), std::invalid_argument);
-    w->setType(2);
+    w->setType(OstraWaypointType::Text);
     EXPECT_EQ(w->imageSizeThatFits({145, 200}, 7), (gfx::Size{145, 200}));
 }
 
 TEST_F(Waypoint, PhotoFilesLifeCycle) {
     auto w = std::make_shared<OstraWaypoint>();
-    w->setType(1);
+    w->setType(OstraWaypointType::Photo);
     w->setImage(picture(1000, 500));
     EXPECT_FALSE(w->originalImageStored());
 
@@ -651,7 +651,7 @@ TEST_F(Waypoint, PhotoFilesLifeCycle) {
 
 TEST_F(Waypoint, ReplacingAPhotoNeverLeavesItOnlyInMemory) {
     auto w = std::make_shared<OstraWaypoint>();
-    w->setType(1);
+    w->setType(OstraWaypointType::Photo);
     w->setImage(picture(800, 600));
     w->saveThumbails();
     w->saveOriginalImage();
@@ -686,7 +686,7 @@ TEST_F(Waypoint, NoFilesWithoutAPhotoOrALocalId) {
     EXPECT_TRUE(core::listDirectory(OstraWaypoint::imageFolder()).empty());
 
     auto unnamed = std::make_shared<OstraWaypoint>();
-    unnamed->setType(1);
+    unnamed->setType(OstraWaypointType::Photo);
     unnamed->localId.clear();
     unnamed->setImage(picture(100, 100));
     unnamed->saveOriginalImage();
@@ -696,7 +696,7 @@ TEST_F(Waypoint, NoFilesWithoutAPhotoOrALocalId) {
 
 TEST_F(Waypoint, MemoryWarningDropsPhotosOnlyWhenOnDisk) {
     auto w = std::make_shared<OstraWaypoint>();
-    w->setType(1);
+    w->setType(OstraWaypointType::Photo);
     w->setImage(picture(300, 200));
     w->clearImageNow();
     ASSERT_TRUE(w->image());  // not on disk yet: kept
@@ -737,7 +737,7 @@ TEST_F(LibraryPhoto, PhotoWithPositionTakesItsPlacesZoneAndOffsetCoordinate) {
     FakeTrip trip;
 
     auto w = OstraWaypoint::waypointFromAsset(asset, &trip);
-    EXPECT_EQ(w->type(), 1);
+    EXPECT_EQ(w->type(), OstraWaypointType::Photo);
     EXPECT_TRUE(w->includesEXIFDate());
     EXPECT_EQ(w->poi(), poi);
     EXPECT_EQ(w->linkedSleepIdentifier, 42u);

@@ -3,14 +3,6 @@
 // and saves points in a loop, and is killed at random points; each relaunch
 // must find at least the points of the last save it acknowledged, and launch
 // without a damaged file.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -31,9 +23,8 @@
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/http/Reachability.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempHome.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,10 +35,7 @@ constexpr uint64_t kUser = 7;
 
 // --- The child ---------------------------------------------------------------------
 
-void say(const std::string& line) {
-    std::printf("%s%s\n", kSay, line.c_str());
-    std::fflush(stdout);
-}
+void say(const std::string& line) { rltest::childSay(kSay, line); }
 
 // Files a reader kept aside: a save was found damaged.
 std::vector<std::string> keptAside(const core::fs::path& documents) {
@@ -58,7 +46,7 @@ std::vector<std::string> keptAside(const core::fs::path& documents) {
     return found;
 }
 
-TEST(DISABLED_StoreChildProcess, RecordsAndSaves) {
+TEST(DISABLED_StoreKillChildEntry, RecordsAndSaves) {
     const char* home = std::getenv(kHomeVariable);
     const char* mode = std::getenv(kModeVariable);
     if (!home || !mode) GTEST_SKIP() << "run by StoreKill only";
@@ -84,7 +72,7 @@ TEST(DISABLED_StoreChildProcess, RecordsAndSaves) {
     const std::string how = mode;
     auto add = [&] {
         auto point = std::make_shared<OstraWaypoint>();
-        point->setType(2);
+        point->setType(OstraWaypointType::Text);
         point->note = "point " + std::to_string(trip->points.size());
         point->date = core::Date(1400000000.0 + static_cast<double>(trip->points.size()));
         model->currentTripModel->addNewPoint(point, true);
@@ -115,77 +103,11 @@ TEST(DISABLED_StoreChildProcess, RecordsAndSaves) {
 
 // --- The parent ------------------------------------------------------------------------
 
-class Child {
+class Child : public rltest::ChildProcess {
 public:
-    Child(const core::fs::path& home, const char* mode) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        std::vector<std::string> args = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                                         "--gtest_filter=DISABLED_StoreChildProcess.*"};
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.push_back(std::string(kHomeVariable) + "=" + home.string());
-        env.push_back(std::string(kModeVariable) + "=" + mode);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    bool started() const { return pid_ > 0 && out_ >= 0; }
-
-    // The child's next line of its own (gtest's lines are passed over);
-    // nullopt when it ended or said nothing for 30 s.
-    std::optional<std::string> next() {
-        for (;;) {
-            auto line = readLine();
-            if (!line) return std::nullopt;
-            if (line->rfind(kSay, 0) == 0) return line->substr(std::string(kSay).size());
-        }
-    }
-    void killNow() { ::kill(pid_, SIGKILL); }
-    // The exit status; -1 when killed by a signal.
-    int wait() {
-        int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    std::optional<std::string> readLine() {
-        for (;;) {
-            if (auto end = buffer_.find('\n'); end != std::string::npos) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return line;
-            }
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 30000) <= 0) return std::nullopt;
-            char chunk[4096];
-            ssize_t n = ::read(out_, chunk, sizeof chunk);
-            if (n <= 0) return std::nullopt;
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffer_;
+    Child(const core::fs::path& home, const char* mode)
+        : ChildProcess("DISABLED_StoreKillChildEntry.*", kSay,
+                       {{kHomeVariable, home.string()}, {kModeVariable, mode}}) {}
 };
 
 size_t numberAfter(const std::string& line, const std::string& word) {
@@ -227,7 +149,7 @@ TEST(StoreKill, AKilledSaveNeverCostsAnAcknowledgedPointOrALaunch) {
             ASSERT_NE(saved, static_cast<size_t>(-1)) << *line;
             acknowledged = saved;
         }
-        child.killNow();
+        child.kill();
         EXPECT_EQ(child.wait(), -1);
     }
     Child last(home.root(), "loop");
@@ -235,7 +157,7 @@ TEST(StoreKill, AKilledSaveNeverCostsAnAcknowledgedPointOrALaunch) {
     auto launched = last.next();
     ASSERT_TRUE(launched);
     EXPECT_GE(numberAfter(*launched, "launched"), acknowledged);
-    last.killNow();
+    last.kill();
     last.wait();
     EXPECT_TRUE(keptAside(home.documents()).empty());
 }

@@ -239,7 +239,7 @@ TEST_F(TripArchive, TrackRowsOfEveryKind) {
     ASSERT_EQ(trip->trackpoints.size(), 5u);
 
     const auto& track = trip->trackpoints[0];
-    EXPECT_EQ(track->type(), 3);
+    EXPECT_EQ(track->type(), OstraWaypointType::Trackpoint);
     EXPECT_EQ(track->remoteId, 12u);
     EXPECT_DOUBLE_EQ(track->coordinate().latitude, 39.9);
     EXPECT_DOUBLE_EQ(track->coordinate().longitude, 116.3);
@@ -253,11 +253,11 @@ TEST_F(TripArchive, TrackRowsOfEveryKind) {
     EXPECT_EQ(track->travelId, 8u);
     EXPECT_EQ(track->travelName, "Rows");
 
-    EXPECT_EQ(trip->trackpoints[1]->type(), 2);
+    EXPECT_EQ(trip->trackpoints[1]->type(), OstraWaypointType::Text);
     EXPECT_EQ(trip->trackpoints[1]->note, "hi");
 
     const auto& photo = trip->trackpoints[2];
-    EXPECT_EQ(photo->type(), 1);
+    EXPECT_EQ(photo->type(), OstraWaypointType::Photo);
     EXPECT_EQ(photo->note, "hi");
     ASSERT_TRUE(photo->image_m && photo->image_s);
     EXPECT_EQ(photo->image_m->absoluteString(), "http://p/14.jpg");
@@ -265,7 +265,7 @@ TEST_F(TripArchive, TrackRowsOfEveryKind) {
     ASSERT_NE(photo->poi(), nullptr);
     EXPECT_EQ(photo->poi()->type, 5);
 
-    EXPECT_EQ(trip->trackpoints[3]->type(), 3);  // null texts count as empty
+    EXPECT_EQ(trip->trackpoints[3]->type(), OstraWaypointType::Trackpoint);  // null texts count as empty
     EXPECT_EQ(trip->trackpoints[3]->poi(), nullptr);
     EXPECT_EQ(trip->trackpoints[4]->remoteId, 16u);  // a short row reads what it has
 }
@@ -308,7 +308,7 @@ TEST_F(TripArchive, StartPointIsMarkedOrInsertedOnce) {
     ASSERT_EQ(trip->trackpoints.size(), 4u);
     const auto& start = trip->trackpoints[0];
     EXPECT_TRUE(start->isStartPoint);
-    EXPECT_EQ(start->type(), 2);
+    EXPECT_EQ(start->type(), OstraWaypointType::Text);
     EXPECT_EQ(start->userInfo, trip->userInfo);
     EXPECT_EQ(start->note, core::format(core::localized("TRIP_START"), std::string("Loop")));
     EXPECT_EQ(start->coordinate(), geo::CoordinateMake(39.9, 116.3));

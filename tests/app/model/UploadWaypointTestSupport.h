@@ -81,14 +81,14 @@ protected:
     // A new photo waypoint of the trip with place names (so no geocoding).
     std::shared_ptr<OstraWaypoint> photoWaypoint(int width = 1200, int height = 900) {
         auto w = baseWaypoint();
-        w->setType(1);
+        w->setType(OstraWaypointType::Photo);
         w->setImage(gfx::Image::fromColor({0.8, 0.2, 0.1, 1}, width, height));
         w->imageUpdate = true;
         return w;
     }
     std::shared_ptr<OstraWaypoint> textWaypoint() {
         auto w = baseWaypoint();
-        w->setType(2);
+        w->setType(OstraWaypointType::Text);
         w->note = "a quiet lane";
         return w;
     }

@@ -241,7 +241,7 @@ class TrackpointsTest : public CommandTest {
 protected:
     std::shared_ptr<OstraWaypoint> point(double lat, double lng, double time) {
         auto p = std::make_shared<OstraWaypoint>();
-        p->setType(3);
+        p->setType(OstraWaypointType::Trackpoint);
         p->setCoordinate({lat, lng});
         p->date = core::Date(time);
         return p;

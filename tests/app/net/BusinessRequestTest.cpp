@@ -473,14 +473,14 @@ TEST(CompleteTripStaticMap, MarkersAndTheRoundedDownPolylineOfThePath) {
     rltest::TempHome home;
     OstraCompleteTripBusiness::setMarkerIconHost("http://m.test");
     auto photo = std::make_shared<OstraWaypoint>();
-    photo->setType(1);
+    photo->setType(OstraWaypointType::Photo);
     photo->setCoordinate({38.5, -120.25});
     auto text = std::make_shared<OstraWaypoint>();
-    text->setType(2);
+    text->setType(OstraWaypointType::Text);
     text->note = "Lunch";
     text->setCoordinate({40.75, -121.0});
     auto track = std::make_shared<OstraWaypoint>();
-    track->setType(3);
+    track->setType(OstraWaypointType::Trackpoint);
     track->setCoordinate({40.75, -121.0});
 
     EXPECT_EQ(OstraCompleteTripBusiness::stringForWaypoints({photo, text}),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraNetHooks.h"
@@ -33,7 +34,10 @@ using nettest::RecordingDelegate;
 class OstraAccessorTest : public ::testing::Test {
 protected:
     using Event = nettest::Event;
-    OstraAccessorTest() { core::setPreferredLanguages({"en"}); }
+    OstraAccessorTest() {
+        core::setPreferredLanguages({"en"});
+        setOstraAPIBase(api.baseUrl());
+    }
 
     std::shared_ptr<OstraJsonRequest> request(const std::string& path,
                                               const std::shared_ptr<RecordingDelegate>& to = nullptr) {
@@ -642,6 +646,9 @@ TEST_F(OstraAccessorTest, BrokenAnswersAreFailuresDeliveredOnce) {
         {"wrong content type", Reply::text("<html>oops</html>", "text/html")},
         {"bare value", Reply::text("42", "application/json")},
         {"raw garbage", Reply::raw("NOT HTTP AT ALL\r\n\r\n")},
+        {"a number beyond a double", Reply::text(R"({"a": 1e400})", "application/json")},
+        {"a failure with a number beyond a double",
+         Reply::text(R"({"prompt": "x", "error_code": 1e400})", "application/json", 500)},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);

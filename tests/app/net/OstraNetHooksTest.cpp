@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
 #include "platform/core/Bundle.h"
@@ -20,6 +21,7 @@ using Reply = rltest::ApiFixture::Reply;
 TEST(OstraNetHooks, DefaultsShowTheToolkitsToastAndAlert) {
     rltest::TempHome home;
     rltest::ApiFixture api;
+    setOstraAPIBase(api.baseUrl());
     api.on("GET", "/me/", Reply::json({{"prompt", "Please sign in"}, {"error_code", 1}}, 401));
     auto accessor = std::make_shared<OstraHTTPAccessor>();
     auto delegate = std::make_shared<nettest::RecordingDelegate>();

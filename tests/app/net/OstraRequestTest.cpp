@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraJsonResponse.h"
 #include "app/net/OstraRequest.h"
@@ -143,11 +144,12 @@ TEST(OstraJsonResponse, ParsesOnlyDictionariesAndArrays) {
 TEST(OstraJsonResponse, AccessTokenIsStoredAndCarriedByLaterRequests) {
     rltest::TempHome home;
     auto defaults = core::UserDefaults::standardUserDefaults();
-    auto url = core::Url::fromString("http://h/accounts/login/");
+    auto url = ostraAPIURL("accounts/login/");
     EXPECT_EQ(OstraJsonRequest::requestWithURL(url)->headers.count("Authorization"), 0u);
 
     auto signIn = OstraJsonResponse::responseWithStatusCode(
         200, bytes(R"({"user": {"id": 1}, "access_token": {"token_type": "Bearer", "access_token": "abc123"}})"));
+    signIn->fromAPIHost = true;
     signIn->loadJSON();
     ASSERT_NE(signIn->responseJSON(), nullptr);
     EXPECT_EQ(defaults->stringForKey("authorizationString"), "Bearer abc123");
@@ -158,18 +160,30 @@ TEST(OstraJsonResponse, AccessTokenIsStoredAndCarriedByLaterRequests) {
                              R"({"access_token": {"access_token": "only"}})",
                              R"({"access_token": {"token_type": "Bearer", "access_token": null}})"}) {
         auto other = OstraJsonResponse::responseWithStatusCode(200, bytes(body));
+        other->fromAPIHost = true;
         other->loadJSON();
         EXPECT_NE(other->responseJSON(), nullptr) << body;
         EXPECT_EQ(defaults->stringForKey("authorizationString"), "Bearer abc123") << body;
     }
     // A token that is not a dictionary makes the answer unusable.
     auto broken = OstraJsonResponse::responseWithStatusCode(200, bytes(R"({"access_token": "abc"})"));
+    broken->fromAPIHost = true;
     broken->loadJSON();
     EXPECT_EQ(broken->responseJSON(), nullptr);
     EXPECT_EQ(defaults->stringForKey("authorizationString"), "Bearer abc123");
 
     OstraJsonRequest::setAuthorization(nullptr);
     EXPECT_EQ(defaults->stringForKey("authorizationString"), "Bearer abc123");
+
+    // Another host's answer is only an answer: its token is not ours to keep.
+    auto outside = OstraJsonResponse::responseWithStatusCode(
+        200, bytes(R"({"access_token": {"token_type": "Bearer", "access_token": "outside"}})"));
+    outside->loadJSON();
+    ASSERT_NE(outside->responseJSON(), nullptr);
+    EXPECT_EQ(defaults->stringForKey("authorizationString"), "Bearer abc123");
+    auto notADictionary = OstraJsonResponse::responseWithStatusCode(200, bytes(R"({"access_token": "abc"})"));
+    notADictionary->loadJSON();
+    EXPECT_NE(notADictionary->responseJSON(), nullptr);
 
     OstraJsonRequest::cleanAuthorization();
     EXPECT_EQ(defaults->stringForKey("authorizationString"), std::nullopt);

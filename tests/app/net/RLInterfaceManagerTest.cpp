@@ -365,6 +365,7 @@ TEST_F(InterfaceManagerTest, OnlyAJsonObjectOrArrayIsASuccess) {
         {"a text", Reply::text("\"deleted\"", "application/json"), false},
         {"a number", Reply::text("123", "application/json"), false},
         {"true", Reply::text("true", "application/json"), false},
+        {"a number beyond a double", Reply::text(R"({"a": 1e400})", "application/json"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

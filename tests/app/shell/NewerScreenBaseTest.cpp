@@ -396,6 +396,8 @@ TEST_F(NewerScreenPhotos, CameraPhotosTakeTheirCaptureTimeOrNow) {
     }
     // Every camera photo also went to the album.
     ASSERT_TRUE(rltest::runUntil([] {
+        // The album's folder appears with its first photo, which is saved in the background.
+        if (!core::isDirectory(media::PhotoLibrary::folder())) return false;
         size_t n = 0;
         for (auto& e : std::filesystem::directory_iterator(media::PhotoLibrary::folder())) n += e.is_regular_file();
         return n == 3;

@@ -43,7 +43,7 @@ protected:
     }
     void addPoint() {
         auto p = std::make_shared<OstraWaypoint>();
-        p->setType(2);
+        p->setType(OstraWaypointType::Text);
         p->note = "Camel ride";
         trip->points.push_back(p);
     }

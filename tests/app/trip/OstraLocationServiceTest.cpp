@@ -111,7 +111,7 @@ protected:
 
     std::shared_ptr<OstraWaypoint> lastPointAt(Coordinate c, std::optional<core::Date> date, int type = 3) {
         auto point = std::make_shared<OstraWaypoint>();
-        point->setType(type);
+        point->setType(static_cast<OstraWaypointType>(type));
         point->setCoordinateOnly(c);
         point->date = date;
         trip->points.push_back(point);
@@ -120,7 +120,7 @@ protected:
     size_t trackPoints() const {
         size_t n = 0;
         for (const auto& p : trip->points)
-            if (p->type() == 3) ++n;
+            if (p->type() == OstraWaypointType::Trackpoint) ++n;
         return n;
     }
 };
@@ -202,7 +202,7 @@ TEST_F(TrackRecorder, AnAcceptedFixBecomesATrackPointInTheOffsetDatumDatedWhenHa
                                                 std::nullopt);
     ASSERT_EQ(trip->points.size(), 1u);
     const auto& point = trip->points[0];
-    EXPECT_EQ(point->type(), 3);
+    EXPECT_EQ(point->type(), OstraWaypointType::Trackpoint);
     const Coordinate offset = MarsCoordinateFromWGS84(kBeijing);
     ASSERT_NE(offset, kBeijing) << "the generated offset grid covers Beijing";
     EXPECT_EQ(point->coordinate(), offset);
@@ -369,7 +369,7 @@ TEST_F(TrackRecorder, AGpxWalkReplayedWhileTrackingBecomesPendingTrackPointsInTh
     for (size_t i = 0; i < trip->points.size(); ++i) {
         const auto& point = trip->points[i];
         SCOPED_TRACE(i);
-        EXPECT_EQ(point->type(), 3);
+        EXPECT_EQ(point->type(), OstraWaypointType::Trackpoint);
         EXPECT_EQ(point->coordinate(), MarsCoordinateFromWGS84(track->points[i].coordinate));
         EXPECT_NE(point->coordinate(), track->points[i].coordinate);
         EXPECT_EQ(point->date, start.dateByAddingTimeInterval(30.0 * i));

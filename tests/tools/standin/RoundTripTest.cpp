@@ -28,7 +28,7 @@ constexpr double kDegrees = 1e-5;  // the app sends single-precision coordinates
 
 std::shared_ptr<OstraWaypoint> trackPoint(int i) {
     auto point = std::make_shared<OstraWaypoint>();
-    point->setType(3);
+    point->setType(OstraWaypointType::Trackpoint);
     point->date = core::Date(kT0 + i * 30 + 0.25);
     point->lastModified = point->date;
     point->timezone = core::TimeZone::timeZoneWithName("Europe/Zurich");
@@ -38,7 +38,7 @@ std::shared_ptr<OstraWaypoint> trackPoint(int i) {
 
 std::shared_ptr<OstraWaypoint> photo(int i, double shade, bool named) {
     auto point = std::make_shared<OstraWaypoint>();
-    point->setType(1);
+    point->setType(OstraWaypointType::Photo);
     point->note = "Photo " + std::to_string(i);
     point->date = core::Date(kT0 + 500 + i * 1000);
     point->lastModified = point->date;
@@ -95,8 +95,8 @@ TEST_F(StandInRoundTrip, ARecordedTripComesBackFieldForFieldAfterARestart) {
     service->start();
     ASSERT_TRUE(rltest::runUntil(
         [&] {
-            if (service->status() == 0 && !trip->pendingPoints().empty()) service->timeToCheck();
-            return trip->travelId != 0 && trip->pendingPoints().empty() && service->status() == 0;
+            if (service->status() == OstraSyncStatus::Idle && !trip->pendingPoints().empty()) service->timeToCheck();
+            return trip->travelId != 0 && trip->pendingPoints().empty() && service->status() == OstraSyncStatus::Idle;
         },
         60, "every point uploaded"))
         << trip->pendingPoints().size() << " points pending";
