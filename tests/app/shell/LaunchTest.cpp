@@ -241,7 +241,7 @@ TEST_F(LaunchTest, AMemoryWarningDropsTheCurrentTripsImagesInMemory) {
     auto trip = std::make_shared<OstraTrip>();
     auto point = std::make_shared<OstraWaypoint>();
     point->localId = "memory-1";
-    point->setType(1);
+    point->setType(OstraWaypointType::Photo);
     // Stored, then shown again: the photo is in memory and on disk.
     point->setImage(gfx::Image::fromColor({0.8, 0.1, 0.1, 1}, 8, 8));
     point->saveOriginalImage();
