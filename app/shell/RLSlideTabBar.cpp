@@ -1,15 +1,22 @@
-#include "app/widgets/RLSlideTabBar.h"
+#include "app/shell/RLSlideTabBar.h"
 
 #include <algorithm>
 
 #include "app/category/UIView+RLPosition.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
 
 ui::ImagePtr RLSlideTabBar::highlightImage() {
     auto image = ui::imageNamed("destination_place_bar_item");
     if (!image) return nullptr;
     return std::make_shared<const gfx::Image>(image->resizableWithCapInsets({0, 15, 35, 15}));
+}
+
+void RLSlideTabBar::addItemActions(const std::shared_ptr<ui::Button>& button) {
+    auto self = sharedAs<RLTabBar>();
+    button->addTarget(self, &RLTabBar::doSetSelectedItem, ui::ControlEventTouchDown);
+    button->addTarget(self, &RLTabBar::itemTouchUp, ui::ControlEventTouchUpInside);
 }
 
 void RLSlideTabBar::awakeFromNib() {

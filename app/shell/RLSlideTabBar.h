@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/widgets/RLTabBar.h"
+#include "app/shell/RLTabBar.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 
@@ -41,6 +41,8 @@ public:
     void adjustScrollOffsetForTargetIndex(int index);
 
 private:
+    std::shared_ptr<ui::Button> itemAt(int index) const { return isValidIndex(index) ? items[size_t(index)] : nullptr; }
+    void addItemActions(const std::shared_ptr<ui::Button>& button);
     void switchTo(int index, bool animated, bool scrollWhenSame);
     // Places the buttons from the left margin on; the content follows.
     void layoutItems();
