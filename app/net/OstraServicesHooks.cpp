@@ -8,6 +8,13 @@ OstraServicesHooks OstraServicesHooks::defaults() {
     OstraServicesHooks hooks;
     hooks.shareNewMilageWithTrip = [](const std::shared_ptr<OstraTrip>&) {};
     hooks.shareFinishedTrip = [](const std::shared_ptr<OstraTrip>&) {};
+    hooks.registerForDeviceID = [] {};
+    hooks.fetchSplashImage = [] {};
+    hooks.showSplashImage = [] {};
+    hooks.checkNewVersion = [] {};
+    hooks.readNotification = [](const std::shared_ptr<OstraNotificationInfo>&) {};
+    hooks.handleTencentWeiboURL = [](const std::string&) { return false; };
+    hooks.handleSinaWeiboURL = [](const std::string&) { return false; };
     return hooks;
 }
 

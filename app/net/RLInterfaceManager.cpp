@@ -14,6 +14,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
+#include "platform/core/ResettableValue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SharedInstance.h"
@@ -23,6 +24,7 @@
 #include "platform/http/HttpError.h"
 #include "platform/http/Transport.h"
 #include "platform/http/UrlCache.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -347,6 +349,7 @@ void RLInterfaceManager::enqueue(const std::shared_ptr<RLJSONRequestOperation>& 
         };
     }
     operation->transfer_ = http::Transport::shared().start(operation->request_, std::move(callbacks));
+    updateActivityIndicator();
 }
 
 // Parses the answer's body off the loop (failed answers too: their
@@ -403,6 +406,21 @@ void RLInterfaceManager::forget(const RLJSONRequestOperation* operation) {
     operations_.erase(std::remove_if(operations_.begin(), operations_.end(),
                                      [operation](const auto& o) { return o.get() == operation; }),
                       operations_.end());
+    updateActivityIndicator();
+}
+
+namespace {
+core::ResettableValue<bool>& activityIndicatorEnabled() {
+    static auto& enabled = *new core::ResettableValue<bool>(false);
+    return enabled;
+}
+}  // namespace
+
+void RLInterfaceManager::setNetworkActivityIndicatorEnabled(bool enabled) { activityIndicatorEnabled().set(enabled); }
+
+void RLInterfaceManager::updateActivityIndicator() const {
+    if (!activityIndicatorEnabled().get()) return;
+    ui::Application::sharedApplication()->networkActivityIndicatorVisible = !operations_.empty();
 }
 
 std::shared_ptr<RLJSONRequestOperation> RLInterfaceManager::getPath(const std::string& path, const Json& parameters,

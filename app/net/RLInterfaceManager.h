@@ -102,6 +102,11 @@ public:
     RLInterfaceManager(const RLInterfaceManager&) = delete;
     RLInterfaceManager& operator=(const RLInterfaceManager&) = delete;
 
+    // Once enabled (the launch does), the system's network spinner
+    // (ui::Application::networkActivityIndicatorVisible) shows while requests
+    // of the client run. Off by default; reset with the process state.
+    static void setNetworkActivityIndicatorEnabled(bool enabled);
+
     // The API base in use (scheme and host, no path).
     std::string baseURL() const;
 
@@ -185,6 +190,7 @@ private:
     void complete(const std::shared_ptr<RLJSONRequestOperation>& operation, http::Response response);
     void deliver(const std::shared_ptr<RLJSONRequestOperation>& operation);
     void forget(const RLJSONRequestOperation* operation);
+    void updateActivityIndicator() const;
     // The wrapped failure of get and post: the message, the caller's block,
     // then (GET only) the sign-out on 401.
     static void fail(const std::shared_ptr<RLJSONRequestOperation>& operation, const std::optional<core::Error>& error,
