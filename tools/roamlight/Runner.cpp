@@ -174,6 +174,10 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.window = false;
         else if (a == "--help" || a == "-h")
             options.help = true;
+        else if (a == "--time-launch")
+            options.timeLaunch = true;
+        else if (a == "--bare")
+            options.bare = true;
         else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" || a == "--open") {
             auto v = value(a.c_str());
             if (!v) return v.error();
@@ -236,6 +240,7 @@ core::Status Session::start() {
     if (auto payload = outside::PushService::launchPayload())
         launchOptions[ui::UIApplicationLaunchOptionsRemoteNotificationKey] = *payload;
     app->launch(launchOptions);
+    if (options_.timeLaunch) return {};
     settle();
 
     if (!options_.gpx.empty()) {

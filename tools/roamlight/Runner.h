@@ -33,6 +33,10 @@ struct Options {
     // Unset: a window when DISPLAY or WAYLAND_DISPLAY is set, else headless.
     std::optional<bool> window;
     bool help = false;
+    // Benchmarks: print "launched" once the root screen has appeared and
+    // end (--time-launch); with --bare an empty application launches instead.
+    bool timeLaunch = false;
+    bool bare = false;
 };
 
 // Errors name the option.
