@@ -1,5 +1,6 @@
 #include "tools/roamlight/Runner.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -205,6 +206,14 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
 }
 
 // ---- The session ----
+
+namespace {
+std::atomic<bool> gStopRequested{false};
+}  // namespace
+
+void requestStop() { gStopRequested = true; }
+
+bool Session::finished() const { return finished_ || gStopRequested; }
 
 Session::Session(Options options, std::ostream& out) : options_(std::move(options)), out_(out) {}
 

@@ -39,6 +39,9 @@ struct Options {
     bool bare = false;
 };
 
+// Asks every session to finish (from any thread, also a signal's).
+void requestStop();
+
 // Errors name the option.
 core::Result<Options> parseArguments(const std::vector<std::string>& arguments);
 std::string usage();
@@ -60,7 +63,8 @@ public:
     core::Status run(const Command& command);
     // Runs commands in order; the first error stops them.
     core::Status runAll(const std::vector<Command>& commands);
-    bool finished() const { return finished_; }
+    // After quit, or once a stop was asked for (Ctrl-C, termination).
+    bool finished() const;
 
     // The views on screen, windows back to front: path, class, frame in the
     // window, accessibility label and text.

@@ -35,6 +35,7 @@ void watchSignals() {
     std::thread([] {
         int received = 0;
         if (sigwait(&signals, &received) != 0) return;
+        runner::requestStop();
         core::RunLoop::main().post([] { core::RunLoop::main().stop(); });
     }).detach();
 }
