@@ -199,9 +199,13 @@ private:
     bool isSameList(const std::shared_ptr<const WaypointList>& list) const;
     // Index of the avatar's stop in waypoints(), or npos.
     size_t stopIndex() const;
+    // Index of nextStopWaypoint(), or npos.
+    size_t nextStopIndex() const;
     std::shared_ptr<OstraWaypoint> stopWaypoint() const;
     // Bumped when a movement is cut short: its completion then does nothing.
     uint64_t movement_ = 0;
+    // Where stopIndex last found the stop.
+    mutable size_t stopIndexHint_ = 0;
     std::weak_ptr<const WaypointList> originalWaypoints_;
     bool originalWaypointsSet_ = false;
     std::vector<core::RunLoop::TaskId> delayedSteps_;

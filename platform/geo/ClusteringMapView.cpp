@@ -33,6 +33,11 @@ void ClusteringMapView::setClusteringEnabled(bool enabled) {
     recluster(true);
 }
 
+void ClusteringMapView::setAnnotationsToIgnore(std::vector<AnnotationPtr> annotations) {
+    ignored_ = std::move(annotations);
+    annotationsDidChange();
+}
+
 std::vector<AnnotationPtr> ClusteringMapView::displayedAnnotations() const {
     auto out = displayed_;
     // The user location shows as itself.
@@ -43,8 +48,13 @@ std::vector<AnnotationPtr> ClusteringMapView::displayedAnnotations() const {
 void ClusteringMapView::annotationsDidChange() {
     members_.clear();
     points_.clear();
+    ignoredOnMap_.clear();
     for (const auto& a : annotations()) {
         if (std::dynamic_pointer_cast<UserLocation>(a)) continue;
+        if (std::find(ignored_.begin(), ignored_.end(), a) != ignored_.end()) {
+            ignoredOnMap_.push_back(a);
+            continue;
+        }
         members_.push_back(a);
         points_.push_back(MapPointForCoordinate(a->coordinate()));
     }
@@ -100,6 +110,7 @@ void ClusteringMapView::recluster(bool force) {
             shown.push_back(cluster);
         }
     }
+    shown.insert(shown.end(), ignoredOnMap_.begin(), ignoredOnMap_.end());
     displayed_ = std::move(shown);
     clusters_ = std::move(clusters);
     for (const auto& selected : selectedAnnotations()) {

@@ -12,7 +12,8 @@
 // annotation and draws them (dynamic_pointer_cast<ClusterAnnotation>).
 // A cluster that keeps the same members keeps its object (and its view);
 // the selected annotation is deselected when it disappears into a cluster.
-// The user location is never grouped.
+// The user location is never grouped, nor the annotations to ignore (a
+// callout over a pin, say), which always show as themselves.
 //
 // Main thread only.
 #include <map>
@@ -53,6 +54,9 @@ public:
     void setClusterSize(double points);
     bool clusteringEnabled() const { return enabled_; }
     void setClusteringEnabled(bool enabled);
+    // Kept (strongly) until replaced; they need not be on the map.
+    const std::vector<AnnotationPtr>& annotationsToIgnore() const { return ignored_; }
+    void setAnnotationsToIgnore(std::vector<AnnotationPtr> annotations);
 
     std::vector<AnnotationPtr> displayedAnnotations() const override;
 
@@ -65,8 +69,11 @@ private:
 
     double clusterSize_ = 60;
     bool enabled_ = true;
+    std::vector<AnnotationPtr> ignored_;
     // The annotations grouped (not the user location) and their map points.
     std::vector<AnnotationPtr> members_;
+    // The annotations to ignore that are on the map, shown after the groups.
+    std::vector<AnnotationPtr> ignoredOnMap_;
     std::vector<MapPoint> points_;
     double groupedAt_ = -1;  // cell side in map points of the grouping shown
     std::vector<AnnotationPtr> displayed_;

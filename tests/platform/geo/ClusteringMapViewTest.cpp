@@ -123,3 +123,24 @@ TEST_F(ClusteringMapViewTest, ASelectedPinSwallowedByAClusterIsDeselected) {
 }
 
 }  // namespace
+
+TEST_F(ClusteringMapViewTest, AnnotationsToIgnoreShowAsThemselvesAmongTheirNeighbours) {
+    ASSERT_TRUE(map->setRegion({{40, 10}, {10, 10}}, false));
+    auto pins = square(10, 0.05);
+    auto bubble = std::make_shared<PointAnnotation>(Coordinate{40.01, 10.01});
+    map->setAnnotationsToIgnore({bubble});
+    map->addAnnotations(pins);
+    map->addAnnotation(bubble);
+    ASSERT_EQ(clusters().size(), 1u);
+    EXPECT_EQ(clusters()[0]->count(), 10u) << "the ignored one is not a member";
+    auto shown = map->displayedAnnotations();
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), bubble);
+
+    map->setAnnotationsToIgnore({});
+    ASSERT_EQ(clusters().size(), 1u);
+    EXPECT_EQ(clusters()[0]->count(), 11u) << "no longer ignored: grouped again";
+    map->removeAnnotation(bubble);
+    map->setAnnotationsToIgnore({bubble});
+    EXPECT_EQ(map->displayedAnnotations().size(), 1u) << "an ignored annotation off the map shows nowhere";
+}
