@@ -123,8 +123,8 @@ public:
     // The avatar travels the route at 80 points a second on screen, keeping
     // up to 200 points ahead in view, and stops at every photo or text: it
     // selects the pin, pans to it 0.1 s later and moves on after 4 s (a text)
-    // or, for a photo, when a callout map has shown the photo (nothing else
-    // moves it on). Track points are passed without a pause. A movement
+    // or, for a photo, when a callout map has shown the photo (3 s later) or
+    // found it cannot (4 s later); nothing else moves it on. Track points are passed without a pause. A movement
     // shorter than 0.5 s to a photo or text jumps. Delayed steps are
     // cancelled by stop, by a user's step and when the view goes. Without an
     // avatar, play stops at once and the user's steps do nothing.
