@@ -34,15 +34,18 @@ size_t OstraCustomAnnotationMap::stopIndex() const {
     return stopIndexHint_ = static_cast<size_t>(it - waypoints_.begin());
 }
 
-size_t OstraCustomAnnotationMap::nextStopIndex() const {
+size_t OstraCustomAnnotationMap::nextStopIndex(size_t limit) const {
     if (waypoints_.empty()) return npos;
+    const size_t last = waypoints_.size() - 1;
     const size_t at = stopIndex();
     // Without a stop (or with one no longer listed) the search starts beyond the end.
-    if (at == npos) return waypoints_.size() - 1;
-    if (at + 1 == waypoints_.size()) return npos;
-    for (size_t i = at + 1; i < waypoints_.size(); ++i)
+    if (at == npos) return std::min(last, limit);
+    if (at == last) return npos;
+    // Long tracks hold thousands of points between two stops: look no further than asked.
+    const size_t end = std::min(last, limit);
+    for (size_t i = at + 1; i <= end; ++i)
         if (!waypoints_[i]->isTrackpoint()) return i;
-    return waypoints_.size() - 1;
+    return end;
 }
 
 std::shared_ptr<OstraWaypoint> OstraCustomAnnotationMap::stopWaypoint() const {
@@ -118,10 +121,8 @@ void OstraCustomAnnotationMap::moveAvatarTo(const std::shared_ptr<OstraWaypoint>
         return;
     }
     // Keep the part of the route ahead in view, looking at most 200 points ahead.
-    size_t ahead = nextStopIndex();
     const size_t from = stopIndex();
-    const size_t start = from == npos ? 0 : from;
-    if (ahead != npos && ahead >= start + kLookAhead) ahead = start + kLookAhead;
+    const size_t ahead = nextStopIndex((from == npos ? 0 : from) + kLookAhead);
     if (ahead != npos && from != npos && ahead >= from) {
         const geo::MapRect visible = map_->visibleMapRect();
         geo::MapRect box = geo::MapRectForPoint(geo::MapPointForCoordinate(waypoints_[ahead]->properCoordinate()));

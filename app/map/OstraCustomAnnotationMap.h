@@ -199,8 +199,8 @@ private:
     bool isSameList(const std::shared_ptr<const WaypointList>& list) const;
     // Index of the avatar's stop in waypoints(), or npos.
     size_t stopIndex() const;
-    // Index of nextStopWaypoint(), or npos.
-    size_t nextStopIndex() const;
+    // Index of nextStopWaypoint(), or npos; at most `limit`.
+    size_t nextStopIndex(size_t limit = static_cast<size_t>(-1)) const;
     std::shared_ptr<OstraWaypoint> stopWaypoint() const;
     // Bumped when a movement is cut short: its completion then does nothing.
     uint64_t movement_ = 0;
