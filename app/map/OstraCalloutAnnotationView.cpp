@@ -3,10 +3,10 @@
 #include "app/map/OstraMapAnnotationBase.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/core/Device.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/http/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
-#include "platform/core/ThreadCheck.h"
 #include "platform/ui/TextView.h"
 
 std::shared_ptr<OstraWaypoint> OstraCalloutAnnotation::selectedWaypoint() const {

@@ -11,9 +11,9 @@
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/core/ThreadCheck.h"
 
 namespace {
 

@@ -13,9 +13,7 @@
 
 namespace {
 
-bool isValid(geo::Coordinate c) {
-    return geo::CoordinateIsValid(c) && c.latitude != kOstraInvalidCoordinate.latitude;
-}
+bool isValid(geo::Coordinate c) { return geo::CoordinateIsValid(c) && c.latitude != kOstraInvalidCoordinate.latitude; }
 
 }  // namespace
 
@@ -80,7 +78,8 @@ void OstraLocationMap::startLocate() {
     if (!isLocated) pin_->setHidden(true);
     hideOverlays();
     if (shouldFollowUserlocation && pin_->isHidden())
-        OstraProgressHUD::showProgressHUD(sharedAs<ui::View>(), std::optional<std::string>(core::localized("LOCATING")));
+        OstraProgressHUD::showProgressHUD(sharedAs<ui::View>(),
+                                          std::optional<std::string>(core::localized("LOCATING")));
     map_->showUserLocation(true);
 }
 
@@ -137,7 +136,8 @@ void OstraLocationMap::showAddBtn(bool show) {
     const double w = bounds().width(), h = bounds().height();
     addLocationCover_->setFrame({0, 0, w, h});
     addLocationCover_->setHidden(false);
-    addLocationBtn_->setFrame({(w - kAddButtonWidth) / 2, (h - kAddButtonHeight) / 2, kAddButtonWidth, kAddButtonHeight});
+    addLocationBtn_->setFrame(
+        {(w - kAddButtonWidth) / 2, (h - kAddButtonHeight) / 2, kAddButtonWidth, kAddButtonHeight});
     addLocationBtn_->setHidden(false);
 }
 

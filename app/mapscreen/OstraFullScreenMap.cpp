@@ -80,15 +80,16 @@ void OstraFullScreenMap::registerNib() {
         // the map types at the top right, clear of the container's own back button.
         const double y = h - kBottomMargin - kButtonSide;
         const unsigned bottom = ui::ViewAutoresizingFlexibleTopMargin;
-        const unsigned centre = bottom | ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
+        const unsigned centre =
+            bottom | ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
         const unsigned topRight = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleBottomMargin;
         auto back = toolbarButton({10, y, kButtonSide, kButtonSide}, bottom | ui::ViewAutoresizingFlexibleRightMargin,
                                   "map_back_button.png");
         auto previous = toolbarButton({w / 2 - kButtonSide * 1.75, y, kButtonSide, kButtonSide}, centre,
                                       "move_previous_button_disabled.png");
         auto play = toolbarButton({w / 2 - kButtonSide / 2, y, kButtonSide, kButtonSide}, centre, "play_button.png");
-        auto next = toolbarButton({w / 2 + kButtonSide * 0.75, y, kButtonSide, kButtonSide}, centre,
-                                  "move_next_button.png");
+        auto next =
+            toolbarButton({w / 2 + kButtonSide * 0.75, y, kButtonSide, kButtonSide}, centre, "move_next_button.png");
         auto capture = toolbarButton({w - 10 - kButtonSide, y, kButtonSide, kButtonSide},
                                      bottom | ui::ViewAutoresizingFlexibleLeftMargin, "map_capture_button.png");
         auto street = toolbarButton({w - 20 - 2 * kButtonSide, 26, kButtonSide, kButtonSide}, topRight, nullptr);
@@ -295,8 +296,8 @@ void OstraFullScreenMap::avatarArrived() { renderToolbar(); }
 
 void OstraFullScreenMap::startPointIsReady() {
     if (!playable) return;
-    std::vector<std::shared_ptr<ui::Button>> buttons{playButton,     previousButton,  nextButton,
-                                                     streetButton,   satelliteButton, captureButton};
+    std::vector<std::shared_ptr<ui::Button>> buttons{playButton,   previousButton,  nextButton,
+                                                     streetButton, satelliteButton, captureButton};
     ui::View::animate(kToolbarFadeIn, [buttons] {
         for (const auto& b : buttons)
             if (b) b->setAlpha(1);
@@ -349,10 +350,9 @@ void OstraFullScreenMap::share() {
 
 void OstraFullScreenMap::showShareSheet() {
     if (!isViewLoaded()) return;
-    auto sheet = ui::ActionSheet::create(core::localized("SHARE_TO"),
-                                         std::static_pointer_cast<ui::ActionSheetDelegate>(sharedAs<OstraFullScreenMap>()),
-                                         core::localized("CANCEL"), std::nullopt,
-                                         {microblogLabel(), core::localized("EMAIL")});
+    auto sheet = ui::ActionSheet::create(
+        core::localized("SHARE_TO"), std::static_pointer_cast<ui::ActionSheetDelegate>(sharedAs<OstraFullScreenMap>()),
+        core::localized("CANCEL"), std::nullopt, {microblogLabel(), core::localized("EMAIL")});
     // A screen that is no longer in a window shows nothing.
     if (!sheet->showInView(view())) core::logWarning("OstraFullScreenMap", "the share sheet has no window to show in");
 }
@@ -363,11 +363,10 @@ void OstraFullScreenMap::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet,
     const std::string name = tripInfo ? tripInfo->name().value_or("") : std::string();
     const uint64_t tripId = tripInfo ? tripInfo->travelId : 0;
     if (index == first) {
-        auto screen = ScreenByName::make("OstraShareScreenViewController",
-                                         {{"screenshot", ui::Value(screenshot)},
-                                          {"tripName", ui::Value(name)},
-                                          {"tripId", ui::Value(tripId)}},
-                                         "OstraFullScreenMap");
+        auto screen = ScreenByName::make(
+            "OstraShareScreenViewController",
+            {{"screenshot", ui::Value(screenshot)}, {"tripName", ui::Value(name)}, {"tripId", ui::Value(tripId)}},
+            "OstraFullScreenMap");
         if (screen) switchToController(screen, true);
     } else if (index == first + 1) {
         const std::string url = core::format("%@/trips/%llu", ostraWebBase(), tripId);

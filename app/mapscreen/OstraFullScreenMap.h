@@ -70,9 +70,10 @@ public:
     static void registerNib();
     // A new map screen for `trip`, inside a new full-screen container (not
     // shown yet): what the trip page shows when its header map is tapped.
-    static std::shared_ptr<OstraFullScreenController> fullScreenContainer(
-        const std::shared_ptr<OstraTrip>& trip, std::shared_ptr<const WaypointList> waypoints,
-        std::optional<core::Url> avatarURL, bool showEndpoint);
+    static std::shared_ptr<OstraFullScreenController> fullScreenContainer(const std::shared_ptr<OstraTrip>& trip,
+                                                                          std::shared_ptr<const WaypointList> waypoints,
+                                                                          std::optional<core::Url> avatarURL,
+                                                                          bool showEndpoint);
     OstraFullScreenMap();
     ~OstraFullScreenMap() override;
     std::string className() const override { return "OstraFullScreenMap"; }
@@ -126,7 +127,7 @@ public:
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override { return true; }
     bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch&) override { return true; }
     bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
-                                                                            ui::GestureRecognizer&) override {
+                                                                             ui::GestureRecognizer&) override {
         return true;
     }
 

@@ -144,8 +144,7 @@ void OstraMapShowViewController::fetchPoints() {
     }
     const geo::CoordinateRegion region = map->region();
     const geo::Coordinate centre = region.center;
-    const double radius =
-        geo::distanceBetween(centre, {centre.latitude + region.span.latitudeDelta, centre.longitude});
+    const double radius = geo::distanceBetween(centre, {centre.latitude + region.span.latitudeDelta, centre.longitude});
     auto request = requestWithUrl(ostraAPIBase() + "/" +
                                   core::format("users/%@/places/?point=%@,%@&radius=%@&detail=1", userInfo->userId,
                                                centre.longitude, centre.latitude, radius));

@@ -72,7 +72,8 @@ public:
     void calloutSelected();
     void popupCalloutAnnotationView();
     // The view of a cluster: its picture and its count.
-    std::shared_ptr<geo::AnnotationView> annotationViewWithOCAnnotation(const std::shared_ptr<geo::ClusterAnnotation>& cluster);
+    std::shared_ptr<geo::AnnotationView> annotationViewWithOCAnnotation(
+        const std::shared_ptr<geo::ClusterAnnotation>& cluster);
     // The clustering is the map's own: nothing to do here.
     void cluster() {}
 
@@ -85,7 +86,8 @@ public:
                                                                   const geo::AnnotationPtr& annotation) override;
     void mapViewDidAddAnnotationViews(geo::MapView& mapView,
                                       const std::vector<std::shared_ptr<geo::AnnotationView>>& views) override;
-    void mapViewDidSelectAnnotationView(geo::MapView& mapView, const std::shared_ptr<geo::AnnotationView>& view) override;
+    void mapViewDidSelectAnnotationView(geo::MapView& mapView,
+                                        const std::shared_ptr<geo::AnnotationView>& view) override;
 
     // ---- Screen ----
     void viewDidLoad() override;

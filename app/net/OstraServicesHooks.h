@@ -24,8 +24,8 @@ struct OstraServicesHooks {
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareFinishedTrip;
     // Share a picture (or none) with a title and a link; `isPath` says the
     // link is the page's address to put into the message.
-    std::function<void(const std::shared_ptr<const gfx::Image>& image, const std::string& title,
-                       const std::string& url, OstraShareTarget target, bool isPath)>
+    std::function<void(const std::shared_ptr<const gfx::Image>& image, const std::string& title, const std::string& url,
+                       OstraShareTarget target, bool isPath)>
         shareImage;
 
     static OstraServicesHooks& shared();

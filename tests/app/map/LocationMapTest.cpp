@@ -66,7 +66,8 @@ TEST_F(LocationMapTest, ItIsBuiltWithThePinsTipAtTheCentreAndTheMapUnderTouchPro
     EXPECT_EQ(view->pin()->image(), ui::imageNamed("map_pin.png"));
     const auto pin = view->pin()->frame();
     EXPECT_EQ(pin.size, (gfx::Size{32, 32}));
-    EXPECT_EQ((gfx::Point{pin.x() + pin.width() / 2, pin.maxY()}), (gfx::Point{150, 100})) << "the tip marks the centre";
+    EXPECT_EQ((gfx::Point{pin.x() + pin.width() / 2, pin.maxY()}), (gfx::Point{150, 100}))
+        << "the tip marks the centre";
     EXPECT_EQ(view->backgroundButton()->frame(), view->bounds());
     EXPECT_TRUE(view->addLocationCover()->isHidden());
     EXPECT_TRUE(view->addLocationBtn()->isHidden());

@@ -107,10 +107,9 @@ TEST_F(FullScreenMapTest, TheMapFillsTheScreenAndTheToolbarFadesInOnceTheStartPi
     EXPECT_EQ(screen->map->map()->bounds().height() - logo->frame().y(), 85);
 
     // Every button sits inside the screen, none over another; back stays visible.
-    std::vector<std::shared_ptr<ui::Button>> buttons{screen->backButton,   screen->previousButton,
-                                                     screen->playButton,   screen->nextButton,
-                                                     screen->captureButton, screen->streetButton,
-                                                     screen->satelliteButton};
+    std::vector<std::shared_ptr<ui::Button>> buttons{
+        screen->backButton,    screen->previousButton, screen->playButton,     screen->nextButton,
+        screen->captureButton, screen->streetButton,   screen->satelliteButton};
     for (size_t i = 0; i < buttons.size(); ++i) {
         ASSERT_NE(buttons[i], nullptr);
         EXPECT_EQ(bounds.intersection(buttons[i]->frame()), buttons[i]->frame()) << i;
@@ -381,7 +380,8 @@ TEST_F(FullScreenMapTest, TheTripPageOpensItInAContainer) {
     auto list = std::make_shared<OstraFullScreenMap::WaypointList>();
     list->push_back(tripmap::waypoint(Kind::Text, {30.25, 120.14}, 0));
     auto t = std::make_shared<OstraTrip>();
-    auto made = OstraFullScreenMap::fullScreenContainer(t, list, core::Url::fromString("http://a.example/m.png"), false);
+    auto made =
+        OstraFullScreenMap::fullScreenContainer(t, list, core::Url::fromString("http://a.example/m.png"), false);
     auto screen = std::dynamic_pointer_cast<OstraFullScreenMap>(made->controller());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->waypoints, list);

@@ -49,7 +49,9 @@ TEST_F(LocationScreenTest, ItShowsOnePinAtTheCoordinateOnAKilometreOfMapUnderThe
     // At least 1000 m in both directions show (the view's aspect widens one).
     const auto span = map->region().span;
     EXPECT_GE(span.latitudeDelta * 111000, 990);
-    EXPECT_LE(std::min(span.latitudeDelta * 111000, span.longitudeDelta * 111000 * std::cos(kYuGarden.latitude * M_PI / 180)), 1010);
+    EXPECT_LE(
+        std::min(span.latitudeDelta * 111000, span.longitudeDelta * 111000 * std::cos(kYuGarden.latitude * M_PI / 180)),
+        1010);
     EXPECT_TRUE(shows(screen->streetButton, "map_street_highlight.png"));
     EXPECT_TRUE(shows(screen->satelliteButton, "map_satellite.png"));
     EXPECT_FALSE(screen->streetButton->frame().intersects(screen->satelliteButton->frame()));

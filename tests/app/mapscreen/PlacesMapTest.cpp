@@ -58,7 +58,8 @@ protected:
         api.on("GET", path, rltest::ApiFixture::Reply::json(answer, status));
         const size_t before = api.requestCount(path);
         screen->fetchPoints();
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) > before && screen->accessor()->transportRequests().empty(); }));
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return api.requestCount(path) > before && screen->accessor()->transportRequests().empty(); }));
         rltest::drain();
         screen->view()->layoutIfNeeded();
         rltest::drain();
@@ -73,9 +74,10 @@ protected:
     }
     // The places of a small walk in Hangzhou, far enough apart not to group at this zoom.
     static Json walk() {
-        return {{"items",
-                 {row(11, 501, "http://photos.example/11.jpg", "Broken bridge", 30.26, 120.15),
-                  row(12, 501, nullptr, "Tea at dusk", 30.22, 120.10), row(13, 502, "", "Temple bell", 30.24, 120.20)}}};
+        return {
+            {"items",
+             {row(11, 501, "http://photos.example/11.jpg", "Broken bridge", 30.26, 120.15),
+              row(12, 501, nullptr, "Tea at dusk", 30.22, 120.10), row(13, 502, "", "Temple bell", 30.24, 120.20)}}};
     }
 };
 
@@ -90,8 +92,8 @@ TEST_F(PlacesMapTest, TheFetchAsksForTheUsersPlacesAroundTheCentreWithinTheMapsH
     const auto& r = requests.front();
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.queryValue("detail"), "1");
-    EXPECT_EQ(r.queryValue("point"),
-              core::format("%@,%@", region.center.longitude, region.center.latitude)) << "longitude first";
+    EXPECT_EQ(r.queryValue("point"), core::format("%@,%@", region.center.longitude, region.center.latitude))
+        << "longitude first";
     const double radius = geo::distanceBetween(
         region.center, {region.center.latitude + region.span.latitudeDelta, region.center.longitude});
     ASSERT_TRUE(r.queryValue("radius"));
@@ -137,13 +139,19 @@ TEST_F(PlacesMapTest, MalformedAnswersAndRowsAreSkippedNeverAFault) {
         {"items not a list", {{"items", "many"}}, 0},
         {"a list of rows, one good", {{"items", {good}}}, 1},
         {"a row too short", {{"items", {good, Json::array({1, 2, nullptr, "a"})}}}, 1},
-        {"the coordinates too short", {{"items", {good, Json::array({1, 2, nullptr, "a", Json::array({1, 2, 3})})}}}, 1},
+        {"the coordinates too short",
+         {{"items", {good, Json::array({1, 2, nullptr, "a", Json::array({1, 2, 3})})}}},
+         1},
         {"the coordinates not a list", {{"items", {good, Json::array({1, 2, nullptr, "a", "30,120"})}}}, 1},
-        {"a coordinate as text", {{"items", {good, Json::array({1, 2, nullptr, "a", Json::array({"1", 2, 3, 4})})}}}, 1},
+        {"a coordinate as text",
+         {{"items", {good, Json::array({1, 2, nullptr, "a", Json::array({"1", 2, 3, 4})})}}},
+         1},
         {"an id as text", {{"items", {good, Json::array({"1", 2, nullptr, "a", Json::array({1, 2, 3, 4})})}}}, 1},
         {"a negative trip id", {{"items", {good, Json::array({1, -2, nullptr, "a", Json::array({1, 2, 3, 4})})}}}, 1},
         {"a photo that is a number", {{"items", {good, Json::array({1, 2, 5, "a", Json::array({1, 2, 3, 4})})}}}, 1},
-        {"a note that is a list", {{"items", {good, Json::array({1, 2, nullptr, Json::array(), Json::array({1, 2, 3, 4})})}}}, 1},
+        {"a note that is a list",
+         {{"items", {good, Json::array({1, 2, nullptr, Json::array(), Json::array({1, 2, 3, 4})})}}},
+         1},
         {"a row that is an object", {{"items", {good, {{"id", 1}}}}}, 1},
         {"a null note is an empty one", {{"items", {row(9, 8, nullptr, nullptr, 30.2, 120.2)}}}, 1},
         {"an answer that is a list", Json::array({good}), 0},
@@ -213,8 +221,7 @@ TEST_F(PlacesMapTest, ClusterPicturesGrowWithTheirCount) {
                  {9, "pin_cluster_2.png"},  {10, "pin_cluster_3.png"}, {19, "pin_cluster_3.png"},
                  {20, "pin_cluster_4.png"}, {39, "pin_cluster_4.png"}, {40, "pin_cluster_5.png"},
                  {400, "pin_cluster_5.png"}};
-    for (const auto& c : cases)
-        EXPECT_STREQ(OstraMapShowViewController::clusterImageName(c.count), c.image) << c.count;
+    for (const auto& c : cases) EXPECT_STREQ(OstraMapShowViewController::clusterImageName(c.count), c.image) << c.count;
 }
 
 TEST_F(PlacesMapTest, CrowdedPlacesShowAsClustersWithTheirCount) {
@@ -222,7 +229,8 @@ TEST_F(PlacesMapTest, CrowdedPlacesShowAsClustersWithTheirCount) {
     Json items = Json::array();
     // Six places in one street and forty in one square, a city apart.
     for (int i = 0; i < 6; ++i) items.push_back(row(100 + i, 1, nullptr, "street", 30.30, 120.05 + i * 0.0005));
-    for (int i = 0; i < 40; ++i) items.push_back(row(200 + i, 2, nullptr, "square", 30.20 + (i % 5) * 0.0004, 120.25 + (i / 5) * 0.0004));
+    for (int i = 0; i < 40; ++i)
+        items.push_back(row(200 + i, 2, nullptr, "square", 30.20 + (i % 5) * 0.0004, 120.25 + (i / 5) * 0.0004));
     items.push_back(row(300, 3, nullptr, "alone", 30.25, 120.15));
     fetch(screen, {{"items", items}});
     std::vector<size_t> counts;
