@@ -48,8 +48,8 @@ inline Rgb decode(const unsigned char* bytes, size_t size) {
     return out;
 }
 
-// The size of the encoded JPEG.
-inline size_t encode(const Rgb& rgb, int quality) {
+// The encoded JPEG.
+inline std::vector<std::uint8_t> encodeData(const Rgb& rgb, int quality) {
     jpeg_compress_struct c;
     detail::Err err;
     c.err = jpeg_std_error(&err.mgr);
@@ -72,8 +72,12 @@ inline size_t encode(const Rgb& rgb, int quality) {
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
+    std::vector<std::uint8_t> bytes(out, out + outSize);
     std::free(out);
-    return outSize;
+    return bytes;
 }
+
+// The size of the encoded JPEG.
+inline size_t encode(const Rgb& rgb, int quality) { return encodeData(rgb, quality).size(); }
 
 }  // namespace barejpeg

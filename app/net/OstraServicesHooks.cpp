@@ -14,6 +14,13 @@ OstraServicesHooks OstraServicesHooks::defaults() {
         core::logWarning("OstraServices", "no sharing service to send \"" + title + "\" (" + url + ") to target " +
                                               std::to_string(static_cast<int>(target)));
     };
+    hooks.registerForDeviceID = [] {};
+    hooks.fetchSplashImage = [] {};
+    hooks.showSplashImage = [] {};
+    hooks.checkNewVersion = [] {};
+    hooks.readNotification = [](const std::shared_ptr<OstraNotificationInfo>&) {};
+    hooks.handleTencentWeiboURL = [](const std::string&) { return false; };
+    hooks.handleSinaWeiboURL = [](const std::string&) { return false; };
     return hooks;
 }
 

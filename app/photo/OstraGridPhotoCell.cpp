@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "app/category/UIImage+NoCache.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/NamedImages.h"
 
 OstraGridPhotoCell::OstraGridPhotoCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
+    // The screen shows through between the photos.
+    setBackgroundColor(gfx::Color::clear());
+    contentView()->setBackgroundColor(gfx::Color::clear());
 }
 
 ui::Rect OstraGridPhotoCell::itemFrame(int column, int columns) {
@@ -28,6 +31,8 @@ void OstraGridPhotoCell::setImages(const std::vector<OstraGridPhoto>& images) {
         auto item = ui::ImageView::create(itemFrame(int(i), columnCount));
         item->setContentMode(ui::ContentMode::ScaleAspectFill);
         item->setClipsToBounds(true);
+        // An empty slot (nothing given, or a photo that failed) still shows where it can be tapped.
+        item->setBackgroundColor(gfx::RGB(236, 230, 216));
         item->userInteractionEnabled = true;
         std::weak_ptr<ui::ImageView> weakItem = item;
         item->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, weakItem](ui::GestureRecognizer&) {
@@ -47,7 +52,7 @@ void OstraGridPhotoCell::setImages(const std::vector<OstraGridPhoto>& images) {
 }
 
 void OstraGridPhotoCell::mark(const std::shared_ptr<ui::ImageView>& item) {
-    auto marker = ui::ImageView::withImage(ui::imageNamedUncached(kMarkerImage));
+    auto marker = ui::ImageView::withImage(NoCache::imageNamedWithoutCache(kMarkerImage));
     marker->setFrame({0, 0, marker->frame().size.width, marker->frame().size.height});
     marker->userInteractionEnabled = false;
     item->addSubview(marker);

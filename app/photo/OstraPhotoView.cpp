@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/UIImage+NoCache.h"
 #include "app/photo/OstraWindowPhoto.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "platform/core/NotificationCenter.h"
@@ -113,13 +114,19 @@ void OstraPhotoView::photoClicked() {
     if (content_->loaded) OstraWindowPhoto::showImageView(content_);
 }
 
-// Background pictures are read afresh for each view, not kept in the shared picture cache.
-ui::ImagePtr OstraAvatarPhotoView::backgroundImage() const { return ui::imageNamedUncached("photo_background.png"); }
-ui::ImagePtr OstraThumbailPhotoView::backgroundImage() const { return ui::imageNamedUncached("photo_background.png"); }
-ui::ImagePtr OstraCoverPhotoView::backgroundImage() const {
-    return ui::imageNamedUncached("cover_photo_background.png");
+// Background pictures are read afresh for each view, outside the shared picture cache.
+ui::ImagePtr OstraAvatarPhotoView::backgroundImage() const {
+    return NoCache::imageNamedWithoutCache("photo_background.png");
 }
-ui::ImagePtr OstraFeedPhotoView::backgroundImage() const { return ui::imageNamedUncached("feed_waypoint_shadow.png"); }
+ui::ImagePtr OstraThumbailPhotoView::backgroundImage() const {
+    return NoCache::imageNamedWithoutCache("photo_background.png");
+}
+ui::ImagePtr OstraCoverPhotoView::backgroundImage() const {
+    return NoCache::imageNamedWithoutCache("cover_photo_background.png");
+}
+ui::ImagePtr OstraFeedPhotoView::backgroundImage() const {
+    return NoCache::imageNamedWithoutCache("feed_waypoint_shadow.png");
+}
 ui::ImagePtr OstraUserinfoCoverView::backgroundImage() const {
-    return ui::imageNamedUncached("userinfo_travelcell_photo_shadow.png");
+    return NoCache::imageNamedWithoutCache("userinfo_travelcell_photo_shadow.png");
 }

@@ -142,9 +142,12 @@ void PIKAssetTablePicker::photosRead(std::vector<std::shared_ptr<PIKAsset>> asse
     pikAssets = std::move(assets);
     loaded_ = true;
     auto table = tableView();
-    table->reloadData();
-    // The newest photos are at the end: show them.
+    // The newest photos are at the end: show them. Asking for the far end
+    // before the reload (it clamps the offset to the last row) makes only
+    // the rows in view there, not the first screen's thumbnails too.
     const int rows = numberOfRowsInSection(*table, 0);
+    table->setContentOffset({table->contentOffset().x, rows * kRowHeight});
+    table->reloadData();
     if (rows > 0) table->scrollToRowAtIndexPath(ui::IndexPath::forRow(rows - 1, 0), ui::TableViewScrollPosition::Bottom, false);
 }
 

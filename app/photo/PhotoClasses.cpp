@@ -1,10 +1,14 @@
 #include "app/photo/PhotoClasses.h"
 
+#include "app/photo/OstraGridPhotoCell.h"
 #include "app/photo/OstraPhotoView.h"
+#include "app/photo/OstraSelectPhotoViewController.h"
 #include "app/photo/OstraThumbailImageView.h"
+#include "app/photo/OstraViewControllerBasePhoto.h"
 #include "app/photo/PIKAlbumPickerController.h"
 #include "app/photo/PIKAssetTablePicker.h"
 #include "app/photo/PIKImagePickerController.h"
+#include "app/shell/ShellClasses.h"
 #include "platform/ui/ClassRegistry.h"
 
 void registerPhotoClasses() {
@@ -25,6 +29,18 @@ void registerPhotoClasses() {
                                                                    [] { return OstraUserinfoCoverView::create(); });
     registry.registerClass<OstraThumbailImageView, ui::ImageView>("OstraThumbailImageView",
                                                                   [] { return OstraThumbailImageView::create(); });
+
+    registry.registerClass<OstraGridPhotoCell, ui::TableViewCell>("OstraGridPhotoCell", [] {
+        return OstraGridPhotoCell::create(OstraSelectPhotoViewController::kCellIdentifier);
+    });
+
+    // The photo-taking base makes nothing by name (a screen is always a subclass).
+    registry.registerClass<OstraViewControllerBasePhoto, OstraViewControllerBase>(
+        "OstraViewControllerBasePhoto", []() -> std::shared_ptr<OstraViewControllerBasePhoto> { return nullptr; });
+    OstraSelectPhotoViewController::registerNib();
+    shell::registerOlderScreen<OstraSelectPhotoViewController>("OstraSelectPhotoViewController")
+        .property("maxPhotos", &OstraSelectPhotoViewController::maxPhotos)
+        .property("numberOfColumns", &OstraSelectPhotoViewController::numberOfColumns);
 
     registry.registerClass<PIKAlbumPickerController, ui::TableViewController>("PIKAlbumPickerController");
     registry.registerClass<PIKAssetTablePicker, ui::TableViewController>("PIKAssetTablePicker");

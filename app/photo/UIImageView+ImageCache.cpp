@@ -5,8 +5,8 @@
 #include "app/category/AttachedValues.h"
 #include "app/model/OstraModel.h"
 #include "app/photo/OstraImageCache.h"
+#include "app/widgets/OCProgress.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/ProgressView.h"
 
 namespace ImageCache {
 
@@ -39,8 +39,8 @@ std::shared_ptr<OstraImageCache> loader() {
     return model ? model->imageCache : nullptr;
 }
 
-std::shared_ptr<ui::ProgressView> progressBar(const std::shared_ptr<ui::ImageView>& view) {
-    return std::dynamic_pointer_cast<ui::ProgressView>(view->viewWithTag(kProgressBarTag));
+std::shared_ptr<OCProgress> progressBar(const std::shared_ptr<ui::ImageView>& view) {
+    return std::dynamic_pointer_cast<OCProgress>(view->viewWithTag(kProgressBarTag));
 }
 
 }  // namespace
@@ -82,8 +82,8 @@ void updateProgressView(const std::shared_ptr<ui::ImageView>& view, float fracti
     auto bar = progressBar(view);
     if (!bar || !(fraction >= 0)) return;
     bar->setHidden(false);
-    bar->setProgress(fraction);
-    if (bar->progress() == 1) bar->setHidden(true);
+    bar->setCurrentValue(fraction);
+    if (bar->currentValue() == 1) bar->setHidden(true);
 }
 
 void showLoadingView(const std::shared_ptr<ui::ImageView>& view, bool show) {
@@ -107,11 +107,11 @@ void setupProgressBar(const std::shared_ptr<ui::ImageView>& view) {
     const auto size = view->bounds().size;
     const double width = std::trunc(size.width / 1.51);
     // The drawn bar: beige progress over a white track.
-    auto bar = ui::ProgressView::withStyle(ui::ProgressViewStyle::Bar);
-    bar->setFrame({(size.width - width) * 0.5, (size.height - kProgressBarHeight) * 0.5, width, kProgressBarHeight});
+    auto bar = OCProgress::create(
+        {(size.width - width) * 0.5, (size.height - kProgressBarHeight) * 0.5, width, kProgressBarHeight});
     bar->tag = kProgressBarTag;
-    bar->progressTintColor = kBeige;
-    bar->trackTintColor = ui::Color::white();
+    bar->setProgressColor(kBeige);
+    bar->setProgressRemainingColor(ui::Color::white());
     bar->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin;
     bar->setHidden(true);
     view->addSubview(bar);

@@ -11,21 +11,16 @@
 // Camera photos are also written to the saved-photos album. The library
 // lookup answers later, on the main loop, and the hook runs there.
 #include "app/category/NSDate+DateFormat.h"
-#include "app/category/NSString+DateFormat.h"
-#include "app/map/MarsCoordinate.h"
-#include "app/photo/UIImage+Save.h"
+#include "app/photo/PhotoPick.h"
 #include "app/shell/RLViewController.h"
-#include "platform/core/ThreadCheck.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Json.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/PopoverController.h"
 
 namespace {
-
-constexpr double kInvalidCoordinate = 2147483647;
 
 const Json* exifDateTimeOriginal(const Json& metadata) {
     if (!metadata.is_object()) return nullptr;
@@ -81,46 +76,13 @@ bool RLViewController::isEXIFAsset(const media::Asset& asset) {
 void RLViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
                                                      const ui::ImagePickerMediaInfo& info) {
     RL_ASSERT_MAIN_THREAD();
-    core::Date date = core::Date::now();
-    geo::Coordinate location{kInvalidCoordinate, kInvalidCoordinate};
-    ui::ImagePtr image;
-    if (info.mediaType == ui::kUTTypeImage) image = info.editedImage ? info.editedImage : info.originalImage;
-
-    if (picker.sourceType() == ui::ImagePickerControllerSourceType::Camera) {
-        const Json& metadata = info.mediaMetadata;
-        // A capture time that does not parse counts as none: the photo was taken now.
-        if (const Json* taken = exifDateTimeOriginal(metadata); taken && taken->is_string()) {
-            if (auto parsed = DateFormat::dateWithDateFormat(taken->get<std::string>(), "yyyy:MM:dd HH:mm:ss"))
-                date = *parsed;
-        }
-        if (image) Save::saveWithLatitude(*image, 0, 0);
-        didPickPhoto(image, date, location, false, metadata);
-        return;
-    }
-
     std::weak_ptr<RLViewController> weak = sharedAs<RLViewController>();
-    auto notFound = [weak, image, date, location] {
-        if (auto self = weak.lock()) self->didPickPhoto(image, date, location, false, std::nullopt);
-    };
-    if (!info.referenceUrl) {
-        core::dispatchMain(notFound);
-        return;
-    }
-    auto library = media::PhotoLibrary::create();
-    library->assetForUrl(
-        *info.referenceUrl,
-        [weak, image, location, notFound, library](std::shared_ptr<media::Asset> asset) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!asset) {
-                notFound();
-                return;
-            }
-            geo::Coordinate place = location;
-            if (auto found = asset->location())
-                place = MarsCoordinateFromWGS84(geo::Coordinate{found->latitude, found->longitude});
-            self->didPickPhoto(image, DateFormat::dateWithAsset(*asset), place, isEXIFAsset(*asset),
-                               asset->defaultRepresentation().metadata());
+    PhotoPick::resolve(
+        picker, info,
+        [](const std::shared_ptr<media::Asset>& asset) -> std::pair<std::optional<core::Date>, bool> {
+            return {DateFormat::dateWithAsset(*asset), isEXIFAsset(*asset)};
         },
-        [notFound](const core::Error&) { notFound(); });
+        [weak](PhotoPick::Picked p) {
+            if (auto self = weak.lock()) self->didPickPhoto(p.image, p.date, p.location, p.fromExif, p.metadata);
+        });
 }

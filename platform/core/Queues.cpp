@@ -5,18 +5,20 @@
 
 namespace core {
 
-SerialQueue::SerialQueue(std::string name) : name_(std::move(name)) { thread_ = std::thread([this] { work(); }); }
+SerialQueue::SerialQueue(std::string name) : name_(std::move(name)), state_(std::make_shared<State>()) {
+    thread_ = std::thread([state = state_] { work(state); });
+}
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        tasks_.clear();
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->tasks.clear();
     }
-    cv_.notify_all();
+    state_->cv.notify_all();
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id())
-            thread_.detach();
+            thread_.detach();  // the running task is this very call's caller
         else
             thread_.join();
     }
@@ -24,11 +26,11 @@ SerialQueue::~SerialQueue() {
 
 void SerialQueue::async(std::function<void()> task) {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        tasks_.push_back(std::move(task));
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return;
+        state_->tasks.push_back(std::move(task));
     }
-    cv_.notify_all();
+    state_->cv.notify_all();
 }
 
 void SerialQueue::sync(const std::function<void()>& task) {
@@ -50,39 +52,40 @@ void SerialQueue::sync(const std::function<void()>& task) {
 }
 
 void SerialQueue::cancelAll() {
-    std::lock_guard lock(mutex_);
-    tasks_.clear();
-    if (!busy_) idle_.notify_all();
+    std::lock_guard lock(state_->mutex);
+    state_->tasks.clear();
+    if (!state_->busy) state_->idle.notify_all();
 }
 
 void SerialQueue::waitIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return tasks_.empty() && !busy_; });
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [&] { return state_->tasks.empty() && !state_->busy; });
 }
 
 size_t SerialQueue::pending() const {
-    std::lock_guard lock(mutex_);
-    return tasks_.size() + (busy_ ? 1 : 0);
+    std::lock_guard lock(state_->mutex);
+    return state_->tasks.size() + (state_->busy ? 1 : 0);
 }
 
 bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-void SerialQueue::work() {
+void SerialQueue::work(const std::shared_ptr<State>& state) {
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock lock(mutex_);
-            cv_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
-            if (stopping_) return;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-            busy_ = true;
+            std::unique_lock lock(state->mutex);
+            state->cv.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
+            if (state->stopping) return;
+            task = std::move(state->tasks.front());
+            state->tasks.pop_front();
+            state->busy = true;
         }
         if (task) task();
+        task = nullptr;  // what the task held goes before the queue is looked at again
         {
-            std::lock_guard lock(mutex_);
-            busy_ = false;
-            if (tasks_.empty()) idle_.notify_all();
+            std::lock_guard lock(state->mutex);
+            state->busy = false;
+            if (state->tasks.empty()) state->idle.notify_all();
         }
     }
 }

@@ -15,7 +15,9 @@ namespace core {
 class SerialQueue {
 public:
     explicit SerialQueue(std::string name);
-    ~SerialQueue();  // waits for the running task, drops queued ones
+    // Drops queued tasks and waits for the running one; destroyed from a task
+    // of its own, it lets that task finish on its own and returns at once.
+    ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
@@ -31,14 +33,19 @@ public:
     bool isCurrent() const;
 
 private:
-    void work();
+    // The worker owns its share of this, so a queue destroyed by one of its
+    // own tasks leaves the worker nothing dangling to read.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::condition_variable idle;
+        std::deque<std::function<void()>> tasks;
+        bool busy = false;
+        bool stopping = false;
+    };
+    static void work(const std::shared_ptr<State>& state);
     std::string name_;
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> tasks_;
-    bool busy_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

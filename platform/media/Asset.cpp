@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Digest.h"
@@ -108,10 +109,19 @@ Json Asset::metadata() const {
 }
 
 gfx::Image Asset::thumbnail() const {
+    constexpr int kSide = 150;
     gfx::DecodeOptions opt;
-    opt.maxPixelSize = 600;  // leaves 150 on the short side up to 4:1 panoramas
+    // Decoded only as large as the square needs: its short side 150. When
+    // the size is unknown, 600 leaves 150 on the short side up to 4:1.
+    opt.maxPixelSize = 600;
+    const auto& info = exif();
+    if (info.pixelWidth > 0 && info.pixelHeight > 0) {
+        const int longSide = std::max(info.pixelWidth, info.pixelHeight);
+        const int shortSide = std::min(info.pixelWidth, info.pixelHeight);
+        opt.maxPixelSize = std::max(kSide, int(std::ceil(double(kSide) * longSide / shortSide)));
+    }
     auto img = gfx::Image::load(file_, opt);
-    return img.ok() ? img->aspectFilled(150, 150, gfx::Interpolation::High) : gfx::Image();
+    return img.ok() ? img->aspectFilled(kSide, kSide, gfx::Interpolation::High) : gfx::Image();
 }
 
 gfx::Image Asset::aspectRatioThumbnail() const {

@@ -3,9 +3,9 @@
 #include "app/model/OstraModel.h"
 #include "app/photo/OstraImageCache.h"
 #include "app/photo/UIImageView+ImageCache.h"
+#include "app/widgets/OCProgress.h"
 #include "platform/http/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/ProgressView.h"
 #include "tests/app/photo/PhotoTestSupport.h"
 
 using namespace phototest;
@@ -20,8 +20,8 @@ protected:
     static std::shared_ptr<ui::View> backdrop(const std::shared_ptr<ui::ImageView>& v) {
         return v->viewWithTag(ImageCache::kLoadingViewTag);
     }
-    static std::shared_ptr<ui::ProgressView> bar(const std::shared_ptr<ui::ImageView>& v) {
-        return std::dynamic_pointer_cast<ui::ProgressView>(v->viewWithTag(ImageCache::kProgressBarTag));
+    static std::shared_ptr<OCProgress> bar(const std::shared_ptr<ui::ImageView>& v) {
+        return std::dynamic_pointer_cast<OCProgress>(v->viewWithTag(ImageCache::kProgressBarTag));
     }
     std::shared_ptr<http::ImageDownloadOperation> operationFor(const std::string& url) {
         auto it = loader->urlOperationPair.find(url);
@@ -152,7 +152,7 @@ TEST_F(ImageLoaderTest, ProgressReportsMoveTheBarByTheirRules) {
     for (const auto& s : steps) {
         ImageCache::updateProgressView(v, s.fraction);
         EXPECT_EQ(b->isHidden(), s.hidden) << s.fraction;
-        EXPECT_DOUBLE_EQ(b->progress(), s.value) << s.fraction;
+        EXPECT_DOUBLE_EQ(b->currentValue(), s.value) << s.fraction;
     }
 }
 

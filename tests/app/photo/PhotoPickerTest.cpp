@@ -86,6 +86,12 @@ protected:
         rltest::advance(1);  // the presentation ends
         return listed;
     }
+    // Opens the picker on a library of one album (after the camera roll) and that album's grid.
+    std::shared_ptr<PIKAssetTablePicker> openTheAlbum() {
+        open();
+        if (!albumsListed(2)) return nullptr;
+        return openAlbum(1);
+    }
     // Opens the album of that row and waits for its photos.
     std::shared_ptr<PIKAssetTablePicker> openAlbum(int row) {
         auto list = albums();
@@ -166,9 +172,7 @@ TEST_F(PhotoPickerTest, ARefusedLibraryShowsAnErrorAndStaysLoading) {
 TEST_F(PhotoPickerTest, TheGridHasFourColumnsOnAPhoneAndTheNewestRowInView) {
     putPhotos("Nine", 9);
     rltest::LogCapture log;
-    open();
-    ASSERT_TRUE(albumsListed(2));
-    auto grid = openAlbum(1);  // "Nine": the camera roll (all nine) is first
+    auto grid = openTheAlbum();  // "Nine": the camera roll (all nine) is first
     ASSERT_TRUE(grid);
     EXPECT_TRUE(log.contains("enumerating photos", "PIKAssetTablePicker"));
     EXPECT_TRUE(log.contains("done enumerating photos", "PIKAssetTablePicker"));
@@ -192,11 +196,20 @@ TEST_F(PhotoPickerTest, TheGridHasFourColumnsOnAPhoneAndTheNewestRowInView) {
     EXPECT_TRUE(last->overlayViewArray[0]->isHidden());
 }
 
+TEST_F(PhotoPickerTest, ALongAlbumOpensOnItsNewestRows) {
+    putPhotos("Long", 40);
+    auto grid = openTheAlbum();
+    ASSERT_TRUE(grid);
+    auto table = grid->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 10);
+    EXPECT_TRUE(cell(grid, 9)) << "the newest row is in view";
+    EXPECT_FALSE(cell(grid, 0)) << "the first rows are out of view";
+    EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
+}
+
 TEST_F(PhotoPickerTest, TapsFlipAPhotoAndAGapChangesNothing) {
     putPhotos("Six", 6);
-    open();
-    ASSERT_TRUE(albumsListed(2));
-    auto grid = openAlbum(1);
+    auto grid = openTheAlbum();
     ASSERT_TRUE(grid);
     auto row = cell(grid, 0);
     ASSERT_TRUE(row);
@@ -224,9 +237,7 @@ TEST_F(PhotoPickerTest, TapsFlipAPhotoAndAGapChangesNothing) {
 
 TEST_F(PhotoPickerTest, NoneOrOnePhotoGoesStraightToTheDelegate) {
     putPhotos("Three", 3);
-    open();
-    ASSERT_TRUE(albumsListed(2));
-    auto grid = openAlbum(1);
+    auto grid = openTheAlbum();
     ASSERT_TRUE(grid);
     grid->doneAction();
     ASSERT_EQ(receiver->finished.size(), 1u);
@@ -244,9 +255,7 @@ TEST_F(PhotoPickerTest, TwoOrMoreGoThroughTheBinderMadeByName) {
         .property("imagePicker", &BinderDouble::imagePicker)
         .property("assets", &BinderDouble::assets);
     putPhotos("Five", 5);
-    open();
-    ASSERT_TRUE(albumsListed(2));
-    auto grid = openAlbum(1);
+    auto grid = openTheAlbum();
     ASSERT_TRUE(grid);
     tapPhoto(cell(grid, 0), 3);
     tapPhoto(cell(grid, 0), 0);

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/OstraModel.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/photo/XJImageCache.h"
+#include "app/shell/RLNavigationController.h"
 #include "platform/core/Files.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
@@ -68,6 +70,22 @@ protected:
         window->setBackgroundColor(ui::Color::white());
         window->makeKeyAndVisible();
         return window;
+    }
+};
+
+// A photo test with the app's navigation controller in a phone window, as
+// the app state's root: screens are shown as the app shows them.
+class PhotoScreenTest : public PhotoTest {
+protected:
+    std::shared_ptr<ui::Window> window = phoneWindow();
+    std::shared_ptr<RLNavigationController> nav;
+
+    void showRoot(const std::shared_ptr<ui::ViewController>& screen) {
+        nav = RLNavigationController::create(screen);
+        window->setRootViewController(nav);
+        OstraModel::sharedInstance()->rootNavigationController = nav;
+        rltest::drain();
+        window->layoutIfNeeded();
     }
 };
 

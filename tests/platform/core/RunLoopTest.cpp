@@ -138,6 +138,37 @@ TEST_F(RunLoopTest, SerialQueueRunsInOrderAndCancelsQueuedWork) {
     EXPECT_EQ(v, 42);
 }
 
+// An owner whose last reference goes with a task of its own queue destroys
+// the queue on the queue's thread; the worker must not touch the freed queue
+// afterwards (a sanitizer build catches a slip here) and the next owner's
+// queue works as before.
+TEST_F(RunLoopTest, SerialQueueMayBeDestroyedByOneOfItsOwnTasks) {
+    struct Owner {
+        core::SerialQueue queue{"test.owned"};
+        std::atomic<int>* destroyed;  // 1 on the queue's thread, 2 elsewhere
+        explicit Owner(std::atomic<int>* flag) : destroyed(flag) {}
+        ~Owner() { *destroyed = queue.isCurrent() ? 1 : 2; }
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> destroyed{0};
+        auto owner = std::make_shared<Owner>(&destroyed);
+        std::atomic<bool> go{false};
+        owner->queue.async([keep = owner, &go]() mutable {
+            while (!go) std::this_thread::yield();
+            keep.reset();  // the last reference
+        });
+        owner->queue.async([] {});  // dropped by the destructor
+        owner.reset();
+        go = true;
+        while (destroyed == 0) std::this_thread::yield();
+        core::SerialQueue next("test.next");
+        int v = 0;
+        next.sync([&] { v = round; });
+        EXPECT_EQ(v, round);
+        EXPECT_EQ(destroyed, 1) << round;
+    }
+}
+
 namespace {
 
 // Another event loop, as the web engine's is served: events delivered from
