@@ -1,6 +1,8 @@
 #include "app/mapscreen/OstraLocationViewController.h"
 
 #include "app/map/MarsCoordinate.h"
+#include "app/map/RoamlightLocationManager.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Device.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/LocationSource.h"
@@ -24,12 +26,45 @@ std::shared_ptr<OstraLocationViewController> OstraLocationViewController::initWi
     return screen;
 }
 
+namespace {
+
+// Hands the screen the first fix of the shared location source, then leaves.
+class FirstFix : public RoamlightLocationManagerListener, public std::enable_shared_from_this<FirstFix> {
+public:
+    explicit FirstFix(std::weak_ptr<OstraLocationViewController> screen) : screen_(std::move(screen)) {}
+    void locationManager(RoamlightLocationManager& manager, const geo::Location& fix) override {
+        if (done_) return;
+        done_ = true;
+        // Not while the source walks its listeners.
+        core::dispatchMain([self = shared_from_this(), source = manager.shared_from_this()] {
+            source->removeListener(self);
+        });
+        if (auto screen = screen_.lock()) screen->deviceLocated(fix.coordinate);
+    }
+
+private:
+    std::weak_ptr<OstraLocationViewController> screen_;
+    bool done_ = false;
+};
+
+}  // namespace
+
 std::shared_ptr<OstraLocationViewController> OstraLocationViewController::initAtDevicePosition() {
     auto screen = initWithDefaultView();
-    // Fixes are global; the screen shows the maps' datum.
-    if (const auto& fix = geo::LocationSource::shared()->currentLocation())
-        screen->coordinate = MarsCoordinateFromWGS84(fix->coordinate);
+    if (const auto& fix = geo::LocationSource::shared()->currentLocation()) {
+        screen->deviceLocated(fix->coordinate);
+    } else {
+        RoamlightLocationManager::sharedInstance()->addListener(std::make_shared<FirstFix>(screen));
+    }
     return screen;
+}
+
+void OstraLocationViewController::deviceLocated(geo::Coordinate global) {
+    RL_ASSERT_MAIN_THREAD();
+    if (geo::CoordinateIsValid(coordinate) || !geo::CoordinateIsValid(global)) return;
+    // Fixes are global; the screen shows the maps' datum.
+    coordinate = MarsCoordinateFromWGS84(global);
+    if (isViewLoaded()) modelDidLoad();
 }
 
 void OstraLocationViewController::registerNib() {

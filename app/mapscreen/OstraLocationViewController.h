@@ -9,7 +9,8 @@
 // coordinate while the region stays centred on the given one. Without a
 // valid coordinate the screen waits under its loading indicator (its
 // loadModel has nothing to load); made by name (the runner, routes) it
-// takes the device's last position when there is one.
+// takes the device's last position, or its first fix from the shared
+// location source.
 //
 // Main thread only.
 #include <memory>
@@ -34,7 +35,8 @@ public:
 
     // The screen with its nib, cross-dissolving when presented.
     static std::shared_ptr<OstraLocationViewController> initWithDefaultView();
-    // As the class registry makes it: with the device's last position, if any.
+    // As the class registry makes it: at the device's last position, else at
+    // its first fix (the shared location source is asked for one).
     static std::shared_ptr<OstraLocationViewController> initAtDevicePosition();
     // The nib's loader: the map under the whole view and the two buttons.
     static void registerNib();
@@ -63,6 +65,10 @@ public:
     void useSatellite();
 
     void viewDidLoad() override;
+
+    // The device's position arrived (global datum): shown, unless a
+    // coordinate was given meanwhile.
+    void deviceLocated(geo::Coordinate global);
 
 private:
     void placePin(geo::Coordinate at);

@@ -1,9 +1,11 @@
 #pragma once
 // A map view that groups its annotations: the map is cut into square cells
 // of `clusterSize` view points (anchored to the map, so a pan keeps the
-// groups), and two or more annotations in one cell are shown as one
-// ClusterAnnotation at their mean point; an annotation alone in its cell is
-// shown as itself. The grouping is done again after every change of the
+// groups), the annotations of one cell form a group, and groups of
+// neighbouring cells whose mean points lie closer than a cell are joined (so
+// that no two views sit on each other at a cell border). A group of two or
+// more is shown as one ClusterAnnotation at its mean point; an annotation
+// alone is shown as itself. The grouping is done again after every change of the
 // annotations and every zoom (a pan keeps the cells, so it keeps the groups).
 //
 // annotations() answers everything added (cluster members included);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/map/MarsCoordinate.h"
+#include "app/map/RoamlightLocationManager.h"
 #include "app/mapscreen/OstraLocationViewController.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Device.h"
@@ -108,14 +109,25 @@ TEST_F(LocationScreenTest, WithoutACoordinateItWaitsUnderItsIndicator) {
     EXPECT_TRUE(indicator);
 }
 
-TEST_F(LocationScreenTest, MadeByNameItShowsTheDevicesLastPosition) {
+TEST_F(LocationScreenTest, MadeByNameItShowsTheDevicesPositionOnceItIsKnown) {
+    auto device = geo::LocationSource::shared();
+    device->setAuthorizationStatus(geo::AuthorizationStatus::AuthorizedWhenInUse);
     auto& registry = ui::ClassRegistry::shared();
     auto bare = registry.make<OstraLocationViewController>("OstraLocationViewController");
     ASSERT_NE(bare, nullptr);
     EXPECT_FALSE(geo::CoordinateIsValid(bare->coordinate)) << "no position yet";
+    push(bare);
+    EXPECT_TRUE(bare->map->annotations().empty());
 
+    // The first fix arrives: the screen shows it, in the maps' datum.
     const geo::Coordinate fix{31.2300, 121.4700};
-    geo::LocationSource::shared()->pushLocation(fix);
+    device->pushLocation(fix);
+    ASSERT_TRUE(rltest::runUntil([&] { return bare->pin() != nullptr; }));
+    EXPECT_EQ(bare->coordinate, MarsCoordinateFromWGS84(fix));
+    EXPECT_EQ(bare->pin()->coordinate(), bare->coordinate);
+    rltest::drain();
+    EXPECT_TRUE(RoamlightLocationManager::sharedInstance()->listeners().empty()) << "it listened for one fix only";
+
     auto screen = registry.make<OstraLocationViewController>("OstraLocationViewController");
     EXPECT_EQ(screen->coordinate, MarsCoordinateFromWGS84(fix));
     EXPECT_TRUE(registry.setValueForKey(screen, "coordinate", ui::Value(kYuGarden)).ok());

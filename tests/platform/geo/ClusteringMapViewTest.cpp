@@ -142,3 +142,21 @@ TEST_F(ClusteringMapViewTest, AnnotationsToIgnoreShowAsThemselvesAmongTheirNeigh
     map->setAnnotationsToIgnore({bubble});
     EXPECT_EQ(map->displayedAnnotations().size(), 1u) << "an ignored annotation off the map shows nowhere";
 }
+
+TEST_F(ClusteringMapViewTest, NeighboursAcrossACellBorderAreOneGroupButFarCellsAreNot) {
+    ASSERT_TRUE(map->setRegion({{40, 10}, {10, 10}}, false));
+    const double cell = map->clusterSize() / map->projection().scale();  // map points
+    // Two pins a few points apart on either side of a cell border, and one
+    // three cells further on.
+    const double borderX = std::ceil(MapPointForCoordinate({40, 10}).x / cell) * cell;
+    const double y = (std::floor(MapPointForCoordinate({40, 10}).y / cell) + 0.5) * cell;
+    const double point = 1 / map->projection().scale();
+    auto left = std::make_shared<PointAnnotation>(CoordinateForMapPoint({borderX - 3 * point, y}));
+    auto right = std::make_shared<PointAnnotation>(CoordinateForMapPoint({borderX + 3 * point, y}));
+    auto far = std::make_shared<PointAnnotation>(CoordinateForMapPoint({borderX + 3 * cell, y}));
+    map->addAnnotations({left, right, far});
+    auto found = clusters();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->count(), 2u);
+    EXPECT_EQ(map->displayedAnnotations().size(), 2u) << "the pair, and the far pin as itself";
+}
