@@ -8,24 +8,6 @@
 
 namespace waypointEditing {
 
-std::shared_ptr<ui::ViewController> screenNamed(const std::string& name,
-                                                const std::vector<std::pair<std::string, ui::Value>>& keys) {
-    auto& registry = ui::ClassRegistry::shared();
-    if (!registry.isRegistered(name)) {
-        core::logWarning("OstraWaypointEditingViewController", "no screen " + name + " is registered");
-        return nullptr;
-    }
-    auto screen = registry.make<ui::ViewController>(name);
-    if (!screen) return nullptr;
-    for (const auto& [key, value] : keys) {
-        if (auto status = registry.setValueForKey(screen, key, value); !status) {
-            core::logWarning("OstraWaypointEditingViewController", status.error().description());
-            return nullptr;
-        }
-    }
-    return screen;
-}
-
 SocialSignOnHooks& SocialSignOnHooks::shared() {
     static SocialSignOnHooks hooks;
     static std::once_flag registered;

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers of the waypoint editor: screens made by class name, the
+// Small helpers of the waypoint editor: the
 // single sign-on of the social apps (a hook until those clients exist) and
 // what a library asset says about a photo. Main loop only.
 #include <functional>
@@ -10,19 +10,12 @@
 
 #include "platform/core/Json.h"
 #include "platform/geo/Location.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/ViewController.h"
 
 namespace media {
 class Asset;
 }
 
 namespace waypointEditing {
-
-// A screen by class name, handed `keys` in order; nullptr (logged) when the
-// class is not registered or refuses a key.
-std::shared_ptr<ui::ViewController> screenNamed(const std::string& name,
-                                                const std::vector<std::pair<std::string, ui::Value>>& keys);
 
 // The installed app of a social network signs the user in: appInstalled
 // says whether it can ("sina", "tencent"); logIn runs the sign-on and calls

@@ -19,6 +19,7 @@
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/widgets/RLActionSheet.h"
 #include "app/widgets/RLAlertView.h"
+#include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
@@ -33,6 +34,8 @@
 #include "platform/ui/Window.h"
 
 namespace {
+
+constexpr const char* kEditorArea = "OstraWaypointEditingViewController";
 
 constexpr double kSheetFade = 0.25;
 
@@ -139,7 +142,7 @@ void OstraWaypointEditingViewController::doMap() {
     }
     keys.emplace_back("delegate",
                       delegateValue<OstraLocationPickerDelegate>(sharedAs<OstraWaypointEditingViewController>()));
-    auto picker = waypointEditing::screenNamed("OstraLocationPickController", keys);
+    auto picker = ScreenByName::make("OstraLocationPickController", keys, kEditorArea);
     if (auto nav = navigationController(); picker && nav) nav->pushViewController(picker, true);
 }
 
@@ -167,19 +170,22 @@ void OstraWaypointEditingViewController::locationPickerRemoveCoordiateWithPOI() 
 
 void OstraWaypointEditingViewController::onPOI(const std::shared_ptr<ui::Button>& sender) {
     if (sender && sender->tag == 100) trackEditorEvent(1);
-    auto search = waypointEditing::screenNamed(
+    auto search = ScreenByName::make(
         "RLSearchPOIViewController",
         {{"trip", ui::Value(_trip)},
          {"targetTrip", ui::Value(_trip)},
          {"centerCoord", ui::Value(_waypointCoordinate)},
          {"waypointDate", ui::Value(waypointDate)},
-         {"delegate", delegateValue<OstraSearchPOIDelegate>(sharedAs<OstraWaypointEditingViewController>())}});
+         {"delegate", delegateValue<OstraSearchPOIDelegate>(sharedAs<OstraWaypointEditingViewController>())}},
+        kEditorArea);
     if (auto nav = navigationController(); search && nav) nav->pushViewController(search, true);
 }
 
 void OstraWaypointEditingViewController::didSelectPOI(const std::shared_ptr<OstraPOI>& poi) {
-    if (photoHasCoordinate && isValid(mapCoord(map))) _waypointCoordinate = mapCoord(map);
-    else if (poi && isValid(poi->coord)) _waypointCoordinate = poi->coord;
+    if (photoHasCoordinate && isValid(mapCoord(map)))
+        _waypointCoordinate = mapCoord(map);
+    else if (poi && isValid(poi->coord))
+        _waypointCoordinate = poi->coord;
     _waypointPoi = poi;
     _waypointTimeZone = Location::timeZoneFromLocation(_waypointCoordinate);
     if (poi && isValid(poi->coord)) useUserLocation = false;
@@ -201,8 +207,9 @@ void OstraWaypointEditingViewController::doClickPOI() {
     std::shared_ptr<OstraSleepInfo> sleep;
     if (_trip) sleep = _trip->sleepPool()->sleepWithId(static_cast<uint64_t>(_waypointLinkSleepId));
     if (!sleep && _waypoint) sleep = _waypoint->sleep();
-    auto editor = waypointEditing::screenNamed("OstraEditWaypointSleepViewController",
-                                               {{"targetTrip", ui::Value(_trip)}, {"originalSleep", ui::Value(sleep)}});
+    auto editor =
+        ScreenByName::make("OstraEditWaypointSleepViewController",
+                           {{"targetTrip", ui::Value(_trip)}, {"originalSleep", ui::Value(sleep)}}, kEditorArea);
     if (auto nav = navigationController(); editor && nav) nav->pushViewController(editor, true);
 }
 
@@ -210,11 +217,20 @@ void OstraWaypointEditingViewController::doRemovePOI() {
     if (!_waypointPoi) return;
     std::optional<std::string> message;
     switch (_waypointPoi->type) {
-    case 5: message = core::localized("REMOVE_RESTAURANT_PROMPT"); break;
-    case 6: message = core::localized("REMOVE_SHOP_PROMPT"); break;
-    case 10: message = core::localized("REMOVE_HOTEL_PROMPT"); break;
-    case 11: message = core::localized("REMOVE_ATTRACTION_PROMPT"); break;
-    default: break;
+    case 5:
+        message = core::localized("REMOVE_RESTAURANT_PROMPT");
+        break;
+    case 6:
+        message = core::localized("REMOVE_SHOP_PROMPT");
+        break;
+    case 10:
+        message = core::localized("REMOVE_HOTEL_PROMPT");
+        break;
+    case 11:
+        message = core::localized("REMOVE_ATTRACTION_PROMPT");
+        break;
+    default:
+        break;
     }
     std::weak_ptr<OstraWaypointEditingViewController> weak = sharedAs<OstraWaypointEditingViewController>();
     RLAlertView::showWithTitle(
@@ -224,14 +240,15 @@ void OstraWaypointEditingViewController::doRemovePOI() {
             if (!self || !self->_waypointPoi) return;
             if (isValid(self->_waypointPoi->coord) && !isValid(self->_waypointCoordinate)) {
                 // The place was the waypoint's only location: ask whether to keep it.
-                RLAlertView::showWithTitle(std::nullopt, std::string("是否保留此足迹的位置信息？"),
-                                           core::localized("NO"), {core::localized("YES")},
-                                           [weak](int, int) {
-                                               if (auto s = weak.lock()) s->answerKeepLocation(true);
-                                           },
-                                           [weak] {
-                                               if (auto s = weak.lock()) s->answerKeepLocation(false);
-                                           });
+                RLAlertView::showWithTitle(
+                    std::nullopt, std::string("是否保留此足迹的位置信息？"), core::localized("NO"),
+                    {core::localized("YES")},
+                    [weak](int, int) {
+                        if (auto s = weak.lock()) s->answerKeepLocation(true);
+                    },
+                    [weak] {
+                        if (auto s = weak.lock()) s->answerKeepLocation(false);
+                    });
                 return;
             }
             self->_waypointPoi = nullptr;
@@ -261,13 +278,16 @@ void OstraWaypointEditingViewController::doText() {
     std::function<void(std::string)> done = [weak](std::string text) {
         if (auto self = weak.lock()) self->textChanged(text);
     };
-    auto editor = waypointEditing::screenNamed(
-        "OstraEditingTextViewController", {{"originalText", ui::Value(currentText())}, {"doneBlock", ui::Value(done)}});
+    auto editor =
+        ScreenByName::make("OstraEditingTextViewController",
+                           {{"originalText", ui::Value(currentText())}, {"doneBlock", ui::Value(done)}}, kEditorArea);
     if (!editor) return;
     auto nav = RLNavigationController::create(editor);
     if (auto bar = nav->navigationBar()) bar->translucent = false;
-    if (auto own = navigationController()) own->presentViewController(nav, true);
-    else presentViewController(nav, true);
+    if (auto own = navigationController())
+        own->presentViewController(nav, true);
+    else
+        presentViewController(nav, true);
 }
 
 // ---- Photo sheet -------------------------------------------------------------------
@@ -287,11 +307,20 @@ void OstraWaypointEditingViewController::doPhoto() {
             auto self = weak.lock();
             if (!self) return;
             switch (index) {
-            case 0: self->photo_doTakeSinglePhoto(); break;
-            case 1: self->photo_doChooseSinglePhoto(); break;
-            case 2: self->photo_doRefineSinglePhoto(); break;
-            case 3: self->photo_doDeleteSinglePhoto(); break;
-            default: break;
+            case 0:
+                self->photo_doTakeSinglePhoto();
+                break;
+            case 1:
+                self->photo_doChooseSinglePhoto();
+                break;
+            case 2:
+                self->photo_doRefineSinglePhoto();
+                break;
+            case 3:
+                self->photo_doDeleteSinglePhoto();
+                break;
+            default:
+                break;
             }
         },
         [] {});
@@ -428,10 +457,19 @@ void OstraWaypointEditingViewController::buildNoDateHint() {
 
 void OstraWaypointEditingViewController::trackEditorEvent(int type) {
     switch (type) {
-    case 1: trackEvent("编辑足迹文字／图片页点击", "点击添加地点信息", Json::object()); break;
-    case 2: trackEvent("编辑足迹文字／图片页点击", "新浪分享", Json::object()); break;
-    case 3: trackEvent("编辑足迹文字／图片页点击", "腾讯分享", Json::object()); break;
-    case 4: trackEvent("修改足迹图片", "删除", Json::object()); break;
-    default: break;
+    case 1:
+        trackEvent("编辑足迹文字／图片页点击", "点击添加地点信息", Json::object());
+        break;
+    case 2:
+        trackEvent("编辑足迹文字／图片页点击", "新浪分享", Json::object());
+        break;
+    case 3:
+        trackEvent("编辑足迹文字／图片页点击", "腾讯分享", Json::object());
+        break;
+    case 4:
+        trackEvent("修改足迹图片", "删除", Json::object());
+        break;
+    default:
+        break;
     }
 }

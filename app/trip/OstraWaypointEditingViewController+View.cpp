@@ -39,6 +39,42 @@ const ui::Color kDisabledZone = ui::Color::colorWithWhite(0.8);
 
 double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
 
+// The map pin of a place's kind; nullptr for a kind without one.
+const char* pinImageName(int type) {
+    switch (type) {
+    case 1:
+        return "pin_car.png";
+    case 5:
+        return "pin_restaurant.png";
+    case 6:
+        return "pin_shoping.png";
+    case 7:
+        return "pin_life.png";
+    case 9:
+        return "pin_hospital.png";
+    case 10:
+        return "pin_hotel.png";
+    case 11:
+        return "pin_attraction.png";
+    case 12:
+        return "pin_business.png";
+    case 13:
+        return "pin_Experience.png";
+    case 14:
+        return "pin_education.png";
+    case 15:
+        return "pin_Traffic.png";
+    case 19:
+        return "pin_street.png";
+    case 21:
+        return "pin_relaxation.png";
+    case 1000:
+        return "pin_unknow.png";
+    default:
+        return nullptr;
+    }
+}
+
 std::shared_ptr<ui::Label> label(const ui::Rect& frame) {
     auto l = ui::Label::create(frame);
     l->setBackgroundColor(ui::Color::clear());
@@ -94,7 +130,7 @@ struct OstraWaypointEditingNib {
         s->firstRow->addSubview(s->photo);
         s->photoButton = clearButton({25, 20, 80, 80});
         s->firstRow->addSubview(s->photoButton);
-        s->textView = ui::TextView::create({112, 14, 188, 86});
+        s->textView = ui::TextView::create({112, 14, 162, 86});
         s->textView->setBackgroundColor(ui::Color::clear());
         s->firstRow->addSubview(s->textView);
         s->editIcon = ui::ImageView::create({240, 24, 14, 14});
@@ -195,7 +231,9 @@ struct OstraWaypointEditingNib {
     }
 };
 
-void OstraWaypointEditingViewController::registerNib() { ui::Nib::registerNib(kNibName, &OstraWaypointEditingNib::build); }
+void OstraWaypointEditingViewController::registerNib() {
+    ui::Nib::registerNib(kNibName, &OstraWaypointEditingNib::build);
+}
 
 // ---- Set-up ------------------------------------------------------------------------
 
@@ -252,9 +290,9 @@ void OstraWaypointEditingViewController::viewDidLoad() {
 
 void OstraWaypointEditingViewController::viewWillAppear(bool animated) {
     OstraViewControllerBase::viewWillAppear(animated);
-    const char* title = isExistingWaypoint()               ? "EDIT_WAYPOINT"
+    const char* title = isExistingWaypoint()                   ? "EDIT_WAYPOINT"
                         : (_waypoint && _waypoint->hasPhoto()) ? "ADD_PHOTO"
-                                                             : "ADD_WAYPOINT";
+                                                               : "ADD_WAYPOINT";
     setOstraTitle(core::localized(title));
     render();
     fetchDataSNS();
@@ -295,7 +333,7 @@ int OstraWaypointEditingViewController::numberOfRowsInSection(ui::TableView&, in
 }
 
 std::optional<double> OstraWaypointEditingViewController::heightForRowAtIndexPath(ui::TableView&,
-                                                                                const ui::IndexPath& indexPath) {
+                                                                                  const ui::IndexPath& indexPath) {
     const int section = indexPath.section;
     return section >= 0 && section < 5 ? kRowHeights[section] : 0;
 }
@@ -305,19 +343,31 @@ std::shared_ptr<ui::TableViewCell> OstraWaypointEditingViewController::cellForRo
     std::string identifier;
     std::shared_ptr<ui::View> row;
     switch (indexPath.section) {
-    case 0: identifier = "1", row = firstRow; break;
+    case 0:
+        identifier = "1", row = firstRow;
+        break;
     case 1:
         identifier = _waypointPoi ? "2.2" : "2.1";
         row = _waypointPoi ? poiView : poiCatagoryView;
         if (_waypointPoi) {
-            poiIcon->setImage(_waypointPoi->iconImage() ? ui::imageNamed(*_waypointPoi->iconImage()) : nullptr);
+            ui::ImagePtr icon = _waypointPoi->iconImage() ? ui::imageNamed(*_waypointPoi->iconImage()) : nullptr;
+            // Without the category's own icon, its pin.
+            if (!icon) icon = ui::imageNamed(pinImageName(_waypointPoi->type) ? pinImageName(_waypointPoi->type) : "");
+            poiIcon->setImage(icon);
             poiName->setText(_waypointPoi->name);
         }
         break;
-    case 2: identifier = "3", row = locationView; break;
-    case 3: identifier = "4", row = privacyView; break;
-    case 4: identifier = "5", row = removeView; break;
-    default: return nullptr;
+    case 2:
+        identifier = "3", row = locationView;
+        break;
+    case 3:
+        identifier = "4", row = privacyView;
+        break;
+    case 4:
+        identifier = "5", row = removeView;
+        break;
+    default:
+        return nullptr;
     }
     auto cell = tableView.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
@@ -354,11 +404,20 @@ void OstraWaypointEditingViewController::render() {
     for (const auto& b : {attractionBtn, hotelBtn, resturantBtn, shoppingBtn}) b->setSelected(false);
     if (_waypointPoi) {
         switch (_waypointPoi->type) {
-        case 5: resturantBtn->setSelected(true); break;
-        case 6: shoppingBtn->setSelected(true); break;
-        case 10: hotelBtn->setSelected(true); break;
-        case 11: attractionBtn->setSelected(true); break;
-        default: break;
+        case 5:
+            resturantBtn->setSelected(true);
+            break;
+        case 6:
+            shoppingBtn->setSelected(true);
+            break;
+        case 10:
+            hotelBtn->setSelected(true);
+            break;
+        case 11:
+            attractionBtn->setSelected(true);
+            break;
+        default:
+            break;
         }
     }
     renderSNS();
@@ -415,24 +474,8 @@ void OstraWaypointEditingViewController::updateMapPinImage() {
         map->setCustomPinImage(nullptr);
         return;
     }
-    const char* name = nullptr;
-    switch (_waypointPoi->type) {
-    case 1: name = "pin_car.png"; break;
-    case 5: name = "pin_restaurant.png"; break;
-    case 6: name = "pin_shoping.png"; break;
-    case 7: name = "pin_life.png"; break;
-    case 9: name = "pin_hospital.png"; break;
-    case 10: name = "pin_hotel.png"; break;
-    case 11: name = "pin_attraction.png"; break;
-    case 12: name = "pin_business.png"; break;
-    case 13: name = "pin_Experience.png"; break;
-    case 14: name = "pin_education.png"; break;
-    case 15: name = "pin_Traffic.png"; break;
-    case 19: name = "pin_street.png"; break;
-    case 21: name = "pin_relaxation.png"; break;
-    case 1000: name = "pin_unknow.png"; break;
-    default: return;  // an unknown kind keeps the pin it has
-    }
+    const char* name = pinImageName(_waypointPoi->type);
+    if (!name) return;  // an unknown kind keeps the pin it has
     map->setCustomPinImage(ui::imageNamedUncached(name));
 }
 

@@ -23,6 +23,7 @@
 #include "app/photo/UIImage+Save.h"
 #include "app/trip/OstraWaypointEditingSupport.h"
 #include "app/widgets/RLAlertView.h"
+#include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Json.h"
@@ -37,6 +38,8 @@
 #include "platform/ui/NavigationController.h"
 
 namespace {
+
+constexpr const char* kEditorArea = "OstraWaypointEditingViewController";
 
 constexpr const char* kDateRowFormat = "yyyy-MM-dd HH:mm";
 
@@ -131,8 +134,8 @@ void OstraWaypointEditingViewController::editWaypoint(const std::shared_ptr<Ostr
         useUserLocation = false;
     }
     if (removeButtonInIphon5)
-        removeButtonInIphon5->setHidden(!(ui::Screen::mainScreen().bounds().height() > kSmallScreenHeight &&
-                                          containsWaypoint(_trip, _waypoint)));
+        removeButtonInIphon5->setHidden(
+            !(ui::Screen::mainScreen().bounds().height() > kSmallScreenHeight && containsWaypoint(_trip, _waypoint)));
 }
 
 void OstraWaypointEditingViewController::setWaypointWithAsset(const std::shared_ptr<media::Asset>& asset,
@@ -142,25 +145,25 @@ void OstraWaypointEditingViewController::setWaypointWithAsset(const std::shared_
     RL_ASSERT_MAIN_THREAD();
     showWVProgressHUDWithTag(kProgressTag);
     std::weak_ptr<OstraWaypointEditingViewController> weak = sharedAs<OstraWaypointEditingViewController>();
-    core::dispatchGlobal([weak, asset, refinedImage = std::move(refinedImage), trip,
-                          completion = std::move(completion)]() mutable {
-        auto waypoint = OstraWaypoint::waypointFromAsset(asset, trip.get());
-        if (waypoint && refinedImage) {
-            waypoint->setImage(std::move(*refinedImage));
-            waypoint->imageUpdate = true;
-        }
-        core::dispatchMain([weak, waypoint, trip, completion = std::move(completion)] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->editWaypoint(waypoint, trip);
-            if (self->isViewLoaded()) {
-                self->render();
-                self->renderMap();
+    core::dispatchGlobal(
+        [weak, asset, refinedImage = std::move(refinedImage), trip, completion = std::move(completion)]() mutable {
+            auto waypoint = OstraWaypoint::waypointFromAsset(asset, trip.get());
+            if (waypoint && refinedImage) {
+                waypoint->setImage(std::move(*refinedImage));
+                waypoint->imageUpdate = true;
             }
-            self->hideWVProgressHUDWithTag(kProgressTag);
-            if (completion) completion();
+            core::dispatchMain([weak, waypoint, trip, completion = std::move(completion)] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->editWaypoint(waypoint, trip);
+                if (self->isViewLoaded()) {
+                    self->render();
+                    self->renderMap();
+                }
+                self->hideWVProgressHUDWithTag(kProgressTag);
+                if (completion) completion();
+            });
         });
-    });
 }
 
 // ---- Text --------------------------------------------------------------------------
@@ -191,12 +194,13 @@ void OstraWaypointEditingViewController::doDoneAfterLocated() {
         return;
     }
     std::weak_ptr<OstraWaypointEditingViewController> weak = sharedAs<OstraWaypointEditingViewController>();
-    RLAlertView::showWithTitle(std::nullopt, core::localized("NOT_LOCATED_YET"), core::localized("WAIT_LOCATE"),
-                               {core::localized("ADD_CONFIRM")},
-                               [weak](int, int) {
-                                   if (auto self = weak.lock()) self->_doneWork();
-                               },
-                               [] {});
+    RLAlertView::showWithTitle(
+        std::nullopt, core::localized("NOT_LOCATED_YET"), core::localized("WAIT_LOCATE"),
+        {core::localized("ADD_CONFIRM")},
+        [weak](int, int) {
+            if (auto self = weak.lock()) self->_doneWork();
+        },
+        [] {});
 }
 
 void OstraWaypointEditingViewController::_doneWork() {
@@ -213,12 +217,12 @@ void OstraWaypointEditingViewController::_doneWork() {
     savePhotoIfNeeded();
     // 3. The current trip must have a name first.
     if (!_trip->shouldUpload && isTripOfCurrentTrip()) {
-        auto sheet = waypointEditing::screenNamed(
-            "RLTripEditCreateViewController",
-            {{"trip", ui::Value(_trip)},
-             {"delegate",
-              ui::Value(std::static_pointer_cast<RLTripEditCreateViewControllerDelegate>(
-                  sharedAs<OstraWaypointEditingViewController>()))}});
+        auto sheet =
+            ScreenByName::make("RLTripEditCreateViewController",
+                               {{"trip", ui::Value(_trip)},
+                                {"delegate", ui::Value(std::static_pointer_cast<RLTripEditCreateViewControllerDelegate>(
+                                                 sharedAs<OstraWaypointEditingViewController>()))}},
+                               kEditorArea);
         if (sheet) presentViewController(sheet, true);
         if (auto v = view()) v->endEditing(true);
         return;
@@ -258,7 +262,8 @@ void OstraWaypointEditingViewController::_doneWork() {
     if (containsWaypoint(_trip, _waypoint)) {
         // 8. An existing waypoint.
         _waypoint->setImage(_waypointPhoto);
-        _waypoint->photoMetadata = photoMetadata ? core::HeapOptional<Json>(*photoMetadata) : core::HeapOptional<Json>();
+        _waypoint->photoMetadata =
+            photoMetadata ? core::HeapOptional<Json>(*photoMetadata) : core::HeapOptional<Json>();
         _waypoint->removeExpiredImages();
         _waypoint->setType(_waypointPhoto ? OstraWaypointType::Photo : OstraWaypointType::Text);
         _waypoint->lastModified = core::Date::now();
@@ -271,9 +276,8 @@ void OstraWaypointEditingViewController::_doneWork() {
             _waypoint->city = std::nullopt;
             _waypoint->province = std::nullopt;
         }
-        std::stable_sort(_trip->points.begin(), _trip->points.end(), [](const auto& a, const auto& b) {
-            return a && b && a->compareDateWith(*b) < 0;
-        });
+        std::stable_sort(_trip->points.begin(), _trip->points.end(),
+                         [](const auto& a, const auto& b) { return a && b && a->compareDateWith(*b) < 0; });
         sync->timeToCheck();
         saveCurrentTripWaypoints();
     } else {
@@ -281,7 +285,8 @@ void OstraWaypointEditingViewController::_doneWork() {
         auto model = OstraModel::sharedInstance();
         if (model->currentTripModel) model->currentTripModel->setCurrentEditItem(_waypoint);
         _waypoint->setImage(_waypointPhoto);
-        _waypoint->photoMetadata = photoMetadata ? core::HeapOptional<Json>(*photoMetadata) : core::HeapOptional<Json>();
+        _waypoint->photoMetadata =
+            photoMetadata ? core::HeapOptional<Json>(*photoMetadata) : core::HeapOptional<Json>();
         _waypoint->removeExpiredImages();
         _waypoint->setType(_waypoint->image() ? OstraWaypointType::Photo : OstraWaypointType::Text);
         _waypoint->setCoordinate(mapCoord);
@@ -324,19 +329,21 @@ void OstraWaypointEditingViewController::mgrPopupCancel() {}
 void OstraWaypointEditingViewController::doRemove() {
     RL_ASSERT_MAIN_THREAD();
     std::weak_ptr<OstraWaypointEditingViewController> weak = sharedAs<OstraWaypointEditingViewController>();
-    RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"), core::localized("REMOVE_WAYPOINT_PROMPT"),
-                               core::localized("CANCEL"), {core::localized("CONFIRM")},
-                               [weak](int, int) {
-                                   if (auto self = weak.lock()) self->removeWaypoint();
-                               },
-                               [] {});
+    RLAlertView::showWithTitle(
+        core::localized("ALERT_DEFAULT_TITLE"), core::localized("REMOVE_WAYPOINT_PROMPT"), core::localized("CANCEL"),
+        {core::localized("CONFIRM")},
+        [weak](int, int) {
+            if (auto self = weak.lock()) self->removeWaypoint();
+        },
+        [] {});
 }
 
 void OstraWaypointEditingViewController::removeWaypoint() {
     RL_ASSERT_MAIN_THREAD();
     if (!_waypoint || !_trip) return;
     if (_waypoint->syncDate) {
-        auto request = requestWithUrl(ostraAPIBase() + "/trips/" + std::to_string(_trip->travelId) + "/delete_waypoint/");
+        auto request =
+            requestWithUrl(ostraAPIBase() + "/trips/" + std::to_string(_trip->travelId) + "/delete_waypoint/");
         request->setPostValue(Json(_waypoint->remoteId), "id");
         request->tag = kDeleteRequest;
         showWVProgressHUD();
@@ -448,7 +455,7 @@ void OstraWaypointEditingViewController::openSignIn(const std::string& network) 
         });
         return;
     }
-    auto screen = waypointEditing::screenNamed("OstraOAuthController", {{"snsName", ui::Value(network)}});
+    auto screen = ScreenByName::make("OstraOAuthController", {{"snsName", ui::Value(network)}}, kEditorArea);
     if (screen) {
         if (auto nav = navigationController()) nav->pushViewController(screen, true);
     }
@@ -461,8 +468,10 @@ void OstraWaypointEditingViewController::promptDelayedShare() {
     if (!sharing) return;
     const auto status = OstraModel::sharedInstance()->networkStatus();
     std::optional<std::string> message;
-    if (status == OstraNetworkStatus::NotReachable) message = "PROMPT_WAYPOINT_SHARE_NO_CONN";
-    else if (status == OstraNetworkStatus::Other && _trip && _trip->wifiOnly) message = "PROMPT_WAYPOINT_SHARE_NO_WLAN";
+    if (status == OstraNetworkStatus::NotReachable)
+        message = "PROMPT_WAYPOINT_SHARE_NO_CONN";
+    else if (status == OstraNetworkStatus::Other && _trip && _trip->wifiOnly)
+        message = "PROMPT_WAYPOINT_SHARE_NO_WLAN";
     if (!message) return;
     RLAlertView::showOnceWithTitle(std::nullopt, core::localized(*message), "NO_MORE_PROMPT_WAYPOINT_SHARE", {});
 }

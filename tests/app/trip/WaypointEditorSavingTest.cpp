@@ -139,7 +139,7 @@ TEST_F(WaypointEditorSavingTest, PrivateTripDisablesThePrivacyButtonAndKeepsTheS
 
 TEST_F(WaypointEditorSavingTest, CameraPhotoReachesTheAlbumOnceAcrossTheNamingSheet) {
     std::shared_ptr<RecordingScreen> sheet;
-    registerRecorder("RLTripEditCreateViewController", {"trip", "delegate"}, &sheet);
+    registerRecorder<kNamingSheet>("RLTripEditCreateViewController", {"trip", "delegate"}, &sheet);
     trip->shouldUpload = false;  // a current trip not named yet
     open(nullptr, [](OstraWaypointEditingViewController& e) { e.needSavePhotoToAlbum = true; });
     editor->_waypointPhoto = photo();
@@ -170,7 +170,7 @@ TEST_F(WaypointEditorSavingTest, CameraPhotoReachesTheAlbumOnceAcrossTheNamingSh
 
 TEST_F(WaypointEditorSavingTest, CancelledNamingSheetKeepsWhatWasTyped) {
     std::shared_ptr<RecordingScreen> sheet;
-    registerRecorder("RLTripEditCreateViewController", {"trip", "delegate"}, &sheet);
+    registerRecorder<kNamingSheet>("RLTripEditCreateViewController", {"trip", "delegate"}, &sheet);
     trip->shouldUpload = false;
     open(nullptr);
     editor->map->setCoordinate({30.0, 120.0});
@@ -262,15 +262,20 @@ TEST_F(WaypointEditorSavingTest, UploadedWaypointRemovalFollowsTheServersAnswer)
         addToTrip(w);
         open(w);
         const size_t before = api.requestCount("/trips/77/delete_waypoint/");
+        const int answers = deliveredAnswers[OstraWaypointEditingViewController::kDeleteRequest];
         editor->removeWaypoint();
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/77/delete_waypoint/") == before + 1; }));
-        EXPECT_EQ(api.lastRequest().formFields.size(), 1u);
-        ASSERT_TRUE(indicatorShown()) << "the progress indicator while the server answers";
-        ASSERT_TRUE(rltest::runUntil([&] { return !indicatorShown(); }));
+        EXPECT_TRUE(indicatorShown()) << "the progress indicator while the server answers";
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return deliveredAnswers[OstraWaypointEditingViewController::kDeleteRequest] > answers; }));
+        EXPECT_EQ(api.requestCount("/trips/77/delete_waypoint/"), before + 1);
+        EXPECT_EQ(api.requestsTo("/trips/77/delete_waypoint/").back().formFields, (rltest::Pairs{{"id", "4242"}}));
+        EXPECT_FALSE(indicatorShown());
         EXPECT_EQ(trip->points.empty(), c.removed);
         rltest::drain();
         EXPECT_EQ(editorShown(), !c.removed);
-        if (c.removed) EXPECT_TRUE(trip->changedInServer);
+        if (c.removed) {
+            EXPECT_TRUE(trip->changedInServer);
+        }
         auto alert = lastAlert();
         if (c.alertMessage) {
             ASSERT_TRUE(alert);
@@ -302,9 +307,8 @@ TEST_F(WaypointEditorSavingTest, MalformedShareLinkAnswerChangesNothing) {
     trip->setConnectToSina(true);
     trip->setConnectToTencent(true);
     open(nullptr);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/check_sync/") >= 1; }));
-    rltest::advance(1);
-    rltest::drain();
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return deliveredAnswers[OstraWaypointEditingViewController::kShareLinksRequest] >= 1; }));
     EXPECT_TRUE(editor->_waypointSina);
     EXPECT_TRUE(editor->_waypointTencent);
     EXPECT_EQ(user->snsSetting, (Json{{"sina", true}, {"tencent", false}}));

@@ -4,6 +4,7 @@
 // pushed over a plain root screen of the app's navigation controller, and
 // doubles for the screens it opens by name.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,18 +45,43 @@ public:
     std::string className() const override { return "RecordingScreen"; }
 };
 
-// Registers `name` as a RecordingScreen taking `keys`; the last one made is
+// One class per recorded name: the registry finds a made object's keys by its
+// dynamic type, so two names must not share one C++ class.
+template <int N>
+class RecordingScreenOf : public RecordingScreen {};
+
+// Registers `name` as a recording screen taking `keys`; the last one made is
 // kept in `made`.
-inline void registerRecorder(const std::string& name, const std::vector<std::string>& keys,
-                             std::shared_ptr<RecordingScreen>* made) {
-    auto builder = ui::ClassRegistry::shared().registerClass<RecordingScreen, ui::ViewController>(name, [made] {
-        auto screen = std::make_shared<RecordingScreen>();
+template <int N>
+void registerRecorder(const std::string& name, const std::vector<std::string>& keys,
+                      std::shared_ptr<RecordingScreen>* made) {
+    using Screen = RecordingScreenOf<N>;
+    auto builder = ui::ClassRegistry::shared().registerClass<Screen, ui::ViewController>(name, [made] {
+        auto screen = std::make_shared<Screen>();
         if (made) *made = screen;
         return screen;
     });
-    for (const auto& key : keys)
-        builder.anyValue(key, [key](RecordingScreen& s, const ui::Value& v) { s.keys[key] = v; });
+    for (const auto& key : keys) builder.anyValue(key, [key](Screen& s, const ui::Value& v) { s.keys[key] = v; });
 }
+enum Recorders { kNamingSheet = 1, kLocationPicker, kPlaceSearch };
+
+// The editor, counting the answers its requests got.
+class CountingEditor : public OstraWaypointEditingViewController {
+public:
+    explicit CountingEditor(std::map<int, int>* counts) : counts_(counts) {}
+    void succeedCallback(std::shared_ptr<OstraRequest> r, std::shared_ptr<OstraResponse> a) override {
+        OstraWaypointEditingViewController::succeedCallback(r, a);
+        if (r) ++(*counts_)[r->tag];
+    }
+    void failCallback(std::shared_ptr<OstraRequest> r, const core::Error* e,
+                      std::shared_ptr<OstraResponse> a) override {
+        OstraWaypointEditingViewController::failCallback(r, e, a);
+        if (r) ++(*counts_)[r->tag];
+    }
+
+private:
+    std::map<int, int>* counts_;
+};
 
 class WaypointEditorTest : public ::testing::Test {
 protected:
@@ -67,6 +93,8 @@ protected:
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<RLNavigationController> nav;
     std::shared_ptr<OstraWaypointEditingViewController> editor;
+    // Answers delivered to the editor so far, by request tag.
+    std::map<int, int> deliveredAnswers;
 
     explicit WaypointEditorTest(bool tallPhone = true) {
         setOstraAPIBase(api.baseUrl());
@@ -122,7 +150,10 @@ protected:
     // shows it over a root screen; `setup` runs before editWaypoint.
     void open(std::shared_ptr<OstraWaypoint> waypoint,
               const std::function<void(OstraWaypointEditingViewController&)>& setup = {}) {
-        editor = OstraWaypointEditingViewController::initWithDefaultView();
+        auto counting = OstraViewControllerBase::initWithNibName<CountingEditor>(
+            OstraWaypointEditingViewController::kNibName, &deliveredAnswers);
+        counting->resetEditingState();
+        editor = counting;
         if (!waypoint) {
             editor->fastMode = true;
             editor->useUserLocation = true;
