@@ -2,12 +2,21 @@
 
 #include <mutex>
 
+#include "app/net/OstraBusinessRequest.h"
 #include "platform/core/Reset.h"
 
 OstraServicesHooks OstraServicesHooks::defaults() {
     OstraServicesHooks hooks;
     hooks.shareNewMilageWithTrip = [](const std::shared_ptr<OstraTrip>&) {};
     hooks.shareFinishedTrip = [](const std::shared_ptr<OstraTrip>&) {};
+    hooks.reportShareToWeixin = [](uint64_t tripId, bool isSession) {
+        // Nobody hears the answer; the business registry keeps the request until it ends.
+        auto report = OstraBusinessRequest::create<OstraBusinessRequest>();
+        auto request = report->requestWithPath("accounts/shared_to_wechat/");
+        request->setPostValue(tripId, "trip_id");
+        request->setPostValue(isSession ? "1" : "2", "type");
+        report->startRequest();
+    };
     return hooks;
 }
 
