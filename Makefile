@@ -37,7 +37,11 @@ run: build
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j $(JOBS)
-	@for b in build-release/bench/bench_*; do [ -x $$b ] && $$b; done
+	@failed=""; for b in build-release/bench/bench_*; do \
+		[ -f $$b ] && [ -x $$b ] || continue; \
+		$$b || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD_DIR) build-release

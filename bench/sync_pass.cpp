@@ -5,7 +5,15 @@
 // from the moment the server has answered one call until the next call
 // reaches it (reading the answer, the step's saves, choosing and building
 // the next call). The server answers after a set latency (0 or 30 ms) so the
-// share of the pass the app takes can be read against a slow network too.
+// share of the pass the app takes can be read against a slow network too:
+// `app_share` is that share (0.05 = 5%; the goal at 30 ms is under 5%, the
+// same for a trip twice as long).
+//
+// Where the app's time per call goes (profiles with call graphs, 500
+// photos, 20,000 track points, 30 ms): apiCallSucceed about 10 ms a step,
+// of which hasUnsyncedChanges walks every point (4.3 ms) and
+// saveTripToDisk reads, decodes, rewrites and syncs app.data on the main
+// loop (2.8 ms); the store's snapshot of the points file 32 ms each time.
 #include <time.h>
 
 #include <chrono>
@@ -173,13 +181,14 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(steps);
     state.counters["pass_s"] = total;
     state.counters["app_ms_per_call"] = calls ? outside * 1000 / calls : 0;
-    state.counters["app_share_pct"] = total > 0 ? outside * 100 / total : 0;
+    state.counters["app_share"] = total > 0 ? outside / total : 0;
     state.counters["main_cpu_ms_per_call"] = calls ? mainCpu * 1000 / calls : 0;
 }
 BENCHMARK(BM_SyncTripToLoopbackServer)
     ->ArgNames({"photos", "trackpoints", "latency_ms"})
     ->Args({500, 20000, 0})
     ->Args({500, 20000, 30})
+    ->Args({500, 40000, 30})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -1,7 +1,41 @@
 // A resumed trip's answer of 2,000 waypoints and 50,000 track points: read
 // into a trip (trip dictionary, track-point rows, merge), and the trip with
-// its points archived and restored as the store keeps them, each against a
-// plain JSON parse or dump of the same data.
+// its points archived and restored as the store keeps them. Each row times
+// its baseline in the same iterations, alternating with the work, and
+// reports `ratio` = work / baseline (medians of 5 repetitions):
+//   read    - the bare JSON parse of the answer text;
+//   archive - a JSON dump of the same trip data (the parsed answer);
+//   restore - a JSON parse of that dump.
+// Also the heap a track point and a photo waypoint hold, and the peak
+// memory of a fresh process that restores the trip from the store's files,
+// against the answer text's size x 4.
+//
+// Where the time went (callgrind instruction counts, Release, one iteration;
+// shares of the row's own work, baseline excluded).
+// Before (key-per-value archive, 2,448-byte waypoints):
+//   read 2.7 G: waypoint constructor 41% (the item stamp's two RAND_bytes
+//     26%, the local id's core::format 13%), track-point rows 54% (a second
+//     local id per row 13%), JSON parse 27%, trip dictionary 6%.
+//   archive 1.55 G (39.8 MB): encodeWithCoder 73% (beginKey 37%, string
+//     appends 30%, doubles 14%), CRC-32 a byte a step 21%.
+//   restore 7.7 G: parsing the archive into a JSON tree 66%, freeing it
+//     ~20%, decodeNode 17% (KeyedUnarchiver::find 11%), CRC-32 4%.
+// After (flat records, stamps from a per-thread generator, local ids
+// written directly, CRC-32 eight bytes a step, zones looked up once):
+//   read 1.3 G: JSON parse 56%, track-point rows 12%, trip dictionary 7%,
+//     waypoint constructor 7%, local ids 5%, merge 4%.
+//   archive 0.72 G (17.5 MB): encodeWithCoder 79% (doubles' shortest
+//     text 25%, strings 17%), CRC-32 8%.
+//   restore 3.1 G: parsing the archive 68%, decodeNode 16%, the waypoint
+//     constructor 14%, CRC-32 4%.
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,33 +45,68 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "bench/TripBench.h"
+#include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 
+extern char** environ;
+
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// The three ratio rows: medians of 5 repetitions; one iteration of one when
+// RL_BENCH_PROFILE is set (to run under a profiler).
+void ratioRow(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseManualTime();
+    if (std::getenv("RL_BENCH_PROFILE"))
+        b->Iterations(1)->Repetitions(1);
+    else
+        b->Repetitions(5)->DisplayAggregatesOnly();
+}
+
 using rlbench::answerText;
+using rlbench::kTrackpoints;
+using rlbench::kWaypoints;
 using rlbench::readTrip;
 
+// Sums of the work's and the baseline's times over the iterations.
+struct Sides {
+    double work = 0, baseline = 0;
+    void report(benchmark::State& state) const {
+        state.counters["ratio"] = baseline > 0 ? work / baseline : 0;
+        state.counters["baseline_ms"] = state.iterations() ? baseline * 1000 / double(state.iterations()) : 0;
+    }
+};
+
 void BM_TripReadAnswer(benchmark::State& state) {
+    Sides sides;
     for (auto _ : state) {
+        auto start = Clock::now();
+        auto parsed = core::parseJson(answerText());
+        benchmark::DoNotOptimize(parsed->size());
+        sides.baseline += secondsSince(start);
+        parsed = Json();
+
+        start = Clock::now();
         auto answer = core::parseJson(answerText());
         auto trip = readTrip(*answer);
         benchmark::DoNotOptimize(trip->points.size());
+        answer = Json();
+        trip.reset();
+        const double work = secondsSince(start);
+        sides.work += work;
+        state.SetIterationTime(work);
     }
+    sides.report(state);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(answerText().size()));
 }
-BENCHMARK(BM_TripReadAnswer)->Unit(benchmark::kMillisecond);
-
-void BM_TripAnswerJsonParseOnly(benchmark::State& state) {
-    for (auto _ : state) {
-        auto answer = core::parseJson(answerText());
-        benchmark::DoNotOptimize(answer->size());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(answerText().size()));
-}
-BENCHMARK(BM_TripAnswerJsonParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripReadAnswer)->Apply(ratioRow);
 
 struct Saved {
     core::Data trip;
@@ -49,37 +118,181 @@ Saved archive(const std::shared_ptr<OstraTrip>& trip) {
             *core::KeyedArchiver::archivedDataWithRootObject(trip->points)};
 }
 
+std::shared_ptr<OstraTrip> restore(const Saved& saved) {
+    auto trip = core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraTrip>(saved.trip);
+    auto points = core::KeyedUnarchiver::unarchiveArrayOfClassWithData<OstraWaypoint>(saved.points);
+    if (!trip.ok() || !points.ok()) return nullptr;
+    (*trip)->points = std::move(*points);
+    return *trip;
+}
+
 void BM_TripArchive(benchmark::State& state) {
-    auto trip = readTrip(*core::parseJson(answerText()));
+    const Json answer = *core::parseJson(answerText());
+    auto trip = readTrip(answer);
     size_t bytes = 0;
+    Sides sides;
     for (auto _ : state) {
+        auto start = Clock::now();
+        auto text = core::toCompactJson(answer);
+        benchmark::DoNotOptimize(text.size());
+        sides.baseline += secondsSince(start);
+        text = std::string();
+
+        start = Clock::now();
         auto saved = archive(trip);
         bytes = saved.trip.size() + saved.points.size();
         benchmark::DoNotOptimize(bytes);
+        saved = Saved();
+        const double work = secondsSince(start);
+        sides.work += work;
+        state.SetIterationTime(work);
     }
+    sides.report(state);
     state.counters["points"] = double(trip->points.size());
     state.counters["archive_bytes"] = double(bytes);
+    state.counters["bytes_per_point"] = double(bytes) / double(trip->points.size());
 }
-BENCHMARK(BM_TripArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripArchive)->Apply(ratioRow);
 
 void BM_TripRestore(benchmark::State& state) {
-    auto saved = archive(readTrip(*core::parseJson(answerText())));
+    const Json answer = *core::parseJson(answerText());
+    const auto saved = archive(readTrip(answer));
+    const std::string dump = core::toCompactJson(answer);
+    Sides sides;
     for (auto _ : state) {
-        auto trip = core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraTrip>(saved.trip);
-        auto points = core::KeyedUnarchiver::unarchiveArrayOfClassWithData<OstraWaypoint>(saved.points);
-        (*trip)->points = std::move(*points);
-        benchmark::DoNotOptimize((*trip)->points.size());
-    }
-}
-BENCHMARK(BM_TripRestore)->Unit(benchmark::kMillisecond);
+        auto start = Clock::now();
+        auto parsed = core::parseJson(dump);
+        benchmark::DoNotOptimize(parsed->size());
+        parsed = Json();
+        sides.baseline += secondsSince(start);
 
-void BM_TripAnswerJsonDumpOnly(benchmark::State& state) {
-    auto answer = *core::parseJson(answerText());
-    for (auto _ : state) {
-        auto text = core::toCompactJson(answer);
-        benchmark::DoNotOptimize(text.size());
+        start = Clock::now();
+        auto trip = restore(saved);
+        if (!trip) state.SkipWithError("the archive did not restore");
+        benchmark::DoNotOptimize(trip);
+        trip.reset();
+        const double work = secondsSince(start);
+        sides.work += work;
+        state.SetIterationTime(work);
     }
+    sides.report(state);
 }
-BENCHMARK(BM_TripAnswerJsonDumpOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripRestore)->Apply(ratioRow);
+
+// Heap held per point (the point, its control block and its slot in the
+// list): track points as the answer's rows make them, photo waypoints as the
+// store restores them and as the answer makes them (with the answer's
+// dictionary each keeps). Photos are on disk, not in memory.
+void BM_TripHeapPerPoint(benchmark::State& state) {
+    constexpr int kCount = 5000;
+    const Json answer = *core::parseJson(answerText());
+    const Json& rows = answer["trackpoints"]["trackpoints"];
+    const Json someRows(rows.begin(), rows.begin() + kCount);
+    std::vector<Json> photoDicts;
+    for (const auto& day : answer["waypoints"]["days"])
+        for (const auto& w : day["waypoints"])
+            if (w.contains("photo")) photoDicts.push_back(w);
+    std::vector<std::shared_ptr<OstraWaypoint>> photos;
+    for (int i = 0; i < kCount; ++i) {
+        auto w = std::make_shared<OstraWaypoint>();
+        w->setType(OstraWaypointType::Photo);
+        w->note = "Photo " + std::to_string(i);
+        w->setCoordinate({39.9 + i * 1e-5, 116.4});
+        w->countryCode = "CN";
+        w->province = "Beijing";
+        w->city = "Beijing";
+        photos.push_back(std::move(w));
+    }
+    const auto photoArchive = *core::KeyedArchiver::archivedDataWithRootObject(photos);
+    photos.clear();
+    double track = 0, restored = 0, fromAnswer = 0;
+    for (auto _ : state) {
+        auto trip = std::make_shared<OstraTrip>();
+        size_t before = heapInUse();
+        trip->setTrackpointsWithJSON(someRows);
+        track = double(heapInUse() - before) / kCount;
+
+        before = heapInUse();
+        auto back = core::KeyedUnarchiver::unarchiveArrayOfClassWithData<OstraWaypoint>(photoArchive);
+        restored = double(heapInUse() - before) / kCount;
+
+        std::vector<std::shared_ptr<OstraWaypoint>> read;
+        read.reserve(photoDicts.size());
+        before = heapInUse();
+        for (const auto& dict : photoDicts) read.push_back(OstraWaypoint::waypointFromDict(dict));
+        fromAnswer = double(heapInUse() - before) / double(photoDicts.size());
+        benchmark::DoNotOptimize(back);
+    }
+    state.counters["track_point_bytes"] = track;
+    state.counters["photo_waypoint_bytes"] = restored;
+    state.counters["answer_photo_waypoint_bytes"] = fromAnswer;
+    state.counters["sizeof_waypoint"] = double(sizeof(OstraWaypoint));
+}
+BENCHMARK(BM_TripHeapPerPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The peak resident memory (VmHWM) of a fresh process of this program that
+// restores the trip from the store's two files, and of one that only starts
+// (see rlbench::restoreTripChild); the goal is the answer text's size x 4.
+// The child reports its own peak: wait4's figure would carry the parent's
+// size across the spawn.
+long childPeakKiB(const core::fs::path& dir, bool restore) {
+    static std::string self = core::fs::read_symlink("/proc/self/exe").string();
+    std::string arg = (restore ? "--restore-trip-from=" : "--start-only-in=") + dir.string();
+    char* argv[] = {self.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    auto text = core::readText(dir / "peak");
+    return text ? std::atol(text->c_str()) : -1;
+}
+
+void BM_TripRestorePeakMemory(benchmark::State& state) {
+    const auto saved = archive(readTrip(*core::parseJson(answerText())));
+    const auto dir = core::fs::temp_directory_path() / ("rl-bench-peak-" + std::to_string(getpid()));
+    core::fs::create_directories(dir);
+    (void)core::writeAtomically(dir / "app.data", saved.trip);
+    (void)core::writeAtomically(dir / "points", saved.points);
+    long peak = 0, idle = 0;
+    for (auto _ : state) {
+        peak = childPeakKiB(dir, true);
+        idle = childPeakKiB(dir, false);
+    }
+    core::fs::remove_all(dir);
+    if (peak < 0 || idle < 0) state.SkipWithError("the restoring process failed");
+    const double limit = double(answerText().size()) * 4 / 1024;
+    state.counters["peak_mib"] = double(peak) / 1024;
+    state.counters["idle_mib"] = double(idle) / 1024;
+    state.counters["limit_mib"] = limit / 1024;
+    state.counters["ratio"] = double(peak) / limit;
+    state.counters["ratio_over_idle"] = double(peak - idle) / limit;
+}
+BENCHMARK(BM_TripRestorePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+namespace rlbench {
+
+namespace {
+// This process's peak resident memory in KiB, from /proc/self/status.
+long peakKiB() {
+    auto status = core::readText("/proc/self/status");
+    const auto at = status ? status->find("VmHWM:") : std::string::npos;
+    return at == std::string::npos ? -1 : std::atol(status->c_str() + at + 6);
+}
+}  // namespace
+
+int restoreTripChild(const std::string& dir, bool restore) {
+    const core::fs::path folder(dir);
+    if (restore) {
+        auto trip = core::KeyedUnarchiver::unarchiveObjectOfClassWithFile<OstraTrip>(folder / "app.data");
+        auto points = core::KeyedUnarchiver::unarchiveArrayOfClassWithFile<OstraWaypoint>(folder / "points");
+        if (!trip.ok() || !points.ok()) return 1;
+        (*trip)->points = std::move(*points);
+        if ((*trip)->points.size() != kWaypoints + kTrackpoints) return 1;
+    }
+    const std::string peak = std::to_string(peakKiB());
+    return core::writeAtomically(folder / "peak", peak).ok() ? 0 : 1;
+}
+
+}  // namespace rlbench

@@ -140,8 +140,11 @@ core::fs::path OstraLocalCache::imageRoot() {
 
 namespace {
 
-// The keyed archive of the points array, around the points' own archives.
+// The keyed archive of the points array, around the points' own archives
+// (the second when a point holds a flat record).
 constexpr std::string_view kArchiveHead = R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)";
+constexpr std::string_view kRecordsArchiveHead =
+    R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":)";
 constexpr std::string_view kArchiveTail = "}}";
 
 // Exact equality of what the archiver prints: 0.0 and -0.0 print apart.
@@ -160,7 +163,7 @@ bool same(const std::optional<core::Date>& a, const std::optional<core::Date>& b
 }
 
 // A URL is kept as the text the archiver prints: the parsed object is ten times larger.
-bool same(const std::optional<std::string>& kept, const std::optional<core::Url>& url) {
+bool same(const std::optional<std::string>& kept, const core::HeapOptional<core::Url>& url) {
     if (kept.has_value() != url.has_value()) return false;
     return !kept || *kept == url->absoluteString();
 }
@@ -171,9 +174,9 @@ struct Kept {
     static const T& keep(const T& value) { return value; }
 };
 template <>
-struct Kept<std::optional<core::Url>> {
+struct Kept<core::HeapOptional<core::Url>> {
     using type = std::optional<std::string>;
-    static type keep(const std::optional<core::Url>& url) {
+    static type keep(const core::HeapOptional<core::Url>& url) {
         return url ? type(url->absoluteString()) : std::nullopt;
     }
 };
@@ -214,6 +217,7 @@ struct OstraLocalCache::Fragment {
     std::optional<core::Error> error;  // the point could not be archived
     bool piecewise = true;             // no "$id" of its own: it can sit beside other points
     bool photo = false;                // its photo files are written with the points
+    bool records = false;  // it holds a flat record: the file needs the records head
     std::optional<Values> values;      // what it was made from; none when it must be made again each time
 };
 
@@ -251,12 +255,14 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
     // The document up to its checksum member: the head, the point, "}".
     const auto text =
         core::KeyedArchiver::checkedBytes(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-    if (!text || !text->starts_with(kArchiveHead) || !text->ends_with('}') ||
+    fragment.records = archiver.usesRecords();
+    const std::string_view head = fragment.records ? kRecordsArchiveHead : kArchiveHead;
+    if (!text || !text->starts_with(head) || !text->ends_with('}') ||
         text->find(R"("$id":)") != std::string_view::npos) {
         fragment.piecewise = false;  // objects shared inside it: only the whole archive numbers them right
         return fragment;
     }
-    fragment.bytes = text->substr(kArchiveHead.size(), text->size() - kArchiveHead.size() - 1);
+    fragment.bytes = text->substr(head.size(), text->size() - head.size() - 1);
     // A place is an object of its own that may change in place; a subclass may archive more.
     if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) {
         using Values = Fragment::Values;
@@ -294,6 +300,7 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
             if (!slot.point) return;
             if (slot.fragment.error || !slot.fragment.piecewise) whole = true;
             if (withPhotos && slot.fragment.photo) photos->push_back(slot.point);
+            if (slot.fragment.records) snapshot.records = true;
             for (const OstraPlace* place = slot.point->poi_.get(); place && !whole; place = place->parentPlace.get())
                 if (!places.insert(place).second) whole = true;
         };
@@ -376,12 +383,13 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::takeSnapshot(bool with
 
 core::Result<core::Data> OstraLocalCache::archiveOf(const Snapshot& snapshot) {
     if (snapshot.whole) return *snapshot.whole;
-    size_t size = kArchiveHead.size() + kArchiveTail.size() + 2 + snapshot.runs.size() + 32;  // 32: the checksum
+    const std::string_view head = snapshot.records ? kRecordsArchiveHead : kArchiveHead;
+    size_t size = head.size() + kArchiveTail.size() + 2 + snapshot.runs.size() + 32;  // 32: the checksum
     for (const auto& run : snapshot.runs) size += run->size();
     core::Data data;
     data.reserve(size);
     auto append = [&data](std::string_view text) { data.insert(data.end(), text.begin(), text.end()); };
-    append(kArchiveHead);
+    append(head);
     data.push_back('[');
     for (size_t i = 0; i < snapshot.runs.size(); ++i) {
         if (i > 0) data.push_back(',');

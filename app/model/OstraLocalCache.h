@@ -213,6 +213,7 @@ private:
         std::optional<core::Result<core::Data>> whole;
         std::shared_ptr<const std::vector<std::shared_ptr<OstraWaypoint>>> photoPoints;
         bool withPhotos = true;
+        bool records = false;  // a point holds a flat record (the file's head says so)
     };
     // A save asked in this loop turn and not yet snapshotted.
     struct Request {

@@ -1,7 +1,9 @@
 #include "app/model/OstraSyncModel.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "app/model/OstraModelHooks.h"
 #include "platform/core/Device.h"
@@ -17,18 +19,25 @@ uint64_t OstraSyncModel::makeLocalTrackId() {
 }
 
 namespace {
+// A trip read from the server makes tens of thousands of items at once: the
+// system's random source seeds one generator per thread, which makes the stamps.
 uint64_t makeStamp() {
+    thread_local std::mt19937_64 generator((uint64_t{core::randomUInt32()} << 32) | core::randomUInt32());
     uint64_t stamp = 0;
-    while (stamp == 0) stamp = (uint64_t{core::randomUInt32()} << 32) | core::randomUInt32();
+    while (stamp == 0) stamp = generator();
     return stamp;
 }
 }  // namespace
 
-OstraSyncModel::OstraSyncModel()
-    : localTrackId(makeLocalTrackId()), date(core::Date::now()), lastModified(core::Date::now()),
-      localStamp(makeStamp()) {}
+OstraSyncModel::OstraSyncModel() : localTrackId(makeLocalTrackId()), localStamp(makeStamp()) {
+    date = core::Date::now();
+    lastModified = date;
+}
 
-OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder) {
+OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder) : OstraSyncModel(coder, true) {}
+
+OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder, bool readKeys) {
+    if (!readKeys) return;
     date = coder.decodeDateForKey("date");
     if (coder.containsValueForKey("localTrackId"))
         localTrackId = coder.decodeUInt64ForKey("localTrackId");
@@ -92,7 +101,16 @@ std::string OstraSyncModel::nextId() {
 }
 
 std::string OstraSyncModel::nextId(uint64_t tripLocalId) {
-    return core::format("%llu-%@-%d", tripLocalId, core::globallyUniqueString(), std::rand() % 1000);
+    // "%llu-%@-%d", written directly: it runs once per point read.
+    char trip[24], number[8];
+    const auto tripEnd = std::to_chars(trip, trip + sizeof trip, tripLocalId).ptr;
+    const auto numberEnd = std::to_chars(number, number + sizeof number, std::rand() % 1000).ptr;
+    std::string id;
+    id.reserve(96);
+    id.append(trip, tripEnd).append(1, '-');
+    core::appendGloballyUniqueString(id);
+    id.append(1, '-').append(number, numberEnd);
+    return id;
 }
 
 bool OstraSyncModel::isSameItem(const OstraSyncModel& other) const {

@@ -27,6 +27,9 @@ public:
     // Restores from an archive; keys missing in older archives get the
     // fallbacks of the archive table (see encodeWithCoder).
     explicit OstraSyncModel(core::KeyedUnarchiver& coder);
+    // With `readKeys` false, starts from the empty values for a subclass
+    // that reads the sync values from a flat record of its own.
+    OstraSyncModel(core::KeyedUnarchiver& coder, bool readKeys);
     static std::shared_ptr<OstraSyncModel> initWithCoder(core::KeyedUnarchiver& coder);
 
     // Writes "date", "localTrackId", "lastmodified", "syncdate", "itemid",

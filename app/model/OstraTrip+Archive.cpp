@@ -234,8 +234,8 @@ void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
     trackpoints.reserve(rows.size());
     for (const Json& row : rows) {
         if (!row.is_array()) continue;
-        auto waypoint = std::make_shared<OstraWaypoint>();
-        waypoint->localId = OstraSyncModel::nextId(localId);  // this trip's, not the current one's
+        // This trip's local id, not the current one's; no author to show.
+        auto waypoint = std::make_shared<OstraWaypoint>(localId, OstraWaypoint::Author::None);
         waypoint->remoteId = core::toId(core::element(row, 0));
         waypoint->setCoordinateOnly(
             geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1))));

@@ -118,9 +118,70 @@ OstraWaypoint::OstraWaypoint() : localId(nextId()), userInfo(std::make_shared<Os
     if (!lastModified) lastModified = date;
 }
 
-OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder) : OstraSyncModel(coder), note(), countryCode(),
-                                                              countryName(), province(), city() {
+OstraWaypoint::OstraWaypoint(uint64_t tripLocalId, Author author)
+    : localId(nextId(tripLocalId)), userInfo(author == Author::Empty ? std::make_shared<OstraUserInfo>() : nullptr) {
+    if (!lastModified) lastModified = date;
+}
+
+OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder)
+    : OstraSyncModel(coder, !coder.containsValueForKey("record")), note(), countryCode(), countryName(), province(),
+      city() {
     useMarsCoordinate_ = false;
+    if (core::KeyedUnarchiver::RecordReader record(coder, "record"); record.exists()) {
+        readRecord(record);
+        if (!lastModified) lastModified = core::Date::now();  // as a nil "lastmodified" key restores
+    } else {
+        readKeys(coder);
+    }
+    imageSize.width = coder.containsValueForKey("imagesize.width") ? coder.decodeFloatForKey("imagesize.width") : 320;
+    imageSize.height =
+        coder.containsValueForKey("imagesize.height") ? coder.decodeFloatForKey("imagesize.height") : 320;
+    poi_ = coder.decodeObjectOfClass<OstraPOI>("poi");
+    Json metadata = coder.decodeJsonForKey("photoMetadata");
+    if (!metadata.is_null()) photoMetadata = std::move(metadata);
+    if (!timezone) timezone = core::TimeZone::systemTimeZone();
+}
+
+void OstraWaypoint::readRecord(core::KeyedUnarchiver::RecordReader& record) {
+    (void)record.nextInt64();  // the layout: later ones only append values
+    date = record.nextDate();
+    localTrackId = record.nextUInt64();
+    lastModified = record.nextDate();
+    syncDate = record.nextDate();
+    remoteId = record.nextUInt64();
+    isActive = record.nextBool();
+    localStamp = record.nextUInt64();
+    localId = record.nextOptionalString().value_or("");
+    dirtyMode = static_cast<uint32_t>(record.nextInt64());
+    type_ = static_cast<OstraWaypointType>(record.nextInt32());
+    (void)record.nextOptionalString();  // the app version that wrote it
+    note = record.nextOptionalString();
+    isRecommended_ = record.nextBool();
+    privacy = record.nextInt32();
+    travelId = record.nextUInt64();
+    coordinate_.latitude = record.nextDouble();
+    coordinate_.longitude = record.nextDouble();
+    realCoordinate_.latitude = record.nextDouble();
+    realCoordinate_.longitude = record.nextDouble();
+    city = record.nextOptionalString();
+    province = record.nextOptionalString();
+    countryCode = record.nextOptionalString();
+    countryName = record.nextOptionalString();
+    syncSina = record.nextBool();
+    syncTencent = record.nextBool();
+    cover = record.nextBool();
+    imageUpdate = record.nextBool();
+    linkedSleepIdentifier = record.nextUInt64();
+    includesEXIFDate_ = record.nextBool();
+    cameraName_ = record.nextOptionalString();
+    isStartPoint = record.nextBool();
+    isEndPoint = record.nextBool();
+    image_m = record.nextUrl();
+    image_s = record.nextUrl();
+    timezone = record.nextTimeZone();
+}
+
+void OstraWaypoint::readKeys(core::KeyedUnarchiver& coder) {
     dirtyMode = static_cast<uint32_t>(coder.decodeInt64ForKey("dirtymode"));
     type_ = static_cast<OstraWaypointType>(coder.decodeInt32ForKey("type"));
     travelId = coder.decodeUInt64ForKey("travelid");
@@ -142,9 +203,6 @@ OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder) : OstraSyncModel(code
     isEndPoint = coder.decodeBoolForKey("isEndPoint");
     image_m = coder.decodeUrlForKey("image_m");
     image_s = coder.decodeUrlForKey("image_s");
-
-    imageSize.width = coder.containsValueForKey("imagesize.width") ? coder.decodeFloatForKey("imagesize.width") : 320;
-    imageSize.height = coder.containsValueForKey("imagesize.height") ? coder.decodeFloatForKey("imagesize.height") : 320;
     if (coder.containsValueForKey("status")) {
         // The older save format: 2 meant uploaded; bit 0 of the dirty mode a
         // change since, so the waypoint is pending again.
@@ -154,18 +212,14 @@ OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder) : OstraSyncModel(code
             syncDate.reset();
         }
     }
-    poi_ = coder.decodeObjectOfClass<OstraPOI>("poi");
     if (coder.containsValueForKey("linkedSleepId_uint64")) {
         linkedSleepIdentifier = coder.decodeUInt64ForKey("linkedSleepId_uint64");
     } else if (coder.containsValueForKey("linkedSleepIdentifier")) {
         linkedSleepIdentifier = static_cast<uint64_t>(coder.decodeInt64ForKey("linkedSleepIdentifier"));
     }
     includesEXIFDate_ = coder.containsValueForKey("exifdate") ? coder.decodeBoolForKey("exifdate") : true;
-    Json metadata = coder.decodeJsonForKey("photoMetadata");
-    if (!metadata.is_null()) photoMetadata = std::move(metadata);
     cameraName_ = coder.decodeOptionalStringForKey("cameraName");
     timezone = coder.decodeTimeZoneForKey("timezone");
-    if (!timezone) timezone = core::TimeZone::systemTimeZone();
 }
 
 std::shared_ptr<OstraWaypoint> OstraWaypoint::initWithCoder(core::KeyedUnarchiver& coder) {
@@ -173,41 +227,53 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::initWithCoder(core::KeyedUnarchive
 }
 
 void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
-    OstraSyncModel::encodeWithCoder(coder);
-    coder.encodeString(localId, "localid");
-    coder.encodeInt64(dirtyMode, "dirtymode");
-    coder.encodeInt64(static_cast<int32_t>(type_), "type");
-    coder.encodeString(core::Bundle::shortVersion(), "version");
-    coder.encodeString(note, "note");
-    coder.encodeBool(isRecommended_, "isrecommended");
-    coder.encodeInt32(privacy, "privacy");
-    coder.encodeUInt64(travelId, "travelid");
-    coder.encodeDouble(coordinate_.latitude, "latitude");
-    coder.encodeDouble(coordinate_.longitude, "longitude");
-    coder.encodeDouble(realCoordinate_.latitude, "reallatitude");
-    coder.encodeDouble(realCoordinate_.longitude, "reallongitude");
-    coder.encodeString(city, "city");
-    coder.encodeString(province, "province");
-    coder.encodeString(countryCode, "country");
-    coder.encodeString(countryName, "countryName");
-    coder.encodeBool(syncSina, "syncSNS");
-    coder.encodeBool(syncTencent, "syncTencent");
-    coder.encodeBool(cover, "cover");
-    coder.encodeBool(imageUpdate, "imageUpdate");
-    coder.encodeUInt64(linkedSleepIdentifier, "linkedSleepId_uint64");
+    // The values every point has, in one flat record (layout 1): the sync
+    // keys, then the keys of the key-per-value form, in its order.
+    coder.beginRecord("record");
+    coder.recordInt64(1);
+    coder.recordDate(date);
+    coder.recordUInt64(localTrackId);
+    coder.recordDate(lastModified);
+    coder.recordDate(syncDate);
+    coder.recordUInt64(remoteId);
+    coder.recordBool(isActive);
+    coder.recordUInt64(localStamp);
+    coder.recordString(localId);
+    coder.recordInt64(dirtyMode);
+    coder.recordInt64(static_cast<int32_t>(type_));
+    coder.recordString(core::Bundle::shortVersion());
+    coder.recordString(note);
+    coder.recordBool(isRecommended_);
+    coder.recordInt64(privacy);
+    coder.recordUInt64(travelId);
+    coder.recordDouble(coordinate_.latitude);
+    coder.recordDouble(coordinate_.longitude);
+    coder.recordDouble(realCoordinate_.latitude);
+    coder.recordDouble(realCoordinate_.longitude);
+    coder.recordString(city);
+    coder.recordString(province);
+    coder.recordString(countryCode);
+    coder.recordString(countryName);
+    coder.recordBool(syncSina);
+    coder.recordBool(syncTencent);
+    coder.recordBool(cover);
+    coder.recordBool(imageUpdate);
+    coder.recordUInt64(linkedSleepIdentifier);
+    coder.recordBool(includesEXIFDate_);
+    coder.recordString(cameraName_);
+    coder.recordBool(isStartPoint);
+    coder.recordBool(isEndPoint);
+    coder.recordUrl(image_m);
+    coder.recordUrl(image_s);
+    coder.recordTimeZone(timezone);
+    coder.endRecord();
+    // Those only some points have keep their keys.
     if (hasPhoto()) {
         coder.encodeFloat(static_cast<float>(imageSize.width), "imagesize.width");
         coder.encodeFloat(static_cast<float>(imageSize.height), "imagesize.height");
     }
     if (poi_) coder.encodeObject(poi_, "poi");
-    coder.encodeBool(includesEXIFDate_, "exifdate");
     if (photoMetadata) coder.encodeJson(*photoMetadata, "photoMetadata");
-    coder.encodeString(cameraName_, "cameraName");
-    coder.encodeBool(isStartPoint, "isStartPoint");
-    coder.encodeBool(isEndPoint, "isEndPoint");
-    coder.encodeUrl(image_m, "image_m");
-    coder.encodeUrl(image_s, "image_s");
-    coder.encodeTimeZone(timezone, "timezone");
 }
 
 std::shared_ptr<OstraSyncModel> OstraWaypoint::newInstance() const { return std::make_shared<OstraWaypoint>(); }

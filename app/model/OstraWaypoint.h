@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/model/OstraSyncModel.h"
+#include "platform/core/HeapOptional.h"
 #include "platform/core/Json.h"
 #include "platform/core/TimeZone.h"
 #include "platform/core/Url.h"
@@ -84,22 +85,32 @@ public:
     // display size 290 x 218, invalid coordinates, the offset coordinate in
     // use, an empty author.
     OstraWaypoint();
+    // A new waypoint of the trip with this local id (its localId made from
+    // that id, not the current trip's), with an empty author or with none:
+    // track points read from a trip's rows, like restored points, have none.
+    enum class Author { Empty, None };
+    OstraWaypoint(uint64_t tripLocalId, Author author);
     // Restores from an archive, starting from empty values (see
     // encodeWithCoder for the fallbacks of older archives).
     explicit OstraWaypoint(core::KeyedUnarchiver& coder);
     static std::shared_ptr<OstraWaypoint> initWithCoder(core::KeyedUnarchiver& coder);
 
-    // The sync keys, then "localid", "dirtymode", "type", "version", "note",
+    // One flat record under "record" (layout 1): the sync values ("date",
+    // "localTrackId", "lastmodified", "syncdate", "itemid", "isactive",
+    // "localstamp"), then "localid", "dirtymode", "type", "version", "note",
     // "isrecommended", "privacy", "travelid", "latitude", "longitude",
     // "reallatitude", "reallongitude", "city", "province", "country",
     // "countryName", "syncSNS", "syncTencent", "cover", "imageUpdate",
-    // "linkedSleepId_uint64", "imagesize.width/height" (photos only), "poi"
-    // (a stored one only), "exifdate", "photoMetadata", "cameraName",
-    // "isStartPoint", "isEndPoint", "image_m", "image_s", "timezone".
-    // Older archives: size 320 x 320 when absent; "status" 2 restores the
-    // sync date (100 s before the last change when bit 0 of "dirtymode" is
-    // set), any other "status" none; "linkedSleepIdentifier" when the
-    // 64-bit key is absent; "exifdate" YES; zone the system zone.
+    // "linkedSleepId_uint64", "exifdate", "cameraName", "isStartPoint",
+    // "isEndPoint", "image_m", "image_s", "timezone"; then the keys
+    // "imagesize.width/height" (photos only), "poi" (a stored one only) and
+    // "photoMetadata" (when there is some).
+    // Archives from before the record hold each of those values under its
+    // own key (the names above) and restore as they always did: size
+    // 320 x 320 when absent; "status" 2 restores the sync date (100 s before
+    // the last change when bit 0 of "dirtymode" is set), any other "status"
+    // none; "linkedSleepIdentifier" when the 64-bit key is absent;
+    // "exifdate" YES; zone the system zone.
     void encodeWithCoder(core::KeyedArchiver& coder) const override;
 
     // --- Making ---------------------------------------------------------------
@@ -263,12 +274,14 @@ public:
     // --- Fields ----------------------------------------------------------------
     uint32_t dirtyMode = 0;
     uint64_t travelId = 0;
-    std::optional<std::string> travelName;
+    core::HeapOptional<std::string> travelName;
     std::string localId;
     bool cover = false;
     std::shared_ptr<OstraUserInfo> userInfo;
     std::optional<std::string> note = std::string();
-    std::optional<core::Url> image_s, image_m, image_w320, image_pad;
+    // The fields most points never set are kept on the heap: a trip holds
+    // tens of thousands of points (a URL inline is some 300 bytes).
+    core::HeapOptional<core::Url> image_s, image_m, image_w320, image_pad;
     std::optional<std::string> countryCode = std::string(), countryName = std::string(), province = std::string(),
                                city = std::string();
     gfx::Size imageSize{kImageDisplayWidth, 218};
@@ -280,8 +293,8 @@ public:
     bool isEndPoint = false;
     bool imageUpdate = false;
     std::shared_ptr<OstraPlace> placeInfo;
-    std::optional<Json> jsonDict;
-    std::optional<Json> photoMetadata;
+    core::HeapOptional<Json> jsonDict;
+    core::HeapOptional<Json> photoMetadata;
     float uploadProgress = 0;
     int privacy = 0;
     std::optional<core::TimeZone> timezone;
@@ -295,6 +308,9 @@ protected:
 
 private:
     void writeCount(const char* key, const Json& value);
+    // The two archive forms (see encodeWithCoder).
+    void readRecord(core::KeyedUnarchiver::RecordReader& record);
+    void readKeys(core::KeyedUnarchiver& coder);
     // The file writes of the two saves; true when the files were written.
     bool writeThumbnails();
     bool writeOriginal();
@@ -308,11 +324,11 @@ private:
     std::shared_ptr<OstraSleepInfo> sleep_;
     std::optional<std::string> localTime_;
     bool includesEXIFDate_ = true;
-    std::optional<std::string> cameraName_;
+    core::HeapOptional<std::string> cameraName_;
     bool isRecommended_ = false;
     int likeCount_ = 0, replyCount_ = 0, sharedCount_ = 0;
 
     mutable std::mutex imageMutex_;  // the three photos below
-    std::optional<gfx::Image> image_, smallImage_, bigImage_;
+    core::HeapOptional<gfx::Image> image_, smallImage_, bigImage_;
     uint64_t imageGeneration_ = 0;  // counts setImage calls
 };

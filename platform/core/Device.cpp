@@ -1,5 +1,7 @@
 #include "platform/core/Device.h"
 
+#include <charconv>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -264,13 +267,26 @@ std::optional<std::string> Device::macAddress(const std::string& interfaceName) 
 int processIdentifier() { return static_cast<int>(::getpid()); }
 
 std::string globallyUniqueString() {
+    std::string out;
+    appendGloballyUniqueString(out);
+    return out;
+}
+
+void appendGloballyUniqueString(std::string& out) {
     // The UUID names this process; the counter makes each call unique in it.
     static const std::string processId = uuidString();
     static std::atomic<uint64_t> counter{static_cast<uint64_t>(randomUInt32()) << 20};
-    char tail[40];
-    std::snprintf(tail, sizeof tail, "-%d-%016llX", processIdentifier(),
-                  static_cast<unsigned long long>(counter.fetch_add(1) + 1));
-    return processId + tail;
+    // "-%d-%016llX" of the process id and the counter, written directly: a
+    // trip read makes one per point.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char pid[16];
+    const auto pidEnd = std::to_chars(pid, pid + sizeof pid, processIdentifier()).ptr;
+    out.reserve(out.size() + processId.size() + static_cast<size_t>(pidEnd - pid) + 18);
+    out.append(processId).append(1, '-').append(pid, pidEnd).append(1, '-');
+    const size_t hexAt = out.size();
+    out.resize(hexAt + 16);
+    uint64_t n = counter.fetch_add(1) + 1;
+    for (size_t i = out.size(); i-- > hexAt; n >>= 4) out[i] = kHex[n & 0xF];
 }
 
 }  // namespace core

@@ -105,5 +105,7 @@ int processIdentifier();
 // A new globally unique text on every call: a UUID, the process id and a
 // counter, "8-4-4-4-12-<pid>-<16 hex digits>"; never the same twice in a process.
 std::string globallyUniqueString();
+// Appends the same to `out` (no text of its own to allocate).
+void appendGloballyUniqueString(std::string& out);
 
 }  // namespace core

@@ -142,6 +142,7 @@ std::string KeyedArchiver::escapeKey(const std::string& key) {
 }
 
 void KeyedArchiver::beginKey(const std::string& key) {
+    if (inRecord_) fail("key \"" + key + "\" inside a record");
     if (needComma_.back()) out_ += ',';
     needComma_.back() = true;
     appendString(out_, key.empty() || key[0] != '$' ? std::string_view(key) : std::string_view(escapeKey(key)));
@@ -186,7 +187,9 @@ void KeyedArchiver::writeObject(const std::shared_ptr<const Archivable>& object)
         out_ += '}';
         return;
     }
-    auto name = ArchiveClassRegistry::nameFor(typeid(ref));
+    auto known = names_.find(typeid(ref));
+    if (known == names_.end()) known = names_.emplace(typeid(ref), ArchiveClassRegistry::nameFor(typeid(ref))).first;
+    const std::optional<std::string>& name = known->second;
     if (!name) {
         fail(std::string("class not registered for archiving: ") + typeid(ref).name());
         out_ += "null";
@@ -308,9 +311,84 @@ void KeyedArchiver::encodeJson(const Json& value, const std::string& key) {
     out_ += '}';
 }
 
+void KeyedArchiver::beginRecord(const std::string& key) {
+    beginKey(key);
+    out_ += '[';
+    inRecord_ = true;
+    recordEmpty_ = true;
+    usesRecords_ = true;
+}
+
+void KeyedArchiver::recordSeparator() {
+    if (!inRecord_) fail("a record value outside a record");
+    if (!recordEmpty_) out_ += ',';
+    recordEmpty_ = false;
+}
+
+void KeyedArchiver::recordBool(bool value) {
+    recordSeparator();
+    out_ += value ? "true" : "false";
+}
+
+void KeyedArchiver::recordInt64(int64_t value) {
+    recordSeparator();
+    appendInt(out_, value);
+}
+
+void KeyedArchiver::recordUInt64(uint64_t value) {
+    recordSeparator();
+    appendUInt(out_, value);
+}
+
+void KeyedArchiver::recordDouble(double value) {
+    recordSeparator();
+    writeReal(value);
+}
+
+void KeyedArchiver::recordString(const std::optional<std::string>& text) {
+    recordSeparator();
+    if (text)
+        appendString(out_, *text);
+    else
+        out_ += "null";
+}
+
+void KeyedArchiver::recordDate(const std::optional<Date>& date) {
+    recordSeparator();
+    if (date)
+        writeReal(date->timeIntervalSince1970());
+    else
+        out_ += "null";
+}
+
+void KeyedArchiver::recordUrl(const std::optional<Url>& url) {
+    recordSeparator();
+    if (url)
+        appendString(out_, url->absoluteString());
+    else
+        out_ += "null";
+}
+
+void KeyedArchiver::recordTimeZone(const std::optional<TimeZone>& zone) {
+    recordSeparator();
+    if (zone)
+        appendString(out_, zone->name());
+    else
+        out_ += "null";
+}
+
+void KeyedArchiver::endRecord() {
+    if (!inRecord_) fail("a record ended outside a record");
+    out_ += ']';
+    inRecord_ = false;
+}
+
 Result<Data> KeyedArchiver::encodedData() const {
     if (!errors_.empty()) return errors_.front();
-    static constexpr std::string_view head = R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{)";
+    if (inRecord_)
+        return Error(kArchiveErrorDomain, static_cast<int>(ArchiveError::EncodeFailed), "a record left open");
+    const std::string_view head = usesRecords_ ? R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{)"
+                                               : R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{)";
     auto ids = ids_;
     std::sort(ids.begin(), ids.end());
     Data data;

@@ -21,12 +21,21 @@
 // {"$real": "nan" | "inf" | "-inf"}. Keys written by a class that start with
 // "$" are stored with one more "$" in front.
 //
+// Flat records: a class may write a run of plain values under one key as a
+// JSON array (beginRecord ... endRecord) instead of a key per value, and
+// read them back in the same order (KeyedUnarchiver::RecordReader): for
+// objects archived by the ten thousand it is a fraction of the size and of
+// the time. Dates are then plain seconds, URLs and time zones plain texts;
+// nil is null. An archive holding a record has the top-level member
+// "$records": 1 after "$version" (readers from before records refuse it as
+// damaged, and keep it aside, rather than misread it).
+//
 // Integrity: every archive written ends with a CRC-32 (core::crc32) of all
 // the bytes before its member
 //   ..."$top":{...},"$checksum":"<8 lower-case hex digits>"}
 // Archives written before the checksum existed have none and read as they
 // always did; one whose checksum does not match, or whose top level holds a
-// member other than these four, is damaged (see KeyedUnarchiver).
+// member other than these four and "$records", is damaged (see KeyedUnarchiver).
 //
 // Cycles cannot be rebuilt through factories, so encoding one is an error, as
 // is encoding an object of an unregistered class or nesting deeper than
@@ -125,6 +134,7 @@ public:
     template <typename T>
     void encodeArray(const std::vector<std::shared_ptr<T>>& objects, const std::string& key) {
         beginKey(key);
+        seen_.reserve(seen_.size() + objects.size());
         out_ += '[';
         for (size_t i = 0; i < objects.size(); ++i) {
             if (i > 0) out_ += ',';
@@ -158,6 +168,21 @@ public:
     void encodeData(const Data& bytes, const std::string& key);
     // Plain JSON (texts, numbers, arrays and dictionaries of them), kept as is.
     void encodeJson(const Json& value, const std::string& key);
+
+    // A flat record under `key` (see above): the values between beginRecord
+    // and endRecord, in order. Nothing else may be encoded in between.
+    void beginRecord(const std::string& key);
+    void recordBool(bool value);
+    void recordInt64(int64_t value);
+    void recordUInt64(uint64_t value);
+    void recordDouble(double value);
+    void recordString(const std::optional<std::string>& text);  // nullopt: null
+    void recordDate(const std::optional<Date>& date);  // seconds since 1970, or null
+    void recordUrl(const std::optional<Url>& url);  // its text, or null
+    void recordTimeZone(const std::optional<TimeZone>& zone);  // its name, or null
+    void endRecord();
+    // Whether the archive holds a record (and so the "$records" member).
+    bool usesRecords() const { return usesRecords_; }
 
     // The archive so far, with its checksum, or the first problem met while encoding.
     Result<Data> encodedData() const;
@@ -204,6 +229,7 @@ private:
         bool shared = false;
     };
     void beginKey(const std::string& key);
+    void recordSeparator();
     void writeObject(const std::shared_ptr<const Archivable>& object);
     void writeReal(double value);
     void fail(const std::string& message);
@@ -215,7 +241,11 @@ private:
     int depth_ = 0;
     uint64_t nextId_ = 1;
     std::unordered_map<const Archivable*, Seen> seen_;
+    std::unordered_map<std::type_index, std::optional<std::string>> names_;  // class names by type, as asked
     std::vector<Error> errors_;
+    bool inRecord_ = false;
+    bool recordEmpty_ = true;  // no value in the open record yet
+    bool usesRecords_ = false;
 };
 
 }  // namespace core

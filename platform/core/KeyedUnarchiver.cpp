@@ -1,6 +1,8 @@
 #include "platform/core/KeyedUnarchiver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/core/Digest.h"
@@ -85,6 +87,7 @@ Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(con
     for (const auto& [key, value] : doc.items()) {
         if (key == "$archiver" || key == "$version" || key == "$top") continue;
         if (key == "$checksum" && checksum) continue;
+        if (key == "$records" && value == 1) continue;  // flat records inside (see KeyedArchiver.h)
         return archiveError(ArchiveError::Damaged, "damaged archive: unexpected top-level member \"" + key + "\"");
     }
     return std::unique_ptr<KeyedUnarchiver>(new KeyedUnarchiver(std::move(*parsed)));
@@ -138,7 +141,11 @@ std::shared_ptr<Archivable> KeyedUnarchiver::decodeNode(const Json& node, const 
             return nullptr;
         }
     }
-    auto factory = ArchiveClassRegistry::factoryFor(name);
+    // The registry is asked once per class name: an array of points names
+    // the same class tens of thousands of times.
+    auto known = factories_.find(name);
+    if (known == factories_.end()) known = factories_.emplace(name, ArchiveClassRegistry::factoryFor(name)).first;
+    const ArchiveClassRegistry::Factory& factory = known->second;
     if (!factory) {
         note(key, "unknown class " + name);
         return nullptr;
@@ -222,8 +229,7 @@ std::map<std::string, std::shared_ptr<Archivable>> KeyedUnarchiver::decodeDictio
     return out;
 }
 
-bool KeyedUnarchiver::decodeBoolForKey(const std::string& key) {
-    const Json* v = find(key);
+bool KeyedUnarchiver::boolOf(const Json* v, const std::string& key) {
     if (!v || v->is_null()) return false;
     if (v->is_boolean()) return v->get<bool>();
     if (auto d = realOf(*v)) return *d != 0.0;
@@ -231,30 +237,17 @@ bool KeyedUnarchiver::decodeBoolForKey(const std::string& key) {
     return false;
 }
 
-int32_t KeyedUnarchiver::decodeInt32ForKey(const std::string& key) {
-    const Json* v = find(key);
+int64_t KeyedUnarchiver::integerIn(const Json* v, const std::string& key, int64_t lo, int64_t hi, const char* what) {
     if (!v || v->is_null()) return 0;
-    auto i = integerOf(*v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    auto i = integerOf(*v, lo, hi);
     if (!i) {
-        note(key, "not a 32-bit integer");
-        return 0;
-    }
-    return static_cast<int32_t>(*i);
-}
-
-int64_t KeyedUnarchiver::decodeInt64ForKey(const std::string& key) {
-    const Json* v = find(key);
-    if (!v || v->is_null()) return 0;
-    auto i = integerOf(*v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-    if (!i) {
-        note(key, "not a 64-bit integer");
+        note(key, what);
         return 0;
     }
     return *i;
 }
 
-uint64_t KeyedUnarchiver::decodeUInt64ForKey(const std::string& key) {
-    const Json* v = find(key);
+uint64_t KeyedUnarchiver::unsignedOf(const Json* v, const std::string& key) {
     if (!v || v->is_null()) return 0;
     if (v->is_number_unsigned()) return v->get<uint64_t>();
     if (auto i = integerOf(*v, 0, std::numeric_limits<int64_t>::max())) return static_cast<uint64_t>(*i);
@@ -266,24 +259,56 @@ uint64_t KeyedUnarchiver::decodeUInt64ForKey(const std::string& key) {
     return 0;
 }
 
-double KeyedUnarchiver::decodeDoubleForKey(const std::string& key) {
-    const Json* v = find(key);
+double KeyedUnarchiver::doubleOf(const Json* v, const std::string& key) {
     if (!v || v->is_null()) return 0.0;
     if (auto d = realOf(*v)) return *d;
     note(key, "not a number");
     return 0.0;
 }
 
-float KeyedUnarchiver::decodeFloatForKey(const std::string& key) { return static_cast<float>(decodeDoubleForKey(key)); }
-
-std::optional<std::string> KeyedUnarchiver::decodeOptionalStringForKey(const std::string& key) {
-    const Json* v = find(key);
+std::optional<std::string> KeyedUnarchiver::textOf(const Json* v, const std::string& key) {
     if (!v || v->is_null()) return std::nullopt;
     if (!v->is_string()) {
         note(key, "not a text");
         return std::nullopt;
     }
     return v->get<std::string>();
+}
+
+std::optional<Url> KeyedUnarchiver::urlOf(const Json* v, const std::string& key) {
+    if (!v) return std::nullopt;
+    auto url = Url::fromString(v->get_ref<const std::string&>());
+    if (!url) note(key, "invalid URL");
+    return url;
+}
+
+std::optional<TimeZone> KeyedUnarchiver::zoneOf(const Json* v, const std::string& key) {
+    if (!v) return std::nullopt;
+    auto zone = TimeZone::timeZoneWithName(v->get_ref<const std::string&>());
+    if (!zone) note(key, "unknown time zone " + v->get<std::string>());
+    return zone;
+}
+
+bool KeyedUnarchiver::decodeBoolForKey(const std::string& key) { return boolOf(find(key), key); }
+
+int32_t KeyedUnarchiver::decodeInt32ForKey(const std::string& key) {
+    return static_cast<int32_t>(integerIn(find(key), key, std::numeric_limits<int32_t>::min(),
+                                          std::numeric_limits<int32_t>::max(), "not a 32-bit integer"));
+}
+
+int64_t KeyedUnarchiver::decodeInt64ForKey(const std::string& key) {
+    return integerIn(find(key), key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                     "not a 64-bit integer");
+}
+
+uint64_t KeyedUnarchiver::decodeUInt64ForKey(const std::string& key) { return unsignedOf(find(key), key); }
+
+double KeyedUnarchiver::decodeDoubleForKey(const std::string& key) { return doubleOf(find(key), key); }
+
+float KeyedUnarchiver::decodeFloatForKey(const std::string& key) { return static_cast<float>(decodeDoubleForKey(key)); }
+
+std::optional<std::string> KeyedUnarchiver::decodeOptionalStringForKey(const std::string& key) {
+    return textOf(find(key), key);
 }
 
 std::string KeyedUnarchiver::decodeStringForKey(const std::string& key) {
@@ -311,19 +336,75 @@ std::optional<Date> KeyedUnarchiver::decodeDateForKey(const std::string& key) {
 }
 
 std::optional<Url> KeyedUnarchiver::decodeUrlForKey(const std::string& key) {
-    const Json* v = tagged(key, "$url", Json::value_t::string);
-    if (!v) return std::nullopt;
-    auto url = Url::fromString(v->get_ref<const std::string&>());
-    if (!url) note(key, "invalid URL");
-    return url;
+    return urlOf(tagged(key, "$url", Json::value_t::string), key);
 }
 
 std::optional<TimeZone> KeyedUnarchiver::decodeTimeZoneForKey(const std::string& key) {
-    const Json* v = tagged(key, "$timezone", Json::value_t::string);
-    if (!v) return std::nullopt;
-    auto zone = TimeZone::timeZoneWithName(v->get_ref<const std::string&>());
-    if (!zone) note(key, "unknown time zone " + v->get<std::string>());
-    return zone;
+    return zoneOf(tagged(key, "$timezone", Json::value_t::string), key);
+}
+
+// --- Records -----------------------------------------------------------------
+
+KeyedUnarchiver::RecordReader::RecordReader(KeyedUnarchiver& coder, const std::string& key) : coder_(coder), key_(key) {
+    const Json* v = coder.find(key);
+    if (!v || v->is_null()) return;
+    if (v->is_array())
+        array_ = v;
+    else
+        coder.note(key, "not a record");
+}
+
+const Json* KeyedUnarchiver::RecordReader::next() {
+    const size_t at = index_++;
+    return array_ && at < array_->size() ? &(*array_)[at] : nullptr;
+}
+
+bool KeyedUnarchiver::RecordReader::nextBool() { return coder_.boolOf(next(), key_); }
+
+int32_t KeyedUnarchiver::RecordReader::nextInt32() {
+    return static_cast<int32_t>(coder_.integerIn(next(), key_, std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<int32_t>::max(), "not a 32-bit integer"));
+}
+
+int64_t KeyedUnarchiver::RecordReader::nextInt64() {
+    return coder_.integerIn(next(), key_, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                            "not a 64-bit integer");
+}
+
+uint64_t KeyedUnarchiver::RecordReader::nextUInt64() { return coder_.unsignedOf(next(), key_); }
+
+double KeyedUnarchiver::RecordReader::nextDouble() { return coder_.doubleOf(next(), key_); }
+
+std::optional<std::string> KeyedUnarchiver::RecordReader::nextOptionalString() { return coder_.textOf(next(), key_); }
+
+std::optional<Date> KeyedUnarchiver::RecordReader::nextDate() {
+    const Json* v = next();
+    if (!v || v->is_null()) return std::nullopt;
+    if (auto seconds = realOf(*v)) return Date(*seconds);
+    coder_.note(key_, "not a date");
+    return std::nullopt;
+}
+
+namespace {
+// A text value of a record, else nullptr (noted unless null or missing).
+const Json* recordText(const Json* v, const std::function<void(const char*)>& note, const char* what) {
+    if (!v || v->is_null()) return nullptr;
+    if (v->is_string()) return v;
+    note(what);
+    return nullptr;
+}
+}  // namespace
+
+std::optional<Url> KeyedUnarchiver::RecordReader::nextUrl() {
+    return coder_.urlOf(recordText(
+                            next(), [this](const char* what) { coder_.note(key_, what); }, "not a url"),
+                        key_);
+}
+
+std::optional<TimeZone> KeyedUnarchiver::RecordReader::nextTimeZone() {
+    return coder_.zoneOf(recordText(
+                             next(), [this](const char* what) { coder_.note(key_, what); }, "not a timezone"),
+                         key_);
 }
 
 Data KeyedUnarchiver::decodeDataForKey(const std::string& key) {
@@ -348,7 +429,92 @@ Json KeyedUnarchiver::decodeJsonForKey(const std::string& key) {
     return Json();
 }
 
+namespace {
+
+// The texts of the root array's elements of an archive exactly as
+// KeyedArchiver (or the current-trip store) writes one: a known head, the
+// array, "}}" and a matching checksum; nullopt for any other text, and when
+// an element may be referred to from another ("$id"), so the caller reads it
+// the general way. Only splits: each element is still parsed in full.
+std::optional<std::vector<std::string_view>> rootElementTexts(std::string_view text) {
+    static constexpr std::string_view kHeads[] = {
+        R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":[)",
+        R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":[)"};
+    if (KeyedArchiver::checksumMatches(text) != true) return std::nullopt;
+    std::string_view body = *KeyedArchiver::checkedBytes(text);
+    const auto head =
+        std::find_if(std::begin(kHeads), std::end(kHeads), [&](std::string_view h) { return body.starts_with(h); });
+    if (head == std::end(kHeads) || !body.ends_with("]}") || body.find(R"("$id":)") != std::string_view::npos)
+        return std::nullopt;
+    body = body.substr(head->size(), body.size() - head->size() - 2);
+    std::vector<std::string_view> elements;
+    int depth = 0;
+    bool inText = false;
+    size_t start = 0;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inText = true;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            if (--depth < 0) return std::nullopt;
+            break;
+        case ',':
+            if (depth == 0) {
+                elements.push_back(body.substr(start, i - start));
+                start = i + 1;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (depth != 0 || inText) return std::nullopt;
+    if (start < body.size() || !elements.empty()) elements.push_back(body.substr(start));
+    return elements;
+}
+
+}  // namespace
+
 Result<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::rootArray(const Data& data) {
+    // The points of a long trip are read one element at a time where the
+    // archive allows it: the whole document never stands as one tree, so
+    // the read takes a fraction of the memory and of the time.
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (auto elements = rootElementTexts(text)) {
+        KeyedUnarchiver u(Json{{"$top", Json::object()}});
+        std::vector<std::shared_ptr<Archivable>> out;
+        out.reserve(elements->size());
+        bool whole = true;
+        for (size_t i = 0; i < elements->size() && whole; ++i) {
+            auto element = parseJson((*elements)[i]);
+            if (!element) {
+                whole = false;  // the general reader says what is wrong
+                break;
+            }
+            if (element->is_null()) continue;
+            auto object = u.decodeValue(*element, "root[" + std::to_string(i) + "]");
+            if (!object) {
+                std::string why = u.problems_.empty() ? "no object" : u.problems_.back();
+                return archiveError(ArchiveError::NotAnArchive, "root element cannot be decoded: " + why);
+            }
+            out.push_back(std::move(object));
+        }
+        if (whole) return out;
+    }
     auto opened = forReadingWithData(data);
     if (!opened) return opened.error();
     KeyedUnarchiver& u = **opened;

@@ -88,6 +88,34 @@ public:
     // Null when nil or missing.
     Json decodeJsonForKey(const std::string& key);
 
+    // Reads a flat record (see KeyedArchiver.h) of the object being decoded,
+    // value by value in the order written. Each value converts as the
+    // decode...ForKey function of its kind does; a value past the record's
+    // end, like a missing key, gives the default. Valid while the object is
+    // being decoded.
+    class RecordReader {
+    public:
+        RecordReader(KeyedUnarchiver& coder, const std::string& key);
+        // Whether the object holds a record under the key (an array).
+        bool exists() const { return array_ != nullptr; }
+        bool nextBool();
+        int32_t nextInt32();
+        int64_t nextInt64();
+        uint64_t nextUInt64();
+        double nextDouble();
+        std::optional<std::string> nextOptionalString();
+        std::optional<Date> nextDate();
+        std::optional<Url> nextUrl();
+        std::optional<TimeZone> nextTimeZone();
+
+    private:
+        const Json* next();
+        KeyedUnarchiver& coder_;
+        std::string key_;
+        const Json* array_ = nullptr;
+        size_t index_ = 0;
+    };
+
     // What could not be decoded as asked, in order ("key: what").
     const std::vector<std::string>& problems() const { return problems_; }
 
@@ -151,6 +179,14 @@ private:
     std::shared_ptr<Archivable> decodeValue(const Json& value, const std::string& key);
     std::shared_ptr<Archivable> decodeNode(const Json& node, const std::string& key);
     const Json* tagged(const std::string& key, const char* tag, Json::value_t type);
+    // The conversions of the decode functions, from a value (nullptr: missing).
+    bool boolOf(const Json* v, const std::string& key);
+    int64_t integerIn(const Json* v, const std::string& key, int64_t lo, int64_t hi, const char* what);
+    uint64_t unsignedOf(const Json* v, const std::string& key);
+    double doubleOf(const Json* v, const std::string& key);
+    std::optional<std::string> textOf(const Json* v, const std::string& key);
+    std::optional<Url> urlOf(const Json* v, const std::string& key);
+    std::optional<TimeZone> zoneOf(const Json* v, const std::string& key);
     void indexIds();
     void note(const std::string& key, const std::string& what);
     // The objects of a root array; an error unless every element decodes.
@@ -166,6 +202,7 @@ private:
     std::unordered_map<uint64_t, std::shared_ptr<Archivable>> decoded_;
     std::unordered_set<uint64_t> decoding_;
     std::unordered_map<uint64_t, const Json*> idIndex_;
+    std::unordered_map<std::string, ArchiveClassRegistry::Factory> factories_;  // by class name, as asked
     bool indexed_ = false;
     std::vector<std::string> problems_;
 };

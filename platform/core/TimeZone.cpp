@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include <unicode/basictz.h>
 #include <unicode/simpletz.h>
@@ -47,11 +49,23 @@ TimeZone TimeZoneIcu::wrap(std::unique_ptr<icu::TimeZone> zone) {
 
 std::optional<TimeZone> TimeZone::timeZoneWithName(std::string_view name) {
     if (name.empty() || name.size() > 200) return std::nullopt;
+    // Zones are immutable and a few names come back for every point of a
+    // trip: each name is looked up in the zone database once (a bounded
+    // number of them, so odd names from a file cannot grow the cache).
+    static std::mutex cacheMutex;
+    static std::map<std::string, std::optional<TimeZone>, std::less<>> cache;
+    {
+        std::lock_guard lock(cacheMutex);
+        if (auto it = cache.find(name); it != cache.end()) return it->second;
+    }
+    std::optional<TimeZone> found;
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(dateicu::toUnicode(name)));
-    if (!zone || isUnknown(*zone)) return std::nullopt;
     icu::UnicodeString id;
-    if (zone->getID(id) == icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID, -1, US_INV)) return std::nullopt;
-    return TimeZoneIcu::wrap(std::move(zone));
+    if (zone && !isUnknown(*zone) && zone->getID(id) != icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID, -1, US_INV))
+        found = TimeZoneIcu::wrap(std::move(zone));
+    std::lock_guard lock(cacheMutex);
+    if (cache.size() < 512) cache.emplace(std::string(name), found);
+    return found;
 }
 
 std::optional<TimeZone> TimeZone::timeZoneForSecondsFromGMT(int seconds) {

@@ -1,0 +1,265 @@
+// Flat records in keyed archives: every kind of value comes back as
+// written, a record missing values or holding wrong ones reads as defaults
+// with problems noted, and the archive says it holds records.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+
+namespace {
+
+using core::Date;
+using core::KeyedArchiver;
+using core::KeyedUnarchiver;
+
+class RecordSample : public core::Archivable {
+public:
+    bool flag = false;
+    int32_t small = 0;
+    int64_t big = 0;
+    uint64_t huge = 0;
+    double real = 0;
+    std::optional<std::string> text;
+    std::optional<Date> date;
+    std::optional<core::Url> url;
+    std::optional<core::TimeZone> zone;
+    std::string after;  // a key after the record
+
+    void encodeWithCoder(KeyedArchiver& coder) const override {
+        coder.beginRecord("record");
+        coder.recordBool(flag);
+        coder.recordInt64(small);
+        coder.recordInt64(big);
+        coder.recordUInt64(huge);
+        coder.recordDouble(real);
+        coder.recordString(text);
+        coder.recordDate(date);
+        coder.recordUrl(url);
+        coder.recordTimeZone(zone);
+        coder.endRecord();
+        coder.encodeString(after, "after");
+    }
+    static std::shared_ptr<RecordSample> initWithCoder(KeyedUnarchiver& coder) {
+        auto s = std::make_shared<RecordSample>();
+        KeyedUnarchiver::RecordReader record(coder, "record");
+        s->flag = record.nextBool();
+        s->small = record.nextInt32();
+        s->big = record.nextInt64();
+        s->huge = record.nextUInt64();
+        s->real = record.nextDouble();
+        s->text = record.nextOptionalString();
+        s->date = record.nextDate();
+        s->url = record.nextUrl();
+        s->zone = record.nextTimeZone();
+        s->after = coder.decodeStringForKey("after");
+        return s;
+    }
+};
+RL_ARCHIVABLE_CLASS(RecordSample);
+
+std::string recordArchiveText(const core::Data& data) { return std::string(data.begin(), data.end()); }
+
+std::shared_ptr<RecordSample> roundTrip(const RecordSample& sample) {
+    auto data = KeyedArchiver::archivedDataWithRootObject(std::make_shared<RecordSample>(sample));
+    EXPECT_TRUE(data.ok());
+    auto back = KeyedUnarchiver::unarchiveObjectOfClassWithData<RecordSample>(*data);
+    EXPECT_TRUE(back.ok()) << (back.ok() ? "" : back.error().message);
+    return back.ok() ? *back : nullptr;
+}
+
+// An archive of one RecordSample whose object holds `members` as written.
+core::Result<std::unique_ptr<KeyedUnarchiver>> readerFor(const std::string& members) {
+    const std::string text =
+        R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":{"$class":"RecordSample",)" +
+        members + "}}}";
+    return KeyedUnarchiver::forReadingWithData(core::Data(text.begin(), text.end()));
+}
+
+TEST(KeyedArchiveRecord, EveryKindOfValueComesBackAsWritten) {
+    RecordSample full;
+    full.flag = true;
+    full.small = std::numeric_limits<int32_t>::min();
+    full.big = std::numeric_limits<int64_t>::min();
+    full.huge = std::numeric_limits<uint64_t>::max();
+    full.real = -0.1;
+    full.text = "Tea \"by\" the lake\n, 拉萨";
+    full.date = Date(1400000000.125);
+    full.url = core::Url::fromString("http://photos.example.com/p/3.jpg?x=1");
+    full.zone = core::TimeZone::timeZoneWithName("Asia/Kathmandu");
+    full.after = "after";
+    auto back = roundTrip(full);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->flag);
+    EXPECT_EQ(full.small, back->small);
+    EXPECT_EQ(full.big, back->big);
+    EXPECT_EQ(full.huge, back->huge);
+    EXPECT_EQ(full.real, back->real);
+    EXPECT_EQ(full.text, back->text);
+    EXPECT_EQ(full.date, back->date);
+    EXPECT_EQ(full.url, back->url);
+    EXPECT_EQ(full.zone, back->zone);
+    EXPECT_EQ("after", back->after);
+
+    // Nil values and numbers JSON cannot hold.
+    for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        RecordSample empty;
+        empty.real = odd;
+        empty.date = Date(odd);
+        auto nil = roundTrip(empty);
+        ASSERT_TRUE(nil);
+        EXPECT_EQ(std::isnan(odd), std::isnan(nil->real));
+        if (!std::isnan(odd)) {
+            EXPECT_EQ(odd, nil->real);
+        }
+        ASSERT_TRUE(nil->date);
+        EXPECT_EQ(std::isnan(odd), std::isnan(nil->date->timeIntervalSince1970()));
+        EXPECT_FALSE(nil->text);
+        EXPECT_FALSE(nil->url);
+        EXPECT_FALSE(nil->zone);
+    }
+}
+
+TEST(KeyedArchiveRecord, TheArchiveSaysItHoldsRecordsAndOthersDoNot) {
+    auto data = KeyedArchiver::archivedDataWithRootObject(std::make_shared<RecordSample>());
+    ASSERT_TRUE(data.ok());
+    EXPECT_TRUE(
+        recordArchiveText(*data).starts_with(R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":)"));
+
+    KeyedArchiver plain;
+    plain.encodeInt64(1, "n");
+    EXPECT_FALSE(plain.usesRecords());
+    EXPECT_EQ(std::string::npos, recordArchiveText(*plain.encodedData()).find("$records"));
+
+    // Only the mark this reader knows is accepted.
+    const std::string other = R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":{}})";
+    auto reader = KeyedUnarchiver::forReadingWithData(core::Data(other.begin(), other.end()));
+    ASSERT_FALSE(reader.ok());
+    EXPECT_EQ(static_cast<int>(core::ArchiveError::Damaged), reader.error().code);
+}
+
+TEST(KeyedArchiveRecord, ShortOrWrongRecordsReadAsDefaultsWithProblems) {
+    struct Case {
+        const char* what;
+        std::string members;
+        size_t problems;
+    } cases[] = {
+        {"no record", R"("after":"a")", 0},
+        {"null record", R"("record":null)", 0},
+        {"empty record", R"("record":[])", 0},
+        {"shorter record", R"("record":[true,3])", 0},
+        {"not an array", R"("record":{"x":1})", 1},
+        {"wrong kinds", R"("record":["yes",1e300,"2",-1,"x",5,"d",7,8])", 9},
+        {"bad url and zone", R"("record":[false,0,0,0,0,null,null,"not a url","Nowhere/Town"])", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto reader = readerFor(c.members);
+        ASSERT_TRUE(reader.ok()) << reader.error().message;
+        auto object = (*reader)->decodeObjectOfClass<RecordSample>("root");
+        ASSERT_TRUE(object);
+        EXPECT_EQ(c.problems, (*reader)->problems().size());
+        if (std::string(c.what) != "shorter record") {
+            EXPECT_FALSE(object->flag);
+            EXPECT_EQ(0, object->small);
+        } else {
+            EXPECT_TRUE(object->flag);
+            EXPECT_EQ(3, object->small);
+        }
+        EXPECT_EQ(0, object->big);
+        EXPECT_EQ(0u, object->huge);
+        EXPECT_FALSE(object->text);
+        EXPECT_FALSE(object->date);
+        EXPECT_FALSE(object->url);
+        EXPECT_FALSE(object->zone);
+    }
+}
+
+TEST(KeyedArchiveRecord, KeysInsideARecordAndRecordsLeftOpenFailTheArchive) {
+    KeyedArchiver keyInside;
+    keyInside.beginRecord("record");
+    keyInside.encodeInt64(1, "n");
+    keyInside.endRecord();
+    EXPECT_FALSE(keyInside.encodedData().ok());
+
+    KeyedArchiver open;
+    open.beginRecord("record");
+    open.recordBool(true);
+    EXPECT_FALSE(open.encodedData().ok());
+
+    KeyedArchiver outside;
+    outside.recordBool(true);
+    EXPECT_FALSE(outside.encodedData().ok());
+}
+
+// Arrays of objects as the writer leaves them are read one element at a
+// time; the answers are those of reading the whole document.
+TEST(KeyedArchiveRecord, ArraysReadElementByElementAnswerAsTheWholeDocument) {
+    auto sealed = [](const std::string& elements, bool records = true) {
+        std::string text = std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,)") +
+                           (records ? R"("$records":1,)" : "") + R"("$top":{"root":[)" + elements + "]}}";
+        core::Data data(text.begin(), text.end());
+        KeyedArchiver::appendChecksum(data);
+        return data;
+    };
+    // Texts holding the characters that split elements.
+    std::vector<std::shared_ptr<RecordSample>> samples;
+    for (const char* text : {"a,]}\"[{", "\\", "", "拉萨, [x]"}) {
+        auto sample = std::make_shared<RecordSample>();
+        sample->text = text;
+        sample->after = std::string(text) + "}";
+        samples.push_back(sample);
+    }
+    auto data = KeyedArchiver::archivedDataWithRootObject(samples);
+    ASSERT_TRUE(data.ok());
+    auto back = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(*data);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    ASSERT_EQ(samples.size(), back->size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(samples[i]->text, (*back)[i]->text);
+        EXPECT_EQ(samples[i]->after, (*back)[i]->after);
+    }
+
+    struct Case {
+        const char* what;
+        core::Data data;
+        std::optional<core::ArchiveError> error;
+        size_t count;
+    } cases[] = {
+        {"empty", sealed(""), std::nullopt, 0},
+        {"nulls are left out", sealed(R"(null,{"$class":"RecordSample","after":"x"},null)"), std::nullopt, 1},
+        {"without records", sealed(R"({"$class":"RecordSample","after":"x"})", false), std::nullopt, 1},
+        {"broken element", sealed(R"({"$class":"RecordSample","after":tru})"), core::ArchiveError::Broken, 0},
+        {"empty element", sealed(R"({"$class":"RecordSample"},,)"), core::ArchiveError::Broken, 0},
+        {"unbalanced", sealed(R"({"$class":"RecordSample"}]],[)"), core::ArchiveError::Broken, 0},
+        {"unknown class", sealed(R"({"$class":"NoSuchSample"})"), core::ArchiveError::NotAnArchive, 0},
+        {"not an object", sealed(R"(3)"), core::ArchiveError::NotAnArchive, 0},
+        {"dangling reference", sealed(R"({"$ref":7})"), core::ArchiveError::NotAnArchive, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto read = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(c.data);
+        if (c.error) {
+            ASSERT_FALSE(read.ok());
+            EXPECT_EQ(static_cast<int>(*c.error), read.error().code) << read.error().message;
+        } else {
+            ASSERT_TRUE(read.ok()) << read.error().message;
+            EXPECT_EQ(c.count, read->size());
+        }
+    }
+
+    // An object two elements share comes back shared.
+    auto shared = std::make_shared<RecordSample>();
+    auto twice = KeyedArchiver::archivedDataWithRootObject(std::vector<std::shared_ptr<RecordSample>>{shared, shared});
+    ASSERT_TRUE(twice.ok());
+    auto both = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(*twice);
+    ASSERT_TRUE(both.ok());
+    ASSERT_EQ(2u, both->size());
+    EXPECT_EQ((*both)[0], (*both)[1]);
+}
+
+}  // namespace
