@@ -86,7 +86,12 @@ void styleCaption(ui::View& caption) {
 
 // ---- Icon label ----
 
-std::shared_ptr<GVIconLabel> GVIconLabel::create() { return std::make_shared<GVIconLabel>(); }
+std::shared_ptr<GVIconLabel> GVIconLabel::create() {
+    auto label = std::make_shared<GVIconLabel>();
+    label->addSubview(label->textLabel_);
+    label->addSubview(label->imageView_);
+    return label;
+}
 
 GVIconLabel::GVIconLabel() : ui::View(ui::Rect{}) {
     autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
@@ -97,8 +102,6 @@ GVIconLabel::GVIconLabel() : ui::View(ui::Rect{}) {
     imageView_ = ui::ImageView::create();
     imageView_->setBackgroundColor(ui::Color::clear());
     imageView_->setContentMode(ui::ContentMode::Center);
-    addSubview(textLabel_);
-    addSubview(imageView_);
 }
 
 void GVIconLabel::didMoveToSuperview() {

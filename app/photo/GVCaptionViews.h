@@ -40,7 +40,7 @@ class OstraWaypoint;
 class GVIconLabel : public ui::View {
 public:
     static std::shared_ptr<GVIconLabel> create();
-    GVIconLabel();
+    GVIconLabel();  // use create() (the parts join the view there)
     std::string className() const override { return "GVIconLabel"; }
 
     const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }

@@ -27,7 +27,10 @@ std::shared_ptr<ui::Label> titleLabel() {
 // ---- Title ----
 
 std::shared_ptr<GVTitleView> GVTitleView::initWithFrame(const ui::Rect& frame) {
-    return std::make_shared<GVTitleView>(frame);
+    auto title = std::make_shared<GVTitleView>(frame);
+    title->addSubview(title->mainLabel_);
+    title->addSubview(title->subLabel_);
+    return title;
 }
 
 GVTitleView::GVTitleView(const ui::Rect& frame) : ui::View(frame) {
@@ -39,8 +42,6 @@ GVTitleView::GVTitleView(const ui::Rect& frame) : ui::View(frame) {
     mainLabel_->setFrame(bounds());
     subLabel_ = titleLabel();
     subLabel_->setFrame(bounds());
-    addSubview(mainLabel_);
-    addSubview(subLabel_);
 }
 
 void GVTitleView::setSingleLabelMode(bool single) {

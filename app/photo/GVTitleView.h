@@ -37,6 +37,7 @@ public:
     static constexpr double kBaselineShift = 3;
 
     static std::shared_ptr<GVTitleView> initWithFrame(const ui::Rect& frame);
+    // Use initWithFrame (the labels join the view there).
     explicit GVTitleView(const ui::Rect& frame = {});
     std::string className() const override { return "GVTitleView"; }
 
