@@ -93,6 +93,7 @@ void GVZoomingScrollView::displayImage() {
         photoImageView_->setImage(image);
         photoImageView_->setHidden(false);
         const ui::Size size = image ? ui::Size{image->width(), image->height()} : ui::Size{0, 0};
+        photoImageView_->setTransform({});
         photoImageView_->setFrame({0, 0, size.width, size.height});
         setContentSize(size);
         setMaxMinZoomScalesForCurrentBounds();
@@ -123,8 +124,7 @@ void GVZoomingScrollView::setMaxMinZoomScalesForCurrentBounds() {
     maximumZoomScale = maxScale;
     minimumZoomScale = minScale;
     setZoomScale(minScale);
-    ui::Rect f = photoImageView_->frame();
-    photoImageView_->setFrame({0, 0, f.width(), f.height()});
+    moveImageViewTo({0, 0});
     setNeedsLayout();
 }
 
@@ -137,7 +137,13 @@ void GVZoomingScrollView::layoutSubviews() {
     ui::Rect f = photoImageView_->frame();
     const double x = size.width > f.width() ? std::floor((size.width - f.width()) / 2) : 0;
     const double y = size.height > f.height() ? std::floor((size.height - f.height()) / 2) : 0;
-    if (f.x() != x || f.y() != y) photoImageView_->setFrame({x, y, f.width(), f.height()});
+    if (f.x() != x || f.y() != y) moveImageViewTo({x, y});
+}
+
+void GVZoomingScrollView::moveImageViewTo(ui::Point origin) {
+    // Through the centre: the picture may be scaled by the zoom.
+    const ui::Size size = photoImageView_->frame().size;
+    photoImageView_->setCenter({origin.x + size.width / 2, origin.y + size.height / 2});
 }
 
 std::shared_ptr<ui::View> GVZoomingScrollView::viewForZoomingInScrollView(ui::ScrollView&) {
@@ -165,8 +171,13 @@ void GVZoomingScrollView::handleDoubleTap(ui::Point point) {
     auto browser = photoBrowser();
     if (browser) browser->cancelPreviousPerformRequests();
     if (!viewForZoomingInScrollView(*this)) return;
-    if (zoomScale() == maximumZoomScale) setZoomScale(minimumZoomScale, true);
-    else zoomToRect({point.x, point.y, 1, 1}, true);
+    if (zoomScale() == maximumZoomScale) {
+        setZoomScale(minimumZoomScale, true);
+        // The smaller content may not reach the old offset any more.
+        setContentOffset(clampedOffset(contentOffset()), true);
+    } else {
+        zoomToRect({point.x, point.y, 1, 1}, true);
+    }
 }
 
 void GVZoomingScrollView::handleLongPress(ui::GestureRecognizer& recognizer) {

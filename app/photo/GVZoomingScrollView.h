@@ -67,6 +67,10 @@ public:
 
     // ScrollViewDelegate: the photo zooms, except while the spinner shows.
     std::shared_ptr<ui::View> viewForZoomingInScrollView(ui::ScrollView&) override;
+    // Scrolling and zooming lay the page out again (the tap view follows the
+    // visible part, the picture stays centred).
+    void scrollViewDidScroll(ui::ScrollView&) override { setNeedsLayout(); }
+    void scrollViewDidZoom(ui::ScrollView&) override { setNeedsLayout(); }
     // Tap delegates.
     void imageViewSingleTapDetected(GVTapDetectingImageView& view, const ui::Touch& touch) override;
     void imageViewDoubleTapDetected(GVTapDetectingImageView& view, const ui::Touch& touch) override;
@@ -80,6 +84,7 @@ protected:
 
 private:
     void pinched(ui::GestureRecognizer& recognizer);
+    void moveImageViewTo(ui::Point origin);
 
     std::weak_ptr<GVPhotoBrowser> photoBrowser_;
     std::shared_ptr<GVPhotoProtocol> photo_;
