@@ -4,6 +4,7 @@
 // presented as the opening screens present it (in a GVNavigationController,
 // over the app's root screen in a phone window). The paged area is 340 x 568
 // there (W = 340): page i stands at (340 i + 10, 0, 320, 568).
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,17 @@ namespace browsertest {
 using namespace phototest;
 
 constexpr double kPageWidth = 340;
+
+// Frames that went through centres and bounds: equal to a micro-point.
+inline ::testing::AssertionResult rectNear(const ui::Rect& actual, const ui::Rect& expected) {
+    const double e = 1e-6;
+    if (std::abs(actual.x() - expected.x()) < e && std::abs(actual.y() - expected.y()) < e &&
+        std::abs(actual.width() - expected.width()) < e && std::abs(actual.height() - expected.height()) < e)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.x() << ", " << actual.y() << ", " << actual.width() << ", "
+                                         << actual.height() << ") is not (" << expected.x() << ", " << expected.y()
+                                         << ", " << expected.width() << ", " << expected.height() << ")";
+}
 
 // A data source with settable answers; it records what the browser asked.
 class FakeSource : public GVPhotoBrowserDelegate {
