@@ -33,7 +33,9 @@ TEST_F(BrowserPhotoTest, LoadingEndsWithTheNotificationWhateverThePhotoHolds) {
         ends.photos.clear();
         c.photo->loadUnderlyingImageAndNotify();
         EXPECT_EQ(ends.photos.size(), c.atOnce ? 1u : 0u) << c.name << ": never inside the starting call";
-        if (!c.atOnce) EXPECT_TRUE(c.photo->loadingInProgress()) << c.name;
+        if (!c.atOnce) {
+            EXPECT_TRUE(c.photo->loadingInProgress()) << c.name;
+        }
         ASSERT_TRUE(rltest::runUntil([&] { return !ends.photos.empty(); })) << c.name;
         EXPECT_EQ(ends.photos.size(), 1u) << c.name;
         EXPECT_EQ(ends.photos.front(), c.photo) << c.name << ": the photo is the notification's object";

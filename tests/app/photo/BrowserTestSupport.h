@@ -18,6 +18,7 @@
 #include "app/photo/GVPhotoBrowser.h"
 #include "app/photo/GVTitleView.h"
 #include "app/photo/GVZoomingScrollView.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
