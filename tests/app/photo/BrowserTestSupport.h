@@ -22,6 +22,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/photo/PhotoTestSupport.h"
