@@ -243,6 +243,11 @@ void GVFullCaptionView::layoutSubviews() {
             const double left = core::Device::compareSystemVersion("7.0") < 0 ? -8 : -6;
             captionTextView_->setContentInset({-8, left, 0, 0});
             captionTextView_->scrollIndicatorInsets = {0, 0, 0, 5};
+            // The text starts where the negative insets put it, as on the
+            // phone; the text container lines the note up with the label's
+            // (x 15, wrapped at the caption's width - 30).
+            captionTextView_->textContainerInset = {8, -left, 8, kMargin + left};
+            captionTextView_->setContentOffset({-left, 8});
         }
         block = used + kMargin;
     }
