@@ -17,6 +17,13 @@ OstraServicesHooks OstraServicesHooks::defaults() {
         request->setPostValue(isSession ? "1" : "2", "type");
         report->startRequest();
     };
+    hooks.registerForDeviceID = [] {};
+    hooks.fetchSplashImage = [] {};
+    hooks.showSplashImage = [] {};
+    hooks.checkNewVersion = [] {};
+    hooks.readNotification = [](const std::shared_ptr<OstraNotificationInfo>&) {};
+    hooks.handleTencentWeiboURL = [](const std::string&) { return false; };
+    hooks.handleSinaWeiboURL = [](const std::string&) { return false; };
     return hooks;
 }
 

@@ -1,15 +1,21 @@
 #pragma once
-// What commands and business requests ask of the app-services hub's sharing
-// operations, which live with the hub. The hub installs its own slots when
-// it is built; until then sharing does nothing, except that a WeChat share
-// is still reported to the server (a fire-and-forget POST of
+// What the rest of the app asks of the app-services hub, which lives with
+// its own work: the sharing operations (commands and business requests),
+// and what the launch, the life cycle, the URL dispatch and the root screen
+// ask of it (device registration, the splash ad, the version check, marking
+// a notification read, the social sign-on clients' URL handling). The hub
+// installs its own slots when it is built; until then sharing and the
+// rest do nothing and the social URL handlers answer false, except that a
+// WeChat share is still reported to the server (a fire-and-forget POST of
 // "accounts/shared_to_wechat/" with "trip_id" and "type" "1" for a chat, "2"
 // for moments). Tests install recorders. Main loop only; reset with the
 // process state.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+class OstraNotificationInfo;
 class OstraTrip;
 
 struct OstraServicesHooks {
@@ -19,6 +25,20 @@ struct OstraServicesHooks {
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareFinishedTrip;
     // A trip was shared to WeChat: to a chat (isSession) or to moments.
     std::function<void(uint64_t tripId, bool isSession)> reportShareToWeixin;
+
+    // Device registration with the web API (at launch, before sign-in).
+    std::function<void()> registerForDeviceID;
+    // The splash ad: fetch the one for the next launch; show the stored one now.
+    std::function<void()> fetchSplashImage;
+    std::function<void()> showSplashImage;
+    // The version check (the app became active).
+    std::function<void()> checkNewVersion;
+    // An opened notification is marked read.
+    std::function<void(const std::shared_ptr<OstraNotificationInfo>& notification)> readNotification;
+    // The Tencent Weibo and Sina Weibo sign-on clients handle a URL that
+    // came back to the app; true when handled.
+    std::function<bool(const std::string& url)> handleTencentWeiboURL;
+    std::function<bool(const std::string& url)> handleSinaWeiboURL;
 
     static OstraServicesHooks& shared();
     static OstraServicesHooks defaults();

@@ -36,8 +36,9 @@ class Transfer;
 class RLInterfaceManager;
 class RLJSONRequestOperation;
 
-// Success: the operation and its parsed answer (an object or array; null
-// for an empty body), which the receiver may change or keep.
+// Success: the operation and its parsed answer, which the receiver may change
+// or keep: a JSON object, or for a GET an object or an array. Any other
+// answer (empty, null, a bare value) is a failure of domain "core.json".
 using RLSuccessBlock = std::function<void(const std::shared_ptr<RLJSONRequestOperation>& operation, Json& json)>;
 // Failure of get and post: a text for the user (or nullopt) and the error
 // (or nullopt, for a by-hand cache miss).
@@ -101,6 +102,11 @@ public:
     ~RLInterfaceManager();
     RLInterfaceManager(const RLInterfaceManager&) = delete;
     RLInterfaceManager& operator=(const RLInterfaceManager&) = delete;
+
+    // Once enabled (the launch does), the system's network spinner
+    // (ui::Application::networkActivityIndicatorVisible) shows while requests
+    // of the client run. Off by default; reset with the process state.
+    static void setNetworkActivityIndicatorEnabled(bool enabled);
 
     // The API base in use (scheme and host, no path).
     std::string baseURL() const;
@@ -185,6 +191,7 @@ private:
     void complete(const std::shared_ptr<RLJSONRequestOperation>& operation, http::Response response);
     void deliver(const std::shared_ptr<RLJSONRequestOperation>& operation);
     void forget(const RLJSONRequestOperation* operation);
+    void updateActivityIndicator() const;
     // The wrapped failure of get and post: the message, the caller's block,
     // then (GET only) the sign-out on 401.
     static void fail(const std::shared_ptr<RLJSONRequestOperation>& operation, const std::optional<core::Error>& error,

@@ -260,13 +260,7 @@ void OstraViewControllerBase::viewWillAppear(bool animated) {
     }
 
     // The window's root screen and its tab screens leave the bar alone.
-    std::shared_ptr<ui::ViewController> rootScreen;
-    if (auto model = OstraModel::existingInstance(); model && model->rootNavigationController) {
-        const auto& stack = model->rootNavigationController->viewControllers();
-        if (!stack.empty()) rootScreen = stack.front();
-    }
-    bool isRootOrTab = rootScreen && (rootScreen.get() == this || parentViewController() == rootScreen);
-    if (nav && !isRootOrTab) nav->setNavigationBarHidden(!showNavigationBar, true);
+    if (nav && !shell::isRootScreenOrItsTab(*this)) nav->setNavigationBarHidden(!showNavigationBar, true);
 
     startKeyboardTracking();
 }

@@ -319,7 +319,9 @@ void RLViewController::viewDidLoad() {
 
 void RLViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(prefersNavigationBarHidden(), animated);
+    // The root screen's tabs leave the bar to the root screen.
+    if (auto nav = navigationController(); nav && !shell::isRootScreenOrItsTab(*this))
+        nav->setNavigationBarHidden(prefersNavigationBarHidden(), animated);
     reRegisterKeyboard();
 }
 

@@ -23,7 +23,8 @@
 //              failure calls updateUIWithError.
 //
 // Every appearance: the bar is shown or hidden as prefersNavigationBarHidden
-// says (the strategy: shown on the phone, hidden on the tablet), keyboard
+// says (the strategy: shown on the phone, hidden on the tablet; the phone
+// root screen's tabs leave it to the root screen), keyboard
 // handling is registered again when the screen once asked for it;
 // viewDidAppear ends the navigation controller's push guard and records the
 // crash key "current_view_controller" and the analytics page; disappearing
@@ -134,6 +135,8 @@ public:
         (void)touch;
         return true;
     }
+    // The tab or page that already shows this screen was chosen again.
+    virtual void viewDidShown() {}
     // Subclasses map their own event numbers to analytics events.
     virtual void trackEvent(int event, const ui::Value& data) { (void)event, (void)data; }
     // After an alert of showAlertTitle(title, message, cancel, other).

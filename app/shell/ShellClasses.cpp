@@ -11,8 +11,21 @@
 #include "app/shell/RLTableViewCell.h"
 #include "app/shell/RLTableViewController.h"
 #include "app/shell/RLViewController.h"
+#include "platform/core/Log.h"
 
 namespace shell {
+
+std::shared_ptr<ui::ViewController> makeScreen(const std::string& className) {
+    auto& registry = ui::ClassRegistry::shared();
+    if (!registry.isRegistered(className)) {
+        core::logWarning("shell", "no screen class " + className + " is registered");
+        return nullptr;
+    }
+    auto storyboard = ui::Storyboard::define(RLViewController::storyboardName());
+    if (storyboard->hasScene(className))
+        if (auto scene = storyboard->instantiateViewControllerWithIdentifier(className)) return scene;
+    return registry.make<ui::ViewController>(className);
+}
 
 void registerShellClasses() {
     auto& registry = ui::ClassRegistry::shared();

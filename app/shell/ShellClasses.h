@@ -27,6 +27,11 @@ namespace shell {
 // nothing: keys only) and the no-animation push segue.
 void registerShellClasses();
 
+// A screen made by class name the way the app makes it: the scene of that
+// name in "MainStoryboard" when there is one, else the class registry's
+// factory. nullptr (and a log line) when the class is not registered.
+std::shared_ptr<ui::ViewController> makeScreen(const std::string& className);
+
 // An older screen class, made by T::initWithDefaultView().
 template <class T>
 ui::ClassRegistry::Builder<T> registerOlderScreen(const std::string& className) {

@@ -1,8 +1,12 @@
 #include "app/shell/ShellSupport.h"
 
+#include "app/model/OstraModel.h"
+#include "app/shell/OstraViewControllerBase.h"
+#include "app/shell/RLViewController.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/CrashReporter.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
 namespace shell {
@@ -27,6 +31,22 @@ void recordScreen(const std::string& className, ScreenEvent event, PageReport pa
         outside::CrashReporter::setObjectValue(className, "last_view_controller");
         if (page == PageReport::Report) outside::Analytics::endLogPageView(className);
     }
+}
+
+bool isRootScreenOrItsTab(const ui::ViewController& controller) {
+    auto model = OstraModel::existingInstance();
+    if (!model || !model->rootNavigationController) return false;
+    const auto& stack = model->rootNavigationController->viewControllers();
+    if (stack.empty()) return false;
+    const auto& root = stack.front();
+    return root.get() == &controller || controller.parentViewController() == root;
+}
+
+void tellViewDidShown(const std::shared_ptr<ui::ViewController>& controller) {
+    if (auto older = std::dynamic_pointer_cast<OstraViewControllerBase>(controller))
+        older->viewDidShown();
+    else if (auto newer = std::dynamic_pointer_cast<RLViewController>(controller))
+        newer->viewDidShown();
 }
 
 }  // namespace shell

@@ -25,4 +25,13 @@ enum class PageReport { Skip, Report };
 // Both crash keys are written whatever `page` says.
 void recordScreen(const std::string& className, ScreenEvent event, PageReport page);
 
+// The phone root screen (the first screen of the app state's root
+// navigation controller) or one of its tab screens: these leave the
+// navigation bar to the root screen.
+bool isRootScreenOrItsTab(const ui::ViewController& controller);
+
+// The tab or page that already shows `controller` was chosen again: its
+// viewDidShown, on either screen base (other controllers hear nothing).
+void tellViewDidShown(const std::shared_ptr<ui::ViewController>& controller);
+
 }  // namespace shell

@@ -18,8 +18,27 @@ StatusBarTextWindow& StatusBarTextWindow::shared() {
     return *s;
 }
 
+void StatusBarTextWindow::setPresenter(Presenter presenter) {
+    presenter_ = std::move(presenter);
+    if (presenter_ && window_) window_->hide();
+}
+
 void StatusBarTextWindow::showText(const std::string& text, double seconds) {
     text_ = text;
+    showing_ = true;
+    if (timer_) core::RunLoop::main().cancel(timer_), timer_ = 0;
+    if (seconds > 0) {
+        timer_ = core::RunLoop::main().postAfter(seconds, [] {
+            auto& s = StatusBarTextWindow::shared();
+            s.timer_ = 0;
+            s.hide();
+        });
+    }
+    if (presenter_) {
+        auto keep = presenter_;
+        keep(text);
+        return;
+    }
     Rect screen = Screen::mainScreen().bounds();
     if (!window_) {
         window_ = Window::create(Rect(0, 0, screen.width(), 20));
@@ -32,15 +51,6 @@ void StatusBarTextWindow::showText(const std::string& text, double seconds) {
     label->setFrame(window_->bounds());
     window_->addSubview(label);
     window_->show();
-    showing_ = true;
-    if (timer_) core::RunLoop::main().cancel(timer_), timer_ = 0;
-    if (seconds > 0) {
-        timer_ = core::RunLoop::main().postAfter(seconds, [] {
-            auto& s = StatusBarTextWindow::shared();
-            s.timer_ = 0;
-            s.hide();
-        });
-    }
 }
 
 void StatusBarTextWindow::hide() {
@@ -48,6 +58,10 @@ void StatusBarTextWindow::hide() {
     showing_ = false;
     text_.clear();
     if (window_) window_->hide();
+    if (presenter_) {
+        auto keep = presenter_;
+        keep(std::nullopt);
+    }
 }
 
 }  // namespace ui

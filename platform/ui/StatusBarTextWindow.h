@@ -3,8 +3,14 @@
 // window at the status bar's level covering its 20 points, until hidden or,
 // when given, until its time on the loop's clock has passed.
 //
+// An app that draws its own status-bar text (with a spinner, say) installs
+// a presenter: the text then goes to it, and the built-in window stays
+// hidden.
+//
 // Main thread only; reset between tests.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/Window.h"
@@ -22,12 +28,18 @@ public:
     const std::string& text() const { return text_; }
     std::shared_ptr<Window> window() const { return window_; }
 
+    // Hears every text shown (nullopt: hidden) instead of the built-in
+    // window; nullptr puts the built-in window back.
+    using Presenter = std::function<void(const std::optional<std::string>& text)>;
+    void setPresenter(Presenter presenter);
+
 private:
     StatusBarTextWindow() = default;
     bool showing_ = false;
     std::string text_;
     std::shared_ptr<Window> window_;
     uint64_t timer_ = 0;
+    Presenter presenter_;
 };
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/WebView.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cctype>
@@ -454,6 +456,13 @@ std::string WebView::defaultUserAgent() {
         agent = engine->defaultUserAgent();
     }
     return *agent;
+}
+
+std::string WebView::standardUserAgent() {
+    struct utsname name {};
+    std::string machine = ::uname(&name) == 0 ? std::string(name.machine) : std::string("x86_64");
+    return "Mozilla/5.0 (X11; Linux " + machine +
+           ") AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15";
 }
 
 void WebView::registerAppScheme(const std::string& scheme) {

@@ -173,6 +173,10 @@ public:
     // The engine's own user agent, answered without starting the engine (it
     // needs a display though: ensureDisplay() runs first; "" without one).
     static std::string defaultUserAgent();
+    // The same text composed by the engine's own rule without loading it
+    // or needing a display (launch code reads this); a test holds it equal
+    // to defaultUserAgent().
+    static std::string standardUserAgent();
     // Navigations to `scheme` (the app's own, such as "app") are handed to
     // the delegate with their frame and never loaded.
     static void registerAppScheme(const std::string& scheme);

@@ -2,9 +2,9 @@
 # `make run`: starts the stand-in web API on a free loopback port with its
 # data under <build>/run-home/server, fills an empty photo library of the
 # app's home (<build>/run-home/app/Pictures) with the drawn sample albums,
-# then the app runner against it, and
-# stops the stand-in when the runner ends. Without a runner yet, the
-# stand-in stays up until Ctrl-C.
+# then the app runner (tools/roamlight) against it: a phone-sized window
+# when there is a display, else script lines read from the terminal. The
+# stand-in stops when the runner ends.
 # Usage: make-run.sh <build dir> "<stand-in options>" [runner arguments...]
 set -euo pipefail
 build=$1
@@ -41,10 +41,4 @@ done
 [ -n "$url" ] || { echo "make run: the stand-in web API did not answer in time" >&2; exit 1; }
 echo "Stand-in web API at $url (sign in as demo / roamlight); data in $home/server"
 
-if [ -x "$build/tools/roamlight" ]; then
-    "$build/tools/roamlight" --home "$home/app" --api "$url" "$@"
-else
-    echo "The app runner (tools/roamlight) is not built yet. The stand-in stays up until Ctrl-C:"
-    echo "  curl $url/trips/hot/"
-    wait "$standin" || true
-fi
+"$build/tools/roamlight" --home "$home/app" --api "$url" "$@"

@@ -27,3 +27,25 @@ TEST(StatusBarTextWindowTest, CoversTheStatusBarUntilHiddenOrItsTimeIsUp) {
     EXPECT_FALSE(bar.isShowing());
     EXPECT_EQ(bar.text(), "");
 }
+
+TEST(StatusBarTextWindowTest, APresenterTakesTheTextsInsteadOfTheWindow) {
+    rltest::TempHome home;
+    ui::Screen::mainScreen().usePhone();
+    auto& bar = ui::StatusBarTextWindow::shared();
+    std::vector<std::optional<std::string>> heard;
+    bar.setPresenter([&](const std::optional<std::string>& text) { heard.push_back(text); });
+    bar.showText("Uploading", 1);
+    EXPECT_TRUE(bar.isShowing());
+    EXPECT_EQ(bar.text(), "Uploading");
+    EXPECT_TRUE(ui::Application::sharedApplication()->windows().empty());
+    rltest::advance(1.1);  // its time is up: the presenter hears the hiding
+    bar.showText("Again");
+    bar.hide();
+    EXPECT_EQ(heard, (std::vector<std::optional<std::string>>{"Uploading", std::nullopt, "Again", std::nullopt}));
+    // Without a presenter the built-in window is back.
+    bar.setPresenter(nullptr);
+    bar.showText("Mine");
+    ASSERT_TRUE(bar.window());
+    EXPECT_TRUE(bar.window()->isVisible());
+    EXPECT_EQ(heard.size(), 4u);
+}

@@ -191,6 +191,8 @@ TEST_F(WebViewLoadTest, PagesSeeTheRegisteredUserAgent) {
     auto unused = WebView::create({0, 0, 10, 10});
     EXPECT_EQ(WebView::isEngineRunning(), running);  // neither the agent nor a new view starts the engine
     EXPECT_FALSE(engines.empty());
+    // The launch composes it without the engine: the two must not drift apart.
+    EXPECT_EQ(WebView::standardUserAgent(), engines);
     EXPECT_EQ(web->userAgent(), engines);
 
     page("/agent", webtest::html("Agent", ""));

@@ -2,10 +2,11 @@
 // notifications, messages, media and the small answers of the launch.
 #include <gtest/gtest.h>
 
+#include "app/itinerary/RLAirport.h"
 #include "app/map/OstraGeo.h"
 #include "app/model/OstraCommentInfo.h"
-#include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraFlightInfo.h"
+#include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
@@ -14,8 +15,8 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLModelValues.h"
-#include "app/itinerary/RLAirport.h"
 #include "app/notification/OstraMessage.h"
+#include "app/notification/OstraNotificationInfo.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/place/RLReview.h"
 #include "platform/graphics/Exif.h"
@@ -286,6 +287,12 @@ std::vector<ContractCase> readCases() {
             Json a = jsonOf(r);
             EXPECT_EQ(core::idValue(a, "id"), s.notification);
             expectSeededUser(*OstraUserInfo::userInfoFromDict(core::field(a, "from_user")), false);
+            // What the root screen reads when it opens a notification by id.
+            auto n = OstraNotificationInfo::notificationFromDict(a);
+            EXPECT_EQ(n->notificationId, s.notification);
+            EXPECT_GT(n->type, 0);
+            EXPECT_LE(n->type, OstraNotificationInfo::kLastKnownType);
+            EXPECT_NE(n->fromUser->userId, 0u);
         });
     add("GET", "message/{id}", [](Seeds&) { return "message/2?count=20"; },
         [](const http::Response& r, Seeds&) {
@@ -332,7 +339,7 @@ std::vector<ContractCase> readCases() {
     add("GET", "maps/api/geocode/json", [](Seeds&) { return "maps/api/geocode/json?latlng=47.0517,8.3075&sensor=true"; },
         [](const http::Response& r, Seeds&) {
             Json a = jsonOf(r);
-            auto names = OstraGeo::namesFromAnswer(&a, true);
+            auto names = OstraGeo::namesFromAnswer(&a, OstraGeo::AnswerFor::Waypoint);
             EXPECT_TRUE(names.complete);
             EXPECT_EQ(names.countryCode.value_or(""), "CH");
             EXPECT_EQ(names.countryName.value_or(""), "Switzerland");

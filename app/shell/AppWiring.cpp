@@ -1,0 +1,105 @@
+#include "app/shell/AppWiring.h"
+
+#include "app/category/UIAlertView+iOS8Fix.h"
+#include "app/category/UIButton+Localization.h"
+#include "app/category/UIImageView+Layout.h"
+#include "app/category/UINavigationController+iOS6OrientationFix.h"
+#include "app/model/OstraModel.h"
+#include "app/photo/PhotoClasses.h"
+#include "app/shell/OstraAppDelegate.h"
+#include "app/shell/RLIconLabel.h"
+#include "app/shell/RLPlaceholderViewController.h"
+#include "app/shell/RLTabBar.h"
+#include "app/shell/RLTabBarController.h"
+#include "app/shell/RLTitleViewController.h"
+#include "app/shell/RLTutorialManager.h"
+#include "app/shell/RLTutorialViewController.h"
+#include "app/shell/RootViewController.h"
+#include "app/shell/ShellClasses.h"
+#include "platform/core/ResettableValue.h"
+#include "platform/core/ThreadCheck.h"
+#include "platform/outside/PushService.h"
+#include "platform/outside/UrlCallbacks.h"
+#include "platform/ui/Application.h"
+
+namespace shell {
+
+namespace {
+
+std::shared_ptr<RootViewController> rootScreen(const std::shared_ptr<ui::ViewController>& root) {
+    return std::dynamic_pointer_cast<RootViewController>(root);
+}
+
+// What the app state asks of the root screen and the tutorials.
+void wireModelServices() {
+    auto& services = OstraModelServices::shared();
+    services.tutorialIsPlaying = [] { return RLTutorialManager::shared()->isPlaying(); };
+    services.showBadgetWithCount = [](const std::shared_ptr<ui::ViewController>& root, unsigned count) {
+        if (auto screen = rootScreen(root)) screen->showBadgetWithCount(static_cast<int>(std::min(count, 1000000u)));
+    };
+    services.startTutorial = [](const std::shared_ptr<ui::ViewController>& root) {
+        if (auto screen = rootScreen(root)) screen->startTutorial();
+    };
+    services.selectFirstTab = [](const std::shared_ptr<ui::ViewController>& root) {
+        if (auto screen = rootScreen(root); screen && screen->bar) (void)screen->bar->setSelectedIndex(0, true);
+    };
+    services.setSyncingProgress = [](const std::shared_ptr<ui::ViewController>& root, unsigned percent) {
+        if (auto screen = rootScreen(root); screen && screen->bar) screen->bar->setSyncingProgress(percent);
+    };
+    services.changeTabimage = [](const std::shared_ptr<ui::ViewController>& root) {
+        if (auto screen = rootScreen(root); screen && screen->bar) screen->bar->changeTabimage();
+    };
+}
+
+// Pushes and other apps' answers reach the application's delegate.
+void wireOutsideServices() {
+    outside::PushService::setHandlers(
+        [](const core::Data& token) {
+            auto app = ui::Application::sharedApplication();
+            if (auto d = app->delegate()) d->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*app, token);
+        },
+        [](const core::Error& error) {
+            auto app = ui::Application::sharedApplication();
+            if (auto d = app->delegate()) d->applicationDidFailToRegisterForRemoteNotificationsWithError(*app, error);
+        },
+        [](const Json& payload) { ui::Application::sharedApplication()->deliverRemoteNotification(payload); });
+    outside::UrlCallbacks::setOpener([](const core::Url& url, const std::string& sourceApplication) {
+        return ui::Application::sharedApplication()->deliverOpenURL(url.absoluteString(), sourceApplication);
+    });
+}
+
+}  // namespace
+
+void registerLaunchClasses() {
+    auto& registry = ui::ClassRegistry::shared();
+    RootViewController::registerNib();
+    registerOlderScreen<RootViewController>("RootViewController");
+    registerNewerScreen<RLTutorialViewController>(RLTutorialViewController::kClassName);
+    registry.registerClass<RLPlaceholderViewController, RLViewController>(RLPlaceholderViewController::kClassName);
+    registry.registerClass<RLTabBarController, OstraViewControllerBase>(
+        "RLTabBarController", []() -> std::shared_ptr<RLTabBarController> { return nullptr; });
+    registry.registerClass<RLTabBar, ui::View>("RLTabBar");
+    registry.registerClass<RLTitleViewController, ui::ViewController>("RLTitleViewController");
+    registry.registerClass<RLIconLabel, ui::View>("RLIconLabel", [] { return RLIconLabel::create(); });
+}
+
+void wireApp() {
+    RL_ASSERT_MAIN_THREAD();
+    static auto& wired = *new core::ResettableValue<bool>(false);
+    if (wired.get()) return;
+    wired.set(true);
+
+    Localization::load();
+    Layout::load();
+    iOS8Fix::load();
+    iOS6OrientationFix::install();
+
+    registerShellClasses();
+    registerPhotoClasses();
+    registerLaunchClasses();
+
+    wireModelServices();
+    wireOutsideServices();
+}
+
+}  // namespace shell

@@ -1,0 +1,40 @@
+#pragma once
+// Stands in for a screen class that is not registered yet (the root
+// screen's tabs of later work): its title over an empty screen, so the app
+// can be run and driven before every screen exists. As the root of a
+// presented navigation stack it offers a done button that closes it; in
+// place of the trip editor it also ends the overlay tutorial's play, as the
+// editor does when its own overlay is confirmed.
+//
+// Main loop only.
+#include <memory>
+#include <string>
+
+#include "app/shell/RLViewController.h"
+
+namespace ui {
+class Label;
+}
+
+class RLPlaceholderViewController : public RLViewController {
+public:
+    static constexpr const char* kClassName = "RLPlaceholderViewController";
+    std::string className() const override { return kClassName; }
+
+    // The screen class this stands in for, and the title it shows.
+    static std::shared_ptr<RLPlaceholderViewController> forClass(const std::string& className,
+                                                                 const std::string& title);
+    const std::string& standsInFor() const { return standsInFor_; }
+
+    std::shared_ptr<ui::Label> titleLabel;
+    std::shared_ptr<ui::Label> noteLabel;
+
+    void configUI() override;
+    bool shouldShowLoadingIndicator() override { return false; }
+    void viewWillAppear(bool animated) override;
+    void onDone() override;
+
+private:
+    std::string standsInFor_;
+    std::string heading_;
+};

@@ -1,0 +1,107 @@
+#include "app/shell/RLTutorialManager.h"
+
+#include "app/model/OstraModel.h"
+#include "app/shell/ShellSupport.h"
+#include "platform/core/Device.h"
+#include "platform/core/Format.h"
+#include "platform/core/Reset.h"
+#include "platform/core/ThreadCheck.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+std::shared_ptr<RLTutorialManager>& instanceSlot() {
+    static auto& slot = *[] {
+        auto* s = new std::shared_ptr<RLTutorialManager>();
+        core::registerResetHook([s] { s->reset(); });
+        return s;
+    }();
+    return slot;
+}
+
+}  // namespace
+
+std::shared_ptr<RLTutorialManager> RLTutorialManager::shared() {
+    RL_ASSERT_MAIN_THREAD();
+    auto& slot = instanceSlot();
+    if (!slot) slot = std::make_shared<RLTutorialManager>();
+    return slot;
+}
+
+RLTutorialManager::RLTutorialManager() {
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    hasInstalled_ = defaults->boolForKey(kHasInstalledKey);
+    defaults->setBool(true, kHasInstalledKey);
+    auto model = OstraModel::existingInstance();
+    hasRegistered_ = (model && model->currentUserInfo()) || defaults->boolForKey(kHasRegisteredKey);
+    defaults->setBool(hasRegistered_, kHasRegisteredKey);
+    defaults->synchronizeOrLog();
+}
+
+std::string RLTutorialManager::pageKey(const std::string& className, int page) {
+    return core::format("%@_%@_%d_Key", className, "HasDisplayedTutorialPage", page);
+}
+
+bool RLTutorialManager::shouldDisplayPage(int page, const std::shared_ptr<ui::ViewController>& controller,
+                                          bool afterLogin) {
+    RL_ASSERT_MAIN_THREAD();
+    if (core::Device::isPad()) return false;
+    if (afterLogin) {
+        auto model = OstraModel::existingInstance();
+        if (hasRegistered_ || !model || !model->currentUserInfo()) return false;
+    }
+    return !hasDisplayed(page, controller);
+}
+
+bool RLTutorialManager::hasDisplayed(int page, const std::shared_ptr<ui::ViewController>& controller) {
+    return core::UserDefaults::standardUserDefaults()->boolForKey(pageKey(shell::classNameOf(controller), page));
+}
+
+void RLTutorialManager::pageDisplayed(int page, const std::shared_ptr<ui::ViewController>& controller) {
+    RL_ASSERT_MAIN_THREAD();
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    defaults->setBool(true, pageKey(shell::classNameOf(controller), page));
+    defaults->synchronizeOrLog();
+}
+
+void RLTutorialManager::displayTutorialView(const std::shared_ptr<ui::View>& overlay,
+                                            const std::shared_ptr<ui::View>& host) {
+    RL_ASSERT_MAIN_THREAD();
+    if (!overlay) return;
+    if (host) {
+        host->addSubview(overlay);
+    } else {
+        ui::Rect frame(0, 0, 320, ui::Screen::mainScreen().bounds().height());
+        overlayWindow_ = ui::Window::create(frame);
+        overlayWindow_->setBackgroundColor(ui::Color::clear());
+        overlayWindow_->windowLevel = ui::WindowLevelStatusBar;
+        overlayWindow_->addSubview(overlay);
+        overlay->setFrame(overlayWindow_->bounds());
+        overlayWindow_->makeKeyAndVisible();
+    }
+    overlay->setAlpha(0);
+    ui::View::animate(kFadeSeconds, [overlay] { overlay->setAlpha(1); });
+}
+
+void RLTutorialManager::dismissTutorialView(const std::shared_ptr<ui::View>& overlay) {
+    RL_ASSERT_MAIN_THREAD();
+    if (!overlay) return;
+    std::weak_ptr<ui::View> weakOverlay = overlay;
+    ui::View::animate(
+        kFadeSeconds, [overlay] { overlay->setAlpha(0); },
+        [weakOverlay, weakSelf = weak_from_this()](bool) {
+            auto overlay = weakOverlay.lock();
+            auto self = weakSelf.lock();
+            if (!overlay || !self) return;
+            auto window = self->overlayWindow_;
+            if (window && overlay->superview() == window) {
+                overlay->removeFromSuperview();
+                window->hide();
+                self->overlayWindow_.reset();
+                return;
+            }
+            overlay->removeFromSuperview();
+        });
+}

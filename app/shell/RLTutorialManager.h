@@ -1,0 +1,64 @@
+#pragma once
+// One-time overlay tutorials (phone only): whether page N of a screen's
+// overlay was shown (a flag per screen class and page in the user
+// defaults, never cleared), whether the user is new to this installation,
+// whether an overlay is on screen now (the app state holds back its
+// unfinished-trip question meanwhile), and fading overlays in and out.
+//
+// Defaults keys: "DefaultsKeyHasInstalled" and "DefaultsKeyHasRegistered"
+// only ever become true; pages use "<class>_HasDisplayedTutorialPage_<n>_Key".
+//
+// Main loop only. One instance per process (a process reset is a relaunch).
+#include <memory>
+#include <string>
+
+namespace ui {
+class View;
+class ViewController;
+class Window;
+}  // namespace ui
+
+class RLTutorialManager : public std::enable_shared_from_this<RLTutorialManager> {
+public:
+    static constexpr const char* kHasInstalledKey = "DefaultsKeyHasInstalled";
+    static constexpr const char* kHasRegisteredKey = "DefaultsKeyHasRegistered";
+    static constexpr double kFadeSeconds = 0.5;
+
+    // The one instance, made on first call: reads whether the app ran here
+    // before (and records that it has now), and whether a user was ever
+    // signed in (a user signed in now counts). Build the app state first.
+    static std::shared_ptr<RLTutorialManager> shared();
+
+    bool hasInstalled() const { return hasInstalled_; }
+    bool hasRegistered() const { return hasRegistered_; }
+    bool isPlaying() const { return isPlaying_; }
+    void setIsPlaying(bool playing) { isPlaying_ = playing; }
+
+    // Always false on a tablet. With afterLogin: false for a user who was
+    // signed in at an earlier launch and while nobody is signed in.
+    // Otherwise: the page was not shown yet on that screen's class.
+    bool shouldDisplayPage(int page, const std::shared_ptr<ui::ViewController>& controller, bool afterLogin = false);
+    bool hasDisplayed(int page, const std::shared_ptr<ui::ViewController>& controller);
+    // Records the page as shown and saves the defaults at once.
+    void pageDisplayed(int page, const std::shared_ptr<ui::ViewController>& controller);
+    // The defaults key of a page of a screen class.
+    static std::string pageKey(const std::string& className, int page);
+
+    // Adds the overlay to `host`, or, without one, to a new clear window at
+    // (0, 0, 320, screen height) above the status bar, made key and visible;
+    // the overlay fades from alpha 0 to 1 over 0.5 s.
+    void displayTutorialView(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& host);
+    // Fades the overlay out over 0.5 s, then removes it (and drops its own
+    // window when it had one).
+    void dismissTutorialView(const std::shared_ptr<ui::View>& overlay);
+    // The window of an overlay shown without a host, while it is up.
+    std::shared_ptr<ui::Window> overlayWindow() const { return overlayWindow_; }
+
+    RLTutorialManager();
+
+private:
+    bool hasInstalled_ = false;
+    bool hasRegistered_ = false;
+    bool isPlaying_ = false;
+    std::shared_ptr<ui::Window> overlayWindow_;
+};

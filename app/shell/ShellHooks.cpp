@@ -1,0 +1,29 @@
+#include "app/shell/ShellHooks.h"
+
+#include <mutex>
+
+#include "platform/core/Log.h"
+#include "platform/core/Reset.h"
+#include "platform/outside/WeChat.h"
+
+ShellHooks ShellHooks::defaults() {
+    ShellHooks hooks;
+    hooks.routerOpenURL = [](const std::string& url) {
+        core::logWarning("shell", "no router handles " + url + " yet");
+        return false;
+    };
+    hooks.routerHandleNotification = [](const Json& payload) {
+        core::logWarning("shell", "no router handles the push " + core::toCompactJson(payload) + " yet");
+    };
+    hooks.payResponse = [](const outside::PayResp&) {
+        core::logWarning("shell", "no payment is waiting for WeChat's answer");
+    };
+    return hooks;
+}
+
+ShellHooks& ShellHooks::shared() {
+    static ShellHooks hooks = defaults();
+    static std::once_flag registered;
+    std::call_once(registered, [] { core::registerResetHook([] { hooks = defaults(); }); });
+    return hooks;
+}

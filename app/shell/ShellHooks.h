@@ -1,0 +1,26 @@
+#pragma once
+// What the app delegate hands to parts that are built elsewhere: the router
+// of the app's own links and push payloads, and the payments of the account
+// screens. Each slot has a default that logs and does nothing (a link then
+// answers false); the owners install theirs. Tests install recorders.
+// Main loop only; reset with the process state.
+#include <functional>
+#include <string>
+
+#include "platform/core/Json.h"
+
+namespace outside {
+struct PayResp;
+}
+
+struct ShellHooks {
+    // A "roamlight://..." link another app (or a page) opened; true when handled.
+    std::function<bool(const std::string& url)> routerOpenURL;
+    // A push payload (a push that started the app, or one that arrived while it runs).
+    std::function<void(const Json& payload)> routerHandleNotification;
+    // WeChat's answer to a payment.
+    std::function<void(const outside::PayResp& response)> payResponse;
+
+    static ShellHooks& shared();
+    static ShellHooks defaults();
+};

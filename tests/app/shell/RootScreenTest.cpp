@@ -1,0 +1,407 @@
+// The phone root screen after a launch: its tab bar, the sign-in gates, the
+// trip editor, the badges, the new-content mark, opening a notification
+// (its GET goes through the older stack to the fixture server) and the
+// overlay tutorial.
+#include <cmath>
+
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/notification/OstraNotificationInfo.h"
+#include "app/shell/RLNavigationBar.h"
+#include "app/shell/RLPlaceholderViewController.h"
+#include "app/shell/RLTutorialManager.h"
+#include "app/shell/RLUpdateIndicatorService.h"
+#include "app/widgets/RLActivityIndicatorView.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Renderer.h"
+#include "tests/app/shell/FakeScreens.h"
+#include "tests/app/shell/LaunchTestSupport.h"
+
+namespace launchtest {
+namespace {
+
+using fakescreens::FakeScreenBase;
+
+class RootScreen : public LaunchTest {
+protected:
+    void SetUp() override {
+        LaunchTest::SetUp();
+        fakescreens::registerFakeScreens();
+        api.on("GET", "/destination/last_modified/", rltest::ApiFixture::Reply::json({{"last_modified", 1400000000}}));
+        ASSERT_TRUE(launch());
+        // The first-run tutorial goes; the root screen's overlay follows it.
+        delegate->window()->rootViewController()->dismissViewControllerAnimated(false);
+        rltest::drain();
+        root = rootScreen();
+        ASSERT_TRUE(root);
+        rltest::runUntil([&] { return api.requestCount("/destination/last_modified/") > 0; });
+        rltest::drain();
+        // The overlay tutorial covers everything until it goes.
+        if (!keepOverlay) {
+            root->removeTutorialView();
+            rltest::advance(0.6);
+        }
+    }
+    bool keepOverlay = false;
+    std::shared_ptr<FakeScreenBase> tab(int index) {
+        return std::dynamic_pointer_cast<FakeScreenBase>(root->controllers.at(static_cast<size_t>(index)));
+    }
+    void signIn(uint64_t id = 42) {
+        auto user = std::make_shared<OstraUserInfo>();
+        user->userId = id;
+        OstraModel::sharedInstance()->setCurrentUserInfo(user);
+    }
+    // A finger on a tab button.
+    void touchTab(int index) {
+        ui::sim::tap(root->bar->buttonAtIndex(index));
+        rltest::advance(0.5);
+    }
+    std::shared_ptr<FakeScreenBase> presentedScreen() {
+        auto presented = delegate->navigationController->presentedViewController();
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(presented))
+            return std::dynamic_pointer_cast<FakeScreenBase>(nav->viewControllers().front());
+        return std::dynamic_pointer_cast<FakeScreenBase>(presented);
+    }
+    void dismissPresented() {
+        rltest::advance(0.5);
+        delegate->navigationController->dismissViewControllerAnimated(false);
+        rltest::drain();
+    }
+    std::shared_ptr<RootViewController> root;
+};
+
+TEST_F(RootScreen, DrawsItsTabBarWithFiveButtons) {
+    auto png = home.root() / "root.png";
+    ASSERT_TRUE(ui::renderToPng(delegate->window(), png).ok());
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    auto bar = root->bar;
+    ui::Rect barInWindow = bar->convertRectToView(bar->bounds(), delegate->window());
+    EXPECT_EQ(barInWindow, ui::Rect(0, 568 - 49, 320, 49));
+    struct Tab {
+        int index;
+        double x;
+        const char* label;
+    };
+    for (const Tab& t : {Tab{0, 0, "Featured"}, Tab{1, 64, "Places"}, Tab{2, 128, "My trip"}, Tab{3, 256, "Me"},
+                         Tab{4, 192, "Deals"}}) {
+        auto button = bar->buttonAtIndex(t.index);
+        EXPECT_EQ(bar->subviews().at(static_cast<size_t>(t.index)), button) << t.label;
+        EXPECT_EQ(button->frame(), ui::Rect(t.x, 0, 64, 49)) << t.label;
+        EXPECT_EQ(button->accessibilityLabel, t.label);
+        EXPECT_TRUE(button->imageForState(ui::ControlStateNormal)) << t.label;
+    }
+    EXPECT_TRUE(bar->buttonAtIndex(0)->isSelected());
+    // The centre button offers a new trip; the sync views hide behind nothing.
+    EXPECT_EQ(bar->subviews().size(), 8u);
+    EXPECT_TRUE(bar->syncingAnimationView->isHidden());
+    // The tab on view fills the space above the bar.
+    auto content = root->currentController->view();
+    EXPECT_EQ(content->frame(), root->contentFrame());
+    EXPECT_EQ(content->frame().maxY(), bar->frame().y());
+}
+
+TEST_F(RootScreen, SignedOutTheProfileTabAsksForSignInAndKeepsItsIndex) {
+    touchTab(3);
+    auto login = presentedScreen();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(ui::ClassRegistry::shared().classNameOf(login), "OstraUserLoginController");
+    EXPECT_EQ(root->bar->selectedIndex, 0);
+    EXPECT_EQ(root->currentController, root->controllers[0]);
+    EXPECT_FALSE(root->bar->buttonAtIndex(3)->isSelected());
+    // After a sign-in the featured tab loads again.
+    int loads = tab(0)->loads;
+    auto block = login->values.at("loginOnRootBlock").get<std::function<void()>>();
+    ASSERT_TRUE(block && *block);
+    signIn();
+    (*block)();
+    EXPECT_EQ(tab(0)->loads, loads + 1);
+}
+
+TEST_F(RootScreen, SignedOutTheTripTabThroughTheBarOpensTheEditorASecondAfterSignIn) {
+    EXPECT_FALSE(root->bar->setSelectedIndex(2, false));
+    auto login = presentedScreen();
+    ASSERT_TRUE(login);
+    auto block = login->values.at("loginBlock").get<std::function<void()>>();
+    ASSERT_TRUE(block && *block);
+    dismissPresented();
+    signIn();
+    (*block)();
+    rltest::advance(0.9);
+    EXPECT_FALSE(delegate->navigationController->presentedViewController());
+    rltest::advance(0.2);
+    auto editor = presentedScreen();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor, tab(2));
+    auto stack =
+        std::dynamic_pointer_cast<ui::NavigationController>(delegate->navigationController->presentedViewController());
+    EXPECT_TRUE(std::dynamic_pointer_cast<RLNavigationBar>(stack->navigationBar()));
+    EXPECT_FALSE(stack->navigationBar()->translucent);
+    // A new empty trip became the current one and went to the editor.
+    auto trip = OstraModel::sharedInstance()->currentTripInfo();
+    ASSERT_TRUE(trip);
+    EXPECT_EQ(editor->object<OstraTrip>("trip"), trip);
+    EXPECT_EQ(root->bar->selectedIndex, 0);  // the centre never becomes the selected tab
+}
+
+TEST_F(RootScreen, SignedOutTheCentreButtonAsksForSignInWithoutTheEditor) {
+    touchTab(2);
+    auto login = presentedScreen();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(ui::ClassRegistry::shared().classNameOf(login), "OstraUserLoginController");
+    EXPECT_TRUE(login->has("loginOnRootBlock"));
+    EXPECT_FALSE(login->has("loginBlock"));
+}
+
+TEST_F(RootScreen, ChoosingTheShownTabAgainOnlyTellsItsScreen) {
+    touchTab(1);
+    auto places = tab(1);
+    ASSERT_EQ(root->currentController, places);
+    int shown = places->shown;
+    auto events = outside::Analytics::records().size();
+    EXPECT_TRUE(root->bar->setSelectedIndex(1, false));
+    EXPECT_EQ(places->shown, shown);  // the bar reports no change at all
+    root->setSelectedIndex(1);
+    EXPECT_EQ(places->shown, shown + 1);
+    EXPECT_EQ(root->currentController, places);
+    EXPECT_EQ(outside::Analytics::records().size(), events);
+}
+
+TEST_F(RootScreen, TheNavigationBarShowsOnTheFeaturedAndDealsTabsOnly) {
+    signIn();
+    for (int index : {1, 0, 3, 4, 1, 4}) {
+        touchTab(index);
+        bool hidden = delegate->navigationController->isNavigationBarHidden();
+        EXPECT_EQ(hidden, !(index == 0 || index == 4)) << index;
+        EXPECT_EQ(root->currentController, root->controllers[static_cast<size_t>(index)]);
+    }
+    // The profile tab shows the signed-in user.
+    touchTab(3);
+    EXPECT_EQ(tab(3)->object<OstraUserInfo>("userInfo"), OstraModel::sharedInstance()->currentUserInfo());
+}
+
+TEST_F(RootScreen, BadgesByCount) {
+    struct Case {
+        int count;
+        bool small, wide;
+        const char* text;
+    };
+    for (const Case& c : {Case{-3, false, false, ""}, Case{0, false, false, ""}, Case{1, true, false, "1"},
+                          Case{9, true, false, "9"}, Case{10, false, true, "10"}, Case{99, false, true, "99"},
+                          Case{100, false, true, "..."}, Case{4321, false, true, "..."}}) {
+        root->showBadgetWithCount(c.count);
+        EXPECT_EQ(!root->badget2->isHidden(), c.small) << c.count;
+        EXPECT_EQ(!root->badgetCount2->isHidden(), c.small) << c.count;
+        EXPECT_EQ(!root->badget->isHidden(), c.wide) << c.count;
+        EXPECT_EQ(!root->badgetCount->isHidden(), c.wide) << c.count;
+        if (c.small) {
+            EXPECT_EQ(root->badgetCount2->text(), c.text);
+        }
+        if (c.wide) {
+            EXPECT_EQ(root->badgetCount->text(), c.text);
+        }
+    }
+    // The app state's unread count reaches it.
+    OstraModel::sharedInstance()->setNotification_count(12);
+    EXPECT_FALSE(root->badget->isHidden());
+    EXPECT_EQ(root->badgetCount->text(), "12");
+}
+
+TEST_F(RootScreen, AClassThatIsNoTabIsNotFound) {
+    EXPECT_EQ(root->indexOfController("RLDestinationViewController"), 1);
+    EXPECT_EQ(root->indexOfController("RLFeedVacationViewController"), 4);
+    EXPECT_EQ(root->indexOfController("RLHotUserViewController"), RootViewController::kNotFound);
+    EXPECT_EQ(root->indexOfController(""), RootViewController::kNotFound);
+}
+
+TEST_F(RootScreen, TabsWithoutTheirScreenClassArePlaceholders) {
+    // A root screen made while a class is missing: its tab stands in with a title.
+    auto& registry = ui::ClassRegistry::shared();
+    registry.registerClass<fakescreens::FakeScreen<40>, RLViewController>(
+        "RLFeedVacationViewController", []() -> std::shared_ptr<fakescreens::FakeScreen<40>> { return nullptr; });
+    auto other = RootViewController::initWithDefaultView();
+    other->view();
+    registry.registerClass<fakescreens::FakeScreen<4>, RLViewController>("RLFeedVacationViewController");
+    auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(other->controllers.at(4));
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->standsInFor(), "RLFeedVacationViewController");
+    EXPECT_EQ(placeholder->navigationItem()->title(), "Deals");
+    EXPECT_EQ(other->indexOfController("RLFeedVacationViewController"), 4);
+}
+
+TEST_F(RootScreen, TheSyncViewsFollowTheDownloadsProgress) {
+    auto bar = root->bar;
+    bar->setSyncingProgress(0);
+    EXPECT_FALSE(bar->syncingAnimationView->isHidden());
+    EXPECT_FALSE(bar->syncingProgressLabel->isHidden());
+    EXPECT_EQ(bar->syncingProgressLabel->text(), "0");
+    bar->setSyncingProgress(37);
+    EXPECT_EQ(bar->syncingProgressLabel->text(), "37");
+    EXPECT_FALSE(bar->syncingUnitLabel->isHidden());
+    bar->setSyncingProgress(100);
+    EXPECT_TRUE(bar->syncingAnimationView->isHidden());
+    EXPECT_TRUE(bar->syncingProgressLabel->isHidden());
+    EXPECT_TRUE(bar->syncingUnitLabel->isHidden());
+}
+
+TEST_F(RootScreen, WhileAnUnfinishedTripDownloadsTheEditorWaits) {
+    signIn(42);
+    auto d = core::UserDefaults::standardUserDefaults();
+    d->setObject(Json(77), DEFAULTS_SYNC_TRIP_ID);
+    d->setObject(Json("Hangzhou"), DEFAULTS_SYNC_TRIP_NAME);
+    d->setObject(Json(42), DEFAULTS_SYNC_TRIP_USER_ID);
+    root->bar->changeTabimage();
+    EXPECT_EQ(root->bar->tripBtn->imageForState(ui::ControlStateNormal), ui::imageNamed("root_tabbar_synctrip"));
+    root->showCurrentTrip();
+    EXPECT_FALSE(delegate->navigationController->presentedViewController());
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_NE(alerts.back()->message.value_or("").find("Hangzhou"), std::string::npos);
+}
+
+TEST_F(RootScreen, TheDestinationMarkShowsUntilTheTabIsChosen) {
+    // The first answer of the date check puts it up.
+    ASSERT_TRUE(rltest::runUntil([&] { return root->isShowingDestinationUpdate(); }));
+    tab(1)->view();  // its own start-up load happens apart
+    rltest::drain();
+    int loads = tab(1)->loads;
+    touchTab(1);
+    EXPECT_FALSE(root->isShowingDestinationUpdate());
+    EXPECT_EQ(tab(1)->loads, loads + 1);
+    // What is remembered is the server's date, not the device clock.
+    auto seen = core::UserDefaults::standardUserDefaults()->dateForKey(RLDestinationUpdateDateKey);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->timeIntervalSince1970(), 1400000000);
+    // Chosen again without the mark: nothing reloads.
+    touchTab(0);
+    touchTab(1);
+    EXPECT_EQ(tab(1)->loads, loads + 1);
+}
+
+// ---- Opening a notification by id ----
+
+class RootNotifications : public RootScreen {
+protected:
+    void answer(uint64_t id, const Json& body) {
+        api.on("GET", "/accounts/notifications/" + std::to_string(id) + "/", rltest::ApiFixture::Reply::json(body));
+    }
+    // Opens the notification and waits for its answer (the indicator goes
+    // with it) and for a push to end.
+    void jump(uint64_t id) {
+        root->jumpToNotification(id);
+        auto indicator = RLYellowActivityIndicatorView::shared();
+        ASSERT_TRUE(indicator->superview());
+        EXPECT_TRUE(rltest::runUntil([&] { return !indicator->superview(); }));
+        rltest::advance(0.5);
+    }
+    std::shared_ptr<FakeScreenBase> top() {
+        return std::dynamic_pointer_cast<FakeScreenBase>(delegate->navigationController->topViewController());
+    }
+    void SetUp() override {
+        RootScreen::SetUp();
+        OstraServicesHooks::shared().readNotification = [this](const std::shared_ptr<OstraNotificationInfo>& n) {
+            read.push_back(n);
+        };
+    }
+    std::vector<std::shared_ptr<OstraNotificationInfo>> read;
+};
+
+TEST_F(RootNotifications, AProfileNotificationOpensTheProfileAndIsMarkedRead) {
+    const uint64_t id = 8589934593ull;  // needs 64 bits
+    answer(id, {{"id", id}, {"type", 7}, {"from_user", {{"id", 9}, {"name", "mika"}}}});
+    jump(id);
+    auto recorded = api.requestsTo("/accounts/notifications/8589934593/");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].header("Content-Type"), "application/x-www-form-urlencoded");  // the older stack
+    auto page = top();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ui::ClassRegistry::shared().classNameOf(page), "RLUserViewController");
+    EXPECT_EQ(page->object<OstraUserInfo>("userInfo")->userId, 9u);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->notificationId, id);
+}
+
+TEST_F(RootNotifications, TheInboxTypeOpensTheInbox) {
+    answer(3, {{"id", 3}, {"type", 3}, {"trip", {{"id", 5}}}});
+    jump(3);
+    ASSERT_TRUE(top());
+    EXPECT_EQ(ui::ClassRegistry::shared().classNameOf(top()), "RLUnreadNotificationViewController");
+    EXPECT_TRUE(read.empty());
+}
+
+TEST_F(RootNotifications, UnknownTypesBadAnswersAndFailuresOpenNothing) {
+    answer(26, {{"id", 26}, {"type", 26}, {"from_user", {{"id", 9}}}});
+    api.on("GET", "/accounts/notifications/27/", rltest::ApiFixture::Reply::text("not json", "application/json"));
+    api.on("GET", "/accounts/notifications/28/", rltest::ApiFixture::Reply::withStatus(500));
+    answer(29, Json::array({1, 2}));
+    answer(30, {{"id", 30}, {"type", 4}});  // a waypoint type without its waypoint
+    for (uint64_t id : {26, 27, 28, 29, 30}) {
+        jump(id);
+        EXPECT_EQ(delegate->navigationController->viewControllers().size(), 1u) << id;
+    }
+    EXPECT_TRUE(read.empty());
+}
+
+TEST_F(RootNotifications, APrivateMessageForTheOpenConversationRefreshesIt) {
+    auto feed = std::dynamic_pointer_cast<fakescreens::FakeUserFeed>(shell::makeScreen("OstraUserFeedViewController"));
+    ASSERT_TRUE(feed);
+    auto partner = std::make_shared<OstraUserInfo>();
+    partner->userId = 9;
+    feed->setFeedUser(partner);
+    delegate->navigationController->pushViewController(feed, false);
+    rltest::advance(0.5);
+    answer(16, {{"id", 16}, {"type", 16}, {"from_user", {{"id", 9}, {"name", "mika"}}}});
+    jump(16);
+    EXPECT_EQ(delegate->navigationController->viewControllers().size(), 2u);
+    EXPECT_EQ(feed->fetches, 1);
+    EXPECT_EQ(feed->switches, 1);
+    EXPECT_EQ(feed->feedUser()->userId, 9u);
+    // From someone else: a new conversation opens on its private messages.
+    answer(17, {{"id", 17}, {"type", 16}, {"from_user", {{"id", 11}}}});
+    jump(17);
+    ASSERT_EQ(delegate->navigationController->viewControllers().size(), 3u);
+    auto second = top();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, feed);
+    EXPECT_EQ(second->object<OstraUserInfo>("user")->userId, 11u);
+    EXPECT_EQ(second->number<bool>("privateMessageAsDefault"), true);
+}
+
+// ---- The overlay tutorial ----
+
+class RootOverlay : public RootScreen {
+protected:
+    void SetUp() override {
+        keepOverlay = true;
+        RootScreen::SetUp();
+    }
+};
+
+TEST_F(RootOverlay, ShowsOncePerInstallation) {
+    ASSERT_TRUE(root->tutorialView);
+    EXPECT_EQ(root->tutorialView->superview(), delegate->window());
+    EXPECT_EQ(root->tutorialView->frame(), ui::Rect(0, 0, 320, 568));
+    EXPECT_TRUE(RLTutorialManager::shared()->isPlaying());
+    EXPECT_TRUE(RLTutorialManager::shared()->hasDisplayed(0, root));
+    // Its button opens the trip (here: asks for sign-in) and it goes.
+    auto button = std::dynamic_pointer_cast<ui::Button>(root->tutorialView->subviews().back());
+    ASSERT_TRUE(button);
+    ui::sim::tap(button);
+    rltest::advance(0.6);
+    EXPECT_FALSE(root->tutorialView->superview());
+    EXPECT_TRUE(presentedScreen());
+
+    ASSERT_TRUE(relaunch());
+    auto again = rootScreen();
+    rltest::advance(1);
+    EXPECT_FALSE(again->tutorialView->superview());
+}
+
+}  // namespace
+}  // namespace launchtest

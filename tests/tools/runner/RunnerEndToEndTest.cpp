@@ -1,0 +1,161 @@
+// The runner program run as the user runs it, headless, with a script,
+// against the stand-in web API started in this process on a free port.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempHome.h"
+#include "tools/roamlight-api/Server.h"
+
+extern char** environ;
+
+namespace {
+
+struct RunnerRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the runner with `arguments`, its output into files; killed after a minute.
+RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+    std::vector<std::string> all = {RL_RUNNER_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    RunnerRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        run.err = "could not start the runner";
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+class RunnerEndToEnd : public ::testing::Test {
+protected:
+    // One seeded stand-in for the suite: seeding takes seconds, and no test changes its data.
+    static void SetUpTestSuite() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "roamlight-runner-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(tmpl.data()));
+        serverDir = tmpl;
+        standin::ServerOptions options;
+        options.dataDir = serverDir / "server";
+        options.seedDir = RL_STANDIN_SEED_DIR;
+        options.photoDir = RL_STANDIN_PHOTO_DIR;
+        server = new standin::Server(options);
+        ASSERT_TRUE(server->start().ok());
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+        std::error_code error;
+        std::filesystem::remove_all(serverDir, error);
+    }
+    void SetUp() override { ASSERT_TRUE(server); }
+    std::filesystem::path script(const std::string& text) {
+        auto path = home.root() / "script.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+    RunnerRun run(const std::string& text, std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments = {
+            "--headless",          "--home",  (home.root() / "app").string(),  "--api", server->baseUrl(), "--script",
+            script(text).string(), "--shots", (home.root() / "shots").string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return runRunner(home.root(), arguments);
+    }
+
+    rltest::TempHome home;
+    static inline standin::Server* server = nullptr;
+    static inline std::filesystem::path serverDir;
+};
+
+TEST_F(RunnerEndToEnd, LaunchesDrawsAndListsTheTabBar) {
+    RunnerRun r =
+        run("wait 1\nshot tutorial.png\nswipe left\nswipe left\nswipe left\ntap \"Start\"\n"
+            "wait \"New\"\nshot root.png\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* shot : {"tutorial.png", "root.png"}) {
+        std::string png = readFile(home.root() / "shots" / shot);
+        ASSERT_GT(png.size(), 1000u) << shot;
+        EXPECT_EQ(png.substr(1, 3), "PNG") << shot;
+    }
+    // The tab buttons, and the destinations mark the stand-in's date put up.
+    for (const char* label : {"label=\"Featured\"", "label=\"Places\"", "label=\"My trip\"", "label=\"Me\"",
+                              "label=\"Deals\"", "label=\"New\"", "OstraCustomTabbar (0,519 320x49)"})
+        EXPECT_NE(r.out.find(label), std::string::npos) << label << "\n" << r.out;
+    // The log went to stderr and to the home.
+    EXPECT_TRUE(std::filesystem::exists(home.root() / "app/Library/Logs/roamlight.log"));
+}
+
+TEST_F(RunnerEndToEnd, AnUnknownTapTargetStopsTheRunWithItsName) {
+    RunnerRun r = run("tree\ntap \"Nowhere to be seen\"\nshot never.png\n");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("Nowhere to be seen"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "shots/never.png"));
+    RunnerRun path = run("tap 0/9/9/9\n");
+    EXPECT_NE(path.exitCode, 0);
+    EXPECT_NE(path.err.find("0/9/9/9"), std::string::npos) << path.err;
+}
+
+TEST_F(RunnerEndToEnd, BadScriptsAndOptionsAreRefusedBeforeTheAppStarts) {
+    RunnerRun badLine = run("tree\nfly to \"Kyoto\"\n");
+    EXPECT_EQ(badLine.exitCode, 2);
+    EXPECT_NE(badLine.err.find("line 2"), std::string::npos) << badLine.err;
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "app/Documents"));
+    RunnerRun badOption = runRunner(home.root(), {"--fly"});
+    EXPECT_EQ(badOption.exitCode, 2);
+    EXPECT_NE(badOption.err.find("--fly"), std::string::npos);
+    RunnerRun unknownClass = run("quit\n", {"--open", "RLNoSuchScreen"});
+    EXPECT_EQ(unknownClass.exitCode, 1);
+    EXPECT_NE(unknownClass.err.find("RLNoSuchScreen"), std::string::npos) << unknownClass.err;
+}
+
+TEST_F(RunnerEndToEnd, OpensARegisteredScreenAfterTheLaunch) {
+    RunnerRun r = run("tree\nquit\n", {"--open", "OstraFullScreenController"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("window @0"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The runner's script language, line by line.
+#include <gtest/gtest.h>
+
+#include "tools/roamlight/Runner.h"
+#include "tools/roamlight/Script.h"
+
+namespace {
+
+using runner::Command;
+
+TEST(RunnerScript, EveryCommandAndItsMistakes) {
+    struct Case {
+        std::string line;
+        bool ok;
+        Command::Kind kind = Command::Kind::Tree;
+        std::string argument;
+        bool isPath = false;
+        double seconds = 0;
+    };
+    const std::vector<Case> cases = {
+        {R"(tap "Me")", true, Command::Kind::Tap, "Me"},
+        {R"(tap "Say \"hi\" \\ bye")", true, Command::Kind::Tap, R"(Say "hi" \ bye)"},
+        {"tap 0/2/1", true, Command::Kind::Tap, "0/2/1", true},
+        {"tap @1:0/3", true, Command::Kind::Tap, "@1:0/3", true},
+        {"  tap 4  ", true, Command::Kind::Tap, "4", true},
+        {R"(type "Kyoto 京都")", true, Command::Kind::Type, "Kyoto 京都"},
+        {"swipe left", true, Command::Kind::Swipe, "left"},
+        {"swipe down", true, Command::Kind::Swipe, "down"},
+        {"wait 1.5", true, Command::Kind::Wait, "", false, 1.5},
+        {"wait 0", true, Command::Kind::Wait, "", false, 0},
+        {R"(wait "Featured")", true, Command::Kind::WaitFor, "Featured"},
+        {"tree", true, Command::Kind::Tree},
+        {"shot launch.png", true, Command::Kind::Shot, "launch.png"},
+        {R"(shot "root screen.png")", true, Command::Kind::Shot, "root screen.png"},
+        {"quit", true, Command::Kind::Quit},
+        // Mistakes name their line.
+        {"tap Me", false},
+        {"tap 0//1", false},
+        {"tap \"unclosed", false},
+        {"type hello", false},
+        {"swipe sideways", false},
+        {"wait soon", false},
+        {"wait -1", false},
+        {"wait 1.5s", false},
+        {"shot", false},
+        {"shot ../escape.png", false},
+        {"shot picture.jpg", false},
+        {"tree now", false},
+        {"jump", false},
+    };
+    for (const auto& c : cases) {
+        auto parsed = runner::parseLine(c.line, 7);
+        ASSERT_EQ(parsed.ok(), c.ok) << c.line;
+        if (!c.ok) {
+            EXPECT_NE(parsed.error().message.find("line 7"), std::string::npos) << parsed.error().message;
+            continue;
+        }
+        ASSERT_EQ(parsed->size(), 1u) << c.line;
+        const Command& command = parsed->front();
+        EXPECT_EQ(command.kind, c.kind) << c.line;
+        EXPECT_EQ(command.argument, c.argument) << c.line;
+        EXPECT_EQ(command.isPath, c.isPath) << c.line;
+        EXPECT_EQ(command.seconds, c.seconds) << c.line;
+        EXPECT_EQ(command.line, 7);
+    }
+}
+
+TEST(RunnerScript, BlankLinesAndCommentsAreSkipped) {
+    auto script = runner::parseScript("# a tour\n\ntap \"Me\"\n   \n# done\nquit\n");
+    ASSERT_TRUE(script.ok());
+    ASSERT_EQ(script->size(), 2u);
+    EXPECT_EQ((*script)[0].line, 3);
+    EXPECT_EQ((*script)[1].kind, Command::Kind::Quit);
+    auto bad = runner::parseScript("tree\nfly away\n");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.error().message.find("line 2"), std::string::npos);
+}
+
+TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
+    auto options =
+        runner::parseArguments({"--pad", "--home", "/tmp/h", "--api", "http://127.0.0.1:9/", "--gpx", "a.gpx",
+                                "--script", "s.txt", "--shots", "out", "--open", "RootViewController", "--headless"});
+    ASSERT_TRUE(options.ok());
+    EXPECT_TRUE(options->pad);
+    EXPECT_EQ(options->home, "/tmp/h");
+    EXPECT_EQ(options->api, "http://127.0.0.1:9");
+    EXPECT_EQ(options->gpx, "a.gpx");
+    EXPECT_EQ(options->script, "s.txt");
+    EXPECT_EQ(options->shots, "out");
+    EXPECT_EQ(options->openClass, "RootViewController");
+    EXPECT_EQ(options->window, false);
+    auto plain = runner::parseArguments({});
+    ASSERT_TRUE(plain.ok());
+    EXPECT_FALSE(plain->pad);
+    EXPECT_FALSE(plain->window.has_value());
+    EXPECT_EQ(plain->home, runner::defaultHome());
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--home"}, {"--api", "ftp://x"}, {"--fly"}, {"--script", ""}}) {
+        auto parsed = runner::parseArguments(bad);
+        EXPECT_FALSE(parsed.ok()) << bad.front();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+#include "tools/roamlight/Runner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "app/map/OstraGeo.h"
+#include "app/model/OstraModel.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/shell/OstraAppDelegate.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/ShellClasses.h"
+#include "platform/core/Files.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Strings.h"
+#include "platform/geo/LocationSource.h"
+#include "platform/outside/PhotoUploader.h"
+#include "platform/outside/PushService.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+namespace runner {
+
+namespace {
+
+constexpr const char* kDomain = "runner";
+// Long enough for a push, a pop or a presentation to end.
+constexpr double kSettleSeconds = 0.45;
+constexpr double kWaitForSeconds = 10;
+
+core::Error runnerError(int code, const std::string& message) { return core::Error(kDomain, code, message); }
+
+bool isShown(const std::shared_ptr<ui::View>& view) { return view && !view->isHidden() && view->alpha() > 0.01; }
+
+// Whether any of the view shows in its window: inside the window and every
+// clipping ancestor (scroll views clip their content).
+bool isOnScreen(const std::shared_ptr<ui::View>& view) {
+    auto window = view->window();
+    if (!window) return false;
+    ui::Rect rect = view->convertRectToView(view->bounds(), window);
+    rect = rect.intersection(window->bounds());
+    for (auto a = view->superview(); a && a != window; a = a->superview()) {
+        if (!a->clipsToBounds() && !std::dynamic_pointer_cast<ui::ScrollView>(a)) continue;
+        rect = rect.intersection(a->convertRectToView(a->bounds(), window));
+    }
+    return !rect.isEmpty() || (view->bounds().isEmpty() && window->bounds().contains(rect.origin));
+}
+
+std::string textOf(const std::shared_ptr<ui::View>& view) {
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) return label->text();
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(view)) return button->currentTitle().value_or("");
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(view))
+        return field->text().empty() ? field->placeholder : field->text();
+    if (auto text = std::dynamic_pointer_cast<ui::TextView>(view)) return text->text();
+    return "";
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+std::string frameText(const ui::Rect& r) {
+    return core::format("(%g,%g %gx%g)", std::round(r.x() * 10) / 10, std::round(r.y() * 10) / 10,
+                        std::round(r.width() * 10) / 10, std::round(r.height() * 10) / 10);
+}
+
+std::vector<std::shared_ptr<ui::Window>> shownWindows() { return ui::Application::sharedApplication()->windows(); }
+
+// The window paths are relative to: the key window, else the front one.
+std::shared_ptr<ui::Window> pathRoot() {
+    auto app = ui::Application::sharedApplication();
+    if (auto key = app->keyWindow(); key && key->isVisible()) return key;
+    auto windows = shownWindows();
+    return windows.empty() ? nullptr : windows.back();
+}
+
+void printTree(std::ostringstream& out, const std::shared_ptr<ui::View>& view,
+               const std::shared_ptr<ui::Window>& window, const std::string& path, int depth) {
+    if (!isShown(view)) return;
+    if (isOnScreen(view)) {
+        out << std::string(static_cast<size_t>(depth) * 2, ' ') << path << " " << view->className() << " "
+            << frameText(view->convertRectToView(view->bounds(), window));
+        if (!view->accessibilityLabel.empty()) out << " label=" << quoted(view->accessibilityLabel);
+        if (std::string text = textOf(view); !text.empty()) out << " text=" << quoted(text);
+        out << "\n";
+    }
+    const auto& subviews = view->subviews();
+    for (size_t i = 0; i < subviews.size(); ++i)
+        printTree(out, subviews[i], window, path + (path.empty() || path.back() == ':' ? "" : "/") + std::to_string(i),
+                  depth + 1);
+}
+
+// Front-most first: later subviews lie over earlier ones.
+void collectMatches(const std::shared_ptr<ui::View>& view, const std::string& label,
+                    std::vector<std::shared_ptr<ui::View>>& found) {
+    if (!isShown(view)) return;
+    const auto& subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) collectMatches(*it, label, found);
+    if ((view->accessibilityLabel == label || textOf(view) == label) && isOnScreen(view)) found.push_back(view);
+}
+
+// The scroll view a swipe at the screen's centre moves, if any.
+std::shared_ptr<ui::ScrollView> scrollViewAt(const std::shared_ptr<ui::Window>& window, ui::Point point,
+                                             bool horizontal) {
+    auto hit = window->hitTest(point, nullptr);
+    for (auto v = hit; v; v = v->superview()) {
+        auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
+        if (!scroll || !scroll->scrollEnabled) continue;
+        ui::Point max = scroll->maximumContentOffset(), min = scroll->minimumContentOffset();
+        bool movable = horizontal ? max.x > min.x : max.y > min.y;
+        if (movable) return scroll;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Options ----
+
+std::string usage() {
+    return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
+           "                 [--shots DIR] [--open CLASS] [--window | --headless]\n"
+           "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
+           "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
+           "  tap \"label\" | tap 0/2/1 | type \"text\" | swipe left|right|up|down | wait 1.5 | wait \"label\"\n"
+           "  tree | shot NAME.png | quit\n";
+}
+
+std::filesystem::path defaultHome() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::filesystem::path(data) / "roamlight" / "home";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/roamlight/home";
+    return std::filesystem::path("roamlight-home");
+}
+
+core::Result<Options> parseArguments(const std::vector<std::string>& arguments) {
+    Options options;
+    options.home = defaultHome();
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        auto value = [&](const char* name) -> core::Result<std::string> {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return runnerError(2, std::string(name) + " needs a value");
+            return arguments[++i];
+        };
+        if (a == "--phone")
+            options.pad = false;
+        else if (a == "--pad")
+            options.pad = true;
+        else if (a == "--window")
+            options.window = true;
+        else if (a == "--headless")
+            options.window = false;
+        else if (a == "--help" || a == "-h")
+            options.help = true;
+        else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" || a == "--open") {
+            auto v = value(a.c_str());
+            if (!v) return v.error();
+            if (a == "--home")
+                options.home = *v;
+            else if (a == "--api") {
+                std::string api = *v;
+                while (!api.empty() && api.back() == '/') api.pop_back();
+                if (api.rfind("http://", 0) != 0 && api.rfind("https://", 0) != 0)
+                    return runnerError(2, "--api wants an http:// or https:// address");
+                options.api = api;
+            } else if (a == "--gpx")
+                options.gpx = *v;
+            else if (a == "--script")
+                options.script = *v;
+            else if (a == "--shots")
+                options.shots = *v;
+            else
+                options.openClass = *v;
+        } else {
+            return runnerError(2, "unknown option " + a);
+        }
+    }
+    return options;
+}
+
+// ---- The session ----
+
+Session::Session(Options options, std::ostream& out) : options_(std::move(options)), out_(out) {}
+
+Session::~Session() = default;
+
+core::Status Session::start() {
+    std::error_code error;
+    std::filesystem::create_directories(options_.home, error);
+    if (error) return runnerError(3, "cannot make the home " + options_.home.string() + ": " + error.message());
+    core::AppHome::setRoot(options_.home);
+    std::filesystem::create_directories(core::AppHome::library() / "Logs", error);
+    auto logFile = core::fileLogSink(core::AppHome::library() / "Logs" / "roamlight.log");
+    if (logFile)
+        core::setLogSink(core::teeLogSinks(core::stderrLogSink(), *logFile));
+    else
+        core::logWarning("runner", "no log file: " + logFile.error().message);
+
+    if (options_.pad)
+        ui::Screen::mainScreen().usePad();
+    else
+        ui::Screen::mainScreen().usePhone();
+    if (!options_.api.empty()) {
+        setOstraAPIBase(options_.api);
+        outside::PhotoUploader::setUploadHost(options_.api + "/upload");
+        OstraGeo::setGeocoderBase(options_.api);
+    }
+
+    auto app = ui::Application::sharedApplication();
+    app->setDelegate(std::make_shared<OstraAppDelegate>());
+    // The push service hands out a token, as the phone's would.
+    app->setRemoteNotificationToken(core::Data(32, 0x5a));
+    Json launchOptions = Json::object();
+    if (auto payload = outside::PushService::launchPayload())
+        launchOptions[ui::UIApplicationLaunchOptionsRemoteNotificationKey] = *payload;
+    app->launch(launchOptions);
+    settle();
+
+    if (!options_.gpx.empty()) {
+        auto replay = geo::LocationSource::shared()->replayGpx(options_.gpx);
+        if (!replay) return runnerError(4, "cannot replay " + options_.gpx.string() + ": " + replay.error().message);
+    }
+    if (!options_.openClass.empty()) {
+        if (auto status = openScreen(options_.openClass); !status) return status;
+    }
+    return {};
+}
+
+core::Status Session::openScreen(const std::string& className) {
+    auto screen = shell::makeScreen(className);
+    if (!screen) return runnerError(5, "no screen class " + className + " is registered");
+    auto model = OstraModel::sharedInstance();
+    auto visible = model->visibleViewController();
+    std::shared_ptr<ui::NavigationController> nav = visible ? visible->navigationController() : nullptr;
+    if (!nav) nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
+    if (nav) {
+        nav->pushViewController(screen, false);
+    } else if (visible) {
+        visible->presentViewController(RLNavigationController::create(screen), false);
+    } else {
+        return runnerError(5, "nothing is on screen to open " + className + " from");
+    }
+    settle();
+    return {};
+}
+
+void Session::settle() {
+    auto& loop = core::RunLoop::main();
+    (void)loop.runOnce();
+    loop.advance(kSettleSeconds);
+}
+
+core::Status Session::runAll(const std::vector<Command>& commands) {
+    for (const auto& command : commands) {
+        if (auto status = run(command); !status) return status;
+        if (finished_) break;
+    }
+    return {};
+}
+
+core::Status Session::run(const Command& command) {
+    switch (command.kind) {
+    case Command::Kind::Tap:
+        return tap(command);
+    case Command::Kind::Type:
+        return type(command.argument);
+    case Command::Kind::Swipe:
+        return swipe(command.argument);
+    case Command::Kind::Wait:
+        core::RunLoop::main().advance(command.seconds);
+        return {};
+    case Command::Kind::WaitFor:
+        return waitFor(command.argument, kWaitForSeconds);
+    case Command::Kind::Tree:
+        out_ << tree() << std::flush;
+        return {};
+    case Command::Kind::Shot:
+        return shot(command.argument);
+    case Command::Kind::Quit:
+        finished_ = true;
+        return {};
+    }
+    return {};
+}
+
+std::string Session::tree() const {
+    std::ostringstream out;
+    auto windows = shownWindows();
+    auto root = pathRoot();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const auto& window = windows[i];
+        bool isRoot = window == root;
+        out << "window @" << i << (isRoot ? " (key)" : "") << " " << frameText(window->frame()) << "\n";
+        const auto& subviews = window->subviews();
+        std::string prefix = isRoot ? "" : "@" + std::to_string(i) + ":";
+        for (size_t j = 0; j < subviews.size(); ++j) printTree(out, subviews[j], window, prefix + std::to_string(j), 1);
+    }
+    return out.str();
+}
+
+core::Status Session::shot(const std::string& name) const {
+    std::error_code error;
+    std::filesystem::create_directories(options_.shots, error);
+    auto path = options_.shots / name;
+    auto status = ui::Application::sharedApplication()->renderScreenToPng(path);
+    if (!status) return runnerError(6, "cannot write " + path.string() + ": " + status.error().message);
+    out_ << "shot " << path.string() << "\n" << std::flush;
+    return {};
+}
+
+std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, std::string& problem) const {
+    if (isPath) {
+        std::shared_ptr<ui::View> view;
+        std::string rest = target;
+        if (!rest.empty() && rest[0] == '@') {
+            size_t colon = rest.find(':');
+            size_t index = std::strtoul(rest.substr(1, colon - 1).c_str(), nullptr, 10);
+            auto windows = shownWindows();
+            if (index >= windows.size()) {
+                problem = "no window @" + std::to_string(index);
+                return nullptr;
+            }
+            view = windows[index];
+            rest = rest.substr(colon + 1);
+        } else {
+            view = pathRoot();
+        }
+        if (!view) {
+            problem = "no window is shown";
+            return nullptr;
+        }
+        for (const auto& piece : core::split(rest, "/")) {
+            if (piece.empty()) continue;
+            size_t index = std::strtoul(piece.c_str(), nullptr, 10);
+            if (index >= view->subviews().size()) {
+                problem = "no view at " + target;
+                return nullptr;
+            }
+            view = view->subviews()[index];
+        }
+        return view;
+    }
+    std::vector<std::shared_ptr<ui::View>> found;
+    auto windows = shownWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) collectMatches(*it, target, found);
+    if (found.empty()) {
+        problem = "no view " + quoted(target) + " is on screen";
+        return nullptr;
+    }
+    for (const auto& view : found)
+        if (ui::sim::isHittable(view)) return view;
+    return found.front();
+}
+
+core::Status Session::tap(const Command& command) {
+    std::string problem;
+    auto view = find(command.argument, command.isPath, problem);
+    if (!view) return runnerError(7, problem);
+    ui::sim::tap(view);
+    settle();
+    return {};
+}
+
+core::Status Session::type(const std::string& text) {
+    auto responder = ui::Responder::currentFirstResponder();
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder)) {
+        (void)field->insertText(text);
+    } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder)) {
+        (void)view->insertText(text);
+    } else {
+        return runnerError(8, "nothing on screen takes typed text (tap a field first)");
+    }
+    settle();
+    return {};
+}
+
+core::Status Session::swipe(const std::string& direction) {
+    auto window = pathRoot();
+    if (!window) return runnerError(7, "no window is shown");
+    ui::Rect b = window->bounds();
+    ui::Point centre(b.midX(), b.midY());
+    bool horizontal = direction == "left" || direction == "right";
+    // A finger moving left shows what lies to the right.
+    double distance = horizontal ? b.width() * 0.6 : b.height() * 0.4;
+    ui::Point translation(direction == "left"    ? -distance
+                          : direction == "right" ? distance
+                                                 : 0,
+                          direction == "up"     ? -distance
+                          : direction == "down" ? distance
+                                                : 0);
+    if (auto scroll = scrollViewAt(window, centre, horizontal)) {
+        scroll->drag(translation, ui::Point(translation.x * 4, translation.y * 4));
+        scroll->finishDecelerating();
+    } else {
+        unsigned d = direction == "left"    ? ui::SwipeDirectionLeft
+                     : direction == "right" ? ui::SwipeDirectionRight
+                     : direction == "up"    ? ui::SwipeDirectionUp
+                                            : ui::SwipeDirectionDown;
+        ui::sim::swipe(window, d, distance);
+    }
+    settle();
+    return {};
+}
+
+core::Status Session::waitFor(const std::string& label, double timeoutSeconds) {
+    std::string problem;
+    bool found = core::RunLoop::main().runUntil([&] { return find(label, false, problem) != nullptr; }, timeoutSeconds);
+    if (!found) return runnerError(9, core::format("%@ did not show within %g s", quoted(label), timeoutSeconds));
+    settle();
+    return {};
+}
+
+}  // namespace runner

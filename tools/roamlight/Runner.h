@@ -1,0 +1,87 @@
+#pragma once
+// The app runner: starts the app in this process as the phone (or tablet)
+// would, over a home folder and a web API, and drives it with the script
+// commands of Script.h. Views are found by their accessibility label or
+// text, or by a path of subview indexes; `tree` lists what is on screen;
+// `shot` writes the screen as PNG.
+//
+// After every command that touches the app the runner lets the main loop
+// run long enough for a push or presentation to end (settle()).
+//
+// Main thread only (it runs the app's main loop).
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/ui/View.h"
+#include "tools/roamlight/Script.h"
+
+namespace runner {
+
+struct Options {
+    bool pad = false;
+    std::filesystem::path home;
+    std::string api;  // empty: the app's default host
+    std::filesystem::path gpx;
+    std::filesystem::path script;
+    std::filesystem::path shots = ".";
+    std::string openClass;
+    // Unset: a window when DISPLAY or WAYLAND_DISPLAY is set, else headless.
+    std::optional<bool> window;
+    bool help = false;
+};
+
+// Errors name the option.
+core::Result<Options> parseArguments(const std::vector<std::string>& arguments);
+std::string usage();
+// $XDG_DATA_HOME/roamlight/home, else ~/.local/share/roamlight/home.
+std::filesystem::path defaultHome();
+
+class Session {
+public:
+    explicit Session(Options options, std::ostream& out);
+    ~Session();
+
+    // The home, the log (stderr and <home>/Library/Logs/roamlight.log), the
+    // device, the web API, the launch, the GPX replay and --open. Errors
+    // (a GPX file that cannot be read, an unknown class) stop the run.
+    core::Status start();
+
+    // Runs one command; a target that is not there is an error naming it.
+    // Quit sets finished().
+    core::Status run(const Command& command);
+    // Runs commands in order; the first error stops them.
+    core::Status runAll(const std::vector<Command>& commands);
+    bool finished() const { return finished_; }
+
+    // The views on screen, windows back to front: path, class, frame in the
+    // window, accessibility label and text.
+    std::string tree() const;
+    core::Status shot(const std::string& name) const;
+
+    // The view a tap on `target` reaches (label, text or path); nullptr and
+    // a message when there is none.
+    std::shared_ptr<ui::View> find(const std::string& target, bool isPath, std::string& problem) const;
+
+    // Lets the main loop run for the running transitions to end.
+    void settle();
+
+    const Options& options() const { return options_; }
+
+private:
+    core::Status tap(const Command& command);
+    core::Status type(const std::string& text);
+    core::Status swipe(const std::string& direction);
+    core::Status waitFor(const std::string& label, double timeoutSeconds);
+    core::Status openScreen(const std::string& className);
+
+    Options options_;
+    std::ostream& out_;
+    bool finished_ = false;
+};
+
+}  // namespace runner

@@ -1,0 +1,147 @@
+#include "tools/roamlight/Script.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/core/Format.h"
+#include "platform/core/Strings.h"
+
+namespace runner {
+
+namespace {
+
+constexpr const char* kDomain = "runner.script";
+
+core::Error lineError(int number, const std::string& line, const std::string& what) {
+    return core::Error(kDomain, 1, core::format("line %d: %@: %@", number, what, line));
+}
+
+// A quoted text at the start of `rest` (after blanks); the text and what follows.
+bool readQuoted(std::string_view rest, std::string& text, std::string_view& after) {
+    size_t i = 0;
+    while (i < rest.size() && std::isspace(static_cast<unsigned char>(rest[i]))) ++i;
+    if (i >= rest.size() || rest[i] != '"') return false;
+    ++i;
+    text.clear();
+    while (i < rest.size()) {
+        char c = rest[i++];
+        if (c == '\\' && i < rest.size()) {
+            text.push_back(rest[i++]);
+            continue;
+        }
+        if (c == '"') {
+            after = rest.substr(i);
+            return true;
+        }
+        text.push_back(c);
+    }
+    return false;
+}
+
+bool isBlank(std::string_view text) {
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool isViewPath(const std::string& text) {
+    if (text.empty()) return false;
+    size_t start = 0;
+    if (text[0] == '@') {
+        size_t colon = text.find(':');
+        if (colon == std::string::npos || colon == 1) return false;
+        for (size_t i = 1; i < colon; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        start = colon + 1;
+    }
+    bool digit = false;
+    for (size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            digit = true;
+        else if (c == '/' && digit)
+            digit = false;
+        else
+            return false;
+    }
+    return digit || start == text.size();
+}
+
+}  // namespace
+
+core::Result<std::vector<Command>> parseLine(const std::string& raw, int number) {
+    std::string line = core::trimWhitespace(raw);
+    if (line.empty() || line[0] == '#') return std::vector<Command>{};
+    size_t space = line.find_first_of(" \t");
+    std::string word = line.substr(0, space);
+    std::string_view rest = space == std::string::npos ? std::string_view() : std::string_view(line).substr(space);
+    Command c;
+    c.line = number;
+    c.source = line;
+    std::string text;
+    std::string_view after;
+    auto bare = core::trimWhitespace(std::string(rest));
+
+    if (word == "tap") {
+        c.kind = Command::Kind::Tap;
+        if (readQuoted(rest, text, after) && isBlank(after)) {
+            c.argument = text;
+        } else if (isViewPath(bare)) {
+            c.argument = bare;
+            c.isPath = true;
+        } else {
+            return lineError(number, line, "tap wants a quoted label or a view path such as 0/2/1");
+        }
+    } else if (word == "type") {
+        c.kind = Command::Kind::Type;
+        if (!readQuoted(rest, text, after) || !isBlank(after))
+            return lineError(number, line, "type wants a quoted text");
+        c.argument = text;
+    } else if (word == "swipe") {
+        c.kind = Command::Kind::Swipe;
+        if (bare != "left" && bare != "right" && bare != "up" && bare != "down")
+            return lineError(number, line, "swipe wants left, right, up or down");
+        c.argument = bare;
+    } else if (word == "wait") {
+        if (readQuoted(rest, text, after) && isBlank(after)) {
+            c.kind = Command::Kind::WaitFor;
+            c.argument = text;
+        } else {
+            char* end = nullptr;
+            double seconds = std::strtod(bare.c_str(), &end);
+            if (bare.empty() || end != bare.c_str() + bare.size() || !(seconds >= 0) || seconds > 3600)
+                return lineError(number, line, "wait wants seconds (0 to 3600) or a quoted label");
+            c.kind = Command::Kind::Wait;
+            c.seconds = seconds;
+        }
+    } else if (word == "tree" && bare.empty()) {
+        c.kind = Command::Kind::Tree;
+    } else if (word == "shot") {
+        c.kind = Command::Kind::Shot;
+        std::string name = bare;
+        if (readQuoted(rest, text, after) && isBlank(after)) name = text;
+        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == ".." ||
+            (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0))
+            return lineError(number, line, "shot wants a file name ending in .png (no folders)");
+        c.argument = name;
+    } else if (word == "quit" && bare.empty()) {
+        c.kind = Command::Kind::Quit;
+    } else {
+        return lineError(number, line, "not a command");
+    }
+    return std::vector<Command>{c};
+}
+
+core::Result<std::vector<Command>> parseScript(const std::string& text) {
+    std::vector<Command> commands;
+    int number = 0;
+    for (const auto& line : core::split(text, "\n")) {
+        ++number;
+        auto parsed = parseLine(line, number);
+        if (!parsed) return parsed.error();
+        for (auto& c : *parsed) commands.push_back(std::move(c));
+    }
+    return commands;
+}
+
+}  // namespace runner

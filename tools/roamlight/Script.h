@@ -1,0 +1,42 @@
+#pragma once
+// The runner's script language, one command per line:
+//   tap "label"        the view with that accessibility label or text
+//   tap 0/2/1          the view at that path of subview indexes from the key
+//                      window ("@1:0/2" from the second window, back to front)
+//   type "text"        typed into the field that has the keyboard
+//   swipe left|right|up|down
+//   wait 1.5           seconds
+//   wait "label"       until a view with that label or text shows (10 s at most)
+//   tree               prints the views on screen
+//   shot NAME.png      the screen as the user sees it, into the shots folder
+//   quit
+// Blank lines and lines starting with "#" are skipped. Texts are in double
+// quotes; \" and \\ stand for a quote and a backslash.
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+
+namespace runner {
+
+struct Command {
+    enum class Kind { Tap, Type, Swipe, Wait, WaitFor, Tree, Shot, Quit };
+    Kind kind = Kind::Tree;
+    // Tap: a label (quoted) or a path; Type, WaitFor: the text; Swipe: the
+    // direction; Shot: the file name.
+    std::string argument;
+    // Tap: the argument is a view path, not a label.
+    bool isPath = false;
+    double seconds = 0;
+    int line = 0;
+    // The line as written (for messages).
+    std::string source;
+};
+
+// One line; nullopt-like empty vector for blank and comment lines. A line
+// that is not a command is an error naming the line.
+core::Result<std::vector<Command>> parseLine(const std::string& line, int number);
+// A whole script; the first bad line stops it.
+core::Result<std::vector<Command>> parseScript(const std::string& text);
+
+}  // namespace runner
