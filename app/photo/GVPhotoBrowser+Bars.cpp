@@ -71,24 +71,50 @@ ui::ImagePtr GVPhotoBrowser::landscapeBarBgImage() {
     return barImage(std::max(screen.width(), screen.height()), kLandscapeBarHeight);
 }
 
+struct GVPhotoBrowser::BarLook {
+    ui::BarStyle style;
+    bool translucent;
+    bool clips;
+    ui::ImagePtr background;
+};
+
 void GVPhotoBrowser::setupNavigationBar() {
-    auto nav = navigationController();
-    if (nav) {
-        auto bar = nav->navigationBar();
-        bar->barStyle = ui::BarStyle::Black;
-        bar->translucent = true;
-        bar->setClipsToBounds(true);
-        if (auto gvBar = std::dynamic_pointer_cast<GVNavigationBar>(bar)) {
-            gvBar->setBackgroundImage(portraitBarBgImage(), ui::BarMetrics::Default);
-            gvBar->setBackgroundImage(landscapeBarBgImage(), ui::BarMetrics::LandscapePhone);
-        } else {
-            bar->setBackgroundImage(isLandscape() ? landscapeBarBgImage() : portraitBarBgImage());
-        }
-    }
+    styleNavigationBar();
     auto item = navigationItem();
     item->setTitleView(titleView());
     item->setLeftBarButtonItem(backButtonItem());
     item->setRightBarButtonItem(multiTripMode ? viewTripButtonItem() : playButtonItem());
+}
+
+void GVPhotoBrowser::styleNavigationBar() {
+    auto nav = navigationController();
+    if (!nav) return;
+    auto bar = nav->navigationBar();
+    auto gvBar = std::dynamic_pointer_cast<GVNavigationBar>(bar);
+    // A stack of the app's (the runner pushes screens) gets its bar back on leaving.
+    if (!gvBar && !borrowedBar_)
+        borrowedBar_ = std::make_shared<BarLook>(
+            BarLook{bar->barStyle, bar->translucent, bar->clipsToBounds(), bar->backgroundImage()});
+    bar->barStyle = ui::BarStyle::Black;
+    bar->translucent = true;
+    bar->setClipsToBounds(true);
+    if (gvBar) {
+        gvBar->setBackgroundImage(portraitBarBgImage(), ui::BarMetrics::Default);
+        gvBar->setBackgroundImage(landscapeBarBgImage(), ui::BarMetrics::LandscapePhone);
+    } else {
+        bar->setBackgroundImage(isLandscape() ? landscapeBarBgImage() : portraitBarBgImage());
+    }
+}
+
+void GVPhotoBrowser::restoreBorrowedNavigationBar() {
+    auto nav = navigationController();
+    if (!nav || !borrowedBar_) return;
+    auto bar = nav->navigationBar();
+    bar->barStyle = borrowedBar_->style;
+    bar->translucent = borrowedBar_->translucent;
+    bar->setClipsToBounds(borrowedBar_->clips);
+    bar->setBackgroundImage(borrowedBar_->background);
+    borrowedBar_.reset();
 }
 
 std::shared_ptr<GVTitleView> GVPhotoBrowser::titleView() {

@@ -581,6 +581,7 @@ void GVPhotoBrowser::cancelPreviousPerformRequests() {
 
 void GVPhotoBrowser::viewWillAppear(bool animated) {
     OstraViewControllerBase::viewWillAppear(animated);
+    styleNavigationBar();
     auto app = ui::Application::sharedApplication();
     previousStatusBarHidden_ = app->isStatusBarHidden();
     previousStatusBarStyle_ = app->statusBarStyle();
@@ -614,6 +615,7 @@ void GVPhotoBrowser::viewWillDisappear(bool animated) {
     app->setStatusBarStyle(previousStatusBarStyle_, animated);
     app->setStatusBarHidden(previousStatusBarHidden_,
                             animated ? ui::StatusBarAnimation::Fade : ui::StatusBarAnimation::None);
+    restoreBorrowedNavigationBar();
 }
 
 // ---------------------------------------------------------------------------

@@ -328,6 +328,10 @@ private:
     std::shared_ptr<OstraWaypoint> beginToolbarAction(bool needsUser);
     void dismissActionsSheet();
     void setBarButtonRight(const std::shared_ptr<ui::BarButtonItem>& item);
+    // The bar's black look; on a bar of another stack, what it had is kept
+    // and given back when the browser leaves.
+    void styleNavigationBar();
+    void restoreBorrowedNavigationBar();
     void placeNavigationBar(double top);
     double statusBarHeight() const;
     bool isLandscape() const;
@@ -368,4 +372,7 @@ private:
     // Delayed calls aimed at the browser (single taps, deferred saves).
     std::vector<uint64_t> delayedCalls_;
     std::shared_ptr<outside::MailComposer> mailComposer_;
+    // The look of a bar of another stack while the browser borrows it.
+    struct BarLook;
+    std::shared_ptr<BarLook> borrowedBar_;
 };

@@ -300,4 +300,22 @@ TEST_F(BarsTest, ManyTripsShowTheViewTripButtonAndNoPlay) {
     EXPECT_EQ(browser->navigationItem()->rightBarButtonItem(), browser->viewTripButtonItem());
 }
 
+TEST_F(BarsTest, PushedOntoTheAppsStackItGivesTheBarBackAndBackPops) {
+    // As the runner opens screens by name: pushed, not presented.
+    givePhotos(2);
+    auto bar = nav->navigationBar();
+    bar->translucent = false;
+    browser = GVPhotoBrowser::initWithDelegate(source);
+    ASSERT_TRUE(nav->pushViewController(browser, false));
+    settle();
+    EXPECT_TRUE(bar->translucent);
+    EXPECT_TRUE(bar->backgroundImage()) << "the black bar while the browser shows";
+    EXPECT_TRUE(ui::sim::tap(browser->backButtonItem()->customView));
+    settle();
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_FALSE(bar->translucent);
+    EXPECT_FALSE(bar->backgroundImage());
+    EXPECT_FALSE(bar->clipsToBounds());
+}
+
 }  // namespace
