@@ -92,8 +92,7 @@ void BM_BrowserPaging(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * (count - 1));
     state.counters["images_held_max"] = static_cast<double>(heldMax);
-    state.counters["memory_cache_kept"] =
-        static_cast<double>(XJImageCache::sharedImageCache()->memCache->count());
+    state.counters["memory_cache_kept"] = static_cast<double>(XJImageCache::sharedImageCache()->memCache->count());
     browser->closeBrowser();
     rltest::advance(1);
     XJImageCache::sharedImageCache()->ioQueue->waitIdle();

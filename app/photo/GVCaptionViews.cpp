@@ -123,8 +123,8 @@ void GVIconLabel::layoutSubviews() {
     const double width = std::min(size.width - icon.width - paddingWidth, text.width);
     if (width >= 0) {
         textLabel_->setHidden(false);
-        textLabel_->setFrame({icon.width + paddingWidth, (size.height - text.height) / 2 + textLabelForceOffsetY, width,
-                              text.height});
+        textLabel_->setFrame(
+            {icon.width + paddingWidth, (size.height - text.height) / 2 + textLabelForceOffsetY, width, text.height});
     } else {
         textLabel_->setHidden(true);
         textLabel_->setFrame({});

@@ -180,9 +180,9 @@ void GVPhotoBrowser::handleLongPress() {
     if (!photo || !photo->underlyingImage()) return;
     if (autoplaying_) pauseButtonPressed();
     dismissActionsSheet();
-    actionsSheet_ =
-        ui::ActionSheet::create(std::nullopt, std::static_pointer_cast<ui::ActionSheetDelegate>(sharedAs<GVPhotoBrowser>()),
-                                core::localized("CANCEL"), std::nullopt, {core::localized("SAVE_PHOTO")});
+    actionsSheet_ = ui::ActionSheet::create(
+        std::nullopt, std::static_pointer_cast<ui::ActionSheetDelegate>(sharedAs<GVPhotoBrowser>()),
+        core::localized("CANCEL"), std::nullopt, {core::localized("SAVE_PHOTO")});
     actionsSheet_->tag = kLongPressSheetTag;
     actionsSheet_->showInView(view());
 }
@@ -301,8 +301,7 @@ void GVPhotoBrowser::emailPhoto() {
     });
 }
 
-void GVPhotoBrowser::mailComposeControllerDidFinish(outside::MailComposer& composer,
-                                                    outside::MailComposeResult result,
+void GVPhotoBrowser::mailComposeControllerDidFinish(outside::MailComposer& composer, outside::MailComposeResult result,
                                                     const std::optional<core::Error>&) {
     if (result == outside::MailComposeResult::Failed) {
         ui::AlertView::create(core::localized("Email"), core::localized("Email failed to send. Please try again."),
@@ -317,9 +316,9 @@ void GVPhotoBrowser::mailComposeControllerDidFinish(outside::MailComposer& compo
 // WeChat
 
 std::string GVPhotoBrowser::wayPointWebLink(const OstraWaypoint& waypoint) {
-    const std::string link = core::format("%@/trips/%llu/#wp%llu", ostraWebBase(),
-                                          static_cast<unsigned long long>(waypoint.travelId),
-                                          static_cast<unsigned long long>(waypoint.remoteId));
+    const std::string link =
+        core::format("%@/trips/%llu/#wp%llu", ostraWebBase(), static_cast<unsigned long long>(waypoint.travelId),
+                     static_cast<unsigned long long>(waypoint.remoteId));
     return WeiXin::stringByAppendingWeiXinQuery(link);
 }
 
@@ -366,8 +365,8 @@ void GVPhotoBrowser::sendToWeChat(const std::shared_ptr<const gfx::Image>& image
                                   const std::shared_ptr<OstraWaypoint>& waypoint) {
     hideLoadingIndicator();
     // Aspect fill of 80 x 80 points: the shorter side becomes 80.
-    const double ratio =
-        std::max(kWeChatThumbnailSide / std::max(1.0, image->width()), kWeChatThumbnailSide / std::max(1.0, image->height()));
+    const double ratio = std::max(kWeChatThumbnailSide / std::max(1.0, image->width()),
+                                  kWeChatThumbnailSide / std::max(1.0, image->height()));
     const gfx::Image thumb = Resize::resizedImage(
         *image, {std::round(image->width() * ratio), std::round(image->height() * ratio)}, gfx::Interpolation::Low);
     if (!outside::WXApi::isWXAppInstalled() || !outside::WXApi::isWXAppSupportApi()) {

@@ -34,9 +34,8 @@ bool beforeSeven() { return core::Device::compareSystemVersion("7.0") < 0; }
 // A black picture at alpha 0.7, drawn anew.
 ui::ImagePtr barImage(double width, double height) {
     const double scale = ui::Screen::mainScreen().scale() > 0 ? ui::Screen::mainScreen().scale() : 1;
-    auto image = std::make_shared<gfx::Image>(gfx::Image::fromColor(gfx::RGBA{0, 0, 0, kBarAlpha},
-                                                                    std::max(1, int(width * scale + 0.5)),
-                                                                    std::max(1, int(height * scale + 0.5))));
+    auto image = std::make_shared<gfx::Image>(gfx::Image::fromColor(
+        gfx::RGBA{0, 0, 0, kBarAlpha}, std::max(1, int(width * scale + 0.5)), std::max(1, int(height * scale + 0.5))));
     image->setScale(scale);
     return image;
 }
@@ -293,8 +292,10 @@ void GVPhotoBrowser::placeNavigationBar(double top) {
     bar->setFrame(f);
     // The stack's own layout would bring a hidden bar back.
     if (auto gv = std::dynamic_pointer_cast<GVNavigationController>(nav)) {
-        if (top < 0) gv->navigationBarTop = top;
-        else gv->navigationBarTop.reset();
+        if (top < 0)
+            gv->navigationBarTop = top;
+        else
+            gv->navigationBarTop.reset();
     }
 }
 
@@ -324,8 +325,10 @@ void GVPhotoBrowser::setControlsVisible(bool visible, bool animated) {
             if (page->leastCaptionView) page->leastCaptionView->setAlpha(visible ? 0 : 1);
         }
     };
-    if (animated) ui::View::animate(kControlsAnimation, 0, ui::AnimationOptionTransitionCrossDissolve, changes);
-    else changes();
+    if (animated)
+        ui::View::animate(kControlsAnimation, 0, ui::AnimationOptionTransitionCrossDissolve, changes);
+    else
+        changes();
 }
 
 void GVPhotoBrowser::toggleTextModel() { setControlsVisible(!textVisible_, true); }

@@ -107,9 +107,7 @@ bool GVPhotoBrowser::hasMorePhotos() {
     return d && d->hasMorePhotosInPhotoBrowser(*this);
 }
 
-bool GVPhotoBrowser::isLoadingMorePageAtIndex(unsigned index) {
-    return hasMorePhotos() && index == maxPhotoIndex();
-}
+bool GVPhotoBrowser::isLoadingMorePageAtIndex(unsigned index) { return hasMorePhotos() && index == maxPhotoIndex(); }
 
 std::shared_ptr<GVPhotoProtocol> GVPhotoBrowser::photoAtIndex(unsigned index) {
     if (index >= photos_.size()) return nullptr;
@@ -527,8 +525,10 @@ void GVPhotoBrowser::jumpToPageAtIndex(unsigned index) {
         updateNavigationTitle();
         updateToolbarItemsInfo();
     } else if (autoplaying_) {
-        if (hasMorePhotos()) loadMorePhotos();
-        else pauseButtonPressed();
+        if (hasMorePhotos())
+            loadMorePhotos();
+        else
+            pauseButtonPressed();
     }
 }
 
@@ -591,9 +591,8 @@ void GVPhotoBrowser::viewWillAppear(bool animated) {
     updateToolbarItemsInfo();
     if (textVisible_)
         if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-    core::NotificationCenter::defaultCenter()->addObserver(sharedAs<GVPhotoBrowser>(),
-                                                           &GVPhotoBrowser::photoLoadingDidEnd,
-                                                           GVPHOTO_LOADING_DID_END_NOTIFICATION);
+    core::NotificationCenter::defaultCenter()->addObserver(
+        sharedAs<GVPhotoBrowser>(), &GVPhotoBrowser::photoLoadingDidEnd, GVPHOTO_LOADING_DID_END_NOTIFICATION);
 }
 
 void GVPhotoBrowser::viewDidAppear(bool animated) {

@@ -97,18 +97,15 @@ public:
     // Starts the next page of data; the answer is morePhotosLoadFinishedWithSuccess.
     virtual void loadMorePhotosInPhotoBrowser(GVPhotoBrowser& browser) { (void)browser; }
     // The titles: nullopt when the delegate gives none of that kind.
-    virtual std::optional<std::string> photoBrowserSingleTitleForPhotoAtIndex(GVPhotoBrowser& browser,
-                                                                              unsigned index) {
+    virtual std::optional<std::string> photoBrowserSingleTitleForPhotoAtIndex(GVPhotoBrowser& browser, unsigned index) {
         (void)browser, (void)index;
         return std::nullopt;
     }
-    virtual std::optional<std::string> photoBrowserFirstTitleForPhotoAtIndex(GVPhotoBrowser& browser,
-                                                                             unsigned index) {
+    virtual std::optional<std::string> photoBrowserFirstTitleForPhotoAtIndex(GVPhotoBrowser& browser, unsigned index) {
         (void)browser, (void)index;
         return std::nullopt;
     }
-    virtual std::optional<std::string> photoBrowserSecondTitleForPhotoAtIndex(GVPhotoBrowser& browser,
-                                                                              unsigned index) {
+    virtual std::optional<std::string> photoBrowserSecondTitleForPhotoAtIndex(GVPhotoBrowser& browser, unsigned index) {
         (void)browser, (void)index;
         return std::nullopt;
     }
@@ -127,7 +124,6 @@ public:
         (void)browser, (void)index;
     }
 };
-
 
 class GVPhotoBrowser : public OstraViewControllerBase,
                        public ui::ScrollViewDelegate,

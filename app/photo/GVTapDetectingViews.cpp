@@ -8,10 +8,17 @@ void dispatchTaps(V& view, const std::vector<ui::Touch>& touches) {
     if (touches.empty()) return;
     const ui::Touch& touch = touches.front();
     switch (touch.tapCount) {
-    case 1: view.handleSingleTap(touch); break;
-    case 2: view.handleDoubleTap(touch); break;
-    case 3: view.handleTripleTap(touch); break;
-    default: break;
+    case 1:
+        view.handleSingleTap(touch);
+        break;
+    case 2:
+        view.handleDoubleTap(touch);
+        break;
+    case 3:
+        view.handleTripleTap(touch);
+        break;
+    default:
+        break;
     }
 }
 

@@ -138,8 +138,10 @@ bool GVTripPhotoBrowserSource::hasMorePhotosInPhotoBrowser(GVPhotoBrowser&) { re
 
 void GVTripPhotoBrowserSource::loadMorePhotosInPhotoBrowser(GVPhotoBrowser&) {
     if (loaded_) return;
-    if (tripId) fetchTrip(*tripId);
-    else fetchTripId();
+    if (tripId)
+        fetchTrip(*tripId);
+    else
+        fetchTripId();
 }
 
 std::string GVTripPhotoBrowserSource::dayHeader(unsigned index) const {
@@ -148,17 +150,17 @@ std::string GVTripPhotoBrowserSource::dayHeader(unsigned index) const {
 }
 
 std::optional<std::string> GVTripPhotoBrowserSource::photoBrowserSingleTitleForPhotoAtIndex(GVPhotoBrowser&,
-                                                                                          unsigned index) {
+                                                                                            unsigned index) {
     return core::format("%@ %i/%i", dayHeader(index), static_cast<int>(index) + 1, static_cast<int>(photos_.size()));
 }
 
 std::optional<std::string> GVTripPhotoBrowserSource::photoBrowserFirstTitleForPhotoAtIndex(GVPhotoBrowser&,
-                                                                                         unsigned index) {
+                                                                                           unsigned index) {
     return dayHeader(index);
 }
 
 std::optional<std::string> GVTripPhotoBrowserSource::photoBrowserSecondTitleForPhotoAtIndex(GVPhotoBrowser&,
-                                                                                          unsigned index) {
+                                                                                            unsigned index) {
     return core::format("%i/%i", static_cast<int>(index) + 1, static_cast<int>(photos_.size()));
 }
 

@@ -47,11 +47,9 @@ public:
     std::shared_ptr<GVPhotoProtocol> photoBrowserPhotoAtIndex(GVPhotoBrowser& browser, unsigned index) override;
     bool hasMorePhotosInPhotoBrowser(GVPhotoBrowser& browser) override;
     void loadMorePhotosInPhotoBrowser(GVPhotoBrowser& browser) override;
-    std::optional<std::string> photoBrowserSingleTitleForPhotoAtIndex(GVPhotoBrowser& browser,
-                                                                      unsigned index) override;
+    std::optional<std::string> photoBrowserSingleTitleForPhotoAtIndex(GVPhotoBrowser& browser, unsigned index) override;
     std::optional<std::string> photoBrowserFirstTitleForPhotoAtIndex(GVPhotoBrowser& browser, unsigned index) override;
-    std::optional<std::string> photoBrowserSecondTitleForPhotoAtIndex(GVPhotoBrowser& browser,
-                                                                      unsigned index) override;
+    std::optional<std::string> photoBrowserSecondTitleForPhotoAtIndex(GVPhotoBrowser& browser, unsigned index) override;
     std::shared_ptr<GVFullCaptionView> photoBrowserFullCaptionViewForPhotoAtIndex(GVPhotoBrowser& browser,
                                                                                   unsigned index) override;
     std::shared_ptr<GVLeastCaptionView> photoBrowserLeastCaptionViewForPhotoAtIndex(GVPhotoBrowser& browser,

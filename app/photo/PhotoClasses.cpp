@@ -49,15 +49,18 @@ void registerPhotoClasses() {
 
     // The photo browser: by name it opens over a trip of the signed-in user
     // (else user 1), fetched when it first shows.
-    registry.registerClass<GVPhotoBrowser, OstraViewControllerBase>(
-        "GVPhotoBrowser", [] { return GVTripPhotoBrowserSource::browserForTrip(nullptr); })
+    registry
+        .registerClass<GVPhotoBrowser, OstraViewControllerBase>(
+            "GVPhotoBrowser", [] { return GVTripPhotoBrowserSource::browserForTrip(nullptr); })
         .property("localPreviewMode", &GVPhotoBrowser::localPreviewMode)
         .property("multiTripMode", &GVPhotoBrowser::multiTripMode);
     registry.registerClass<GVNavigationController, ui::NavigationController>(
         "GVNavigationController", [] { return GVNavigationController::initWithRootViewController(nullptr); });
     registry.registerClass<GVNavigationBar, ui::NavigationBar>("GVNavigationBar");
     registry.registerClass<GVToolbar, ui::Toolbar>("GVToolbar");
-    registry.registerClass<GVTitleView, ui::View>("GVTitleView", [] { return GVTitleView::initWithFrame({0, 0, 320, 44}); });
+    registry.registerClass<GVTitleView, ui::View>("GVTitleView", [] {
+        return GVTitleView::initWithFrame({0, 0, 320, 44});
+    });
     registry.registerClass<GVIconLabel, ui::View>("GVIconLabel", [] { return GVIconLabel::create(); });
     registry.registerClass<OstraLikeView, ui::View>("OstraLikeView", [] { return OstraLikeView::create(); });
     registry.registerClass<OstraCommentView, ui::View>("OstraCommentView", [] { return OstraCommentView::create(); });

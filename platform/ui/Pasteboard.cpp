@@ -23,7 +23,9 @@ std::optional<core::Data> Pasteboard::dataForPasteboardType(const std::string& t
     return std::nullopt;
 }
 
-void Pasteboard::setString(const std::string& text) { setData(core::Data(text.begin(), text.end()), kPasteboardTypeText); }
+void Pasteboard::setString(const std::string& text) {
+    setData(core::Data(text.begin(), text.end()), kPasteboardTypeText);
+}
 
 std::optional<std::string> Pasteboard::string() const {
     auto data = dataForPasteboardType(kPasteboardTypeText);

@@ -44,7 +44,7 @@ TEST_F(CaptionsTest, ShortNotesAreALabelLongerOnesFourLinesOfScrollingText) {
     const struct {
         const char* name;
         std::string note;
-        double height;       // the caption's height
+        double height;  // the caption's height
         bool label, scroll;  // which view shows the note
         double textHeight;
     } cases[] = {
@@ -106,16 +106,24 @@ TEST_F(CaptionsTest, PlaceAndTimeStandSideBySideOrTheTimeKeepsItsWidthAtTheRight
         ui::Rect placeFrame, timeFrame;
         bool placeShown;
     } cases[] = {
-        {"both fit", "Kapellbrücke", {15, (24 - kLine12) / 2, 12 + 5 + 12 * 6, kLine12},
-         {15 + 89 + 10, (24 - kLine12) / 2, time, kLine12}, true},
-        {"long place is cut", std::string(60, 'P'), {15, (24 - kLine12) / 2, 320 - 15 - time - 25, kLine12},
-         {320 - 15 - time, (24 - kLine12) / 2, time, kLine12}, true},
+        {"both fit",
+         "Kapellbrücke",
+         {15, (24 - kLine12) / 2, 12 + 5 + 12 * 6, kLine12},
+         {15 + 89 + 10, (24 - kLine12) / 2, time, kLine12},
+         true},
+        {"long place is cut",
+         std::string(60, 'P'),
+         {15, (24 - kLine12) / 2, 320 - 15 - time - 25, kLine12},
+         {320 - 15 - time, (24 - kLine12) / 2, time, kLine12},
+         true},
         {"no place: time at the left margin", std::nullopt, {}, {15, (24 - kLine12) / 2, time, kLine12}, false},
     };
     for (const auto& c : cases) {
         auto photo = photoWithNote("");
-        if (c.place) photo->waypoint->poi()->name = *c.place;
-        else photo->waypoint->setPoi(nullptr);
+        if (c.place)
+            photo->waypoint->poi()->name = *c.place;
+        else
+            photo->waypoint->setPoi(nullptr);
         auto caption = fullCaption(photo);
         EXPECT_EQ(caption->frame().height(), 24) << c.name;
         EXPECT_EQ(!caption->locationLabel()->isHidden(), c.placeShown) << c.name;
@@ -182,12 +190,14 @@ TEST_F(CaptionsTest, TheIconLabelFitsIconAndTextAndCutsTheText) {
     EXPECT_EQ(item->sizeThatFits({}), ui::Size(12, 12)) << "no text: the icon's size";
     item->textLabel()->setFont(gfx::Font::systemFontOfSize(12));
     item->textLabel()->setText("abcdefghij");  // 60 wide
-    EXPECT_TRUE(rectNear({{0, 0}, item->sizeThatFits({1, 1})}, {0, 0, 12 + 5 + 60, kLine12})) << "the size offered is no limit";
+    EXPECT_TRUE(rectNear({{0, 0}, item->sizeThatFits({1, 1})}, {0, 0, 12 + 5 + 60, kLine12}))
+        << "the size offered is no limit";
     item->setFrame({0, 0, 50, 20});
     item->textLabelForceOffsetY = 1;
     item->layoutIfNeeded();
     EXPECT_EQ(item->imageView()->frame(), ui::Rect(0, 4, 12, 12));
-    EXPECT_TRUE(rectNear(item->textLabel()->frame(), {17, (20 - kLine12) / 2 + 1, 33, kLine12})) << "cut to the room left";
+    EXPECT_TRUE(rectNear(item->textLabel()->frame(), {17, (20 - kLine12) / 2 + 1, 33, kLine12}))
+        << "cut to the room left";
     item->setFrame({0, 0, 10, 20});
     item->setNeedsLayout();
     item->layoutIfNeeded();

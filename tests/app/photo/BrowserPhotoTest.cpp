@@ -19,7 +19,7 @@ TEST_F(BrowserPhotoTest, LoadingEndsWithTheNotificationWhateverThePhotoHolds) {
     const struct {
         const char* name;
         std::shared_ptr<GVPhoto> photo;
-        bool atOnce;     // announced inside the call
+        bool atOnce;  // announced inside the call
         bool withImage;  // an image at the end
     } cases[] = {
         {"given image", GVPhoto::photoWithImage(picture(10, 10)), true, true},

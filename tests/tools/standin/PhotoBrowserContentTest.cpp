@@ -35,7 +35,8 @@ public:
         const Json hot = jsonOf(client.get("trips/hot/?start=0&count=100"));
         for (const auto& entry : core::arrayValue(hot, "trips")) {
             auto trip = std::make_shared<OstraTrip>();
-            trip->setWithDict(jsonOf(client.get("trips/" + std::to_string(core::idValue(entry, "id")) + "/waypoints/")));
+            trip->setWithDict(
+                jsonOf(client.get("trips/" + std::to_string(core::idValue(entry, "id")) + "/waypoints/")));
             trips.push_back(trip);
         }
         return trips;
@@ -61,9 +62,8 @@ TEST_F(PhotoBrowserContent, SeededPhotosCarryNotesPlacesAndCounts) {
             } else {
                 ++withNote;
                 ++tripPhotosWithNotes;
-                const double h = gfx::TextMeasurer::current()
-                                     .sizeOfText(note, *font, {290, 0}, gfx::LineBreakMode::WordWrap)
-                                     .height;
+                const double h =
+                    gfx::TextMeasurer::current().sizeOfText(note, *font, {290, 0}, gfx::LineBreakMode::WordWrap).height;
                 const int lines = static_cast<int>(std::lround(h / line));
                 maxLines = std::max(maxLines, lines);
                 minLines = std::min(minLines, lines);
