@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/net/OstraBusinessRequest.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 
 OstraServicesHooks OstraServicesHooks::defaults() {
@@ -16,6 +17,11 @@ OstraServicesHooks OstraServicesHooks::defaults() {
         request->setPostValue(tripId, "trip_id");
         request->setPostValue(isSession ? "1" : "2", "type");
         report->startRequest();
+    };
+    hooks.shareImage = [](const std::shared_ptr<const gfx::Image>&, const std::string& title, const std::string& url,
+                          OstraShareTarget target, bool) {
+        core::logWarning("OstraServices", "no sharing service to send \"" + title + "\" (" + url + ") to target " +
+                                              std::to_string(static_cast<int>(target)));
     };
     hooks.registerForDeviceID = [] {};
     hooks.fetchSplashImage = [] {};

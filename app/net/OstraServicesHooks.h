@@ -5,18 +5,24 @@
 // ask of it (device registration, the splash ad, the version check, marking
 // a notification read, the social sign-on clients' URL handling). The hub
 // installs its own slots when it is built; until then sharing and the
-// rest do nothing and the social URL handlers answer false, except that a
-// WeChat share is still reported to the server (a fire-and-forget POST of
-// "accounts/shared_to_wechat/" with "trip_id" and "type" "1" for a chat, "2"
-// for moments). Tests install recorders. Main loop only; reset with the
-// process state.
+// rest do nothing (shareImage says so in the log) and the social URL
+// handlers answer false, except that a WeChat share is still reported to the
+// server (a fire-and-forget POST of "accounts/shared_to_wechat/" with
+// "trip_id" and "type" "1" for a chat, "2" for moments). Tests install
+// recorders. Main loop only; reset with the process state.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+namespace gfx {
+class Image;
+}
 class OstraNotificationInfo;
 class OstraTrip;
+
+// Where shareImage sends, by the hub's numbers (only e-mail is used yet).
+enum class OstraShareTarget : int { Email = 1 };
 
 struct OstraServicesHooks {
     // Share the new mileage of an ended trip.
@@ -25,6 +31,11 @@ struct OstraServicesHooks {
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareFinishedTrip;
     // A trip was shared to WeChat: to a chat (isSession) or to moments.
     std::function<void(uint64_t tripId, bool isSession)> reportShareToWeixin;
+    // Share a picture (or none) with a title and a link; `isPath` says the
+    // link is the page's address to put into the message.
+    std::function<void(const std::shared_ptr<const gfx::Image>& image, const std::string& title, const std::string& url,
+                       OstraShareTarget target, bool isPath)>
+        shareImage;
 
     // Device registration with the web API (at launch, before sign-in).
     std::function<void()> registerForDeviceID;
