@@ -342,7 +342,7 @@ void GVPhotoBrowser::playButtonPressed() {
     RL_ASSERT_MAIN_THREAD();
     setBarButtonRight(pauseButtonItem());
     autoplaying_ = true;
-    ui::Application::sharedApplication()->idleTimerDisabled = true;
+    ui::Application::sharedApplication()->setIdleTimerDisabled(true);
     auto photo = photoAtIndex(currentPageIndex_);
     if (photo && photo->underlyingImage()) startAutoplayTimer();
     if (textVisible_) setControlsVisible(false, true);
@@ -352,7 +352,7 @@ void GVPhotoBrowser::pauseButtonPressed() {
     RL_ASSERT_MAIN_THREAD();
     setBarButtonRight(playButtonItem());
     autoplaying_ = false;
-    ui::Application::sharedApplication()->idleTimerDisabled = false;
+    ui::Application::sharedApplication()->setIdleTimerDisabled(false);
     stopAutoplayTimer();
     if (!textVisible_) setControlsVisible(true, true);
 }

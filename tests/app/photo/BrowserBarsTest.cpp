@@ -18,7 +18,7 @@ protected:
     std::shared_ptr<ui::View> rightView() { return browser->navigationItem()->rightBarButtonItem()->customView; }
     bool playShows() { return browser->navigationItem()->rightBarButtonItem() == browser->playButtonItem(); }
     bool pauseShows() { return browser->navigationItem()->rightBarButtonItem() == browser->pauseButtonItem(); }
-    bool idleTimerOff() { return ui::Application::sharedApplication()->idleTimerDisabled; }
+    bool idleTimerOff() { return ui::Application::sharedApplication()->isIdleTimerDisabled(); }
 };
 
 TEST_F(BarsTest, TheBarsHoldBackPlayAndTheThreeCounters) {
