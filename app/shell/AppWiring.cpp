@@ -5,6 +5,7 @@
 #include "app/category/UIImageView+Layout.h"
 #include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
+#include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
@@ -101,6 +102,7 @@ void wireApp() {
 
     registerShellClasses();
     registerPhotoClasses();
+    mapscreen::registerMapScreens();
     registerLaunchClasses();
 
     wireModelServices();
