@@ -12,6 +12,11 @@ core::ResettableValue<std::string>& baseSetting() {
     return setting;
 }
 
+core::ResettableValue<std::string>& webBaseSetting() {
+    static auto& setting = *new core::ResettableValue<std::string>(kOstraDefaultWebBase);
+    return setting;
+}
+
 }  // namespace
 
 std::string ostraAPIBase() { return baseSetting().get(); }
@@ -22,6 +27,17 @@ void setOstraAPIBase(std::string base) {
 }
 
 bool isOstraAPIURL(std::string_view url) { return http::sameOrigin(url, ostraAPIBase()); }
+
+std::string ostraWebBase() { return webBaseSetting().get(); }
+
+void setOstraWebBase(std::string base) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    webBaseSetting().set(std::move(base));
+}
+
+bool isOstraServiceURL(std::string_view url) {
+    return http::sameOrigin(url, ostraWebBase()) || http::sameOrigin(url, ostraAPIBase());
+}
 
 std::optional<std::string> ostraPathSegment(std::string_view id) {
     if (id.empty() || id == "." || id == "..") return std::nullopt;

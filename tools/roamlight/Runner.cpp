@@ -237,6 +237,7 @@ core::Status Session::start() {
         ui::Screen::mainScreen().usePhone();
     if (!options_.api.empty()) {
         setOstraAPIBase(options_.api);
+        setOstraWebBase(options_.api);
         outside::PhotoUploader::setUploadHost(options_.api + "/upload");
         OstraGeo::setGeocoderBase(options_.api);
     }
