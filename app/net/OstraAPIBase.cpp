@@ -19,6 +19,13 @@ core::ResettableValue<std::string>& webBaseSetting() {
 
 }  // namespace
 
+std::string ostraWebBase() { return webBaseSetting().get(); }
+
+void setOstraWebBase(std::string base) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    webBaseSetting().set(std::move(base));
+}
+
 std::string ostraAPIBase() { return baseSetting().get(); }
 
 void setOstraAPIBase(std::string base) {
@@ -27,13 +34,6 @@ void setOstraAPIBase(std::string base) {
 }
 
 bool isOstraAPIURL(std::string_view url) { return http::sameOrigin(url, ostraAPIBase()); }
-
-std::string ostraWebBase() { return webBaseSetting().get(); }
-
-void setOstraWebBase(std::string base) {
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    webBaseSetting().set(std::move(base));
-}
 
 bool isOstraServiceURL(std::string_view url) {
     return http::sameOrigin(url, ostraWebBase()) || http::sameOrigin(url, ostraAPIBase());

@@ -26,14 +26,13 @@ std::optional<core::Url> ostraAPIURL(std::string_view path);
 
 inline constexpr const char* kOstraDefaultAPIBase = "http://api.roamlight.com";
 
-// The service's web pages (scheme and host, no path), configured beside the
-// API base: the in-app browser obeys page commands only from pages of the
-// web host or the API host. Reset with the process state.
+// The web site's root (trip pages, order centre), without a trailing "/":
+// compiled in, replaced by the runner. Reset with the process state.
 std::string ostraWebBase();
-// Replaces the web base; a trailing "/" is dropped.
 void setOstraWebBase(std::string base);
 // Whether `url` (an address or an origin "scheme://host[:port]") has the
-// scheme, host and port of the web base or of the API base.
+// scheme, host and port of the web base or of the API base: the in-app
+// browser obeys page commands only from such pages.
 bool isOstraServiceURL(std::string_view url);
 
 inline constexpr const char* kOstraDefaultWebBase = "http://www.roamlight.com";
