@@ -10,6 +10,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAppKeys.h"
 #include "app/net/OstraServicesHooks.h"
+#include "app/shell/OstraServices.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/photo/PhotoEditorSkin.h"
 #include "app/photo/XJImageCache.h"
@@ -243,7 +244,8 @@ void OstraAppDelegate::applicationWillEnterForeground(ui::Application& app) {
 void OstraAppDelegate::applicationDidBecomeActive(ui::Application& app) {
     (void)app;
     if (const auto& check = OstraServicesHooks::shared().checkNewVersion) check();
-    OstraSyncService::sharedInstance()->timeToCheck();
+    // The hub owns the sync service.
+    OstraServices::sharedInstance()->syncService()->timeToCheck();
 }
 
 void OstraAppDelegate::applicationWillTerminate(ui::Application& app) {
