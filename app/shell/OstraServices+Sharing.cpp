@@ -40,10 +40,8 @@ constexpr int kThumbnailSide = 80;
 
 std::shared_ptr<OstraUserInfo> signedInUser() { return OstraModel::sharedInstance()->currentUserInfo(); }
 
-bool isAreaCode(const std::string& code) { return code == "HK" || code == "MO"; }
-
 std::optional<core::Data> thumbnailData(const gfx::Image& image) {
-    auto png = image.scaledToFill(kThumbnailSide, kThumbnailSide, gfx::Interpolation::Low).pngData();
+    auto png = image.aspectFilled(kThumbnailSide, kThumbnailSide, gfx::Interpolation::Low).pngData();
     if (!png.ok()) return std::nullopt;
     return *png;
 }
@@ -81,14 +79,16 @@ void firePost(const std::string& path, const Json& fields, const std::shared_ptr
 
 // ---- Web pages ----
 
-std::string OstraServices::tripWebPage(uint64_t tripId) { return core::format("%@/trips/%llu/", ostraWebBase(), tripId); }
+std::string OstraServices::tripWebPage(uint64_t tripId) {
+    return core::format("%@/trips/%llu/", ostraWebBase(), tripId);
+}
 
 std::string OstraServices::downloadsWebPage() { return ostraWebBase() + "/downloads/"; }
 
 // ---- Mail ----
 
-void OstraServices::shareImage(const std::optional<gfx::Image>& image, const std::string& title,
-                               const std::string& url, int target, bool isPath) {
+void OstraServices::shareImage(const std::optional<gfx::Image>& image, const std::string& title, const std::string& url,
+                               int target, bool isPath) {
     RL_ASSERT_MAIN_THREAD();
     if (target != 1) return;
     auto model = OstraModel::sharedInstance();
@@ -126,14 +126,14 @@ void OstraServices::mailComposeControllerDidFinish(outside::MailComposer& compos
     RL_ASSERT_MAIN_THREAD();
     (void)error;
     switch (result) {
-        case outside::MailComposeResult::Failed:
-            return;  // the composer stays for another try
-        case outside::MailComposeResult::Saved:
-        case outside::MailComposeResult::Sent:
-            outside::Analytics::event(composer.tag == 1 ? "旅程轨迹截屏分享" : "分享旅程", "邮件");
-            break;
-        case outside::MailComposeResult::Cancelled:
-            break;
+    case outside::MailComposeResult::Failed:
+        return;  // the composer stays for another try
+    case outside::MailComposeResult::Saved:
+    case outside::MailComposeResult::Sent:
+        outside::Analytics::event(composer.tag == 1 ? "旅程轨迹截屏分享" : "分享旅程", "邮件");
+        break;
+    case outside::MailComposeResult::Cancelled:
+        break;
     }
     composer.dismiss();
     if (composer_.get() == &composer) composer_.reset();
@@ -211,7 +211,7 @@ void OstraServices::shareNewPassport(const std::shared_ptr<OstraPassportInfo>& p
     RL_ASSERT_MAIN_THREAD();
     if (!passport || !signedInUser()) return;
     const std::string code = passport->destination && passport->destination->code ? *passport->destination->code : "";
-    const bool area = isAreaCode(code);
+    const bool area = OstraPassportInfo::isAreaCode(code);
     std::string message = core::format(
         core::localized(area ? "SHARE_NEW_PASSPORT_PROMPT_AREA" : "SHARE_NEW_PASSPORT_PROMPT_COUNTRY"), passport->name);
     std::weak_ptr<OstraServices> weak = weak_from_this();
@@ -252,7 +252,8 @@ void OstraServices::showShareSheet(const std::shared_ptr<OstraTrip>& trip, bool 
                                         "accounts/share_to_sns/trip_end/", 2, nullptr);
                 else
                     self->openShareText(
-                        core::format("我通过@漫光旅行 在旅程「%@」中记录了%d公里的旅行轨迹：", name, trip->mileage) + link,
+                        core::format("我通过@漫光旅行 在旅程「%@」中记录了%d公里的旅行轨迹：", name, trip->mileage) +
+                            link,
                         "accounts/share_to_sns/trip_end/", 2, Json{{"trip_id", trip->travelId}});
             }
         },
@@ -350,7 +351,8 @@ void OstraServices::sendWeixinMessage(const std::shared_ptr<OstraTrip>& trip, in
     request.message.title = title;
     request.message.description = description;
     if (thumbnail) request.message.thumbData = std::move(*thumbnail);
-    request.message.mediaObject = outside::WXWebpageObject{WeiXin::stringByAppendingWeiXinQuery(tripWebPage(trip->travelId))};
+    request.message.mediaObject =
+        outside::WXWebpageObject{WeiXin::stringByAppendingWeiXinQuery(tripWebPage(trip->travelId))};
     if (!outside::WXApi::sendReq(request)) core::logWarning(kLogArea, "WeChat did not take the trip");
     reportShareToWeixin(trip->travelId, scene == 0);
     outside::Analytics::event("分享旅程", scene == 1 ? "微信时间轴" : "微信好友");

@@ -27,12 +27,12 @@ constexpr const char* kLogArea = "OstraServices";
 
 const char* networkName(OstraSocialNetwork network) {
     switch (network) {
-        case OstraSocialNetwork::SinaWeibo:
-            return "sina";
-        case OstraSocialNetwork::TencentWeibo:
-            return "tencent";
-        case OstraSocialNetwork::QQ:
-            return "qq";
+    case OstraSocialNetwork::SinaWeibo:
+        return "sina";
+    case OstraSocialNetwork::TencentWeibo:
+        return "tencent";
+    case OstraSocialNetwork::QQ:
+        return "qq";
     }
     return "";
 }
@@ -40,12 +40,12 @@ const char* networkName(OstraSocialNetwork network) {
 // The recommended-users list shown after a connect, by network.
 int hotUserType(OstraSocialNetwork network) {
     switch (network) {
-        case OstraSocialNetwork::SinaWeibo:
-            return 0;
-        case OstraSocialNetwork::TencentWeibo:
-            return 1;
-        case OstraSocialNetwork::QQ:
-            return 2;
+    case OstraSocialNetwork::SinaWeibo:
+        return 0;
+    case OstraSocialNetwork::TencentWeibo:
+        return 1;
+    case OstraSocialNetwork::QQ:
+        return 2;
     }
     return 0;
 }
@@ -84,10 +84,9 @@ double secondsSince1970(const std::optional<core::Date>& date) { return date ? d
 std::shared_ptr<outside::SinaWeibo> OstraServices::sinaweibo() {
     RL_ASSERT_MAIN_THREAD();
     if (!sinaweibo_)
-        sinaweibo_ = std::make_shared<outside::SinaWeibo>(kOstraSinaWeiboAppKey, kOstraSinaWeiboAppSecret,
-                                                          ostraAPIBase() + "/accounts/sina_oauth2_callback/",
-                                                          std::static_pointer_cast<outside::SinaWeiboDelegate>(
-                                                              shared_from_this()));
+        sinaweibo_ = std::make_shared<outside::SinaWeibo>(
+            kOstraSinaWeiboAppKey, kOstraSinaWeiboAppSecret, ostraAPIBase() + "/accounts/sina_oauth2_callback/",
+            std::static_pointer_cast<outside::SinaWeiboDelegate>(shared_from_this()));
     return sinaweibo_;
 }
 
@@ -102,8 +101,8 @@ std::shared_ptr<outside::TencentWeiboEngine> OstraServices::tcweibo() {
 std::shared_ptr<outside::TencentOAuth> OstraServices::qq() {
     RL_ASSERT_MAIN_THREAD();
     if (!qq_)
-        qq_ = outside::TencentOAuth::create(kOstraQQAppId,
-                                            std::static_pointer_cast<outside::TencentSessionDelegate>(shared_from_this()));
+        qq_ = outside::TencentOAuth::create(
+            kOstraQQAppId, std::static_pointer_cast<outside::TencentSessionDelegate>(shared_from_this()));
     return qq_;
 }
 
@@ -121,8 +120,8 @@ bool OstraServices::handleSinaWeiboURL(const std::string& url) {
 bool OstraServices::handleTencentWeiboURL(const std::string& url) {
     RL_ASSERT_MAIN_THREAD();
     auto parsed = core::Url::fromString(url);
-    return parsed && tcweibo()->handleOpenURL(*parsed, std::static_pointer_cast<outside::TencentWeiboDelegate>(
-                                                           shared_from_this()));
+    return parsed && tcweibo()->handleOpenURL(
+                         *parsed, std::static_pointer_cast<outside::TencentWeiboDelegate>(shared_from_this()));
 }
 
 // ---- The networks' answers ----
@@ -319,8 +318,8 @@ void OstraServices::askForFollowSNSAccount(const std::string& network) {
                 auto hub = weak.lock();
                 if (!hub || index != firstOther) return;
                 if (network != "sina" && network != "tencent") return;
-                auto follow = OstraJsonRequest::requestWithURL(
-                    ostraAPIURL("accounts/follow_system_account/" + network + "/"));
+                auto follow =
+                    OstraJsonRequest::requestWithURL(ostraAPIURL("accounts/follow_system_account/" + network + "/"));
                 follow->isPost = true;
                 hub->start(follow);
             },

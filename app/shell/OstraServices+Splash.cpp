@@ -4,6 +4,7 @@
 
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIImage+NoCache.h"
+#include "app/model/OstraModel.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -11,7 +12,6 @@
 #include "app/shell/OstraServices.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ShellHooks.h"
-#include "app/model/OstraModel.h"
 #include "platform/core/Device.h"
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
@@ -54,8 +54,8 @@ void OstraServices::fetchSplashImage() {
     RL_ASSERT_MAIN_THREAD();
     const auto screen = core::Device::screenSize();
     const double scale = core::Device::screenScale();
-    const std::string size = core::format("%dx%d", static_cast<int>(screen.width * scale),
-                                          static_cast<int>(screen.height * scale));
+    const std::string size =
+        core::format("%dx%d", static_cast<int>(screen.width * scale), static_cast<int>(screen.height * scale));
     auto request = OstraJsonRequest::requestWithURL(ostraAPIURL("splash_screen/?size=" + size));
     request->setSucceedBlock([](std::shared_ptr<OstraJsonResponse> response) {
         const Json* answer = response ? response->responseJSON() : nullptr;
@@ -71,7 +71,8 @@ void OstraServices::fetchSplashImage() {
         if (!photo || photo->empty() || photo == defaults->stringForKey(kSavedSplashPhotoURLKey)) return;
         const std::string url = *photo;
         http::ImageDownloader::shared()->download(
-            url, 0, nullptr, [url](http::ImagePtr image, const std::optional<core::Error>& error, http::ImageCacheType) {
+            url, 0, nullptr,
+            [url](http::ImagePtr image, const std::optional<core::Error>& error, http::ImageCacheType) {
                 if (!image) {
                     core::logInfo(kLogArea, "the splash picture did not come: " + (error ? error->message : url));
                     return;
@@ -192,7 +193,8 @@ void OstraServices::jumpHandler(const std::shared_ptr<ui::Button>& sender) {
     auto defaults = core::UserDefaults::standardUserDefaults();
     const std::string link = defaults->stringForKey(kSplashJumpToKey).value_or("");
     if (link.empty()) return;
-    outside::Analytics::event("闪屏点击次数", defaults->stringForKey(kSplashAdNameKey).value_or(""), Json{{"url", link}});
+    outside::Analytics::event("闪屏点击次数", defaults->stringForKey(kSplashAdNameKey).value_or(""),
+                              Json{{"url", link}});
     if (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0) {
         ShellHooks::shared().openWebPage(link);
         return;

@@ -283,7 +283,7 @@ void OstraServices::trackAPNEnabled() {
     auto report = [] {
         auto app = ui::Application::sharedApplication();
         bool enabled = core::Device::compareSystemVersion("8.0") < 0 ? app->enabledRemoteNotificationTypes() != 0
-                                                                      : app->isRegisteredForRemoteNotifications();
+                                                                     : app->isRegisteredForRemoteNotifications();
         outside::Analytics::event(enabled ? "推送已被打开" : "推送已被关闭");
     };
     // Off the main loop the report still runs there, a second later.
@@ -317,8 +317,8 @@ void OstraServices::registerForDeviceToken() {
 void OstraServices::showAlert(int tag, const std::optional<std::string>& title,
                               const std::optional<std::string>& message, const std::string& cancel,
                               const std::string& other) {
-    auto alert = ui::AlertView::create(title, message, shared_from_this(), core::localized(cancel),
-                                       {core::localized(other)});
+    auto alert =
+        ui::AlertView::create(title, message, shared_from_this(), core::localized(cancel), {core::localized(other)});
     alert->tag = tag;
     alert->show();
 }
@@ -326,8 +326,7 @@ void OstraServices::showAlert(int tag, const std::optional<std::string>& title,
 void OstraServices::askForSignUp() {
     RL_ASSERT_MAIN_THREAD();
     showAlert(kTagSignUp, std::nullopt,
-              core::localized(core::Device::isPad() ? "IPAD_ASK_FOR_SIGN_UP" : "ASK_FOR_SIGN_UP"), "CANCEL",
-              "SIGN_UP");
+              core::localized(core::Device::isPad() ? "IPAD_ASK_FOR_SIGN_UP" : "ASK_FOR_SIGN_UP"), "CANCEL", "SIGN_UP");
 }
 
 void OstraServices::askForRating() {
@@ -352,33 +351,33 @@ void OstraServices::alertViewClickedButtonAtIndex(ui::AlertView& alert, int inde
     RL_ASSERT_MAIN_THREAD();
     if (index != alert.firstOtherButtonIndex()) return;
     switch (alert.tag) {
-        case kTagCheckVersion:
-            ui::Application::sharedApplication()->openURL(kAppStoreURL);
-            break;
-        case kTagRating: {
-            ui::Application::sharedApplication()->openURL(kAppStoreURL);
-            auto defaults = core::UserDefaults::standardUserDefaults();
-            defaults->setBool(true, kRateKey);
-            defaults->synchronizeOrLog();
-            break;
-        }
-        case kTagSignUp:
-            if (core::Device::idiom() != core::Idiom::Phone)
-                core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_AUTH_SHOW);
-            else
-                (void)OstraModel::sharedInstance()->showLoginPrompt();
-            break;
-        case kTagSharePassports:
-            doSharePassportsIfPossible();
-            break;
-        case kTagShareMileage:
-            doShareMileagesIfPossible();
-            break;
-        case kTagShareApp:
-            selectForSharingWithFriends();
-            break;
-        default:
-            break;
+    case kTagCheckVersion:
+        ui::Application::sharedApplication()->openURL(kAppStoreURL);
+        break;
+    case kTagRating: {
+        ui::Application::sharedApplication()->openURL(kAppStoreURL);
+        auto defaults = core::UserDefaults::standardUserDefaults();
+        defaults->setBool(true, kRateKey);
+        defaults->synchronizeOrLog();
+        break;
+    }
+    case kTagSignUp:
+        if (core::Device::idiom() != core::Idiom::Phone)
+            core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_AUTH_SHOW);
+        else
+            (void)OstraModel::sharedInstance()->showLoginPrompt();
+        break;
+    case kTagSharePassports:
+        doSharePassportsIfPossible();
+        break;
+    case kTagShareMileage:
+        doShareMileagesIfPossible();
+        break;
+    case kTagShareApp:
+        selectForSharingWithFriends();
+        break;
+    default:
+        break;
     }
 }
 
@@ -408,37 +407,37 @@ void OstraServices::requestDidSucceed(std::shared_ptr<OstraRequest> request, std
     const Json& json = answer && answer->is_object() ? *answer : kEmpty;
     auto model = OstraModel::sharedInstance();
     switch (request->tag) {
-        case kTagUnreadCount: {
-            // A count that is missing or not a number leaves the badge as it is.
-            const Json* count = core::field(json, "notification_count");
-            if (core::isMissing(count)) break;
-            int64_t value = core::toInt(count, -1);
-            if (value >= 0) model->setNotification_count(static_cast<unsigned>(std::min<int64_t>(value, UINT32_MAX)));
-            break;
-        }
-        case kTagReadNotification:
-            if (model->notification_count() != 0) model->setNotification_count(model->notification_count() - 1);
-            break;
-        case kTagRemoveTrip:
-            removeTripAnswered(request, true);
-            break;
-        case kTagCheckVersion:
-            versionChecked(json);
-            break;
-        case kTagMarkCover:
-            toast("INFO_UPLOAD_COVER");
-            break;
-        case kTagSharePassports:
-        case kTagShareMileage:
-            toast("SHARE_SUCCEED");
-            break;
-        case kTagSinaSignOn:
-        case kTagTencentSignOn:
-        case kTagQQSignOn:
-            signOnAnswered(request, answer);
-            break;
-        default:
-            break;
+    case kTagUnreadCount: {
+        // A count that is missing or not a number leaves the badge as it is.
+        const Json* count = core::field(json, "notification_count");
+        if (core::isMissing(count)) break;
+        int64_t value = core::toInt(count, -1);
+        if (value >= 0) model->setNotification_count(static_cast<unsigned>(std::min<int64_t>(value, UINT32_MAX)));
+        break;
+    }
+    case kTagReadNotification:
+        if (model->notification_count() != 0) model->setNotification_count(model->notification_count() - 1);
+        break;
+    case kTagRemoveTrip:
+        removeTripAnswered(request, true);
+        break;
+    case kTagCheckVersion:
+        versionChecked(json);
+        break;
+    case kTagMarkCover:
+        toast("INFO_UPLOAD_COVER");
+        break;
+    case kTagSharePassports:
+    case kTagShareMileage:
+        toast("SHARE_SUCCEED");
+        break;
+    case kTagSinaSignOn:
+    case kTagTencentSignOn:
+    case kTagQQSignOn:
+        signOnAnswered(request, answer);
+        break;
+    default:
+        break;
     }
 }
 
@@ -448,29 +447,29 @@ void OstraServices::requestDidFail(std::shared_ptr<OstraRequest> request, const 
     (void)error, (void)response;
     request->showNetworkErrorIfNeeded();
     switch (request->tag) {
-        case kTagRemoveTrip:
-            removeTripAnswered(request, false);
-            break;
-        case kTagPushSetting:
-            toast("ERROR_PUSHNOTIFICATION_SETTING_FAIL");
-            break;
-        case kTagSharePassports:
-            askForSharePassports();
-            break;
-        case kTagShareMileage:
-            askForShareMileage();
-            break;
-        case kTagSinaSignOn:
-            loginFailed(OstraSocialNetwork::SinaWeibo);
-            break;
-        case kTagTencentSignOn:
-            loginFailed(OstraSocialNetwork::TencentWeibo);
-            break;
-        case kTagQQSignOn:
-            loginFailed(OstraSocialNetwork::QQ);
-            break;
-        default:
-            break;
+    case kTagRemoveTrip:
+        removeTripAnswered(request, false);
+        break;
+    case kTagPushSetting:
+        toast("ERROR_PUSHNOTIFICATION_SETTING_FAIL");
+        break;
+    case kTagSharePassports:
+        askForSharePassports();
+        break;
+    case kTagShareMileage:
+        askForShareMileage();
+        break;
+    case kTagSinaSignOn:
+        loginFailed(OstraSocialNetwork::SinaWeibo);
+        break;
+    case kTagTencentSignOn:
+        loginFailed(OstraSocialNetwork::TencentWeibo);
+        break;
+    case kTagQQSignOn:
+        loginFailed(OstraSocialNetwork::QQ);
+        break;
+    default:
+        break;
     }
 }
 
@@ -484,7 +483,9 @@ void OstraServices::requestDidCancel(std::shared_ptr<OstraRequest> request) {
 void wireServices() {
     auto hub = [] { return OstraServices::sharedInstance(); };
     auto& slots = OstraServicesHooks::shared();
-    slots.shareNewMilageWithTrip = [hub](const std::shared_ptr<OstraTrip>& trip) { hub()->shareNewMilageWithTrip(trip); };
+    slots.shareNewMilageWithTrip = [hub](const std::shared_ptr<OstraTrip>& trip) {
+        hub()->shareNewMilageWithTrip(trip);
+    };
     slots.shareFinishedTrip = [hub](const std::shared_ptr<OstraTrip>& trip) { hub()->shareFinishedTrip(trip); };
     slots.registerForDeviceID = [hub] { hub()->registerForDeviceID(); };
     slots.fetchSplashImage = [hub] { hub()->fetchSplashImage(); };
