@@ -3,7 +3,9 @@
 #include "app/category/UIAlertView+iOS8Fix.h"
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIImageView+Layout.h"
+#include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
+#include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
@@ -96,10 +98,12 @@ void wireApp() {
     Localization::load();
     Layout::load();
     iOS8Fix::load();
+    Enabled::load();
     iOS6OrientationFix::install();
 
     registerShellClasses();
     registerPhotoClasses();
+    mapscreen::registerMapScreens();
     registerLaunchClasses();
 
     wireModelServices();
