@@ -487,7 +487,9 @@ void wireServices() {
         hub()->shareNewMilageWithTrip(trip);
     };
     slots.shareFinishedTrip = [hub](const std::shared_ptr<OstraTrip>& trip) { hub()->shareFinishedTrip(trip); };
-    slots.reportShareToWeixin = [hub](uint64_t tripId, bool isSession) { hub()->reportShareToWeixin(tripId, isSession); };
+    slots.reportShareToWeixin = [hub](uint64_t tripId, bool isSession) {
+        hub()->reportShareToWeixin(tripId, isSession);
+    };
     slots.shareImage = [hub](const std::shared_ptr<const gfx::Image>& image, const std::string& title,
                              const std::string& url, OstraShareTarget target, bool isPath) {
         std::optional<gfx::Image> copy;
