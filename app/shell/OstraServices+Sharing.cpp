@@ -109,8 +109,8 @@ void OstraServices::shareImage(const std::optional<gfx::Image>& image, const std
             core::logWarning(kLogArea, "the shared image could not be made PNG: " + png.error().message);
     }
     if (isPath) {
-        std::string body = model->chinese ? core::format(core::localized("SHARE_EMAIL_MESSAGE"), title, url, title)
-                                          : core::format(core::localized("SHARE_EMAIL_MESSAGE"), url, title);
+        // Both languages take (title, url, title); each text shows what it needs.
+        std::string body = core::format(core::localized("SHARE_EMAIL_MESSAGE"), title, url, title);
         composer->setMessageBody(body, true);
         composer->tag = 1;
     } else {

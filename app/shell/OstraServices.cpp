@@ -408,9 +408,16 @@ void OstraServices::requestDidSucceed(std::shared_ptr<OstraRequest> request, std
     auto model = OstraModel::sharedInstance();
     switch (request->tag) {
     case kTagUnreadCount: {
-        // A count that is missing or not a number leaves the badge as it is.
+        // A count that is missing, negative or not a number (nor the text of
+        // one) leaves the badge as it is.
         const Json* count = core::field(json, "notification_count");
         if (core::isMissing(count)) break;
+        if (count->is_string()) {
+            const auto& text = count->get_ref<const std::string&>();
+            if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit)) break;
+        } else if (!count->is_number()) {
+            break;
+        }
         int64_t value = core::toInt(count, -1);
         if (value >= 0) model->setNotification_count(static_cast<unsigned>(std::min<int64_t>(value, UINT32_MAX)));
         break;

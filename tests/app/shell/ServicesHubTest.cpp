@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/model/OstraWaypoint.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraJsonResponse.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "platform/core/Bundle.h"
@@ -37,21 +40,35 @@ TEST_F(HubTest, SignedOutTheTimerSendsNothingSignedInItAsksForCountAndLinks) {
 
 TEST_F(HubTest, CountAnswersOfTheWrongShapeLeaveTheCountAlone) {
     signIn();
-    OstraModel::sharedInstance()->setNotification_count(3);
-    for (const Json& answer : {Json::object(), Json{{"notification_count", nullptr}},
-                               Json{{"notification_count", "many"}}, Json{{"notification_count", -2}}}) {
-        api.on("GET", "/accounts/notifications/v2/count/", Reply::json(answer));
-        api.clearRequests();
-        hub->checkNotification();
-        ASSERT_TRUE(waitForRequests("/accounts/notifications/v2/count/"));
-        rltest::advance(0.1);
-        EXPECT_EQ(OstraModel::sharedInstance()->notification_count(), 3u) << answer.dump();
+    auto model = OstraModel::sharedInstance();
+    // Handed to the reply dispatch directly: an answer that changes nothing
+    // has no other sign of having arrived.
+    auto deliver = [&](const Json& answer) {
+        auto request = OstraJsonRequest::requestWithURL(ostraAPIURL("accounts/notifications/v2/count/"));
+        request->tag = OstraServices::kTagUnreadCount;
+        const std::string body = answer.dump();
+        auto response = OstraJsonResponse::responseWithStatusCode(200, core::Data(body.begin(), body.end()));
+        response->loadJSON();
+        hub->requestDidSucceed(request, response);
+    };
+    for (const Json& answer : {Json::object(), Json{{"notification_count", nullptr}}, Json{{"notification_count", "many"}},
+                               Json{{"notification_count", -2}}, Json{{"notification_count", Json::array()}},
+                               Json::array({1})}) {
+        model->setNotification_count(3);
+        deliver(answer);
+        EXPECT_EQ(model->notification_count(), 3u) << answer.dump();
     }
-    // A count that fails shows nothing.
+    deliver(Json{{"notification_count", "12"}});
+    EXPECT_EQ(model->notification_count(), 12u);
+    deliver(Json{{"notification_count", 0}});
+    EXPECT_EQ(model->notification_count(), 0u);
+}
+
+TEST_F(HubTest, AFailedCountShowsNothing) {
+    signIn();
     api.on("GET", "/accounts/notifications/v2/count/", Reply::dropped());
     const size_t toasts = ui::Toast::history().size();
     hub->checkNotification();
-    rltest::advance(1);
     ASSERT_TRUE(waitForRequests("/accounts/notifications/v2/count/"));
     rltest::advance(1);
     EXPECT_EQ(ui::Toast::history().size(), toasts);

@@ -6,6 +6,7 @@
 #include "app/net/OstraAppKeys.h"
 #include "app/people/OstraPassportInfo.h"
 #include "platform/core/Bundle.h"
+#include "platform/outside/Analytics.h"
 #include "platform/outside/MailComposer.h"
 #include "platform/outside/WeChat.h"
 #include "platform/ui/ActionSheet.h"
@@ -228,6 +229,37 @@ TEST_F(Sharing, MailOnlyForTargetOne) {
     hub->shareImage(std::nullopt, "Trip", "http://example/trips/1/", 2, false);
     EXPECT_FALSE(ui::AlertView::frontAlert());
     EXPECT_TRUE(outside::MailComposer::presentedComposers().empty());
+}
+
+TEST_F(Sharing, MailOfARouteAttachesThePictureAndStaysOnAFailedSend) {
+    gfx::Image route(40, 30);
+    hub->shareImage(route, "Coast", "http://www.example.com/trips/5/", 1, true);
+    auto composer = outside::MailComposer::lastPresented();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->subject(), "Coast");
+    EXPECT_EQ(composer->tag, 1);
+    ASSERT_EQ(composer->attachments().size(), 1u);
+    EXPECT_EQ(composer->attachments()[0].fileName, "track.png");
+    EXPECT_EQ(composer->attachments()[0].mimeType, "image/png");
+    EXPECT_NE(composer->messageBody().find("http://www.example.com/trips/5/"), std::string::npos);
+    EXPECT_NE(composer->messageBody().find("Coast"), std::string::npos);
+    composer->finish(outside::MailComposeResult::Failed);
+    rltest::drain();
+    EXPECT_TRUE(composer->isPresented());
+    EXPECT_TRUE(outside::Analytics::events("旅程轨迹截屏分享").empty());
+    composer->finish(outside::MailComposeResult::Sent);
+    rltest::drain();
+    EXPECT_FALSE(composer->isPresented());
+    EXPECT_EQ(outside::Analytics::events("旅程轨迹截屏分享").size(), 1u);
+}
+
+TEST_F(Sharing, NoMailAccountOnlySaysSo) {
+    outside::MailComposer::setCanSendMail(false);
+    hub->shareImage(std::nullopt, "Coast", "http://www.example.com/trips/5/", 1, false);
+    EXPECT_TRUE(outside::MailComposer::presentedComposers().empty());
+    auto alert = ui::AlertView::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message, std::optional<std::string>("没有设定邮箱"));
 }
 
 }  // namespace
