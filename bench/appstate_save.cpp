@@ -17,6 +17,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/TripClasses.h"
 #include "platform/ui/TextView.h"
 #include "bench/TripBench.h"
 #include "platform/core/Files.h"
@@ -163,7 +164,9 @@ std::shared_ptr<OstraWaypoint> editedPhoto() {
 
 void BM_EditorDoneOnPhotoWaypoint(benchmark::State& state) {
     home();
+    registerTripClasses();
     auto trip = OstraModel::sharedInstance()->currentTripInfo();
+    trip->shouldUpload = true;  // named: Done saves at once
     auto waypoint = editedPhoto();
     int n = 0;
     for (auto _ : state) {
