@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,10 @@ TEST_F(FullScreenMapTest, TheMapFillsTheScreenAndTheToolbarFadesInOnceTheStartPi
     for (const auto& b : {screen->playButton, screen->previousButton, screen->nextButton, screen->streetButton,
                           screen->satelliteButton, screen->captureButton})
         EXPECT_EQ(b->alpha(), 1.0);
+    // Drawn as the user sees it: the toolbar over the route.
+    const auto path = pngPath("full-screen-map.png");
+    ASSERT_TRUE(app->renderScreenToPng(path).ok());
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
 TEST_F(FullScreenMapTest, WithoutAStartPinTheToolbarStaysHidden) {
@@ -368,9 +373,9 @@ TEST_F(FullScreenMapTest, InsideTheFullScreenContainerBackLeavesTheContainer) {
     EXPECT_TRUE(screen->view()->isDescendantOfView(container->view()));
     EXPECT_EQ(screen->view()->frame(), container->view()->bounds());
     EXPECT_TRUE(app->isStatusBarHidden());
-    if (auto path = pngPath("full-screen-map.png"); !path.empty()) {
-        ASSERT_TRUE(app->renderScreenToPng(path).ok());
-    }
+    const auto path = pngPath("full-screen-map-in-container.png");
+    ASSERT_TRUE(app->renderScreenToPng(path).ok());
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
     press(screen->backButton);
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), root);
