@@ -456,6 +456,12 @@ TEST_F(SliderTest, ASliderWithoutWidthLoadsItsFirstPagesAndIgnoresScrolling) {
     slider->pageControl()->setCurrentPage(4);
     slider->pageControlPageDidChange(slider->pageControl());
     EXPECT_EQ(pages->alive(), (std::vector<int>{3, 4}));
+
+    // A sliver of a width and an offset far beyond the pages: one step past the last.
+    slider->scrollView()->setFrame({0, 0, 0.001, 100});
+    slider->scrollView()->setContentOffset({1e11, 0});
+    EXPECT_EQ(slider->currentPage, 5);
+    EXPECT_EQ(pages->alive(), (std::vector<int>{4}));
 }
 
 TEST_F(SliderTest, ThePageControlAndTheEndOfASwipeTellTheDelegate) {
