@@ -37,9 +37,8 @@ void postCountChanged(const std::shared_ptr<OstraTrip>& trip) {
 void OstraTrip::loadTrips(const std::vector<std::shared_ptr<OstraTrip>>& shown, TripsBlock success,
                           FailureBlock failure) {
     RL_ASSERT_MAIN_THREAD();
-    Json parameters = {{"start", shown.size()},
-                       {"count", shown.empty() ? kFirstPageCount : kNextPageCount},
-                       {"is_ipad", true}};
+    Json parameters = {
+        {"start", shown.size()}, {"count", shown.empty() ? kFirstPageCount : kNextPageCount}, {"is_ipad", true}};
     RLInterfaceManager::shared()->get(
         "trips/hot/", parameters,
         // Each answer (cached, then fresh) is added to the same shown trips,
@@ -109,8 +108,7 @@ void OstraTrip::comments(const std::shared_ptr<OstraTrip>& trip, CommentsBlock s
 }
 
 void OstraTrip::postComment(const std::shared_ptr<OstraTrip>& trip, const std::shared_ptr<OstraCommentInfo>& comment,
-                            const std::shared_ptr<OstraUserInfo>& replyTo, CommentBlock success,
-                            FailureBlock failure) {
+                            const std::shared_ptr<OstraUserInfo>& replyTo, CommentBlock success, FailureBlock failure) {
     RL_ASSERT_MAIN_THREAD();
     if (!trip || !comment) return;
     Json fields = {{"id", trip->travelId}, {"type", comment->type}, {"comment", comment->text.value_or("")}};

@@ -76,8 +76,10 @@ void OstraWaypoint::loadWaypointComments(const std::shared_ptr<OstraWaypoint>& w
         path, Json::object(),
         [waypoint, success](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
             waypoint->setIsRecommended(core::boolValue(json, "recommended"));
-            waypoint->setReplyCount(static_cast<int>(std::clamp<int64_t>(core::intValue(json, "comment_count"), 0, INT32_MAX)));
-            waypoint->setLikeCount(static_cast<int>(std::clamp<int64_t>(core::intValue(json, "recommender_count"), 0, INT32_MAX)));
+            waypoint->setReplyCount(
+                static_cast<int>(std::clamp<int64_t>(core::intValue(json, "comment_count"), 0, INT32_MAX)));
+            waypoint->setLikeCount(
+                static_cast<int>(std::clamp<int64_t>(core::intValue(json, "recommender_count"), 0, INT32_MAX)));
             Replies replies;
             for (const Json& element : core::arrayValue(json, "comments"))
                 if (element.is_object()) replies.comments.push_back(OstraCommentInfo::commentInfoFromDict(element));

@@ -52,7 +52,8 @@ protected:
 TEST_F(TripRequests, PagingStartsWhereTheShownTripsEnd) {
     api.on("GET", "/trips/hot/", Reply::json(page({1, 2})));
     Trips got;
-    OstraTrip::loadTrips({}, [&](Trips trips) { got = std::move(trips); }, failure());
+    OstraTrip::loadTrips(
+        {}, [&](Trips trips) { got = std::move(trips); }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     auto first = api.requestsTo("/trips/hot/").back();
     EXPECT_EQ(first.queryValue("start"), std::optional<std::string>("0"));
@@ -61,7 +62,8 @@ TEST_F(TripRequests, PagingStartsWhereTheShownTripsEnd) {
 
     Trips shown;
     for (uint64_t id = 100; id < 119; ++id) shown.push_back(trip(id));
-    OstraTrip::loadTrips(shown, [&](Trips trips) { got = std::move(trips); }, failure());
+    OstraTrip::loadTrips(
+        shown, [&](Trips trips) { got = std::move(trips); }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     auto next = api.requestsTo("/trips/hot/").back();
     EXPECT_EQ(next.queryValue("start"), std::optional<std::string>("19"));
@@ -76,7 +78,8 @@ TEST_F(TripRequests, TheFreshPageReplacesTheCachedOne) {
     const Json parameters = {{"start", 1}, {"count", 18}, {"is_ipad", true}};
     answers.cachedThenFresh("trips/hot/", parameters, page({7, 8}), page({9, 10, 11}));
     std::vector<Trips> results;
-    OstraTrip::loadTrips(shown, [&](Trips trips) { results.push_back(std::move(trips)); }, failure());
+    OstraTrip::loadTrips(
+        shown, [&](Trips trips) { results.push_back(std::move(trips)); }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].size(), 3u);
@@ -88,14 +91,16 @@ TEST_F(TripRequests, AnswersOfTheWrongShapeGiveEmptyLists) {
     for (const Json& body : {Json::object(), Json{{"trips", "none"}}, Json{{"trips", {1, "x", nullptr}}}}) {
         api.on("GET", "/trips/hot/", Reply::json(body));
         std::optional<Trips> got;
-        OstraTrip::loadTrips({}, [&](Trips trips) { got = std::move(trips); }, failure());
+        OstraTrip::loadTrips(
+            {}, [&](Trips trips) { got = std::move(trips); }, failure());
         ASSERT_TRUE(answers.runUntilAnswered());
         ASSERT_TRUE(got) << body.dump();
         EXPECT_TRUE(got->empty()) << body.dump();
     }
     api.on("GET", "/trips/5/comments/", Reply::json({{"comments", {{"id", "x"}}}}));
     std::optional<size_t> count;
-    OstraTrip::comments(trip(5), [&](auto list) { count = list.size(); }, failure());
+    OstraTrip::comments(
+        trip(5), [&](auto list) { count = list.size(); }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     EXPECT_EQ(count, std::optional<size_t>(0));
     api.on("GET", "/trips/hot/", Reply::withStatus(500, R"({"prompt": "Busy"})"));
@@ -110,15 +115,19 @@ TEST_F(TripRequests, ALikedTripIsUnlikedAtOnceAndRestoredOnFailure) {
     auto t = trip(40, true, 5);
     ASSERT_TRUE(t->isRecommended());
     int shown = 0;
-    OstraTrip::like(t, [&](std::shared_ptr<OstraTrip> same) {
-        ++shown;
-        EXPECT_EQ(same, t);
-        EXPECT_FALSE(same->isRecommended());
-        EXPECT_EQ(same->recommenCount(), 4);
-    }, failure());
+    OstraTrip::like(
+        t,
+        [&](std::shared_ptr<OstraTrip> same) {
+            ++shown;
+            EXPECT_EQ(same, t);
+            EXPECT_FALSE(same->isRecommended());
+            EXPECT_EQ(same->recommenCount(), 4);
+        },
+        failure());
     EXPECT_EQ(shown, 1) << "before any answer";
     // A second tap while the first is under way does nothing.
-    OstraTrip::like(t, [&](std::shared_ptr<OstraTrip>) { ++shown; }, failure());
+    OstraTrip::like(
+        t, [&](std::shared_ptr<OstraTrip>) { ++shown; }, failure());
     EXPECT_EQ(shown, 1);
     ASSERT_TRUE(answers.runUntilAnswered());
     EXPECT_EQ(failures, 1);
@@ -168,7 +177,8 @@ TEST_F(TripRequests, TripCommentsCarryTheRepliedUserOnlyWhenThereIsOne) {
     auto comment = std::make_shared<OstraCommentInfo>();
     comment->text = "Lovely";
     std::shared_ptr<OstraCommentInfo> got;
-    OstraTrip::postComment(t, comment, nullptr, [&](auto c) { got = c; }, failure());
+    OstraTrip::postComment(
+        t, comment, nullptr, [&](auto c) { got = c; }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     ASSERT_EQ(got, comment);
     EXPECT_EQ(comment->commentId, 5501u);
@@ -212,7 +222,8 @@ TEST_F(TripRequests, WaypointRepliesSetTheCountsAndListTheLikers) {
                         {"recommender_count", 0},
                         {"comments", {{{"id", 1}, {"comment", "a"}}, {{"id", 2}, {"comment", "b"}}}}}));
     std::optional<OstraWaypoint::Replies> got;
-    OstraWaypoint::loadWaypointComments(w, [&](OstraWaypoint::Replies r) { got = std::move(r); }, failure());
+    OstraWaypoint::loadWaypointComments(
+        w, [&](OstraWaypoint::Replies r) { got = std::move(r); }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->userlist.empty());
@@ -229,7 +240,8 @@ TEST_F(TripRequests, AWaypointCommentWithoutReplyUserHasNoTo) {
     api.on("POST", "/comments/add/", Reply::json({{"id", "6601"}}));
     auto w = OstraWaypoint::waypointFromDict(Json{{"id", 901}});
     std::shared_ptr<OstraCommentInfo> got;
-    OstraWaypoint::postComment("Nice view", 0, w, [&](auto c) { got = c; }, failure());
+    OstraWaypoint::postComment(
+        "Nice view", 0, w, [&](auto c) { got = c; }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     ASSERT_TRUE(got);
     EXPECT_EQ(got->commentId, 6601u);
