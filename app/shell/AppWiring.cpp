@@ -3,6 +3,7 @@
 #include "app/category/UIAlertView+iOS8Fix.h"
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIImageView+Layout.h"
+#include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
@@ -18,6 +19,7 @@
 #include "app/shell/RLTutorialViewController.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ShellClasses.h"
+#include "app/trip/TripClasses.h"
 #include "platform/core/ResettableValue.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/outside/PushService.h"
@@ -96,11 +98,13 @@ void wireApp() {
     Localization::load();
     Layout::load();
     iOS8Fix::load();
+    Enabled::load();
     iOS6OrientationFix::install();
 
     registerShellClasses();
     registerPhotoClasses();
     mapscreen::registerMapScreens();
+    registerTripClasses();
     registerLaunchClasses();
 
     wireModelServices();
