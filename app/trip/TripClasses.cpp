@@ -4,6 +4,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
+#include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "platform/ui/ClassRegistry.h"
@@ -13,6 +14,8 @@ void registerTripClasses() {
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
+    registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
+        "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(
         RLTripEditSettingsViewController::kClassName, [] { return RLTripEditSettingsViewController::create(); });
     // Made by name, the editor opens a new text of the current trip, as the
