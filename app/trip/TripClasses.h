@@ -1,7 +1,8 @@
 #pragma once
-// Registers the trip screens by class name (and their nibs), so the runner
-// and other screens can make them: the waypoint editor
+// Registers the trip screens by class name (and their nibs and scenes), so
+// the runner and other screens can make them: the waypoint editor
 // ("OstraWaypointEditingViewController"; key "editWaypointWithTrip", an
-// OstraWaypointEditing value; without it, a new text of the current trip).
-// Idempotent. Main loop only.
+// OstraWaypointEditing value; without it, a new text of the current trip),
+// the trip settings sheet ("RLTripEditSettingsViewController") and the
+// waypoint row ("OstraWaypointEditingCell"). Idempotent. Main loop only.
 void registerTripClasses();
