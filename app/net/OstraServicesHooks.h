@@ -3,16 +3,23 @@
 // its own work: the sharing operations (commands and business requests),
 // and what the launch, the life cycle, the URL dispatch and the root screen
 // ask of it (device registration, the splash ad, the version check, marking
-// a notification read, the social sign-on clients' URL handling). The hub
-// installs its own slots when it is built; until then sharing and the
-// rest do nothing and the social URL handlers answer false. Tests install
-// recorders. Main loop only; reset with the process state.
+// a notification read, the social sign-on clients' URL handling), and what
+// the trip page asks of it (the prompts on leaving, removing a trip). The
+// hub installs its own slots when it is built; until then sharing, the
+// prompts and the rest do nothing, the social URL handlers answer false and
+// removeTrip is empty (its callers then remove the trip themselves). Tests
+// install recorders. Main loop only; reset with the process state.
 #include <functional>
 #include <memory>
 #include <string>
 
 class OstraNotificationInfo;
 class OstraTrip;
+
+// The outcome of removeTrip, posted on the system notification centre
+// (object nil) with "filterkey" the trip's id in the user info.
+inline constexpr const char* V_REMOVE_TRAVEL_SUCCEED = "V_REMOVE_TRAVEL_SUCCEED";
+inline constexpr const char* V_REMOVE_TRAVEL_FAILED = "V_REMOVE_TRAVEL_FAILED";
 
 struct OstraServicesHooks {
     // Share the new mileage of an ended trip.
@@ -33,6 +40,15 @@ struct OstraServicesHooks {
     // came back to the app; true when handled.
     std::function<bool(const std::string& url)> handleTencentWeiboURL;
     std::function<bool(const std::string& url)> handleSinaWeiboURL;
+
+    // The prompts a trip page runs when it is left; each decides itself
+    // whether it shows. Default: nothing.
+    std::function<void()> askForSignUp;
+    std::function<void()> askForRating;
+    std::function<void()> askForSharingWithFriends;
+    // Removes a trip on the server and posts V_REMOVE_TRAVEL_SUCCEED or
+    // V_REMOVE_TRAVEL_FAILED (after its failure toast). Empty by default.
+    std::function<void(const std::shared_ptr<OstraTrip>& trip)> removeTrip;
 
     static OstraServicesHooks& shared();
     static OstraServicesHooks defaults();
