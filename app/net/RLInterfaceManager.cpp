@@ -355,22 +355,30 @@ void RLInterfaceManager::enqueue(const std::shared_ptr<RLJSONRequestOperation>& 
 // Parses the answer's body off the loop (failed answers too: their
 // "prompt" is the message), then records the answer and delivers on the
 // loop. The answer travels to the parse queue and back whole: its body is
-// never copied. A success needs a JSON object or array: an empty body, null
-// or a bare value is no answer of the API.
+// never copied. A success needs a JSON object, the confirmation an action
+// (a POST: delete, like, comment) acts on; a read (a GET) may also answer an
+// array, as the nearby places do. An empty body, null or a bare value is no
+// answer of the API.
 void RLInterfaceManager::complete(const std::shared_ptr<RLJSONRequestOperation>& operation, http::Response response) {
     std::optional<core::Error> error = validate(response);
     std::weak_ptr<RLInterfaceManager> weak = weak_from_this();
-    core::dispatchGlobal([weak, operation, error = std::move(error), response = std::move(response)]() mutable {
+    const bool arrayAnswers = operation->request_.method == "GET";
+    core::dispatchGlobal([weak, operation, error = std::move(error), response = std::move(response),
+                          arrayAnswers]() mutable {
         Json json;
         std::optional<core::Error> parseError;
         const core::Data& body = response.body;
         if (!blank(body)) {
             auto parsed = core::parseJson(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
-            if (parsed) json = std::move(*parsed);
-            else parseError = parsed.error();
+            if (parsed)
+                json = std::move(*parsed);
+            else
+                parseError = parsed.error();
         }
-        if (!parseError && !json.is_object() && !json.is_array())
-            parseError = core::Error(kJSONErrorDomain, kJSONErrorCode, "The answer is not a JSON object or array");
+        if (!parseError && !json.is_object() && !(arrayAnswers && json.is_array()))
+            parseError = core::Error(
+                kJSONErrorDomain, kJSONErrorCode,
+                arrayAnswers ? "The answer is not a JSON object or array" : "The answer is not a JSON object");
         // The operation moves on: its blocks are let go of on the loop only.
         core::dispatchMain([weak, operation = std::move(operation), error = std::move(error),
                             parseError = std::move(parseError), json = std::move(json),

@@ -36,8 +36,9 @@ class Transfer;
 class RLInterfaceManager;
 class RLJSONRequestOperation;
 
-// Success: the operation and its parsed answer (an object or array; null
-// for an empty body), which the receiver may change or keep.
+// Success: the operation and its parsed answer, which the receiver may change
+// or keep: a JSON object, or for a GET an object or an array. Any other
+// answer (empty, null, a bare value) is a failure of domain "core.json".
 using RLSuccessBlock = std::function<void(const std::shared_ptr<RLJSONRequestOperation>& operation, Json& json)>;
 // Failure of get and post: a text for the user (or nullopt) and the error
 // (or nullopt, for a by-hand cache miss).

@@ -182,9 +182,9 @@ void Transaction::setCompletionBlock(std::function<void()> completion) {
 // ---- View animations ----
 
 void Animation::install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    // Whoever took the driver away (a test restoring the built-in one) is
+    // followed by this again at the next window or application.
+    if (View::hasAnimationDriver()) return;
     View::setAnimationDriver([](double duration, double delay, unsigned options, const std::function<void()>& changes,
                                 std::function<void(bool)> completion) {
         Animation::animate(duration, delay, options, changes, std::move(completion));

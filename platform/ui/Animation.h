@@ -81,7 +81,7 @@ class Animation {
 public:
     using Completion = std::function<void(bool finished)>;
 
-    // Routes View::animate through here (idempotent).
+    // Routes View::animate through here unless a driver is in place already.
     static void install();
 
     static void animate(double duration, double delay, unsigned options, const std::function<void()>& changes,

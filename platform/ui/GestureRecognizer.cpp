@@ -392,7 +392,8 @@ void PanGestureRecognizer::touchesMoved(const std::vector<Touch>& touches) {
     previousTime_ = t;
     if (state() == GestureRecognizerState::Possible) {
         if (touches_.size() >= minimumNumberOfTouches && distance(now, start_) > 10)
-            setState(GestureRecognizerState::Began);
+            setState(acceptsMovement({now.x - start_.x, now.y - start_.y}) ? GestureRecognizerState::Began
+                                                                           : GestureRecognizerState::Failed);
     } else {
         setState(GestureRecognizerState::Changed);
     }
@@ -533,6 +534,7 @@ void deliverEvent(const std::shared_ptr<View>& root, const Event& input) {
                 break;
             }
         auto hit = root->hitTest(p, &event);
+        for (auto v = hit; v; v = v->superview()) v->prepareGestureRecognizers();
         arena.active = true;
         arena.viewCancelled = false;
         arena.root = root;

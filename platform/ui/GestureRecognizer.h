@@ -182,6 +182,13 @@ protected:
         (void)windowPoint;
         return true;
     }
+    // Whether the first movement past the threshold (`translation`, window
+    // coordinates) begins the pan; false fails it (a scroll view moved
+    // along an axis it cannot scroll).
+    virtual bool acceptsMovement(Point translation) const {
+        (void)translation;
+        return true;
+    }
 
 private:
     Point start_;     // window coordinates

@@ -51,6 +51,46 @@ public:
     }
 };
 
+// The arrow between the box and what it points at: a triangle whose base
+// lies on the box's side and whose tip touches the anchor.
+class PopoverArrow : public View {
+public:
+    PopoverArrow() { userInteractionEnabled = false; }
+    std::string className() const override { return "PopoverArrow"; }
+    PopoverArrowDirection direction = PopoverArrowDirectionUp;
+    Color color = Color::white();
+    void drawRect(gfx::Canvas& c, const Rect& b) override { c.fillPath(shape(b), color); }
+    // Shadowed like the box, so it shows on a light screen too.
+    void update() {
+        layer()->shadowOpacity = 0.3;
+        layer()->shadowRadius = 6;
+        layer()->shadowOffset = {0, 1};
+        layer()->shadowPath = shape(bounds());
+        setNeedsDisplay();
+    }
+
+private:
+    gfx::Path shape(const Rect& b) const {
+        gfx::Path p;
+        switch (direction) {
+        case PopoverArrowDirectionUp:  // the tip at the top
+            p.moveTo({b.minX(), b.maxY()}), p.lineTo({b.midX(), b.minY()}), p.lineTo({b.maxX(), b.maxY()});
+            break;
+        case PopoverArrowDirectionDown:
+            p.moveTo({b.minX(), b.minY()}), p.lineTo({b.midX(), b.maxY()}), p.lineTo({b.maxX(), b.minY()});
+            break;
+        case PopoverArrowDirectionLeft:
+            p.moveTo({b.maxX(), b.minY()}), p.lineTo({b.minX(), b.midY()}), p.lineTo({b.maxX(), b.maxY()});
+            break;
+        default:
+            p.moveTo({b.minX(), b.minY()}), p.lineTo({b.maxX(), b.midY()}), p.lineTo({b.minX(), b.maxY()});
+            break;
+        }
+        p.close();
+        return p;
+    }
+};
+
 }  // namespace
 
 PopoverController::PopoverController(std::shared_ptr<ViewController> content) : content_(std::move(content)) {}
@@ -58,6 +98,7 @@ PopoverController::PopoverController(std::shared_ptr<ViewController> content) : 
 PopoverController::~PopoverController() {
     if (overlay_) overlay_->removeFromSuperview();
     if (box_) box_->removeFromSuperview();
+    if (arrowView_) arrowView_->removeFromSuperview();
 }
 
 std::vector<std::shared_ptr<PopoverController>> PopoverController::visiblePopovers() { return shownList(); }
@@ -75,6 +116,7 @@ void PopoverController::setPopoverContentSize(Size size, bool animated) {
         Rect f = box_->frame();
         box_->setFrame(Rect(f.origin, size));
         if (content_) content_->view()->setFrame(Rect(0, 0, size.width, size.height));
+        placeArrow(anchor_);
     }
 }
 
@@ -103,6 +145,7 @@ void PopoverController::setContentViewController(const std::shared_ptr<ViewContr
 Rect PopoverController::presentedFrame() const { return visible_ && box_ ? box_->frame() : Rect(); }
 
 void PopoverController::layout(const Rect& a, const Rect& w, unsigned arrows) {
+    anchor_ = a;
     Size s = popoverContentSize();
     EdgeInsets m = popoverLayoutMargins;
     double minX = w.minX() + m.left, maxX = w.maxX() - m.right;
@@ -145,6 +188,39 @@ void PopoverController::layout(const Rect& a, const Rect& w, unsigned arrows) {
     f = Rect(std::max(w.minX(), std::min(f.x(), w.maxX() - f.width())), std::max(w.minY(), std::min(f.y(), w.maxY() - f.height())),
              std::min(f.width(), w.width()), std::min(f.height(), w.height()));
     box_->setFrame(f);
+    placeArrow(a);
+}
+
+void PopoverController::placeArrow(const Rect& anchor) {
+    auto arrow = std::static_pointer_cast<PopoverArrow>(arrowView_);
+    if (!arrow) return;
+    Rect f = box_->frame();
+    double len = kArrowLength, half = kArrowLength;
+    // The tip follows the anchor, the base stays clear of the box's corners.
+    double corner = std::max(8.0, box_->cornerRadius());
+    auto along = [&](double mid, double lo, double hi) {
+        return std::clamp(mid, lo + corner + half, std::max(lo + corner + half, hi - corner - half));
+    };
+    arrow->direction = arrow_;
+    arrow->color = box_->backgroundColor().value_or(Color::white());
+    switch (arrow_) {
+    case PopoverArrowDirectionUp:
+        arrow->setFrame({along(anchor.midX(), f.minX(), f.maxX()) - half, f.minY() - len, 2 * half, len});
+        break;
+    case PopoverArrowDirectionDown:
+        arrow->setFrame({along(anchor.midX(), f.minX(), f.maxX()) - half, f.maxY(), 2 * half, len});
+        break;
+    case PopoverArrowDirectionLeft:
+        arrow->setFrame({f.minX() - len, along(anchor.midY(), f.minY(), f.maxY()) - half, len, 2 * half});
+        break;
+    case PopoverArrowDirectionRight:
+        arrow->setFrame({f.maxX(), along(anchor.midY(), f.minY(), f.maxY()) - half, len, 2 * half});
+        break;
+    default:
+        arrow->setFrame({});
+        break;
+    }
+    arrow->update();
 }
 
 bool PopoverController::presentPopoverFromRect(const Rect& rect, const std::shared_ptr<View>& view,
@@ -169,11 +245,16 @@ bool PopoverController::presentPopoverFromRect(const Rect& rect, const std::shar
             box_ = View::create();
             box_->setCornerRadius(8);
             box_->setClipsToBounds(true);
+            box_->layer()->shadowOpacity = 0.3;
+            box_->layer()->shadowRadius = 12;
+            box_->layer()->shadowOffset = {0, 3};
         }
         box_->setBackgroundColor(backgroundColor ? *backgroundColor : Color::white());
+        arrowView_ = std::make_shared<PopoverArrow>();
     }
     overlay_->setFrame(window->bounds());
     window->addSubview(overlay_);
+    window->addSubview(arrowView_);
     window->addSubview(box_);
     layout(anchor, window->bounds(), arrowDirections);
     bool wasVisible = visible_;
@@ -229,6 +310,7 @@ void PopoverController::finishDismiss(bool tellDelegate) {
     auto self = shared_from_this();  // the list may hold the last reference
     if (overlay_) overlay_->removeFromSuperview();
     if (box_) box_->removeFromSuperview();
+    if (arrowView_) arrowView_->removeFromSuperview();
     if (content_) {
         if (content_->isViewLoaded()) content_->view()->removeFromSuperview();
         content_->endAppearanceTransition();

@@ -1,6 +1,9 @@
 #pragma once
 // A popover (tablet): a controller's view in a box pointing at a rectangle
-// of another view, above everything else in that view's window. A tap
+// of another view, above everything else in that view's window. The box
+// casts a shadow and an arrow ("PopoverArrow", in the box's colour) fills
+// the gap between it and the rectangle, its tip at the rectangle's middle
+// where the box's side allows. A tap
 // outside the box (not on a pass-through view) asks the delegate whether to
 // dismiss, dismisses and tells the delegate; dismissing from code tells the
 // delegate nothing (as on the platform). A shown popover keeps itself alive
@@ -80,6 +83,7 @@ public:
 
 private:
     void layout(const Rect& anchorInWindow, const Rect& windowBounds, unsigned arrows);
+    void placeArrow(const Rect& anchorInWindow);
     void finishDismiss(bool tellDelegate);
 
     std::shared_ptr<ViewController> content_;
@@ -88,6 +92,8 @@ private:
     PopoverArrowDirection arrow_ = PopoverArrowDirectionUnknown;
     std::shared_ptr<View> overlay_;
     std::shared_ptr<View> box_;
+    std::shared_ptr<View> arrowView_;
+    Rect anchor_;  // in window coordinates
 };
 
 }  // namespace ui

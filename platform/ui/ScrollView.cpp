@@ -5,6 +5,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
 
@@ -29,6 +30,12 @@ void ScrollView::setContentInset(const EdgeInsets& inset) {
 }
 
 void ScrollView::setContentOffset(Point offset) {
+    // The app moving the content stops a running deceleration where it is.
+    stopDecelerating();
+    applyOffset(offset);
+}
+
+void ScrollView::applyOffset(Point offset) {
     Point p{finiteOr(offset.x, 0), finiteOr(offset.y, 0)};
     Rect b = bounds();
     if (b.origin == p) return;
@@ -82,24 +89,36 @@ Point ScrollView::clampedOffset(Point p) const {
     return {std::clamp(finiteOr(p.x, lo.x), lo.x, hi.x), std::clamp(finiteOr(p.y, lo.y), lo.y, hi.y)};
 }
 
+bool ScrollView::canScrollHorizontally() const {
+    return contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width ||
+           alwaysBounceHorizontal;
+}
+
+bool ScrollView::canScrollVertically() const {
+    return contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height ||
+           alwaysBounceVertical;
+}
+
 void ScrollView::drag(Point translation, Point velocity) {
     if (!scrollEnabled) return;
     auto self = sharedAs<ScrollView>();
-    if (decelerating_) {
-        // A finger stops the running deceleration where it is.
-        if (decelerationTask_) core::RunLoop::main().cancel(decelerationTask_);
-        decelerationTask_ = 0;
-        decelerating_ = false;
-    }
     translation = {finiteOr(translation.x, 0), finiteOr(translation.y, 0)};
-    velocity = {finiteOr(velocity.x, 0), finiteOr(velocity.y, 0)};
-    Point start = contentOffset();
-    Size s = bounds().size;
-    bool canX = contentSize_.width + contentInset_.left + contentInset_.right > s.width || alwaysBounceHorizontal;
-    bool canY = contentSize_.height + contentInset_.top + contentInset_.bottom > s.height || alwaysBounceVertical;
-    if (!canX) translation.x = velocity.x = 0;
-    if (!canY) translation.y = velocity.y = 0;
+    beginDragging();
+    dragTo({dragStart_.x - translation.x, dragStart_.y - translation.y});
+    endDragging(velocity);
+}
 
+void ScrollView::stopDecelerating() {
+    if (!decelerating_) return;
+    if (decelerationTask_) core::RunLoop::main().cancel(decelerationTask_);
+    decelerationTask_ = 0;
+    decelerating_ = false;
+}
+
+void ScrollView::beginDragging() {
+    // A finger stops the running deceleration where it is.
+    stopDecelerating();
+    dragStart_ = contentOffset();
     dragging_ = true;
     if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
     if (keyboardDismissMode != KeyboardDismissMode::None) {
@@ -107,8 +126,19 @@ void ScrollView::drag(Point translation, Point velocity) {
         while (auto up = root->superview()) root = up;
         root->endEditing(true);
     }
-    Point moved{start.x - translation.x, start.y - translation.y};
-    setContentOffset(bounces ? moved : clampedOffset(moved));
+}
+
+void ScrollView::dragTo(Point offset) {
+    Point p{canScrollHorizontally() ? finiteOr(offset.x, dragStart_.x) : dragStart_.x,
+            canScrollVertically() ? finiteOr(offset.y, dragStart_.y) : dragStart_.y};
+    applyOffset(bounces ? p : clampedOffset(p));
+}
+
+void ScrollView::endDragging(Point velocity) {
+    velocity = {canScrollHorizontally() ? finiteOr(velocity.x, 0) : 0,
+                canScrollVertically() ? finiteOr(velocity.y, 0) : 0};
+    Point start = dragStart_, moved = contentOffset();
+    Size s = bounds().size;
 
     // Where the content comes to rest.
     double projection = decelerationRate > 0 && decelerationRate < 1 ? decelerationRate / (1 - decelerationRate) / 1000 : 0;
@@ -122,8 +152,8 @@ void ScrollView::drag(Point translation, Point velocity) {
             return std::clamp(p * size, lo, hi);
         };
         Point lo = minimumContentOffset(), hi = maximumContentOffset();
-        target = {canX ? page(start.x, moved.x, velocity.x, s.width, lo.x, hi.x) : moved.x,
-                  canY ? page(start.y, moved.y, velocity.y, s.height, lo.y, hi.y) : moved.y};
+        target = {canScrollHorizontally() ? page(start.x, moved.x, velocity.x, s.width, lo.x, hi.x) : moved.x,
+                  canScrollVertically() ? page(start.y, moved.y, velocity.y, s.height, lo.y, hi.y) : moved.y};
     }
     Point scrollVelocity{-velocity.x / 1000, -velocity.y / 1000};
     if (!pagingEnabled) target = clampedOffset(adjustedTargetContentOffset(target, scrollVelocity));
@@ -136,7 +166,7 @@ void ScrollView::drag(Point translation, Point velocity) {
     decelerating_ = true;
     decelerationTarget_ = target;
     if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
-    std::weak_ptr<ScrollView> weak = self;
+    std::weak_ptr<ScrollView> weak = weakAs<ScrollView>();
     decelerationTask_ = core::RunLoop::main().postAfter(kDecelerationTime, [weak] {
         if (auto s2 = weak.lock()) {
             s2->decelerationTask_ = 0;
@@ -145,10 +175,79 @@ void ScrollView::drag(Point translation, Point velocity) {
     });
 }
 
+// The scroll view's own pan: it begins only where the view can scroll and
+// the content under the finger lets go of its touches.
+class ScrollViewPan final : public PanGestureRecognizer {
+public:
+    using PanGestureRecognizer::PanGestureRecognizer;
+    std::string className() const override { return "ScrollViewPanGestureRecognizer"; }
+
+    void touchesBegan(const std::vector<Touch>& touches) override {
+        if (touches_.empty() && !touches.empty()) downAt_ = touches.front().timestamp;
+        PanGestureRecognizer::touchesBegan(touches);
+    }
+
+protected:
+    bool acceptsMovement(Point translation) const override {
+        auto scroll = std::dynamic_pointer_cast<ScrollView>(view());
+        if (!scroll || !scroll->scrollEnabled) return false;
+        bool across = std::fabs(translation.x) > std::fabs(translation.y);
+        if (across ? !scroll->canScrollHorizontally() : !scroll->canScrollVertically()) return false;
+        // Content that already has the touch (it was not delayed, or the
+        // finger rested first) keeps it unless it gives it up.
+        auto content = touches_.empty() ? nullptr : touches_.front().view.lock();
+        if (!content || content == scroll) return true;
+        double now = touches_.front().timestamp;
+        bool delivered = !scroll->delaysContentTouches || now - downAt_ > kContentTouchDelay;
+        return !delivered || (scroll->canCancelContentTouches && scroll->touchesShouldCancelInContentView(content));
+    }
+
+private:
+    // How long a touch is held back from the content while a scroll may begin.
+    static constexpr double kContentTouchDelay = 0.15;
+    double downAt_ = 0;
+};
+
+std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
+    if (!pan_) {
+        std::weak_ptr<ScrollView> weak = weakAs<ScrollView>();
+        pan_ = std::make_shared<ScrollViewPan>([weak](GestureRecognizer& g) {
+            if (auto self = weak.lock()) self->panned(static_cast<PanGestureRecognizer&>(g));
+        });
+        addGestureRecognizer(pan_);
+    }
+    return pan_;
+}
+
+void ScrollView::prepareGestureRecognizers() { (void)panGestureRecognizer(); }
+
+void ScrollView::panned(PanGestureRecognizer& pan) {
+    auto self = sharedAs<ScrollView>();
+    switch (pan.state()) {
+    case GestureRecognizerState::Began:
+        beginDragging();
+        [[fallthrough]];
+    case GestureRecognizerState::Changed: {
+        Point t = pan.translationInView(self);
+        dragTo({dragStart_.x - t.x, dragStart_.y - t.y});
+        break;
+    }
+    case GestureRecognizerState::Ended:
+        endDragging(pan.velocityInView(self));
+        break;
+    case GestureRecognizerState::Cancelled:
+        if (dragging_) endDragging({0, 0});
+        break;
+    case GestureRecognizerState::Possible:
+    case GestureRecognizerState::Failed:
+        break;
+    }
+}
+
 void ScrollView::endDecelerating() {
     if (!decelerating_) return;
     auto self = sharedAs<ScrollView>();
-    setContentOffset(decelerationTarget_);
+    applyOffset(decelerationTarget_);
     decelerating_ = false;
     if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
 }

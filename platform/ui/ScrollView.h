@@ -5,10 +5,12 @@
 // (plus the insets). Animated changes apply at once and report their end
 // on the main loop's clock.
 //
-// Drags are simulated (tests, the runner): drag() moves the content like a
-// finger and, when the finger leaves with speed or paging needs it, the
-// view decelerates to its resting offset over kDecelerationTime seconds of
-// the loop's clock.
+// A finger drags the content through the view's pan recogniser
+// (panGestureRecognizer: touches simulated with ui::sim::pan), or drag()
+// does the same in one call. When the finger leaves with speed or paging
+// needs it, the view decelerates to its resting offset over
+// kDecelerationTime seconds of the loop's clock; an offset set in code
+// meanwhile stops the deceleration where it is.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -18,6 +20,7 @@
 
 namespace ui {
 
+class PanGestureRecognizer;
 class ScrollView;
 
 // Optional methods with empty defaults; the scroll view keeps it weakly.
@@ -100,6 +103,15 @@ public:
     // a finger moving up scrolls down), then lifts it at `velocity` (the
     // finger's, in points per second, as a pan recogniser reports it).
     void drag(Point translation, Point velocity = {0, 0});
+    // The finger's pan on this view, attached on first use or first touch.
+    // It begins only for a movement along an axis the view can scroll (so
+    // an outer scroll view of the other direction gets it) and while
+    // scrollEnabled, and only when canCancelContentTouches and
+    // touchesShouldCancelInContentView let the content under the finger
+    // give up its touches. The app may disable it or make it wait for
+    // another recogniser (the navigation controller's back swipe).
+    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
+    void prepareGestureRecognizers() override;
     // Finishes a running deceleration at once.
     void finishDecelerating();
 
@@ -137,8 +149,19 @@ protected:
     }
 
 private:
+    friend class ScrollViewPan;
     void didScroll();
+    void applyOffset(Point offset);
     void endDecelerating();
+    void stopDecelerating();
+    // A finger's drag in three steps: down, moving (the offset it drags
+    // to), lifted at the finger's velocity (points per second).
+    void beginDragging();
+    void dragTo(Point offset);
+    void endDragging(Point velocity);
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    void panned(PanGestureRecognizer& pan);
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -149,6 +172,8 @@ private:
     uint64_t decelerationTask_ = 0;
     double zoomScale_ = 1;
     int flashes_ = 0;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    Point dragStart_;  // the offset when the finger came down
     std::vector<std::pair<int, ContentOffsetObserver>> offsetObservers_;
     int nextObserverToken_ = 1;
 };

@@ -86,6 +86,38 @@ private:
     TableViewCellAccessoryType type_;
 };
 
+// What editing shows on a row: the red minus (delete) or green plus
+// (insert) at the left, the three grey bars of the reorder control at the right.
+class EditControl : public View {
+public:
+    static constexpr double kSize = 22;
+    explicit EditControl(TableViewCellEditingStyle style) : style_(style) {
+        userInteractionEnabled = false;
+        setFrame({0, 0, kSize, kSize});
+    }
+    std::string className() const override { return "TableViewCellEditControl"; }
+    TableViewCellEditingStyle style() const { return style_; }
+    void drawRect(gfx::Canvas& c, const Rect& b) override {
+        bool insert = style_ == TableViewCellEditingStyle::Insert;
+        c.fillOval(b.inset({1, 1, 1, 1}), insert ? gfx::RGB(76, 217, 100) : gfx::RGB(255, 59, 48));
+        c.fillRect({b.midX() - 6, b.midY() - 1, 12, 2}, Color::white());
+        if (insert) c.fillRect({b.midX() - 1, b.midY() - 6, 2, 12}, Color::white());
+    }
+
+private:
+    TableViewCellEditingStyle style_;
+};
+
+class ReorderControl : public View {
+public:
+    static constexpr double kWidth = 38;
+    ReorderControl() { userInteractionEnabled = false; }
+    std::string className() const override { return "TableViewCellReorderControl"; }
+    void drawRect(gfx::Canvas& c, const Rect& b) override {
+        for (int i = -1; i <= 1; ++i) c.fillRect({b.midX() - 8, b.midY() + i * 5 - 0.75, 16, 1.5}, kMarkGrey);
+    }
+};
+
 double lineHeightOf(const std::shared_ptr<Label>& label) { return std::ceil(label->font()->lineHeight()); }
 
 double hairline() {
@@ -220,6 +252,7 @@ void TableViewCell::setAccessoryView(const std::shared_ptr<View>& view) {
 }
 
 Rect TableViewCell::accessoryFrame() const {
+    if (editing_) return {};  // the accessory gives way to the editing controls
     Size s = accessoryView_ ? accessoryView_->frame().size : AccessoryMark::sizeFor(accessoryType_);
     if (!(s.width > 0) || !(s.height > 0)) return {};
     Rect b = bounds();
@@ -290,10 +323,14 @@ void TableViewCell::layoutSubviews() {
     Rect b = bounds();
     parts_.layout(b);
     Rect acc = accessoryFrame();
-    if (auto a = accessoryView_ ? accessoryView_ : standardAccessory_) a->setFrame(acc);
+    if (auto a = accessoryView_ ? accessoryView_ : standardAccessory_) {
+        a->setHidden(editing_);
+        if (!editing_) a->setFrame(acc);
+    }
     double left = indentationLevel * indentationWidth;
-    if (editing_ && editingStyle != TableViewCellEditingStyle::None && shouldIndentWhileEditing) left += kEditingIndent;
     double right = acc.isEmpty() ? b.width() : acc.minX() - kAccessoryGap;
+    layoutEditingControls(left, right);
+    if (editing_ && editingStyle != TableViewCellEditingStyle::None && shouldIndentWhileEditing) left += kEditingIndent;
     parts_.content->setFrame({left, 0, std::max(0.0, right - left), b.height()});
     if (separator_ && !separator_->isHidden()) {
         double hair = hairline();
@@ -301,6 +338,38 @@ void TableViewCell::layoutSubviews() {
                               std::max(0.0, b.width() - separatorInset.left - separatorInset.right), hair});
     }
     layoutLabels(parts_.content->bounds());
+}
+
+void TableViewCell::layoutEditingControls(double left, double& right) {
+    Rect b = bounds();
+    bool edit = editing_ && editingStyle != TableViewCellEditingStyle::None;
+    auto shown = std::dynamic_pointer_cast<EditControl>(editControl_);
+    if (editControl_ && (!edit || shown->style() != editingStyle)) {
+        editControl_->removeFromSuperview();
+        editControl_ = nullptr;
+    }
+    if (edit) {
+        if (!editControl_) {
+            editControl_ = std::make_shared<EditControl>(editingStyle);
+            addSubview(editControl_);
+        }
+        double size = EditControl::kSize;
+        editControl_->setFrame(
+            {left + std::round((kEditingIndent - size) / 2), std::round((b.height() - size) / 2), size, size});
+    }
+    bool reorder = editing_ && showsReorderControl;
+    if (reorderControl_ && !reorder) {
+        reorderControl_->removeFromSuperview();
+        reorderControl_ = nullptr;
+    }
+    if (reorder) {
+        if (!reorderControl_) {
+            reorderControl_ = std::make_shared<ReorderControl>();
+            addSubview(reorderControl_);
+        }
+        right = b.width() - ReorderControl::kWidth;
+        reorderControl_->setFrame({right, 0, ReorderControl::kWidth, b.height()});
+    }
 }
 
 void TableViewCell::layoutLabels(const Rect& c) {

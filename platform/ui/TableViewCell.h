@@ -11,7 +11,11 @@
 // first use.
 //
 // The table sets the frame, the selected and editing state and the
-// separator; a cell dequeued again gets prepareForReuse first. Selecting
+// separator; a cell dequeued again gets prepareForReuse first. While
+// editing, the accessory gives way to the editing controls: the delete
+// (or insert) control in the indent at the left ("TableViewCellEditControl")
+// and, with showsReorderControl, the reorder control at the right
+// ("TableViewCellReorderControl"). Selecting
 // and highlighting are virtual so that a cell can change its look; the
 // default look shows the selected background (unless the selection style
 // is None) and highlights the labels and the image.
@@ -112,6 +116,9 @@ private:
     void setSeparator(bool visible, Color color);
     void updateSelectionLook();
     void layoutLabels(const Rect& content);
+    // Places (or takes away) the editing controls; `right` becomes the
+    // content's right edge when the reorder control shows.
+    void layoutEditingControls(double left, double& right);
 
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
@@ -123,6 +130,8 @@ private:
     std::shared_ptr<View> accessoryView_;
     std::shared_ptr<View> standardAccessory_;
     std::shared_ptr<View> separator_;
+    std::shared_ptr<View> editControl_;
+    std::shared_ptr<View> reorderControl_;
     TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
     bool selected_ = false;
     bool highlighted_ = false;

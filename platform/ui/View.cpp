@@ -432,6 +432,7 @@ void View::animate(double duration, const std::function<void()>& changes, std::f
 }
 
 void View::setAnimationDriver(AnimationDriver driver) { animationState().driver = std::move(driver); }
+bool View::hasAnimationDriver() { return static_cast<bool>(animationState().driver); }
 void View::setAnimationsEnabled(bool enabled) { animationState().enabled = enabled; }
 bool View::areAnimationsEnabled() { return animationState().enabled; }
 

@@ -231,6 +231,9 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizerBase>>& gestureRecognizers() const { return gestures_; }
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizerBase>& recognizer);
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizerBase>& recognizer);
+    // Before a touch's recognisers are gathered along its views: a view that
+    // makes recognisers of its own (a scroll view's pan) attaches them here.
+    virtual void prepareGestureRecognizers() {}
 
     // ---- Animation ----
     // Changes apply at once; the completion (finished = true) runs on the
@@ -244,6 +247,7 @@ public:
                                                const std::function<void()>& changes, std::function<void(bool)> completion)>;
     // nullptr restores the built-in driver.
     static void setAnimationDriver(AnimationDriver driver);
+    static bool hasAnimationDriver();
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
 

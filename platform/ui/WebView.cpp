@@ -16,6 +16,7 @@
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/WebEngineHost.h"
 
@@ -29,6 +30,24 @@ constexpr double kEngineAnswerTimeout = 5;
 std::set<std::string>& appSchemes() {
     static std::set<std::string> schemes;
     return schemes;
+}
+
+// Schemes the phone itself answers (the dialler, messages, mail): a web view
+// never loads them but hands them to the application.
+constexpr const char* kSystemSchemes[] = {"tel", "telprompt", "sms", "mailto"};
+
+std::string schemeOf(std::string_view url) {
+    size_t colon = url.find(':');
+    if (colon == std::string_view::npos) return {};
+    std::string scheme(url.substr(0, colon));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme;
+}
+
+bool isSystemScheme(std::string_view url) {
+    std::string scheme = schemeOf(url);
+    return std::any_of(std::begin(kSystemSchemes), std::end(kSystemSchemes),
+                       [&](const char* s) { return scheme == s; });
 }
 
 core::Error webError(int code, std::string message) { return core::Error(kWebViewErrorDomain, code, std::move(message)); }
@@ -189,8 +208,15 @@ class WebScrollView final : public ScrollView {
 public:
     explicit WebScrollView(const Rect& frame) : ScrollView(frame) {}
     std::function<void(Point)> onOffsetChange;
+    // A finger arrives: the page's size is taken first, so the pan knows
+    // whether there is anything to scroll.
+    std::function<void()> beforeTouch;
     void contentOffsetDidChange() override {
         if (onOffsetChange) onOffsetChange(contentOffset());
+    }
+    void prepareGestureRecognizers() override {
+        if (beforeTouch) beforeTouch();
+        ScrollView::prepareGestureRecognizers();
     }
 };
 
@@ -260,6 +286,7 @@ WebView::WebView(const Rect& frame) : View(frame) {
     scroll->onOffsetChange = [this](Point offset) {
         if (!applyingMetrics_) scrollPageTo(offset);
     };
+    scroll->beforeTouch = [this] { syncScrollMetrics(); };
     scrollView_ = scroll;
 }
 
@@ -277,7 +304,10 @@ void WebView::layoutSubviews() {
 
 WebView::~WebView() {
     cancelTimeout();
-    if (auto scroll = std::dynamic_pointer_cast<WebScrollView>(scrollView_)) scroll->onOffsetChange = nullptr;
+    if (auto scroll = std::dynamic_pointer_cast<WebScrollView>(scrollView_)) {
+        scroll->onOffsetChange = nullptr;
+        scroll->beforeTouch = nullptr;
+    }
 }
 
 bool WebView::ensurePage() {
@@ -287,6 +317,7 @@ bool WebView::ensurePage() {
     webengine::Engine* engine = webhost::runningEngine(error);
     if (!engine) return false;
     for (auto& scheme : appSchemes()) engine->registerAppScheme(scheme);
+    for (const char* scheme : kSystemSchemes) engine->registerAppScheme(scheme);
     auto page = std::make_unique<Page>(*this, *engine);
     if (!page->page) return false;
     page_ = std::move(page);
@@ -311,6 +342,18 @@ void WebView::loadRequest(const WebRequest& request) {
     loadedRequests_.push_back(request_);
     if (!core::Url::fromString(request.url)) {
         failBeforeStart(webError(kWebViewBadUrl, "not a URL: " + request.url));
+        return;
+    }
+    if (isSystemScheme(request_.url)) {
+        // A hidden view asked to dial needs no engine: the question and the
+        // hand-over come on the next loop turn, as the engine's would.
+        WebNavigationRecord record;
+        record.request = request_;
+        record.source.frame = WebFrame::Main;
+        std::weak_ptr<WebView> weak = weakAs<WebView>();
+        core::dispatchMain([weak, record] {
+            if (auto view = weak.lock()) view->pageNavigation(0, record);
+        });
         return;
     }
     if (!ensurePage()) {
@@ -492,6 +535,8 @@ void WebView::pageNavigation(uint64_t id, WebNavigationRecord record) {
     record.allowed = allow;
     navigations_.push_back(record);
     if (id && page_) page_->page->decide(id, allow);
+    if (allow && id == 0 && isSystemScheme(record.request.url))
+        (void)Application::sharedApplication()->openURL(record.request.url);
 }
 
 void WebView::pageStarted() {

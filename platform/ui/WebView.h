@@ -14,10 +14,16 @@
 // page is still loading reaches it once that load has ended: letting it
 // through earlier would stop the page's load.
 //
+// Addresses the phone answers itself ("tel:", "telprompt:", "sms:",
+// "mailto:"), loaded or followed from a page, are never loaded either: once
+// the delegate allows them they go to ui::Application::openURL (the
+// dialler, messages, mail). Loading one starts no engine, so a hidden web
+// view can dial.
+//
 // Every delegate call arrives on the main loop. Each did-start is followed
 // by exactly one did-finish or did-fail (the time-out counts as a failure,
 // and stopping a load fails it as cancelled); navigations that are refused,
-// and navigations to the app's own schemes, start nothing. Loads that fail
+// and navigations to the app's own schemes or the phone's, start nothing. Loads that fail
 // before they start (a bad URL, no engine) report only did-fail.
 //
 // Main thread only.

@@ -219,6 +219,7 @@ Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint
     std::string zone = text(doc, "timezone");
     double time = core::doubleValue(doc, "time");
     auto target = std::to_string(waypoint.id);
+    const int commentCount = service.store.countChildren("comment", waypoint.id);
     Json out = {
         {"id", waypoint.id},
         {"text", text(doc, "text")},
@@ -229,7 +230,7 @@ Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint
         {"trip_name", text(trip.doc, "name")},
         {"timezone", zone},
         {"local_time", localDateTime(time, zone)},
-        {"comments", service.store.countChildren("comment", waypoint.id)},
+        {"comments", commentCount},
         {"recommendations", service.store.countMarksOn(kLikeWaypoint, target)},
         {"recommended", viewer != 0 && service.store.isMarked(kLikeWaypoint, viewer, target)},
         {"shared", core::intValue(doc, "shared")},
@@ -261,10 +262,12 @@ Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint
         out["poi"] = placeDict(service, *poi, viewer, request, Detail::Brief);
     if (uint64_t hotelId = core::idValue(doc, "hotel_id"))
         if (auto hotel = service.store.item("hotel", hotelId)) out["hotel"] = hotelDict(service, *hotel, request);
-    Json comments = Json::array();
-    for (const auto& comment : service.store.children("comment", waypoint.id, Order::Descending, 3))
-        comments.push_back(commentDict(service, comment, request));
-    if (!comments.empty()) out["comments_content"] = comments;
+    if (commentCount > 0) {  // most waypoints have none: no second look
+        Json comments = Json::array();
+        for (const auto& comment : service.store.children("comment", waypoint.id, Order::Descending, 3))
+            comments.push_back(commentDict(service, comment, request));
+        out["comments_content"] = comments;
+    }
     return out;
 }
 

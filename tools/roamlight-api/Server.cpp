@@ -167,6 +167,13 @@ core::Status Server::start() {
     s.http.set_keep_alive_timeout(1);
     s.http.set_tcp_nodelay(true);
     s.http.set_payload_max_length(o.maxBodyBytes);
+    // The library's default lets a second server share the port (and the
+    // kernel split requests between the two data folders); a restart may
+    // still take the port of connections waiting to close.
+    s.http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     s.http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         // Errors the library answers by itself (413, 400) get the API's JSON shape too.
         if (!res.body.empty()) return;

@@ -245,12 +245,20 @@ bool Store::remove(const std::string& kind, uint64_t id) {
 
 std::vector<Item> Store::children(const std::string& kind, uint64_t parent, Order order, int limit, int offset) {
     std::lock_guard lock(mutex_);
-    const char* asc = "SELECT id, kind, parent, owner, sort, doc FROM items WHERE kind = ? AND (? = 0 OR parent = ?) "
-                      "ORDER BY sort, id LIMIT ? OFFSET ?";
-    const char* desc = "SELECT id, kind, parent, owner, sort, doc FROM items WHERE kind = ? AND (? = 0 OR parent = ?) "
-                       "ORDER BY sort DESC, id DESC LIMIT ? OFFSET ?";
-    auto s = prepare(order == Order::Ascending ? asc : desc);
-    s.bind(kind).bind(parent).bind(parent).bind(limit).bind(offset);
+    // Two texts rather than "(? = 0 OR parent = ?)", which keeps SQLite from
+    // the (kind, parent, sort) index: every lookup would scan the whole kind.
+    static const char* const texts[2][2] = {
+        {"SELECT id, kind, parent, owner, sort, doc FROM items WHERE kind = ? ORDER BY sort, id LIMIT ? OFFSET ?",
+         "SELECT id, kind, parent, owner, sort, doc FROM items WHERE kind = ? ORDER BY sort DESC, id DESC LIMIT ? "
+         "OFFSET ?"},
+        {"SELECT id, kind, parent, owner, sort, doc FROM items WHERE kind = ? AND parent = ? "
+         "ORDER BY sort, id LIMIT ? OFFSET ?",
+         "SELECT id, kind, parent, owner, sort, doc FROM items WHERE kind = ? AND parent = ? "
+         "ORDER BY sort DESC, id DESC LIMIT ? OFFSET ?"}};
+    auto s = prepare(texts[parent != 0][order == Order::Descending]);
+    s.bind(kind);
+    if (parent != 0) s.bind(parent);
+    s.bind(limit).bind(offset);
     return readItems(s);
 }
 

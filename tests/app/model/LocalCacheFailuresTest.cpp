@@ -8,6 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "tests/app/model/LocalCacheTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopHelpers.h"
 
 namespace {
@@ -30,11 +31,13 @@ size_t alertsSaying(const char* key) {
 TEST_F(LocalCacheTest, AFullDiskLosesNothingAndIsToldOnce) {
     trip->points = {plainPoint(12, 1, 2, 1000), photoPoint(12, 2, 2000)};
     {
+        rltest::LogCapture log;
         FullDisk full;
         cache->doSaveWork();
         auto error = cache->lastWriteError();
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, ENOSPC) << error->description();
+        EXPECT_TRUE(log.contains("trip 12 not saved", "OstraLocalCache")) << "a failed write is never silent";
         EXPECT_TRUE(cache->requireUpdateDisk());
         trip->points.push_back(plainPoint(12, 3, 3, 3000));
         cache->saveCurrentTripWaypoints();

@@ -3,10 +3,12 @@
 // and saves points in a loop, and is killed at random points; each relaunch
 // must find at least the points of the last save it acknowledged, and launch
 // without a damaged file.
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,9 @@ TEST(StoreKill, AKilledSaveNeverCostsAnAcknowledgedPointOrALaunch) {
             ASSERT_NE(saved, static_cast<size_t>(-1)) << *line;
             acknowledged = saved;
         }
+        // A random moment of the saves that follow: the child is a real
+        // process, its time is not the loop's.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
         child.kill();
         EXPECT_EQ(child.wait(), -1);
     }

@@ -347,25 +347,25 @@ TEST_F(InterfaceManagerTest, ADeadServerIsAConnectionFailure) {
     EXPECT_EQ(recorder.answers[0].message, recorder.answers[0].error->message);
 }
 
-TEST_F(InterfaceManagerTest, OnlyAJsonObjectOrArrayIsASuccess) {
+TEST_F(InterfaceManagerTest, OnlyAJsonObjectIsASuccessAndForAReadAnArray) {
     // A delete or a like acts on its success block: without an answer of the
-    // API's shape it must never run.
+    // API's shape it must never run. Reads may answer a list.
     struct Case {
         const char* what;
         Reply reply;
-        bool success;
+        bool postSucceeds, getSucceeds;
     } cases[] = {
-        {"an object", Reply::json({{"ok", 1}}), true},
-        {"an array", Reply::json({1, 2, 3}), true},
-        {"an empty object", Reply::json(Json::object()), true},
-        {"an empty body", Reply::text("", "application/json"), false},
-        {"no content", Reply::withStatus(204), false},
-        {"blank", Reply::text(" \r\n", "application/json"), false},
-        {"null", Reply::text("null", "application/json"), false},
-        {"a text", Reply::text("\"deleted\"", "application/json"), false},
-        {"a number", Reply::text("123", "application/json"), false},
-        {"true", Reply::text("true", "application/json"), false},
-        {"a number beyond a double", Reply::text(R"({"a": 1e400})", "application/json"), false},
+        {"an object", Reply::json({{"ok", 1}}), true, true},
+        {"an empty object", Reply::json(Json::object()), true, true},
+        {"an array", Reply::json({1, 2, 3}), false, true},
+        {"an empty body", Reply::text("", "application/json"), false, false},
+        {"no content", Reply::withStatus(204), false, false},
+        {"blank", Reply::text(" \r\n", "application/json"), false, false},
+        {"null", Reply::text("null", "application/json"), false, false},
+        {"a text", Reply::text("\"deleted\"", "application/json"), false, false},
+        {"a number", Reply::text("123", "application/json"), false, false},
+        {"true", Reply::text("true", "application/json"), false, false},
+        {"a number beyond a double", Reply::text(R"({"a": 1e400})", "application/json"), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,12 +373,16 @@ TEST_F(InterfaceManagerTest, OnlyAJsonObjectOrArrayIsASuccess) {
         api.on("GET", "/waypoints/", c.reply);
         recorder.answers.clear();
         client->post("waypoints/delete/", {{"id", 7}}, recorder.success(), recorder.failure());
+        settle();
         client->get("waypoints/", nullptr, false, recorder.success(), recorder.failure());
         settle();
         ASSERT_EQ(recorder.answers.size(), 2u);
-        for (const auto& a : recorder.answers) {
-            EXPECT_EQ(a.success, c.success) << describe(a);
-            if (c.success) continue;
+        for (size_t i = 0; i < 2; ++i) {
+            const auto& a = recorder.answers[i];
+            const bool succeeds = i == 0 ? c.postSucceeds : c.getSucceeds;
+            SCOPED_TRACE(i == 0 ? "POST" : "GET");
+            EXPECT_EQ(a.success, succeeds) << describe(a);
+            if (succeeds) continue;
             ASSERT_TRUE(a.error);
             EXPECT_EQ(a.error->domain, "core.json");
             EXPECT_EQ(a.message, a.error->message);

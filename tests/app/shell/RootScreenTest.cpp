@@ -266,7 +266,8 @@ TEST_F(RootScreen, WhileAnUnfinishedTripDownloadsTheEditorWaits) {
 }
 
 TEST_F(RootScreen, TheDestinationMarkShowsUntilTheTabIsChosen) {
-    EXPECT_TRUE(root->isShowingDestinationUpdate());
+    // The first answer of the date check puts it up.
+    ASSERT_TRUE(rltest::runUntil([&] { return root->isShowingDestinationUpdate(); }));
     tab(1)->view();  // its own start-up load happens apart
     rltest::drain();
     int loads = tab(1)->loads;

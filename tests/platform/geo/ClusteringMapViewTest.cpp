@@ -65,7 +65,6 @@ TEST_F(ClusteringMapViewTest, ZoomingInSplitsTheClusterAndZoomingOutJoinsIt) {
     ASSERT_TRUE(map->setRegion({{40, 10}, {10, 10}}, false));
     map->addAnnotations(square(100, 0.05));
     ASSERT_EQ(clusters().size(), 1u);
-    auto first = clusters()[0];
 
     ASSERT_TRUE(map->setRegion({{40.02, 10.02}, {0.05, 0.05}}, false));
     size_t shown = map->displayedAnnotations().size();
@@ -86,7 +85,6 @@ TEST_F(ClusteringMapViewTest, ZoomingInSplitsTheClusterAndZoomingOutJoinsIt) {
     ASSERT_TRUE(map->setCenterCoordinate({40.5, 10.5}, false));
     ASSERT_EQ(clusters().size(), 1u);
     EXPECT_EQ(clusters()[0], before);
-    (void)first;
 }
 
 TEST_F(ClusteringMapViewTest, NoneOrOnePinMakesNoCluster) {

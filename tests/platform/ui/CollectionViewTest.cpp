@@ -5,8 +5,10 @@
 
 #include <cmath>
 
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/CollectionViewController.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/CollectionTestSupport.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -215,6 +217,42 @@ TEST_F(CollectionViewTest, HeadersComeFromTheDataSourceByKind) {
     view->layoutIfNeeded();
     EXPECT_EQ(view->reports().back().code, kListErrorUnknownReuseIdentifier);
     EXPECT_NE(view->visibleSupplementaryViewOfKind(CollectionElementKindSectionFooter, {0, 0}), nullptr);
+}
+
+TEST_F(CollectionViewTest, CellsAndHeadersComeFromNibsAndRegisteredClassNames) {
+    class NamedCell : public TextCell {
+    public:
+        std::string className() const override { return "CollectionTestNamedCell"; }
+    };
+    class NibHeader : public CollectionReusableView {
+    public:
+        std::string className() const override { return "CollectionTestNibHeader"; }
+    };
+    ClassRegistry::shared().registerClass<NamedCell>("CollectionTestNamedCell");
+    Nib::registerNib("CollectionTestHeader",
+                     [](const Value&) { return std::vector<Value>{Value(std::make_shared<NibHeader>())}; });
+    Nib::registerNib("CollectionTestCell",
+                     [](const Value&) { return std::vector<Value>{Value(std::make_shared<TextCell>())}; });
+    view->registerClassNamed("CollectionTestNamedCell", "item");
+    view->registerNibForSupplementaryView("CollectionTestHeader", CollectionElementKindSectionHeader, "header");
+    items->data = {numbered(2)};
+    items->headers = true;
+    layout->setHeaderReferenceSize({0, 30});
+    view->layoutIfNeeded();
+    ASSERT_EQ(view->visibleCells().size(), 2u);
+    EXPECT_EQ(view->visibleCells()[0]->className(), "CollectionTestNamedCell");
+    EXPECT_EQ(view->visibleCells()[0]->reuseIdentifier(), "item");
+    auto header = view->visibleSupplementaryViewOfKind(CollectionElementKindSectionHeader, {0, 0});
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->className(), "CollectionTestNibHeader");
+    EXPECT_TRUE(view->reports().empty());
+    EXPECT_TRUE(listtest::itemsMatchData(*view, *items));
+    // A cell from a nib, for a new identifier.
+    view->registerNib("CollectionTestCell", "nib");
+    auto fromNib = view->dequeueReusableCellWithReuseIdentifier("nib", {0, 0});
+    EXPECT_EQ(fromNib->className(), "CollectionViewCell");
+    EXPECT_EQ(fromNib->reuseIdentifier(), "nib");
+    EXPECT_TRUE(view->reports().empty());
 }
 
 TEST_F(CollectionViewTest, BadAnswersAreReportedNeverACrash) {

@@ -72,6 +72,17 @@ TEST_F(PopoverControllerTest, PointsAtTheRectWithTheArrowThatFits) {
         if (c.expected == ui::PopoverArrowDirectionLeft) {
             EXPECT_DOUBLE_EQ(f.x(), c.anchor.maxX() + ui::PopoverController::kArrowLength);
         }
+        // The arrow bridges the gap: from the box's side to the anchor's middle.
+        std::shared_ptr<ui::View> arrow;
+        for (auto& v : window->subviews())
+            if (v->className() == "PopoverArrow") arrow = v;
+        ASSERT_NE(arrow, nullptr);
+        ui::Rect a = arrow->frame();
+        bool vertical = c.expected == ui::PopoverArrowDirectionUp || c.expected == ui::PopoverArrowDirectionDown;
+        EXPECT_DOUBLE_EQ(vertical ? a.height() : a.width(), ui::PopoverController::kArrowLength);
+        EXPECT_DOUBLE_EQ(vertical ? a.midX() : a.midY(), vertical ? c.anchor.midX() : c.anchor.midY());
+        EXPECT_TRUE(vertical ? (a.maxY() == f.minY() || a.minY() == f.maxY())
+                             : (a.maxX() == f.minX() || a.minX() == f.maxX()));
     }
     EXPECT_EQ(uitest::appearances(*log), (Log{"C willAppear", "C didAppear"}));  // moving it does not re-appear
     EXPECT_EQ(content->popoverController(), popover);
@@ -98,6 +109,7 @@ TEST_F(PopoverControllerTest, TapOutsideAsksTheDelegateWhileDismissFromCodeDoesN
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_EQ(keeper->dismissed, 1);
     EXPECT_EQ(content->popoverController(), nullptr);
+    EXPECT_EQ(window->subviews().size(), 1u) << "box, arrow and cover are gone: " << window->treeDescription();
 }
 
 TEST_F(PopoverControllerTest, PassThroughViewsStillGetTheirTouches) {

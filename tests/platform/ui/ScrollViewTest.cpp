@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 
@@ -104,6 +108,107 @@ TEST_F(ScrollViewTest, FlingsDecelerateOnTheClockAndStayInTheContent) {
     scroll->bounces = false;
     scroll->drag({0, 50});
     EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+}
+
+TEST_F(ScrollViewTest, AnOffsetSetInCodeStopsTheDeceleration) {
+    scroll->drag({0, -100}, {0, -3000});
+    ASSERT_TRUE(scroll->isDecelerating());
+    scroll->setContentOffset({0, 50});
+    EXPECT_FALSE(scroll->isDecelerating());
+    rltest::advance(1);
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 50)) << "no jump to the old resting point";
+    EXPECT_NE(rec->calls.back(), "did-decelerate");
+}
+
+TEST_F(ScrollViewTest, AFingerPanningTheViewDragsItsContent) {
+    auto root = View::create({0, 0, 320, 480});
+    root->addSubview(scroll);
+    // The content follows the finger while it is down.
+    ASSERT_TRUE(sim::pan(scroll, {50, 180}, {50, 60}, 1.2, 12));
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 120));
+    ASSERT_GE(rec->calls.size(), 4u);
+    EXPECT_EQ(rec->calls[0], "will-drag");
+    EXPECT_EQ(rec->calls[1].substr(0, 7), "scroll ");
+    EXPECT_FALSE(scroll->isDragging());
+    rltest::advance(1);
+    EXPECT_EQ(rec->calls.back(), "did-decelerate") << "it left moving and coasts on";
+    EXPECT_GT(scroll->contentOffset().y, 120);
+    ASSERT_NE(scroll->panGestureRecognizer(), nullptr);
+    EXPECT_EQ(scroll->panGestureRecognizer()->view(), scroll);
+    EXPECT_EQ(scroll->gestureRecognizers().size(), 1u) << "one pan, however often it is asked for";
+
+    // A quick flick decelerates and rests inside the content.
+    ASSERT_TRUE(sim::pan(scroll, {50, 180}, {50, 20}, 0.1, 4));
+    EXPECT_TRUE(scroll->isDecelerating());
+    rltest::advance(1);
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 800));
+
+    // Nothing moves while scrolling is off or the pan is disabled.
+    for (int off = 0; off < 2; ++off) {
+        scroll->scrollEnabled = off != 0;
+        scroll->panGestureRecognizer()->enabled = off == 0;
+        ASSERT_TRUE(sim::pan(scroll, {50, 860}, {50, 980}, 1.2, 12));
+        EXPECT_EQ(scroll->contentOffset(), Point(0, 800)) << off;
+    }
+}
+
+TEST_F(ScrollViewTest, APanAlongAnAxisItCannotScrollGoesToTheOuterView) {
+    auto root = View::create({0, 0, 320, 480});
+    auto pager = ScrollView::create({0, 0, 100, 200});
+    pager->setContentSize({300, 200});
+    pager->pagingEnabled = true;
+    root->addSubview(pager);
+    pager->addSubview(scroll);  // the first page: a vertical list
+    ASSERT_TRUE(sim::pan(scroll, {50, 150}, {55, 50}, 1.2, 12));
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 100));
+    EXPECT_EQ(pager->contentOffset(), Point(0, 0));
+    scroll->finishDecelerating();
+    ASSERT_TRUE(sim::pan(scroll, {80, 250}, {10, 255}));
+    rltest::advance(1);
+    EXPECT_EQ(pager->contentOffset(), Point(100, 0)) << "the pager turned to its second page";
+    EXPECT_EQ(scroll->contentOffset().x, 0);
+}
+
+TEST_F(ScrollViewTest, ControlsKeepATouchTheyAlreadyHave) {
+    auto root = View::create({0, 0, 320, 480});
+    root->addSubview(scroll);
+    auto button = Button::create({0, 0, 100, 100});
+    scroll->addSubview(button);
+    int pressed = 0;
+    button->addAction([&](const std::shared_ptr<Control>&, const Event*) { ++pressed; }, ControlEventTouchUpInside);
+    // At once: the touch is still held back from the button, so the content scrolls.
+    ASSERT_TRUE(sim::pan(button, {50, 90}, {50, 40}, 0.3, 6));
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 50));
+    EXPECT_EQ(pressed, 0);
+    // Touches that reach the button at once stay the button's.
+    scroll->setContentOffset({0, 0});
+    scroll->delaysContentTouches = false;
+    ASSERT_TRUE(sim::pan(button, {50, 90}, {50, 60}, 0.3, 6));
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+    EXPECT_EQ(pressed, 1) << "the finger was lifted inside the button";
+}
+
+TEST_F(ScrollViewTest, TheScrollPanCanWaitForTheBackSwipe) {
+    auto window = Window::create();
+    auto first = ViewController::create();
+    auto second = ViewController::create();
+    auto nav = NavigationController::create(first);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    nav->pushViewController(second, false);
+    auto strip = ScrollView::create({0, 100, 320, 100});
+    strip->setContentSize({1000, 100});
+    second->view()->addSubview(strip);
+    // The strip takes a swipe from the screen's edge for itself...
+    ASSERT_TRUE(sim::pan(strip, {3, 50}, {203, 50}, 1.2, 12));
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), second);
+    EXPECT_EQ(strip->contentOffset().x, 0) << "bounced back from the start";
+    // ... until it is made to wait for the back swipe to fail.
+    strip->panGestureRecognizer()->requireGestureRecognizerToFail(nav->interactivePopGestureRecognizer());
+    ASSERT_TRUE(sim::pan(strip, {3, 50}, {203, 50}, 1.2, 12));
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), first);
 }
 
 TEST_F(ScrollViewTest, TheDelegateMayMoveTheRestingPoint) {

@@ -302,6 +302,15 @@ TEST_F(TableViewTest, SwappingTheHeaderViewKeepsTheOffset) {
     EXPECT_TRUE(listtest::cellsMatchData(*table, *rows));
     table->setTableFooterView(View::create({0, 0, 10, 30}));
     EXPECT_EQ(table->tableFooterView()->frame(), Rect(0, 4650, 320, 30));
+    // The background view lies behind the rows and fills what shows, wherever the table scrolled.
+    auto background = View::create();
+    table->setBackgroundView(background);
+    table->setContentOffset({0, 1200});
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->subviews().front(), background);
+    EXPECT_EQ(background->frame(), Rect(0, 1200, 320, 568));
+    table->setBackgroundView(nullptr);
+    EXPECT_EQ(background->superview(), nullptr);
 }
 
 TEST_F(TableViewTest, BadDataIsReportedAndNeverCrashes) {

@@ -193,6 +193,39 @@ TEST_F(TableUpdateTest, MovingRowsWhileEditing) {
     EXPECT_TRUE(listtest::cellsMatchData(*table, *rows));
 }
 
+TEST_F(TableUpdateTest, EditingShowsTheDeleteAndReorderControlsInsteadOfTheAccessory) {
+    auto controlOf = [](const std::shared_ptr<TableViewCell>& cell, const std::string& name) -> std::shared_ptr<View> {
+        for (auto& v : cell->subviews())
+            if (v->className() == name && !v->isHidden()) return v;
+        return nullptr;
+    };
+    auto cell = table->cellForRowAtIndexPath({0, 0});
+    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    cell->showsReorderControl = true;
+    table->setEditing(true);
+    table->layoutIfNeeded();
+    auto minus = controlOf(cell, "TableViewCellEditControl");
+    ASSERT_NE(minus, nullptr);
+    EXPECT_GE(minus->frame().minX(), 0);
+    EXPECT_LE(minus->frame().maxX(), TableViewCell::kEditingIndent) << "inside the room the content leaves";
+    EXPECT_NEAR(minus->frame().midY(), 22, 0.5);
+    EXPECT_EQ(controlOf(cell, "TableViewCellAccessory"), nullptr) << "the accessory gives way";
+    EXPECT_TRUE(cell->accessoryFrame().isEmpty());
+    auto bars = controlOf(cell, "TableViewCellReorderControl");
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->frame().maxX(), 320);
+    EXPECT_LE(cell->contentView()->frame().maxX(), bars->frame().minX()) << "the content stops before the bars";
+    // A row that does not ask for the reorder control has none.
+    EXPECT_EQ(controlOf(table->cellForRowAtIndexPath({0, 1}), "TableViewCellReorderControl"), nullptr);
+
+    table->setEditing(false);
+    table->layoutIfNeeded();
+    EXPECT_EQ(controlOf(cell, "TableViewCellEditControl"), nullptr);
+    EXPECT_EQ(controlOf(cell, "TableViewCellReorderControl"), nullptr);
+    EXPECT_NE(controlOf(cell, "TableViewCellAccessory"), nullptr);
+    EXPECT_EQ(cell->contentView()->frame().x(), 0);
+}
+
 // A batch built field by field (designated initializers would leave the rest unnamed).
 ListUpdate batch(std::function<void(ListUpdate&)> fill) {
     ListUpdate u;

@@ -1,5 +1,6 @@
 // What the delegate hears of navigations: the app's own scheme from the main
 // frame and from inner frames, refusals, history.
+#include "platform/ui/Application.h"
 #include "tests/platform/ui/WebViewTestSupport.h"
 
 using namespace ui;
@@ -80,6 +81,50 @@ TEST_F(WebViewNavigationTest, AppSchemeLoadedByTheAppIsHandedOverNotLoaded) {
 
     ASSERT_TRUE(loadPath("/after"));
     EXPECT_EQ(delegate->kinds(), "should should start finish");
+}
+
+TEST_F(WebViewNavigationTest, PhoneAddressesGoToTheApplicationAndAreNeverLoaded) {
+    auto app = Application::sharedApplication();
+    // A hidden view that only dials: asked once, handed over, nothing loads.
+    bool running = WebView::isEngineRunning();
+    auto dialler = WebView::create();
+    auto dialled = std::make_shared<webtest::RecordingDelegate>();
+    dialler->setDelegate(dialled);
+    dialler->loadRequest(WebRequest::requestWithURL("tel://10086"));
+    EXPECT_TRUE(dialled->calls.empty()) << "asked on the next turn, as the engine would";
+    ASSERT_TRUE(rltest::runUntil([&] { return !app->openedURLs().empty(); }, 5, "the hand-over"));
+    EXPECT_EQ(app->openedURLs(), std::vector<std::string>{"tel://10086"});
+    EXPECT_EQ(dialled->kinds(), "should");
+    EXPECT_EQ(dialled->calls[0].source.frame, WebFrame::Main);
+    EXPECT_EQ(WebView::isEngineRunning(), running) << "dialling needs no engine";
+    EXPECT_FALSE(dialler->isLoading());
+
+    // From a page: links to the phone's schemes are asked about and handed
+    // over; a refused one is not; the page stays.
+    page("/contact", webtest::html("Contact",
+                                   "<a id=\"call\" href=\"tel:+41311234567\">call</a>"
+                                   "<a id=\"mail\" href=\"mailto:hello@example.com\">mail</a>"
+                                   "<a id=\"text\" href=\"sms:+41311234567\">text</a>"));
+    delegate->answer = [](const WebRequest& request) { return request.url.rfind("sms:", 0) != 0; };
+    ASSERT_TRUE(loadPath("/contact"));
+    delegate->calls.clear();
+    const std::pair<const char*, const char*> links[] = {
+        {"call", "tel:+41311234567"}, {"text", "sms:+41311234567"}, {"mail", "mailto:hello@example.com"}};
+    for (const auto& [id, url] : links) {
+        web->stringByEvaluatingJavaScriptFromString(std::string("document.getElementById('") + id + "').click()");
+        ASSERT_TRUE(waitForNavigation(url));
+    }
+    rltest::drain();
+    EXPECT_EQ(app->openedURLs(),
+              (std::vector<std::string>{"tel://10086", "tel:+41311234567", "mailto:hello@example.com"}));
+    ASSERT_EQ(delegate->kinds(), "should should should");
+    for (const auto& call : delegate->calls) {
+        EXPECT_EQ(call.source.frame, WebFrame::Main) << call.request.url;
+        EXPECT_EQ(call.type, WebViewNavigationType::LinkClicked) << call.request.url;
+    }
+    EXPECT_EQ(web->currentUrl(), api.url("/contact"));
+    ASSERT_TRUE(loadPath("/after"));
+    EXPECT_EQ(delegate->kinds(), "should should should should start finish");
 }
 
 TEST_F(WebViewNavigationTest, APageStillLoadingThatCallsTheAppFinishesItsLoad) {

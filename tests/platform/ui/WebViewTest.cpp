@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Renderer.h"
 #include "tests/platform/ui/WebViewTestSupport.h"
 
@@ -170,6 +171,18 @@ TEST_F(WebViewLoadTest, ScrollViewFollowsThePageAndScrollsIt) {
     scroll = web->scrollView();
     EXPECT_EQ(scroll->contentSize().height, 3000);
     EXPECT_EQ(scroll->contentOffset().y, 100);
+
+    // A finger scrolls the page: 200 points up, slowly.
+    ASSERT_TRUE(sim::pan(web, {160, 400}, {160, 200}, 1.2, 12));
+    scroll->finishDecelerating();
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("window.scrollY"),
+              std::to_string(int(scroll->contentOffset().y)));
+    EXPECT_GE(scroll->contentOffset().y, 300);
+    // Not while scrolling is off.
+    scroll->scrollEnabled = false;
+    std::string before = web->stringByEvaluatingJavaScriptFromString("window.scrollY");
+    ASSERT_TRUE(sim::pan(web, {160, 400}, {160, 200}, 1.2, 12));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("window.scrollY"), before);
 }
 
 TEST_F(WebViewLoadTest, PagesSeeTheRegisteredUserAgent) {

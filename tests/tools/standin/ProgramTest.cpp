@@ -1,0 +1,188 @@
+// The roamlight-api program as `make run` starts it: its options, the base
+// URL it prints, its data folder kept across runs (or reseeded), and its
+// refusals of bad arguments.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
+
+extern char** environ;
+
+namespace standintest {
+namespace {
+
+// One run of the program, its output read through pipes.
+class Program {
+public:
+    explicit Program(std::vector<std::string> args) {
+        int out[2], err[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        args.insert(args.begin(), RL_STANDIN_PROGRAM);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, RL_STANDIN_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Program() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            (void)exitCode();
+        }
+        if (out_ >= 0) close(out_);
+        if (err_ >= 0) close(err_);
+    }
+
+    bool running() const { return pid_ > 0 && !exited_; }
+
+    // The first line on stdout; empty when the program ends or stays silent.
+    std::string firstLine(double seconds = 60) {
+        std::string line;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c;
+            if (read(out_, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return {};
+    }
+
+    // Waits for the end (a program still running after `seconds` is
+    // killed); the exit status, or -1 for a signal.
+    int exitCode(double seconds = 30) {
+        if (exited_ || pid_ <= 0) return code_;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            usleep(20'000);
+        }
+        exited_ = true;
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code_;
+    }
+    int stop() {
+        kill(pid_, SIGTERM);
+        return exitCode();
+    }
+    // Everything written on stderr (after the end).
+    std::string errors() {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(err_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+    bool exited_ = false;
+    int code_ = -1;
+};
+
+class StandInProgramTest : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    std::filesystem::path data = home.root() / "server";
+};
+
+TEST_F(StandInProgramTest, PrintsItsAddressAndKeepsItsDataAcrossRunsUnlessReset) {
+    uint64_t trip = 0;
+    {
+        Program program({"--port", "0", "--data", data.string()});
+        std::string base = program.firstLine();
+        ASSERT_EQ(base.rfind("http://127.0.0.1:", 0), 0u) << base << program.errors();
+        EXPECT_TRUE(std::filesystem::exists(data / "standin.sqlite"));
+        EXPECT_TRUE(std::filesystem::is_directory(data / "media"));
+        Client client(base);
+        EXPECT_EQ(client.get("trips/hot/").statusCode, 200);
+        ASSERT_EQ(client.signIn(demoUser().name, demoUser().password).statusCode, 200);
+        trip = core::idValue(jsonOf(client.post("trips/create/", {{"name", "Kept"}, {"time", "1500000000"}})), "id");
+        ASSERT_NE(trip, 0u);
+        EXPECT_EQ(program.stop(), 0) << "Ctrl-C or a TERM ends it cleanly";
+    }
+    const std::string page = "trips/" + std::to_string(trip) + "/waypoints/";
+    {
+        Program again({"--data", data.string()});
+        Client client(again.firstLine());
+        EXPECT_EQ(client.get(page).statusCode, 200) << "the trip written in the last run";
+        EXPECT_EQ(again.stop(), 0);
+    }
+    {
+        Program reset({"--data", data.string(), "--reset"});
+        Client client(reset.firstLine());
+        EXPECT_EQ(client.get(page).statusCode, 404) << "reseeded: only the seed's trips";
+        EXPECT_EQ(client.get("trips/hot/").statusCode, 200);
+        EXPECT_EQ(reset.stop(), 0);
+    }
+}
+
+TEST_F(StandInProgramTest, FailuresAndLatencyAsAsked) {
+    Program program(
+        {"--data", data.string(), "--fail", "trips/hot/=503", "--fail", "users/{id}/=404", "--latency", "300"});
+    Client client(program.firstLine());
+    ASSERT_FALSE(client.baseUrl.empty()) << program.errors();
+    auto started = std::chrono::steady_clock::now();
+    auto hot = client.get("trips/hot/");
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(hot.statusCode, 503);
+    EXPECT_EQ(core::intValue(jsonOf(hot), "error_code"), 503);
+    EXPECT_GE(waited, 0.3) << "every answer waits the latency first";
+    EXPECT_EQ(client.get("users/2/").statusCode, 404);
+    EXPECT_EQ(client.get("splash_screen/").statusCode, 200);
+    EXPECT_EQ(program.stop(), 0);
+}
+
+TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port", "70000"}, {"--port", "many"}, {"--latency", "-1"}, {"--fail", "trips/hot/"},
+        {"--fail", "=500"},  {"--fail", "x=99"}, {"--data"},          {"--unknown"},
+    };
+    for (const auto& args : bad) {
+        std::vector<std::string> withData = args;
+        withData.insert(withData.begin(), {"--data", data.string()});
+        Program program(withData);
+        EXPECT_EQ(program.exitCode(), 2) << args.front();
+        EXPECT_NE(program.errors().find("usage: roamlight-api"), std::string::npos) << args.front();
+        EXPECT_EQ(program.firstLine(1), "") << "no address for a run that never listened";
+    }
+    // A port already taken is an error of its own, not a usage mistake.
+    Program first({"--data", data.string()});
+    std::string base = first.firstLine();
+    std::string port = base.substr(base.rfind(':') + 1);
+    Program second({"--data", (home.root() / "other").string(), "--port", port});
+    EXPECT_EQ(second.exitCode(10), 1) << "a second server on the same port would get half the requests";
+    EXPECT_NE(second.errors().find("cannot listen"), std::string::npos);
+    EXPECT_EQ(first.stop(), 0);
+}
+
+}  // namespace
+}  // namespace standintest
