@@ -29,7 +29,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace {
 

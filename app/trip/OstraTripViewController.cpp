@@ -317,6 +317,7 @@ void OstraTripViewController::restoreReadingPosition() {
     auto defaults = core::UserDefaults::standardUserDefaults();
     const float saved = defaults->floatForKey(historyKey());
     if (saved == 0) return;
+    table->layoutIfNeeded();  // the rows' heights first, or the offset has nowhere to go
     table->setContentOffset({0, saved});
     defaults->removeObjectForKey(historyKey());
     defaults->synchronizeOrLog();

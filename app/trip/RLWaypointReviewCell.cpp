@@ -14,7 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Nib.h"
+#include "platform/ui/Storyboard.h"
 
 namespace {
 

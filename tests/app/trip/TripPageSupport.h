@@ -22,6 +22,7 @@
 #include "app/trip/TripClasses.h"
 #include "platform/core/Queues.h"
 #include "platform/http/Reachability.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Window.h"
 #include "tests/support/ApiFixture.h"
@@ -168,10 +169,12 @@ protected:
         registerTripClasses();
         registerKeptScreens();
         ui::Screen::mainScreen().usePhone(true);
+        (void)ui::Application::sharedApplication()->launch(Json::object());
         window = ui::Window::create();
         window->setBackgroundColor(ui::Color::white());
         window->makeKeyAndVisible();
-        first = std::make_shared<ui::ViewController>();
+        // A screen on a base: it ends the push guard when it shows again.
+        first = std::make_shared<Kept<10>>();
         nav = RLNavigationController::create(first);
         window->setRootViewController(nav);
         OstraModel::sharedInstance()->rootNavigationController = nav;
@@ -207,10 +210,20 @@ protected:
         window->layoutIfNeeded();
         EXPECT_TRUE(rltest::runUntil([&] { return page->trip() != nullptr || api.requestCount(tripPath()) > 0; }));
         EXPECT_TRUE(rltest::runUntil([&] { return page->isModelLoaded(); }));
-        if (withTrack) EXPECT_TRUE(rltest::runUntil([&] { return page->trackpointsLoaded(); }));
+        if (withTrack) {
+            EXPECT_TRUE(rltest::runUntil([&] { return page->trackpointsLoaded(); }));
+        }
         rltest::drain();
         window->layoutIfNeeded();
         return page;
+    }
+    // Pops the top screen and lets its (always animated) transition end.
+    void popTop() {
+        auto top = nav->topViewController();
+        ASSERT_TRUE(nav->popViewControllerAnimated(false));
+        rltest::advance(1);
+        rltest::drain();
+        EXPECT_FALSE(top->parentViewController());
     }
     void signIn(uint64_t id) {
         auto user = OstraUserInfo::userInfoFromDict(owner(id));
