@@ -3,6 +3,7 @@
 #include "app/photo/OstraPhotoView.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraTripViewController.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 
 void OstraTripViewController::photoGalleryStart(const core::Notification& notification) {
@@ -13,4 +14,6 @@ void OstraTripViewController::photoGalleryStart(const core::Notification& notifi
 
 void OstraTripViewController::showPhotoGalleryWithInitialWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) {
     if (!waypoint || !smartDaysObj_) return;
+    // The full-screen browser is not in the app yet: the tap is only logged.
+    core::logInfo(kClassName, "photo browser for waypoint " + std::to_string(waypoint->remoteId) + " (not built yet)");
 }

@@ -243,9 +243,10 @@ void OstraTripViewController::modelDidLoad() {
     if (banner_ && !bannerView) {
         bannerView = RLAdBannerView::create();
         bannerView->delegate = std::static_pointer_cast<RLAdBannerDelegate>(self());
-        // Just under the bar, over the map's top.
+        // On the table's top edge, in the room its inset leaves: the route
+        // map above stays uncovered.
         auto frame = bannerView->frame();
-        bannerView->setFrame({frame.origin.x, -0.5, frame.size.width, frame.size.height});
+        bannerView->setFrame({frame.origin.x, table->frame().origin.y - 0.5, frame.size.width, frame.size.height});
         std::optional<std::string> url;
         if (banner_->bannerImageUrl) url = banner_->bannerImageUrl->absoluteString();
         ImageCache::setImageWithUrlFromImageCache(bannerView->bannerImageView(), url, nullptr);

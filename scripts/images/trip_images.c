@@ -217,8 +217,13 @@ static void avatarPlaceholder(cairo_t* cr, double w, double h, int v) {
 /* The day header: the time line arriving at a gold marker, a light band. */
 static void sectionHeader(cairo_t* cr, double w, double h, int v) {
     (void)v;
+    /* The band is opaque (the page's cream under a gold tint): the header
+     * stays on top while the rows scroll under it. */
+    cairo_set_source_rgb(cr, 251 / 255.0, 247 / 255.0, 237 / 255.0);
+    cairo_rectangle(cr, 32, 0, w - 47, 18);
+    cairo_fill(cr);
     gold(cr, 0.12);
-    cairo_rectangle(cr, 32, 0, w - 47, 15);
+    cairo_rectangle(cr, 32, 0, w - 47, 18);
     cairo_fill(cr);
     gold(cr, 0.6);
     cairo_set_line_width(cr, 1);

@@ -21,6 +21,7 @@
 #include "platform/outside/PushService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
@@ -140,7 +141,7 @@ std::shared_ptr<ui::ScrollView> scrollViewAt(const std::shared_ptr<ui::Window>& 
 
 std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
-           "                 [--shots DIR] [--open CLASS] [--window | --headless]\n"
+           "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--window | --headless]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
            "  tap \"label\" | tap 0/2/1 | type \"text\" | swipe left|right|up|down | wait 1.5 | wait \"label\"\n"
@@ -179,7 +180,13 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.timeLaunch = true;
         else if (a == "--bare")
             options.bare = true;
-        else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" || a == "--open") {
+        else if (a == "--set") {
+            auto v = value("--set");
+            if (!v) return v.error();
+            const size_t eq = v->find('=');
+            if (eq == 0 || eq == std::string::npos) return runnerError(2, "--set wants KEY=VALUE");
+            options.openKeys.emplace_back(v->substr(0, eq), v->substr(eq + 1));
+        } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" || a == "--open") {
             auto v = value(a.c_str());
             if (!v) return v.error();
             if (a == "--home")
@@ -265,6 +272,12 @@ core::Status Session::start() {
 core::Status Session::openScreen(const std::string& className) {
     auto screen = shell::makeScreen(className);
     if (!screen) return runnerError(5, "no screen class " + className + " is registered");
+    for (const auto& [key, text] : options_.openKeys) {
+        Json parsed = Json::parse(text, nullptr, false);
+        ui::Value value = parsed.is_discarded() ? ui::Value(text) : ui::Value(parsed);
+        if (auto status = ui::ClassRegistry::shared().setValueForKey(screen, key, value); !status)
+            return runnerError(5, className + " refused --set " + key + ": " + status.error().description());
+    }
     auto model = OstraModel::sharedInstance();
     auto visible = model->visibleViewController();
     std::shared_ptr<ui::NavigationController> nav = visible ? visible->navigationController() : nullptr;

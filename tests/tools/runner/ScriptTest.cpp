@@ -79,7 +79,8 @@ TEST(RunnerScript, BlankLinesAndCommentsAreSkipped) {
 TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     auto options =
         runner::parseArguments({"--pad", "--home", "/tmp/h", "--api", "http://127.0.0.1:9/", "--gpx", "a.gpx",
-                                "--script", "s.txt", "--shots", "out", "--open", "RootViewController", "--headless"});
+                                "--script", "s.txt", "--shots", "out", "--open", "RootViewController", "--headless", "--set", "tripId=12",
+                                "--set", "title=a=b"});
     ASSERT_TRUE(options.ok());
     EXPECT_TRUE(options->pad);
     EXPECT_EQ(options->home, "/tmp/h");
@@ -88,6 +89,8 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     EXPECT_EQ(options->script, "s.txt");
     EXPECT_EQ(options->shots, "out");
     EXPECT_EQ(options->openClass, "RootViewController");
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(options->openKeys, (Keys{{"tripId", "12"}, {"title", "a=b"}}));
     EXPECT_EQ(options->window, false);
     auto plain = runner::parseArguments({});
     ASSERT_TRUE(plain.ok());
@@ -95,7 +98,7 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     EXPECT_FALSE(plain->window.has_value());
     EXPECT_EQ(plain->home, runner::defaultHome());
     for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--home"}, {"--api", "ftp://x"}, {"--fly"}, {"--script", ""}}) {
+         {std::vector<std::string>{"--home"}, {"--api", "ftp://x"}, {"--fly"}, {"--script", ""}, {"--set", "noEquals"}, {"--set", "=1"}}) {
         auto parsed = runner::parseArguments(bad);
         EXPECT_FALSE(parsed.ok()) << bad.front();
     }
