@@ -118,7 +118,9 @@ void OstraLikeCommentView::render() {
         commentLabel_->setHidden(true);
     }
 
-    likeImageName_ = isRecommended_ ? "float_like_highlight.png" : likeCount_ < 1 ? "float_like.png" : "float_likes.png";
+    likeImageName_ = isRecommended_   ? "float_like_highlight.png"
+                     : likeCount_ < 1 ? "float_like.png"
+                                      : "float_likes.png";
     commentImageName_ = commentCount_ < 1 ? "float_comment.png" : "float_comments.png";
     likeBtn_->setBackgroundImage(pillImage(likeImageName_, 25));
     commentBtn_->setBackgroundImage(pillImage(commentImageName_, 5));

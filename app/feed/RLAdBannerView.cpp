@@ -22,16 +22,20 @@ void RLAdBannerView::build() {
     bannerButton_ = ui::Button::create(bounds());
     bannerButton_->accessibilityLabel = "banner";
     std::weak_ptr<RLAdBannerView> weak = std::static_pointer_cast<RLAdBannerView>(shared_from_this());
-    bannerButton_->addAction([weak](auto&&...) {
-        if (auto self = weak.lock()) self->onBannerTap();
-    }, ui::ControlEventTouchUpInside);
+    bannerButton_->addAction(
+        [weak](auto&&...) {
+            if (auto self = weak.lock()) self->onBannerTap();
+        },
+        ui::ControlEventTouchUpInside);
     addSubview(bannerButton_);
     closeButton_ = ui::Button::create({320 - 30, (kHeight - 30) / 2, 30, 30});
     closeButton_->setImage(NoCache::imageNamedWithoutCache("ad_banner_close.png"));
     closeButton_->accessibilityLabel = "close banner";
-    closeButton_->addAction([weak](auto&&...) {
-        if (auto self = weak.lock()) self->onBannerClose();
-    }, ui::ControlEventTouchUpInside);
+    closeButton_->addAction(
+        [weak](auto&&...) {
+            if (auto self = weak.lock()) self->onBannerClose();
+        },
+        ui::ControlEventTouchUpInside);
     addSubview(closeButton_);
 }
 

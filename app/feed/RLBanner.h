@@ -18,6 +18,6 @@ public:
     // One banner per element that makes one, in order; nullopt when none does.
     static std::optional<std::vector<std::shared_ptr<RLBanner>>> bannersWithData(const Json& data);
 
-    std::optional<core::Url> bannerURL;       // the page a tap opens
+    std::optional<core::Url> bannerURL;  // the page a tap opens
     std::optional<core::Url> bannerImageUrl;  // the picture shown
 };

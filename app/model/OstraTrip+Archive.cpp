@@ -321,9 +321,8 @@ void OstraTrip::addStartPointForTrip(const OstraTrip& trip) {
 
 std::shared_ptr<OstraWaypoint> OstraTrip::startPointForTrack(const std::vector<std::shared_ptr<OstraWaypoint>>& points,
                                                              const OstraTrip& trip) {
-    auto first = std::find_if(points.begin(), points.end(), [](const auto& point) {
-        return point && geo::CoordinateIsValid(point->coordinate());
-    });
+    auto first = std::find_if(points.begin(), points.end(),
+                              [](const auto& point) { return point && geo::CoordinateIsValid(point->coordinate()); });
     if (first == points.end()) return nullptr;
     const auto& located = *first;
     if (located->isStartPoint) return nullptr;

@@ -19,7 +19,6 @@ void sortByDate(std::vector<std::shared_ptr<T>>& list) {
     });
 }
 
-
 }  // namespace
 
 std::shared_ptr<OstraTripSmartDays> OstraTripSmartDays::smartDaysFromDic(const Json& answer, const OstraTrip& trip) {
@@ -114,8 +113,9 @@ void OstraTripSmartDays::orderByTips(const TipList& tips) {
         for (const auto& waypoint : day->pointsWithWaypointsOnly(true)) {
             auto poi = waypoint->poi();
             if (!poi) continue;
-            auto same = std::stable_partition(toPlace.begin(), toPlace.end(),
-                                              [&](const std::shared_ptr<RLReview>& tip) { return !tip->hasSamePOI(poi); });
+            auto same =
+                std::stable_partition(toPlace.begin(), toPlace.end(),
+                                      [&](const std::shared_ptr<RLReview>& tip) { return !tip->hasSamePOI(poi); });
             for (auto it = same; it != toPlace.end(); ++it) day->addNewTip(*it, true);
             toPlace.erase(same, toPlace.end());
         }

@@ -79,7 +79,8 @@ public:
     PointList waypointsWithPhoto() const;
     // Each waypoint with a photo, with its day, day by day in index order.
     void enumerateWaypointsWithPhotoUsingBlock(
-        const std::function<void(const std::shared_ptr<OstraDay>&, const std::shared_ptr<OstraWaypoint>&)>& block) const;
+        const std::function<void(const std::shared_ptr<OstraDay>&, const std::shared_ptr<OstraWaypoint>&)>& block)
+        const;
     // No days, no caches.
     void clear();
 

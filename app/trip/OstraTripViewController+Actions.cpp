@@ -226,24 +226,24 @@ void OstraTripViewController::doClickOffline() {
         trackEvent("离线下载开始", "旅程", Json::object());
     };
     switch (status) {
-        case RLTripDownloadStatus::None:
-            store.setDownloadDate(core::Date::now(), trip_);
-            store.setCurrentDownloadEntryType(0, trip_);
-            start();
-            break;
-        case RLTripDownloadStatus::Stopped:
-            start();
-            break;
-        case RLTripDownloadStatus::Downloading:
-            store.stopDownloadTrip(trip_);
-            store.setLastOfflineDownloadEntity(trip_);
-            store.removeProgressAndTotalCountOfTrip(trip_);
-            store.updateAcculativeProgressOnStatusBar();
-            trackEvent("离线下载暂停", "旅程", Json::object());
-            break;
-        case RLTripDownloadStatus::Finished:
-        case RLTripDownloadStatus::Settled:
-            break;
+    case RLTripDownloadStatus::None:
+        store.setDownloadDate(core::Date::now(), trip_);
+        store.setCurrentDownloadEntryType(0, trip_);
+        start();
+        break;
+    case RLTripDownloadStatus::Stopped:
+        start();
+        break;
+    case RLTripDownloadStatus::Downloading:
+        store.stopDownloadTrip(trip_);
+        store.setLastOfflineDownloadEntity(trip_);
+        store.removeProgressAndTotalCountOfTrip(trip_);
+        store.updateAcculativeProgressOnStatusBar();
+        trackEvent("离线下载暂停", "旅程", Json::object());
+        break;
+    case RLTripDownloadStatus::Finished:
+    case RLTripDownloadStatus::Settled:
+        break;
     }
 }
 
@@ -256,27 +256,27 @@ void OstraTripViewController::updateOfflineButton() {
     }
     const auto status = RLOfflineTripSlot::shared().downloadStatusOfTrip(trip_);
     switch (status) {
-        case RLTripDownloadStatus::Finished:
-        case RLTripDownloadStatus::Settled:
-            downloadButton->setHidden(true);
-            statusImageView->setHidden(true);
-            Rotation::stopRotate(statusImageView);
-            break;
-        case RLTripDownloadStatus::Downloading:
-            downloadButton->setHidden(false);
-            statusImageView->setHidden(false);
-            Rotation::startRotate(statusImageView);
-            break;
-        case RLTripDownloadStatus::Stopped:
-            downloadButton->setHidden(false);
-            statusImageView->setHidden(false);
-            Rotation::stopRotate(statusImageView);
-            break;
-        default:
-            downloadButton->setHidden(false);
-            statusImageView->setHidden(true);
-            Rotation::stopRotate(statusImageView);
-            break;
+    case RLTripDownloadStatus::Finished:
+    case RLTripDownloadStatus::Settled:
+        downloadButton->setHidden(true);
+        statusImageView->setHidden(true);
+        Rotation::stopRotate(statusImageView);
+        break;
+    case RLTripDownloadStatus::Downloading:
+        downloadButton->setHidden(false);
+        statusImageView->setHidden(false);
+        Rotation::startRotate(statusImageView);
+        break;
+    case RLTripDownloadStatus::Stopped:
+        downloadButton->setHidden(false);
+        statusImageView->setHidden(false);
+        Rotation::stopRotate(statusImageView);
+        break;
+    default:
+        downloadButton->setHidden(false);
+        statusImageView->setHidden(true);
+        Rotation::stopRotate(statusImageView);
+        break;
     }
 }
 

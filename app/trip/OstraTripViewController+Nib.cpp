@@ -218,11 +218,12 @@ void OstraTripViewController::registerNib() {
         return {ui::Value(view)};
     });
     ui::ClassRegistry::shared()
-        .registerClass<OstraTripViewController, OstraViewControllerBase>(kClassName, [] { return initWithDefaultView(); })
+        .registerClass<OstraTripViewController, OstraViewControllerBase>(kClassName,
+                                                                         [] { return initWithDefaultView(); })
         .receive<std::shared_ptr<OstraWaypoint>>("waypointScrollTo",
-                                                  [](OstraTripViewController& page, std::shared_ptr<OstraWaypoint> w) {
-                                                      page.setWaypointScrollTo(std::move(w));
-                                                  })
+                                                 [](OstraTripViewController& page, std::shared_ptr<OstraWaypoint> w) {
+                                                     page.setWaypointScrollTo(std::move(w));
+                                                 })
         .receive<uint64_t>("tripId", [](OstraTripViewController& page, uint64_t id) { page.setTripId(id); })
         .getter<uint64_t>("tripId", [](const OstraTripViewController& page) { return page.tripId(); });
 }

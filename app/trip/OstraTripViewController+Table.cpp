@@ -120,7 +120,8 @@ std::shared_ptr<ui::TableViewCell> OstraTripViewController::cellForRowAtIndexPat
     if (row >= rows.size()) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     const bool lastOfTrip = indexPath.section == numberOfSectionsInTableView(table) - 1 && row + 1 == rows.size();
     if (const auto* waypoint = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows[row])) {
-        auto cell = std::dynamic_pointer_cast<OstraWaypointCell>(table.dequeueReusableCellWithIdentifier(kWaypointCell));
+        auto cell =
+            std::dynamic_pointer_cast<OstraWaypointCell>(table.dequeueReusableCellWithIdentifier(kWaypointCell));
         if (!cell) cell = OstraWaypointCell::create(kWaypointCell);
         cell->setWaypoint(*waypoint);
         cell->setClickPhotoGoToGalleryMode(true);
@@ -129,8 +130,8 @@ std::shared_ptr<ui::TableViewCell> OstraTripViewController::cellForRowAtIndexPat
         return cell;
     }
     const auto& tip = std::get<std::shared_ptr<RLReview>>(rows[row]);
-    auto dequeued = table.dequeueReusableCellWithIdentifier(RLTableViewCell::reuseIdentifierOf<RLWaypointReviewCell>(),
-                                                            indexPath);
+    auto dequeued =
+        table.dequeueReusableCellWithIdentifier(RLTableViewCell::reuseIdentifierOf<RLWaypointReviewCell>(), indexPath);
     auto cell = std::dynamic_pointer_cast<RLWaypointReviewCell>(dequeued);
     if (!cell) return dequeued;
     cell->data = ui::Value(tip);
@@ -139,8 +140,7 @@ std::shared_ptr<ui::TableViewCell> OstraTripViewController::cellForRowAtIndexPat
     return cell;
 }
 
-std::optional<double> OstraTripViewController::heightForRowAtIndexPath(ui::TableView&,
-                                                                       const ui::IndexPath& indexPath) {
+std::optional<double> OstraTripViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     if (indexPath.section == 0) {
         if (indexPath.row == 0) return tripInfo->frame().height() - 1;
         return poiInfoView->frame().height();
@@ -287,11 +287,12 @@ void OstraTripViewController::renderHeader() {
     tripNameLabel->setText(trip_->name().value_or(""));
 
     const std::string start = DateFormat::stringWithDateFormat(trip_->startDate(), "yyyy.MM.dd");
-    const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, smartDaysObj_ ? smartDaysObj_->lastDays() : 0)),
-                                                          core::localized("N_DAYS_PLURAL"));
+    const std::string days =
+        Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, smartDaysObj_ ? smartDaysObj_->lastDays() : 0)),
+                                     core::localized("N_DAYS_PLURAL"));
     if (trip_->recommenCount() != 0) {
-        const std::string likers = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip_->recommenCount())),
-                                                                core::localized("TRIP_BOOKMARKERS_PLURAL"));
+        const std::string likers = Ostra::pluralStringForNumber(
+            static_cast<uint64_t>(std::max(0, trip_->recommenCount())), core::localized("TRIP_BOOKMARKERS_PLURAL"));
         dateLabel->setText(core::format("%@ %@  |  %@", start, days, likers));
     } else {
         dateLabel->setText(core::format("%@ %@", start, days));
@@ -313,7 +314,8 @@ void OstraTripViewController::renderHeader() {
 
 void OstraTripViewController::renderPOIs() {
     for (auto subviews = poiInfoView->subviews(); const auto& view : subviews)
-        if (std::dynamic_pointer_cast<RLTripViewPOILabel>(view) || std::dynamic_pointer_cast<RLTripViewPlaceLabel>(view))
+        if (std::dynamic_pointer_cast<RLTripViewPOILabel>(view) ||
+            std::dynamic_pointer_cast<RLTripViewPlaceLabel>(view))
             view->removeFromSuperview();
     if (!trip_) return;
     auto flights = RLTripViewPOILabel::create({27, 0, 123, 27});
@@ -362,9 +364,8 @@ std::shared_ptr<ui::ViewController> OstraTripViewController::fullMapController()
     if (!trip_) return nullptr;
     std::string avatar;
     if (trip_->userInfo && trip_->userInfo->avatar_m) avatar = trip_->userInfo->avatar_m->absoluteString();
-    ScreenByName::Keys keys{{"avatarURL", ui::Value(avatar)},
-                            {"waypoints", ui::Value(allPoints())},
-                            {"tripInfo", ui::Value(trip_)}};
+    ScreenByName::Keys keys{
+        {"avatarURL", ui::Value(avatar)}, {"waypoints", ui::Value(allPoints())}, {"tripInfo", ui::Value(trip_)}};
     if (!trip_->endDate) keys.emplace_back("showEndpoint", ui::Value(false));
     auto mapScreen = ScreenByName::make("OstraFullScreenMap", keys, kClassName);
     if (!mapScreen) return nullptr;
@@ -397,10 +398,9 @@ void OstraTripViewController::setNavItems() {
     item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(tripbarBackButton));
     // From the right edge: share, comments, like (or edit), download; the
     // owner's sheet after them.
-    std::vector<ui::BarButtonItemPtr> right{ui::BarButtonItem::withCustomView(tripbarShareBtn),
-                                            ui::BarButtonItem::withCustomView(tripbarReplyBtn),
-                                            ui::BarButtonItem::withCustomView(tripbarBookmarkBtn),
-                                            ui::BarButtonItem::withCustomView(downloadButton)};
+    std::vector<ui::BarButtonItemPtr> right{
+        ui::BarButtonItem::withCustomView(tripbarShareBtn), ui::BarButtonItem::withCustomView(tripbarReplyBtn),
+        ui::BarButtonItem::withCustomView(tripbarBookmarkBtn), ui::BarButtonItem::withCustomView(downloadButton)};
     auto user = OstraModel::sharedInstance()->currentUserInfo();
     if (trip_ && user && trip_->userInfo && user->userId == trip_->userInfo->userId)
         right.push_back(ui::BarButtonItem::withCustomView(tripbarMoreButton));

@@ -87,9 +87,7 @@ void OstraTripViewController::presentModalByViewController(const std::shared_ptr
     controller->presentViewController(nav, true);
 }
 
-std::shared_ptr<OstraTripViewController> OstraTripViewController::self() {
-    return sharedAs<OstraTripViewController>();
-}
+std::shared_ptr<OstraTripViewController> OstraTripViewController::self() { return sharedAs<OstraTripViewController>(); }
 
 // ---- State ----
 
@@ -159,45 +157,45 @@ void OstraTripViewController::succeedCallback(std::shared_ptr<OstraRequest> requ
     RL_ASSERT_MAIN_THREAD();
     if (!request) return;
     switch (request->tag) {
-        case kTagTrip: {
-            const Json* answer = response ? response->responseDictionary() : nullptr;
-            if (!answer || !answer->is_object()) {
-                // Not a trip: the page stays as it was, and says so.
-                core::logWarning(kClassName, "the trip answer is not an object");
-                hideWVProgressHUD();
-                ui::Toast::show(core::localized(networkErrorMessage));
-                return;
-            }
-            if (trip_) {
-                trip_->changedInServer = false;
-                cellHeightCache_.clear();
-                trip_->setWithDict(*answer);
-            } else {
-                cellHeightCache_.clear();
-                setTrip(OstraTrip::travelInfoFromDict(*answer));
-            }
-            if (!trip_) return;
-            trip_->userInfo = OstraUserInfo::userInfoFromDict(core::field(*answer, "user"));
-            banner_ = RLBanner::bannerWithDict(core::field(*answer, "top_ad"));
-            parseWaypoints(*answer);
-            if (uint64_t target = core::idValue(*answer, "target_waypoint_id"); target != 0) {
-                auto waypoint = std::make_shared<OstraWaypoint>();
-                waypoint->remoteId = target;
-                waypointScrollTo_ = std::move(waypoint);
-            }
-            break;
+    case kTagTrip: {
+        const Json* answer = response ? response->responseDictionary() : nullptr;
+        if (!answer || !answer->is_object()) {
+            // Not a trip: the page stays as it was, and says so.
+            core::logWarning(kClassName, "the trip answer is not an object");
+            hideWVProgressHUD();
+            ui::Toast::show(core::localized(networkErrorMessage));
+            return;
         }
-        case kTagBookmark:
-            bookmarkSucceed();
-            break;
-        case kTagCancelBookmark:
-            cancelBookmarkSucceed();
-            break;
-        case kTagTrackPoints:
-            parseTrackPoints(std::move(response));
-            break;
-        default:
-            break;
+        if (trip_) {
+            trip_->changedInServer = false;
+            cellHeightCache_.clear();
+            trip_->setWithDict(*answer);
+        } else {
+            cellHeightCache_.clear();
+            setTrip(OstraTrip::travelInfoFromDict(*answer));
+        }
+        if (!trip_) return;
+        trip_->userInfo = OstraUserInfo::userInfoFromDict(core::field(*answer, "user"));
+        banner_ = RLBanner::bannerWithDict(core::field(*answer, "top_ad"));
+        parseWaypoints(*answer);
+        if (uint64_t target = core::idValue(*answer, "target_waypoint_id"); target != 0) {
+            auto waypoint = std::make_shared<OstraWaypoint>();
+            waypoint->remoteId = target;
+            waypointScrollTo_ = std::move(waypoint);
+        }
+        break;
+    }
+    case kTagBookmark:
+        bookmarkSucceed();
+        break;
+    case kTagCancelBookmark:
+        cancelBookmarkSucceed();
+        break;
+    case kTagTrackPoints:
+        parseTrackPoints(std::move(response));
+        break;
+    default:
+        break;
     }
 }
 
@@ -217,9 +215,9 @@ void OstraTripViewController::parseWaypoints(const Json& answer) {
     for (const Json& dict : core::arrayValue(answer, "tips"))
         if (dict.is_object())
             if (auto tip = RLReview::createWithData(dict)) trip_->tips.push_back(std::move(tip));
-    const bool noPoint = smartDaysObj_->days().empty() ||
-                         std::all_of(smartDaysObj_->days().begin(), smartDaysObj_->days().end(),
-                                     [](const auto& entry) { return entry.second->points.empty(); });
+    const bool noPoint =
+        smartDaysObj_->days().empty() || std::all_of(smartDaysObj_->days().begin(), smartDaysObj_->days().end(),
+                                                     [](const auto& entry) { return entry.second->points.empty(); });
     if (noPoint && !trip_->tips.empty())
         smartDaysObj_->createDaysByTips(trip_->tips);
     else

@@ -4,6 +4,7 @@
 
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIImage+NoCache.h"
+#include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraBusinessAccessor.h"
@@ -12,7 +13,6 @@
 #include "app/trip/RLLocationLabel.h"
 #include "app/widgets/OstraLabel.h"
 #include "app/widgets/ScreenByName.h"
-#include "app/model/OstraModel.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -157,8 +157,9 @@ void OstraWaypointCell::setWaypoint(std::shared_ptr<OstraWaypoint> waypoint) {
     dateLabel_->setFrame({24, p + d + 12, date.size.width, date.size.height});
     std::string when;
     if (waypoint_->date) {
-        when = waypoint_->timezone ? DateFormat::stringWithDateFormat(*waypoint_->date, "yyyy-MM-dd HH:mm", *waypoint_->timezone)
-                                   : DateFormat::stringWithDateFormat(*waypoint_->date, "yyyy-MM-dd HH:mm");
+        when = waypoint_->timezone
+                   ? DateFormat::stringWithDateFormat(*waypoint_->date, "yyyy-MM-dd HH:mm", *waypoint_->timezone)
+                   : DateFormat::stringWithDateFormat(*waypoint_->date, "yyyy-MM-dd HH:mm");
     }
     dateLabel_->setText(when);
 
@@ -190,7 +191,8 @@ void OstraWaypointCell::setWaypoint(std::shared_ptr<OstraWaypoint> waypoint) {
     locationLabelButton_->setHidden(!place);
     if (place) {
         auto frame = locationLabel_->frame();
-        locationLabel_->setFrame({295 - frame.width(), dateLabel_->frame().origin.y - 3, frame.width(), frame.height()});
+        locationLabel_->setFrame(
+            {295 - frame.width(), dateLabel_->frame().origin.y - 3, frame.width(), frame.height()});
         locationLabelButton_->setFrame(locationLabel_->frame());
     }
     hiddenButton_->setFrame({0, 0, kWidth, shadowBar_->frame().maxY()});
@@ -228,9 +230,10 @@ void OstraWaypointCell::likeWaypointBusinessRequestFinished(std::shared_ptr<Ostr
 }
 
 void OstraWaypointCell::openComments(bool commentsFirst) {
-    auto screen = ScreenByName::make("OstraCommentsViewController",
-                                     {{"showCommentsAtBegining", ui::Value(commentsFirst)}, {"waypoint", ui::Value(waypoint_)}},
-                                     "OstraWaypointCell");
+    auto screen =
+        ScreenByName::make("OstraCommentsViewController",
+                           {{"showCommentsAtBegining", ui::Value(commentsFirst)}, {"waypoint", ui::Value(waypoint_)}},
+                           "OstraWaypointCell");
     if (!screen) return;
     auto visible = OstraModel::sharedInstance()->visibleViewController();
     auto nav = visible ? visible->navigationController() : nullptr;

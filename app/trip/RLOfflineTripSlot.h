@@ -14,11 +14,11 @@ class OstraTrip;
 
 // A trip's download in the offline store, by the store's numbers.
 enum class RLTripDownloadStatus : int {
-    None = 0,         // not downloaded
+    None = 0,  // not downloaded
     Downloading = 1,
-    Stopped = 2,      // paused or failed
+    Stopped = 2,  // paused or failed
     Finished = 3,
-    Settled = 4,      // finished and settled
+    Settled = 4,  // finished and settled
 };
 
 // A view the store tells about every status change of a trip's download.

@@ -57,9 +57,10 @@ void RLTripTipCell::initWithStyle() {
 
 double RLTripTipCell::heightWithTip(const std::shared_ptr<RLReview>& tip) {
     const std::string text = tip && tip->text ? *tip->text : "";
-    const double h = text.empty() ? 0 : OstraLabel::sizeForText(text, contentFont(), gfx::LineBreakMode::WordWrap,
-                                                                kTextWidth, DBL_MAX)
-                                            .height;
+    const double h =
+        text.empty()
+            ? 0
+            : OstraLabel::sizeForText(text, contentFont(), gfx::LineBreakMode::WordWrap, kTextWidth, DBL_MAX).height;
     return h + 10 + 15 + 15 + 16 + 18;
 }
 

@@ -27,7 +27,8 @@ public:
     // Flags of the first four countries (their iconUrl through the app's
     // image loader), then the joined cities from x = 32 x flags + 5. No
     // city: the flags alone.
-    void setCountries(const std::vector<std::shared_ptr<OstraPlace>>& countries, const std::vector<std::string>& cities);
+    void setCountries(const std::vector<std::shared_ptr<OstraPlace>>& countries,
+                      const std::vector<std::string>& cities);
 
     // The cities' label (nullptr without cities) and the omission picture
     // (nullptr when the line fits).

@@ -68,8 +68,8 @@ void RLWaypointReviewCell::registerNib() {
 
 double RLWaypointReviewCell::heightWithDate(const std::shared_ptr<RLReview>& tip) {
     const std::string text = tip && tip->text ? *tip->text : "";
-    return 90 + Multiline::strictSizeForText(text, contentFont(), gfx::LineBreakMode::CharWrap,
-                                             {0, 0, kTextWidth, 0}, {0, 0}, 0)
+    return 90 + Multiline::strictSizeForText(text, contentFont(), gfx::LineBreakMode::CharWrap, {0, 0, kTextWidth, 0},
+                                             {0, 0}, 0)
                     .height;
 }
 

@@ -30,7 +30,9 @@ static void save(const char* name, double w, double h, DrawFn fn, int v) {
     cairo_surface_destroy(s);
 }
 
-static void rgb(cairo_t* cr, int r, int g, int b, double a) { cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a); }
+static void rgb(cairo_t* cr, int r, int g, int b, double a) {
+    cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a);
+}
 static void gold(cairo_t* cr, double a) { rgb(cr, 168, 145, 94, a); }
 static void teal(cairo_t* cr, double a) { rgb(cr, 74, 189, 204, a); }
 
@@ -287,58 +289,58 @@ static void countIcon(cairo_t* cr, double w, double h, int kind) {
     countBase(cr, w, h);
     double cx = w / 2, cy = h / 2;
     switch (kind) {
-        case 0: /* restaurant: fork and knife */
-            cairo_move_to(cr, cx - 4, cy - 7);
-            cairo_line_to(cr, cx - 4, cy + 7);
-            cairo_move_to(cr, cx - 6, cy - 7);
-            cairo_line_to(cr, cx - 6, cy - 2);
-            cairo_line_to(cr, cx - 2, cy - 2);
-            cairo_line_to(cr, cx - 2, cy - 7);
-            cairo_move_to(cr, cx + 4, cy + 7);
-            cairo_line_to(cr, cx + 4, cy - 7);
-            cairo_curve_to(cr, cx + 7, cy - 5, cx + 7, cy, cx + 4, cy);
-            cairo_stroke(cr);
-            break;
-        case 1: /* shop: a bag */
-            cairo_rectangle(cr, cx - 6, cy - 3, 12, 10);
-            cairo_stroke(cr);
-            cairo_arc(cr, cx, cy - 3, 3.5, M_PI, 2 * M_PI);
-            cairo_stroke(cr);
-            break;
-        case 2: /* hotel: a bed */
-            cairo_move_to(cr, cx - 8, cy - 5);
-            cairo_line_to(cr, cx - 8, cy + 6);
-            cairo_move_to(cr, cx - 8, cy + 2);
-            cairo_line_to(cr, cx + 8, cy + 2);
-            cairo_line_to(cr, cx + 8, cy + 6);
-            cairo_move_to(cr, cx - 2, cy - 2);
-            cairo_line_to(cr, cx + 7, cy - 2);
-            cairo_line_to(cr, cx + 8, cy + 2);
-            cairo_stroke(cr);
-            cairo_arc(cr, cx - 5, cy - 1, 1.8, 0, 2 * M_PI);
-            cairo_fill(cr);
-            break;
-        case 3: /* sight: a flag on a hill */
-            cairo_move_to(cr, cx - 3, cy + 7);
-            cairo_line_to(cr, cx - 3, cy - 7);
-            cairo_line_to(cr, cx + 6, cy - 4);
-            cairo_line_to(cr, cx - 3, cy - 1);
-            cairo_stroke(cr);
-            cairo_move_to(cr, cx - 8, cy + 7);
-            cairo_line_to(cr, cx + 8, cy + 7);
-            cairo_stroke(cr);
-            break;
-        default: /* flight: a plane */
-            cairo_move_to(cr, cx - 8, cy + 1);
-            cairo_line_to(cr, cx + 8, cy - 1);
-            cairo_move_to(cr, cx + 1, cy);
-            cairo_line_to(cr, cx - 4, cy - 7);
-            cairo_move_to(cr, cx + 1, cy);
-            cairo_line_to(cr, cx - 3, cy + 7);
-            cairo_move_to(cr, cx - 7, cy + 1);
-            cairo_line_to(cr, cx - 9, cy - 3);
-            cairo_stroke(cr);
-            break;
+    case 0: /* restaurant: fork and knife */
+        cairo_move_to(cr, cx - 4, cy - 7);
+        cairo_line_to(cr, cx - 4, cy + 7);
+        cairo_move_to(cr, cx - 6, cy - 7);
+        cairo_line_to(cr, cx - 6, cy - 2);
+        cairo_line_to(cr, cx - 2, cy - 2);
+        cairo_line_to(cr, cx - 2, cy - 7);
+        cairo_move_to(cr, cx + 4, cy + 7);
+        cairo_line_to(cr, cx + 4, cy - 7);
+        cairo_curve_to(cr, cx + 7, cy - 5, cx + 7, cy, cx + 4, cy);
+        cairo_stroke(cr);
+        break;
+    case 1: /* shop: a bag */
+        cairo_rectangle(cr, cx - 6, cy - 3, 12, 10);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, cy - 3, 3.5, M_PI, 2 * M_PI);
+        cairo_stroke(cr);
+        break;
+    case 2: /* hotel: a bed */
+        cairo_move_to(cr, cx - 8, cy - 5);
+        cairo_line_to(cr, cx - 8, cy + 6);
+        cairo_move_to(cr, cx - 8, cy + 2);
+        cairo_line_to(cr, cx + 8, cy + 2);
+        cairo_line_to(cr, cx + 8, cy + 6);
+        cairo_move_to(cr, cx - 2, cy - 2);
+        cairo_line_to(cr, cx + 7, cy - 2);
+        cairo_line_to(cr, cx + 8, cy + 2);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx - 5, cy - 1, 1.8, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case 3: /* sight: a flag on a hill */
+        cairo_move_to(cr, cx - 3, cy + 7);
+        cairo_line_to(cr, cx - 3, cy - 7);
+        cairo_line_to(cr, cx + 6, cy - 4);
+        cairo_line_to(cr, cx - 3, cy - 1);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - 8, cy + 7);
+        cairo_line_to(cr, cx + 8, cy + 7);
+        cairo_stroke(cr);
+        break;
+    default: /* flight: a plane */
+        cairo_move_to(cr, cx - 8, cy + 1);
+        cairo_line_to(cr, cx + 8, cy - 1);
+        cairo_move_to(cr, cx + 1, cy);
+        cairo_line_to(cr, cx - 4, cy - 7);
+        cairo_move_to(cr, cx + 1, cy);
+        cairo_line_to(cr, cx - 3, cy + 7);
+        cairo_move_to(cr, cx - 7, cy + 1);
+        cairo_line_to(cr, cx - 9, cy - 3);
+        cairo_stroke(cr);
+        break;
     }
 }
 
@@ -384,8 +386,10 @@ static void pill(cairo_t* cr, double w, double h, double alpha) {
 /* v: 0 no likes, 1 likes, 2 liked by the user. */
 static void likePill(cairo_t* cr, double w, double h, int v) {
     pill(cr, w, h, v == 2 ? 0.6 : 0.45);
-    if (v == 2) rgb(cr, 255, 110, 110, 1);
-    else cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    if (v == 2)
+        rgb(cr, 255, 110, 110, 1);
+    else
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
     heart(cr, 15, h / 2, 5.5);
     if (v == 0) {
         cairo_set_line_width(cr, 1.4);
@@ -401,8 +405,10 @@ static void commentPill(cairo_t* cr, double w, double h, int v) {
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     cairo_set_line_width(cr, 1.4);
     bubble(cr, w - 25, h / 2 - 5.5, 13, 9);
-    if (v) cairo_fill(cr);
-    else cairo_stroke(cr);
+    if (v)
+        cairo_fill(cr);
+    else
+        cairo_stroke(cr);
 }
 
 static void bannerClose(cairo_t* cr, double w, double h, int v) {
@@ -428,12 +434,12 @@ struct Category {
 };
 
 static const struct Category kCategories[] = {
-    {"resturant_icon_small", "R", 230, 126, 80},   {"shopping_icon_small", "S", 214, 98, 160},
-    {"life_icon_small", "L", 120, 170, 90},        {"hospital_icon_small", "+", 220, 80, 80},
-    {"sleep_icon_small", "H", 110, 120, 200},      {"attraction_icon_small", "A", 74, 189, 204},
-    {"business_icon_small", "B", 120, 120, 120},   {"Experience_icon_small", "E", 230, 170, 60},
-    {"education_icon_small", "U", 90, 150, 210},   {"Traffic_icon_small", "T", 100, 160, 160},
-    {"street_icon_small", "W", 168, 145, 94},      {"relaxation_icon_small", "X", 150, 110, 190},
+    {"resturant_icon_small", "R", 230, 126, 80}, {"shopping_icon_small", "S", 214, 98, 160},
+    {"life_icon_small", "L", 120, 170, 90},      {"hospital_icon_small", "+", 220, 80, 80},
+    {"sleep_icon_small", "H", 110, 120, 200},    {"attraction_icon_small", "A", 74, 189, 204},
+    {"business_icon_small", "B", 120, 120, 120}, {"Experience_icon_small", "E", 230, 170, 60},
+    {"education_icon_small", "U", 90, 150, 210}, {"Traffic_icon_small", "T", 100, 160, 160},
+    {"street_icon_small", "W", 168, 145, 94},    {"relaxation_icon_small", "X", 150, 110, 190},
     {"unknown_icon_small", "?", 160, 160, 160},
 };
 

@@ -404,7 +404,8 @@ Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request
     if (const Json& ad = core::objectValue(trip.doc, "top_ad"); !ad.empty()) {
         std::string link = core::stringValue(ad, "url");
         if (link.empty()) link = request.baseUrl + "/trips/" + std::to_string(trip.id) + "/";
-        out["top_ad"] = {{"html_url", link}, {"image_url", Service::mediaUrl(request, core::stringValue(ad, "photo_key"))}};
+        out["top_ad"] = {{"html_url", link},
+                         {"image_url", Service::mediaUrl(request, core::stringValue(ad, "photo_key"))}};
     }
     return out;
 }
@@ -414,10 +415,18 @@ uint64_t waypointAtPlace(Service& service, const Item& trip, int placeType, cons
         const Json& doc = p.doc;
         bool here = false;
         switch (placeType) {
-            case 1: here = text(doc, "country") == placeId; break;
-            case 2: here = std::to_string(core::idValue(doc, "province_id")) == placeId; break;
-            case 3: here = std::to_string(core::idValue(doc, "city_id")) == placeId; break;
-            default: here = std::to_string(core::idValue(doc, "poi_id")) == placeId; break;
+        case 1:
+            here = text(doc, "country") == placeId;
+            break;
+        case 2:
+            here = std::to_string(core::idValue(doc, "province_id")) == placeId;
+            break;
+        case 3:
+            here = std::to_string(core::idValue(doc, "city_id")) == placeId;
+            break;
+        default:
+            here = std::to_string(core::idValue(doc, "poi_id")) == placeId;
+            break;
         }
         if (here) return p.id;
     }

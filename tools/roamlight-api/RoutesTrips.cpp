@@ -76,7 +76,8 @@ void addTripRoutes(Router& router, Service& service) {
         // Opened from a place: the answer names the trip's waypoint there.
         auto type = idField(req, "target_type");
         auto place = req.value("target_id");
-        if (type && place) page["target_waypoint_id"] = waypointAtPlace(service, *trip, static_cast<int>(*type), *place);
+        if (type && place)
+            page["target_waypoint_id"] = waypointAtPlace(service, *trip, static_cast<int>(*type), *place);
         return Answer::json(page);
     });
     router.get("trips/{id}/waypoints/{id}/", Access::Public, [&service](Request& req) {

@@ -1,9 +1,9 @@
 #include "tools/roamlight-api/Seed.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -358,16 +358,15 @@ private:
             given += counts.back();
         }
         // What rounding left goes to the longest legs.
-        for (int extra = wanted - given; extra > 0; --extra)
-            ++*std::max_element(counts.begin(), counts.end());
+        for (int extra = wanted - given; extra > 0; --extra) ++*std::max_element(counts.begin(), counts.end());
         return counts;
     }
 
     // Track points from one stop to the next along the listed road points,
     // evenly spread by distance over the travel time.
     // `points`, when given, is the exact number of points of the leg.
-    void roadBetween(const Json& from, const Json& to, double leave, double arrive, double every, std::vector<TrackPoint>& out,
-                     std::optional<int> points = std::nullopt) {
+    void roadBetween(const Json& from, const Json& to, double leave, double arrive, double every,
+                     std::vector<TrackPoint>& out, std::optional<int> points = std::nullopt) {
         std::vector<std::pair<double, double>> path{{core::doubleValue(from, "lat"), core::doubleValue(from, "lng")}};
         for (const auto& p : core::arrayValue(to, "via"))
             if (p.is_array() && p.size() == 2) path.emplace_back(p[0].get<double>(), p[1].get<double>());

@@ -186,7 +186,8 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             const size_t eq = v->find('=');
             if (eq == 0 || eq == std::string::npos) return runnerError(2, "--set wants KEY=VALUE");
             options.openKeys.emplace_back(v->substr(0, eq), v->substr(eq + 1));
-        } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" || a == "--open") {
+        } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" ||
+                   a == "--open") {
             auto v = value(a.c_str());
             if (!v) return v.error();
             if (a == "--home")

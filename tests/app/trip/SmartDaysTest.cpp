@@ -63,8 +63,10 @@ std::vector<int> dayOf(OstraTripSmartDays& smartDays, const std::vector<std::sha
 std::vector<std::string> rows(const std::shared_ptr<OstraDay>& day) {
     std::vector<std::string> out;
     for (const auto& item : day->waypointsAndTips()) {
-        if (const auto* w = std::get_if<std::shared_ptr<OstraWaypoint>>(&item)) out.push_back("w " + *(*w)->note);
-        else out.push_back("t " + *std::get<std::shared_ptr<RLReview>>(item)->text);
+        if (const auto* w = std::get_if<std::shared_ptr<OstraWaypoint>>(&item))
+            out.push_back("w " + *(*w)->note);
+        else
+            out.push_back("t " + *std::get<std::shared_ptr<RLReview>>(item)->text);
     }
     return out;
 }
@@ -86,14 +88,8 @@ TEST_F(SmartDaysTest, DeviceDaysCountFromTheNeighbour) {
          {waypoint("2014-06-02 10:00"), waypoint("2014-06-02 15:00"), waypoint("2014-06-03 09:00")},
          {1, 1, 2},
          2},
-        {"a difference of 3 skips two days",
-         {waypoint("2014-06-02 10:00"), waypoint("2014-06-05 08:00")},
-         {1, 4},
-         4},
-        {"an earlier point lowers the count",
-         {waypoint("2014-06-03 10:00"), waypoint("2014-06-02 10:00")},
-         {1, 0},
-         1},
+        {"a difference of 3 skips two days", {waypoint("2014-06-02 10:00"), waypoint("2014-06-05 08:00")}, {1, 4}, 4},
+        {"an earlier point lowers the count", {waypoint("2014-06-03 10:00"), waypoint("2014-06-02 10:00")}, {1, 0}, 1},
     };
     for (const auto& c : cases) {
         OstraTripSmartDays smartDays;
@@ -145,7 +141,7 @@ TEST_F(SmartDaysTest, TipsFollowTheFirstWaypointAtTheirPlaceTheRestGoLast) {
     EXPECT_EQ(rows(days[1]), (std::vector<std::string>{"w " + *b->note, "t " + *atThirty->text}))
         << "a place in two days takes its tips to the first";
     EXPECT_EQ(rows(days[2]), (std::vector<std::string>{"w " + *c->note, "t " + *atForty->text, "w " + *d->note,
-                                                      "w " + *e->note, "t " + *nowhere->text, "t " + *noPlace->text}));
+                                                       "w " + *e->note, "t " + *nowhere->text, "t " + *noPlace->text}));
 }
 
 TEST_F(SmartDaysTest, AnswerDaysKeepTheLaterDuplicateAndTellTheirTrip) {
@@ -159,7 +155,9 @@ TEST_F(SmartDaysTest, AnswerDaysKeepTheLaterDuplicateAndTellTheirTrip) {
         {"days",
          {{{"day", 1}, {"date", "2014-06-02"}, {"waypoints", {point(1, "2014-06-02 10:00")}}},
           {{"day", 2}, {"date", "2014-06-03"}, {"waypoints", {point(2, "2014-06-03 10:00")}}},
-          {{"day", 2}, {"date", "2014-06-03"}, {"waypoints", {point(3, "2014-06-03 11:00"), point(4, "2014-06-03 12:00")}}},
+          {{"day", 2},
+           {"date", "2014-06-03"},
+           {"waypoints", {point(3, "2014-06-03 11:00"), point(4, "2014-06-03 12:00")}}},
           "not a day"}},
     };
     auto smartDays = OstraTripSmartDays::smartDaysFromDic(answer, *trip);

@@ -2,10 +2,10 @@
 // track answer read off the main loop, the start point of the maps, jumping
 // to a waypoint, the reading position, reloading and the prompts on leaving.
 #include "app/feed/RLBanner.h"
+#include "app/map/OstraCustomAnnotationMap.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/map/OstraCustomAnnotationMap.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "platform/core/Bundle.h"
@@ -58,7 +58,9 @@ TEST_F(TripPageLoading, BadAnswersGiveTheHeaderAloneOrTheEmptyPage) {
         {"no days", {{"id", kTripId}, {"name", "Empty"}}, 1},
         {"days of the wrong type", {{"id", kTripId}, {"days", "three"}, {"tips", {{"x", 1}}}}, 1},
         {"tips of the wrong type", tripJson(threeDays(), {{"tips", "many"}}), 4},
-        {"nulls everywhere", {{"id", kTripId}, {"days", nullptr}, {"tips", nullptr}, {"user", nullptr}, {"top_ad", nullptr}}, 1},
+        {"nulls everywhere",
+         {{"id", kTripId}, {"days", nullptr}, {"tips", nullptr}, {"user", nullptr}, {"top_ad", nullptr}},
+         1},
         {"a list, not a trip", Json::array({1, 2}), -1},
     };
     for (const auto& c : cases) {
@@ -219,7 +221,9 @@ TEST_F(TripPageLoading, LeavingCountsExitsForThePrompts) {
     std::vector<std::string> asked;
     auto& hub = OstraServicesHooks::shared();
     hub.askForSignUp = [&] { asked.push_back("sign up " + std::to_string(OstraTripViewController::exitCount())); };
-    hub.askForSharingWithFriends = [&] { asked.push_back("share " + std::to_string(OstraTripViewController::exitCount())); };
+    hub.askForSharingWithFriends = [&] {
+        asked.push_back("share " + std::to_string(OstraTripViewController::exitCount()));
+    };
     hub.askForRating = [&] { asked.push_back("rate " + std::to_string(OstraTripViewController::exitCount())); };
     for (int i = 0; i < 10; ++i) {
         auto page = open(false);

@@ -58,11 +58,16 @@ public:
 
 inline const std::vector<std::string>& keptClassNames() {
     static const std::vector<std::string> names{
-        "OstraUserLoginController",        "RLUserViewController",
-        "OstraTripCommentsViewController", "OstraRemoteTripEditingViewController",
-        "OstraFullScreenMap",              "OstraRemoteTripManagementViewController",
-        "OstraTripJourneyViewController",  "OstraCommentsViewController",
-        "RLWebViewController",             "RLShareCustomUIActionSheetViewController",
+        "OstraUserLoginController",
+        "RLUserViewController",
+        "OstraTripCommentsViewController",
+        "OstraRemoteTripEditingViewController",
+        "OstraFullScreenMap",
+        "OstraRemoteTripManagementViewController",
+        "OstraTripJourneyViewController",
+        "OstraCommentsViewController",
+        "RLWebViewController",
+        "RLShareCustomUIActionSheetViewController",
     };
     return names;
 }
@@ -104,8 +109,8 @@ struct Point {
 };
 
 inline Json waypointJson(const Point& p) {
-    Json w = {{"id", p.id}, {"text", p.text}, {"date_added", p.time}, {"timezone", "UTC"}, {"comments", p.comments},
-              {"recommendations", 2}};
+    Json w = {{"id", p.id},        {"text", p.text},         {"date_added", p.time},
+              {"timezone", "UTC"}, {"comments", p.comments}, {"recommendations", 2}};
     if (p.w > 0) {
         w["photo"] = "http://img.invalid/p" + std::to_string(p.id) + ".jpg";
         w["photo_s"] = w["photo"];
@@ -127,16 +132,18 @@ inline Json tripJson(const std::vector<std::vector<Point>>& days, Json extra = J
         for (const auto& p : days[i]) points.push_back(waypointJson(p));
         dayList.push_back({{"day", i + 1}, {"date", "2014-06-0" + std::to_string(2 + i)}, {"waypoints", points}});
     }
-    Json trip = {{"id", kTripId},       {"name", "Three days in Kyoto"}, {"date_added", day(0)},
-                 {"user", owner()},     {"days", dayList},               {"tips", Json::array()},
-                 {"recommendations", 3}, {"comment_count", 0},           {"mileage", 120},
-                 {"date_complete", day(3)}, {"cities", {"Kyoto", "Nara"}}};
+    Json trip = {{"id", kTripId},   {"name", "Three days in Kyoto"}, {"date_added", day(0)},       {"user", owner()},
+                 {"days", dayList}, {"tips", Json::array()},         {"recommendations", 3},       {"comment_count", 0},
+                 {"mileage", 120},  {"date_complete", day(3)},       {"cities", {"Kyoto", "Nara"}}};
     for (auto& [key, value] : extra.items()) trip[key] = value;
     return trip;
 }
 
 inline Json tipJson(uint64_t id, uint64_t poi, const std::string& text, double rating = 4) {
-    return {{"id", id}, {"content", text}, {"rating", rating}, {"poi", {{"id", poi}, {"name", "Place"}, {"type", 11}}},
+    return {{"id", id},
+            {"content", text},
+            {"rating", rating},
+            {"poi", {{"id", poi}, {"name", "Place"}, {"type", 11}}},
             {"datetime", "2014-06-03 10:00:00"}};
 }
 
@@ -145,8 +152,8 @@ inline Json trackJson(int count, bool firstIsPhoto = false) {
     Json rows = Json::array();
     for (int i = 0; i < count; ++i) {
         std::string photo = firstIsPhoto && i == 0 ? "http://img.invalid/t.jpg" : "";
-        rows.push_back(Json::array({1000 + i, 135.7 + i * 0.001, 35.0 + i * 0.001, 135.7, 35.0, "", photo,
-                                    day(0) + i * 60, 0}));
+        rows.push_back(
+            Json::array({1000 + i, 135.7 + i * 0.001, 35.0 + i * 0.001, 135.7, 35.0, "", photo, day(0) + i * 60, 0}));
     }
     return {{"trackpoints", rows}};
 }

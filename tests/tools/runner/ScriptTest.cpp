@@ -77,10 +77,9 @@ TEST(RunnerScript, BlankLinesAndCommentsAreSkipped) {
 }
 
 TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
-    auto options =
-        runner::parseArguments({"--pad", "--home", "/tmp/h", "--api", "http://127.0.0.1:9/", "--gpx", "a.gpx",
-                                "--script", "s.txt", "--shots", "out", "--open", "RootViewController", "--headless", "--set", "tripId=12",
-                                "--set", "title=a=b"});
+    auto options = runner::parseArguments(
+        {"--pad", "--home", "/tmp/h", "--api", "http://127.0.0.1:9/", "--gpx", "a.gpx", "--script", "s.txt", "--shots",
+         "out", "--open", "RootViewController", "--headless", "--set", "tripId=12", "--set", "title=a=b"});
     ASSERT_TRUE(options.ok());
     EXPECT_TRUE(options->pad);
     EXPECT_EQ(options->home, "/tmp/h");
@@ -97,8 +96,12 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     EXPECT_FALSE(plain->pad);
     EXPECT_FALSE(plain->window.has_value());
     EXPECT_EQ(plain->home, runner::defaultHome());
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--home"}, {"--api", "ftp://x"}, {"--fly"}, {"--script", ""}, {"--set", "noEquals"}, {"--set", "=1"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--home"},
+                                                {"--api", "ftp://x"},
+                                                {"--fly"},
+                                                {"--script", ""},
+                                                {"--set", "noEquals"},
+                                                {"--set", "=1"}}) {
         auto parsed = runner::parseArguments(bad);
         EXPECT_FALSE(parsed.ok()) << bad.front();
     }
