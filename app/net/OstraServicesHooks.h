@@ -6,13 +6,20 @@
 // a notification read, the social sign-on clients' URL handling), and what
 // the trip page asks of it (the prompts on leaving, removing a trip). The
 // hub installs its own slots when it is built; until then sharing, the
-// prompts and the rest do nothing, the social URL handlers answer false and
-// removeTrip is empty (its callers then remove the trip themselves). Tests
-// install recorders. Main loop only; reset with the process state.
+// prompts and the rest do nothing (shareImage says so in the log), the
+// social URL handlers answer false and removeTrip is empty (its callers then
+// remove the trip themselves), except that a WeChat share is still reported
+// to the server (a fire-and-forget POST of "accounts/shared_to_wechat/" with
+// "trip_id" and "type" "1" for a chat, "2" for moments). Tests install
+// recorders. Main loop only; reset with the process state.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+namespace gfx {
+class Image;
+}
 class OstraNotificationInfo;
 class OstraTrip;
 
@@ -21,11 +28,21 @@ class OstraTrip;
 inline constexpr const char* V_REMOVE_TRAVEL_SUCCEED = "V_REMOVE_TRAVEL_SUCCEED";
 inline constexpr const char* V_REMOVE_TRAVEL_FAILED = "V_REMOVE_TRAVEL_FAILED";
 
+// Where shareImage sends, by the hub's numbers (only e-mail is used yet).
+enum class OstraShareTarget : int { Email = 1 };
+
 struct OstraServicesHooks {
     // Share the new mileage of an ended trip.
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareNewMilageWithTrip;
     // Share an ended trip (its points).
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareFinishedTrip;
+    // A trip was shared to WeChat: to a chat (isSession) or to moments.
+    std::function<void(uint64_t tripId, bool isSession)> reportShareToWeixin;
+    // Share a picture (or none) with a title and a link; `isPath` says the
+    // link is the page's address to put into the message.
+    std::function<void(const std::shared_ptr<const gfx::Image>& image, const std::string& title, const std::string& url,
+                       OstraShareTarget target, bool isPath)>
+        shareImage;
 
     // Device registration with the web API (at launch, before sign-in).
     std::function<void()> registerForDeviceID;

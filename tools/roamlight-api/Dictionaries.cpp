@@ -433,6 +433,15 @@ uint64_t waypointAtPlace(Service& service, const Item& trip, int placeType, cons
     return 0;
 }
 
+Json placeRow(const Item& waypoint, const Request& request) {
+    const Json& doc = waypoint.doc;
+    const std::string key = text(doc, "photo_key");
+    return Json::array({waypoint.id, waypoint.parent, key.empty() ? Json() : Json(Service::mediaUrl(request, key)),
+                        text(doc, "text"),
+                        Json::array({core::doubleValue(doc, "longitude"), core::doubleValue(doc, "latitude"),
+                                     core::doubleValue(doc, "lng"), core::doubleValue(doc, "lat")})});
+}
+
 Json trackRows(Service& service, const Item& trip, const Request& request) {
     struct Row {
         double time;
