@@ -1,5 +1,8 @@
 #pragma once
-// The trip pages' classes by name: the trip page ("OstraTripViewController",
-// keys "tripId" and "waypointScrollTo") with its nib, and its row classes.
-// Registering again replaces the factories. Main thread only.
+// Registers the trip screens by class name (and their nibs), so the runner
+// and other screens can make them: the trip page ("OstraTripViewController",
+// keys "tripId" and "waypointScrollTo") with its row classes, and the
+// waypoint editor ("OstraWaypointEditingViewController"; key
+// "editWaypointWithTrip", an OstraWaypointEditing value; without it, a new
+// text of the current trip). Idempotent. Main loop only.
 void registerTripClasses();
