@@ -1,5 +1,6 @@
 #include "tools/roamlight/Runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -135,6 +136,15 @@ std::shared_ptr<ui::ScrollView> scrollViewAt(const std::shared_ptr<ui::Window>& 
     return nullptr;
 }
 
+// A --set value as the screen's keys take it: a number, a flag or a text.
+ui::Value keyValue(const std::string& text) {
+    if (!text.empty() && text.size() < 20 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return ui::Value(static_cast<uint64_t>(std::stoull(text)));
+    if (text == "true" || text == "false") return ui::Value(text == "true");
+    return ui::Value(text);
+}
+
 }  // namespace
 
 // ---- Options ----
@@ -145,7 +155,9 @@ std::string usage() {
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
            "  tap \"label\" | tap 0/2/1 | type \"text\" | swipe left|right|up|down | wait 1.5 | wait \"label\"\n"
-           "  tree | shot NAME.png | quit\n";
+           "  tree | shot NAME.png | quit\n"
+           "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"
+           "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n";
 }
 
 std::filesystem::path defaultHome() {
@@ -183,9 +195,9 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
         else if (a == "--set") {
             auto v = value("--set");
             if (!v) return v.error();
-            const size_t eq = v->find('=');
-            if (eq == 0 || eq == std::string::npos) return runnerError(2, "--set wants KEY=VALUE");
-            options.openKeys.emplace_back(v->substr(0, eq), v->substr(eq + 1));
+            const size_t equals = v->find('=');
+            if (equals == 0 || equals == std::string::npos) return runnerError(2, "--set wants KEY=VALUE");
+            options.openKeys.emplace_back(v->substr(0, equals), v->substr(equals + 1));
         } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" ||
                    a == "--open") {
             auto v = value(a.c_str());
@@ -210,6 +222,7 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             return runnerError(2, "unknown option " + a);
         }
     }
+    if (!options.openKeys.empty() && options.openClass.empty()) return runnerError(2, "--set needs --open");
     return options;
 }
 
@@ -276,10 +289,8 @@ core::Status Session::openScreen(const std::string& className) {
     auto screen = shell::makeScreen(className);
     if (!screen) return runnerError(5, "no screen class " + className + " is registered");
     for (const auto& [key, text] : options_.openKeys) {
-        Json parsed = Json::parse(text, nullptr, false);
-        ui::Value value = parsed.is_discarded() ? ui::Value(text) : ui::Value(parsed);
-        if (auto status = ui::ClassRegistry::shared().setValueForKey(screen, key, value); !status)
-            return runnerError(5, className + " refused --set " + key + ": " + status.error().description());
+        if (auto status = ui::setValueForKey(screen, key, keyValue(text)); !status)
+            return runnerError(5, core::format("%@ takes no key %@: %@", className, key, status.error().message));
     }
     auto model = OstraModel::sharedInstance();
     auto visible = model->visibleViewController();

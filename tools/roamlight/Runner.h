@@ -31,9 +31,7 @@ struct Options {
     std::filesystem::path script;
     std::filesystem::path shots = ".";
     std::string openClass;
-    // Keys handed to the --open screen before it shows (--set KEY=VALUE):
-    // a value that reads as JSON goes as JSON (numbers, true, objects),
-    // anything else as text.
+    // Keys handed to the opened screen (--set KEY=VALUE), in order.
     std::vector<std::pair<std::string, std::string>> openKeys;
     // Unset: a window when DISPLAY or WAYLAND_DISPLAY is set, else headless.
     std::optional<bool> window;
