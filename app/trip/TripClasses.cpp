@@ -7,6 +7,7 @@
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
 #include "platform/ui/ClassRegistry.h"
@@ -23,6 +24,9 @@ void registerTripClasses() {
 
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
+    RLTripEditSettingsViewController::registerScene();
+    registry.registerClass<RLTripEditSettingsViewController, RLViewController>(
+        RLTripEditSettingsViewController::kClassName, [] { return RLTripEditSettingsViewController::create(); });
     // Made by name, the editor opens a new text of the current trip, as the
     // current-trip editor's "add text" does; the key opens a given waypoint.
     registry
