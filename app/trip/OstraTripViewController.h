@@ -63,7 +63,9 @@ class OstraPlace;
 class OstraTrip;
 class OstraTripSmartDays;
 class OstraWaypoint;
+class GVTripPhotoBrowserSource;
 class RLBanner;
+class RLPhoto;
 class RLReview;
 
 class OstraTripViewController : public OstraViewControllerBase,
@@ -217,9 +219,19 @@ public:
     static std::shared_ptr<ui::ViewController> selectedChildViewController(
         const std::shared_ptr<ui::ViewController>& controller);
 
-    // ---- Photo browser ----
+    // ---- Photo browser and WeChat (OstraTripViewController+Photos.cpp) ----
+    // A photo view in gallery mode was tapped (its waypoint's photo).
     void photoGalleryStart(const core::Notification& notification);
+    // Opens the browser at the waypoint's photo; nothing for nullptr, a
+    // waypoint without a photo or one whose photo the browser cannot show.
     void showPhotoGalleryWithInitialWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint);
+    // The browser's list: a photo per waypoint with a picture on the device
+    // or an image URL, with its day, by date.
+    void prepareDataForPhotoGallery();
+    const std::vector<std::shared_ptr<RLPhoto>>& photos() const { return photos_; }
+    // Presents the browser over `photos` (cross-dissolve) at `index`.
+    virtual void showPhotoGalleryWithInitialIndex(unsigned index);
+    static constexpr size_t kWeixinDescriptionLimit = 1024;
 
     // ---- Leaving ----
     void vBack() override;
@@ -313,4 +325,6 @@ private:
     // The track request is out, or its answer is being read: no second one.
     bool trackRequested_ = false;
     std::shared_ptr<OstraTrip> progressTrip_;
+    std::vector<std::shared_ptr<RLPhoto>> photos_;
+    std::shared_ptr<GVTripPhotoBrowserSource> photoSource_;
 };
