@@ -25,6 +25,7 @@
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/TripClasses.h"
+#include "bench/RatioRows.h"
 #include "bench/TripBench.h"
 #include "platform/core/Json.h"
 #include "platform/core/Queues.h"
@@ -36,25 +37,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-void ratioRow(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->UseManualTime();
-    if (std::getenv("RL_BENCH_PROFILE"))
-        b->Iterations(1)->Repetitions(1);
-    else
-        b->Repetitions(5)->DisplayAggregatesOnly();
-}
-
-struct Sides {
-    double work = 0, baseline = 0;
-    void report(benchmark::State& state) const {
-        state.counters["ratio"] = baseline > 0 ? work / baseline : 0;
-        state.counters["baseline_ms"] = state.iterations() ? baseline * 1000 / double(state.iterations()) : 0;
-    }
-};
+using rlbench::Clock;
+using rlbench::ratioRow;
+using rlbench::secondsSince;
+using rlbench::Sides;
 
 // The page's own answers: the trip (with "user", "days" and "tips") and
 // the track rows, as text.
