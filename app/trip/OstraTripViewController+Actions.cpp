@@ -16,6 +16,7 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLTabBarController.h"
+#include "app/shell/ShellSupport.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/ScreenByName.h"
@@ -453,7 +454,7 @@ void OstraTripViewController::trackEnterEvent() {
         if (stack.size() >= 2) {
             auto below = stack[stack.size() - 2];
             below = selectedChildViewController(selectedChildViewController(below));
-            if (below) label = ui::ClassRegistry::shared().classNameOf(below);
+            if (below) label = shell::classNameOf(below);
         }
     }
     trackEvent("阅读旅程", label, Json::object());

@@ -355,7 +355,12 @@ void OstraTripViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     styleViews();
     updateOfflineButton();
-    trackEnterEvent();
+    // A view made before the push (the stack asks for it first) has no
+    // screen below it yet: the event waits for the first appearance.
+    if (navigationController())
+        trackEnterEvent();
+    else
+        enterEventPending_ = true;
 }
 
 void OstraTripViewController::viewWillAppear(bool animated) {
@@ -371,6 +376,10 @@ void OstraTripViewController::viewWillAppear(bool animated) {
         ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::Default, animated);
     navigationItem()->setTitleView(nullptr);
     setNavItems();
+    if (enterEventPending_) {
+        enterEventPending_ = false;
+        trackEnterEvent();
+    }
     if (processIndicator) processIndicator->stopAnimating();
     if (trip_ && !trackpointsLoaded_ && !trackRequested_) loadTrackPoints();
     OstraNotificationCenter::sharedInstance()->addListener(self(), VNOTIFICATION_TRIP_PHOTO_GALLERY_START,

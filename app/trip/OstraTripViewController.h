@@ -325,6 +325,7 @@ private:
     // The track request is out, or its answer is being read: no second one.
     bool trackRequested_ = false;
     std::shared_ptr<OstraTrip> progressTrip_;
+    bool enterEventPending_ = false;
     std::vector<std::shared_ptr<RLPhoto>> photos_;
     std::shared_ptr<GVTripPhotoBrowserSource> photoSource_;
 };

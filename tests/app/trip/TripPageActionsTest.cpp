@@ -12,6 +12,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Image.h"
+#include "platform/outside/Analytics.h"
 #include "platform/outside/WeChat.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -257,6 +258,58 @@ TEST_F(TripPageActions, TheWeChatMessageCarriesTheTripAndACutDescription) {
     EXPECT_EQ(outside::WeChatApp::sentMessages().size(), 1u);
     ASSERT_FALSE(ui::AlertView::visibleAlerts().empty());
     EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message.value_or(""), core::localized("NO_WEIXIN_INSTALLED"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TripPageActions, TheBannerOpensItsPageAndClosesForGood) {
+    Json trip = tripJson(twoDays());
+    trip["top_ad"] = {{"html_url", "http://ads.invalid/kyoto"}, {"image_url", "http://img.invalid/ad.png"}};
+    serve(trip);
+    auto page = open(false);
+    ASSERT_TRUE(page->bannerView);
+    EXPECT_DOUBLE_EQ(page->table->contentInset().top, 49);
+    page->onBannerClick();
+    endTransitions();
+    auto web = std::dynamic_pointer_cast<KeptScreen>(nav->topViewController());
+    ASSERT_TRUE(web) << "the web page, by name";
+    EXPECT_EQ(web->values["url"].get<std::string>(), "http://ads.invalid/kyoto");
+    nav->popViewControllerAnimated(false);
+    endTransitions();
+
+    page->onBannerClose();
+    EXPECT_FALSE(page->bannerView);
+    EXPECT_FALSE(page->banner());
+    EXPECT_DOUBLE_EQ(page->table->contentInset().top, 0);
+    auto events = outside::Analytics::events("关闭旅程广告");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].label, "42Three days in Kyoto");
+    // A later render makes no second banner.
+    page->modelDidLoad();
+    EXPECT_FALSE(page->bannerView);
+}
+
+TEST_F(TripPageActions, TheEnterEventNamesTheScreenBelowAndAModalPageDismissesItself) {
+    serve(tripJson(twoDays()));
+    auto page = open(false);
+    auto entered = outside::Analytics::events("阅读旅程");
+    ASSERT_FALSE(entered.empty());
+    EXPECT_EQ(entered.back().label, "TripPageKept10");
+
+    auto modal = OstraTripViewController::initWithDefaultView();
+    modal->setTripId(kTripId);
+    modal->presentModalByViewController(page);
+    endTransitions();
+    EXPECT_TRUE(modal->isModal());
+    ASSERT_TRUE(page->presentedViewController());
+    EXPECT_EQ(page->presentedViewController()->childViewControllers().front(), modal);
+    modal->vBack();
+    endTransitions();
+    EXPECT_FALSE(modal->isModal());
+    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_EQ(nav->topViewController(), page) << "the page under it stays";
 }
 
 }  // namespace
