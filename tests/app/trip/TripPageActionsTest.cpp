@@ -4,12 +4,14 @@
 #include "app/category/UIView+Rotation.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/net/OstraServicesHooks.h"
 #include "app/photo/GVPhoto.h"
 #include "app/photo/GVPhotoBrowser.h"
 #include "app/photo/GVTitleView.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/RLOfflineTripSlot.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Image.h"
 #include "platform/outside/Analytics.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Toast.h"
 #include "tests/app/trip/TripPageSupport.h"
 
 using namespace trippage;
@@ -310,6 +313,59 @@ TEST_F(TripPageActions, TheEnterEventNamesTheScreenBelowAndAModalPageDismissesIt
     EXPECT_FALSE(modal->isModal());
     EXPECT_FALSE(page->presentedViewController());
     EXPECT_EQ(nav->topViewController(), page) << "the page under it stays";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TripPageActions, RemovingLeavesThePageOnlyWhenItsOwnTripIsGone) {
+    serve(tripJson(twoDays()));
+    signIn(kOwnerId);
+    auto page = open(false);
+    int asked = 0;
+    OstraServicesHooks::shared().removeTrip = [&](const std::shared_ptr<OstraTrip>& trip) {
+        ++asked;
+        EXPECT_EQ(trip, page->trip());
+    };
+    auto post = [](const char* name, uint64_t id) {
+        core::NotificationCenter::defaultCenter()->post(name, nullptr, core::UserInfo{{"filterkey", id}});
+        rltest::drain();
+    };
+    page->promptRemove();
+    ASSERT_FALSE(ui::AlertView::visibleAlerts().empty());
+    auto prompt = ui::AlertView::visibleAlerts().back();
+    EXPECT_EQ(prompt->message.value_or(""), core::localized("REMOVE_TRIP_PROMPT"));
+    ASSERT_TRUE(prompt->tapButtonWithTitle(core::localized("CONFIRM")));
+    rltest::drain();
+    EXPECT_EQ(asked, 1);
+
+    post(V_REMOVE_TRAVEL_FAILED, kTripId);
+    post(V_REMOVE_TRAVEL_SUCCEED, kTripId + 1);  // another trip's page would go, not this one
+    endTransitions();
+    EXPECT_EQ(nav->topViewController(), page);
+    // A second try registers the same listeners again; its success pops the page.
+    page->remove();
+    EXPECT_EQ(asked, 2);
+    post(V_REMOVE_TRAVEL_SUCCEED, kTripId);
+    endTransitions();
+    EXPECT_NE(nav->topViewController(), page);
+}
+
+TEST_F(TripPageActions, AnEndedTripKeepsItsPageWithItsEndDate) {
+    Json trip = tripJson(twoDays());
+    trip.erase("date_complete");
+    serve(trip);
+    api.on("POST", "/trips/end/", Reply::json({{"id", kTripId}, {"name", "Three days in Kyoto"}, {"mileage", 12}}));
+    signIn(kOwnerId);
+    auto page = open(false);
+    ASSERT_FALSE(page->ongoingTag->isHidden());
+    page->endTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return page->trip()->endDate.has_value(); }));
+    EXPECT_TRUE(page->ongoingTag->isHidden());
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("INFO_TRIP_END"));
+    EXPECT_EQ(nav->topViewController(), page);
 }
 
 }  // namespace
