@@ -51,14 +51,18 @@ double threadCpuSeconds() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// The server's side: when each call arrived, so the gaps between an answer
-// and the next call can be summed.
+// The server's side: when each call arrived and when its answer was
+// written, so the gaps between an answer and the next call can be summed.
 struct CallLog {
     std::mutex mutex;
-    std::vector<Clock::time_point> arrivals;
+    std::vector<Clock::time_point> arrivals, answers;
     void arrived() {
         std::lock_guard lock(mutex);
         arrivals.push_back(Clock::now());
+    }
+    void answered() {
+        std::lock_guard lock(mutex);
+        answers.push_back(Clock::now());
     }
 };
 
@@ -73,6 +77,7 @@ struct SyncHome {
         http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
         OstraNetHooks::shared().showToast = [](const std::string&, int) {};
         OstraNetHooks::shared().showAlert = [](const std::string&, const std::string&, const std::string&) {};
+        api.onAnswered([this](const std::string&, const std::string&) { log.answered(); });
         const std::string trips = "/trips/" + std::to_string(kTripId);
         int nextId = 1;
         auto answer = [this, latency](Json body) {
@@ -136,7 +141,7 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
     const int trackpoints = static_cast<int>(state.range(1));
     const double latency = static_cast<double>(state.range(2)) / 1000.0;
     size_t calls = 0, steps = 0;
-    double total = 0, outside = 0, mainCpu = 0;
+    double total = 0, outside = 0, mainCpu = 0, server = 0;
     bool finished = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -154,17 +159,23 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
 
         state.PauseTiming();
         const double seconds = std::chrono::duration<double>(end - start).count();
-        std::vector<Clock::time_point> arrivals;
+        std::vector<Clock::time_point> arrivals, answers;
         {
             std::lock_guard lock(home.log.mutex);
             arrivals = home.log.arrivals;
+            answers = home.log.answers;
         }
-        // Before the first call, and after each answer until the next call.
-        double gaps = arrivals.empty() ? seconds : std::chrono::duration<double>(arrivals.front() - start).count();
-        for (size_t i = 1; i < arrivals.size(); ++i)
-            gaps += std::max(0.0, std::chrono::duration<double>(arrivals[i] - arrivals[i - 1]).count() - latency);
-        if (!arrivals.empty())
-            gaps += std::max(0.0, std::chrono::duration<double>(end - arrivals.back()).count() - latency);
+        // Before the first call, and from each answer until the next call;
+        // the server's own time (its latency, compressing the answer) is not the app's.
+        auto span = [](Clock::time_point from, Clock::time_point to) {
+            return std::max(0.0, std::chrono::duration<double>(to - from).count());
+        };
+        double gaps = arrivals.empty() ? seconds : span(start, arrivals.front());
+        for (size_t i = 1; i < arrivals.size() && i <= answers.size(); ++i) gaps += span(answers[i - 1], arrivals[i]);
+        if (!answers.empty()) gaps += span(answers.back(), end);
+        double served = 0;
+        for (size_t i = 0; i < arrivals.size() && i < answers.size(); ++i) served += span(arrivals[i], answers[i]);
+        server = served;
         calls = arrivals.size();
         size_t batches = home.api.requestCount("/trips/" + std::to_string(kTripId) + "/add_trackpoints/");
         size_t posts = home.api.requestCount("/trips/" + std::to_string(kTripId) + "/add_waypoint/");
@@ -182,6 +193,7 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
     state.counters["pass_s"] = total;
     state.counters["app_ms_per_call"] = calls ? outside * 1000 / calls : 0;
     state.counters["app_share"] = total > 0 ? outside / total : 0;
+    state.counters["server_ms_per_call"] = calls ? server * 1000 / calls : 0;
     state.counters["main_cpu_ms_per_call"] = calls ? mainCpu * 1000 / calls : 0;
 }
 BENCHMARK(BM_SyncTripToLoopbackServer)
