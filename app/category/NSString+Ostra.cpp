@@ -1,6 +1,8 @@
 #include "app/category/NSString+Ostra.h"
 
+#include "app/category/UIFont+Gotham.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
 #include "platform/core/Strings.h"
 
 namespace Ostra {
@@ -30,5 +32,13 @@ bool containsChinese(std::string_view text) {
 }
 
 std::string pluralStringForNumber(uint64_t number, std::string_view forms) { return core::pluralString(number, forms); }
+
+std::string localizedStringOfCount(int64_t count) {
+    if (count <= 9999) return std::to_string(count);
+    if (!Gotham::chineseInterface()) return core::format("%.0fK", double(count) / 1000);
+    const double x = double(count) / 10000;
+    const std::string suffix = core::Bundle::localizedString("10K_SHORT", "");
+    return core::format(count < 95001 ? "%.1f%@" : "%.0f%@", x, suffix);
+}
 
 }  // namespace Ostra

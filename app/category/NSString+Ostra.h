@@ -31,4 +31,9 @@ bool containsChinese(std::string_view text);
 // number written in plain digits. Too few forms: the first one.
 std::string pluralStringForNumber(uint64_t number, std::string_view forms);
 
+// A count for the profile header: plain up to 9999, then thousands ("10K")
+// in an English interface, or ten-thousands with one decimal below 95001
+// ("9.5万") in the Chinese one.
+std::string localizedStringOfCount(int64_t count);
+
 }  // namespace Ostra

@@ -21,22 +21,6 @@ std::shared_ptr<ui::View> wrap(const std::shared_ptr<ui::ImageView>& imageView) 
     return container;
 }
 
-// "{top, left, bottom, right}", spaces allowed; nullopt otherwise.
-std::optional<gfx::CapInsets> parseInsets(std::string_view text) {
-    std::string t = core::trimWhitespace(text);
-    if (t.size() < 2 || t.front() != '{' || t.back() != '}') return std::nullopt;
-    auto parts = core::split(std::string_view(t).substr(1, t.size() - 2), ",");
-    if (parts.size() != 4) return std::nullopt;
-    double v[4];
-    for (int i = 0; i < 4; ++i) {
-        std::string p = core::trimWhitespace(parts[i]);
-        char* end = nullptr;
-        v[i] = std::strtod(p.c_str(), &end);
-        if (p.empty() || *end != '\0' || !std::isfinite(v[i]) || v[i] < 0) return std::nullopt;
-    }
-    return gfx::CapInsets{v[0], v[1], v[2], v[3]};
-}
-
 }  // namespace
 
 std::shared_ptr<ui::View> setRoundedShadow(const std::shared_ptr<ui::ImageView>& imageView, int style) {
@@ -75,11 +59,26 @@ std::shared_ptr<ui::View> setRoundedBorder(const std::shared_ptr<ui::ImageView>&
 
 bool setResizableCapInsets(const std::shared_ptr<ui::ImageView>& imageView, std::string_view insets) {
     if (!imageView) return false;
-    auto caps = parseInsets(insets);
+    auto caps = capInsetsFromString(insets);
     if (!caps) return false;
     if (auto image = imageView->image())
         imageView->setImage(std::make_shared<gfx::Image>(image->resizableWithCapInsets(*caps)));
     return true;
+}
+
+std::optional<gfx::CapInsets> capInsetsFromString(std::string_view text) {
+    std::string t = core::trimWhitespace(text);
+    if (t.size() < 2 || t.front() != '{' || t.back() != '}') return std::nullopt;
+    auto parts = core::split(std::string_view(t).substr(1, t.size() - 2), ",");
+    if (parts.size() != 4) return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        std::string p = core::trimWhitespace(parts[i]);
+        char* end = nullptr;
+        v[i] = std::strtod(p.c_str(), &end);
+        if (p.empty() || *end != '\0' || !std::isfinite(v[i]) || v[i] < 0) return std::nullopt;
+    }
+    return gfx::CapInsets{v[0], v[1], v[2], v[3]};
 }
 
 }  // namespace CornerShadow

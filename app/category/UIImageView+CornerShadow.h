@@ -3,6 +3,7 @@
 // image view in a new container that takes its place (frame and
 // superview); the image view moves into the container. Main thread only.
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/graphics/Color.h"
@@ -23,5 +24,8 @@ std::shared_ptr<ui::View> setRoundedBorder(const std::shared_ptr<ui::ImageView>&
 // "{top, left, bottom, right}" (interface files). A text that does not
 // parse leaves the image as it was and answers false.
 bool setResizableCapInsets(const std::shared_ptr<ui::ImageView>& imageView, std::string_view insets);
+// "{top, left, bottom, right}" (spaces allowed, finite numbers not below 0);
+// nullopt for anything else.
+std::optional<gfx::CapInsets> capInsetsFromString(std::string_view text);
 
 }  // namespace CornerShadow

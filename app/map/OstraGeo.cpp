@@ -161,7 +161,8 @@ void OstraGeo::cancelAndClearAll() {
         for (const auto& [key, waypoint] : left) d->geoCanceledForWaypoint(waypoint);
 }
 
-OstraGeo::Names OstraGeo::namesFromAnswer(const Json* answer, bool provinceFallback) {
+OstraGeo::Names OstraGeo::namesFromAnswer(const Json* answer, AnswerFor answerFor) {
+    const bool forWaypoint = answerFor == AnswerFor::Waypoint;
     Names names;
     const Json* first = firstResult(answer);
     if (!first) return names;
@@ -178,11 +179,11 @@ OstraGeo::Names OstraGeo::namesFromAnswer(const Json* answer, bool provinceFallb
             names.province = nameOf(component, "long_name");
             firstLevel = true;
         }
-        if (provinceFallback && !firstLevel && !names.province && hasType(component, "administrative_area_level_2"))
+        if (forWaypoint && !firstLevel && !names.province && hasType(component, "administrative_area_level_2"))
             names.province = nameOf(component, "long_name");
         if (hasType(component, "country")) {
             names.countryCode = nameOf(component, "short_name");
-            if (provinceFallback) names.countryName = nameOf(component, "long_name");
+            if (forWaypoint) names.countryName = nameOf(component, "long_name");
         }
     }
     return names;
@@ -203,7 +204,7 @@ void OstraGeo::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::sha
 void OstraGeo::handleWaypointAnswer(const std::shared_ptr<OstraRequest>& request, const Json* answer) {
     auto waypoint = takeWaypoint(request.get());
     if (!waypoint) return;
-    Names names = namesFromAnswer(answer, true);
+    Names names = namesFromAnswer(answer, AnswerFor::Waypoint);
     auto d = delegate_.lock();
     if (!names.complete) {
         // Nothing to read: the names stay as they were.
@@ -221,7 +222,7 @@ void OstraGeo::handleTripAnswer(const std::shared_ptr<OstraRequest>& request, co
     if (!trip || !isTripRequest(request)) return;
     auto lookedUp = trip;
     forgetTrip();
-    Names names = namesFromAnswer(answer, false);
+    Names names = namesFromAnswer(answer, AnswerFor::Trip);
     if (!names.complete) return;  // nothing to read: the trip stays as it was
     lookedUp->countryCode = names.countryCode;
     lookedUp->province = names.province;

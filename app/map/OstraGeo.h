@@ -96,9 +96,10 @@ public:
         bool complete = true;
         std::optional<std::string> countryCode, countryName, province, city;
     };
-    // `provinceFallback`: a second-level area stands in while no first-level
-    // one is known (waypoints only).
-    static Names namesFromAnswer(const Json* answer, bool provinceFallback);
+    // For a waypoint, a second-level area stands in while no first-level one
+    // is known, and the country name is read too; not for a trip.
+    enum class AnswerFor { Waypoint, Trip };
+    static Names namesFromAnswer(const Json* answer, AnswerFor answerFor);
 
     // Request callbacks of the older stack.
     void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;

@@ -125,7 +125,7 @@ std::shared_ptr<OstraPlace> OstraPlace::placeDetailFromDict(const Json& dict) {
     if (!place) return nullptr;
     place->readPageCounts(dict);
     place->readHotItems(dict);
-    place->readSubItems(dict, false);
+    place->readSubItems(dict, Cities::Skip);
     auto all = std::make_shared<RLPlaceSubitem>();
     all->setPlace(place);
     all->name = core::localized("DEST_ALL");
@@ -250,13 +250,13 @@ void OstraPlace::readHotItems(const Json& dict) {
     hotPlaceList = std::move(items);
 }
 
-void OstraPlace::readSubItems(const Json& dict, bool keepCities) {
+void OstraPlace::readSubItems(const Json& dict, Cities cities) {
     auto self = std::static_pointer_cast<OstraPlace>(weak_from_this().lock());
     std::vector<std::shared_ptr<RLPlaceSubitem>> list;
     for (const Json& entry : core::arrayValue(dict, "abstract")) {
         if (!entry.is_object()) continue;
         std::string type = core::stringValue(entry, "type");
-        if (type == "city" && !keepCities) continue;
+        if (type == "city" && cities == Cities::Skip) continue;
         auto key = std::find_if(kSubItemTitleKeys.begin(), kSubItemTitleKeys.end(),
                                 [&](const auto& pair) { return type == pair.first; });
         if (key == kSubItemTitleKeys.end()) continue;
@@ -315,7 +315,7 @@ void OstraPlace::loadDetailsSucceedBlock(ActionBlock success, ActionBlock failur
                           const Json& dict = answer && answer->is_object() ? *answer : emptyObject();
                           self->readPageCounts(dict);
                           self->readHotItems(dict);
-                          self->readSubItems(dict, true);
+                          self->readSubItems(dict, Cities::Keep);
                           self->_setWithDict(dict);
                       },
                       std::move(success), std::move(failure));

@@ -147,9 +147,10 @@ public:
 protected:
     // "hottest_places": waypoints, places and photo addresses, in order.
     void readHotItems(const Json& dict);
-    // "abstract": one sub-list per known element type; cities only when
-    // `keepCities`.
-    void readSubItems(const Json& dict, bool keepCities);
+    // "abstract": one sub-list per known element type; a "city" element only
+    // with Cities::Keep (the detail load; the page reader leaves it out).
+    enum class Cities { Keep, Skip };
+    void readSubItems(const Json& dict, Cities cities);
     // Counts and the introduction flag of a page answer.
     void readPageCounts(const Json& dict);
     // One wish or been-here request; `apply` runs with the answer before

@@ -282,7 +282,8 @@ void OstraUserInfo::invite(const Json& info, ActionBlock success, ActionBlock fa
                 std::move(success), std::move(failure));
 }
 
-const OstraUserInfo::ActionBlock* OstraUserInfo::actionBlockForTag(int tag, bool succeeded) const {
+const OstraUserInfo::ActionBlock* OstraUserInfo::actionBlockForTag(int tag, OstraRequestOutcome outcome) const {
+    const bool succeeded = outcome == OstraRequestOutcome::Succeeded;
     switch (tag) {
         case 0: return succeeded ? &followSucceedActionBlock : &followFailedActionBlock;
         case 1: return succeeded ? &unfollowSucceedActionBlock : &unfollowFailedActionBlock;
@@ -296,13 +297,15 @@ const OstraUserInfo::ActionBlock* OstraUserInfo::actionBlockForTag(int tag, bool
 
 void OstraUserInfo::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse>) {
     if (!request) return;
-    if (const ActionBlock* block = actionBlockForTag(request->tag, true); block && *block) (*block)();
+    if (const ActionBlock* block = actionBlockForTag(request->tag, OstraRequestOutcome::Succeeded); block && *block)
+        (*block)();
 }
 
 void OstraUserInfo::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error*,
                                    std::shared_ptr<OstraResponse>) {
     if (!request) return;
-    if (const ActionBlock* block = actionBlockForTag(request->tag, false); block && *block) (*block)();
+    if (const ActionBlock* block = actionBlockForTag(request->tag, OstraRequestOutcome::Failed); block && *block)
+        (*block)();
 }
 
 void OstraUserInfo::requestDidCancel(std::shared_ptr<OstraRequest>) {}

@@ -151,7 +151,7 @@ private:
                      std::optional<std::string> alertTitle, std::function<void(const Json*)> apply,
                      ActionBlock success, ActionBlock failure);
     // The action block stored for a request tag; nullptr for other tags.
-    const ActionBlock* actionBlockForTag(int tag, bool succeeded) const;
+    const ActionBlock* actionBlockForTag(int tag, OstraRequestOutcome outcome) const;
 
     int relation_ = -1;
 };

@@ -62,7 +62,8 @@ void ostraUploadWaypointAPICall::call() {
         step_ = Step::Token;
         std::weak_ptr<ostraUploadWaypointAPICall> weak = me;
         core::dispatchMain([weak] {
-            if (auto s = weak.lock(); s && s->step_ == Step::Token && !s->tokenTransfer_) s->endWithoutPost(true);
+            if (auto s = weak.lock(); s && s->step_ == Step::Token && !s->tokenTransfer_)
+                s->endWithoutPost(StepEnd::Failure);
         });
         return;
     }
@@ -90,11 +91,11 @@ void ostraUploadWaypointAPICall::cancel() {
         case Step::Token:
             if (tokenTransfer_) tokenTransfer_->cancel();
             tokenTransfer_.reset();
-            endWithoutPost(false);
+            endWithoutPost(StepEnd::Cancel);
             break;
         case Step::Photo:
             if (uploader_) uploader_->cancel();
-            endWithoutPost(false);
+            endWithoutPost(StepEnd::Cancel);
             break;
         case Step::Posting:  // the base cancelled the post: it ended through canceledRequest
         case Step::Geocoding:
@@ -117,7 +118,7 @@ void ostraUploadWaypointAPICall::geoFailedForWaypoint(std::shared_ptr<OstraWaypo
 void ostraUploadWaypointAPICall::geoCanceledForWaypoint(std::shared_ptr<OstraWaypoint> waypoint) {
     if (step_ != Step::Geocoding || waypoint != handlingWaypoint) return;
     // A cancel from elsewhere must still end the command with a report.
-    endWithoutPost(!cancelling_);
+    endWithoutPost(cancelling_ ? StepEnd::Cancel : StepEnd::Failure);
 }
 
 void ostraUploadWaypointAPICall::continueAfterGeocoding() { requestUploadToken(); }
@@ -366,17 +367,16 @@ void ostraUploadWaypointAPICall::reportFailure(int errorCode) {
     if (failedBlock) failedBlock();
 }
 
-void ostraUploadWaypointAPICall::endWithoutPost(bool failure) {
+void ostraUploadWaypointAPICall::endWithoutPost(StepEnd end) {
     auto me = self();
     step_ = Step::Idle;
     ui::StatusBarTextWindow::shared().hide();
     if (handlingWaypoint) handlingWaypoint->syncing = false;
     isWorking = false;
-    if (failure) {
+    if (end == StepEnd::Failure) {
         failedStatusCode = 0;  // no answer behind it
         reportFailure(0);
-    }
-    else if (failedBlock)
+    } else if (failedBlock)
         failedBlock();
     finish();
 }

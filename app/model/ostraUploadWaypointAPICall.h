@@ -136,9 +136,10 @@ private:
     std::shared_ptr<ostraUploadWaypointAPICall> self();
     void continueAfterGeocoding();
     // Ends a step that is not the post: hides the text, clears syncing and
-    // finishes; `failure` also reports apiCallFailed(0) and runs failedBlock,
-    // otherwise (a cancel) only failedBlock runs.
-    void endWithoutPost(bool failure);
+    // finishes; a failure also reports apiCallFailed(0) and runs failedBlock,
+    // a cancel only runs failedBlock.
+    enum class StepEnd { Failure, Cancel };
+    void endWithoutPost(StepEnd end);
     void reportFailure(int errorCode);
     void dropGoneWaypoint();
 

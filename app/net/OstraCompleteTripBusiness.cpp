@@ -126,7 +126,7 @@ void OstraCompleteTripBusiness::succeedWithRequest(std::shared_ptr<OstraJsonRequ
         selfHold_ = self;  // replaces an earlier hold: held once
         alert->show();
     }
-    report(true);
+    report(OstraRequestOutcome::Succeeded);
 }
 
 void OstraCompleteTripBusiness::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
@@ -137,10 +137,15 @@ void OstraCompleteTripBusiness::alertViewClickedButtonAtIndex(ui::AlertView& ale
     if (keep) core::dispatchMain([keep] {});  // freed after the alert's call returns
 }
 
-void OstraCompleteTripBusiness::failWithRequest(std::shared_ptr<OstraJsonRequest>) { report(false); }
-void OstraCompleteTripBusiness::cancelWithRequest(std::shared_ptr<OstraJsonRequest>) { report(false); }
+void OstraCompleteTripBusiness::failWithRequest(std::shared_ptr<OstraJsonRequest>) {
+    report(OstraRequestOutcome::Failed);
+}
+void OstraCompleteTripBusiness::cancelWithRequest(std::shared_ptr<OstraJsonRequest>) {
+    report(OstraRequestOutcome::Failed);
+}
 
-void OstraCompleteTripBusiness::report(bool succeed) {
+void OstraCompleteTripBusiness::report(OstraRequestOutcome outcome) {
+    const bool succeed = outcome == OstraRequestOutcome::Succeeded;
     auto self = std::static_pointer_cast<OstraCompleteTripBusiness>(shared_from_this());
     if (auto d = delegate_.lock()) d->completeTripRequestFinished(self, succeed);
     if (finishBlock) finishBlock(succeed);

@@ -55,7 +55,7 @@ protected:
     void cancelWithRequest(std::shared_ptr<OstraJsonRequest> request) override;
 
 private:
-    void report(bool succeed);
+    void report(OstraRequestOutcome outcome);
     std::weak_ptr<OstraCompleteTripBusinessDelegate> delegate_;
     std::shared_ptr<OstraCompleteTripBusiness> selfHold_;
 };

@@ -201,14 +201,15 @@ void OstraHTTPAccessor::transportRequestPrepared(const std::shared_ptr<Transport
 }
 
 void OstraHTTPAccessor::requestFinished(const std::shared_ptr<TransportRequest>& entry, http::Response& response) {
-    handOver(entry, response, false);
+    handOver(entry, response, OstraRequestOutcome::Succeeded);
 }
 
 void OstraHTTPAccessor::requestFailed(const std::shared_ptr<TransportRequest>& entry, http::Response& response) {
-    handOver(entry, response, true);
+    handOver(entry, response, OstraRequestOutcome::Failed);
 }
 
-void OstraHTTPAccessor::handOver(const std::shared_ptr<TransportRequest>& entry, http::Response& response, bool failed) {
+void OstraHTTPAccessor::handOver(const std::shared_ptr<TransportRequest>& entry, http::Response& response,
+                                 OstraRequestOutcome transport) {
     auto request = entry->request;
     request->cookies = response.cookies;
     request->error = response.error;
@@ -218,12 +219,12 @@ void OstraHTTPAccessor::handOver(const std::shared_ptr<TransportRequest>& entry,
     std::optional<core::Data> body;
     if (status != 0 || !response.body.empty()) body = std::move(response.body);
 
-    if (!failed && status == 200)
+    if (transport == OstraRequestOutcome::Succeeded && status == 200)
         request->succeedWithStatusCode(200, std::move(body));
     else
         request->failWithStatusCode(status, std::move(body));
 
-    if (failed && status == 401 && request->answeredByAPIHost) {
+    if (transport == OstraRequestOutcome::Failed && status == 401 && request->answeredByAPIHost) {
         // Signed out at once, before the failure has gone through the parse
         // queue to the delegate; whatever cookie the answer set. Another
         // host's 401 (the geocoder's) is only that request's failure.

@@ -86,7 +86,8 @@ private:
     void transportRequestPrepared(const std::shared_ptr<TransportRequest>& entry);
     void requestFinished(const std::shared_ptr<TransportRequest>& entry, http::Response& response);
     void requestFailed(const std::shared_ptr<TransportRequest>& entry, http::Response& response);
-    void handOver(const std::shared_ptr<TransportRequest>& entry, http::Response& response, bool failed);
+    void handOver(const std::shared_ptr<TransportRequest>& entry, http::Response& response,
+                  OstraRequestOutcome transport);
     // Takes the listed entries that match out of the list.
     template <typename Pred>
     std::vector<std::shared_ptr<TransportRequest>> takeEntries(Pred pred);

@@ -44,17 +44,19 @@ void OstraLikeWaypointBusinessRequest::succeedWithRequest(std::shared_ptr<OstraJ
         waypoint->setLikeCount(waypoint->likeCount() + (liked ? 1 : -1));
         outside::Analytics::event("喜欢足迹", liked ? "喜欢" : "取消");
     }
-    report(request, true);
+    report(request, OstraRequestOutcome::Succeeded);
 }
 
 void OstraLikeWaypointBusinessRequest::failWithRequest(std::shared_ptr<OstraJsonRequest> request) {
-    report(request, false);
+    report(request, OstraRequestOutcome::Failed);
 }
 void OstraLikeWaypointBusinessRequest::cancelWithRequest(std::shared_ptr<OstraJsonRequest> request) {
-    report(request, false);
+    report(request, OstraRequestOutcome::Failed);
 }
 
-void OstraLikeWaypointBusinessRequest::report(const std::shared_ptr<OstraJsonRequest>& request, bool succeed) {
+void OstraLikeWaypointBusinessRequest::report(const std::shared_ptr<OstraJsonRequest>& request,
+                                              OstraRequestOutcome outcome) {
+    const bool succeed = outcome == OstraRequestOutcome::Succeeded;
     auto self = std::static_pointer_cast<OstraLikeWaypointBusinessRequest>(shared_from_this());
     // Cleared first: the delegate may like again from its callback.
     std::erase_if(inFlight_, [&](const auto& p) { return p.first == request; });

@@ -40,7 +40,7 @@ protected:
 
 private:
     // Forgets the request's waypoint and tells the delegate.
-    void report(const std::shared_ptr<OstraJsonRequest>& request, bool succeed);
+    void report(const std::shared_ptr<OstraJsonRequest>& request, OstraRequestOutcome outcome);
     std::weak_ptr<OstraLikeWaypointBusinessRequestDelegate> delegate_;
     // The waypoint of each request in flight, oldest first.
     std::vector<std::pair<std::shared_ptr<OstraJsonRequest>, std::shared_ptr<OstraWaypoint>>> inFlight_;

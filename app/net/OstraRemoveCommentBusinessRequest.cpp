@@ -17,11 +17,16 @@ void OstraRemoveCommentBusinessRequest::removeComment(std::shared_ptr<OstraComme
 
 void OstraRemoveCommentBusinessRequest::succeedWithRequest(std::shared_ptr<OstraJsonRequest>,
                                                            std::shared_ptr<OstraJsonResponse>) {
-    report(true);
+    report(OstraRequestOutcome::Succeeded);
 }
-void OstraRemoveCommentBusinessRequest::failWithRequest(std::shared_ptr<OstraJsonRequest>) { report(false); }
-void OstraRemoveCommentBusinessRequest::cancelWithRequest(std::shared_ptr<OstraJsonRequest>) { report(false); }
+void OstraRemoveCommentBusinessRequest::failWithRequest(std::shared_ptr<OstraJsonRequest>) {
+    report(OstraRequestOutcome::Failed);
+}
+void OstraRemoveCommentBusinessRequest::cancelWithRequest(std::shared_ptr<OstraJsonRequest>) {
+    report(OstraRequestOutcome::Failed);
+}
 
-void OstraRemoveCommentBusinessRequest::report(bool succeed) {
+void OstraRemoveCommentBusinessRequest::report(OstraRequestOutcome outcome) {
+    const bool succeed = outcome == OstraRequestOutcome::Succeeded;
     if (auto d = delegate_.lock()) d->comment(comment, succeed);
 }

@@ -30,6 +30,6 @@ protected:
     void cancelWithRequest(std::shared_ptr<OstraJsonRequest> request) override;
 
 private:
-    void report(bool succeed);
+    void report(OstraRequestOutcome outcome);
     std::weak_ptr<OstraRemoveCommentBusinessRequestDelegate> delegate_;
 };

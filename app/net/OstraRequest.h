@@ -26,6 +26,9 @@
 class OstraHTTPAccessor;
 class OstraResponse;
 
+// How a request ended, for the helpers that handle both ends in one place.
+enum class OstraRequestOutcome { Succeeded, Failed };
+
 class OstraRequest : public std::enable_shared_from_this<OstraRequest> {
 public:
     OstraRequest();

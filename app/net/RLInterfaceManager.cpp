@@ -148,8 +148,7 @@ std::optional<core::Error> validate(const http::Response& response) {
     if (response.body.empty()) return std::nullopt;
     std::string type = response.header("Content-Type").value_or("");
     type = type.substr(0, type.find(';'));
-    type = core::trimWhitespace(type);
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    type = core::asciiLowercase(core::trimWhitespace(type));
     if (type != "application/json" && type != "text/json" && type != "text/javascript")
         return http::makeError(http::kUnacceptableContentType, "Request failed: unacceptable content type \"" + type + "\"");
     return std::nullopt;

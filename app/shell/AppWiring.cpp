@@ -7,6 +7,7 @@
 #include "app/model/OstraModel.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
+#include "app/shell/OstraTutorialController.h"
 #include "app/shell/RLIconLabel.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLTabBar.h"
@@ -75,6 +76,8 @@ void registerLaunchClasses() {
     RootViewController::registerNib();
     registerOlderScreen<RootViewController>("RootViewController");
     registerNewerScreen<RLTutorialViewController>(RLTutorialViewController::kClassName);
+    OstraTutorialController::registerNib();
+    registerOlderScreen<OstraTutorialController>("OstraTutorialController");
     registry.registerClass<RLPlaceholderViewController, RLViewController>(RLPlaceholderViewController::kClassName);
     registry.registerClass<RLTabBarController, OstraViewControllerBase>(
         "RLTabBarController", []() -> std::shared_ptr<RLTabBarController> { return nullptr; });

@@ -15,6 +15,7 @@
 #include "app/photo/XJImageCache.h"
 #include "app/shell/AppWiring.h"
 #include "app/shell/RLNavigationController.h"
+#include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLTutorialViewController.h"
 #include "app/shell/RootViewController.h"
@@ -203,6 +204,13 @@ void OstraAppDelegate::initializeWindowPhone() {
 
 void OstraAppDelegate::initializeWindowPad() {
     auto mainWindow = showStatusBarAndColourWindow();
+    if (!mainWindow->rootViewController()) {
+        // No interface file gave the tablet's root yet: its class by name, else a titled placeholder.
+        std::shared_ptr<ui::ViewController> root;
+        if (ui::ClassRegistry::shared().isRegistered(kPadRootClassName)) root = shell::makeScreen(kPadRootClassName);
+        if (!root) root = RLPlaceholderViewController::forClass(kPadRootClassName, "Roamlight");
+        mainWindow->setRootViewController(RLNavigationController::create(root));
+    }
     navigationController = std::dynamic_pointer_cast<ui::NavigationController>(mainWindow->rootViewController());
     if (navigationController) OstraModel::sharedInstance()->rootNavigationController = navigationController;
     RLUI::setup();

@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationItem.h"
 
 namespace {
+constexpr double kHeaderHeight = 64;
 // The trip editor's class: its placeholder ends the overlay tutorial's play.
 constexpr const char* kTripEditorClass = "RLPhoneTripEditViewController";
 }  // namespace
@@ -26,13 +27,13 @@ void RLPlaceholderViewController::configUI() {
     auto root = view();
     root->setBackgroundColor(gfx::RGB(251, 247, 237));
     double width = root->bounds().width();
-    titleLabel = ui::Label::create(ui::Rect(20, 120, width - 40, 30));
+    titleLabel = ui::Label::create(ui::Rect(20, 56, width - 40, 30));
     titleLabel->setFont(gfx::Font::boldSystemFontOfSize(22));
     titleLabel->textColor = gfx::RGB(74, 189, 204);
     titleLabel->textAlignment = gfx::TextAlignment::Center;
     titleLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     titleLabel->setText(heading_);
-    noteLabel = ui::Label::create(ui::Rect(20, 156, width - 40, 40));
+    noteLabel = ui::Label::create(ui::Rect(20, 92, width - 40, 40));
     noteLabel->setFont(gfx::Font::systemFontOfSize(14));
     noteLabel->textColor = gfx::RGB(140, 140, 140);
     noteLabel->textAlignment = gfx::TextAlignment::Center;
@@ -41,10 +42,34 @@ void RLPlaceholderViewController::configUI() {
     noteLabel->setText(core::localized("PLACEHOLDER_NOTE"));
     root->addSubview(titleLabel);
     root->addSubview(noteLabel);
+
+    headerView = ui::View::create(ui::Rect(0, 0, width, kHeaderHeight));
+    headerView->setBackgroundColor(gfx::RGB(74, 189, 204));
+    headerView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    auto headerTitle = ui::Label::create(ui::Rect(0, 20, width, 44));
+    headerTitle->setFont(gfx::Font::boldSystemFontOfSize(18));
+    headerTitle->textColor = ui::Color::white();
+    headerTitle->textAlignment = gfx::TextAlignment::Center;
+    headerTitle->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    headerTitle->setText(heading_);
+    headerView->addSubview(headerTitle);
+    root->addSubview(headerView);
+    layoutHeader();
+}
+
+void RLPlaceholderViewController::layoutHeader() {
+    if (!headerView) return;
+    auto nav = navigationController();
+    bool barShown = nav && !nav->isNavigationBarHidden();
+    headerView->setHidden(barShown);
+    double top = barShown ? 0 : kHeaderHeight;
+    titleLabel->setFrame(ui::Rect(20, top + 56, titleLabel->frame().width(), 30));
+    noteLabel->setFrame(ui::Rect(20, top + 92, noteLabel->frame().width(), 40));
 }
 
 void RLPlaceholderViewController::viewWillAppear(bool animated) {
     RLViewController::viewWillAppear(animated);
+    layoutHeader();
     auto nav = navigationController();
     bool presentedRoot = nav && !nav->viewControllers().empty() && nav->viewControllers().front().get() == this &&
                          nav->presentingViewController();

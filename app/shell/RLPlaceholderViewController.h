@@ -28,6 +28,9 @@ public:
 
     std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Label> noteLabel;
+    // A band in the bar's colour with the title, shown while no navigation
+    // bar is (behind the status bar, as the screens' own headers are).
+    std::shared_ptr<ui::View> headerView;
 
     void configUI() override;
     bool shouldShowLoadingIndicator() override { return false; }
@@ -35,6 +38,7 @@ public:
     void onDone() override;
 
 private:
+    void layoutHeader();
     std::string standsInFor_;
     std::string heading_;
 };

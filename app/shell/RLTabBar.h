@@ -50,8 +50,9 @@ public:
     virtual void doSetSelectedItem(const std::shared_ptr<ui::Control>& sender);
     // The touch-up action: the button's highlight goes.
     void itemTouchUp(const std::shared_ptr<ui::Control>& sender);
-    // Selects in code (nobody is told); updateUI shows it.
-    void switchToIndex(int index);
+    // Selects in code (nobody is told); updateUI shows it. Subclasses change
+    // how a switch looks (the sliding tab bar).
+    virtual void switchToIndex(int index);
     virtual void updateUI();
     void setSelectedItem(const std::shared_ptr<ui::Button>& item);
     void onSelectedItemAtIndex(int index);

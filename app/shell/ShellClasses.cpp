@@ -5,9 +5,13 @@
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/shell/RLCollectionViewCell.h"
 #include "app/shell/RLCollectionViewController.h"
+#include "app/shell/RLLoadMoreCollectionViewController.h"
+#include "app/shell/RLLoadMoreTableViewController.h"
 #include "app/shell/RLNavigationBar.h"
 #include "app/shell/RLNavigationController.h"
+#include "app/shell/RLRefreshCollectionViewController.h"
 #include "app/shell/RLRefreshTableViewController.h"
+#include "app/shell/RLSliderViewController.h"
 #include "app/shell/RLTableViewCell.h"
 #include "app/shell/RLTableViewController.h"
 #include "app/shell/RLViewController.h"
@@ -50,6 +54,19 @@ void registerShellClasses() {
         "RLCollectionViewController", []() -> std::shared_ptr<RLCollectionViewController> { return nullptr; });
     registry.registerClass<RLRefreshTableViewController, RLTableViewController>(
         "RLRefreshTableViewController", []() -> std::shared_ptr<RLRefreshTableViewController> { return nullptr; });
+    registry.registerClass<RLRefreshCollectionViewController, RLCollectionViewController>(
+        "RLRefreshCollectionViewController",
+        []() -> std::shared_ptr<RLRefreshCollectionViewController> { return nullptr; });
+    registry.registerClass<RLLoadMoreTableViewController, RLTableViewController>(
+        "RLLoadMoreTableViewController", []() -> std::shared_ptr<RLLoadMoreTableViewController> { return nullptr; });
+    registry.registerClass<RLRefreshLoadMoreTableViewController, RLRefreshTableViewController>(
+        "RLRefreshLoadMoreTableViewController",
+        []() -> std::shared_ptr<RLRefreshLoadMoreTableViewController> { return nullptr; });
+    registry.registerClass<RLLoadMoreCollectionViewController, RLCollectionViewController>(
+        "RLLoadMoreCollectionViewController",
+        []() -> std::shared_ptr<RLLoadMoreCollectionViewController> { return nullptr; });
+    registry.registerClass<RLSliderViewController, OstraViewControllerBase>(
+        "RLSliderViewController", [] { return RLSliderViewController::create(); });
 
     // Cells take the screen that shows them by key (handed down by table cells).
     auto viewControllerKey = [](auto& cell, std::shared_ptr<ui::ViewController> controller) {

@@ -96,9 +96,6 @@ void PULRefreshTableHeaderView::refreshLastUpdatedDate() {
         text = core::localized("NOT_UPDATE");
     }
     lastUpdatedLabel_->setText(text);
-    auto defaults = core::UserDefaults::standardUserDefaults();
-    defaults->setObject(text, kPULRefreshLastRefreshKey);
-    defaults->synchronizeOrLog();
 }
 
 void PULRefreshTableHeaderView::setState(PULRefreshState state) {
@@ -170,12 +167,20 @@ void PULRefreshTableHeaderView::pulRefreshScrollViewDidEndDragging(ui::ScrollVie
     });
 }
 
-void PULRefreshTableHeaderView::pulRefreshScrollViewDataSourceDidFinishedLoading(ui::ScrollView& scrollView) {
+void PULRefreshTableHeaderView::pulRefreshScrollViewDataSourceDidFinishedLoading(ui::ScrollView& scrollView,
+                                                                                 RLRefreshResult result) {
     std::weak_ptr<ui::ScrollView> weak = std::static_pointer_cast<ui::ScrollView>(scrollView.shared_from_this());
     ui::View::animate(0.3, [weak] {
         if (auto s = weak.lock()) s->setContentInset({0, 0, s->contentInset().bottom, 0});
     });
     setState(PULRefreshState::Normal);
+    // Writing (with its flush to disk) happens once per successful load,
+    // never merely because a header showed its line.
+    if (result == RLRefreshResult::Loaded && lastUpdatedLabel_->text() != "") {
+        auto defaults = core::UserDefaults::standardUserDefaults();
+        defaults->setObject(lastUpdatedLabel_->text(), kPULRefreshLastRefreshKey);
+        defaults->synchronizeOrLog();
+    }
 }
 
 void PULRefreshTableHeaderView::manualTrigger() {

@@ -7,8 +7,9 @@
 // adds to it) is always kept.
 //
 // The delegate is kept weakly; each of its operations may be left out (the
-// defaults below mean "does not answer"). Every shown last-update text is
-// also written to the user defaults under kPULRefreshLastRefreshKey.
+// defaults below mean "does not answer"). Showing the last-update text only
+// reads; the text is written to the user defaults (kPULRefreshLastRefreshKey)
+// when a load that brought data has finished.
 //
 // Main thread only.
 #include <memory>
@@ -22,10 +23,14 @@
 
 class PULRefreshTableHeaderView;
 
-// Written on every shown last-update text; never read by the app.
+// The last-update text shown after the last load that brought data, by
+// any header; never read by the app.
 inline constexpr const char* kPULRefreshLastRefreshKey = "PULRefreshTableView_LastRefresh";
 
 enum class PULRefreshState { Pulling = 0, Normal = 1, Loading = 2 };
+
+// Whether a load that ended brought data (only then is its time kept).
+enum class RLRefreshResult { NoData, Loaded };
 
 class PULRefreshTableHeaderDelegate {
 public:
@@ -74,7 +79,10 @@ public:
 
     void pulRefreshScrollViewDidScroll(ui::ScrollView& scrollView);
     void pulRefreshScrollViewDidEndDragging(ui::ScrollView& scrollView);
-    void pulRefreshScrollViewDataSourceDidFinishedLoading(ui::ScrollView& scrollView);
+    // The list springs back and the header returns to Normal; after a load
+    // that brought data, the last-update text is also written down.
+    void pulRefreshScrollViewDataSourceDidFinishedLoading(ui::ScrollView& scrollView,
+                                                          RLRefreshResult result = RLRefreshResult::NoData);
     // Starts loading without a drag; the caller scrolls the list itself.
     void manualTrigger();
 

@@ -145,7 +145,7 @@ LanguageTag parseTag(std::string_view tag) {
             t.region = p;
         }
     }
-    std::transform(t.language.begin(), t.language.end(), t.language.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    t.language = asciiLowercase(t.language);
     return t;
 }
 
@@ -290,8 +290,7 @@ std::optional<Bundle::ImageFile> Bundle::imageNamed(std::string_view name) {
     std::vector<std::string> extensions = {"png", "jpg"};
     if (auto dot = file.rfind('.'); dot != std::string::npos && dot > 0) {
         std::string ext = file.substr(dot + 1);
-        std::string lower = ext;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string lower = asciiLowercase(ext);
         if (lower == "png" || lower == "jpg" || lower == "jpeg" || lower == "gif") {
             extensions = {ext};
             file.resize(dot);

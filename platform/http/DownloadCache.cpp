@@ -150,9 +150,9 @@ core::Result<uint64_t> DownloadCache::getSize() {
     return bytes;
 }
 
-core::Status DownloadCache::calculateSize(bool permanent, std::function<void(unsigned, uint64_t)> block) {
+core::Status DownloadCache::calculateSize(CacheStoragePolicy policy, std::function<void(unsigned, uint64_t)> block) {
     std::lock_guard lock(accessLock_);
-    fs::path folder = permanent ? permanentFolder() : sessionFolder();
+    fs::path folder = policy == CacheStoragePolicy::kCachePermanently ? permanentFolder() : sessionFolder();
     std::error_code ec;
     if (folder.empty() || !fs::exists(folder, ec)) return {};
     unsigned count = 0;

@@ -69,10 +69,10 @@ public:
     // listed gives the error "FailedToTraverseCacheDirectory".
     core::Result<uint64_t> getSize();
     // Counts the entries (files and folders, hidden ones skipped) of the
-    // permanent (true) or session (false) folder and their total bytes, then
-    // runs `block` with them on the main loop. Without a folder nothing
-    // happens; a listing failure returns the error and runs nothing.
-    core::Status calculateSize(bool permanent, std::function<void(unsigned count, uint64_t bytes)> block);
+    // folder of `policy` and their total bytes, then runs `block` with them
+    // on the main loop. Without a folder nothing happens; a listing failure
+    // returns the error and runs nothing.
+    core::Status calculateSize(CacheStoragePolicy policy, std::function<void(unsigned count, uint64_t bytes)> block);
 
     // Why the last dropped file was dropped (tests, logs).
     std::optional<core::Error> lastDroppedFileError() const;

@@ -19,8 +19,7 @@ namespace {
 bool isMainLoop() { return core::RunLoop::main().isMainThread(); }
 
 bool isHttpUrl(const std::string& url) {
-    auto lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const auto lower = core::asciiLowercase(url.substr(0, 8));
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 

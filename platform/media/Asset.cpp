@@ -7,6 +7,7 @@
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Digest.h"
 #include "platform/core/Files.h"
+#include "platform/core/Strings.h"
 #include "platform/core/TimeZone.h"
 
 namespace media {
@@ -43,8 +44,7 @@ core::Error unreadable(const std::filesystem::path& file, const core::Error& cau
 Asset::Asset(std::filesystem::path file, std::string relative) : file_(std::move(file)), relative_(std::move(relative)) {}
 
 std::string Asset::idForRelativePath(const std::string& relative) {
-    std::string h = core::md5Hex(relative);
-    for (char& c : h) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string h = core::asciiUppercase(core::md5Hex(relative));
     return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20, 12);
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/Files.h"
+#include "platform/core/Strings.h"
 #include "platform/media/PhotoLibrary.h"
 
 namespace media {
@@ -13,8 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isPhotoFile(const fs::path& p) {
-    std::string ext = p.extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = core::asciiLowercase(p.extension().string());
     return ext == ".jpg" || ext == ".jpeg" || ext == ".png";
 }
 

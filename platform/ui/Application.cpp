@@ -8,6 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Strings.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -361,16 +362,10 @@ bool Application::openURL(const std::string& url) {
 }
 
 void Application::setCanOpenScheme(const std::string& scheme, bool canOpen) {
-    std::string s = scheme;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    schemeAnswers_[s] = canOpen;
+    schemeAnswers_[core::asciiLowercase(scheme)] = canOpen;
 }
 
-void Application::addOwnURLScheme(const std::string& scheme) {
-    std::string s = scheme;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ownSchemes_.insert(s);
-}
+void Application::addOwnURLScheme(const std::string& scheme) { ownSchemes_.insert(core::asciiLowercase(scheme)); }
 
 bool Application::deliverOpenURL(const std::string& url, const std::string& sourceApplication, const Value& annotation) {
     auto keep = delegate_;

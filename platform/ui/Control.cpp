@@ -15,6 +15,11 @@ void Control::setStateBit(bool& bit, bool value) {
     setNeedsDisplay();
 }
 
+bool Control::pointInside(Point point, const Event* event) const {
+    if (enabled_ && !isHidden()) return View::pointInside(point, event);
+    return bounds().standardized().contains(point);
+}
+
 void Control::setEnabled(bool enabled) {
     setStateBit(enabled_, enabled);
     if (!enabled && highlighted_) setHighlighted(false);

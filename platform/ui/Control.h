@@ -111,6 +111,10 @@ public:
     void touchesEnded(const std::vector<Touch>& touches, const Event* event) override;
     void touchesCancelled(const std::vector<Touch>& touches, const Event* event) override;
 
+    // The hit insets (View::hitTestEdgeInsets) enlarge the touch area only
+    // while the control is enabled and shown; otherwise its bounds count.
+    bool pointInside(Point point, const Event* event) const override;
+
     // Test and runner convenience: a whole tap in the middle of the control
     // (down, up inside), as a finger would do it.
     void simulateTap();

@@ -35,8 +35,11 @@ void Label::setFont(FontPtr font) {
 }
 
 void Label::setEnabled(bool enabled) {
-    enabled_ = enabled;
-    if (enabledLookHook) enabledLookHook(*this, enabled);
+    if (enabledLookHook) {
+        enabledLookHook(*this, enabled);
+    } else {
+        enabled_ = enabled;
+    }
     setNeedsDisplay();
 }
 

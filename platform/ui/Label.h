@@ -39,9 +39,12 @@ public:
     std::optional<Color> highlightedTextColor;
     bool highlighted = false;
     bool isEnabled() const { return enabled_; }
-    // The look of a disabled label can be changed app-wide (enabledLookHook).
+    // Dims the text while disabled, unless the app replaced what this does
+    // for every label (enabledLookHook).
     void setEnabled(bool enabled);
-    // Called after setEnabled with the new value.
+    // When set, it takes the place of setEnabled for every label: it is
+    // called with the new value, and the label's own enabled state (and so
+    // its dimming) is left as it was.
     static inline std::function<void(Label&, bool)> enabledLookHook;
 
     TextAlignment textAlignment = TextAlignment::Left;

@@ -66,7 +66,10 @@ public:
     bool shouldRasterize = false;
     double rasterizationScale = 1;
     AffineTransform transform;              // about the layer's centre
-    std::shared_ptr<Layer> mask;            // its alpha clips this layer (drawn shapes only)
+    // Clips this layer to the mask's path (a shape layer) or to its frame
+    // where it has a fill or contents (a plain layer); a plain mask with
+    // neither hides the layer. Frames are in this layer's coordinates.
+    std::shared_ptr<Layer> mask;
 
     // Sublayers (decoration). Adding removes the layer from its old parent.
     const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Device.h"
 #include "platform/core/Reset.h"
+#include "platform/ui/Application.h"
 
 namespace ui {
 
@@ -221,13 +223,21 @@ void NavigationBar::layoutSubviews() {
 void NavigationBar::drawRect(gfx::Canvas& canvas, const Rect& rect) {
     (void)rect;
     Rect b = bounds();
+    // From 7.0 on, a bar just below the status bar reaches up behind it.
+    double up = 0;
+    if (auto w = window(); w && core::Device::compareSystemVersion("7.0") >= 0 &&
+                           !Application::sharedApplication()->isStatusBarHidden()) {
+        double y = convertPointToView({0, 0}, w).y;
+        if (y > 0 && y <= 20.5) up = y;
+    }
+    Rect fillRect(b.x(), b.y() - up, b.width(), b.height() + up);
     if (backgroundImage_) {
-        canvas.drawImage(*backgroundImage_, b);
+        canvas.drawImage(*backgroundImage_, up > 0 ? fillRect : b);
     } else {
         Color fill = barTintColor ? *barTintColor
                                   : (barStyle == BarStyle::Default ? Color::colorWithWhite(0.97, translucent ? 0.94 : 1)
                                                                    : Color::colorWithWhite(0.1, translucent ? 0.9 : 1));
-        canvas.fillRect(b, fill);
+        canvas.fillRect(fillRect, fill);
     }
     if (!shadowImage) canvas.fillRect(Rect(b.x(), b.maxY() - 0.5, b.width(), 0.5), Color::black().withAlpha(0.3));
 }

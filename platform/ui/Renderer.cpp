@@ -59,6 +59,13 @@ void drawBody(const Layer& layer, const Rect& b, Canvas& c, OwnDrawing&& own, Ch
         Rect mf = mask->frame();
         p.applyTransform(AffineTransform::translation(mf.origin.x, mf.origin.y));
         c.clipToPath(p);
+    } else if (layer.mask) {
+        // A plain mask shows what lies under its filled (or image) frame;
+        // an empty one shows nothing.
+        const Layer& mask = *layer.mask;
+        const bool covers = (mask.backgroundColor && !mask.backgroundColor->isClear()) || mask.contents;
+        Rect mf = mask.frame().sanitized();
+        c.clipToPath(covers ? shapeOf(mf, std::max(0.0, mask.cornerRadius)) : Path::rect({0, 0, 0, 0}));
     }
     if (layer.masksToBounds) c.clipToPath(shapeOf(b, radius));
     if (hasFill) c.fillPath(shapeOf(b, radius), *layer.backgroundColor);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
@@ -39,9 +40,7 @@ constexpr const char* kSystemSchemes[] = {"tel", "telprompt", "sms", "mailto"};
 std::string schemeOf(std::string_view url) {
     size_t colon = url.find(':');
     if (colon == std::string_view::npos) return {};
-    std::string scheme(url.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    return scheme;
+    return core::asciiLowercase(url.substr(0, colon));
 }
 
 bool isSystemScheme(std::string_view url) {
@@ -468,7 +467,7 @@ std::string WebView::standardUserAgent() {
 void WebView::registerAppScheme(const std::string& scheme) {
     std::string name = scheme;
     if (!name.empty() && name.back() == ':') name.pop_back();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    name = core::asciiLowercase(name);
     if (name.empty() || !appSchemes().insert(name).second) return;
     std::string error;
     if (webhost::isRunning())

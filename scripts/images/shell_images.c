@@ -316,7 +316,21 @@ static void postcard(cairo_t* cr, double w, double h, int variant) {
     cairo_save(cr);
     cairo_rectangle(cr, px, py, pw, ph);
     cairo_clip(cr);
-    if (page == 0 || (page == 3 && !second)) {
+    if (page == 0 && second) {
+        /* a note: lines of handwriting */
+        cairo_set_source_rgb(cr, 0.99, 0.97, 0.86);
+        cairo_rectangle(cr, px, py, pw, ph);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.45, 0.55, 0.6);
+        cairo_set_line_width(cr, 2);
+        for (int i = 0; i < 4; ++i) {
+            double y = py + 14 + i * 14;
+            cairo_move_to(cr, px + 10, y);
+            for (double x = px + 10; x < px + pw - 14 - (i == 3) * 40; x += 8)
+                cairo_line_to(cr, x + 8, y + ((int)(x / 8) % 2 ? -2 : 2));
+            cairo_stroke(cr);
+        }
+    } else if (page == 0 || (page == 3 && !second)) {
         /* mountains and a sun */
         cairo_set_source_rgb(cr, 1, 0.93, 0.6);
         cairo_arc(cr, px + pw * 0.78, py + ph * 0.3, 8, 0, 2 * M_PI);

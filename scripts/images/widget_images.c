@@ -343,6 +343,120 @@ static void checkbox(cairo_t* cr, double w, double h, int ticked) {
     cairo_stroke(cr);
 }
 
+/* Five-pointed star centred in the box; the empty one outlined grey, the full one filled yellow. */
+static void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
+    for (int i = 0; i < 10; i++) {
+        double a = -M_PI / 2 + i * M_PI / 5;
+        double r = (i % 2) ? inner : outer;
+        if (i == 0)
+            cairo_move_to(cr, cx + cos(a) * r, cy + sin(a) * r);
+        else
+            cairo_line_to(cr, cx + cos(a) * r, cy + sin(a) * r);
+    }
+    cairo_close_path(cr);
+}
+static void reviewStar(cairo_t* cr, double w, double h, int full) {
+    starPath(cr, w / 2, h / 2 + 0.8, w / 2 - 1, w / 5);
+    if (full) {
+        cairo_set_source_rgb(cr, 1.0, 0.80, 0.36);
+        cairo_fill(cr);
+    } else {
+        cairo_set_source_rgb(cr, 0.91, 0.91, 0.91);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.78, 0.78, 0.78);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+}
+
+/* The selected tab's pill of the sliding tab bar (stretched between 15-point caps). */
+static void barItem(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    roundRect(cr, 2, 6, w - 4, h - 12, (h - 12) / 2);
+    cairo_set_source_rgb(cr, 74 / 255.0, 189 / 255.0, 204 / 255.0);
+    cairo_fill(cr);
+}
+
+/* The white rounded field of the search bar before 7.0. */
+static void textFieldBg(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    roundRect(cr, 0.5, 0.5, w - 1, h - 1, 5);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+/* Small grey icons of the icon-and-count labels. */
+static void iconGrey(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+    cairo_set_line_width(cr, 1.2);
+}
+static void likeIcon(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    iconGrey(cr);
+    cairo_move_to(cr, w / 2, h * 0.88);
+    cairo_curve_to(cr, -w * 0.1, h * 0.45, w * 0.2, -h * 0.1, w / 2, h * 0.28);
+    cairo_curve_to(cr, w * 0.8, -h * 0.1, w * 1.1, h * 0.45, w / 2, h * 0.88);
+    cairo_fill(cr);
+}
+static void commentIcon(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    iconGrey(cr);
+    roundRect(cr, 0.6, 0.6, w - 1.2, h * 0.72, 2);
+    cairo_fill(cr);
+    cairo_move_to(cr, w * 0.25, h * 0.7);
+    cairo_line_to(cr, w * 0.25, h);
+    cairo_line_to(cr, w * 0.55, h * 0.7);
+    cairo_fill(cr);
+}
+static void pinIcon(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    iconGrey(cr);
+    cairo_arc(cr, w / 2, w / 2, w / 2 - 0.3, M_PI, 2 * M_PI);
+    cairo_line_to(cr, w / 2, h - 0.3);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, w / 2, w / 2, w / 5, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+static void bookmarkIcon(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    iconGrey(cr);
+    cairo_move_to(cr, w * 0.2, 0.5);
+    cairo_line_to(cr, w * 0.8, 0.5);
+    cairo_line_to(cr, w * 0.8, h - 0.5);
+    cairo_line_to(cr, w / 2, h * 0.7);
+    cairo_line_to(cr, w * 0.2, h - 0.5);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+static void cupIcon(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    iconGrey(cr);
+    cairo_move_to(cr, w * 0.2, 0.8);
+    cairo_line_to(cr, w * 0.8, 0.8);
+    cairo_line_to(cr, w * 0.68, h * 0.6);
+    cairo_line_to(cr, w * 0.32, h * 0.6);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_rectangle(cr, w * 0.45, h * 0.6, w * 0.1, h * 0.25);
+    cairo_rectangle(cr, w * 0.25, h * 0.85, w * 0.5, h * 0.12);
+    cairo_fill(cr);
+}
+static void clockIcon(cairo_t* cr, double w, double h, int hl) {
+    (void)hl;
+    iconGrey(cr);
+    cairo_arc(cr, w / 2, h / 2, w / 2 - 0.8, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_move_to(cr, w / 2, h * 0.22);
+    cairo_line_to(cr, w / 2, h / 2);
+    cairo_line_to(cr, w * 0.72, h * 0.62);
+    cairo_stroke(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("grayArrow", 14, 20, grayArrow, 0);
@@ -379,5 +493,16 @@ int main(int argc, char** argv) {
     save("scrollview_top_shadow", 320, 6, topShadow, 0);
     save("checkbox_not_ticked", 22, 22, checkbox, 0);
     save("checkbox_ticked", 22, 22, checkbox, 1);
+    save("dest_review_star", 20, 20, reviewStar, 0);
+    save("dest_review_star_hl", 20, 20, reviewStar, 1);
+    save("destination_place_bar_item", 40, 36, barItem, 0);
+    save("TextFieldBg", 290, 28, textFieldBg, 0);
+    save("like_image", 12, 12, likeIcon, 0);
+    save("comment", 11, 10, commentIcon, 0);
+    save("location_pin", 8, 13, pinIcon, 0);
+    save("bookmarks", 9, 12, bookmarkIcon, 0);
+    save("mileage_cup", 9, 12, cupIcon, 0);
+    save("clock_gray", 15, 15, clockIcon, 0);
+    save("clock_gray_big", 14, 14, clockIcon, 0);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "tools/roamlight/Runner.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -174,6 +175,10 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.window = false;
         else if (a == "--help" || a == "-h")
             options.help = true;
+        else if (a == "--time-launch")
+            options.timeLaunch = true;
+        else if (a == "--bare")
+            options.bare = true;
         else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" || a == "--open") {
             auto v = value(a.c_str());
             if (!v) return v.error();
@@ -201,6 +206,14 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
 }
 
 // ---- The session ----
+
+namespace {
+std::atomic<bool> gStopRequested{false};
+}  // namespace
+
+void requestStop() { gStopRequested = true; }
+
+bool Session::finished() const { return finished_ || gStopRequested; }
 
 Session::Session(Options options, std::ostream& out) : options_(std::move(options)), out_(out) {}
 
@@ -236,6 +249,7 @@ core::Status Session::start() {
     if (auto payload = outside::PushService::launchPayload())
         launchOptions[ui::UIApplicationLaunchOptionsRemoteNotificationKey] = *payload;
     app->launch(launchOptions);
+    if (options_.timeLaunch) return {};
     settle();
 
     if (!options_.gpx.empty()) {

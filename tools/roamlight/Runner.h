@@ -33,7 +33,14 @@ struct Options {
     // Unset: a window when DISPLAY or WAYLAND_DISPLAY is set, else headless.
     std::optional<bool> window;
     bool help = false;
+    // Benchmarks: print "launched" once the root screen has appeared and
+    // end (--time-launch); with --bare an empty application launches instead.
+    bool timeLaunch = false;
+    bool bare = false;
 };
+
+// Asks every session to finish (from any thread, also a signal's).
+void requestStop();
 
 // Errors name the option.
 core::Result<Options> parseArguments(const std::vector<std::string>& arguments);
@@ -56,7 +63,8 @@ public:
     core::Status run(const Command& command);
     // Runs commands in order; the first error stops them.
     core::Status runAll(const std::vector<Command>& commands);
-    bool finished() const { return finished_; }
+    // After quit, or once a stop was asked for (Ctrl-C, termination).
+    bool finished() const;
 
     // The views on screen, windows back to front: path, class, frame in the
     // window, accessibility label and text.

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/model/OstraModel.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "tools/roamlight/Runner.h"
 #include "tools/roamlight/Script.h"
 #include "tools/roamlight/SdlFrontend.h"
@@ -33,6 +35,7 @@ void watchSignals() {
     std::thread([] {
         int received = 0;
         if (sigwait(&signals, &received) != 0) return;
+        runner::requestStop();
         core::RunLoop::main().post([] { core::RunLoop::main().stop(); });
     }).detach();
 }
@@ -90,10 +93,25 @@ int main(int argc, char** argv) {
         if (!parsed) return fail(options->script.string() + ": " + parsed.error().message, 2);
         script = std::move(*parsed);
     }
+    if (options->timeLaunch && options->bare) {
+        // The baseline: the platform's application alone.
+        ui::Application::sharedApplication()->launch();
+        std::cout << "launched" << std::endl;
+        return 0;
+    }
     watchSignals();
 
     runner::Session session(*options, std::cout);
     if (auto status = session.start(); !status) return fail(status.error().message, 1);
+    if (options->timeLaunch) {
+        // The root screen appears during the launch itself (on the phone).
+        auto model = OstraModel::existingInstance();
+        auto nav = model ? model->rootNavigationController : nullptr;
+        bool shown = nav && !nav->viewControllers().empty() && nav->viewControllers().front()->isViewLoaded();
+        if (!shown) return fail("the launch put no root screen on view", 1);
+        std::cout << "launched" << std::endl;
+        return 0;
+    }
 
     int code = 0;
     if (auto status = session.runAll(script); !status) code = fail(status.error().message, 1);

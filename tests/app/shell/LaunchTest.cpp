@@ -7,6 +7,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAppKeys.h"
 #include "app/photo/XJImageCache.h"
+#include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLTutorialViewController.h"
 #include "app/widgets/OstraStatusBarFlag.h"
@@ -221,6 +222,19 @@ TEST_F(LaunchTest, TheTabletGetsOnlyItsWindowAndBarLook) {
     app()->enterBackground();
     app()->enterForeground();
     EXPECT_EQ(countOf("fetchSplashImage"), 0u);
+}
+
+TEST_F(LaunchTest, ATabletWithoutItsInterfaceFileGetsAPlaceholderRoot) {
+    pad = true;
+    prepare();
+    ASSERT_TRUE(launch());
+    auto nav = delegate->navigationController;
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav, delegate->window()->rootViewController());
+    auto root = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->viewControllers().front());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->standsInFor(), OstraAppDelegate::kPadRootClassName);
+    EXPECT_EQ(OstraModel::sharedInstance()->rootNavigationController, nav);
 }
 
 TEST_F(LaunchTest, TheLifeCycleSavesRestoresAndChecks) {

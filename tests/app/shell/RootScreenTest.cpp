@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/model/OstraTrip.h"
+#include "app/model/OstraModelHooks.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/shell/RLNavigationBar.h"
@@ -13,6 +14,7 @@
 #include "app/shell/RLUpdateIndicatorService.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/outside/Analytics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
@@ -143,6 +145,11 @@ TEST_F(RootScreen, SignedOutTheTripTabThroughTheBarOpensTheEditorASecondAfterSig
         std::dynamic_pointer_cast<ui::NavigationController>(delegate->navigationController->presentedViewController());
     EXPECT_TRUE(std::dynamic_pointer_cast<RLNavigationBar>(stack->navigationBar()));
     EXPECT_FALSE(stack->navigationBar()->translucent);
+    std::vector<std::string> labels;
+    for (const auto& r : outside::Analytics::records())
+        if (r.name == "Tab点击") labels.push_back(r.label.value_or(""));
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.back(), "添加旅程");
     // A new empty trip became the current one and went to the editor.
     auto trip = OstraModel::sharedInstance()->currentTripInfo();
     ASSERT_TRUE(trip);
@@ -184,6 +191,32 @@ TEST_F(RootScreen, TheNavigationBarShowsOnTheFeaturedAndDealsTabsOnly) {
     // The profile tab shows the signed-in user.
     touchTab(3);
     EXPECT_EQ(tab(3)->object<OstraUserInfo>("userInfo"), OstraModel::sharedInstance()->currentUserInfo());
+}
+
+TEST_F(RootScreen, TabsReportTheirChoiceAndFollowTheLanguage) {
+    touchTab(1);
+    std::vector<std::string> labels;
+    for (const auto& r : outside::Analytics::records())
+        if (r.name == "Tab点击") labels.push_back(r.label.value_or(""));
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.back(), "目的地");
+    // English pictures unless the interface is Chinese.
+    auto bar = root->bar;
+    EXPECT_EQ(bar->exploreBtn->imageForState(ui::ControlStateNormal), ui::imageNamed("root_tabbar_recommend_en"));
+    OstraModelHooks::shared().chinese = [] { return true; };
+    bar->changeTabimage();
+    EXPECT_EQ(bar->exploreBtn->imageForState(ui::ControlStateNormal), ui::imageNamed("root_tabbar_recommend"));
+    EXPECT_EQ(bar->meBtn->imageForState(ui::ControlStateSelected), ui::imageNamed("root_tabbar_me_hl"));
+}
+
+TEST_F(RootScreen, SigningOutGoesBackToTheFirstTab) {
+    signIn();
+    touchTab(4);
+    ASSERT_EQ(root->bar->selectedIndex, 4);
+    OstraModel::sharedInstance()->userDidLogout();
+    rltest::advance(0.5);
+    EXPECT_EQ(root->bar->selectedIndex, 0);
+    EXPECT_EQ(root->currentController, root->controllers[0]);
 }
 
 TEST_F(RootScreen, BadgesByCount) {

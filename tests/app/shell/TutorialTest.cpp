@@ -5,6 +5,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/shell/AppWiring.h"
+#include "app/shell/OstraTutorialController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLTutorialViewController.h"
 #include "platform/core/Device.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Window.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
@@ -263,6 +266,41 @@ TEST_F(TutorialScene, StartClosesItWithACrossDissolve) {
     EXPECT_EQ(scene->modalTransitionStyle, ui::ModalTransitionStyle::CrossDissolve);
     rltest::advance(0.5);
     EXPECT_FALSE(host->presentedViewController());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The older four-page tutorial (nothing opens it today) ----
+
+TEST(OlderTutorial, PagesUnderAPageControlWithoutTheStatusBar) {
+    rltest::TempHome home;
+    ui::Screen::mainScreen().usePhone();
+    shell::registerLaunchClasses();
+    auto app = ui::Application::sharedApplication();
+    app->launch();
+    auto root = ui::ViewController::create();
+    auto nav = ui::NavigationController::create(root);
+    auto window = ui::Window::create();
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto tutorial = OstraTutorialController::initWithDefaultView();
+    nav->pushViewController(tutorial, false);
+    rltest::drain();
+    EXPECT_TRUE(app->isStatusBarHidden());
+    EXPECT_EQ(tutorial->view()->layer()->zPosition, 999);
+    EXPECT_EQ(tutorial->pageControl->numberOfPages(), 4);
+    EXPECT_EQ(tutorial->sv->contentSize().width, 4 * tutorial->sv->bounds().width());
+    for (int tag = 100; tag <= 103; ++tag) EXPECT_EQ(tutorial->sv->viewWithTag(tag)->layer()->cornerRadius, 5) << tag;
+    // The page follows a drag that comes to rest, rounded down.
+    tutorial->sv->drag(ui::Point(-200, 0), ui::Point(-900, 0));
+    tutorial->sv->finishDecelerating();
+    EXPECT_EQ(tutorial->pageControl->currentPage(), 1);
+    tutorial->skip();
+    rltest::advance(0.5);
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_FALSE(app->isStatusBarHidden());
 }
 
 }  // namespace

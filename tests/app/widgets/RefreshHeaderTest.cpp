@@ -153,30 +153,49 @@ TEST_F(RefreshHeaderTest, ManualTriggerLoadsWithoutTouchingTheInset) {
     EXPECT_EQ(table->contentInset().top, 0);
 }
 
-TEST_F(RefreshHeaderTest, LastUpdateLineFollowsTheDelegatesAnswerAndIsWrittenToTheDefaults) {
+TEST_F(RefreshHeaderTest, TheLastUpdateLineFollowsTheDelegateAndShowingItWritesNothing) {
     core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
     auto defaults = core::UserDefaults::standardUserDefaults();
     struct Case {
         bool answers;
         std::optional<core::Date> date;
         std::string shown;
-        std::optional<std::string> stored;
     };
     // 2024-03-05 00:30 UTC is 08:30 in Shanghai.
     const Case cases[] = {
-        {true, core::Date(1709598600), "Last updated: 24-03-05 08:30", "Last updated: 24-03-05 08:30"},
-        {true, std::nullopt, "Not updated yet", "Not updated yet"},
-        {false, core::Date(1709598600), "", std::nullopt},
+        {true, core::Date(1709598600), "Last updated: 24-03-05 08:30"},
+        {true, std::nullopt, "Not updated yet"},
+        {false, core::Date(1709598600), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        defaults->removeObjectForKey(kPULRefreshLastRefreshKey);
         owner->answersDate = c.answers;
         owner->lastUpdated = c.date;
         owner->header->refreshLastUpdatedDate();
         EXPECT_EQ(owner->header->lastUpdatedLabel()->text(), c.shown);
-        EXPECT_EQ(defaults->stringForKey(kPULRefreshLastRefreshKey), c.stored);
+        // Back to Normal shows the line again; still nothing written.
+        owner->header->setState(PULRefreshState::Pulling);
+        owner->header->setState(PULRefreshState::Normal);
+        EXPECT_EQ(defaults->stringForKey(kPULRefreshLastRefreshKey), std::nullopt);
     }
+}
+
+TEST_F(RefreshHeaderTest, TheShownLineIsWrittenOnlyWhenALoadBroughtData) {
+    core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName("Asia/Shanghai"));
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    owner->lastUpdated = core::Date(1709598600);
+    pull(70);
+    owner->loading = false;
+    owner->header->pulRefreshScrollViewDataSourceDidFinishedLoading(*table, RLRefreshResult::NoData);
+    EXPECT_EQ(defaults->stringForKey(kPULRefreshLastRefreshKey), std::nullopt) << "a failed load writes nothing";
+
+    table->finishDecelerating();
+    pull(70);
+    owner->lastUpdated = core::Date(1709598600 + 3600);
+    owner->loading = false;
+    owner->header->pulRefreshScrollViewDataSourceDidFinishedLoading(*table, RLRefreshResult::Loaded);
+    EXPECT_EQ(owner->header->lastUpdatedLabel()->text(), "Last updated: 24-03-05 09:30");
+    EXPECT_EQ(defaults->stringForKey(kPULRefreshLastRefreshKey), "Last updated: 24-03-05 09:30");
 }
 
 TEST_F(RefreshHeaderTest, WithoutADelegateNothingIsAskedAndNothingBreaks) {

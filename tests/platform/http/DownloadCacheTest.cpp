@@ -213,7 +213,7 @@ TEST_F(DownloadCacheTest, SizesOfTheStoredAnswers) {
     auto cache = DownloadCache::sharedCache();
     EXPECT_EQ(cache->getSize().value(), 0u) << "no folder yet";
     int runs = 0;
-    EXPECT_TRUE(cache->calculateSize(true, [&](unsigned, uint64_t) { ++runs; }).ok());
+    EXPECT_TRUE(cache->calculateSize(CacheStoragePolicy::kCachePermanently, [&](unsigned, uint64_t) { ++runs; }).ok());
     drain();
     EXPECT_EQ(runs, 0) << "without a folder the block never runs";
 
@@ -229,12 +229,15 @@ TEST_F(DownloadCacheTest, SizesOfTheStoredAnswers) {
 
     unsigned count = 0;
     uint64_t total = 0;
-    ASSERT_TRUE(cache->calculateSize(true, [&](unsigned c, uint64_t b) {
-        EXPECT_TRUE(core::RunLoop::main().isMainThread());
-        count = c;
-        total = b;
-        ++runs;
-    }).ok());
+    ASSERT_TRUE(cache
+                    ->calculateSize(CacheStoragePolicy::kCachePermanently,
+                                    [&](unsigned c, uint64_t b) {
+                                        EXPECT_TRUE(core::RunLoop::main().isMainThread());
+                                        count = c;
+                                        total = b;
+                                        ++runs;
+                                    })
+                    .ok());
     EXPECT_EQ(runs, 0) << "the block runs on the main queue, not inside the call";
     ASSERT_TRUE(runUntil([&] { return runs == 1; }));
     EXPECT_EQ(count, 4u) << "two answers, the sub-folder and its file; the hidden file skipped";
@@ -247,7 +250,7 @@ TEST_F(DownloadCacheTest, SizesOfTheStoredAnswers) {
     ASSERT_FALSE(size.ok());
     EXPECT_EQ(size.error().domain, "FailedToTraverseCacheDirectory");
     EXPECT_EQ(size.error().message, "Listing cache directory failed at path '" + folder.string() + "'");
-    EXPECT_FALSE(cache->calculateSize(true, [&](unsigned, uint64_t) { ++runs; }).ok());
+    EXPECT_FALSE(cache->calculateSize(CacheStoragePolicy::kCachePermanently, [&](unsigned, uint64_t) { ++runs; }).ok());
     drain();
     EXPECT_EQ(runs, 1);
 }

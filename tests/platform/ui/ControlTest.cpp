@@ -144,6 +144,18 @@ TEST_F(ControlTest, DisabledControlsIgnoreTouchesButNotCode) {
     EXPECT_EQ(button->state(), unsigned(ControlStateSelected));
 }
 
+TEST_F(ControlTest, HitInsetsWidenTheTouchAreaOnlyWhileEnabledAndShown) {
+    button->hitTestEdgeInsets = {-10, -10, -10, -10};
+    const Point outside{-5, 20};
+    EXPECT_TRUE(button->pointInside(outside, nullptr));
+    button->setEnabled(false);
+    EXPECT_FALSE(button->pointInside(outside, nullptr));
+    EXPECT_TRUE(button->pointInside({5, 20}, nullptr));
+    button->setEnabled(true);
+    button->setHidden(true);
+    EXPECT_FALSE(button->pointInside(outside, nullptr));
+}
+
 TEST(TextRanges, CountUtf16UnitsLikeTheAppsLengthChecks) {
     EXPECT_EQ(utf16Length("abc"), 3u);
     EXPECT_EQ(utf16Length("旅行"), 2u);

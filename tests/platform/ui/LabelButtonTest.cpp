@@ -92,12 +92,18 @@ TEST_F(FixedSizes, LabelDefaultsAndAttributedText) {
     EXPECT_EQ(label->sizeThatFits({}), Size(30, 24));
     label->setText("plain");
     EXPECT_TRUE(label->attributedText().empty());
-    // The disabled look is the app's to choose.
+    // The disabled look is the app's to choose: its hook replaces the setter.
     std::vector<bool> looks;
     Label::enabledLookHook = [&](Label&, bool enabled) { looks.push_back(enabled); };
     label->setEnabled(false);
     Label::enabledLookHook = nullptr;
     EXPECT_EQ(looks, std::vector<bool>{false});
+    EXPECT_TRUE(label->isEnabled());
+    EXPECT_EQ(label->currentTextColor(), label->textColor);
+    label->setEnabled(false);
+    EXPECT_FALSE(label->isEnabled());
+    EXPECT_EQ(label->currentTextColor().a(), label->textColor.a() * 0.44);
+    label->setEnabled(true);
     label->highlighted = true;
     label->highlightedTextColor = Color::blue();
     EXPECT_EQ(label->currentTextColor(), Color::blue());

@@ -86,6 +86,27 @@ TEST_F(RendererTest, ClippingAndRoundedCorners) {
     EXPECT_EQ(px(img, 30, 30).a, 255);
 }
 
+TEST_F(RendererTest, APlainMaskShowsOnlyUnderItsFilledFrame) {
+    auto star = box({0, 0, 100, 20}, Color::red());
+    auto child = box({0, 0, 100, 20}, Color::blue());
+    star->addSubview(child);
+    root->addSubview(star);
+    auto mask = Layer::layer();
+    mask->backgroundColor = Color::black();
+    mask->setFrame({0, 0, 30, 20});  // the left 30 points
+    star->layer()->mask = mask;
+    auto img = render();
+    EXPECT_EQ(px(img, 10, 10).b, 255);
+    EXPECT_EQ(px(img, 50, 10).a, 0);
+    mask->backgroundColor = std::nullopt;  // nothing filled: nothing shows
+    img = render();
+    EXPECT_EQ(px(img, 10, 10).a, 0);
+    mask->backgroundColor = Color::black();
+    mask->setFrame({0, 0, NAN, 20});  // a broken frame shows nothing, never fails
+    img = render();
+    EXPECT_EQ(px(img, 10, 10).a, 0);
+}
+
 TEST_F(RendererTest, BordersDrawOverSubviewsAndShadowsOutside) {
     auto card = box({20, 20, 60, 60}, Color::white());
     card->layer()->borderWidth = 4;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -33,8 +34,10 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs the runner with `arguments`, its output into files; killed after a minute.
-RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+// Runs the runner with `arguments`, its output into files; killed after a
+// minute, or sent `signal` once `until` holds (checked every 20 ms).
+RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments, int signal = 0,
+                    const std::function<bool()>& until = nullptr) {
     std::vector<std::string> all = {RL_RUNNER_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -56,9 +59,14 @@ RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string
     posix_spawn_file_actions_destroy(&actions);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
+    bool signalled = false;
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        if (signal && !signalled && until && until()) {
+            kill(pid, signal);
+            signalled = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -156,6 +164,20 @@ TEST_F(RunnerEndToEnd, OpensARegisteredScreenAfterTheLaunch) {
     RunnerRun r = run("tree\nquit\n", {"--open", "OstraFullScreenController"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("window @0"), std::string::npos);
+}
+
+TEST_F(RunnerEndToEnd, WithADisplayTheWindowRunsUntilTheRunnerIsTerminated) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    auto log = home.root() / "app/Library/Logs/roamlight.log";
+    auto started = std::chrono::steady_clock::now();
+    RunnerRun r = runRunner(home.root(), {"--window", "--home", (home.root() / "app").string(), "--api", server->baseUrl()},
+                            SIGTERM, [&] {
+                                return std::filesystem::exists(log) &&
+                                       std::chrono::steady_clock::now() - started > std::chrono::seconds(3);
+                            });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Terminating saves as the app ends: the app state's files are there.
+    EXPECT_TRUE(std::filesystem::exists(home.root() / "app/Library/Preferences/roamlight.json"));
 }
 
 }  // namespace

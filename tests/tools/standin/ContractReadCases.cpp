@@ -339,7 +339,7 @@ std::vector<ContractCase> readCases() {
     add("GET", "maps/api/geocode/json", [](Seeds&) { return "maps/api/geocode/json?latlng=47.0517,8.3075&sensor=true"; },
         [](const http::Response& r, Seeds&) {
             Json a = jsonOf(r);
-            auto names = OstraGeo::namesFromAnswer(&a, true);
+            auto names = OstraGeo::namesFromAnswer(&a, OstraGeo::AnswerFor::Waypoint);
             EXPECT_TRUE(names.complete);
             EXPECT_EQ(names.countryCode.value_or(""), "CH");
             EXPECT_EQ(names.countryName.value_or(""), "Switzerland");
