@@ -7,6 +7,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
 
 namespace rlbench {
 
@@ -66,6 +67,15 @@ inline std::shared_ptr<OstraTrip> readTrip(const Json& answer) {
     auto trip = OstraTrip::travelInfoFromDict(answer["waypoints"]);
     trip->setTrackpointsWithJSON(answer["trackpoints"]["trackpoints"]);
     trip->mergePoints();
+    return trip;
+}
+
+// The big resumed trip, read once (on a virtual clock, as the map benchmarks run).
+inline std::shared_ptr<OstraTrip> bigTrip() {
+    static const auto trip = [] {
+        core::RunLoop::main().useVirtualClock(1400000000);
+        return readTrip(*core::parseJson(answerText()));
+    }();
     return trip;
 }
 

@@ -17,13 +17,7 @@
 
 namespace {
 
-std::shared_ptr<OstraTrip> bigTrip() {
-    static const auto trip = [] {
-        core::RunLoop::main().useVirtualClock(1400000000);
-        return rlbench::readTrip(*core::parseJson(rlbench::answerText()));
-    }();
-    return trip;
-}
+using rlbench::bigTrip;
 
 void BM_TripMapSetWaypoints(benchmark::State& state) {
     auto trip = bigTrip();

@@ -3,11 +3,11 @@
 #include "app/map/OstraMapAnnotationBase.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/core/Device.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/http/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/TextView.h"
-#include "platform/core/ThreadCheck.h"
 
 std::shared_ptr<OstraWaypoint> OstraCalloutAnnotation::selectedWaypoint() const {
     auto pin = std::dynamic_pointer_cast<OstraMapAnnotationBase>(selectedAnnotation());
@@ -98,6 +98,9 @@ void OstraCalloutAnnotationView::popupCallout() {
         textField_->setText(waypoint && waypoint->note ? *waypoint->note : std::string());
         textField_->setHidden(false);
         photoView_->setHidden(true);
+        // Playback waits at a photo for its picture: there is none to wait for.
+        if (waypoint && waypoint->hasPhoto())
+            if (auto d = delegate.lock()) d->calloutFailed();
     }
 
     std::weak_ptr<OstraCalloutAnnotationView> weak = sharedAs<OstraCalloutAnnotationView>();
@@ -115,7 +118,10 @@ void OstraCalloutAnnotationView::popupCallout() {
 void OstraCalloutAnnotationView::didFinishedWithImage(std::shared_ptr<const gfx::Image> image,
                                                       const std::optional<core::Error>&) {
     currentImageOperation_.reset();
-    if (!image) return;
+    if (!image) {
+        if (auto d = delegate.lock()) d->calloutFailed();
+        return;
+    }
     photoView_->setImage(std::move(image));
     if (auto d = delegate.lock()) d->calloutFilled();
 }

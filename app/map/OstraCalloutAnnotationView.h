@@ -7,10 +7,11 @@
 // - OstraCalloutAnnotationView: the bubble, 162 x 118 on the phone and
 //   398 x 266 on the tablet (an unknown idiom counts as the phone). It pops
 //   up from nothing past its size and settles (0.2 s). Its delegate hears
-//   calloutFilled once the photo is in place (at once for a local photo);
-//   a photo that cannot be downloaded leaves the placeholder and tells
-//   nobody. A new popup, cancelCurrentImageLoad and the view's end cancel
-//   the download.
+//   calloutFilled once the photo is in place (at once for a local photo),
+//   and calloutFailed when a photo waypoint's photo cannot be shown: its
+//   download failed (the placeholder stays) or it has neither a URL nor a
+//   local photo (its note shows). A new popup, cancelCurrentImageLoad and
+//   the view's end cancel the download; a cancelled one tells nobody.
 //
 // Main thread only; the delegate is not kept.
 #include <memory>
@@ -46,6 +47,8 @@ public:
     virtual ~OstraCalloutAnnotationViewDelegate() = default;
     // The callout's photo is in place.
     virtual void calloutFilled() = 0;
+    // The callout's photo will not show.
+    virtual void calloutFailed() {}
 };
 
 class OstraCalloutAnnotationView : public geo::AnnotationView {
@@ -66,7 +69,8 @@ public:
     // Fills the bubble for the pin's waypoint and pops it up.
     void popupCallout();
     // The download's end: an image goes into the bubble (and the delegate
-    // hears calloutFilled); without one the placeholder stays.
+    // hears calloutFilled); without one the placeholder stays and the
+    // delegate hears calloutFailed.
     void didFinishedWithImage(std::shared_ptr<const gfx::Image> image, const std::optional<core::Error>& error);
     void cancelCurrentImageLoad();
 

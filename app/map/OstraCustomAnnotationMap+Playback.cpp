@@ -24,8 +24,28 @@ constexpr size_t npos = static_cast<size_t>(-1);
 size_t OstraCustomAnnotationMap::stopIndex() const {
     auto stop = stopWaypoint();
     if (!stop) return npos;
+    // Playback asks at every step: on a long track the last answer (or the
+    // point after it) is nearly always right, so the list is searched only
+    // when the stop jumped.
+    for (size_t guess : {stopIndexHint_, stopIndexHint_ + 1})
+        if (guess < waypoints_.size() && waypoints_[guess] == stop) return stopIndexHint_ = guess;
     auto it = std::find(waypoints_.begin(), waypoints_.end(), stop);
-    return it == waypoints_.end() ? npos : static_cast<size_t>(it - waypoints_.begin());
+    if (it == waypoints_.end()) return npos;
+    return stopIndexHint_ = static_cast<size_t>(it - waypoints_.begin());
+}
+
+size_t OstraCustomAnnotationMap::nextStopIndex(size_t limit) const {
+    if (waypoints_.empty()) return npos;
+    const size_t last = waypoints_.size() - 1;
+    const size_t at = stopIndex();
+    // Without a stop (or with one no longer listed) the search starts beyond the end.
+    if (at == npos) return std::min(last, limit);
+    if (at == last) return npos;
+    // Long tracks hold thousands of points between two stops: look no further than asked.
+    const size_t end = std::min(last, limit);
+    for (size_t i = at + 1; i <= end; ++i)
+        if (!waypoints_[i]->isTrackpoint()) return i;
+    return end;
 }
 
 std::shared_ptr<OstraWaypoint> OstraCustomAnnotationMap::stopWaypoint() const {
@@ -50,14 +70,8 @@ bool OstraCustomAnnotationMap::hasPreviousPoint() const {
 }
 
 std::shared_ptr<OstraWaypoint> OstraCustomAnnotationMap::nextStopWaypoint() const {
-    if (waypoints_.empty()) return nullptr;
-    const size_t at = stopIndex();
-    // Without a stop (or with one no longer listed) the search starts beyond the end.
-    if (at == npos) return waypoints_.back();
-    if (at + 1 == waypoints_.size()) return nullptr;
-    for (size_t i = at + 1; i < waypoints_.size(); ++i)
-        if (!waypoints_[i]->isTrackpoint()) return waypoints_[i];
-    return waypoints_.back();
+    const size_t i = nextStopIndex();
+    return i == npos ? nullptr : waypoints_[i];
 }
 
 // ---- Commands ---------------------------------------------------------------------------
@@ -107,24 +121,16 @@ void OstraCustomAnnotationMap::moveAvatarTo(const std::shared_ptr<OstraWaypoint>
         return;
     }
     // Keep the part of the route ahead in view, looking at most 200 points ahead.
-    auto ahead = nextStopWaypoint();
     const size_t from = stopIndex();
-    const size_t start = from == npos ? 0 : from;
-    if (ahead) {
-        const size_t aheadIndex =
-            static_cast<size_t>(std::find(waypoints_.begin(), waypoints_.end(), ahead) - waypoints_.begin());
-        if (aheadIndex >= start + kLookAhead && start + kLookAhead < waypoints_.size())
-            ahead = waypoints_[start + kLookAhead];
-    }
-    if (ahead && from != npos) {
+    const size_t ahead = nextStopIndex((from == npos ? 0 : from) + kLookAhead);
+    if (ahead != npos && from != npos && ahead >= from) {
         const geo::MapRect visible = map_->visibleMapRect();
-        geo::MapRect box = geo::MapRectForPoint(geo::MapPointForCoordinate(ahead->properCoordinate()));
+        geo::MapRect box = geo::MapRectForPoint(geo::MapPointForCoordinate(waypoints_[ahead]->properCoordinate()));
         bool outside = false;
-        for (size_t i = from; i < waypoints_.size(); ++i) {
+        for (size_t i = from; i <= ahead; ++i) {
             const geo::MapPoint p = geo::MapPointForCoordinate(waypoints_[i]->properCoordinate());
             box = geo::MapRectUnion(box, geo::MapRectForPoint(p));
             if (!outside && !geo::MapRectContainsPoint(visible, p)) outside = true;
-            if (waypoints_[i] == ahead) break;
         }
         if (outside) {
             geo::MapRect grown = geo::MapRectInset(box, -kLookAheadMargin, -kLookAheadMargin);

@@ -123,8 +123,8 @@ public:
     // The avatar travels the route at 80 points a second on screen, keeping
     // up to 200 points ahead in view, and stops at every photo or text: it
     // selects the pin, pans to it 0.1 s later and moves on after 4 s (a text)
-    // or, for a photo, when a callout map has shown the photo (nothing else
-    // moves it on). Track points are passed without a pause. A movement
+    // or, for a photo, when a callout map has shown the photo (3 s later) or
+    // found it cannot (4 s later); nothing else moves it on. Track points are passed without a pause. A movement
     // shorter than 0.5 s to a photo or text jumps. Delayed steps are
     // cancelled by stop, by a user's step and when the view goes. Without an
     // avatar, play stops at once and the user's steps do nothing.
@@ -199,9 +199,13 @@ private:
     bool isSameList(const std::shared_ptr<const WaypointList>& list) const;
     // Index of the avatar's stop in waypoints(), or npos.
     size_t stopIndex() const;
+    // Index of nextStopWaypoint(), or npos; at most `limit`.
+    size_t nextStopIndex(size_t limit = static_cast<size_t>(-1)) const;
     std::shared_ptr<OstraWaypoint> stopWaypoint() const;
     // Bumped when a movement is cut short: its completion then does nothing.
     uint64_t movement_ = 0;
+    // Where stopIndex last found the stop.
+    mutable size_t stopIndexHint_ = 0;
     std::weak_ptr<const WaypointList> originalWaypoints_;
     bool originalWaypointsSet_ = false;
     std::vector<core::RunLoop::TaskId> delayedSteps_;

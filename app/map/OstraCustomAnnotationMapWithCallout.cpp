@@ -7,38 +7,21 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/widgets/ScreenByName.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/core/ThreadCheck.h"
 
 namespace {
 
-void logLine(const std::string& text) { core::logWarning("OstraCustomAnnotationMapWithCallout", text); }
+constexpr const char* kArea = "OstraCustomAnnotationMapWithCallout";
+
+void logLine(const std::string& text) { core::logWarning(kArea, text); }
 
 bool isPad() { return core::Device::idiom() == core::Idiom::Pad; }
-
-// A screen by class name, handed `keys` in order; nullptr (logged) when the
-// class is not registered or refuses a key.
-std::shared_ptr<ui::ViewController> screenNamed(const std::string& name,
-                                                const std::vector<std::pair<std::string, ui::Value>>& keys) {
-    auto& registry = ui::ClassRegistry::shared();
-    if (!registry.isRegistered(name)) {
-        logLine("no screen " + name + " is registered");
-        return nullptr;
-    }
-    auto screen = registry.make<ui::ViewController>(name);
-    if (!screen) return nullptr;
-    for (const auto& [key, value] : keys) {
-        if (auto status = registry.setValueForKey(screen, key, value); !status) {
-            logLine(status.error().description());
-            return nullptr;
-        }
-    }
-    return screen;
-}
 
 // As the screen base's showInNavigationStackAnimated does: on the visible
 // screen's navigation stack (itself, when it is one that was presented).
@@ -159,13 +142,20 @@ void OstraCustomAnnotationMapWithCallout::calloutSelected() {
                                });
     std::shared_ptr<ui::ViewController> screen;
     if (ofCurrentTrip) {
-        screen = screenNamed("OstraWaypointEditingViewController",
-                             {{"editWaypointWithTrip", ui::Value(OstraWaypointEditing{waypoint, trip})}});
+        screen = ScreenByName::make("OstraWaypointEditingViewController",
+                                    {{"editWaypointWithTrip", ui::Value(OstraWaypointEditing{waypoint, trip})}}, kArea);
     } else {
-        screen = screenNamed("OstraTripViewController",
-                             {{"waypointScrollTo", ui::Value(waypoint)}, {"tripId", ui::Value(waypoint->travelId)}});
+        screen = tripPageAtWaypoint(waypoint);
     }
     if (screen) pushOnVisibleStack(screen);
+}
+
+std::shared_ptr<ui::ViewController> OstraCustomAnnotationMapWithCallout::tripPageAtWaypoint(
+    const std::shared_ptr<OstraWaypoint>& waypoint) {
+    if (!waypoint) return nullptr;
+    return ScreenByName::make("OstraTripViewController",
+                              {{"waypointScrollTo", ui::Value(waypoint)}, {"tripId", ui::Value(waypoint->travelId)}},
+                              kArea);
 }
 
 void OstraCustomAnnotationMapWithCallout::popupCalloutAnnotationView() { calloutAnnotationView_->popupCallout(); }
@@ -181,11 +171,25 @@ void OstraCustomAnnotationMapWithCallout::recoverCallout() {
 }
 
 void OstraCustomAnnotationMapWithCallout::hideCallout() {
-    RL_ASSERT_MAIN_THREAD(); map_->removeAnnotation(calloutAnnotation_); }
+    RL_ASSERT_MAIN_THREAD();
+    map_->removeAnnotation(calloutAnnotation_);
+}
 
 void OstraCustomAnnotationMapWithCallout::calloutFilled() {
+    RL_ASSERT_MAIN_THREAD();
     if (!playing) return;
     if (!hasNextPoint()) return stop();
     auto next = pointAfterStop();
     performAfterDelay(kPhotoPause, [next](OstraCustomAnnotationMap& view) { view.moveAvatarTo(next); });
+}
+
+void OstraCustomAnnotationMapWithCallout::calloutFailed() {
+    RL_ASSERT_MAIN_THREAD();
+    // Only the photo that playback waits at moves it on; any other callout's failure changes nothing.
+    if (!playing || !avatarAnnotation_) return;
+    auto at = avatarAnnotation_->waypointStopAt();
+    if (!at || at != calloutAnnotation_->selectedWaypoint()) return;
+    if (!hasNextPoint()) return stop();
+    auto next = pointAfterStop();
+    performAfterDelay(kFailedPhotoPause, [next](OstraCustomAnnotationMap& view) { view.moveAvatarTo(next); });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The trip map with callouts: selecting a photo or text pin pops up the
 // callout with the waypoint's photo or note over it (and moves the avatar
-// there); a photo in place moves playback on 3 s later; a tap on the callout
+// there); a photo in place moves playback on 3 s later, a photo that will
+// not show (failed, or none at all) 4 s later, as a text does, so playback
+// never stays at a photo for good; a tap on the callout
 // opens the waypoint. On the tablet that tap only posts
 // VNOTIFICATION_TRIP_MAP_ANNOTATION_SELECTED (object: this map, user info
 // "waypoint": the waypoint); on the phone it opens the waypoint editor for
@@ -23,6 +25,9 @@
 #include "app/map/OstraCustomAnnotationMap.h"
 
 class OstraTrip;
+namespace ui {
+class ViewController;
+}
 
 inline constexpr const char* VNOTIFICATION_TRIP_MAP_ANNOTATION_SELECTED = "VNOTIFICATION_TRIP_MAP_ANNOTATION_SELECTED";
 
@@ -36,8 +41,10 @@ class OstraCustomAnnotationMapWithCallout : public OstraCustomAnnotationMap, pub
 public:
     // Reuse identifier of the callout view.
     static constexpr const char* kCalloutIdentifier = "sdfsf";
-    // Playback moves on this long after a callout's photo shows.
+    // Playback moves on this long after a callout's photo shows, and this
+    // long after it failed.
     static constexpr double kPhotoPause = 3.0;
+    static constexpr double kFailedPhotoPause = 4.0;
 
     explicit OstraCustomAnnotationMapWithCallout(const gfx::Rect& frame) : OstraCustomAnnotationMap(frame) {}
     static std::shared_ptr<OstraCustomAnnotationMapWithCallout> create(const gfx::Rect& frame) {
@@ -49,6 +56,9 @@ public:
 
     // The tap on the callout.
     void calloutSelected();
+    // A new trip page of the waypoint's trip, to be scrolled to it (made by
+    // name); nullptr, logged, while the trip page is not registered.
+    static std::shared_ptr<ui::ViewController> tripPageAtWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint);
     void popupCalloutAnnotationView();
     // Shows the callout of the waypoint whose callout was tapped last again
     // (a map screen coming back into view).
@@ -56,6 +66,9 @@ public:
     void hideCallout();
     // OstraCalloutAnnotationViewDelegate.
     void calloutFilled() override;
+    // While playing and the avatar stands at the callout's waypoint: on to
+    // the next point 4 s later.
+    void calloutFailed() override;
 
     const std::shared_ptr<OstraCalloutAnnotation>& calloutAnnotation() const { return calloutAnnotation_; }
     const std::shared_ptr<OstraCalloutAnnotationView>& calloutAnnotationView() const { return calloutAnnotationView_; }

@@ -12,7 +12,19 @@ core::ResettableValue<std::string>& baseSetting() {
     return setting;
 }
 
+core::ResettableValue<std::string>& webBaseSetting() {
+    static auto& setting = *new core::ResettableValue<std::string>(kOstraDefaultWebBase);
+    return setting;
+}
+
 }  // namespace
+
+std::string ostraWebBase() { return webBaseSetting().get(); }
+
+void setOstraWebBase(std::string base) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    webBaseSetting().set(std::move(base));
+}
 
 std::string ostraAPIBase() { return baseSetting().get(); }
 

@@ -25,3 +25,9 @@ std::optional<std::string> ostraPathSegment(std::string_view id);
 std::optional<core::Url> ostraAPIURL(std::string_view path);
 
 inline constexpr const char* kOstraDefaultAPIBase = "http://api.roamlight.com";
+
+// The web site's root (trip pages, order centre), without a trailing "/":
+// compiled in, replaced by the runner. Reset with the process state.
+std::string ostraWebBase();
+void setOstraWebBase(std::string base);
+inline constexpr const char* kOstraDefaultWebBase = "http://www.roamlight.com";

@@ -2,12 +2,18 @@
 
 #include <mutex>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 
 OstraServicesHooks OstraServicesHooks::defaults() {
     OstraServicesHooks hooks;
     hooks.shareNewMilageWithTrip = [](const std::shared_ptr<OstraTrip>&) {};
     hooks.shareFinishedTrip = [](const std::shared_ptr<OstraTrip>&) {};
+    hooks.shareImage = [](const std::shared_ptr<const gfx::Image>&, const std::string& title, const std::string& url,
+                          OstraShareTarget target, bool) {
+        core::logWarning("OstraServices", "no sharing service to send \"" + title + "\" (" + url + ") to target " +
+                                              std::to_string(static_cast<int>(target)));
+    };
     hooks.registerForDeviceID = [] {};
     hooks.fetchSplashImage = [] {};
     hooks.showSplashImage = [] {};

@@ -5,20 +5,32 @@
 // ask of it (device registration, the splash ad, the version check, marking
 // a notification read, the social sign-on clients' URL handling). The hub
 // installs its own slots when it is built; until then sharing and the
-// rest do nothing and the social URL handlers answer false. Tests install
-// recorders. Main loop only; reset with the process state.
+// rest do nothing (shareImage says so in the log) and the social URL
+// handlers answer false. Tests install recorders. Main loop only; reset
+// with the process state.
 #include <functional>
 #include <memory>
 #include <string>
 
+namespace gfx {
+class Image;
+}
 class OstraNotificationInfo;
 class OstraTrip;
+
+// Where shareImage sends, by the hub's numbers (only e-mail is used yet).
+enum class OstraShareTarget : int { Email = 1 };
 
 struct OstraServicesHooks {
     // Share the new mileage of an ended trip.
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareNewMilageWithTrip;
     // Share an ended trip (its points).
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareFinishedTrip;
+    // Share a picture (or none) with a title and a link; `isPath` says the
+    // link is the page's address to put into the message.
+    std::function<void(const std::shared_ptr<const gfx::Image>& image, const std::string& title, const std::string& url,
+                       OstraShareTarget target, bool isPath)>
+        shareImage;
 
     // Device registration with the web API (at launch, before sign-in).
     std::function<void()> registerForDeviceID;

@@ -4,6 +4,7 @@
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIImageView+Layout.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
+#include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
@@ -99,6 +100,7 @@ void wireApp() {
 
     registerShellClasses();
     registerPhotoClasses();
+    mapscreen::registerMapScreens();
     registerLaunchClasses();
 
     wireModelServices();

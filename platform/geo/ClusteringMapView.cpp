@@ -33,6 +33,11 @@ void ClusteringMapView::setClusteringEnabled(bool enabled) {
     recluster(true);
 }
 
+void ClusteringMapView::setAnnotationsToIgnore(std::vector<AnnotationPtr> annotations) {
+    ignored_ = std::move(annotations);
+    annotationsDidChange();
+}
+
 std::vector<AnnotationPtr> ClusteringMapView::displayedAnnotations() const {
     auto out = displayed_;
     // The user location shows as itself.
@@ -43,8 +48,13 @@ std::vector<AnnotationPtr> ClusteringMapView::displayedAnnotations() const {
 void ClusteringMapView::annotationsDidChange() {
     members_.clear();
     points_.clear();
+    ignoredOnMap_.clear();
     for (const auto& a : annotations()) {
         if (std::dynamic_pointer_cast<UserLocation>(a)) continue;
+        if (std::find(ignored_.begin(), ignored_.end(), a) != ignored_.end()) {
+            ignoredOnMap_.push_back(a);
+            continue;
+        }
         members_.push_back(a);
         points_.push_back(MapPointForCoordinate(a->coordinate()));
     }
@@ -62,18 +72,61 @@ void ClusteringMapView::recluster(bool force) {
         shown = members_;
     } else {
         // Cells in first-seen order, so the result follows the order of addition.
+        const auto cellKey = [cell](const MapPoint& p) {
+            auto cx = static_cast<int64_t>(std::floor(p.x / cell));
+            auto cy = static_cast<int64_t>(std::floor(p.y / cell));
+            return std::pair<int64_t, int64_t>(cx, cy);
+        };
+        const auto keyOf = [](int64_t cx, int64_t cy) {
+            return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(cy & 0xffffffff);
+        };
         std::unordered_map<uint64_t, size_t> cellIndex;
         std::vector<std::vector<size_t>> cells;
         cellIndex.reserve(members_.size());
         for (size_t i = 0; i < members_.size(); ++i) {
-            auto cx = static_cast<int64_t>(std::floor(points_[i].x / cell));
-            auto cy = static_cast<int64_t>(std::floor(points_[i].y / cell));
-            uint64_t key = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(cy & 0xffffffff);
-            auto [it, fresh] = cellIndex.emplace(key, cells.size());
+            auto [cx, cy] = cellKey(points_[i]);
+            auto [it, fresh] = cellIndex.emplace(keyOf(cx, cy), cells.size());
             if (fresh) cells.emplace_back();
             cells[it->second].push_back(i);
         }
-        for (const auto& group : cells) {
+        // Groups of neighbouring cells whose middles lie closer than a cell
+        // are one: their views would overlap.
+        struct Group {
+            std::vector<size_t> members;
+            double x = 0, y = 0;  // sums of the members' map points
+            MapPoint mean() const { return {x / members.size(), y / members.size()}; }
+        };
+        std::vector<Group> groups;
+        std::unordered_map<uint64_t, std::vector<size_t>> groupsByCell;
+        for (auto& members : cells) {
+            Group g;
+            for (size_t k : members) g.x += points_[k].x, g.y += points_[k].y;
+            g.members = std::move(members);
+            const MapPoint m = g.mean();
+            const auto [cx, cy] = cellKey(m);
+            size_t into = groups.size();
+            double best = cell * cell;
+            for (int64_t dx = -1; dx <= 1; ++dx)
+                for (int64_t dy = -1; dy <= 1; ++dy) {
+                    auto near = groupsByCell.find(keyOf(cx + dx, cy + dy));
+                    if (near == groupsByCell.end()) continue;
+                    for (size_t other : near->second) {
+                        const MapPoint o = groups[other].mean();
+                        const double d = (o.x - m.x) * (o.x - m.x) + (o.y - m.y) * (o.y - m.y);
+                        if (d < best) best = d, into = other;
+                    }
+                }
+            if (into == groups.size()) {
+                groupsByCell[keyOf(cx, cy)].push_back(groups.size());
+                groups.push_back(std::move(g));
+            } else {
+                Group& target = groups[into];
+                target.members.insert(target.members.end(), g.members.begin(), g.members.end());
+                target.x += g.x, target.y += g.y;
+            }
+        }
+        for (const auto& joined : groups) {
+            const auto& group = joined.members;
             const AnnotationPtr& first = members_[group[0]];
             if (group.size() == 1) {
                 shown.push_back(first);
@@ -100,6 +153,7 @@ void ClusteringMapView::recluster(bool force) {
             shown.push_back(cluster);
         }
     }
+    shown.insert(shown.end(), ignoredOnMap_.begin(), ignoredOnMap_.end());
     displayed_ = std::move(shown);
     clusters_ = std::move(clusters);
     for (const auto& selected : selectedAnnotations()) {

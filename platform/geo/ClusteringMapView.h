@@ -1,9 +1,11 @@
 #pragma once
 // A map view that groups its annotations: the map is cut into square cells
 // of `clusterSize` view points (anchored to the map, so a pan keeps the
-// groups), and two or more annotations in one cell are shown as one
-// ClusterAnnotation at their mean point; an annotation alone in its cell is
-// shown as itself. The grouping is done again after every change of the
+// groups), the annotations of one cell form a group, and groups of
+// neighbouring cells whose mean points lie closer than a cell are joined (so
+// that no two views sit on each other at a cell border). A group of two or
+// more is shown as one ClusterAnnotation at its mean point; an annotation
+// alone is shown as itself. The grouping is done again after every change of the
 // annotations and every zoom (a pan keeps the cells, so it keeps the groups).
 //
 // annotations() answers everything added (cluster members included);
@@ -12,7 +14,8 @@
 // annotation and draws them (dynamic_pointer_cast<ClusterAnnotation>).
 // A cluster that keeps the same members keeps its object (and its view);
 // the selected annotation is deselected when it disappears into a cluster.
-// The user location is never grouped.
+// The user location is never grouped, nor the annotations to ignore (a
+// callout over a pin, say), which always show as themselves.
 //
 // Main thread only.
 #include <map>
@@ -53,6 +56,9 @@ public:
     void setClusterSize(double points);
     bool clusteringEnabled() const { return enabled_; }
     void setClusteringEnabled(bool enabled);
+    // Kept (strongly) until replaced; they need not be on the map.
+    const std::vector<AnnotationPtr>& annotationsToIgnore() const { return ignored_; }
+    void setAnnotationsToIgnore(std::vector<AnnotationPtr> annotations);
 
     std::vector<AnnotationPtr> displayedAnnotations() const override;
 
@@ -65,8 +71,11 @@ private:
 
     double clusterSize_ = 60;
     bool enabled_ = true;
+    std::vector<AnnotationPtr> ignored_;
     // The annotations grouped (not the user location) and their map points.
     std::vector<AnnotationPtr> members_;
+    // The annotations to ignore that are on the map, shown after the groups.
+    std::vector<AnnotationPtr> ignoredOnMap_;
     std::vector<MapPoint> points_;
     double groupedAt_ = -1;  // cell side in map points of the grouping shown
     std::vector<AnnotationPtr> displayed_;

@@ -203,7 +203,7 @@ void MapView::addAnnotations(const std::vector<AnnotationPtr>& list) {
     RL_ASSERT_MAIN_THREAD();
     bool changed = false;
     for (const auto& a : list) {
-        if (!a || std::find(annotations_.begin(), annotations_.end(), a) != annotations_.end()) continue;
+        if (!a || !onMap_.insert(a.get()).second) continue;
         annotations_.push_back(a);
         a->addHost(std::static_pointer_cast<AnnotationHost>(sharedAs<MapView>()));
         changed = true;
@@ -219,10 +219,11 @@ void MapView::removeAnnotations(const std::vector<AnnotationPtr>& list) {
     RL_ASSERT_MAIN_THREAD();
     auto copy = list;  // the caller may pass annotations() itself
     bool changed = false;
+    // Marked first and taken out in one pass: maps of places remove thousands at once.
+    std::unordered_set<const Annotation*> leaving;
     for (const auto& a : copy) {
-        auto it = std::find(annotations_.begin(), annotations_.end(), a);
-        if (!a || it == annotations_.end()) continue;
-        annotations_.erase(it);
+        if (!a || !onMap_.erase(a.get())) continue;
+        leaving.insert(a.get());
         a->removeHost(this);
         if (selected_ == a) {
             if (auto v = viewForAnnotation(a)) v->setSelected(false, false);
@@ -232,6 +233,7 @@ void MapView::removeAnnotations(const std::vector<AnnotationPtr>& list) {
         changed = true;
     }
     if (!changed) return;
+    std::erase_if(annotations_, [&](const AnnotationPtr& a) { return leaving.count(a.get()) > 0; });
     annotationsDidChange();
     setNeedsAnnotationSync();
 }

@@ -51,6 +51,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Error.h"
@@ -235,6 +236,7 @@ private:
     MapType mapType_ = MapType::Standard;
     Camera camera_;
     std::vector<AnnotationPtr> annotations_;
+    std::unordered_set<const Annotation*> onMap_;  // the same, for look-ups
     std::unordered_map<Annotation*, std::shared_ptr<AnnotationView>> views_;
     std::unordered_map<std::string, std::vector<std::shared_ptr<AnnotationView>>> reuseQueue_;
     AnnotationPtr selected_;

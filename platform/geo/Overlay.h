@@ -29,7 +29,10 @@ public:
     virtual Coordinate coordinate() const = 0;
     // The map rectangle that holds all of it (kMapRectNull when it is empty).
     virtual MapRect boundingMapRect() const = 0;
-    bool intersectsMapRect(const MapRect& rect) const { return MapRectIntersectsRect(boundingMapRect(), rect); }
+    // Edges count: a line along a parallel or a meridian has a flat box.
+    bool intersectsMapRect(const MapRect& rect) const {
+        return !MapRectIsNull(MapRectIntersection(boundingMapRect(), rect));
+    }
 };
 
 using OverlayPtr = std::shared_ptr<Overlay>;

@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -451,6 +453,63 @@ void Application::scheduleBackgroundExpiry() {
             if (app->state_ == ApplicationState::Background) app->expireBackgroundTasks();
         }
     });
+}
+
+// ---- Idle timer and auto-lock ----
+
+void Application::setIdleTimerDisabled(bool disabled) {
+    RL_ASSERT_MAIN_THREAD();
+    if (disabled == idleTimerDisabled_) return;
+    idleTimerDisabled_ = disabled;
+    idleTimerChanges_.push_back(disabled);
+    restartAutoLock();
+}
+
+void Application::setAutoLockDelay(double seconds) {
+    RL_ASSERT_MAIN_THREAD();
+    autoLockDelay_ = seconds > 0 ? seconds : 0;
+    restartAutoLock();
+}
+
+void Application::userActivity() {
+    // Touches on a locked screen unlock nothing: unlockDevice does.
+    if (!locked_) restartAutoLock();
+}
+
+void Application::unlockDevice() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!locked_) return;
+    locked_ = false;
+    enterForeground();
+    restartAutoLock();
+}
+
+void Application::restartAutoLock() {
+    auto& loop = core::RunLoop::main();
+    if (autoLockTimer_) loop.cancel(autoLockTimer_), autoLockTimer_ = 0;
+    if (locked_ || idleTimerDisabled_ || autoLockDelay_ <= 0) return;
+    std::weak_ptr<Application> weak = std::static_pointer_cast<Application>(shared_from_this());
+    autoLockTimer_ = loop.postAfter(autoLockDelay_, [weak] {
+        if (auto app = weak.lock()) {
+            app->autoLockTimer_ = 0;
+            app->lockDevice();
+        }
+    });
+}
+
+void Application::lockDevice() {
+    if (locked_ || idleTimerDisabled_) return;
+    locked_ = true;
+    core::logInfo("ui", "the device locked after " + std::to_string(autoLockDelay_) + " s without a touch");
+    enterBackground();
+}
+
+// ---- Sounds ----
+
+void Application::playSystemSound(unsigned soundId) {
+    RL_ASSERT_MAIN_THREAD();
+    playedSounds_.push_back(soundId);
+    core::logDebug("ui", "system sound " + std::to_string(soundId));
 }
 
 void Application::expireBackgroundTasks() {

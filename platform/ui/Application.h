@@ -5,6 +5,13 @@
 // asked to do to the outside (open a URL, register for push, play a sound)
 // is recorded and answered as configured.
 //
+// Idle timer: while it is allowed, the device locks after autoLockDelay()
+// seconds of the loop's clock without a touch (a touch is any event a
+// window is sent); locking resigns the app active and sends it to the
+// background, as the sleep button does, and unlockDevice() brings it back.
+// The delay is 0 (never lock) unless the runner or a test sets one, so a
+// device that sits still in a test never locks by surprise.
+//
 // Life cycle: launch() calls did-finish-launching (state inactive), then
 // becomes active. resignActive / enterBackground / enterForeground /
 // becomeActive / terminate move between the states the platform has, calling
@@ -52,6 +59,8 @@ struct UserNotificationSettings {
 
 using BackgroundTaskIdentifier = uint64_t;
 inline constexpr BackgroundTaskIdentifier BackgroundTaskInvalid = 0;
+// The system sound of the camera's shutter.
+inline constexpr unsigned kSystemSoundCameraShutter = 1108;
 // How long a background app may run its tasks before they expire.
 inline constexpr double kBackgroundTimeAllowed = 180;
 
@@ -148,11 +157,28 @@ public:
     gfx::Image renderScreen(double scale = 2.0) const;
     core::Status renderScreenToPng(const core::fs::path& path, double scale = 2.0) const;
 
-    // ---- Icon badge, idle timer, network indicator ----
+    // ---- Icon badge, network indicator ----
     int applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(int n) { badge_ = n < 0 ? 0 : n; }
-    bool idleTimerDisabled = false;
     bool networkActivityIndicatorVisible = false;
+
+    // ---- Idle timer and auto-lock (see the top of this file) ----
+    // Disabled: the device stays awake. Every change is kept in
+    // idleTimerChanges (a setting to the value it has is no change); a
+    // change restarts the countdown.
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool disabled);
+    const std::vector<bool>& idleTimerChanges() const { return idleTimerChanges_; }
+    // Seconds without a touch before the device locks; 0 (the default) or
+    // less never locks.
+    double autoLockDelay() const { return autoLockDelay_; }
+    void setAutoLockDelay(double seconds);
+    bool isDeviceLocked() const { return locked_; }
+    // The user unlocks: back to the foreground and active; the countdown
+    // starts again.
+    void unlockDevice();
+    // A touch reached a window: the countdown starts again.
+    void userActivity();
 
     // ---- Status bar ----
     bool isStatusBarHidden() const { return statusBarHidden_; }
@@ -215,7 +241,9 @@ public:
     void expireBackgroundTasks();
 
     // ---- Sounds ----
-    void playSystemSound(unsigned soundId) { playedSounds_.push_back(soundId); }
+    // Plays (records, and logs at debug level) a system sound by its id,
+    // such as kSystemSoundCameraShutter. Sounds play whatever the app's state.
+    void playSystemSound(unsigned soundId);
     const std::vector<unsigned>& playedSounds() const { return playedSounds_; }
 
     // Used by Window.
@@ -228,6 +256,9 @@ public:
 private:
     void setState(ApplicationState s) { state_ = s; }
     void scheduleBackgroundExpiry();
+    // (Re)starts or stops the auto-lock countdown as the settings say.
+    void restartAutoLock();
+    void lockDevice();
     std::string schemeOf(const std::string& url) const;
 
     std::shared_ptr<ApplicationDelegate> delegate_;
@@ -255,6 +286,11 @@ private:
     double backgroundSince_ = 0;
     uint64_t expiryTimer_ = 0;
     std::vector<unsigned> playedSounds_;
+    bool idleTimerDisabled_ = false;
+    std::vector<bool> idleTimerChanges_;
+    double autoLockDelay_ = 0;
+    uint64_t autoLockTimer_ = 0;
+    bool locked_ = false;
 };
 
 }  // namespace ui

@@ -130,7 +130,10 @@ void Window::hide() {
     Application::sharedApplication()->windowDidHide(self);
 }
 
-void Window::sendEvent(const Event& event) { deliverEvent(std::static_pointer_cast<View>(shared_from_this()), event); }
+void Window::sendEvent(const Event& event) {
+    Application::sharedApplication()->userActivity();
+    deliverEvent(std::static_pointer_cast<View>(shared_from_this()), event);
+}
 
 std::shared_ptr<ViewController> Window::frontViewController() const {
     auto vc = root_;

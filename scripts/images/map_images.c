@@ -1,7 +1,9 @@
 /* Draws the trip maps' pictures into resources/images/ (our own simple
  * drawings, at @2x): waypoint and point-of-interest pins, the own position
- * marker, the locate and tracking buttons and the callout bubbles (the photo
- * placeholder "place_holder_big" is the photo views'). Run again after
+ * marker, the locate and tracking buttons, the callout bubbles (the photo
+ * placeholder "place_holder_big" is the photo views'), the full-screen map's
+ * toolbar, the location map's pin and add button, and the places map's pins
+ * and clusters. Run again after
  * changing a drawing:
  *   cc scripts/images/map_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/mi && /tmp/mi resources/images
  */
@@ -295,6 +297,170 @@ static void padPopup(cairo_t* cr, double w, double h, const void* arg) {
     bubble(cr, w, h, 18, 8);
 }
 
+/* ---- Full-screen map toolbar: a dark disc (teal when chosen) with a white glyph ---- */
+
+enum Glyph { kPlay, kPause, kNext, kPrevious, kStreet, kSatellite, kCapture, kBack };
+
+struct ToolButton {
+    enum Glyph glyph;
+    int chosen;   /* teal disc */
+    int disabled; /* faint glyph */
+};
+
+static void triangle(cairo_t* cr, double x, double cy, double w, double h, int right) {
+    cairo_move_to(cr, x, cy - h / 2);
+    cairo_line_to(cr, right ? x + w : x - w, cy);
+    cairo_line_to(cr, x, cy + h / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+static void toolButton(cairo_t* cr, double w, double h, const void* arg) {
+    const struct ToolButton* b = arg;
+    double cx = w / 2, cy = h / 2;
+    cairo_arc(cr, cx, cy, w / 2 - 1, 0, 2 * M_PI);
+    if (b->chosen)
+        rgb(cr, 74, 189, 204, 0.95);
+    else
+        rgb(cr, 30, 30, 30, 0.7);
+    cairo_fill_preserve(cr);
+    rgb(cr, 255, 255, 255, 0.55);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    rgb(cr, 255, 255, 255, b->disabled ? 0.3 : 1);
+    cairo_set_line_width(cr, 2);
+    switch (b->glyph) {
+    case kPlay:
+        triangle(cr, cx - 5, cy, 13, 16, 1);
+        break;
+    case kPause:
+        cairo_rectangle(cr, cx - 6.5, cy - 8, 4.5, 16);
+        cairo_rectangle(cr, cx + 2, cy - 8, 4.5, 16);
+        cairo_fill(cr);
+        break;
+    case kNext:
+        triangle(cr, cx - 7, cy, 10, 13, 1);
+        cairo_rectangle(cr, cx + 4, cy - 6.5, 3, 13);
+        cairo_fill(cr);
+        break;
+    case kPrevious:
+        triangle(cr, cx + 7, cy, 10, 13, 0);
+        cairo_rectangle(cr, cx - 7, cy - 6.5, 3, 13);
+        cairo_fill(cr);
+        break;
+    case kStreet:
+        /* a folded map of three panels */
+        cairo_move_to(cr, cx - 10, cy - 7);
+        cairo_line_to(cr, cx - 3.5, cy - 9);
+        cairo_line_to(cr, cx + 3.5, cy - 7);
+        cairo_line_to(cr, cx + 10, cy - 9);
+        cairo_line_to(cr, cx + 10, cy + 7);
+        cairo_line_to(cr, cx + 3.5, cy + 9);
+        cairo_line_to(cr, cx - 3.5, cy + 7);
+        cairo_line_to(cr, cx - 10, cy + 9);
+        cairo_close_path(cr);
+        cairo_move_to(cr, cx - 3.5, cy - 9);
+        cairo_line_to(cr, cx - 3.5, cy + 7);
+        cairo_move_to(cr, cx + 3.5, cy - 7);
+        cairo_line_to(cr, cx + 3.5, cy + 9);
+        cairo_set_line_width(cr, 1.6);
+        cairo_stroke(cr);
+        break;
+    case kSatellite:
+        /* a globe */
+        cairo_set_line_width(cr, 1.6);
+        cairo_arc(cr, cx, cy, 9, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, 0.45, 1);
+        cairo_arc(cr, 0, 0, 9, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - 9, cy);
+        cairo_line_to(cr, cx + 9, cy);
+        cairo_move_to(cr, cx - 7.5, cy - 5);
+        cairo_line_to(cr, cx + 7.5, cy - 5);
+        cairo_move_to(cr, cx - 7.5, cy + 5);
+        cairo_line_to(cr, cx + 7.5, cy + 5);
+        cairo_stroke(cr);
+        break;
+    case kCapture:
+        roundRect(cr, cx - 10, cy - 6, 20, 14, 2.5);
+        cairo_fill(cr);
+        cairo_rectangle(cr, cx - 4, cy - 9, 8, 4);
+        cairo_fill(cr);
+        cairo_arc(cr, cx, cy + 1, 4.2, 0, 2 * M_PI);
+        rgb(cr, 30, 30, 30, 0.9);
+        cairo_fill(cr);
+        break;
+    case kBack:
+        cairo_set_line_width(cr, 2.6);
+        cairo_move_to(cr, cx + 3, cy - 8);
+        cairo_line_to(cr, cx - 5, cy);
+        cairo_line_to(cr, cx + 3, cy + 8);
+        cairo_stroke(cr);
+        break;
+    }
+}
+
+/* ---- Location map and places map ---- */
+
+struct Solid {
+    int r, g, b;
+};
+
+/* A pin with a white dot, its tip at the bottom centre. */
+static void dotPin(cairo_t* cr, double w, double h, const void* arg) {
+    const struct Solid* c = arg;
+    pinBody(cr, w, h, c->r, c->g, c->b);
+    cairo_arc(cr, w / 2, 11, 3.5, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+}
+
+/* A wide teal button with a pin and a plus. */
+static void addLocation(cairo_t* cr, double w, double h, const void* arg) {
+    (void)arg;
+    roundRect(cr, 1, 1, w - 2, h - 2, 6);
+    rgb(cr, 74, 189, 204, 1);
+    cairo_fill_preserve(cr);
+    rgb(cr, 255, 255, 255, 0.8);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    double cx = w / 2 - 8, cy = h / 2;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, cx, cy + 10);
+    cairo_arc(cr, cx, cy - 3, 7, M_PI * 0.8, M_PI * 2.2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    rgb(cr, 74, 189, 204, 1);
+    cairo_arc(cr, cx, cy - 3, 2.6, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 2.4);
+    cairo_move_to(cr, cx + 16, cy - 6);
+    cairo_line_to(cr, cx + 16, cy + 6);
+    cairo_move_to(cr, cx + 10, cy);
+    cairo_line_to(cr, cx + 22, cy);
+    cairo_stroke(cr);
+}
+
+/* A cluster: a disc in its colour with a white ring and a soft halo. */
+static void cluster(cairo_t* cr, double w, double h, const void* arg) {
+    const struct Solid* c = arg;
+    double cx = w / 2, cy = h / 2, r = w / 2;
+    cairo_arc(cr, cx, cy, r - 0.5, 0, 2 * M_PI);
+    rgb(cr, c->r, c->g, c->b, 0.3);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, r - 4, 0, 2 * M_PI);
+    rgb(cr, c->r, c->g, c->b, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     const double pinW = 24, pinH = 30;
@@ -336,5 +502,36 @@ int main(int argc, char** argv) {
 
     save("map_popup", 162, 118, phonePopup, NULL);
     save("trip_map_callout_bg", 398, 266, padPopup, NULL);
+
+    struct {
+        const char* name;
+        struct ToolButton button;
+    } tools[] = {
+        {"play_button", {kPlay, 0, 0}},
+        {"pause_button", {kPause, 0, 0}},
+        {"move_next_button", {kNext, 0, 0}},
+        {"move_next_button_disabled", {kNext, 0, 1}},
+        {"move_previous_button", {kPrevious, 0, 0}},
+        {"move_previous_button_disabled", {kPrevious, 0, 1}},
+        {"map_street", {kStreet, 0, 0}},
+        {"map_street_highlight", {kStreet, 1, 0}},
+        {"map_satellite", {kSatellite, 0, 0}},
+        {"map_satellite_highlight", {kSatellite, 1, 0}},
+        {"map_capture_button", {kCapture, 0, 0}},
+        {"map_back_button", {kBack, 0, 0}},
+    };
+    for (size_t i = 0; i < sizeof tools / sizeof tools[0]; i++) save(tools[i].name, 40, 40, toolButton, &tools[i].button);
+
+    const struct Solid red = {214, 48, 49}, teal = {74, 189, 204};
+    save("map_pin", 32, 32, dotPin, &red);
+    save("map_simplepin", 22, 30, dotPin, &teal);
+    save("map_add_location", 180, 36, addLocation, NULL);
+    const struct Solid clusters[] = {{74, 189, 204}, {46, 150, 190}, {40, 110, 170}, {235, 150, 40}, {214, 70, 60}};
+    for (int i = 0; i < 5; i++) {
+        char name[64];
+        snprintf(name, sizeof name, "pin_cluster_%d", i + 1);
+        double side = 30 + 4 * i;
+        save(name, side, side, cluster, &clusters[i]);
+    }
     return 0;
 }

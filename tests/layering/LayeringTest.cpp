@@ -33,6 +33,7 @@ FolderOrder roamlightOrder() {
         // the subsystems with screens
         {"account", 3},
         {"trip", 3},
+        {"mapscreen", 3},
         {"photo", 3},
         {"feed", 3},
         {"destination", 3},
@@ -215,6 +216,7 @@ const std::vector<AllowedGroup>& allowedToday() {
              {"app/map/OstraCustomAnnotationMapWithCallout.cpp", "app/model/OstraTrip.h"},
              {"app/map/OstraCustomAnnotationMapWithCallout.cpp", "app/model/OstraWaypoint.h"},
              {"app/map/OstraLocateButton.cpp", "app/model/OstraWaypoint.h"},
+             {"app/map/OstraLocationMap.cpp", "app/model/OstraWaypoint.h"},
              {"app/map/OstraCustomAnnotationMap.cpp", "app/model/OstraWaypoint.h"},
              {"app/map/OstraGMapUserLocation.cpp", "app/model/OstraWaypoint.h"},
              {"app/map/OstraGeo.cpp", "app/model/OstraModelHooks.h"},

@@ -404,6 +404,15 @@ Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request
     return out;
 }
 
+Json placeRow(const Item& waypoint, const Request& request) {
+    const Json& doc = waypoint.doc;
+    const std::string key = text(doc, "photo_key");
+    return Json::array({waypoint.id, waypoint.parent, key.empty() ? Json() : Json(Service::mediaUrl(request, key)),
+                        text(doc, "text"),
+                        Json::array({core::doubleValue(doc, "longitude"), core::doubleValue(doc, "latitude"),
+                                     core::doubleValue(doc, "lng"), core::doubleValue(doc, "lat")})});
+}
+
 Json trackRows(Service& service, const Item& trip, const Request& request) {
     struct Row {
         double time;

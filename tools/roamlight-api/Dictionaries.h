@@ -49,6 +49,9 @@ Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint
                   const Json* author = nullptr);
 // Nine-value rows of the trip's track and waypoints, by time.
 Json trackRows(Service& service, const Item& trip, const Request& request);
+// A waypoint as a row of a user's places: [id, trip id, photo URL or null,
+// text, [longitude, latitude, real longitude, real latitude]].
+Json placeRow(const Item& waypoint, const Request& request);
 // A place of any type (country, province, city, sight, point of interest)
 // with its larger places as "country", "province", "city".
 // Brief leaves out the counts (places inside waypoints and tips).

@@ -11,6 +11,30 @@ namespace {
 
 Answer noUser() { return Answer::error(404, kErrorNotFound, "No such user"); }
 
+// "users/<id>/places/?point=<lng>,<lat>&radius=<m>&detail=1": the user's
+// located waypoints (of trips the viewer may see) within the radius of the
+// point, as rows the places map reads.
+Answer placesAround(Service& service, const Request& req, uint64_t user) {
+    const std::string point = req.queryValue("point").value_or("");
+    const size_t comma = point.find(',');
+    auto lng = numberText(std::string_view(point).substr(0, comma));
+    auto lat = comma == std::string::npos ? std::nullopt : numberText(std::string_view(point).substr(comma + 1));
+    auto radius = numberField(req, "radius");
+    if (!lng || !lat || !radius || *radius < 0)
+        return Answer::error(400, kErrorBadRequest, "point=<longitude>,<latitude> and radius=<metres> are needed");
+    Json items = Json::array();
+    for (const auto& trip : service.store.ownedBy("trip", user)) {
+        if (core::intValue(trip.doc, "privacy") == 2 && user != req.userId) continue;
+        for (const auto& wp : service.store.children("waypoint", trip.id)) {
+            if (!core::hasKey(wp.doc, "latitude") || !core::hasKey(wp.doc, "longitude")) continue;
+            const double km = kilometresBetween(*lat, *lng, core::doubleValue(wp.doc, "latitude"),
+                                                core::doubleValue(wp.doc, "longitude"));
+            if (km * 1000 <= *radius) items.push_back(placeRow(wp, req));
+        }
+    }
+    return Answer::json({{"items", items}});
+}
+
 }  // namespace
 
 void addPeopleRoutes(Router& router, Service& service) {
@@ -21,6 +45,7 @@ void addPeopleRoutes(Router& router, Service& service) {
     router.get("users/{id}/places/", Access::Public, [&service](Request& req) {
         uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
+        if (req.queryValue("detail") == "1") return placesAround(service, req, user);
         // The cities the user's waypoints were taken in, as map pins.
         Json items = Json::array();
         std::vector<uint64_t> seen;

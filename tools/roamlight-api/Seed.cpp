@@ -208,6 +208,15 @@ private:
         doc["model"] = camera[1];
     }
 
+    // A seed photo as it is (no EXIF of its own), for trips with many
+    // photos: seeding stays quick and the media folder small.
+    void attachSharedPhoto(Json& doc) {
+        const size_t index = photoCursor_++ % basePhotos_.size();
+        doc["photo_key"] = photoKey(static_cast<int64_t>(index));
+        doc["photo_w"] = basePhotos_[index].width;
+        doc["photo_h"] = basePhotos_[index].height;
+    }
+
     // The looping slideshow GIF, shared by the waypoints that show it.
     void attachAnimation(Json& doc) {
         const std::string key = shared("animated-00.gif");
@@ -268,6 +277,8 @@ private:
                 uint64_t id = store_.nextId();
                 if (k == 0 && core::boolValue(stop, "animated"))
                     attachAnimation(wp);
+                else if (core::boolValue(t, "shared_photos"))
+                    attachSharedPhoto(wp);
                 else
                     attachPhoto(wp, id, time, zone, plat, plng);
                 if (!coverSet && k == 1) {

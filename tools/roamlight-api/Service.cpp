@@ -38,13 +38,17 @@ std::optional<uint64_t> idField(const Request& request, std::string_view name) {
     return value;
 }
 
+std::optional<double> numberText(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 std::optional<double> numberField(const Request& request, std::string_view name) {
     auto text = request.value(name);
-    if (!text || text->empty()) return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (ec != std::errc() || end != text->data() + text->size() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    return text ? numberText(*text) : std::nullopt;
 }
 
 }  // namespace standin

@@ -34,5 +34,7 @@ double nowSeconds();
 // (trailing text is refused, so "12abc" is no id).
 std::optional<uint64_t> idField(const Request& request, std::string_view name);
 std::optional<double> numberField(const Request& request, std::string_view name);
+// A whole text as a finite number ("12.5", "-3"), else nullopt.
+std::optional<double> numberText(std::string_view text);
 
 }  // namespace standin

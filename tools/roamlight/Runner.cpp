@@ -237,6 +237,8 @@ core::Status Session::start() {
         ui::Screen::mainScreen().usePhone();
     if (!options_.api.empty()) {
         setOstraAPIBase(options_.api);
+        // The stand-in serves the trip pages the app links to as well.
+        setOstraWebBase(options_.api);
         outside::PhotoUploader::setUploadHost(options_.api + "/upload");
         OstraGeo::setGeocoderBase(options_.api);
     }

@@ -54,7 +54,9 @@ void registerCalloutScreens() {
 
 struct CalloutFilledCounter : OstraCalloutAnnotationViewDelegate {
     int count = 0;
+    int failed = 0;
     void calloutFilled() override { ++count; }
+    void calloutFailed() override { ++failed; }
 };
 
 class CalloutMap : public ::testing::Test {
@@ -148,13 +150,14 @@ TEST_F(CalloutMap, APhotoIsDownloadedOverThePlaceholderAndFillsTheCallout) {
     ASSERT_TRUE(rltest::runUntil([&] { return filled->count == 1; }));
     EXPECT_EQ(bubble->photoView()->image()->pixelWidth(), 150);
 
-    // A photo that cannot be downloaded leaves the placeholder and tells nobody.
+    // A photo that cannot be downloaded leaves the placeholder and says so.
     auto broken = show(Kind::Photo, {30.25, 120.16});
     broken->image_s = core::Url::fromString(server.url("/gone.jpg"));
     select(broken);
     ASSERT_TRUE(
         rltest::runUntil([&] { return server.requestCount("/gone.jpg") == 1 && !bubble->currentImageOperation(); }));
     EXPECT_EQ(filled->count, 1);
+    EXPECT_EQ(filled->failed, 1);
     EXPECT_EQ(bubble->photoView()->image()->pixelWidth(), 580);
 }
 
@@ -213,9 +216,14 @@ TEST_F(CalloutMap, OnTheTabletATapOnlyPostsTheWaypoint) {
     EXPECT_EQ(bubble->bounds().size, (gfx::Size{398, 266}));
     EXPECT_EQ(bubble->centerOffset(), (gfx::Point{0, -266.0 / 2 - 34}));
     EXPECT_EQ(bubble->photoView()->frame(), (gfx::Rect{10, 5, 379, 241}));
+    auto model = OstraModel::sharedInstance();
+    auto root = std::make_shared<ui::ViewController>();
+    model->rootNavigationController = ui::NavigationController::create(root);
+    registerCalloutScreens();
     view->map()->selectAnnotation(view->calloutAnnotation(), false);
     EXPECT_EQ(posted, text);
     EXPECT_EQ(sender.identity(), view.get());
+    EXPECT_EQ(model->rootNavigationController->topViewController(), root) << "nothing opens on the tablet";
     core::NotificationCenter::defaultCenter()->removeObserver(token);
 }
 
@@ -234,20 +242,40 @@ TEST_F(CalloutMap, TheCalloutCanBeHiddenAndRecovered) {
     EXPECT_FALSE(view->isCalloutShown()) << "nothing left to recover";
 }
 
+// Counts the route's views: a new one is asked for each time the line is added again.
+struct RouteViewCounter : OstraCustomAnnotationMapWithCallout {
+    using OstraCustomAnnotationMapWithCallout::OstraCustomAnnotationMapWithCallout;
+    int routeViews = 0;
+    std::shared_ptr<geo::OverlayView> mapViewViewForOverlay(geo::MapView& m, const geo::OverlayPtr& o) override {
+        ++routeViews;
+        return OstraCustomAnnotationMapWithCallout::mapViewViewForOverlay(m, o);
+    }
+};
+
 TEST_F(CalloutMap, ZoomingRedrawsTheRouteOncePerSpanAPanDoesNot) {
+    auto counted = OstraCustomAnnotationMap::make<RouteViewCounter>({0, 0, 320, 400});
+    view = counted;
+    view->showEndpoint = false;
+    ASSERT_TRUE(view->map()->setRegion({kCalloutPoint, {0.05, 0.05}}, false));
     show(Kind::Text);
     show(Kind::Text, {30.25, 120.16});
     const auto line = view->map()->overlays().front();
     const auto firstView = view->map()->viewForOverlay(line);
     ASSERT_NE(firstView, nullptr);
+    const int before = counted->routeViews;
     ASSERT_TRUE(view->map()->setCenterCoordinate({30.246, 120.152}, false));
     view->layoutIfNeeded();
     EXPECT_EQ(view->map()->viewForOverlay(line), firstView);
+    EXPECT_EQ(counted->routeViews, before) << "a pan keeps the line";
     ASSERT_TRUE(view->map()->setRegion({kCalloutPoint, {0.02, 0.02}}, false));
     view->layoutIfNeeded();
     ASSERT_EQ(view->map()->overlays().size(), 1u);
     EXPECT_EQ(view->map()->overlays().front(), line);
     EXPECT_NE(view->map()->viewForOverlay(line), firstView);
+    EXPECT_EQ(counted->routeViews, before + 1) << "once for the new span";
+    ASSERT_TRUE(view->map()->setCenterCoordinate({30.243, 120.149}, false));
+    view->layoutIfNeeded();
+    EXPECT_EQ(counted->routeViews, before + 1);
 }
 
 TEST_F(CalloutMap, APhotoInPlaceMovesPlaybackOnThreeSecondsLater) {
@@ -266,4 +294,51 @@ TEST_F(CalloutMap, APhotoInPlaceMovesPlaybackOnThreeSecondsLater) {
     EXPECT_EQ(avatar->waypointStopAt(), photo);
     rltest::advance(0.2);
     EXPECT_EQ(avatar->waypointStopAt(), next);
+}
+
+TEST_F(CalloutMap, APhotoThatWillNotShowMovesPlaybackOnFourSecondsLater) {
+    rltest::ApiFixture server;
+    server.on("GET", "/gone.jpg", rltest::ApiFixture::Reply::withStatus(404));
+    auto avatar = std::make_shared<OstraAvatarAnnotation>();
+    auto broken = show(Kind::Photo);
+    broken->image_s = core::Url::fromString(server.url("/gone.jpg"));
+    auto bare = show(Kind::Photo, {30.2426, 120.1487});  // neither a URL nor a local photo
+    auto last = show(Kind::Text, {30.2427, 120.1488});
+    view->setAvatarAnnotation(avatar);
+
+    // At the photo whose download fails.
+    view->showAvatarAtWaypoint(broken);
+    view->playing = true;
+    view->avatarMovedAndScheduleNextMovement();
+    view->layoutIfNeeded();
+    ASSERT_TRUE(rltest::runUntil([&] { return server.requestCount("/gone.jpg") == 1; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !view->calloutAnnotationView()->currentImageOperation(); }));
+    rltest::advance(3.9);
+    EXPECT_EQ(avatar->waypointStopAt(), broken) << "the pause of a text, not a photo's";
+    rltest::advance(0.2);
+    EXPECT_EQ(avatar->waypointStopAt(), bare);
+
+    // At the photo that has nothing to show: its note shows and the same pause follows.
+    view->layoutIfNeeded();
+    EXPECT_FALSE(view->calloutAnnotationView()->textField()->isHidden());
+    rltest::advance(3.5);
+    EXPECT_EQ(avatar->waypointStopAt(), bare);
+    rltest::advance(0.5);
+    EXPECT_EQ(avatar->waypointStopAt(), last);
+}
+
+TEST_F(CalloutMap, AFailedPhotoOfAnotherPinOrWhileStoppedMovesNothing) {
+    auto avatar = std::make_shared<OstraAvatarAnnotation>();
+    auto photo = show(Kind::Photo);
+    auto other = show(Kind::Text, {30.2426, 120.1487});
+    view->setAvatarAnnotation(avatar);
+    select(photo);  // the callout of a photo without a photo: it fails at once, but nothing plays
+    rltest::advance(10);
+    EXPECT_EQ(avatar->waypointStopAt(), photo);
+    view->showAvatarAtWaypoint(other);
+    view->playing = true;
+    view->calloutFailed();  // the callout still belongs to the photo, the avatar stands elsewhere
+    rltest::advance(10);
+    EXPECT_EQ(avatar->waypointStopAt(), other);
+    EXPECT_TRUE(view->playing);
 }

@@ -283,7 +283,9 @@ TEST_F(AppStateTest, ANumberBeyondADoubleInAStoredFileIsAReadFailureNotAnAborted
         EXPECT_NO_THROW(model = launch());
         ASSERT_NE(model, nullptr);
         EXPECT_EQ(model->currentUserInfo() != nullptr, c.signedIn);
-        if (c.signedIn) EXPECT_NE(model->currentTripInfo(), nullptr) << "the launch goes on";
+        if (c.signedIn) {
+            EXPECT_NE(model->currentTripInfo(), nullptr) << "the launch goes on";
+        }
         model->saveForOfflineMode();
         settle();
         EXPECT_EQ(readFile(c.file.string() + ".broken-1"), c.content) << "kept aside, not lost";

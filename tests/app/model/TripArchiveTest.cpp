@@ -218,7 +218,9 @@ TEST_F(TripArchive, AnIdentityThatCannotBeReadIsAReadFailureNotAGuess) {
         auto result =
             core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraTrip>(core::Data(text.begin(), text.end()));
         ASSERT_EQ(result.ok(), c.localId.has_value());
-        if (c.localId) EXPECT_EQ((*result)->localId, *c.localId);
+        if (c.localId) {
+            EXPECT_EQ((*result)->localId, *c.localId);
+        }
     }
 }
 

@@ -312,7 +312,9 @@ TEST_P(FailureMessageTest, TellsTheCallerThePromptOrTheErrorText) {
     const auto& a = recorder.answers[0];
     ASSERT_FALSE(a.success) << a.json.dump();
     ASSERT_TRUE(a.message);
-    if (c.message.empty()) EXPECT_EQ(a.message, a.error ? std::optional(a.error->message) : std::nullopt);
+    if (c.message.empty()) {
+        EXPECT_EQ(a.message, a.error ? std::optional(a.error->message) : std::nullopt);
+    }
     else EXPECT_EQ(*a.message, c.message);
     ASSERT_TRUE(a.error);
     EXPECT_EQ(a.error->domain, c.domain);

@@ -121,3 +121,42 @@ TEST_F(ClusteringMapViewTest, ASelectedPinSwallowedByAClusterIsDeselected) {
 }
 
 }  // namespace
+
+TEST_F(ClusteringMapViewTest, AnnotationsToIgnoreShowAsThemselvesAmongTheirNeighbours) {
+    ASSERT_TRUE(map->setRegion({{40, 10}, {10, 10}}, false));
+    auto pins = square(10, 0.05);
+    auto bubble = std::make_shared<PointAnnotation>(Coordinate{40.01, 10.01});
+    map->setAnnotationsToIgnore({bubble});
+    map->addAnnotations(pins);
+    map->addAnnotation(bubble);
+    ASSERT_EQ(clusters().size(), 1u);
+    EXPECT_EQ(clusters()[0]->count(), 10u) << "the ignored one is not a member";
+    auto shown = map->displayedAnnotations();
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), bubble);
+
+    map->setAnnotationsToIgnore({});
+    ASSERT_EQ(clusters().size(), 1u);
+    EXPECT_EQ(clusters()[0]->count(), 11u) << "no longer ignored: grouped again";
+    map->removeAnnotation(bubble);
+    map->setAnnotationsToIgnore({bubble});
+    EXPECT_EQ(map->displayedAnnotations().size(), 1u) << "an ignored annotation off the map shows nowhere";
+}
+
+TEST_F(ClusteringMapViewTest, NeighboursAcrossACellBorderAreOneGroupButFarCellsAreNot) {
+    ASSERT_TRUE(map->setRegion({{40, 10}, {10, 10}}, false));
+    const double cell = map->clusterSize() / map->projection().scale();  // map points
+    // Two pins a few points apart on either side of a cell border, and one
+    // three cells further on.
+    const double borderX = std::ceil(MapPointForCoordinate({40, 10}).x / cell) * cell;
+    const double y = (std::floor(MapPointForCoordinate({40, 10}).y / cell) + 0.5) * cell;
+    const double point = 1 / map->projection().scale();
+    auto left = std::make_shared<PointAnnotation>(CoordinateForMapPoint({borderX - 3 * point, y}));
+    auto right = std::make_shared<PointAnnotation>(CoordinateForMapPoint({borderX + 3 * point, y}));
+    auto far = std::make_shared<PointAnnotation>(CoordinateForMapPoint({borderX + 3 * cell, y}));
+    map->addAnnotations({left, right, far});
+    auto found = clusters();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->count(), 2u);
+    EXPECT_EQ(map->displayedAnnotations().size(), 2u) << "the pair, and the far pin as itself";
+}

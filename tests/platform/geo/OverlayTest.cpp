@@ -118,4 +118,15 @@ TEST(Overlays, BoundingRectanglesOfLinesAndCircles) {
     EXPECT_EQ(Circle::circleWithCenterCoordinate({0, 0}, -5)->radius(), 0);
 }
 
+TEST(Overlays, ALineAlongAParallelOrAMeridianMeetsTheRectanglesItCrosses) {
+    const MapRect sight = MapRectForCoordinateRegion({{30.25, 120.15}, {0.1, 0.1}});
+    auto street = Polyline::polylineWithCoordinates({{30.25, 120.14}, {30.25, 120.16}});
+    auto avenue = Polyline::polylineWithCoordinates({{30.24, 120.15}, {30.26, 120.15}});
+    EXPECT_EQ(street->boundingMapRect().size.height, 0);
+    EXPECT_TRUE(street->intersectsMapRect(sight)) << "a flat box still counts";
+    EXPECT_TRUE(avenue->intersectsMapRect(sight));
+    EXPECT_FALSE(street->intersectsMapRect(MapRectForCoordinateRegion({{40, 10}, {0.1, 0.1}})));
+    EXPECT_FALSE(Polyline::polylineWithCoordinates({})->intersectsMapRect(sight));
+}
+
 }  // namespace

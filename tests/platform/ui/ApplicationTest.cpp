@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/ControllerLog.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -188,13 +189,50 @@ TEST_F(ApplicationTest, BadgeStatusBarIdleTimerAndSounds) {
     EXPECT_EQ(app->statusBarFrame(), ui::Rect());
     app->setStatusBarStyle(ui::StatusBarStyle::LightContent, true);
     EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
-    app->idleTimerDisabled = true;
     app->networkActivityIndicatorVisible = true;
-    app->playSystemSound(1108);
+    app->playSystemSound(ui::kSystemSoundCameraShutter);
     EXPECT_EQ(app->playedSounds(), std::vector<unsigned>{1108});
     app->setStatusBarHidden(false);
     app->tapStatusBar();
     EXPECT_EQ(log->back(), "status bar touch at y 10");
+}
+
+TEST_F(ApplicationTest, TheDeviceLocksAfterItsDelayWithoutATouchUnlessTheIdleTimerIsDisabled) {
+    app->launch();
+    auto window = ui::Window::create();
+    window->makeKeyAndVisible();
+    rltest::advance(1000);
+    EXPECT_FALSE(app->isDeviceLocked()) << "no delay set: never";
+
+    app->setAutoLockDelay(60);
+    rltest::advance(50);
+    ui::sim::tap(window, ui::Point(100, 100));  // a touch starts the countdown again
+    rltest::advance(50);
+    EXPECT_FALSE(app->isDeviceLocked());
+
+    app->setIdleTimerDisabled(true);
+    app->setIdleTimerDisabled(true);  // no change
+    rltest::advance(600);
+    EXPECT_FALSE(app->isDeviceLocked()) << "kept awake";
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
+
+    app->setIdleTimerDisabled(false);
+    rltest::advance(59);
+    EXPECT_FALSE(app->isDeviceLocked()) << "the countdown starts when the timer is allowed again";
+    log->clear();
+    rltest::advance(2);
+    EXPECT_TRUE(app->isDeviceLocked());
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Background);
+    EXPECT_EQ(*log, (Log{"resign", "posted UIApplicationWillResignActiveNotification", "background",
+                         "posted UIApplicationDidEnterBackgroundNotification"}));
+    EXPECT_EQ(app->idleTimerChanges(), (std::vector<bool>{true, false}));
+
+    app->unlockDevice();
+    EXPECT_FALSE(app->isDeviceLocked());
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
+    app->setAutoLockDelay(0);
+    rltest::advance(600);
+    EXPECT_FALSE(app->isDeviceLocked());
 }
 
 namespace {

@@ -1,9 +1,13 @@
 // Contract cases of the routes that read: lists, pages, users, places,
 // notifications, messages, media and the small answers of the launch.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "app/itinerary/RLAirport.h"
 #include "app/map/OstraGeo.h"
+#include "app/map/OstraMapAnnotationBase.h"
+#include "app/mapscreen/OstraMapShowViewController.h"
 #include "app/model/OstraCommentInfo.h"
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
@@ -19,6 +23,7 @@
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/place/RLReview.h"
+#include "platform/geo/Location.h"
 #include "platform/graphics/Exif.h"
 #include "platform/graphics/Image.h"
 #include "tests/tools/standin/ContractCases.h"
@@ -229,10 +234,47 @@ std::vector<ContractCase> readCases() {
                 EXPECT_TRUE(place->parentPlace->code.has_value());
             }
         });
+    // The places map: every waypoint of the demo user's trips around the
+    // whole world, in five countries, then those of one region.
+    add("GET", "users/{id}/places/", [](Seeds&) { return "users/1/places/?point=0,0&radius=20100000&detail=1"; },
+        [](const http::Response& r, Seeds& s) {
+            const auto pins = OstraMapShowViewController::annotationsWithPlaces(jsonOf(r));
+            EXPECT_EQ(pins.size(), core::arrayValue(jsonOf(r), "items").size()) << "every row reads";
+            ASSERT_GE(pins.size(), 200u);
+            std::set<uint64_t> trips;
+            int photos = 0, texts = 0;
+            for (const auto& pin : pins) {
+                const auto& w = pin->waypoint();
+                EXPECT_NE(w->remoteId, 0u);
+                trips.insert(w->travelId);
+                EXPECT_TRUE(geo::CoordinateIsValid(w->coordinate()));
+                EXPECT_TRUE(geo::CoordinateIsValid(w->realCoordinate()));
+                if (w->image_s) {
+                    ++photos;
+                    EXPECT_TRUE(w->image_s->absoluteString().starts_with(s.api->baseUrl() + "/media/"));
+                } else {
+                    ++texts;
+                    EXPECT_FALSE(w->note.value_or("").empty());
+                }
+            }
+            EXPECT_EQ(trips.size(), 5u);
+            EXPECT_TRUE(trips.count(s.finishedTrip));
+            EXPECT_GT(photos, 150);
+            EXPECT_GT(texts, 20);
+        });
+    add("GET", "users/{id}/places/", [](Seeds&) { return "users/1/places/?point=7.9,46.7&radius=150000&detail=1"; },
+        [](const http::Response& r, Seeds& s) {
+            const auto pins = OstraMapShowViewController::annotationsWithPlaces(jsonOf(r));
+            ASSERT_GE(pins.size(), 20u);
+            for (const auto& pin : pins) {
+                EXPECT_EQ(pin->waypoint()->travelId, s.finishedTrip) << "only the Swiss trip lies within";
+                EXPECT_LT(geo::distanceBetween(pin->coordinate(), {46.7, 7.9}), 150000);
+            }
+        });
     add("GET", "users/{id}/trips/", [](Seeds&) { return "users/1/trips/"; },
         [](const http::Response& r, Seeds&) {
             const Json trips = core::arrayValue(jsonOf(r), "trips");
-            ASSERT_EQ(trips.size(), 2u);
+            ASSERT_EQ(trips.size(), 5u);
             for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
         });
 

@@ -17,7 +17,7 @@ Seeds Seeds::find(StandIn& api, Client& demo) {
     s.openTrip = core::idValue(jsonOf(demo.get("accounts/trips/resumable/")), "trip_id");
     const Json mine = jsonOf(demo.get("users/1/trips/")), theirs = jsonOf(demo.get("users/2/trips/"));
     for (const auto& t : core::arrayValue(mine, "trips"))
-        if (core::hasKey(t, "date_complete")) s.finishedTrip = core::idValue(t, "id");
+        if (s.finishedTrip == 0 && core::hasKey(t, "date_complete")) s.finishedTrip = core::idValue(t, "id");  // the newest
     for (const auto& t : core::arrayValue(theirs, "trips"))
         if (core::intValue(t, "privacy") == 0) s.otherTrip = core::idValue(t, "id");
     Json page = jsonOf(demo.get("trips/" + std::to_string(s.finishedTrip) + "/waypoints/"));

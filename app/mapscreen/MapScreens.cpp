@@ -1,0 +1,41 @@
+#include "app/mapscreen/MapScreens.h"
+
+#include "app/mapscreen/OstraFullScreenMap.h"
+#include "app/mapscreen/OstraLocationViewController.h"
+#include "app/mapscreen/OstraMapShowViewController.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/shell/ShellClasses.h"
+
+namespace mapscreen {
+
+void registerMapScreens() {
+    OstraFullScreenMap::registerNib();
+    OstraLocationViewController::registerNib();
+    OstraMapShowViewController::registerNib();
+
+    using Waypoints = std::shared_ptr<const OstraFullScreenMap::WaypointList>;
+    shell::registerOlderScreen<OstraFullScreenMap>("OstraFullScreenMap")
+        .receive<std::string>("avatarURL",
+                              [](OstraFullScreenMap& s, std::string url) { s.avatarURL = core::Url::fromString(url); })
+        .receive<Waypoints>("waypoints", [](OstraFullScreenMap& s, Waypoints list) { s.waypoints = std::move(list); })
+        .property("tripInfo", &OstraFullScreenMap::tripInfo)
+        .property("showEndpoint", &OstraFullScreenMap::showEndpoint);
+
+    ui::ClassRegistry::shared()
+        .registerClass<OstraLocationViewController, OstraViewControllerBase>(
+            "OstraLocationViewController", [] { return OstraLocationViewController::initAtDevicePosition(); })
+        .property("coordinate", &OstraLocationViewController::coordinate)
+        .property("locationAsTitle", &OstraLocationViewController::locationAsTitle);
+
+    ui::ClassRegistry::shared()
+        .registerClass<OstraMapShowViewController, OstraViewControllerBase>(
+            "OstraMapShowViewController", [] { return OstraMapShowViewController::initForSignedInUser(); })
+        .property("userInfo", &OstraMapShowViewController::userInfo)
+        .property("annotations", &OstraMapShowViewController::annotations)
+        .property("wholeWorldPins", &OstraMapShowViewController::wholeWorldPins)
+        .property("fetchPointsWhenShown", &OstraMapShowViewController::fetchPointsWhenShown);
+}
+
+}  // namespace mapscreen

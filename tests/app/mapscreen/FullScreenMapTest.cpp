@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/category/MKMapView+GLogo.h"
+#include "app/map/OstraAvatarAnnotation.h"
+#include "app/map/OstraCustomAnnotationMapWithCallout.h"
+#include "app/mapscreen/OstraFullScreenMap.h"
+#include "app/model/OstraTrip.h"
+#include "app/net/OstraServicesHooks.h"
+#include "app/shell/OstraFullScreenController.h"
+#include "platform/core/Bundle.h"
+#include "platform/geo/MapView.h"
+#include "platform/graphics/Image.h"
+#include "platform/outside/Analytics.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/Renderer.h"
+#include "tests/app/map/TripMapFixture.h"
+#include "tests/app/mapscreen/MapScreenStage.h"
+
+using tripmap::Kind;
+
+namespace {
+
+// Draws nothing; notes where the map's logo stands whenever the map is drawn.
+struct LogoWitness : ui::View {
+    std::weak_ptr<geo::MapView> map;
+    std::vector<double> logoTopAboveBottom;
+    void drawRect(gfx::Canvas&, const gfx::Rect&) override {
+        auto m = map.lock();
+        auto logo = m ? GLogo::googleLogo(*m) : nullptr;
+        if (logo) logoTopAboveBottom.push_back(m->bounds().height() - logo->frame().y());
+    }
+};
+
+// The share screen as the registry makes it.
+struct RecordedShareScreen : ui::ViewController {
+    std::shared_ptr<const gfx::Image> screenshot;
+    std::string tripName;
+    uint64_t tripId = 0;
+};
+
+struct LoginScreen : ui::ViewController {};
+
+class FullScreenMapTest : public mapscreentest::MapScreenStage {
+protected:
+    // A trip of photos and texts 1 km apart along a street of Hangzhou; the
+    // first is the start.
+    std::shared_ptr<OstraFullScreenMap> open(const std::vector<Kind>& kinds, bool inContainer = false) {
+        auto list = std::make_shared<OstraFullScreenMap::WaypointList>();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            auto w = tripmap::waypoint(kinds[i], {30.25, 120.14 + 0.01 * double(i)}, 60.0 * double(i));
+            if (kinds[i] == Kind::Photo) w->setImage(gfx::Image::fromColor({0, 0.5, 1, 1}, 40, 30));
+            w->isStartPoint = i == 0;
+            list->push_back(w);
+        }
+        trip = std::make_shared<OstraTrip>();
+        trip->setName("West Lake walk");
+        trip->travelId = 9001;
+        auto screen = OstraFullScreenMap::initWithDefaultView();
+        screen->avatarURL = core::Url::fromString(api.url("/avatar.png"));
+        screen->waypoints = list;
+        screen->tripInfo = trip;
+        if (inContainer) {
+            container = OstraFullScreenController::initWithDefaultView();
+            container->setController(screen);
+            push(container);
+        } else {
+            push(screen);
+        }
+        return screen;
+    }
+    static void press(const std::shared_ptr<ui::Button>& button) {
+        button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    }
+    static bool shows(const std::shared_ptr<ui::Button>& button, const char* image) {
+        return button->imageForState(ui::ControlStateNormal) == ui::imageNamed(image);
+    }
+
+    std::shared_ptr<OstraTrip> trip;
+    std::shared_ptr<OstraFullScreenController> container;
+};
+
+}  // namespace
+
+TEST_F(FullScreenMapTest, TheMapFillsTheScreenAndTheToolbarFadesInOnceTheStartPinShows) {
+    auto screen = open({Kind::Photo, Kind::Text, Kind::Text});
+    const auto bounds = screen->view()->bounds();
+    EXPECT_EQ(screen->map->frame(), bounds);
+    EXPECT_TRUE(screen->map->map()->isDescendantOfView(screen->view()));
+    EXPECT_FALSE(screen->map->showUserLocationOnMap);
+    EXPECT_EQ(screen->map->waypoints().size(), 3u);
+    ASSERT_EQ(screen->map->map()->overlays().size(), 1u);
+    auto lineView = screen->map->map()->viewForOverlay(screen->map->map()->overlays().front());
+    EXPECT_NE(lineView, nullptr) << "the route is drawn";
+    ASSERT_NE(screen->map->avatarAnnotation(), nullptr);
+    EXPECT_EQ(screen->map->avatarAnnotation()->avatarURL, screen->avatarURL);
+    // The logo stands clear of the toolbar.
+    auto logo = GLogo::googleLogo(*screen->map->map());
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(screen->map->map()->bounds().height() - logo->frame().y(), 85);
+
+    // Every button sits inside the screen, none over another; back stays visible.
+    std::vector<std::shared_ptr<ui::Button>> buttons{
+        screen->backButton,    screen->previousButton, screen->playButton,     screen->nextButton,
+        screen->captureButton, screen->streetButton,   screen->satelliteButton};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        ASSERT_NE(buttons[i], nullptr);
+        EXPECT_EQ(bounds.intersection(buttons[i]->frame()), buttons[i]->frame()) << i;
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(buttons[i]->frame().intersects(buttons[j]->frame())) << i << " and " << j;
+    }
+    EXPECT_EQ(screen->captureButon, screen->captureButton);
+    EXPECT_EQ(screen->backButton->alpha(), 1.0);
+    EXPECT_TRUE(shows(screen->playButton, "play_button.png"));
+    EXPECT_TRUE(shows(screen->streetButton, "map_street_highlight.png"));
+    EXPECT_TRUE(shows(screen->satelliteButton, "map_satellite.png"));
+    // At the start: nothing before, something after.
+    EXPECT_TRUE(shows(screen->previousButton, "move_previous_button_disabled.png"));
+    EXPECT_FALSE(screen->previousButton->userInteractionEnabled);
+    EXPECT_TRUE(shows(screen->nextButton, "move_next_button.png"));
+    EXPECT_TRUE(screen->nextButton->userInteractionEnabled);
+    // The start pin's view joined the map when it was laid out.
+    for (const auto& b : {screen->playButton, screen->previousButton, screen->nextButton, screen->streetButton,
+                          screen->satelliteButton, screen->captureButton})
+        EXPECT_EQ(b->alpha(), 1.0);
+}
+
+TEST_F(FullScreenMapTest, WithoutAStartPinTheToolbarStaysHidden) {
+    auto screen = OstraFullScreenMap::initWithDefaultView();
+    screen->waypoints = std::make_shared<OstraFullScreenMap::WaypointList>(
+        OstraFullScreenMap::WaypointList{tripmap::waypoint(Kind::Text, {30.25, 120.14}, 0)});
+    push(screen);
+    EXPECT_EQ(screen->playButton->alpha(), 0.0);
+    EXPECT_EQ(screen->captureButton->alpha(), 0.0);
+    EXPECT_EQ(screen->backButton->alpha(), 1.0);
+}
+
+TEST_F(FullScreenMapTest, PlayingAtTheEndReplaysFromTheStart) {
+    auto screen = open({Kind::Photo, Kind::Text, Kind::Text});
+    auto map = screen->map;
+    map->showAvatarAtWaypoint(map->waypoints().back());
+    screen->renderToolbar();
+    ASSERT_FALSE(map->hasNextPoint());
+    EXPECT_TRUE(shows(screen->nextButton, "move_next_button_disabled.png"));
+    EXPECT_FALSE(screen->nextButton->userInteractionEnabled);
+
+    press(screen->playButton);
+    EXPECT_TRUE(screen->playing);
+    EXPECT_TRUE(map->playing);
+    EXPECT_TRUE(shows(screen->playButton, "pause_button.png"));
+    // Back at the start (the first photo, whose callout shows), then on to the second point.
+    EXPECT_EQ(map->avatarAnnotation()->waypointStopAt(), map->waypoints()[0]);
+    rltest::advance(3.5);
+    EXPECT_EQ(map->avatarAnnotation()->waypointStopAt(), map->waypoints()[1]);
+    EXPECT_TRUE(map->avatarAnnotationView()->isMoving());
+}
+
+TEST_F(FullScreenMapTest, AOnePointTripCannotPlayButTheTapIsCounted) {
+    auto screen = OstraFullScreenMap::initWithDefaultView();
+    auto only = tripmap::waypoint(Kind::Text, {30.25, 120.14}, 0);
+    screen->waypoints = std::make_shared<OstraFullScreenMap::WaypointList>(OstraFullScreenMap::WaypointList{only});
+    screen->avatarURL = core::Url::fromString(api.url("/avatar.png"));
+    push(screen);
+    screen->map->showAvatarAtWaypoint(only);
+    press(screen->playButton);
+    EXPECT_FALSE(screen->playing);
+    EXPECT_FALSE(app->isIdleTimerDisabled());
+}
+
+TEST_F(FullScreenMapTest, TheIdleTimerIsAllowedTwentySecondsAfterAStopUnlessPlaybackResumes) {
+    auto screen = open({Kind::Photo, Kind::Text, Kind::Text, Kind::Text});
+    press(screen->playButton);
+    ASSERT_TRUE(screen->playing);
+    EXPECT_TRUE(app->isIdleTimerDisabled()) << "the device stays awake while playing";
+    rltest::advance(0.5);
+    press(screen->playButton);  // pause
+    ASSERT_FALSE(screen->playing);
+    EXPECT_TRUE(shows(screen->playButton, "play_button.png"));
+    rltest::advance(19.8);
+    EXPECT_TRUE(app->isIdleTimerDisabled()) << "not at once";
+    rltest::advance(0.3);
+    EXPECT_FALSE(app->isIdleTimerDisabled());
+
+    // Stopped, then playing again within the 20 s: the pending step finds it playing.
+    press(screen->playButton);
+    rltest::advance(0.5);
+    press(screen->playButton);
+    rltest::advance(10);
+    press(screen->playButton);
+    ASSERT_TRUE(screen->playing);
+    rltest::advance(10.5);
+    EXPECT_TRUE(app->isIdleTimerDisabled());
+
+    // The tap on the map pauses.
+    ui::sim::tap(screen->map, ui::Point(160, 200));
+    EXPECT_FALSE(screen->playing);
+    // Leaving the screen allows it at once.
+    press(screen->playButton);
+    ASSERT_TRUE(app->isIdleTimerDisabled());
+    nav->popViewControllerAnimated(false);
+    rltest::drain();
+    EXPECT_FALSE(app->isIdleTimerDisabled());
+    EXPECT_FALSE(screen->map->playing);
+}
+
+TEST_F(FullScreenMapTest, PlaybackToTheEndStopsAndEnablesTheIdleTimerLater) {
+    auto screen = open({Kind::Photo, Kind::Text, Kind::Text});
+    // The first stop is a photo whose callout fills at once: 3 s, then 4 s at each text.
+    press(screen->playButton);
+    rltest::advance(40);
+    EXPECT_FALSE(screen->playing);
+    EXPECT_EQ(screen->map->avatarAnnotation()->waypointStopAt(), screen->map->waypoints().back());
+    EXPECT_TRUE(shows(screen->playButton, "play_button.png"));
+    EXPECT_TRUE(screen->streetButton->userInteractionEnabled);
+    EXPECT_TRUE(shows(screen->previousButton, "move_previous_button.png"));
+    EXPECT_FALSE(app->isIdleTimerDisabled());
+}
+
+TEST_F(FullScreenMapTest, MapTypeButtonsSwitchOnceAndIgnoreTouchesWhilePlaying) {
+    auto screen = open({Kind::Photo, Kind::Text, Kind::Text});
+    auto map = screen->map;
+    const auto route = map->polyLine();
+    press(screen->streetButton);
+    EXPECT_EQ(map->polyLine(), route) << "the type shown already: nothing is redrawn";
+    EXPECT_TRUE(shows(screen->streetButton, "map_street_highlight.png"));
+
+    press(screen->satelliteButton);
+    EXPECT_EQ(map->map()->mapType(), geo::MapType::Satellite);
+    EXPECT_TRUE(shows(screen->streetButton, "map_street.png"));
+    EXPECT_TRUE(shows(screen->satelliteButton, "map_satellite_highlight.png"));
+    const auto satelliteRoute = map->polyLine();
+    EXPECT_NE(satelliteRoute, route);
+    press(screen->satelliteButton);
+    EXPECT_EQ(map->polyLine(), satelliteRoute);
+
+    press(screen->playButton);
+    ASSERT_TRUE(screen->playing);
+    EXPECT_FALSE(screen->streetButton->userInteractionEnabled);
+    EXPECT_FALSE(screen->satelliteButton->userInteractionEnabled);
+    // The finger on the inert button lands on the map, which pauses.
+    ui::sim::tap(screen->streetButton);
+    EXPECT_EQ(map->map()->mapType(), geo::MapType::Satellite);
+    EXPECT_FALSE(screen->playing);
+    EXPECT_TRUE(screen->streetButton->userInteractionEnabled);
+    ui::sim::tap(screen->streetButton);
+    EXPECT_EQ(map->map()->mapType(), geo::MapType::Standard);
+}
+
+TEST_F(FullScreenMapTest, StepsMoveBetweenStopsAndAreCounted) {
+    auto screen = open({Kind::Photo, Kind::Text, Kind::Text});
+    press(screen->nextButton);
+    rltest::advance(1);
+    EXPECT_EQ(screen->map->avatarAnnotation()->waypointStopAt(), screen->map->waypoints()[0]) << "from the reset";
+    press(screen->nextButton);
+    rltest::advance(1);
+    EXPECT_EQ(screen->map->avatarAnnotation()->waypointStopAt(), screen->map->waypoints()[1]);
+    EXPECT_TRUE(screen->previousButton->userInteractionEnabled);
+    press(screen->previousButton);
+    rltest::advance(1);
+    EXPECT_EQ(screen->map->avatarAnnotation()->waypointStopAt(), screen->map->waypoints()[0]);
+    EXPECT_FALSE(screen->previousButton->userInteractionEnabled);
+    press(screen->playButton);
+    press(screen->playButton);
+    std::vector<std::string> labels;
+    for (const auto& e : outside::Analytics::events(OstraFullScreenMap::kPlaybackEvent)) labels.push_back(*e.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"前进", "前进", "后退", "开始", "停止"}));
+}
+
+TEST_F(FullScreenMapTest, SignedOutTheCaptureAsksToSignInInstead) {
+    ui::ClassRegistry::shared().registerClass<LoginScreen, ui::ViewController>("OstraUserLoginController");
+    auto screen = open({Kind::Photo, Kind::Text});
+    press(screen->captureButton);
+    rltest::advance(1);
+    EXPECT_NE(std::dynamic_pointer_cast<LoginScreen>(nav->presentedViewController()), nullptr);
+    EXPECT_TRUE(app->playedSounds().empty());
+    EXPECT_EQ(screen->screenshot, nullptr);
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+}
+
+TEST_F(FullScreenMapTest, TheCaptureDrawsTheLogoInItsPlaceThenMovesItTo75PointsAndOffersSharing) {
+    signIn();
+    auto screen = open({Kind::Photo, Kind::Text});
+    auto witness = std::make_shared<LogoWitness>();
+    witness->map = screen->map->map();
+    witness->setFrame({0, 0, 10, 10});
+    screen->map->map()->addSubview(witness);
+    screen->view()->layoutIfNeeded();
+
+    press(screen->captureButton);
+    ASSERT_EQ(witness->logoTopAboveBottom.size(), 1u);
+    EXPECT_EQ(witness->logoTopAboveBottom[0], 30) << "the picture shows the logo in its normal place";
+    auto logo = GLogo::googleLogo(*screen->map->map());
+    EXPECT_EQ(screen->map->map()->bounds().height() - logo->frame().y(), 75) << "not back at 85";
+    EXPECT_EQ(app->playedSounds(), std::vector<unsigned>{ui::kSystemSoundCameraShutter});
+    ASSERT_NE(screen->screenshot, nullptr);
+    EXPECT_EQ(screen->screenshot->scale(), 1.0);
+    EXPECT_EQ(screen->screenshot->pixelWidth(), int(screen->view()->bounds().width() * 2));
+
+    // The white flash comes and goes, then the sheet.
+    auto flash = screen->view()->subviews().back();
+    EXPECT_EQ(flash->backgroundColor(), gfx::Color::white());
+    EXPECT_EQ(flash->frame().size, (gfx::Size{320, 568}));
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+    rltest::advance(0.6);
+    EXPECT_FALSE(flash->superview());
+    auto sheets = ui::ActionSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    auto sheet = sheets.front();
+    EXPECT_EQ(sheet->title, core::localized("SHARE_TO"));
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->firstOtherButtonIndex()), "Sina/Tencent Weibo");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->firstOtherButtonIndex() + 1), core::localized("EMAIL"));
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex), core::localized("CANCEL"));
+
+    // E-mail goes to the services hub with the trip's page.
+    std::string sharedUrl, sharedTitle;
+    std::shared_ptr<const gfx::Image> sharedImage;
+    OstraServicesHooks::shared().shareImage = [&](const std::shared_ptr<const gfx::Image>& image,
+                                                  const std::string& title, const std::string& url,
+                                                  OstraShareTarget target, bool isPath) {
+        EXPECT_EQ(target, OstraShareTarget::Email);
+        EXPECT_TRUE(isPath);
+        sharedImage = image, sharedTitle = title, sharedUrl = url;
+    };
+    setOstraWebBase("http://web.example");
+    ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex() + 1));
+    EXPECT_EQ(sharedUrl, "http://web.example/trips/9001");
+    EXPECT_EQ(sharedTitle, "West Lake walk");
+    EXPECT_EQ(sharedImage, screen->screenshot);
+}
+
+TEST_F(FullScreenMapTest, TheMicroblogsOpenTheShareScreenByNameWithTheCapture) {
+    signIn();
+    auto screen = open({Kind::Photo, Kind::Text});
+    press(screen->captureButton);
+    rltest::advance(0.6);
+    ASSERT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+    auto sheet = ui::ActionSheet::visibleSheets().front();
+    // Not registered yet: nothing opens (and the log says so).
+    ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex()));
+    rltest::drain();
+    EXPECT_EQ(nav->topViewController(), screen);
+
+    ui::ClassRegistry::shared()
+        .registerClass<RecordedShareScreen, ui::ViewController>("OstraShareScreenViewController")
+        .receive<std::shared_ptr<const gfx::Image>>(
+            "screenshot", [](RecordedShareScreen& s, std::shared_ptr<const gfx::Image> i) { s.screenshot = i; })
+        .receive<std::string>("tripName", [](RecordedShareScreen& s, std::string n) { s.tripName = n; })
+        .receive<uint64_t>("tripId", [](RecordedShareScreen& s, uint64_t id) { s.tripId = id; });
+    screen->actionSheetClickedButtonAtIndex(*sheet, sheet->firstOtherButtonIndex());
+    rltest::advance(1);
+    auto share = std::dynamic_pointer_cast<RecordedShareScreen>(nav->topViewController());
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->screenshot, screen->screenshot);
+    EXPECT_EQ(share->tripName, "West Lake walk");
+    EXPECT_EQ(share->tripId, 9001u);
+}
+
+TEST_F(FullScreenMapTest, InsideTheFullScreenContainerBackLeavesTheContainer) {
+    auto screen = open({Kind::Photo, Kind::Text}, true);
+    EXPECT_EQ(nav->topViewController(), container);
+    EXPECT_TRUE(screen->view()->isDescendantOfView(container->view()));
+    EXPECT_EQ(screen->view()->frame(), container->view()->bounds());
+    EXPECT_TRUE(app->isStatusBarHidden());
+    if (auto path = pngPath("full-screen-map.png"); !path.empty()) {
+        ASSERT_TRUE(app->renderScreenToPng(path).ok());
+    }
+    press(screen->backButton);
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), root);
+}
+
+TEST_F(FullScreenMapTest, TheTripPageOpensItInAContainer) {
+    auto list = std::make_shared<OstraFullScreenMap::WaypointList>();
+    list->push_back(tripmap::waypoint(Kind::Text, {30.25, 120.14}, 0));
+    auto t = std::make_shared<OstraTrip>();
+    auto made =
+        OstraFullScreenMap::fullScreenContainer(t, list, core::Url::fromString("http://a.example/m.png"), false);
+    auto screen = std::dynamic_pointer_cast<OstraFullScreenMap>(made->controller());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->waypoints, list);
+    EXPECT_EQ(screen->tripInfo, t);
+    EXPECT_FALSE(screen->showEndpoint);
+    push(made);
+    EXPECT_FALSE(screen->map->showEndpoint);
+}
+
+TEST_F(FullScreenMapTest, TheRegistryMakesItWithItsKeys) {
+    auto& registry = ui::ClassRegistry::shared();
+    auto screen = registry.make<OstraFullScreenMap>("OstraFullScreenMap");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(registry.setValueForKey(screen, "avatarURL", ui::Value(std::string("http://a.example/m.png"))).ok());
+    EXPECT_TRUE(registry.setValueForKey(screen, "showEndpoint", ui::Value(false)).ok());
+    EXPECT_EQ(screen->avatarURL->absoluteString(), "http://a.example/m.png");
+    EXPECT_FALSE(screen->showEndpoint);
+    EXPECT_EQ(screen->nibName(), "OstraFullScreenMap");
+}
