@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/net/OstraBusinessRequest.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 
@@ -9,6 +10,14 @@ OstraServicesHooks OstraServicesHooks::defaults() {
     OstraServicesHooks hooks;
     hooks.shareNewMilageWithTrip = [](const std::shared_ptr<OstraTrip>&) {};
     hooks.shareFinishedTrip = [](const std::shared_ptr<OstraTrip>&) {};
+    hooks.reportShareToWeixin = [](uint64_t tripId, bool isSession) {
+        // Nobody hears the answer; the business registry keeps the request until it ends.
+        auto report = OstraBusinessRequest::create<OstraBusinessRequest>();
+        auto request = report->requestWithPath("accounts/shared_to_wechat/");
+        request->setPostValue(tripId, "trip_id");
+        request->setPostValue(isSession ? "1" : "2", "type");
+        report->startRequest();
+    };
     hooks.shareImage = [](const std::shared_ptr<const gfx::Image>&, const std::string& title, const std::string& url,
                           OstraShareTarget target, bool) {
         core::logWarning("OstraServices", "no sharing service to send \"" + title + "\" (" + url + ") to target " +

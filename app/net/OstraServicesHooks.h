@@ -6,8 +6,11 @@
 // a notification read, the social sign-on clients' URL handling). The hub
 // installs its own slots when it is built; until then sharing and the
 // rest do nothing (shareImage says so in the log) and the social URL
-// handlers answer false. Tests install recorders. Main loop only; reset
-// with the process state.
+// handlers answer false, except that a WeChat share is still reported to the
+// server (a fire-and-forget POST of "accounts/shared_to_wechat/" with
+// "trip_id" and "type" "1" for a chat, "2" for moments). Tests install
+// recorders. Main loop only; reset with the process state.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +29,8 @@ struct OstraServicesHooks {
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareNewMilageWithTrip;
     // Share an ended trip (its points).
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareFinishedTrip;
+    // A trip was shared to WeChat: to a chat (isSession) or to moments.
+    std::function<void(uint64_t tripId, bool isSession)> reportShareToWeixin;
     // Share a picture (or none) with a title and a link; `isPath` says the
     // link is the page's address to put into the message.
     std::function<void(const std::shared_ptr<const gfx::Image>& image, const std::string& title, const std::string& url,

@@ -1,9 +1,14 @@
 #include "app/photo/PhotoClasses.h"
 
+#include "app/photo/GVCaptionViews.h"
+#include "app/photo/GVPhotoBrowser.h"
+#include "app/photo/GVTitleView.h"
+#include "app/photo/GVTripPhotoBrowserSource.h"
 #include "app/photo/OstraGridPhotoCell.h"
 #include "app/photo/OstraPhotoView.h"
 #include "app/photo/OstraSelectPhotoViewController.h"
 #include "app/photo/OstraThumbailImageView.h"
+#include "app/photo/OstraToolbarCounters.h"
 #include "app/photo/OstraViewControllerBasePhoto.h"
 #include "app/photo/PIKAlbumPickerController.h"
 #include "app/photo/PIKAssetTablePicker.h"
@@ -41,6 +46,25 @@ void registerPhotoClasses() {
     shell::registerOlderScreen<OstraSelectPhotoViewController>("OstraSelectPhotoViewController")
         .property("maxPhotos", &OstraSelectPhotoViewController::maxPhotos)
         .property("numberOfColumns", &OstraSelectPhotoViewController::numberOfColumns);
+
+    // The photo browser: by name it opens over a trip of the signed-in user
+    // (else user 1), fetched when it first shows.
+    registry
+        .registerClass<GVPhotoBrowser, OstraViewControllerBase>(
+            "GVPhotoBrowser", [] { return GVTripPhotoBrowserSource::browserForTrip(nullptr); })
+        .property("localPreviewMode", &GVPhotoBrowser::localPreviewMode)
+        .property("multiTripMode", &GVPhotoBrowser::multiTripMode);
+    registry.registerClass<GVNavigationController, ui::NavigationController>(
+        "GVNavigationController", [] { return GVNavigationController::initWithRootViewController(nullptr); });
+    registry.registerClass<GVNavigationBar, ui::NavigationBar>("GVNavigationBar");
+    registry.registerClass<GVToolbar, ui::Toolbar>("GVToolbar");
+    registry.registerClass<GVTitleView, ui::View>("GVTitleView", [] {
+        return GVTitleView::initWithFrame({0, 0, 320, 44});
+    });
+    registry.registerClass<GVIconLabel, ui::View>("GVIconLabel", [] { return GVIconLabel::create(); });
+    registry.registerClass<OstraLikeView, ui::View>("OstraLikeView", [] { return OstraLikeView::create(); });
+    registry.registerClass<OstraCommentView, ui::View>("OstraCommentView", [] { return OstraCommentView::create(); });
+    registry.registerClass<OstraShareView, ui::View>("OstraShareView", [] { return OstraShareView::create(); });
 
     registry.registerClass<PIKAlbumPickerController, ui::TableViewController>("PIKAlbumPickerController");
     registry.registerClass<PIKAssetTablePicker, ui::TableViewController>("PIKAssetTablePicker");

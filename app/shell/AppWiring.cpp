@@ -3,6 +3,7 @@
 #include "app/category/UIAlertView+iOS8Fix.h"
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIImageView+Layout.h"
+#include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
@@ -96,6 +97,7 @@ void wireApp() {
     Localization::load();
     Layout::load();
     iOS8Fix::load();
+    Enabled::load();
     iOS6OrientationFix::install();
 
     registerShellClasses();

@@ -181,6 +181,24 @@ void addAccountRoutes(Router& router, Service& service) {
                              {"trackpoints", {{"trackpoints", trackRows(service, *trip, req)}}}});
     });
 
+    // --- shares reported by the app ---------------------------------------------------------
+    // A trip sent to WeChat: "type" 1 to a chat, 2 to moments. Counted on the trip.
+    router.post("accounts/shared_to_wechat/", Access::Public, [&service](Request& req) {
+        auto id = idField(req, "trip_id");
+        auto type = idField(req, "type");
+        if (!id || !type || (*type != 1 && *type != 2))
+            return Answer::error(400, kErrorBadRequest, "trip_id and type (1 or 2) are needed");
+        auto trip = service.store.item("trip", *id);
+        if (!trip || (core::intValue(trip->doc, "privacy") == 2 && trip->owner != req.userId))
+            return Answer::error(404, kErrorNotFound, "No such trip");
+        const char* key = *type == 1 ? "wechat_sessions" : "wechat_timelines";
+        trip->doc[key] = core::intValue(trip->doc, key) + 1;
+        service.store.update("trip", trip->id, trip->doc);
+        return Answer::json({{"ok", true},
+                             {"wechat_sessions", core::intValue(trip->doc, "wechat_sessions")},
+                             {"wechat_timelines", core::intValue(trip->doc, "wechat_timelines")}});
+    });
+
     // --- relations -------------------------------------------------------------------------
     addRelationRoutes(router, service, "accounts/followings/", kFollow);
     addRelationRoutes(router, service, "accounts/friends/", kFriend);

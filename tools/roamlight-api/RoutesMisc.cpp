@@ -150,7 +150,8 @@ void addMiscRoutes(Router& router, Service& service) {
         std::string body = "<p>" + escapeHtml(core::stringValue(trip->doc, "summary")) + "</p><ul>";
         for (const auto& wp : service.store.children("waypoint", trip->id)) {
             std::string key = core::stringValue(wp.doc, "photo_key");
-            body += "<li>" + escapeHtml(core::stringValue(wp.doc, "text"));
+            // Each waypoint is an anchor: shared links point at "#wp<id>".
+            body += "<li id=\"wp" + std::to_string(wp.id) + "\">" + escapeHtml(core::stringValue(wp.doc, "text"));
             if (!key.empty()) body += "<br><img width=\"290\" src=\"" + Service::mediaUrl(req, key) + "\">";
             body += "</li>";
         }

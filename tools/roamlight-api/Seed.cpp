@@ -75,9 +75,11 @@ public:
         if (basePhotos_.empty()) throw SeedError("no seed photos listed");
         users(readJson(seedDir_ / "users.json"));
         places(readJson(seedDir_ / "places.json"));
+        photoNotes_ = readJson(seedDir_ / "photo_notes.json");
         Json tripList = readJson(seedDir_ / "trips.json");
         for (const auto& trip : tripList) this->trip(trip);
         social(readJson(seedDir_ / "social.json"));
+        photoSocial();
         misc(readJson(seedDir_ / "misc.json"));
     }
 
@@ -247,6 +249,7 @@ private:
         double every = core::doubleValue(t, "track_every", 180);
 
         double previousEnd = 0, last = start;
+        int photoOfTrip = 0;
         Json previous;
         std::vector<TrackPoint> track;
         bool coverSet = false;
@@ -285,6 +288,7 @@ private:
                     wp["cover"] = true;
                     coverSet = true;
                 }
+                if (auto note = nextPhotoNote(photoOfTrip++)) wp["text"] = *note;
                 store_.insert("waypoint", tripId, owner, time, wp, id);
                 last = std::max(last, time);
             }
@@ -423,6 +427,56 @@ private:
         }
     }
 
+    // The note of a trip's n-th photo: the next one of the list, except every
+    // skip_every-th photo, which has none.
+    std::optional<std::string> nextPhotoNote(int n) {
+        const Json& notes = core::arrayValue(photoNotes_, "notes");
+        const int skip = static_cast<int>(core::intValue(photoNotes_, "skip_every", 0));
+        if (notes.empty() || (skip > 0 && n % skip == skip - 1)) return std::nullopt;
+        return notes[noteCursor_++ % notes.size()].get<std::string>();
+    }
+
+    // Likes and comments of other users on photo waypoints of public trips,
+    // from choices of their own (the other seeded content stays as it was).
+    void photoSocial() {
+        Dice dice;
+        dice.state = 20140603;
+        auto users = store_.users();
+        const Json& texts = core::arrayValue(photoNotes_, "comments");
+        const int likes = static_cast<int>(core::intValue(photoNotes_, "likes_per_trip"));
+        const int comments = static_cast<int>(core::intValue(photoNotes_, "comments_per_trip"));
+        for (size_t i = 0; i < tripIds_.size(); ++i) {
+            auto trip = store_.item("trip", tripIds_[i]);
+            if (!trip || core::intValue(trip->doc, "privacy") == 2) continue;
+            std::vector<Item> photos;
+            for (auto& wp : store_.children("waypoint", trip->id))
+                if (core::hasKey(wp.doc, "photo_key")) photos.push_back(std::move(wp));
+            if (photos.empty() || users.size() < 2) continue;
+            // Some photos were shared a few times already.
+            for (size_t p = 0; p < photos.size(); p += 3) {
+                photos[p].doc["shared"] = 1 + static_cast<int>(dice.next(4));
+                store_.update("waypoint", photos[p].id, photos[p].doc);
+            }
+            const double after = core::doubleValue(trip->doc, "last_modified");
+            for (int l = 0; l < likes; ++l) {
+                const Item& photo = photos[dice.next(static_cast<uint32_t>(photos.size()))];
+                uint64_t fan = users[dice.next(static_cast<uint32_t>(users.size()))].id;
+                if (fan == tripOwners_[i]) continue;
+                store_.mark(kLikeWaypoint, fan, std::to_string(photo.id), true);
+            }
+            for (int c = 0; c < comments && !texts.empty(); ++c) {
+                const Item& photo = photos[dice.next(static_cast<uint32_t>(photos.size()))];
+                uint64_t author = users[dice.next(static_cast<uint32_t>(users.size()))].id;
+                if (author == tripOwners_[i]) continue;
+                const double when = after + 86400 + c * 900;
+                store_.insert("comment", photo.id, author, when,
+                              {{"target_type", 1},
+                               {"comment", texts[dice.next(static_cast<uint32_t>(texts.size()))]},
+                               {"date_added", when}});
+            }
+        }
+    }
+
     void misc(const Json& misc) {
         store_.setMeta("version", core::objectValue(misc, "version").dump());
         Json splash = core::objectValue(misc, "splash");
@@ -447,6 +501,8 @@ private:
     std::map<std::string, uint64_t> pois_;
     std::map<std::string, uint64_t> stopPois_;
     std::vector<uint64_t> tripIds_, tripOwners_;
+    Json photoNotes_;
+    size_t noteCursor_ = 0;
 };
 
 }  // namespace

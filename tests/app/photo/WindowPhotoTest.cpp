@@ -7,6 +7,7 @@
 #include "app/photo/OstraWindowPhoto.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/OstraStatusBarFlag.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicator.h"

@@ -442,6 +442,22 @@ TEST_F(SliderTest, ReloadingKeepsThePageWhereItCanAndLeavesNoOldPagesBehind) {
     EXPECT_TRUE(pages->alive().empty());
 }
 
+TEST_F(SliderTest, ASliderWithoutWidthLoadsItsFirstPagesAndIgnoresScrolling) {
+    slider->view()->setFrame({0, 0, 0, 0});
+    slider->scrollView()->setFrame({0, 0, 0, 0});
+    slider->reloadData();
+    ASSERT_EQ(slider->pageViews().size(), 5u);
+    EXPECT_EQ(slider->scrollView()->contentSize().width, 0);
+    EXPECT_EQ(pages->alive(), (std::vector<int>{0, 1}));
+    const ui::Point centre = slider->pageControl()->center();
+    slider->scrollView()->setContentOffset({250, 0});
+    EXPECT_EQ(slider->currentPage, 0) << "no width, no page to move to";
+    EXPECT_EQ(slider->pageControl()->center(), centre);
+    slider->pageControl()->setCurrentPage(4);
+    slider->pageControlPageDidChange(slider->pageControl());
+    EXPECT_EQ(pages->alive(), (std::vector<int>{3, 4}));
+}
+
 TEST_F(SliderTest, ThePageControlAndTheEndOfASwipeTellTheDelegate) {
     pages->settled.clear();
     slider->pageControl()->setCurrentPage(3);

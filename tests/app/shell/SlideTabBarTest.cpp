@@ -1,6 +1,7 @@
 // The sliding tab bar: tabs side by side in a strip that scrolls the next
 // tabs into view, a highlight sliding between them.
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/RLSlideTabBar.h"
+#include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Renderer.h"
@@ -128,10 +130,44 @@ TEST_F(SlideTabBarTest, RemovingATabClosesTheGap) {
     EXPECT_EQ(bar->itemCount(), 9);
 }
 
+TEST_F(SlideTabBarTest, ABarWithoutTabsOrWithoutItsPictureStillSwitches) {
+    auto empty = std::make_shared<RLSlideTabBar>(ui::Rect{0, 0, 0, 0});
+    empty->scrollView = ui::ScrollView::create({0, 0, 0, 0});
+    empty->addSubview(empty->scrollView);
+    empty->awakeFromNib();
+    EXPECT_EQ(empty->itemCount(), 0);
+    EXPECT_EQ(empty->scrollView->contentSize().width, 30) << "only the two margins";
+    for (int index : {0, 3, -1, 0}) empty->switchToIndex(index);
+    empty->removeItem(nullptr);
+    EXPECT_EQ(empty->selectionBgView(), nullptr);
+    EXPECT_TRUE(empty->userInteractionEnabled);
+
+    // A bundle without the pill picture: the highlight slides without one.
+    std::filesystem::create_directories(home.root() / "empty-bundle");
+    core::Bundle::setRoot(home.root() / "empty-bundle");
+    EXPECT_EQ(RLSlideTabBar::highlightImage(), nullptr);
+    bar->awakeFromNib();
+    bar->switchToIndex(1);
+    bar->switchToIndex(7);
+    ASSERT_NE(bar->selectionBgView(), nullptr);
+    finishSlide();
+    EXPECT_TRUE(bar->items[7]->isSelected());
+}
+
 TEST_F(SlideTabBarTest, TheStripDrawsTheSelectedTabOnItsPill) {
     bar->setBackgroundColor(gfx::Color::white());
     bar->switchToIndex(2);
     finishSlide();
+    // What the picture shows: tab 2 alone selected, on its pill, and the
+    // tabs side by side without overlapping.
+    for (int i = 0; i < bar->itemCount(); ++i) {
+        const auto& tab = bar->items[size_t(i)];
+        EXPECT_EQ(tab->isSelected(), i == 2) << i;
+        EXPECT_EQ(tab->titleForState(ui::ControlStateNormal), std::optional<std::string>("Tab " + std::to_string(i)));
+        if (i > 0) EXPECT_EQ(tab->frame().minX(), bar->items[size_t(i - 1)]->frame().maxX());
+    }
+    EXPECT_NE(bar->items[2]->currentBackgroundImage(), nullptr);
+    EXPECT_EQ(bar->items[3]->currentBackgroundImage(), nullptr);
     EXPECT_FALSE(ui::renderToImage(bar, 2).empty());
     if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR"))
         EXPECT_TRUE(ui::renderToPng(bar, std::string(dir) + "/slide_tab_bar.png", 2).ok());

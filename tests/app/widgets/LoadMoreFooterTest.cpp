@@ -1,5 +1,6 @@
 // The paging footer of the newer lists, the load-more row of the older ones
 // and the table that carries a refresh header and a load-more row.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,18 @@ TEST_F(FooterTest, AHiddenFooterIgnoresDragsAndAMissingDelegateOnlyShowsLoading)
     EXPECT_EQ(rows->pagesAsked, 0);
 }
 
+// A table that pulls its offset back inside the content whenever the
+// content size changes, as a system table does when its footer goes.
+class ClampingTable : public ui::TableView {
+public:
+    using ui::TableView::TableView;
+    void setContentSize(ui::Size size) override {
+        ui::TableView::setContentSize(size);
+        const double top = minimumContentOffset().y, bottom = maximumContentOffset().y;
+        setContentOffset({0, std::clamp(contentOffset().y, top, std::max(top, bottom))});
+    }
+};
+
 TEST_F(FooterTest, TheTableKeepsItsOffsetAcrossTheFooterSwap) {
     auto paginator = footer();
     EXPECT_EQ(table->tableFooterView(), paginator);
@@ -175,6 +188,23 @@ TEST_F(FooterTest, TheTableKeepsItsOffsetAcrossTheFooterSwap) {
     paginator->setHasMorePage(true);
     EXPECT_EQ(table->tableFooterView(), paginator);
     EXPECT_EQ(table->contentOffset().y, 300);
+
+    // At the very end the footer's going would pull the list up by its
+    // height; the paginator puts the offset back, so the rows stay put.
+    auto clamping = std::make_shared<ClampingTable>(ui::Rect{0, 0, 320, 480});
+    clamping->registerClass<ui::TableViewCell>("row");
+    clamping->setDataSource(rows);
+    window->addSubview(clamping);
+    clamping->layoutIfNeeded();
+    auto own = RLPaginator::create();
+    own->tableView = clamping;
+    own->setHasMorePage(true);
+    const double end = clamping->maximumContentOffset().y;
+    clamping->setContentOffset({0, end});
+    own->setHasMorePage(false);
+    EXPECT_EQ(clamping->contentOffset().y, end);
+    own->setHasMorePage(true);
+    EXPECT_EQ(clamping->contentOffset().y, end);
 }
 
 TEST_F(FooterTest, UnderAGridTheFooterAddsItsHeightToTheInsetAndGivesItBack) {
@@ -226,9 +256,17 @@ TEST_F(FooterTest, TheMoreRowPromptsAtSevenAndAHalfPointsAndLoadsOnce) {
     rows->moreCell->click();
     EXPECT_EQ(rows->pagesAsked, 1) << "a click while loading does nothing";
 
-    // A bottom inset does not count: the same offset prompts as before.
-    table->setContentInset({0, 0, 50, 0});
+    // The bottom inset is not subtracted: a list resting at the end of a
+    // 50-point inset is already 50 points past its rows and prompts.
     rows->moreCell->stopLoading();
+    table->setContentInset({0, 0, 50, 0});
+    table->setContentOffset(table->maximumContentOffset());
+    rows->moreCell->didScroll(*table);
+    EXPECT_EQ(rows->moreCell->label()->textColor, gfx::RGB(74, 189, 204));
+    table->setContentInset({});
+    table->setContentOffset(table->maximumContentOffset());
+    rows->moreCell->didScroll(*table);
+    EXPECT_EQ(rows->moreCell->label()->textColor, gfx::RGB(92, 92, 92)) << "without the inset: at rest";
     rows->moreCell->labelText = "More trips";
     rows->moreCell->stopLoading();
     EXPECT_EQ(rows->moreCell->label()->text(), "More trips");

@@ -196,10 +196,10 @@ TEST_F(FloatRatingTest, TheMinimumAndAViewThatIsNotEditable) {
     EXPECT_TRUE(view->emptyImageViews().empty());
     EXPECT_TRUE(view->fullImageViews().empty());
     view->layoutIfNeeded();
-    view->minRating = 0;
+    view->minRating = 1;
     view->setRating(2);
     view->handleTouchAtLocation({70, 10});
-    EXPECT_EQ(view->rating(), 0) << "no stars: any touch gives the minimum";
+    EXPECT_EQ(view->rating(), 1) << "no stars: any touch gives the minimum";
     view->setMaxRating(3);
     EXPECT_EQ(view->emptyImageViews().size(), 3u);
 }

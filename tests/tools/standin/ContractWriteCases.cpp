@@ -136,6 +136,13 @@ std::vector<ContractCase> writeCases() {
     // --- likes, comments, relations, places -------------------------------------------------------
     for (const char* path : {"recommendations/add/", "recommendations/delete/"})
         add("POST", path, fixed(path), [](Seeds& s) { return Pairs{{"id", id(s.otherWaypoint)}, {"type", "1"}}; }, expectOk);
+    // The photo browser's WeChat send reports the share (OstraServicesHooks' default).
+    add("POST", "accounts/shared_to_wechat/", fixed("accounts/shared_to_wechat/"),
+        [](Seeds& s) { return Pairs{{"trip_id", id(s.otherTrip)}, {"type", "1"}}; },
+        [](const http::Response& r, Seeds& s) {
+            expectOk(r, s);
+            EXPECT_GE(core::intValue(jsonOf(r), "wechat_sessions"), 1);
+        });
     add("POST", "comments/add/", fixed("comments/add/"),
         [](Seeds& s) { return Pairs{{"id", id(s.otherTrip)}, {"type", "0"}, {"comment", "Lovely!"}, {"to", "2"}}; },
         [](const http::Response& r, Seeds& s) { expectNewId(r, s.newComment); });
