@@ -19,6 +19,7 @@
 #include "app/shell/RLTutorialViewController.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ShellClasses.h"
+#include "app/trip/TripClasses.h"
 #include "platform/core/ResettableValue.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/outside/PushService.h"
@@ -103,6 +104,7 @@ void wireApp() {
     registerShellClasses();
     registerPhotoClasses();
     mapscreen::registerMapScreens();
+    registerTripClasses();
     registerLaunchClasses();
 
     wireModelServices();

@@ -74,6 +74,8 @@ inline constexpr int kErrorWrongPassword = 40011;
 inline constexpr int kErrorForbidden = 40300;
 inline constexpr int kErrorNotFound = 40400;
 inline constexpr int kErrorWaypointGone = 40040;
+// A waypoint deleted twice (or never there): the app then removes it as deleted.
+inline constexpr int kErrorWaypointAlreadyDeleted = 40054;
 inline constexpr int kErrorTooLarge = 41300;
 
 enum class Access { Public, SignedIn };

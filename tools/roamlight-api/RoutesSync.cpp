@@ -286,8 +286,10 @@ void addSyncRoutes(Router& router, Service& service) {
         Owned o = ownTrip(service, req, req.idParam(0));
         if (o.refusal) return *o.refusal;
         auto id = idField(req, "id");
-        auto wp = id ? service.store.item("waypoint", *id) : std::nullopt;
-        if (!wp || wp->parent != o.trip->id) return Answer::error(404, kErrorWaypointGone, "The waypoint is gone");
+        if (!id) return badField("id");
+        auto wp = service.store.item("waypoint", *id);
+        if (!wp || wp->parent != o.trip->id)
+            return Answer::error(404, kErrorWaypointAlreadyDeleted, "The waypoint was already deleted");
         service.store.remove("waypoint", wp->id);
         refreshTripContent(service, o.trip->id);
         if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh);

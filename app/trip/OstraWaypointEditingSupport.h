@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers of the waypoint editor: the
+// single sign-on of the social apps (a hook until those clients exist) and
+// what a library asset says about a photo. Main loop only.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/geo/Location.h"
+
+namespace media {
+class Asset;
+}
+
+namespace waypointEditing {
+
+// The installed app of a social network signs the user in: appInstalled
+// says whether it can ("sina", "tencent"); logIn runs the sign-on and calls
+// `finished` when the app answers (linked or not). Without them the web
+// sign-in screen is pushed. Reset with the process state.
+struct SocialSignOnHooks {
+    std::function<bool(const std::string& network)> appInstalled;
+    std::function<void(const std::string& network, std::function<void()> finished)> logIn;
+    static SocialSignOnHooks& shared();
+};
+
+// The asset's default representation's metadata.
+Json assetMetadata(const media::Asset& asset);
+// The asset's location (global datum), when it has one.
+std::optional<geo::Location> assetLocation(const media::Asset& asset);
+
+}  // namespace waypointEditing

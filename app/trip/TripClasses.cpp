@@ -1,0 +1,32 @@
+#include "app/trip/TripClasses.h"
+
+#include "app/map/OstraCustomAnnotationMapWithCallout.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/shell/ShellClasses.h"
+#include "app/trip/OstraWaypointEditingViewController.h"
+#include "platform/ui/ClassRegistry.h"
+
+void registerTripClasses() {
+    auto& registry = ui::ClassRegistry::shared();
+    if (registry.isRegistered("OstraWaypointEditingViewController")) return;
+    OstraWaypointEditingViewController::registerNib();
+    // Made by name, the editor opens a new text of the current trip, as the
+    // current-trip editor's "add text" does; the key opens a given waypoint.
+    registry
+        .registerClass<OstraWaypointEditingViewController, OstraViewControllerBase>(
+            "OstraWaypointEditingViewController",
+            [] {
+                auto editor = OstraWaypointEditingViewController::initWithDefaultView();
+                editor->fastMode = true;
+                editor->useUserLocation = true;
+                editor->editWaypoint(OstraWaypoint::prepareNewWaypoint(),
+                                     OstraModel::sharedInstance()->currentTripInfo());
+                return editor;
+            })
+        .receive<OstraWaypointEditing>("editWaypointWithTrip",
+                                       [](OstraWaypointEditingViewController& editor, OstraWaypointEditing value) {
+                                           editor.resetEditingState();
+                                           editor.editWaypoint(value.waypoint, value.trip);
+                                       });
+}

@@ -1,0 +1,296 @@
+// The waypoint editor's screen: rows by screen height, the 500-unit text
+// with its counter, the time-zone buttons of a located map, the pin of a
+// place, removing a place, the stay link, and the drawn screen.
+#include "app/category/NSDate+DateFormat.h"
+#include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/photo/OstraThumbailImageView.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/trip/WaypointEditorTestSupport.h"
+
+using namespace wptest;
+
+namespace {
+
+// The date sheet, as the nib "OstraDatePickerView" would make it.
+class SheetDouble : public OstraDatePickerViewBase {
+public:
+    SheetDouble() : OstraDatePickerViewBase({0, 0, 320, 400}) {
+        picker = ui::DatePicker::create();
+        timeZoneBtn = ui::Button::create({0, 0, 80, 30});
+        timezonePickerView = ui::View::create({0, 0, 320, 200});
+    }
+    std::vector<std::string> selectedZones;
+    int zoneListOpened = 0;
+    void setSelectTimeZoneName(const std::string& name) override { selectedZones.push_back(name); }
+    void doClickTimeZoneBtn() override { ++zoneListOpened; }
+};
+
+std::shared_ptr<OstraPOI> place(int type, const char* name, geo::Coordinate at = kOstraInvalidCoordinate,
+                                uint64_t id = 0) {
+    auto poi = std::make_shared<OstraPOI>();
+    poi->type = type;
+    poi->name = name;
+    poi->coord = at;
+    poi->id = id;
+    return poi;
+}
+
+class WaypointEditorScreenTest : public WaypointEditorTest {
+protected:
+    std::shared_ptr<SheetDouble> sheet;
+    void registerSheet() {
+        ui::Nib::registerNib("OstraDatePickerView", [this](const ui::Value&) -> std::vector<ui::Value> {
+            sheet = std::make_shared<SheetDouble>();
+            return {ui::Value(sheet)};
+        });
+    }
+    // Types `text` as the keyboard would: the text view changes, then tells its delegate.
+    void type(const std::string& text) {
+        editor->textView->setText(text);
+        editor->textViewDidChange(*editor->textView);
+    }
+};
+
+class WaypointEditorShortScreenTest : public WaypointEditorTest {
+protected:
+    WaypointEditorShortScreenTest() : WaypointEditorTest(false) {}
+};
+
+TEST_F(WaypointEditorScreenTest, TallScreenShowsFourRowsAndTheSeparateRemoveButton) {
+    auto w = storedText();
+    addToTrip(w);
+    open(w);
+    EXPECT_EQ(editor->table->numberOfSections(), 4);
+    EXPECT_FALSE(editor->removeButtonInIphon5->isHidden());
+    EXPECT_FALSE(editor->table->scrollEnabled);
+    EXPECT_EQ(editor->ostraTitle(), core::localized("EDIT_WAYPOINT"));
+    const double heights[] = {138, 59, 101, 48};
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(editor->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, s)).height(), heights[s]) << s;
+}
+
+TEST_F(WaypointEditorShortScreenTest, ShortScreenShowsFiveRowsAndScrolls) {
+    auto w = storedText();
+    addToTrip(w);
+    open(w);
+    EXPECT_EQ(editor->table->numberOfSections(), 5);
+    EXPECT_TRUE(editor->removeButtonInIphon5->isHidden());
+    EXPECT_TRUE(editor->table->scrollEnabled);
+    EXPECT_EQ(editor->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 4)).height(), 61);
+    auto cell = editor->table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 4));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(editor->removeView->superview(), cell->contentView());
+    EXPECT_EQ(editor->removeButton->titleForState(ui::ControlStateNormal).value_or(""),
+              core::localized("REMOVE_WAYPOINT"));
+}
+
+TEST_F(WaypointEditorScreenTest, NewTextHasFourRowsWithoutARemoveButton) {
+    open(nullptr);
+    EXPECT_EQ(editor->table->numberOfSections(), 4);
+    EXPECT_TRUE(editor->removeButtonInIphon5->isHidden());
+    EXPECT_EQ(editor->ostraTitle(), core::localized("ADD_WAYPOINT"));
+    EXPECT_TRUE(editor->photo->isHidden()) << "the quick text layout has no photo";
+    EXPECT_EQ(editor->textView->frame().x(), 15);
+    EXPECT_EQ(editor->textView->frame().width(), 290);
+}
+
+TEST_F(WaypointEditorScreenTest, TheCounterShowsFromFiftyLeftAndTheTextStopsAtFiveHundred) {
+    open(nullptr);
+    const size_t toasts = ui::Toast::history().size();
+    type(std::string(449, 'a'));
+    EXPECT_TRUE(editor->textLimitLabel->isHidden());
+    type(std::string(450, 'a'));
+    EXPECT_FALSE(editor->textLimitLabel->isHidden());
+    EXPECT_EQ(editor->textLimitLabel->text(), "50");
+    EXPECT_EQ(ui::Toast::history().size(), toasts);
+    type(std::string(501, 'a'));
+    EXPECT_EQ(editor->textView->text(), std::string(500, 'a'));
+    EXPECT_EQ(editor->textLimitLabel->text(), "0");
+    ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("TEXT_TOO_LONG"));
+}
+
+TEST_F(WaypointEditorScreenTest, AnEmojiAcrossTheLimitIsNeverSplit) {
+    open(nullptr);
+    const std::string emoji = "\xF0\x9F\x8C\x8A";  // U+1F30A, two UTF-16 units
+    type(std::string(499, 'a') + emoji);  // units 499 and 500 of 501
+    EXPECT_EQ(editor->textView->text(), std::string(499, 'a')) << "the whole emoji goes";
+    EXPECT_TRUE(core::isValidUtf8(editor->textView->text()));
+    type(std::string(498, 'a') + emoji);  // exactly 500 units: kept
+    EXPECT_EQ(editor->textView->text(), std::string(498, 'a') + emoji);
+    EXPECT_EQ(editor->textLimitLabel->text(), "0");
+}
+
+TEST_F(WaypointEditorScreenTest, ALocatedMapDisablesBothTimeZoneButtons) {
+    registerSheet();
+    auto w = storedText();
+    addToTrip(w);
+    open(w);
+    EXPECT_FALSE(editor->timeZoneButton->isEnabled());
+    editor->doTimeZone();
+    EXPECT_FALSE(sheet) << "no zone list while the map holds a position";
+    editor->doDate();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->timeZoneBtn->isEnabled());
+    EXPECT_EQ(sheet->superview(), editor->view());
+    EXPECT_EQ(sheet->picker->datePickerMode(), ui::DatePickerMode::DateAndTime);
+}
+
+TEST_F(WaypointEditorScreenTest, WithoutALocationTheZoneCanBePickedAndReachesTheWaypointAtOnce) {
+    registerSheet();
+    auto w = storedText();
+    w->setCoordinate(kOstraInvalidCoordinate);
+    addToTrip(w);
+    open(w);
+    EXPECT_TRUE(editor->timeZoneButton->isEnabled());
+    editor->doTimeZone();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->zoneListOpened, 1);
+    auto tokyo = core::TimeZone::timeZoneWithName("Asia/Tokyo");
+    ASSERT_TRUE(tokyo);
+    editor->datePickerViewPickTimezone(*sheet, *tokyo);
+    ASSERT_TRUE(w->timezone);
+    EXPECT_EQ(w->timezone->name(), "Asia/Tokyo") << "written before Done";
+    EXPECT_EQ(editor->timezoneLabel->text(), tokyo->abbreviation(editor->waypointDate));
+    rltest::advance(1);
+    EXPECT_FALSE(sheet->superview()) << "the sheet fades out and goes";
+}
+
+TEST_F(WaypointEditorScreenTest, APlaceOfAnUnknownKindKeepsThePin) {
+    open(nullptr);
+    editor->didSelectPOI(place(10, "Lake Inn", {30.1, 120.1}));
+    auto hotelPin = editor->map->pin()->image();
+    ASSERT_TRUE(hotelPin);
+    EXPECT_TRUE(editor->hotelBtn->isSelected());
+    editor->didSelectPOI(place(8, "Somewhere", {30.1, 120.1}));
+    editor->renderMap();
+    EXPECT_EQ(editor->map->pin()->image(), hotelPin);
+    EXPECT_FALSE(editor->hotelBtn->isSelected());
+    editor->didSelectPOI(place(5, "Noodles", {30.1, 120.1}));
+    editor->renderMap();
+    EXPECT_NE(editor->map->pin()->image(), hotelPin);
+    EXPECT_TRUE(editor->resturantBtn->isSelected());
+}
+
+TEST_F(WaypointEditorScreenTest, RemovingThePlaceThatWasTheOnlyLocationAsksAndNoLeavesNone) {
+    auto w = storedText();
+    w->setCoordinate(kOstraInvalidCoordinate);
+    addToTrip(w);
+    open(w);
+    editor->photoHasCoordinate = false;
+    editor->didSelectPOI(place(11, "Old Tower", {30.25, 120.15}, 31));
+    editor->_waypointCoordinate = kOstraInvalidCoordinate;  // only the place is located
+    editor->doRemovePOI();
+    auto confirm = lastAlert();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->message.value_or(""), core::localized("REMOVE_ATTRACTION_PROMPT"));
+    ASSERT_TRUE(confirm->tapButtonWithTitle(core::localized("CONFIRM")));
+    rltest::drain();
+    auto keep = lastAlert();
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->message.value_or(""), "是否保留此足迹的位置信息？");
+    ASSERT_TRUE(keep->tapButtonWithTitle(core::localized("NO")));
+    rltest::drain();
+    EXPECT_FALSE(editor->_waypointPoi);
+    EXPECT_FALSE(geo::CoordinateIsValid(editor->_waypointCoordinate));
+    editor->doDone();
+    EXPECT_FALSE(w->poi());
+    EXPECT_FALSE(geo::CoordinateIsValid(w->coordinate())) << "saved without a location";
+}
+
+TEST_F(WaypointEditorScreenTest, AnotherPlaceAfterAStayLinkClearsTheLink) {
+    auto w = storedText();
+    addToTrip(w);
+    open(w);
+    auto stay = std::make_shared<OstraSleepInfo>();
+    stay->localTrackId = 7;
+    stay->hotel = std::make_shared<OstraHotelInfo>();
+    stay->hotel->type = 10;
+    stay->hotel->name = "Lake Inn";
+    editor->didLinkTo(stay);
+    EXPECT_EQ(editor->_waypointLinkSleepId, 7);
+    editor->didSelectPOI(place(5, "Noodles", {31.2304, 121.4737}, 88));
+    EXPECT_EQ(editor->_waypointLinkSleepId, 0);
+    editor->doDone();
+    EXPECT_EQ(w->linkedSleepIdentifier, 0u);
+    ASSERT_TRUE(w->poi());
+    EXPECT_EQ(w->poi()->name, "Noodles");
+    EXPECT_EQ(trip->latestAddedPOI() ? trip->latestAddedPOI()->id : 0, 88u) << "a new place is the trip's latest";
+}
+
+TEST_F(WaypointEditorScreenTest, PlacePickersOpenByNameAndAnswerThroughTheirDelegates) {
+    std::shared_ptr<RecordingScreen> picker, search;
+    registerRecorder<kLocationPicker>(
+        "OstraLocationPickController",
+        {"poi", "coordinate", "defaultCoordinate", "alwaysShowPin", "shouldFollowUserLocation", "delegate"}, &picker);
+    registerRecorder<kPlaceSearch>("RLSearchPOIViewController",
+                                   {"trip", "targetTrip", "centerCoord", "waypointDate", "delegate"}, &search);
+    auto w = storedText();
+    addToTrip(w);
+    open(w);
+    editor->doMap();
+    ASSERT_TRUE(picker);
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), picker);
+    ASSERT_TRUE(picker->keys["coordinate"].get<geo::Coordinate>());
+    EXPECT_NEAR(picker->keys["coordinate"].get<geo::Coordinate>()->latitude, 31.2304, 1e-5);
+    auto located = picker->keys["delegate"].object<OstraLocationPickerDelegate>();
+    ASSERT_TRUE(located);
+    located->locationPickerGetCoordinate({35.68, 139.76});
+    EXPECT_TRUE(editor->photoHasCoordinate);
+    ASSERT_TRUE(editor->_waypointTimeZone);
+    EXPECT_EQ(editor->_waypointTimeZone->name(), "Asia/Tokyo") << "the zone follows the place";
+
+    nav->popViewControllerAnimated(false);
+    rltest::drain();
+    editor->onPOI(editor->hotelBtn);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->keys["targetTrip"].object<OstraTrip>(), trip);
+    auto searchDelegate = search->keys["delegate"].object<OstraSearchPOIDelegate>();
+    ASSERT_TRUE(searchDelegate);
+    searchDelegate->didSelectPOI(place(11, "Old Tower", {35.7, 139.8}, 12));
+    EXPECT_EQ(editor->_waypointPoi->name, "Old Tower");
+}
+
+TEST_F(WaypointEditorScreenTest, TheDrawnEditorShowsItsRowsTextsAndPrivacy) {
+    trip->privacy = 1;
+    auto w = storedText("Sunset over the harbour");
+    w->setPoi(place(5, "Harbour Noodles", {31.2304, 121.4737}, 3));
+    addToTrip(w);
+    open(w);
+    window->layoutIfNeeded();
+    EXPECT_EQ(editor->textView->text(), "Sunset over the harbour");
+    EXPECT_TRUE(editor->editIcon->isHidden());
+    EXPECT_EQ(editor->dateLabel->text(), DateFormat::stringWithDateFormat(core::Date(1700000037.0), "yyyy-MM-dd HH:mm",
+                                                                          core::TimeZone::systemTimeZone()));
+    EXPECT_EQ(editor->poiName->text(), "Harbour Noodles");
+    EXPECT_EQ(editor->poiView->superview(),
+              editor->table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 1))->contentView());
+    EXPECT_EQ(editor->privacyButton->titleForState(ui::ControlStateNormal).value_or(""),
+              core::localized("TRIP_EDIT_PRIVACY_FRIEND"));
+    EXPECT_EQ(editor->privacyButton->imageForState(ui::ControlStateNormal),
+              ui::imageNamed("trip_edit_waypoint_privacy_button_image_1"));
+    EXPECT_TRUE(editor->textLimitLabel->isHidden());
+    // Frames: the remove button sits below the four rows, inside the screen.
+    const ui::Rect remove = editor->removeButtonInIphon5->frame();
+    EXPECT_GE(remove.y(), 138 + 59 + 101 + 48);
+    EXPECT_LE(remove.maxY(), editor->view()->bounds().height());
+    auto png = home.root() / "waypoint_editor.png";
+    ASSERT_TRUE(ui::renderToPng(window, png).ok());
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    if (const char* keep = std::getenv("RL_KEEP_PNG"))
+        std::filesystem::copy_file(png, std::string(keep) + "/waypoint_editor.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
