@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <unicode/decimfmt.h>
 #include <unicode/fmtable.h>
@@ -63,6 +64,8 @@ struct NumberFormatter::Cache {
     std::string localeId;
     std::unique_ptr<icu::DecimalFormat> format;
     bool applied = false;  // settings copied into `format`
+    // What `format` holds (nullopt: nothing applied yet).
+    std::optional<Settings> appliedSettings;
 };
 
 NumberFormatter::NumberFormatter() = default;
@@ -148,17 +151,29 @@ NumberFormatter::Cache& NumberFormatter::prepared() const {
     if (cache.format && !cache.applied) {
         icu::DecimalFormat& f = *cache.format;
         const Settings& s = settings_;
-        f.setGroupingUsed(s.grouping && s.groupingSize > 0);
-        if (s.groupingSize > 0) f.setGroupingSize(s.groupingSize);
-        f.setSecondaryGroupingSize(0);
-        f.setSignificantDigitsUsed(s.significant);
-        if (s.significant) {
-            f.setMinimumSignificantDigits(s.minSignificant);
-            f.setMaximumSignificantDigits(std::max(s.minSignificant, s.maxSignificant));
+        // Every ICU setter rebuilds the formatter, and callers that rewrite
+        // all settings before each call (short counts) change one or two:
+        // only the groups that differ from what the format holds are set.
+        const Settings* old = cache.appliedSettings ? &*cache.appliedSettings : nullptr;
+        if (!old || old->grouping != s.grouping || old->groupingSize != s.groupingSize) {
+            f.setGroupingUsed(s.grouping && s.groupingSize > 0);
+            if (s.groupingSize > 0) f.setGroupingSize(s.groupingSize);
         }
-        f.setMinimumFractionDigits(s.minFraction);
-        f.setMaximumFractionDigits(std::max(s.minFraction, s.maxFraction));
-        f.setPositiveSuffix(dateicu::toUnicode(s.positiveSuffix));
+        if (!old) f.setSecondaryGroupingSize(0);
+        if (!old || old->significant != s.significant || old->minSignificant != s.minSignificant ||
+            old->maxSignificant != s.maxSignificant) {
+            f.setSignificantDigitsUsed(s.significant);
+            if (s.significant) {
+                f.setMinimumSignificantDigits(s.minSignificant);
+                f.setMaximumSignificantDigits(std::max(s.minSignificant, s.maxSignificant));
+            }
+        }
+        if (!old || old->minFraction != s.minFraction || old->maxFraction != s.maxFraction) {
+            f.setMinimumFractionDigits(s.minFraction);
+            f.setMaximumFractionDigits(std::max(s.minFraction, s.maxFraction));
+        }
+        if (!old || old->positiveSuffix != s.positiveSuffix) f.setPositiveSuffix(dateicu::toUnicode(s.positiveSuffix));
+        cache.appliedSettings = s;
         cache.applied = true;
     }
     return cache;

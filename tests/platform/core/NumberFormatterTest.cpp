@@ -97,6 +97,45 @@ TEST_F(NumberFormatterTest, SettingsCanChangeBetweenCalls) {
     EXPECT_EQ(f.stringFromNumber(12345), "12345.00");
 }
 
+// A formatter carries what it applied from one call to the next; whatever
+// came before, each call writes what a fresh formatter with the same
+// settings writes.
+TEST_F(NumberFormatterTest, AReusedFormatterWritesWhatAFreshOneWrites) {
+    struct Setup {
+        int groupingSize;
+        bool significant;
+        int maxSignificant;
+        int minFraction;
+        const char* suffix;
+        double value;
+    };
+    const Setup setups[] = {
+        {3, true, 2, 0, "K", 1.234},    {3, true, 3, 0, "K", 999.999}, {4, true, 2, 0, "万", 1.2345},
+        {4, false, 2, 0, "", 123456.5}, {3, false, 2, 2, "", 5},       {0, true, 4, 0, "", 1234567},
+        {3, true, 4, 0, "", 0.000001},  {2, false, 6, 1, "h", 12345},  {3, true, 1, 0, "", 0.123},
+    };
+    auto apply = [](NumberFormatter& f, const Setup& s) {
+        f.setGroupingSize(s.groupingSize);
+        f.setUsesSignificantDigits(s.significant);
+        f.setMinimumSignificantDigits(0);
+        f.setMaximumSignificantDigits(s.maxSignificant);
+        f.setMinimumFractionDigits(s.minFraction);
+        f.setMaximumFractionDigits(2);
+        f.setPositiveSuffix(s.suffix);
+    };
+    NumberFormatter reused = decimal();
+    const size_t n = std::size(setups);
+    // Forwards, backwards and every second one: each setup after several others.
+    for (size_t step = 0; step < 3 * n; ++step) {
+        const size_t i = step < n ? step : step < 2 * n ? 2 * n - 1 - step : (2 * (step - 2 * n)) % n;
+        SCOPED_TRACE(i);
+        NumberFormatter fresh = decimal();
+        apply(fresh, setups[i]);
+        apply(reused, setups[i]);
+        EXPECT_EQ(reused.stringFromNumber(setups[i].value), fresh.stringFromNumber(setups[i].value));
+    }
+}
+
 TEST_F(NumberFormatterTest, LocaleFollowsPreferredLanguagesUntilSet) {
     NumberFormatter f;
     f.setNumberStyle(NumberFormatter::Style::Decimal);
