@@ -46,4 +46,36 @@ uint64_t idValue(const Json* value) {
     return 0;
 }
 
+std::optional<uint64_t> positiveId(std::string_view text) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        uint64_t d = uint64_t(c - '0');
+        if (v > (std::numeric_limits<uint64_t>::max() - d) / 10) return std::nullopt;
+        v = v * 10 + d;
+    }
+    if (v == 0) return std::nullopt;
+    return v;
+}
+
+std::optional<uint64_t> positiveId(const Json* value) {
+    if (core::isMissing(value)) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        uint64_t v = value->get<uint64_t>();
+        return v ? std::optional<uint64_t>(v) : std::nullopt;
+    }
+    if (value->is_number_integer()) {
+        int64_t v = value->get<int64_t>();
+        return v > 0 ? std::optional<uint64_t>(static_cast<uint64_t>(v)) : std::nullopt;
+    }
+    if (value->is_number_float()) {
+        double d = value->get<double>();
+        if (!std::isfinite(d) || d < 1 || d >= 18446744073709551616.0 || std::floor(d) != d) return std::nullopt;
+        return static_cast<uint64_t>(d);
+    }
+    if (value->is_string()) return positiveId(std::string_view(value->get_ref<const std::string&>()));
+    return std::nullopt;
+}
+
 }  // namespace idValue

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/model/OstraSyncModel.h"
+#include "platform/core/Error.h"
 #include "platform/core/HeapOptional.h"
 #include "platform/core/Json.h"
 #include "platform/core/TimeZone.h"
@@ -125,6 +126,16 @@ public:
                                                             const OstraWaypointTrip* trip);
     // A new waypoint filled from an API answer.
     static std::shared_ptr<OstraWaypoint> waypointFromDict(const Json& dict);
+    // GET trips/<"tripid">/waypoints/<"waypointid">/ through the newer client,
+    // fresh (never from its cache), with the two values of `ids` (numbers or
+    // decimal texts). `success` gets waypointFromDict of the answer, `failure`
+    // the client's (message, error); both run later on the main loop. Ids
+    // that are not positive decimal numbers send nothing: `failure` runs on
+    // the next turn, with an error and no message.
+    using WaypointBlock = std::function<void(std::shared_ptr<OstraWaypoint> waypoint)>;
+    using FailureBlock =
+        std::function<void(const std::optional<std::string>& message, const std::optional<core::Error>& error)>;
+    static void waypoint(const Json& ids, WaypointBlock success, FailureBlock failure);
     // Fills the waypoint from an API answer, in a fixed order (later steps read what earlier ones set); it
     // then counts as uploaded (sync date = last change = now). Never fails.
     void setWithData(const Json& dict);

@@ -35,6 +35,10 @@ void setOstraAPIBase(std::string base) {
 
 bool isOstraAPIURL(std::string_view url) { return http::sameOrigin(url, ostraAPIBase()); }
 
+bool isOstraServiceURL(std::string_view url) {
+    return http::sameOrigin(url, ostraWebBase()) || http::sameOrigin(url, ostraAPIBase());
+}
+
 std::optional<std::string> ostraPathSegment(std::string_view id) {
     if (id.empty() || id == "." || id == "..") return std::nullopt;
     return core::percentEscapeQueryValue(id);

@@ -30,4 +30,9 @@ inline constexpr const char* kOstraDefaultAPIBase = "http://api.roamlight.com";
 // compiled in, replaced by the runner. Reset with the process state.
 std::string ostraWebBase();
 void setOstraWebBase(std::string base);
+// Whether `url` (an address or an origin "scheme://host[:port]") has the
+// scheme, host and port of the web base or of the API base: the in-app
+// browser obeys page commands only from such pages.
+bool isOstraServiceURL(std::string_view url);
+
 inline constexpr const char* kOstraDefaultWebBase = "http://www.roamlight.com";

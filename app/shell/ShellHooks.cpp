@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/shell/RLViewControllerRouter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/outside/WeChat.h"
@@ -9,11 +10,10 @@
 ShellHooks ShellHooks::defaults() {
     ShellHooks hooks;
     hooks.routerOpenURL = [](const std::string& url) {
-        core::logWarning("shell", "no router handles " + url + " yet");
-        return false;
+        return RLViewControllerRouter::applicationOpenURL(nullptr, url);
     };
     hooks.routerHandleNotification = [](const Json& payload) {
-        core::logWarning("shell", "no router handles the push " + core::toCompactJson(payload) + " yet");
+        RLViewControllerRouter::applicationHandleNotification(nullptr, payload);
     };
     hooks.payResponse = [](const outside::PayResp&) {
         core::logWarning("shell", "no payment is waiting for WeChat's answer");

@@ -178,7 +178,11 @@ public:
     // to defaultUserAgent().
     static std::string standardUserAgent();
     // Navigations to `scheme` (the app's own, such as "app") are handed to
-    // the delegate with their frame and never loaded.
+    // the delegate with their frame and never loaded. "*" stands for every
+    // scheme the engine does not load itself (anything but http, https,
+    // file, data, about, blob, javascript, ws and wss), for pages that call
+    // the app with schemes of their choosing; the phone's own ("tel:", ...)
+    // keep their hand-over.
     static void registerAppScheme(const std::string& scheme);
     static bool isEngineRunning();
 

@@ -108,6 +108,9 @@ public:
     virtual bool start(std::string& error) = 0;
     // Navigations to these schemes (lower case, no ":") reach the client
     // with their frame and are never loaded. May be called before start.
+    // "*" stands for every scheme the engine does not load itself (http,
+    // https, file, data, about, blob, javascript, ws, wss): each is taken
+    // on the first navigation that asks for it.
     virtual void registerAppScheme(const std::string& scheme) = 0;
     // After a successful start.
     virtual std::unique_ptr<Page> createPage(PageClient& client, int width, int height) = 0;

@@ -1,6 +1,7 @@
 // The web engine module over WebKitGTK: offscreen pages in one ephemeral
 // context, served from the app's loop through dispatch() and wait().
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -16,6 +17,9 @@ namespace webengine {
 namespace {
 
 constexpr size_t kMaxPendingAppNavigations = 32;
+constexpr size_t kMaxAdoptedSchemes = 64;
+// Registered as an app scheme: every scheme the engine does not load itself.
+constexpr const char* kAnyOtherScheme = "*";
 constexpr const char* kPageKey = "rl-page";
 
 std::string text(const char* s) { return s ? s : ""; }
@@ -26,6 +30,18 @@ std::string lowerScheme(const std::string& url) {
     std::string scheme = url.substr(0, colon);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
     return scheme;
+}
+
+// RFC 3986: a letter, then letters, digits, "+", "-" and ".".
+bool isSchemeName(const std::string& scheme) {
+    if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0]))) return false;
+    return std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+}
+
+// What the engine loads (or runs) itself.
+bool isEngineScheme(const std::string& scheme) {
+    static const std::set<std::string> schemes = {"http", "https", "file", "data", "about", "blob", "javascript", "ws", "wss"};
+    return schemes.count(scheme) > 0;
 }
 
 // "scheme://host[:port]" of an http(s) address; "" for anything else.
@@ -223,11 +239,28 @@ public:
     }
 
     void registerAppScheme(const std::string& scheme) override {
+        if (scheme == kAnyOtherScheme) {
+            adoptOtherSchemes_ = true;
+            return;
+        }
         if (scheme.empty() || !schemes_.insert(scheme).second) return;
         if (started_) registerWithContext(scheme);
     }
 
     bool isAppScheme(const std::string& url) const { return schemes_.count(lowerScheme(url)) > 0; }
+
+    // With "*" registered, a scheme the engine does not load itself becomes
+    // one of the app's the first time a page asks for it (before its
+    // navigation is decided, so this navigation already reaches the scheme
+    // handler and its frame is known). Bounded, so a page cannot make the
+    // context register schemes without end.
+    void adoptSchemeOf(const std::string& url) {
+        if (!adoptOtherSchemes_ || !started_ || adopted_ >= kMaxAdoptedSchemes) return;
+        std::string scheme = lowerScheme(url);
+        if (!isSchemeName(scheme) || isEngineScheme(scheme) || schemes_.count(scheme)) return;
+        ++adopted_;
+        registerAppScheme(scheme);
+    }
 
     std::unique_ptr<Page> createPage(PageClient& client, int width, int height) override {
         if (!started_) return nullptr;
@@ -285,6 +318,8 @@ private:
     std::string failure_;
     WebKitWebContext* context_ = nullptr;
     std::set<std::string> schemes_;
+    bool adoptOtherSchemes_ = false;
+    size_t adopted_ = 0;
     std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);
 };
 
@@ -444,6 +479,7 @@ gboolean GtkPage::decideNavigation(WebKitPolicyDecision* decision, bool newWindo
     navigation.documentOrigin = refererOf(webkit_uri_request_get_http_headers(request));
     bool own = ownLoadPending_ && !newWindow;
     if (!newWindow) ownLoadPending_ = false;
+    engine_.adoptSchemeOf(navigation.url);
     if (!newWindow && !approvedUrl_.empty()) {
         bool approved = navigation.url == approvedUrl_;
         approvedUrl_.clear();

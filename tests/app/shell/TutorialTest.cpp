@@ -9,6 +9,7 @@
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLTutorialViewController.h"
 #include "platform/core/Device.h"
+#include "platform/core/Reset.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"

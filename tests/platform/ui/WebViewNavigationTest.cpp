@@ -71,6 +71,40 @@ TEST_F(WebViewNavigationTest, AppSchemeNavigationsReportTheirFrameAndNeverLoad) 
     }
 }
 
+TEST_F(WebViewNavigationTest, SchemesAPageChoosesAreHandedOverWithTheirFrameOnceAnyIsAccepted) {
+    // Pages may call the app with a scheme of their own choosing ("x:load:finish");
+    // with "*" registered each is taken on first use, so the delegate learns
+    // the frame and nothing loads (the loads of /bridge and /after around
+    // them are the engine's own scheme, which still loads).
+    WebView::registerAppScheme("*");
+    std::string base = api.baseUrl();
+    struct Case {
+        const char* name;
+        std::string trigger;
+        std::string url;
+        WebFrame frame;
+    };
+    const Case cases[] = {
+        {"main frame", "go('pagechosen:load:finish')", "pagechosen:load:finish", WebFrame::Main},
+        {"the same scheme again", "go('pagechosen:again')", "pagechosen:again", WebFrame::Main},
+        {"inner frame", "document.getElementById('same').contentWindow.postMessage('innerchosen:x:y', '*')", "innerchosen:x:y",
+         WebFrame::Inner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loadPath("/bridge"));
+        delegate->calls.clear();
+        web->stringByEvaluatingJavaScriptFromString(c.trigger);
+        ASSERT_TRUE(waitForNavigation(c.url));
+        const Call& call = delegate->calls.front();
+        EXPECT_EQ(call.source.frame, c.frame);
+        EXPECT_EQ(call.source.documentOrigin, base);
+        ASSERT_TRUE(loadPath("/after"));
+        EXPECT_EQ(delegate->kinds(), "should should start finish");
+        EXPECT_EQ(web->currentUrl(), api.url("/after"));
+    }
+}
+
 TEST_F(WebViewNavigationTest, AppSchemeLoadedByTheAppIsHandedOverNotLoaded) {
     ASSERT_TRUE(loadPath("/after"));
     delegate->calls.clear();

@@ -1,0 +1,38 @@
+#include "app/shell/ScreenOpening.h"
+
+#include "app/model/OstraModel.h"
+#include "app/shell/ShellClasses.h"
+#include "app/shell/ShellSupport.h"
+#include "platform/core/Log.h"
+#include "platform/ui/NavigationController.h"
+
+namespace shell {
+
+std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
+                                               std::initializer_list<std::pair<const char*, ui::Value>> values) {
+    auto screen = makeScreen(className);
+    if (!screen) return nullptr;
+    auto& registry = ui::ClassRegistry::shared();
+    for (const auto& [key, value] : values)
+        core::logIfFailed(registry.setValueForKey(screen, key, value), "shell", className + " takes no " + key);
+    return screen;
+}
+
+std::shared_ptr<ui::NavigationController> visibleNavigationController() {
+    auto visible = OstraModel::sharedInstance()->visibleViewController();
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
+    if (!nav && visible) nav = visible->navigationController();
+    return nav;
+}
+
+bool showOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen) {
+    if (!screen) return false;
+    auto nav = visibleNavigationController();
+    if (!nav) {
+        core::logWarning("shell", "no visible navigation stack to show " + classNameOf(screen) + " in");
+        return false;
+    }
+    return nav->pushViewController(screen, true);
+}
+
+}  // namespace shell

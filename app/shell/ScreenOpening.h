@@ -1,0 +1,37 @@
+#pragma once
+// How links, pushes and page commands open screens that other folders own:
+// by class name through the class registry (a screen class not registered
+// yet is logged and opens nothing), with its values handed over by key in
+// the order given, then pushed on the stack the user sees.
+//
+// Main loop only.
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/ui/ClassRegistry.h"
+
+namespace ui {
+class NavigationController;
+class ViewController;
+}  // namespace ui
+
+namespace shell {
+
+// makeScreen(className), then each value by key (a refused key is logged
+// and the screen still opens).
+std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
+                                               std::initializer_list<std::pair<const char*, ui::Value>> values);
+
+// The navigation controller of the app state's visible screen (the visible
+// controller itself when it is a presented navigation stack); nullptr when
+// nothing is shown.
+std::shared_ptr<ui::NavigationController> visibleNavigationController();
+
+// Pushes `screen` (animated) on visibleNavigationController(), as older
+// screens' showInNavigationStackAnimated does. False (and a log line) for
+// nullptr or when no stack is shown.
+bool showOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen);
+
+}  // namespace shell
