@@ -38,7 +38,12 @@ public:
     }
     // The full-screen indicator only for a list without further pages.
     bool shouldShowLoadingIndicator() override { return Base::shouldShowLoadingIndicator() && !hasMoreData(); }
-    void paginatorLoadData() { loadMoreData(); }
+    void paginatorLoadData() {
+        // On a pull-to-refresh list a page that arrives updates the last
+        // refresh time like a reload does.
+        if constexpr (requires(Base & base) { base.noteLoadStarted(); }) this->noteLoadStarted();
+        loadMoreData();
+    }
     void paginatorDidLoadData() {
         if (paginator) paginator->endLoading();
     }

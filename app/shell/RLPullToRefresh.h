@@ -48,9 +48,12 @@ public:
         if (refreshView) refreshView->layoutUI();
     }
     void loadData() override {
-        loadPending_ = true;
+        noteLoadStarted();
         Base::loadData();
     }
+    // A request whose success (the next updateUI) counts as a refresh:
+    // loadData marks its own; a next page of a paged list marks it too.
+    void noteLoadStarted() { loadPending_ = true; }
     // A load that was asked for and ends here brought data.
     void updateUI() override {
         Base::updateUI();

@@ -9,8 +9,8 @@
 // The last refresh date is kept per screen class: in the user defaults
 // under refreshHeaderLastUpdatedKey (the class name), shared by every
 // instance of the class. It is stored only when a load succeeded (updateUI
-// after loadData); the start-up updateUI, before any data, and a failed
-// load leave the stored date alone. With nothing stored the header shows
+// after loadData, or after a next page of a paged list); the start-up
+// updateUI, before any data, and a failed load leave the stored date alone. With nothing stored the header shows
 // the current time (not written).
 //
 // Subclasses that override scrollViewDidScroll or scrollViewDidEndDragging

@@ -122,7 +122,9 @@ void RLSliderViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
         centre.x = originalPageControlCenter.x - (x - w * (numberOfPages_ - 2));
     pageControl_->setCenter(centre);
 
-    const int page = int(std::floor((x - w / 2) / w)) + 1;
+    // Nearest page; an offset far beyond the pages counts as one step past them.
+    const double nearest = std::floor((x - w / 2) / w) + 1;
+    const int page = int(std::clamp(nearest, -1.0, double(numberOfPages_)));
     if (page != currentPage) {
         pageControl_->setCurrentPage(page);
         currentPage = page;

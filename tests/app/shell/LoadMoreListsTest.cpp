@@ -255,6 +255,31 @@ TEST_F(LoadMoreLists, PullingDownReloadsTheFirstPageAndTheFooterStays) {
     EXPECT_TRUE(core::UserDefaults::standardUserDefaults()->dateForKey(PagedTripTable::kClassName).has_value());
 }
 
+TEST_F(LoadMoreLists, ANextPageThatArrivesIsTheLastRefreshAndAFailedOneIsNot) {
+    servePages(3);
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    auto list = RLViewController::create<PagedTripTable>();
+    push(list);
+    ASSERT_TRUE(rltest::runUntil([&] { return list->names.size() == 20; }));
+    const auto first = defaults->dateForKey(PagedTripTable::kClassName);
+    ASSERT_TRUE(first.has_value());
+
+    rltest::advance(600);
+    api.on("GET", "/sample/paged/", ApiFixture::Reply::json({{"prompt", "Server busy"}}, 503));
+    dragPastEnd(*list->table(), 20);
+    ASSERT_TRUE(rltest::runUntil([&] { return !list->paginator->isLoading(); }));
+    EXPECT_EQ(defaults->dateForKey(PagedTripTable::kClassName), first) << "a failed page is no refresh";
+
+    servePages(3);
+    dragPastEnd(*list->table(), 20);
+    ASSERT_TRUE(rltest::runUntil([&] { return list->names.size() == 40; }));
+    const auto second = defaults->dateForKey(PagedTripTable::kClassName);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NEAR(second->timeIntervalSince1970(), core::Date::now().timeIntervalSince1970(), 1);
+    EXPECT_GE(second->timeIntervalSince1970() - first->timeIntervalSince1970(), 600);
+    EXPECT_EQ(list->reloadedDate(), *second);
+}
+
 TEST_F(LoadMoreLists, APlainPagedListMakesItsOwnFooter) {
     servePages(1);
     auto list = RLViewController::create<PlainPagedTable>();
@@ -456,6 +481,12 @@ TEST_F(SliderTest, ASliderWithoutWidthLoadsItsFirstPagesAndIgnoresScrolling) {
     slider->pageControl()->setCurrentPage(4);
     slider->pageControlPageDidChange(slider->pageControl());
     EXPECT_EQ(pages->alive(), (std::vector<int>{3, 4}));
+
+    // A sliver of a width and an offset far beyond the pages: one step past the last.
+    slider->scrollView()->setFrame({0, 0, 0.001, 100});
+    slider->scrollView()->setContentOffset({1e11, 0});
+    EXPECT_EQ(slider->currentPage, 5);
+    EXPECT_EQ(pages->alive(), (std::vector<int>{4}));
 }
 
 TEST_F(SliderTest, ThePageControlAndTheEndOfASwipeTellTheDelegate) {
