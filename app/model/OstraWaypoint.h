@@ -136,6 +136,31 @@ public:
     using FailureBlock =
         std::function<void(const std::optional<std::string>& message, const std::optional<core::Error>& error)>;
     static void waypoint(const Json& ids, WaypointBlock success, FailureBlock failure);
+    // Likes or unlikes at once (success runs before the request), then POSTs
+    // "recommendations/add/" or ".../delete/" with "id" = remoteId, type 1; a
+    // failure puts the old state and count back. A tap while that waypoint's
+    // like is under way is ignored; the count never goes below 0.
+    static void likeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, WaypointBlock success,
+                             FailureBlock failure);
+    // GET "trips/<trip>/waypoints/<id>/replies/?count=2147483647&&recommenders_count=14"
+    // (two-step): sets isRecommended, replyCount and likeCount from the
+    // answer and hands on its comments and the users who like it.
+    struct Replies {
+        std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+        std::vector<std::shared_ptr<OstraUserInfo>> userlist;
+    };
+    static void loadWaypointComments(const std::shared_ptr<OstraWaypoint>& waypoint,
+                                     std::function<void(Replies replies)> success, FailureBlock failure);
+    // POST "comments/add/" with type 1, the send time and "to" only for a
+    // replied user id other than 0: a new comment by the signed-in user.
+    static void postComment(const std::string& text, uint64_t replyUserId,
+                            const std::shared_ptr<OstraWaypoint>& waypoint,
+                            std::function<void(std::shared_ptr<OstraCommentInfo> comment)> success,
+                            FailureBlock failure);
+    // POST "comments/delete/"; changes no count.
+    static void deleteComment(const std::shared_ptr<OstraCommentInfo>& comment,
+                              std::function<void(std::shared_ptr<OstraCommentInfo> comment)> success,
+                              FailureBlock failure);
     // Fills the waypoint from an API answer, in a fixed order (later steps read what earlier ones set); it
     // then counts as uploaded (sync date = last change = now). Never fails.
     void setWithData(const Json& dict);
