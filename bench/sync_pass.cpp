@@ -14,6 +14,16 @@
 // of which hasUnsyncedChanges walks every point (4.3 ms) and
 // saveTripToDisk reads, decodes, rewrites and syncs app.data on the main
 // loop (2.8 ms); the store's snapshot of the points file 32 ms each time.
+// Measured then (30 ms): 9–10 ms a call, app_share 0.23–0.26 (20,000
+// points), 0.29–0.34 (40,000).
+// After (the trip remembers its first pending point, so a step walks only
+// the points it moves over; app.data is not written again when its bytes
+// are the same, which saves a disk flush per step): main-loop CPU 1.5 ms a
+// call (20,000 points) and 1.8 ms (40,000); the app's time per call 2.0 and
+// 3.0 ms, app_share 0.059 and 0.083 (load about 20 on 8 cores). What is
+// left outside the CPU is the hand-over of each answer between threads and
+// the points file's background rewrite (once a second on a long trip, its
+// size growing with the trip) competing for the machine.
 #include <time.h>
 
 #include <chrono>
