@@ -172,6 +172,11 @@ public:
     // real lng, real lat, text, photo URL, seconds, POI category]), in order,
     // synced as of their date. Rows that are not arrays are skipped.
     void setTrackpointsWithJSON(const Json& rows);
+    // One point of such a row (a row that is not an array, or is short,
+    // reads its missing values as 0 or none), for a trip of these ids and
+    // name. Any thread: it touches no trip.
+    static std::shared_ptr<OstraWaypoint> trackpointFromRow(const Json& row, uint64_t travelId, uint64_t tripLocalId,
+                                                            const std::optional<std::string>& tripName);
     // `itineraries` becomes one OstraJourneyDay per day dictionary;
     // `journeyJsonString` the JSON text of `days`.
     void setItineraryWithJSON(const Json& days);
@@ -180,6 +185,11 @@ public:
     // a bare track point; nothing when it already is a start point or no row
     // is located. `trip` gives the owner and name (callers pass the trip).
     void addStartPointForTrip(const OstraTrip& trip);
+    // The same over any list of track points: marks a located photo or text
+    // and answers nullptr, or answers the new start point to put in front
+    // (nullptr also without a located point, or when it already is a start).
+    static std::shared_ptr<OstraWaypoint> startPointForTrack(const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+                                                             const OstraTrip& trip);
 
     // --- The resumed trip (downloaded unfinished trip) -------------------------
     // Builds the trip from the download answer ("waypoints" the trip
@@ -245,6 +255,16 @@ public:
     std::vector<std::shared_ptr<OstraFlyInfo>> pendingFlies();
     std::vector<std::shared_ptr<OstraSleepInfo>> pendingSleeps();
     std::vector<std::shared_ptr<OstraWaypoint>> pendingPoints();
+    // The position in `points` of the first point that needSyncToServer
+    // (points.size() when none). It remembers how far it found the points
+    // uploaded and starts there next time, as long as the points before are
+    // the same objects and no write may have made an item pending again
+    // (pendingChangeCount, OstraSyncDate.h); texts, which an emptied note
+    // can make bare place points, and points without a last change (compared
+    // by their date) are asked again each time. The sync service asks after
+    // every step, and a step then costs the points it moves over, not the
+    // trip. The thread that owns the trip's points, like the points themselves.
+    size_t firstPendingPointIndex();
     std::vector<std::shared_ptr<RLReview>> pendingTips();
     std::vector<std::shared_ptr<OstraWaypoint>> photoPoints() const;
     // Points with a photo and a non-empty image_m.
@@ -449,4 +469,12 @@ private:
     std::optional<core::Date> startDate_;
     geo::Coordinate startCoordinate_ = kOstraInvalidCoordinate;
     std::shared_ptr<RLSleepPool> sleepPool_;
+    // What firstPendingPointIndex found uploaded, and the count of pending
+    // changes it was found at.
+    struct UploadedPoints {
+        uint64_t changes = 0;
+        std::vector<const OstraWaypoint*> points;
+        std::vector<size_t> askedAgain;  // positions among them whose pending state uncounted writes may change
+    };
+    UploadedPoints uploadedPoints_;
 };
