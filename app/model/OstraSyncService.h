@@ -22,6 +22,7 @@
 
 #include "app/net/OstraAPICall.h"
 #include "app/net/OstraAPICallDelegate.h"
+#include "app/net/OstraServicesHooks.h"
 
 namespace core {
 class Timer;
@@ -32,9 +33,8 @@ class OstraWaypoint;
 class OstraSyncModel;
 class RLReview;
 
-// Posted on the system centre, no object, when the current trip was removed
-// on the server.
-inline constexpr const char* V_REMOVE_TRAVEL_SUCCEED = "V_REMOVE_TRAVEL_SUCCEED";
+// V_REMOVE_TRAVEL_SUCCEED (app/net/OstraServicesHooks.h) is posted on the
+// system centre, no object, when the current trip was removed on the server.
 
 // The steps of a pass, in their order of priority (the step numbers of the
 // rule table). None: nothing may start now.

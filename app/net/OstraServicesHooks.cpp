@@ -34,6 +34,9 @@ OstraServicesHooks OstraServicesHooks::defaults() {
     hooks.readNotification = [](const std::shared_ptr<OstraNotificationInfo>&) {};
     hooks.handleTencentWeiboURL = [](const std::string&) { return false; };
     hooks.handleSinaWeiboURL = [](const std::string&) { return false; };
+    hooks.askForSignUp = [] {};
+    hooks.askForRating = [] {};
+    hooks.askForSharingWithFriends = [] {};
     return hooks;
 }
 

@@ -3,11 +3,13 @@
 // its own work: the sharing operations (commands and business requests),
 // and what the launch, the life cycle, the URL dispatch and the root screen
 // ask of it (device registration, the splash ad, the version check, marking
-// a notification read, the social sign-on clients' URL handling). The hub
-// installs its own slots when it is built; until then sharing and the
-// rest do nothing (shareImage says so in the log) and the social URL
-// handlers answer false, except that a WeChat share is still reported to the
-// server (a fire-and-forget POST of "accounts/shared_to_wechat/" with
+// a notification read, the social sign-on clients' URL handling), and what
+// the trip page asks of it (the prompts on leaving, removing a trip). The
+// hub installs its own slots when it is built; until then sharing, the
+// prompts and the rest do nothing (shareImage says so in the log), the
+// social URL handlers answer false and removeTrip is empty (its callers then
+// remove the trip themselves), except that a WeChat share is still reported
+// to the server (a fire-and-forget POST of "accounts/shared_to_wechat/" with
 // "trip_id" and "type" "1" for a chat, "2" for moments). Tests install
 // recorders. Main loop only; reset with the process state.
 #include <cstdint>
@@ -20,6 +22,11 @@ class Image;
 }
 class OstraNotificationInfo;
 class OstraTrip;
+
+// The outcome of removeTrip, posted on the system notification centre
+// (object nil) with "filterkey" the trip's id in the user info.
+inline constexpr const char* V_REMOVE_TRAVEL_SUCCEED = "V_REMOVE_TRAVEL_SUCCEED";
+inline constexpr const char* V_REMOVE_TRAVEL_FAILED = "V_REMOVE_TRAVEL_FAILED";
 
 // Where shareImage sends, by the hub's numbers (only e-mail is used yet).
 enum class OstraShareTarget : int { Email = 1 };
@@ -58,6 +65,15 @@ struct OstraServicesHooks {
     // came back to the app; true when handled.
     std::function<bool(const std::string& url)> handleTencentWeiboURL;
     std::function<bool(const std::string& url)> handleSinaWeiboURL;
+
+    // The prompts a trip page runs when it is left; each decides itself
+    // whether it shows. Default: nothing.
+    std::function<void()> askForSignUp;
+    std::function<void()> askForRating;
+    std::function<void()> askForSharingWithFriends;
+    // Removes a trip on the server and posts V_REMOVE_TRAVEL_SUCCEED or
+    // V_REMOVE_TRAVEL_FAILED (after its failure toast). Empty by default.
+    std::function<void(const std::shared_ptr<OstraTrip>& trip)> removeTrip;
 
     static OstraServicesHooks& shared();
     static OstraServicesHooks defaults();

@@ -10,6 +10,7 @@
 #include "app/model/OstraModel.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
+#include "app/shell/OstraServices.h"
 #include "app/shell/OstraTutorialController.h"
 #include "app/shell/RLIconLabel.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -111,6 +112,8 @@ void wireApp() {
 
     wireModelServices();
     wireOutsideServices();
+    // The services hub: its slots now, the hub itself on their first use.
+    wireServices();
 }
 
 }  // namespace shell

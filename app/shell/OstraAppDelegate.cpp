@@ -14,6 +14,7 @@
 #include "app/photo/PhotoEditorSkin.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/AppWiring.h"
+#include "app/shell/OstraServices.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLTutorialManager.h"
@@ -243,7 +244,8 @@ void OstraAppDelegate::applicationWillEnterForeground(ui::Application& app) {
 void OstraAppDelegate::applicationDidBecomeActive(ui::Application& app) {
     (void)app;
     if (const auto& check = OstraServicesHooks::shared().checkNewVersion) check();
-    OstraSyncService::sharedInstance()->timeToCheck();
+    // The hub owns the sync service.
+    OstraServices::sharedInstance()->syncService()->timeToCheck();
 }
 
 void OstraAppDelegate::applicationWillTerminate(ui::Application& app) {

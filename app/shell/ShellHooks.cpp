@@ -15,6 +15,7 @@ ShellHooks ShellHooks::defaults() {
     hooks.routerHandleNotification = [](const Json& payload) {
         RLViewControllerRouter::applicationHandleNotification(nullptr, payload);
     };
+    hooks.openWebPage = [](const std::string& url) { core::logWarning("shell", "no browser opens " + url + " yet"); };
     hooks.payResponse = [](const outside::PayResp&) {
         core::logWarning("shell", "no payment is waiting for WeChat's answer");
     };

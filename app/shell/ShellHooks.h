@@ -18,6 +18,9 @@ struct ShellHooks {
     std::function<bool(const std::string& url)> routerOpenURL;
     // A push payload (a push that started the app, or one that arrived while it runs).
     std::function<void(const Json& payload)> routerHandleNotification;
+    // Opens a web page (http or https) in a new in-app browser pushed on the
+    // stack the user sees (the splash ad's link).
+    std::function<void(const std::string& url)> openWebPage;
     // WeChat's answer to a payment.
     std::function<void(const outside::PayResp& response)> payResponse;
 

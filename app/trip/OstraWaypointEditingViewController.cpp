@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/category/NSDate+DateFormat.h"
+#include "app/category/NSString+DateFormat.h"
 #include "app/category/NSTimeZone+Location.h"
 #include "app/map/MarsCoordinate.h"
 #include "app/map/OstraLocationMap.h"
@@ -494,12 +495,8 @@ void OstraWaypointEditingViewController::cameraPhotoPicked(const Json& metadata)
     useUserLocation = true;
     photoMetadata = metadata;
     std::optional<core::Date> shot;
-    if (const Json* exif = core::field(metadata, "{Exif}"); exif && exif->is_object()) {
-        if (auto text = core::optionalString(*exif, "DateTimeOriginal")) {
-            core::DateFormatter formatter("yyyy:MM:dd HH:mm:ss");
-            shot = formatter.dateFromString(*text);
-        }
-    }
+    if (auto text = core::optionalString(core::objectValue(metadata, "{Exif}"), "DateTimeOriginal"))
+        shot = DateFormat::dateWithDateFormat(*text, "yyyy:MM:dd HH:mm:ss");
     waypointDate = shot.value_or(core::Date::now());
     waypointDateChanged = true;
 }

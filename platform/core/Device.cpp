@@ -36,6 +36,7 @@ struct Overrides {
     std::optional<MemoryInfo> memory;
     std::optional<Result<VmStatistics>> vmStatistics;
     std::optional<Result<std::vector<InterfaceAddress>>> interfaces;
+    std::optional<std::string> advertisingIdentifier;
 };
 
 std::mutex gMutex;
@@ -262,6 +263,32 @@ std::optional<std::string> Device::ipv4Address(const std::string& interfaceName)
 
 std::optional<std::string> Device::macAddress(const std::string& interfaceName) {
     return lastAddress(interfaceName, InterfaceAddress::Family::Link);
+}
+
+std::string Device::advertisingIdentifier() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gOverrides.advertisingIdentifier) return *gOverrides.advertisingIdentifier;
+    }
+    std::string machineId;
+    std::ifstream("/etc/machine-id") >> machineId;
+    std::string id;
+    if (machineId.empty()) {
+        id = uuidString();
+    } else {
+        // The digest of the machine id, shaped as a UUID.
+        std::string hex = asciiUppercase(md5Hex("advertising:" + machineId));
+        id = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+             hex.substr(20, 12);
+    }
+    std::lock_guard lock(gMutex);
+    if (!gOverrides.advertisingIdentifier) gOverrides.advertisingIdentifier = id;
+    return *gOverrides.advertisingIdentifier;
+}
+
+void Device::setAdvertisingIdentifier(std::optional<std::string> identifier) {
+    std::lock_guard lock(gMutex);
+    gOverrides.advertisingIdentifier = std::move(identifier);
 }
 
 int processIdentifier() { return static_cast<int>(::getpid()); }

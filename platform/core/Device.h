@@ -98,6 +98,12 @@ public:
     static std::optional<std::string> ipv4Address(const std::string& interfaceName);
     // The link-layer (MAC) address of that interface, if listed.
     static std::optional<std::string> macAddress(const std::string& interfaceName);
+
+    // The advertising identifier: an upper-case UUID text made from the
+    // machine id (/etc/machine-id), so it stays the same across launches;
+    // a random one per process when that cannot be read. Unless set.
+    static std::string advertisingIdentifier();
+    static void setAdvertisingIdentifier(std::optional<std::string> identifier);
 };
 
 // The process identifier.

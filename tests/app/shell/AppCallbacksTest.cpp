@@ -31,6 +31,14 @@ class AppCallbacks : public LaunchTest {
 protected:
     void SetUp() override {
         LaunchTest::SetUp();
+        ShellHooks::shared().payResponse = [this](const outside::PayResp& r) {
+            handled.push_back("pay " + std::to_string(r.errCode));
+        };
+        ui::ClassRegistry::shared()
+            .registerClass<FakeUpdateNameScreen, ui::ViewController>("RLUpdateNameViewController")
+            .getter<std::shared_ptr<ui::TextField>>("name", [](const FakeUpdateNameScreen& s) { return s.nameField; });
+        ASSERT_TRUE(launch());
+        // After the launch: its wiring puts the real hub's handlers in.
         auto& hub = OstraServicesHooks::shared();
         hub.handleTencentWeiboURL = [this](const std::string& url) {
             handled.push_back("tencentweibo " + url);
@@ -40,13 +48,6 @@ protected:
             handled.push_back("sinaweibo " + url);
             return true;
         };
-        ShellHooks::shared().payResponse = [this](const outside::PayResp& r) {
-            handled.push_back("pay " + std::to_string(r.errCode));
-        };
-        ui::ClassRegistry::shared()
-            .registerClass<FakeUpdateNameScreen, ui::ViewController>("RLUpdateNameViewController")
-            .getter<std::shared_ptr<ui::TextField>>("name", [](const FakeUpdateNameScreen& s) { return s.nameField; });
-        ASSERT_TRUE(launch());
         // The first-run tutorial goes (it plays no part here).
         delegate->window()->rootViewController()->dismissViewControllerAnimated(false);
         rltest::drain();

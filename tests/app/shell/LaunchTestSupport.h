@@ -3,6 +3,7 @@
 // API, recorders in the slots of the services hub and the router, and an
 // app delegate that notes its launch steps. launch() runs the application's
 // launch with options and lets the loop settle.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,12 @@ using Notes = std::vector<std::string>;
 class NotingDelegate : public OstraAppDelegate {
 public:
     std::shared_ptr<Notes> notes = std::make_shared<Notes>();
+    // Runs right after the wiring (which installs the real hub's slots).
+    std::function<void()> afterWiring;
     void initializeLibraries() override {
         notes->push_back("libraries");
         OstraAppDelegate::initializeLibraries();
+        if (afterWiring) afterWiring();
     }
     void initializeApplication() override {
         notes->push_back("application");
@@ -64,6 +68,12 @@ protected:
             ui::Screen::mainScreen().usePhone();
         if (!systemVersion.empty()) core::Device::setSystemVersion(systemVersion);
         setOstraAPIBase(api.baseUrl());
+        installRecorders();
+    }
+
+    // Recorders in the slots of the hub and the router (the wiring of the
+    // launch replaces the hub's; they go back in right after it).
+    void installRecorders() {
         auto& hub = OstraServicesHooks::shared();
         hub.registerForDeviceID = [n = hubCalls] { n->push_back("registerForDeviceID"); };
         hub.fetchSplashImage = [n = hubCalls] { n->push_back("fetchSplashImage"); };
@@ -79,6 +89,7 @@ protected:
     // Launches with `options` (the delegate made now unless set) and settles.
     bool launch(const Json& options = Json::object()) {
         if (!delegate) delegate = std::make_shared<NotingDelegate>();
+        if (!delegate->afterWiring) delegate->afterWiring = [this] { installRecorders(); };
         app()->setDelegate(delegate);
         bool answer = app()->launch(options);
         rltest::drain();
