@@ -11,7 +11,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
-#include "app/net/OstraServicesHooks.h"
+#include "app/shell/OstraServices.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/widgets/RLAlertView.h"
@@ -332,11 +332,8 @@ void OstraUserLoginController::dismissWithoutAnimation(std::function<void()> the
 
 void OstraUserLoginController::doSinaLogin() {
     view()->endEditing(true);
-    auto& hooks = OstraServicesHooks::shared();
-    if (hooks.sinaWeiboAppInstalled && hooks.sinaWeiboAppInstalled()) {
-        dismissWithoutAnimation([] {
-            if (auto logIn = OstraServicesHooks::shared().sinaWeiboLogIn) logIn();
-        });
+    if (OstraServices::sharedInstance()->sinaweibo()->isInstalled()) {
+        dismissWithoutAnimation([] { OstraServices::sharedInstance()->sinaweibo()->logIn(); });
         return;
     }
     presentWebSignIn("sina");
@@ -344,11 +341,8 @@ void OstraUserLoginController::doSinaLogin() {
 
 void OstraUserLoginController::doTencentLogin() {
     view()->endEditing(true);
-    auto& hooks = OstraServicesHooks::shared();
-    if (hooks.tencentWeiboAppSupported && hooks.tencentWeiboAppSupported()) {
-        dismissWithoutAnimation([] {
-            if (auto logIn = OstraServicesHooks::shared().tencentWeiboLogIn) logIn();
-        });
+    if (outside::TencentWeiboEngine::isSSOSupported()) {
+        dismissWithoutAnimation([] { OstraServices::sharedInstance()->tcweibo()->logIn(); });
         return;
     }
     presentWebSignIn("tencent");

@@ -5,7 +5,7 @@
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraModel.h"
-#include "app/net/OstraServicesHooks.h"
+#include "app/shell/OstraServices.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ScreenOpening.h"
 #include "platform/ui/Button.h"
@@ -74,9 +74,9 @@ void RLLoginBarController::doLogin() { presentHidingBar(OstraUserLoginController
 void RLLoginBarController::doSignup() { presentHidingBar(shell::makeScreen(kRegisterScreenName, {})); }
 
 void RLLoginBarController::doSinaLogin() {
-    auto& hooks = OstraServicesHooks::shared();
-    if (hooks.sinaWeiboAppInstalled && hooks.sinaWeiboAppInstalled()) {
-        if (hooks.sinaWeiboLogIn) hooks.sinaWeiboLogIn();
+    auto weibo = OstraServices::sharedInstance()->sinaweibo();
+    if (weibo->isInstalled()) {
+        weibo->logIn();
         return;
     }
     auto web = shell::makeScreen(kWebSignInScreenName, {{"snsName", "sina"}});

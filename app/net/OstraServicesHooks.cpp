@@ -10,10 +10,6 @@ OstraServicesHooks OstraServicesHooks::defaults() {
     OstraServicesHooks hooks;
     hooks.shareNewMilageWithTrip = [](const std::shared_ptr<OstraTrip>&) {};
     hooks.shareFinishedTrip = [](const std::shared_ptr<OstraTrip>&) {};
-    hooks.sinaWeiboAppInstalled = [] { return false; };
-    hooks.sinaWeiboLogIn = [] { core::logWarning("OstraServices", "no Sina Weibo client to sign on with"); };
-    hooks.tencentWeiboAppSupported = [] { return false; };
-    hooks.tencentWeiboLogIn = [] { core::logWarning("OstraServices", "no Tencent Weibo client to sign on with"); };
     hooks.reportShareToWeixin = [](uint64_t tripId, bool isSession) {
         // Nobody hears the answer; the business registry keeps the request until it ends.
         auto report = OstraBusinessRequest::create<OstraBusinessRequest>();

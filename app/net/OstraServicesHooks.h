@@ -38,14 +38,6 @@ struct OstraServicesHooks {
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> shareFinishedTrip;
     // A trip was shared to WeChat: to a chat (isSession) or to moments.
     std::function<void(uint64_t tripId, bool isSession)> reportShareToWeixin;
-    // Single sign-on through the social networks' apps, for the sign-in
-    // screens: whether the app is there and can sign on, and starting it on
-    // the hub's clients (whose delegates hear the answer). Default: no app
-    // (the screens then use the web sign-in), and starting is logged only.
-    std::function<bool()> sinaWeiboAppInstalled;
-    std::function<void()> sinaWeiboLogIn;
-    std::function<bool()> tencentWeiboAppSupported;
-    std::function<void()> tencentWeiboLogIn;
     // Share a picture (or none) with a title and a link; `isPath` says the
     // link is the page's address to put into the message.
     std::function<void(const std::shared_ptr<const gfx::Image>& image, const std::string& title, const std::string& url,

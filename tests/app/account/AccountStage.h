@@ -15,7 +15,6 @@
 #include "app/account/AccountScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/net/OstraAPIBase.h"
-#include "app/net/OstraServicesHooks.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/ui/AlertView.h"

@@ -3,6 +3,7 @@
 #include "app/account/OstraUserLoginController.h"
 #include "app/account/RLLoginBarController.h"
 #include "app/category/UIView+shadow.h"
+#include "platform/outside/SinaWeibo.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/account/AccountStage.h"
@@ -51,13 +52,9 @@ protected:
         ASSERT_TRUE(nav->pushViewController(bar, false));
         rltest::advance(0.5);
         window->layoutIfNeeded();
-        auto& hooks = OstraServicesHooks::shared();
-        hooks.sinaWeiboAppInstalled = [this] { return sinaInstalled; };
-        hooks.sinaWeiboLogIn = [this] { ++signOns; };
     }
+    static size_t signOns() { return outside::WeiboApp::logInRequests().size(); }
     std::shared_ptr<RLLoginBarController> bar;
-    bool sinaInstalled = false;
-    int signOns = 0;
 };
 
 TEST_F(GuestBar, DrawsThreeButtonsAlongTheBottom) {
@@ -81,17 +78,17 @@ TEST_F(GuestBar, SignInPresentsTheSignInScreenAndHidesTheBar) {
 }
 
 TEST_F(GuestBar, TheBarStaysWhenTheWeiboAppTakesOverAndGoesForTheWebSignIn) {
-    sinaInstalled = true;
+    outside::WeiboApp::setInstalled(true);
     tap(bar->sinaBtn);
     rltest::advance(0.5);
-    EXPECT_EQ(signOns, 1);
+    EXPECT_EQ(signOns(), 1u);
     EXPECT_FALSE(presented());
     EXPECT_FALSE(bar->guestBar->isHidden());
 
-    sinaInstalled = false;
+    outside::WeiboApp::setInstalled(false);
     tap(bar->sinaBtn);
     rltest::advance(0.5);
-    EXPECT_EQ(signOns, 1);
+    EXPECT_EQ(signOns(), 1u);
     auto web = presentedAs<RecordingScreen>();
     ASSERT_TRUE(web);
     EXPECT_EQ(web->snsName, "sina");

@@ -7,6 +7,8 @@
 #include "app/model/OstraUserInfo.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/outside/SinaWeibo.h"
+#include "platform/outside/TencentWeibo.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "tests/app/account/AccountStage.h"
@@ -274,40 +276,52 @@ TEST_F(LoginScreen, AnotherAppearanceClearsTheFields) {
 
 class SocialSignIn : public LoginScreen {
 protected:
-    void SetUp() override {
-        LoginScreen::SetUp();
-        auto& hooks = OstraServicesHooks::shared();
-        hooks.sinaWeiboAppInstalled = [this] { return sinaInstalled; };
-        hooks.tencentWeiboAppSupported = [this] { return tencentInstalled; };
-        hooks.sinaWeiboLogIn = [this] { started.push_back({"sina", static_cast<bool>(presented())}); };
-        hooks.tencentWeiboLogIn = [this] { started.push_back({"tencent", static_cast<bool>(presented())}); };
+    void install(bool sina, bool tencent) {
+        outside::WeiboApp::setInstalled(sina);
+        outside::TencentWeiboApp::setInstalled(tencent);
     }
-    struct Start {
-        std::string network;
-        bool screenStillShown;
-    };
-    bool sinaInstalled = false;
-    bool tencentInstalled = false;
-    std::vector<Start> started;
+    static size_t signOns() {
+        return outside::WeiboApp::logInRequests().size() + outside::TencentWeiboApp::logInRequests().size();
+    }
+};
+
+// Notes how many sign-ons had started when it went off screen.
+class WatchedLogin : public OstraUserLoginController {
+public:
+    std::function<size_t()> requests;
+    std::optional<size_t> requestsWhenGone;
+    void viewDidDisappear(bool animated) override {
+        if (requests) requestsWhenGone = requests();
+        OstraUserLoginController::viewDidDisappear(animated);
+    }
 };
 
 TEST_F(SocialSignIn, AnInstalledAppClosesTheScreenBeforeSigningOn) {
     struct Case {
         const char* network;
         std::shared_ptr<ui::Button> OstraUserLoginController::*button;
+        std::function<size_t()> requests;
     };
-    for (const Case& c :
-         {Case{"sina", &OstraUserLoginController::sinaBtn}, Case{"tencent", &OstraUserLoginController::tencentBtn}}) {
-        if (!presented()) present(login = OstraUserLoginController::initWithDefaultView());
-        sinaInstalled = tencentInstalled = true;
-        started.clear();
-        tap((*login).*c.button);
+    const std::vector<Case> cases = {
+        {"sina", &OstraUserLoginController::sinaBtn, [] { return outside::WeiboApp::logInRequests().size(); }},
+        {"tencent", &OstraUserLoginController::tencentBtn,
+         [] { return outside::TencentWeiboApp::logInRequests().size(); }},
+    };
+    nav->dismissViewControllerAnimated(false);
+    for (const Case& c : cases) {
+        auto watched = OstraViewControllerBase::initWithNibName<WatchedLogin>(OstraUserLoginController::kNibName);
+        watched->requests = c.requests;
+        present(watched);
+        install(true, true);
+        const size_t before = c.requests();
+        tap((*watched).*c.button);
         rltest::advance(0.5);
-        ASSERT_EQ(started.size(), 1u) << c.network;
-        EXPECT_EQ(started[0].network, c.network);
-        EXPECT_FALSE(started[0].screenStillShown) << c.network;
+        EXPECT_EQ(c.requests(), before + 1) << c.network;
+        EXPECT_EQ(watched->requestsWhenGone, std::optional<size_t>(before)) << c.network;
         EXPECT_FALSE(presented()) << c.network;
     }
+    ASSERT_FALSE(outside::WeiboApp::logInRequests().empty());
+    EXPECT_TRUE(outside::WeiboApp::logInRequests().back().inApp);
 }
 
 TEST_F(SocialSignIn, WithoutTheAppTheWebSignInOpensOverTheScreenAndQQAlwaysUsesIt) {
@@ -319,7 +333,8 @@ TEST_F(SocialSignIn, WithoutTheAppTheWebSignInOpensOverTheScreenAndQQAlwaysUsesI
     for (const Case& c : {Case{"sina", &OstraUserLoginController::sinaBtn, false},
                           Case{"tencent", &OstraUserLoginController::tencentBtn, false},
                           Case{"qq", &OstraUserLoginController::qqBtn, true}}) {
-        sinaInstalled = tencentInstalled = c.appInstalled;
+        install(c.appInstalled, c.appInstalled);
+        const size_t before = signOns();
         tap((*login).*c.button);
         rltest::advance(0.5);
         auto stack = std::dynamic_pointer_cast<ui::NavigationController>(login->presentedViewController());
@@ -328,7 +343,7 @@ TEST_F(SocialSignIn, WithoutTheAppTheWebSignInOpensOverTheScreenAndQQAlwaysUsesI
         auto web = presentedAs<RecordingScreen>(login);
         ASSERT_TRUE(web) << c.network;
         EXPECT_EQ(web->snsName, c.network);
-        EXPECT_TRUE(started.empty()) << c.network;
+        EXPECT_EQ(signOns(), before) << c.network;
         EXPECT_EQ(presented(), login);
         login->dismissViewControllerAnimated(false);
         rltest::advance(0.5);
