@@ -3,7 +3,8 @@
 // save the app makes when it leaves the foreground (user, app.data,
 // trips.json, then the points file and the photo-file checks in the
 // background), a relaunch that restores user, trip and points (and makes the
-// save its sign-in step makes), and one more track point on that trip.
+// save its sign-in step makes), one more track point on that trip, and Done
+// of the waypoint editor on one photo beside the store's save of one point.
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/TripClasses.h"
+#include "platform/ui/TextView.h"
 #include "bench/TripBench.h"
 #include "platform/core/Files.h"
 #include "platform/core/KeyedArchiver.h"
@@ -147,5 +151,51 @@ void BM_AddTrackPointToLongTrip(benchmark::State& state) {
     trip->points = keep;
 }
 BENCHMARK(BM_AddTrackPointToLongTrip);
+
+// Done in the waypoint editor on one photo waypoint of the big trip (its
+// photo written again, the points re-sorted and saved), beside the store's
+// own save of that one changed point.
+std::shared_ptr<OstraWaypoint> editedPhoto() {
+    auto trip = OstraModel::sharedInstance()->currentTripInfo();
+    for (const auto& point : trip->points)
+        if (point->hasPhoto()) return point;
+    return nullptr;
+}
+
+void BM_EditorDoneOnPhotoWaypoint(benchmark::State& state) {
+    home();
+    registerTripClasses();
+    auto trip = OstraModel::sharedInstance()->currentTripInfo();
+    trip->shouldUpload = true;  // named: Done saves at once
+    auto waypoint = editedPhoto();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = OstraWaypointEditingViewController::initWithDefaultView();
+        editor->editWaypoint(waypoint, trip);
+        (void)editor->view();
+        editor->renderMap();
+        editor->textView->setText("Edited " + std::to_string(++n));
+        state.ResumeTiming();
+        editor->doDone();
+        waitForSaves();
+    }
+    if (!waypoint || waypoint->note != "Edited " + std::to_string(n)) state.SkipWithError("Done did not save the text");
+}
+BENCHMARK(BM_EditorDoneOnPhotoWaypoint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StoreSavesOneChangedPoint(benchmark::State& state) {
+    home();
+    auto model = OstraModel::sharedInstance();
+    auto waypoint = editedPhoto();
+    int n = 0;
+    for (auto _ : state) {
+        waypoint->note = "Changed " + std::to_string(++n);
+        waypoint->lastModified = core::Date::now();
+        model->localCache->saveCurrentTripWaypoints();
+        waitForSaves();
+    }
+}
+BENCHMARK(BM_StoreSavesOneChangedPoint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

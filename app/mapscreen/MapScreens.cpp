@@ -21,7 +21,8 @@ void registerMapScreens() {
                               [](OstraFullScreenMap& s, std::string url) { s.avatarURL = core::Url::fromString(url); })
         .receive<Waypoints>("waypoints", [](OstraFullScreenMap& s, Waypoints list) { s.waypoints = std::move(list); })
         .property("tripInfo", &OstraFullScreenMap::tripInfo)
-        .property("showEndpoint", &OstraFullScreenMap::showEndpoint);
+        .property("showEndpoint", &OstraFullScreenMap::showEndpoint)
+        .property("tripId", &OstraFullScreenMap::tripIdToLoad);
 
     ui::ClassRegistry::shared()
         .registerClass<OstraLocationViewController, OstraViewControllerBase>(
@@ -35,7 +36,14 @@ void registerMapScreens() {
         .property("userInfo", &OstraMapShowViewController::userInfo)
         .property("annotations", &OstraMapShowViewController::annotations)
         .property("wholeWorldPins", &OstraMapShowViewController::wholeWorldPins)
-        .property("fetchPointsWhenShown", &OstraMapShowViewController::fetchPointsWhenShown);
+        .property("fetchPointsWhenShown", &OstraMapShowViewController::fetchPointsWhenShown)
+        // Another user's places (the runner's --set userId=...).
+        .receive<uint64_t>("userId", [](OstraMapShowViewController& s, uint64_t id) {
+            auto user = std::make_shared<OstraUserInfo>();
+            user->userId = id;
+            s.userInfo = std::move(user);
+            s.fetchPointsWhenShown = true;
+        });
 }
 
 }  // namespace mapscreen

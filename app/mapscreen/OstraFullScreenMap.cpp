@@ -6,12 +6,17 @@
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraResponse.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/shell/OstraFullScreenController.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/MapView.h"
@@ -372,6 +377,42 @@ void OstraFullScreenMap::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet,
         const std::string url = core::format("%@/trips/%llu", ostraWebBase(), tripId);
         if (auto& shareImage = OstraServicesHooks::shared().shareImage)
             shareImage(screenshot, name, url, OstraShareTarget::Email, true);
+    }
+}
+
+// ---- A trip of its own (made by name) ------------------------------------------------
+
+bool OstraFullScreenMap::isModelLoaded() { return tripIdToLoad == 0 || tripLoaded_; }
+
+void OstraFullScreenMap::loadModel() {
+    auto request =
+        requestWithUrl(ostraAPIBase() + "/" + core::format("trips/%@/waypoints/?gallery_mode=1", tripIdToLoad));
+    request->tag = kTripRequestTag;
+    startAsyncRequest(request);
+}
+
+void OstraFullScreenMap::succeedCallback(std::shared_ptr<OstraRequest> request,
+                                         std::shared_ptr<OstraResponse> response) {
+    const Json* answer = response ? response->responseDictionary() : nullptr;
+    if (!request || !answer || !answer->is_object()) return;
+    if (request->tag == kTripRequestTag) {
+        auto trip = OstraTrip::travelInfoFromDict(*answer);
+        if (!trip || trip->travelId == 0) return;
+        tripInfo = trip;
+        if (trip->userInfo && trip->userInfo->avatar_m) avatarURL = trip->userInfo->avatar_m;
+        // A trip still on the road has no end point.
+        showEndpoint = trip->endDate.has_value();
+        if (map) map->showEndpoint = showEndpoint;
+        auto track = requestWithUrl(ostraAPIBase() + "/" + core::format("trips/%@/trackpoints/", trip->travelId));
+        track->tag = kTrackRequestTag;
+        startAsyncRequest(track);
+    } else if (request->tag == kTrackRequestTag && tripInfo) {
+        tripInfo->setTrackpointsWithJSON(core::arrayValue(*answer, "trackpoints"));
+        tripInfo->addStartPointForTrip(*tripInfo);
+        waypoints = std::make_shared<const WaypointList>(tripInfo->trackpoints);
+        tripLoaded_ = true;
+        updateUI();
+        renderToolbar();
     }
 }
 

@@ -29,6 +29,11 @@
 // OstraFullScreenController and shows that (fullScreenContainer does all
 // of it). Its back button pops the screen, or the container it is shown in.
 //
+// Made by name (the runner) with the key "tripId", it loads that trip
+// itself: the trip answer for its name, owner's avatar and end date, then
+// its track for the points (GET "trips/<id>/waypoints/?gallery_mode=1",
+// then "trips/<id>/trackpoints/"); a failed load leaves the map empty.
+//
 // Main thread only. Delayed steps (the idle timer's) die with the screen.
 #include <map>
 #include <memory>
@@ -64,6 +69,8 @@ public:
     static constexpr double kToolbarFadeIn = 1.0;
     static constexpr double kFlashDuration = 0.25;
     static constexpr const char* kPlaybackEvent = "旅程轨迹播放";
+    static constexpr int kTripRequestTag = 1;
+    static constexpr int kTrackRequestTag = 2;
 
     static std::shared_ptr<OstraFullScreenMap> initWithDefaultView();
     // The nib's loader: the map over the whole view and the toolbar.
@@ -92,6 +99,8 @@ public:
     std::shared_ptr<OstraTrip> tripInfo;
     bool showEndpoint = true;
     bool playable = true;
+    // A trip to load when the screen appears (0: none; the opener hands the points).
+    uint64_t tripIdToLoad = 0;
 
     // ---- State ----
     std::shared_ptr<OstraAvatarAnnotation> avatarAnnotation;
@@ -140,6 +149,9 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void unload_and_dealoc() override;
+    bool isModelLoaded() override;
+    void loadModel() override;
+    void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
 
     // The text of the sheet's first button ("Sina/Tencent Weibo").
     static std::string microblogLabel();
@@ -152,4 +164,5 @@ private:
 
     std::shared_ptr<ui::TapGestureRecognizer> tap_;
     std::vector<core::RunLoop::TaskId> delayed_;
+    bool tripLoaded_ = false;
 };

@@ -3,6 +3,7 @@
 // single sign-on of the social apps (a hook until those clients exist) and
 // what a library asset says about a photo. Main loop only.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,9 @@
 
 namespace media {
 class Asset;
+}
+namespace ui {
+class ViewController;
 }
 
 namespace waypointEditing {
@@ -25,6 +29,18 @@ struct SocialSignOnHooks {
     std::function<bool(const std::string& network)> appInstalled;
     std::function<void(const std::string& network, std::function<void()> finished)> logIn;
     static SocialSignOnHooks& shared();
+};
+
+// The share service's link to a network, by its number (0 Sina Weibo, 2
+// Tencent Weibo): `success` at once when the user is linked already,
+// otherwise the web sign-in screen is handed to `oauth` to show. A hook
+// until the share service exists; `failure` may be empty. Reset with the
+// process state.
+struct ShareLinkHooks {
+    using OAuth = std::function<void(const std::shared_ptr<ui::ViewController>& signIn)>;
+    std::function<void(int network, OAuth oauth, std::function<void()> success, std::function<void()> failure)> connect;
+    static ShareLinkHooks& shared();
+    static ShareLinkHooks defaults();
 };
 
 // The asset's default representation's metadata.

@@ -269,8 +269,9 @@ void OstraWaypointEditingViewController::_doneWork() {
         _waypoint->setType(_waypointPhoto ? OstraWaypointType::Photo : OstraWaypointType::Text);
         _waypoint->lastModified = core::Date::now();
         const geo::Coordinate old = _waypoint->coordinate();
-        if (std::fabs(old.latitude - mapCoord.latitude) >= kMovedDegrees ||
-            std::fabs(old.longitude - mapCoord.longitude) >= kMovedDegrees) {
+        // Without its view there is no map to read: the place stays.
+        if (map && (std::fabs(old.latitude - mapCoord.latitude) >= kMovedDegrees ||
+                    std::fabs(old.longitude - mapCoord.longitude) >= kMovedDegrees)) {
             _waypoint->setCoordinate(mapCoord);
             _waypoint->countryCode = std::nullopt;
             _waypoint->countryName = std::nullopt;

@@ -5,12 +5,16 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLTripEditSettingsViewController.h"
 #include "platform/ui/ClassRegistry.h"
 
 void registerTripClasses() {
     auto& registry = ui::ClassRegistry::shared();
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
+    RLTripEditSettingsViewController::registerScene();
+    registry.registerClass<RLTripEditSettingsViewController, RLViewController>(
+        RLTripEditSettingsViewController::kClassName, [] { return RLTripEditSettingsViewController::create(); });
     // Made by name, the editor opens a new text of the current trip, as the
     // current-trip editor's "add text" does; the key opens a given waypoint.
     registry

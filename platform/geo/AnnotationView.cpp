@@ -46,10 +46,11 @@ void AnnotationView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
 ui::ImagePtr defaultPinImage() {
     static ui::ImagePtr image = [] {
         gfx::Canvas canvas({18, 30}, 2.0);
-        canvas.fillRect({8, 12, 2, 18}, gfx::Color::fromBytes(120, 120, 120));
-        canvas.fillOval({1, 0, 16, 16}, gfx::Color::fromBytes(214, 48, 49));
-        canvas.strokeOval({1, 0, 16, 16}, gfx::Color::fromBytes(150, 20, 20));
-        canvas.fillOval({5, 3, 5, 5}, gfx::Color(1, 1, 1, 0.6));
+        // The head's outline stays inside the picture (a stroke on the edge is cut in half).
+        canvas.fillRect({8, 13, 2, 17}, gfx::Color::fromBytes(120, 120, 120));
+        canvas.fillOval({1, 1, 16, 16}, gfx::Color::fromBytes(214, 48, 49));
+        canvas.strokeOval({1, 1, 16, 16}, gfx::Color::fromBytes(150, 20, 20));
+        canvas.fillOval({5, 4, 5, 5}, gfx::Color(1, 1, 1, 0.6));
         return std::make_shared<const gfx::Image>(canvas.image());
     }();
     return image;

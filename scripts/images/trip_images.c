@@ -265,6 +265,14 @@ static void galleryCover(cairo_t* cr, double w, double h, int v) {
     cairo_pattern_destroy(p);
 }
 
+/* A chosen option of the trip settings: a teal pill. */
+static void choiceOn(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    teal(cr);
+    roundRect(cr, 0, 0, w, h, 4);
+    cairo_fill(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("camera", 80, 80, camera, 0);
@@ -289,5 +297,6 @@ int main(int argc, char** argv) {
     save("syncing", 20, 20, syncState, 0);
     save("synced", 20, 20, syncState, 1);
     save("photo_gallery_cover", 320, 30, galleryCover, 0);
+    save("trip_settings_choice_on", 88, 40, choiceOn, 0);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "tools/roamlight/Runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "platform/outside/PushService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
@@ -134,17 +136,28 @@ std::shared_ptr<ui::ScrollView> scrollViewAt(const std::shared_ptr<ui::Window>& 
     return nullptr;
 }
 
+// A --set value as the screen's keys take it: a number, a flag or a text.
+ui::Value keyValue(const std::string& text) {
+    if (!text.empty() && text.size() < 20 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return ui::Value(static_cast<uint64_t>(std::stoull(text)));
+    if (text == "true" || text == "false") return ui::Value(text == "true");
+    return ui::Value(text);
+}
+
 }  // namespace
 
 // ---- Options ----
 
 std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
-           "                 [--shots DIR] [--open CLASS] [--window | --headless]\n"
+           "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--window | --headless]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
            "  tap \"label\" | tap 0/2/1 | type \"text\" | swipe left|right|up|down | wait 1.5 | wait \"label\"\n"
-           "  tree | shot NAME.png | quit\n";
+           "  tree | shot NAME.png | quit\n"
+           "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"
+           "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n";
 }
 
 std::filesystem::path defaultHome() {
@@ -179,7 +192,14 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.timeLaunch = true;
         else if (a == "--bare")
             options.bare = true;
-        else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" || a == "--open") {
+        else if (a == "--set") {
+            auto v = value("--set");
+            if (!v) return v.error();
+            const size_t equals = v->find('=');
+            if (equals == 0 || equals == std::string::npos) return runnerError(2, "--set wants KEY=VALUE");
+            options.openKeys.emplace_back(v->substr(0, equals), v->substr(equals + 1));
+        } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" ||
+                   a == "--open") {
             auto v = value(a.c_str());
             if (!v) return v.error();
             if (a == "--home")
@@ -202,6 +222,7 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             return runnerError(2, "unknown option " + a);
         }
     }
+    if (!options.openKeys.empty() && options.openClass.empty()) return runnerError(2, "--set needs --open");
     return options;
 }
 
@@ -267,6 +288,10 @@ core::Status Session::start() {
 core::Status Session::openScreen(const std::string& className) {
     auto screen = shell::makeScreen(className);
     if (!screen) return runnerError(5, "no screen class " + className + " is registered");
+    for (const auto& [key, text] : options_.openKeys) {
+        if (auto status = ui::setValueForKey(screen, key, keyValue(text)); !status)
+            return runnerError(5, core::format("%@ takes no key %@: %@", className, key, status.error().message));
+    }
     auto model = OstraModel::sharedInstance();
     auto visible = model->visibleViewController();
     std::shared_ptr<ui::NavigationController> nav = visible ? visible->navigationController() : nullptr;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Error.h"
@@ -30,6 +31,8 @@ struct Options {
     std::filesystem::path script;
     std::filesystem::path shots = ".";
     std::string openClass;
+    // Keys handed to the opened screen (--set KEY=VALUE), in order.
+    std::vector<std::pair<std::string, std::string>> openKeys;
     // Unset: a window when DISPLAY or WAYLAND_DISPLAY is set, else headless.
     std::optional<bool> window;
     bool help = false;

@@ -40,6 +40,11 @@ protected:
         device->pushLocation(geo::Location(at, 20, core::Date::now()));
         ASSERT_TRUE(rltest::runUntil([&] { return updates > before; }));
     }
+    // Where the pictures go: RL_MAP_PNG_DIR to keep them for a look, else the temporary home.
+    std::string pngPath(const std::string& name) const {
+        const char* dir = std::getenv("RL_MAP_PNG_DIR");
+        return dir ? std::string(dir) + "/" + name : (home.root() / name).string();
+    }
     geo::Coordinate mapCentre() const { return view->map()->map()->centerCoordinate(); }
 
     rltest::TempHome home;
@@ -132,15 +137,14 @@ TEST_F(LocationMapTest, AnInvalidCoordinateShowsTheAddLocationStateAndStopsLocat
     EXPECT_FALSE(view->addLocationBtn()->isHidden());
     EXPECT_EQ(view->addLocationBtn()->frame(), (gfx::Rect{60, 82, 180, 36}));
     EXPECT_EQ(view->coord(), kOstraInvalidCoordinate) << "no pin, no position";
-    if (const char* dir = std::getenv("RL_MAP_PNG_DIR")) {
-        ASSERT_TRUE(ui::renderToPng(view, std::string(dir) + "/location-map-add.png").ok());
-    }
+    ASSERT_TRUE(ui::renderToPng(view, pngPath("location-map-add.png")).ok());
 
     // A valid coordinate leaves the state.
     view->setCoordinate(kBund);
     EXPECT_TRUE(view->addLocationCover()->isHidden());
     EXPECT_TRUE(view->addLocationBtn()->isHidden());
     EXPECT_FALSE(view->pin()->isHidden());
+    ASSERT_TRUE(ui::renderToPng(view, pngPath("location-map-located.png")).ok());
 }
 
 TEST_F(LocationMapTest, ACustomPinStandsOnTheCentreAndKeepsBeingHidden) {

@@ -124,13 +124,15 @@ TEST_F(TripMapPlayback, ItTravelsTrackPointsAndPausesFourSecondsAtATextMovingEig
 }
 
 TEST_F(TripMapPlayback, AShortMoveToATextJumpsAndToATrackPointIsAnimated) {
-    // About 15 points: 0.19 s.
-    load({{Kind::Text, 120.1500}, {Kind::Text, 120.1505}, {Kind::Track, 120.1510}});
+    // About 15 points apart: 0.19 s.
+    load({{Kind::Text, 120.1500}, {Kind::Text, 120.1505}, {Kind::Photo, 120.1510}, {Kind::Track, 120.1515}});
     view->showAvatarAtWaypoint(at(0));
-    view->moveAvatarTo(at(1));
-    EXPECT_FALSE(view->avatarAnnotationView()->isMoving()) << "jumped";
-    EXPECT_EQ(avatar->waypointStopAt(), at(1));
-    view->moveAvatarTo(at(2));
+    for (size_t target : {1u, 2u}) {
+        view->moveAvatarTo(at(target));
+        EXPECT_FALSE(view->avatarAnnotationView()->isMoving()) << "jumped to " << target;
+        EXPECT_EQ(avatar->waypointStopAt(), at(target));
+    }
+    view->moveAvatarTo(at(3));
     EXPECT_TRUE(view->avatarAnnotationView()->isMoving()) << "a track point is always animated";
 }
 

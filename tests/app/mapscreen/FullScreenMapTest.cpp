@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,10 @@ TEST_F(FullScreenMapTest, TheMapFillsTheScreenAndTheToolbarFadesInOnceTheStartPi
     for (const auto& b : {screen->playButton, screen->previousButton, screen->nextButton, screen->streetButton,
                           screen->satelliteButton, screen->captureButton})
         EXPECT_EQ(b->alpha(), 1.0);
+    // Drawn as the user sees it: the toolbar over the route.
+    const auto path = pngPath("full-screen-map.png");
+    ASSERT_TRUE(app->renderScreenToPng(path).ok());
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
 TEST_F(FullScreenMapTest, WithoutAStartPinTheToolbarStaysHidden) {
@@ -368,9 +373,9 @@ TEST_F(FullScreenMapTest, InsideTheFullScreenContainerBackLeavesTheContainer) {
     EXPECT_TRUE(screen->view()->isDescendantOfView(container->view()));
     EXPECT_EQ(screen->view()->frame(), container->view()->bounds());
     EXPECT_TRUE(app->isStatusBarHidden());
-    if (auto path = pngPath("full-screen-map.png"); !path.empty()) {
-        ASSERT_TRUE(app->renderScreenToPng(path).ok());
-    }
+    const auto path = pngPath("full-screen-map-in-container.png");
+    ASSERT_TRUE(app->renderScreenToPng(path).ok());
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
     press(screen->backButton);
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), root);
@@ -400,4 +405,56 @@ TEST_F(FullScreenMapTest, TheRegistryMakesItWithItsKeys) {
     EXPECT_EQ(screen->avatarURL->absoluteString(), "http://a.example/m.png");
     EXPECT_FALSE(screen->showEndpoint);
     EXPECT_EQ(screen->nibName(), "OstraFullScreenMap");
+}
+
+TEST_F(FullScreenMapTest, MadeByNameWithATripIdItLoadsTheTripThenItsTrack) {
+    // The trip answer names the owner; the track has a text, two track points and a photo.
+    api.on(
+        "GET", "/trips/77/waypoints/",
+        rltest::ApiFixture::Reply::json({{"id", 77},
+                                         {"name", "Lake loop"},
+                                         {"date_added", 1412208000.0},
+                                         {"user", {{"id", 5}, {"name", "aylin"}, {"avatar_m", api.url("/a.png")}}}}));
+    api.on("GET", "/trips/77/trackpoints/",
+           rltest::ApiFixture::Reply::json(
+               {{"trackpoints",
+                 Json::array({Json::array({1, 8.54, 47.37, 8.54, 47.37, "Start by the lake", "", 1412209740.0, 0}),
+                              Json::array({2, 8.55, 47.36, 8.55, 47.36, "", "", 1412209800.0, 0}), "not a row",
+                              Json::array({3, 8.56, 47.35, 8.56, 47.35, "", "", 1412209860.0, 0}),
+                              Json::array({4, 8.57, 47.34, 8.57, 47.34, "", api.url("/p.jpg"), 1412209920.0, 0})})}}));
+    auto& registry = ui::ClassRegistry::shared();
+    auto screen = registry.make<OstraFullScreenMap>("OstraFullScreenMap");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(registry.setValueForKey(screen, "tripId", ui::Value(uint64_t(77))).ok());
+    push(screen);
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->map->waypoints().size() == 4; }));
+    EXPECT_EQ(api.requestsTo("/trips/77/waypoints/").front().query, "gallery_mode=1");
+    ASSERT_NE(screen->tripInfo, nullptr);
+    EXPECT_EQ(screen->tripInfo->travelId, 77u);
+    EXPECT_EQ(screen->tripInfo->name(), "Lake loop");
+    ASSERT_TRUE(screen->avatarURL);
+    EXPECT_EQ(screen->avatarURL->absoluteString(), api.url("/a.png"));
+    // Not ended: no end point.
+    EXPECT_FALSE(screen->showEndpoint);
+    EXPECT_FALSE(screen->map->showEndpoint);
+    EXPECT_TRUE(screen->map->waypoints().front()->isStartPoint);
+    EXPECT_EQ(screen->map->map()->overlays().size(), 1u);
+    ASSERT_NE(screen->map->avatarAnnotation(), nullptr);
+    EXPECT_TRUE(screen->map->hasNextPoint());
+}
+
+TEST_F(FullScreenMapTest, ATripThatWillNotLoadLeavesTheMapEmpty) {
+    api.on("GET", "/trips/78/waypoints/", rltest::ApiFixture::Reply::json({{"error_code", 40400}}, 404));
+    api.on("GET", "/trips/79/waypoints/", rltest::ApiFixture::Reply::text("<html>", "text/html"));
+    for (uint64_t id : {78u, 79u}) {
+        auto screen = ui::ClassRegistry::shared().make<OstraFullScreenMap>("OstraFullScreenMap");
+        screen->tripIdToLoad = id;
+        push(screen);
+        const std::string path = "/trips/" + std::to_string(id) + "/waypoints/";
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) == 1; })) << id;
+        rltest::advance(1);
+        EXPECT_TRUE(screen->map->waypoints().empty()) << id;
+        EXPECT_EQ(screen->tripInfo, nullptr) << id;
+        EXPECT_EQ(api.requestCount("/trips/" + std::to_string(id) + "/trackpoints/"), 0u) << id;
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/map/MarsCoordinate.h"
@@ -58,9 +59,9 @@ TEST_F(LocationScreenTest, ItShowsOnePinAtTheCoordinateOnAKilometreOfMapUnderThe
     EXPECT_FALSE(screen->streetButton->frame().intersects(screen->satelliteButton->frame()));
     EXPECT_EQ(screen->view()->bounds().intersection(screen->satelliteButton->frame()),
               screen->satelliteButton->frame());
-    if (auto path = pngPath("location-screen.png"); !path.empty()) {
-        ASSERT_TRUE(app->renderScreenToPng(path).ok());
-    }
+    const auto path = pngPath("location-screen.png");
+    ASSERT_TRUE(app->renderScreenToPng(path).ok());
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
 TEST_F(LocationScreenTest, EachMapTypeButtonSwitchesOnlyOnce) {

@@ -60,10 +60,11 @@ protected:
         user->userName = "mika";
         OstraModel::sharedInstance()->setCurrentUserInfo(user);
     }
-    // Where a test may leave its pictures (RL_MAP_PNG_DIR), or nothing.
-    static std::string pngPath(const std::string& name) {
+    // Where a test draws its pictures: RL_MAP_PNG_DIR to keep them for a look,
+    // else the temporary home.
+    std::string pngPath(const std::string& name) const {
         const char* dir = std::getenv("RL_MAP_PNG_DIR");
-        return dir ? std::string(dir) + "/" + name : std::string();
+        return dir ? std::string(dir) + "/" + name : (home.root() / name).string();
     }
 
     rltest::TempHome home;

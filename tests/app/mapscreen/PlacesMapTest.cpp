@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,13 +251,21 @@ TEST_F(PlacesMapTest, CrowdedPlacesShowAsClustersWithTheirCount) {
     }
     std::sort(counts.begin(), counts.end());
     EXPECT_EQ(counts, (std::vector<size_t>{6, 40}));
-    if (auto path = pngPath("places-map.png"); !path.empty()) {
-        GLogo::zoomToFitAnimated(*screen->map, false);
-        screen->map->selectAnnotation(pinOf(screen, 300), false);
-        screen->view()->layoutIfNeeded();
-        rltest::advance(0.3);
-        ASSERT_TRUE(app->renderScreenToPng(path).ok());
-    }
+    // Drawn with the lone place's callout open: the bubble stands over its pin.
+    GLogo::zoomToFitAnimated(*screen->map, false);
+    auto lone = pinOf(screen, 300);
+    screen->map->selectAnnotation(lone, false);
+    screen->view()->layoutIfNeeded();
+    rltest::advance(0.3);
+    ASSERT_TRUE(screen->isCalloutShown());
+    auto pinView = screen->map->viewForAnnotation(lone);
+    ASSERT_NE(pinView, nullptr);
+    const auto bubble = screen->calloutAnnotationView()->frame(), pin = pinView->frame();
+    EXPECT_LE(bubble.maxY(), pin.minY() + 1) << "above the pin";
+    EXPECT_NEAR(bubble.midX(), pin.midX(), 4) << "centred over it";
+    const auto path = pngPath("places-map.png");
+    ASSERT_TRUE(app->renderScreenToPng(path).ok());
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
 
     // A tap on a cluster zooms in on its members.
     const auto shown = screen->map->displayedAnnotations();

@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Server.h"
 
 extern char** environ;
@@ -164,6 +167,43 @@ TEST_F(RunnerEndToEnd, OpensARegisteredScreenAfterTheLaunch) {
     RunnerRun r = run("tree\nquit\n", {"--open", "OstraFullScreenController"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("window @0"), std::string::npos);
+}
+
+size_t occurrences(const std::string& text, const std::regex& pattern) {
+    return static_cast<size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+TEST_F(RunnerEndToEnd, OpenedScreensTakeKeysAndShowSeededMaps) {
+    // A user's places: clusters with their counts over the world map.
+    RunnerRun places =
+        run("wait 3\ntree\nshot places.png\nquit\n", {"--open", "OstraMapShowViewController", "--set", "userId=1"});
+    ASSERT_EQ(places.exitCode, 0) << places.err;
+    EXPECT_NE(places.out.find("ClusteringMapView"), std::string::npos) << places.out;
+    // Cluster counts: labels whose text is a number.
+    EXPECT_GE(occurrences(places.out, std::regex(R"(Label \([^)]*\) text="[0-9]+")")), 2u) << places.out;
+
+    // The full-screen map of the demo's Swiss trip: its pins, then playing.
+    standintest::Client client(server->baseUrl());
+    Json trips = standintest::jsonOf(client.get("users/1/trips/"));
+    std::string swiss;
+    for (const Json& trip : core::arrayValue(trips, "trips"))
+        if (core::stringValue(trip, "name") == "Swiss rails and lakes")
+            swiss = std::to_string(core::toId(core::field(trip, "id")));
+    ASSERT_FALSE(swiss.empty()) << trips.dump();
+    RunnerRun full = run("wait 3\ntree\ntap 0/0/3\nwait 5\nshot playing.png\nquit\n",
+                         {"--open", "OstraFullScreenMap", "--set", "tripId=" + swiss});
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+    EXPECT_NE(full.out.find("OstraCustomAnnotationMapWithCallout (0,0 320x568)"), std::string::npos) << full.out;
+    EXPECT_GE(occurrences(full.out, std::regex(R"(AnnotationView \()")), 10u) << full.out;
+
+    // A key the screen does not take, and --set without a screen.
+    RunnerRun unknownKey = run("quit\n", {"--open", "OstraMapShowViewController", "--set", "colour=blue"});
+    EXPECT_NE(unknownKey.exitCode, 0);
+    EXPECT_NE(unknownKey.err.find("colour"), std::string::npos) << unknownKey.err;
+    RunnerRun noScreen = run("quit\n", {"--set", "userId=1"});
+    EXPECT_EQ(noScreen.exitCode, 2);
+    EXPECT_NE(noScreen.err.find("--open"), std::string::npos) << noScreen.err;
 }
 
 TEST_F(RunnerEndToEnd, WithADisplayTheWindowRunsUntilTheRunnerIsTerminated) {

@@ -77,9 +77,9 @@ TEST(RunnerScript, BlankLinesAndCommentsAreSkipped) {
 }
 
 TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
-    auto options =
-        runner::parseArguments({"--pad", "--home", "/tmp/h", "--api", "http://127.0.0.1:9/", "--gpx", "a.gpx",
-                                "--script", "s.txt", "--shots", "out", "--open", "RootViewController", "--headless"});
+    auto options = runner::parseArguments(
+        {"--pad", "--home", "/tmp/h", "--api", "http://127.0.0.1:9/", "--gpx", "a.gpx", "--script", "s.txt", "--shots",
+         "out", "--open", "RootViewController", "--headless", "--set", "userId=7", "--set", "title=a=b"});
     ASSERT_TRUE(options.ok());
     EXPECT_TRUE(options->pad);
     EXPECT_EQ(options->home, "/tmp/h");
@@ -89,13 +89,20 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     EXPECT_EQ(options->shots, "out");
     EXPECT_EQ(options->openClass, "RootViewController");
     EXPECT_EQ(options->window, false);
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(options->openKeys, (Keys{{"userId", "7"}, {"title", "a=b"}}));
     auto plain = runner::parseArguments({});
     ASSERT_TRUE(plain.ok());
     EXPECT_FALSE(plain->pad);
     EXPECT_FALSE(plain->window.has_value());
     EXPECT_EQ(plain->home, runner::defaultHome());
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--home"}, {"--api", "ftp://x"}, {"--fly"}, {"--script", ""}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--home"},
+                                                {"--api", "ftp://x"},
+                                                {"--fly"},
+                                                {"--script", ""},
+                                                {"--open", "X", "--set", "=1"},
+                                                {"--open", "X", "--set", "novalue"},
+                                                {"--set", "a=1"}}) {
         auto parsed = runner::parseArguments(bad);
         EXPECT_FALSE(parsed.ok()) << bad.front();
     }
