@@ -19,6 +19,7 @@
 #include "app/shell/RLTitleViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLTutorialViewController.h"
+#include "app/shell/RLWebViewController.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/TripClasses.h"
@@ -89,6 +90,7 @@ void registerLaunchClasses() {
     registry.registerClass<RLTabBar, ui::View>("RLTabBar");
     registry.registerClass<RLTitleViewController, ui::ViewController>("RLTitleViewController");
     registry.registerClass<RLIconLabel, ui::View>("RLIconLabel", [] { return RLIconLabel::create(); });
+    RLWebViewController::registerClass();
 }
 
 void wireApp() {

@@ -27,8 +27,6 @@ namespace {
 constexpr const char* kLogArea = "RLViewControllerRouter";
 
 // The trip page and the screens of other folders, by class name.
-constexpr const char* kTripScreen = "OstraTripViewController";
-constexpr const char* kUserScreen = "RLUserViewController";
 constexpr const char* kPlaceScreen = "RLDestinationPlaceViewController";
 constexpr const char* kPOIScreen = "RLDestinationPOIViewController";
 constexpr const char* kWaypointCommentsScreen = "OstraRootCommentsViewController";
@@ -67,17 +65,6 @@ std::shared_ptr<OstraTrip> tripWithId(uint64_t tripId) {
     auto trip = std::make_shared<OstraTrip>();
     trip->travelId = tripId;
     return trip;
-}
-
-// The trip page, scrolled to the waypoint when there is one.
-bool showTrip(uint64_t tripId, const std::shared_ptr<OstraWaypoint>& scrollTo) {
-    auto screen = scrollTo ? shell::makeScreen(kTripScreen, {{"waypointScrollTo", scrollTo}, {"tripId", tripId}})
-                           : shell::makeScreen(kTripScreen, {{"tripId", tripId}});
-    return shell::showOnVisibleStack(screen);
-}
-
-bool showUser(uint64_t userId) {
-    return shell::showOnVisibleStack(shell::makeScreen(kUserScreen, {{"userInfo", userWithId(userId)}}));
 }
 
 // The place page, or the point-of-interest page for one.
@@ -145,10 +132,10 @@ Opened openPushedTarget(const Json& payload) {
     }
     if (core::hasKey(payload, "trip_id")) {
         auto id = idIn(payload, "trip_id");
-        return id && showTrip(*id, nullptr) ? Opened::Trip : Opened::Other;
+        return id && shell::showTripPage(*id, 0) ? Opened::Trip : Opened::Other;
     }
     if (core::hasKey(payload, "user_id")) {
-        if (auto id = idIn(payload, "user_id")) showUser(*id);
+        if (auto id = idIn(payload, "user_id")) shell::showUserPage(*id);
         return Opened::Other;
     }
     if (core::hasKey(payload, "destination")) {
@@ -194,13 +181,13 @@ bool RLViewControllerRouter::phone(const std::shared_ptr<ui::Application>&, cons
         uint64_t waypointId = 0;
         auto waypoint = optionalIdIn(info, "waypointid", waypointId);
         if (!tripId || waypoint == Optional::Invalid) return false;
-        showTrip(*tripId, waypoint == Optional::Valid ? waypointWithIds(*tripId, waypointId) : nullptr);
+        shell::showTripPage(*tripId, waypoint == Optional::Valid ? waypointId : 0);
         return true;
     }
     if (host == "userinfo") {
         auto userId = idIn(info, "userid");
         if (!userId) return false;
-        showUser(*userId);
+        shell::showUserPage(*userId);
         return true;
     }
     if (host == "destination") {

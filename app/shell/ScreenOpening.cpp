@@ -1,6 +1,8 @@
 #include "app/shell/ScreenOpening.h"
 
 #include "app/model/OstraModel.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
 #include "app/shell/ShellSupport.h"
 #include "platform/core/Log.h"
@@ -33,6 +35,21 @@ bool showOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen) {
         return false;
     }
     return nav->pushViewController(screen, true);
+}
+
+bool showTripPage(uint64_t tripId, uint64_t waypointId) {
+    if (!waypointId) return showOnVisibleStack(makeScreen("OstraTripViewController", {{"tripId", tripId}}));
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    waypoint->travelId = tripId;
+    waypoint->remoteId = waypointId;
+    return showOnVisibleStack(
+        makeScreen("OstraTripViewController", {{"waypointScrollTo", waypoint}, {"tripId", tripId}}));
+}
+
+bool showUserPage(uint64_t userId) {
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = userId;
+    return showOnVisibleStack(makeScreen("RLUserViewController", {{"userInfo", user}}));
 }
 
 }  // namespace shell

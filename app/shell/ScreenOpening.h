@@ -5,6 +5,7 @@
 // the order given, then pushed on the stack the user sees.
 //
 // Main loop only.
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -33,5 +34,13 @@ std::shared_ptr<ui::NavigationController> visibleNavigationController();
 // screens' showInNavigationStackAnimated does. False (and a log line) for
 // nullptr or when no stack is shown.
 bool showOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen);
+
+// The trip page of `tripId` ("OstraTripViewController", keys
+// "waypointScrollTo" then "tripId"), scrolled to waypoint `waypointId` when
+// it is not 0, on the stack the user sees.
+bool showTripPage(uint64_t tripId, uint64_t waypointId);
+// The profile of `userId` ("RLUserViewController", "userInfo": a user with
+// only that id), on the stack the user sees.
+bool showUserPage(uint64_t userId);
 
 }  // namespace shell

@@ -19,6 +19,10 @@ ShellHooks ShellHooks::defaults() {
     hooks.payResponse = [](const outside::PayResp&) {
         core::logWarning("shell", "no payment is waiting for WeChat's answer");
     };
+    hooks.beginTransaction = [](const std::string& orderId, const std::string& method, std::function<void()>,
+                                std::function<void()>) {
+        core::logWarning("shell", "no payment service pays order " + orderId + " (" + method + ") yet");
+    };
     return hooks;
 }
 

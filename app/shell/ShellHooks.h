@@ -23,6 +23,12 @@ struct ShellHooks {
     std::function<void(const std::string& url)> openWebPage;
     // WeChat's answer to a payment.
     std::function<void(const outside::PayResp& response)> payResponse;
+    // Pays an order a page asked for (order id, payment method); exactly one
+    // of the blocks runs when the payment ends. The default logs and runs
+    // neither.
+    std::function<void(const std::string& orderId, const std::string& method, std::function<void()> onSuccess,
+                       std::function<void()> onCancelled)>
+        beginTransaction;
 
     static ShellHooks& shared();
     static ShellHooks defaults();

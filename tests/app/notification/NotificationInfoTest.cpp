@@ -11,6 +11,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/people/OstraPassportInfo.h"
+#include "app/shell/RLWebViewController.h"
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/support/TempHome.h"
 
@@ -23,7 +24,10 @@ constexpr uint64_t kBig = 1099511627777ull;  // 2^40 + 1
 
 class NotificationInfo : public ::testing::Test {
 protected:
-    void SetUp() override { fakescreens::registerFakeScreens(); }
+    void SetUp() override {
+        fakescreens::registerFakeScreens();
+        RLWebViewController::registerClass();
+    }
     static std::string screenClass(const std::shared_ptr<ui::ViewController>& screen) {
         return screen ? ui::ClassRegistry::shared().classNameOf(screen) : std::string("nil");
     }
@@ -259,9 +263,10 @@ TEST_F(NotificationInfo, ScreensAreHandedWhatTheyShow) {
     EXPECT_EQ(feed->number<bool>("privateMessageAsDefault"), true);
     EXPECT_EQ(feed->object<OstraUserInfo>("user")->userId, 9u);
 
-    auto web = std::dynamic_pointer_cast<FakeScreenBase>(
+    auto web = std::dynamic_pointer_cast<RLWebViewController>(
         Info::notificationFromDict({{"type", 25}, {"url", "http://x/y"}})->presentViewControler());
-    EXPECT_EQ(web->values.at("url").get<std::string>(), "http://x/y");
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->url(), "http://x/y");
 }
 
 TEST_F(NotificationInfo, TabletSeguesByTypeAndForPushes) {

@@ -78,7 +78,6 @@ inline void registerFakeScreens() {
     r.registerClass<FakeScreen<8>, RLViewController>("OstraRootCommentsViewController");
     r.registerClass<FakeScreen<9>, RLViewController>("OstraTripCommentsViewController");
     r.registerClass<FakeScreen<10>, RLViewController>("RLDestinationPlaceViewController");
-    r.registerClass<FakeScreen<11>, RLViewController>("RLWebViewController");
     r.registerClass<FakeUserFeed, RLViewController>("OstraUserFeedViewController");
 }
 

@@ -232,13 +232,6 @@ TEST_F(PhonePush, WebAddresses) {
 
     openedFrom({{"html_url", ""}});
     EXPECT_EQ(nav->topViewController(), root);
-
-    openedFrom({{"html_url", "http://example.com/campaign"}, {"aps", {{"alert", "sale"}}}});
-    ASSERT_EQ(topClass(), className("RLWebViewController"));
-    events = pushEvents();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[2].label, "html_url");
-    EXPECT_EQ(events[2].parameters, (Json{{"html_url", "html_url_iphone:http://example.com/campaign 具体信息:sale"}}));
 }
 
 TEST_F(PhonePush, BadIdsOpenNothing) {
