@@ -1,6 +1,7 @@
 #include "app/account/AccountScreens.h"
 
 #include "app/account/OstraUserLoginController.h"
+#include "app/account/OstraUserRegisterViewController.h"
 #include "app/account/RLLoginBarController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/Log.h"
@@ -34,6 +35,15 @@ void registerAccountScreens() {
                           core::logWarning("OstraUserLoginController", "loginBlock of type " + value.typeName());
                   })
         .property("loginOnRootBlock", &OstraUserLoginController::loginOnRootBlock);
+
+    OstraUserRegisterViewController::registerNib();
+    shell::registerOlderScreen<OstraUserRegisterViewController>(OstraUserRegisterViewController::kClassName)
+        .anyValue("loginBlock", [](OstraUserRegisterViewController& screen, const ui::Value& value) {
+            if (auto block = loginBlockFrom(value))
+                screen.loginBlock = std::move(*block);
+            else
+                core::logWarning("OstraUserRegisterViewController", "loginBlock of type " + value.typeName());
+        });
 
     RLLoginBarController::registerNib();
     shell::registerOlderScreen<RLLoginBarController>(RLLoginBarController::kClassName);

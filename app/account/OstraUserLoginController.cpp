@@ -3,6 +3,7 @@
 #include "app/account/AccountScreenNames.h"
 #include "app/account/DecorateFormField.h"
 #include "app/account/OstraSignIn.h"
+#include "app/account/OstraUserRegisterViewController.h"
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
@@ -292,14 +293,8 @@ void OstraUserLoginController::loginDone() {
 // ---- Other ways in ----
 
 void OstraUserLoginController::doSwitchRegister() {
-    auto screen = ui::ClassRegistry::shared().make<ui::ViewController>(kRegisterScreenName);
-    if (!screen) {
-        core::logWarning("OstraUserLoginController", "no sign-up screen is registered");
-        return;
-    }
-    if (loginBlock)
-        core::logIfFailed(ui::setValueForKey(screen, "loginBlock", ui::Value(loginBlock)), "OstraUserLoginController",
-                          "handing the sign-up screen the login block");
+    auto screen = OstraUserRegisterViewController::initWithDefaultView();
+    screen->loginBlock = loginBlock;
     screen->modalTransitionStyle = ui::ModalTransitionStyle::CrossDissolve;
     presentViewController(screen, true);
 }

@@ -2,6 +2,7 @@
 
 #include "app/account/AccountScreenNames.h"
 #include "app/account/OstraUserLoginController.h"
+#include "app/account/OstraUserRegisterViewController.h"
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraModel.h"
@@ -71,7 +72,7 @@ void RLLoginBarController::presentHidingBar(const std::shared_ptr<ui::ViewContro
 
 void RLLoginBarController::doLogin() { presentHidingBar(OstraUserLoginController::initWithDefaultView()); }
 
-void RLLoginBarController::doSignup() { presentHidingBar(shell::makeScreen(kRegisterScreenName, {})); }
+void RLLoginBarController::doSignup() { presentHidingBar(OstraUserRegisterViewController::initWithDefaultView()); }
 
 void RLLoginBarController::doSinaLogin() {
     auto weibo = OstraServices::sharedInstance()->sinaweibo();

@@ -16,5 +16,6 @@ void addSyncRoutes(Router& router, Service& service);      // what the sync serv
 void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
 void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages
 void addMiscRoutes(Router& router, Service& service);      // version, splash, uploads, media, geocoder
+void addSignUpRoutes(Router& router, Service& service);  // sign-up checks, new accounts, avatars
 
 }  // namespace standin

@@ -3,13 +3,14 @@
 // command for that path reads it.
 #include <gtest/gtest.h>
 
-#include "app/model/OstraFlyInfo.h"
 #include "app/itinerary/RLAirport.h"
 #include "app/model/OstraFlightInfo.h"
+#include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/notification/OstraMessage.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/place/RLReview.h"
@@ -199,6 +200,32 @@ std::vector<ContractCase> writeCases() {
             EXPECT_GT(trip->mileage, 0);  // the track points count
         });
     add("POST", "trips/delete/", fixed("trips/delete/"), [](Seeds& s) { return Pairs{{"id", id(s.newTrip)}}; }, expectOk);
+
+    // --- signing up, and the demo user's avatar -----------------------------------------------------
+    add("GET", "accounts/check_email/", fixed("accounts/check_email/?email=walker%40roamlight.test"), nullptr,
+        expectOk);
+    add("GET", "accounts/check_username/", fixed("accounts/check_username/?username=walker"), nullptr, expectOk);
+    add(
+        "POST", "accounts/signup/", fixed("accounts/signup/"),
+        [](Seeds&) {
+            return Pairs{{"email", "walker@roamlight.test"}, {"username", "walker"}, {"password", "walk1ng"}};
+        },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(jsonOf(r));
+            EXPECT_GT(user->userId, 0u);
+            EXPECT_EQ(user->userName, "walker");
+        });
+    c.push_back({"POST", "accounts/upload_avatar/", fixed("accounts/upload_avatar/"), [](Seeds&) { return Pairs{}; },
+                 [](const http::Response& r, Seeds&) {
+                     for (const char* key : {"avatar_s", "avatar_m", "avatar_l"})
+                         EXPECT_TRUE(RLModelValues::urlFromValue(core::field(jsonOf(r), key))) << key << r.bodyText();
+                 },
+                 true,
+                 [](Seeds&) {
+                     std::string jpeg = jpegBytes(120, 120);
+                     return std::vector<http::FilePart>{
+                         {"avatar", "avatar.jpg", "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}};
+                 }});
 
     // --- sign-in and out last ---------------------------------------------------------------------------
     add("POST", "accounts/login/", fixed("accounts/login/"),
