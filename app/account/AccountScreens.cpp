@@ -1,8 +1,12 @@
 #include "app/account/AccountScreens.h"
 
+#include "app/account/OstraOAuthController.h"
+#include "app/account/OstraOauthLoginViewController.h"
+#include "app/account/OstraUploadAvatar.h"
 #include "app/account/OstraUserLoginController.h"
 #include "app/account/OstraUserRegisterViewController.h"
 #include "app/account/RLLoginBarController.h"
+#include "app/account/RLUpdateNameViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/Log.h"
 
@@ -44,6 +48,26 @@ void registerAccountScreens() {
             else
                 core::logWarning("OstraUserRegisterViewController", "loginBlock of type " + value.typeName());
         });
+
+    OstraUploadAvatar::registerNib();
+    shell::registerOlderScreen<OstraUploadAvatar>(OstraUploadAvatar::kClassName);
+
+    OstraOAuthController::registerNib();
+    auto& registry = ui::ClassRegistry::shared();
+    registry
+        .registerClass<OstraOAuthController, OstraViewControllerBase>(
+            OstraOAuthController::kClassName, [] { return OstraOAuthController::initWithDefaultView(); })
+        .property("snsName", &OstraOAuthController::snsName)
+        .property("showHotUsers", &OstraOAuthController::showHotUsers)
+        .property("loggedInAction", &OstraOAuthController::loggedInAction)
+        .property("cancelledAction", &OstraOAuthController::cancelledAction);
+    registry.registerClass<OstraOauthLoginViewController, OstraOAuthController>(
+        OstraOauthLoginViewController::kClassName, [] { return OstraOauthLoginViewController::initWithDefaultView(); });
+
+    RLUpdateNameViewController::registerNib();
+    shell::registerOlderScreen<RLUpdateNameViewController>(RLUpdateNameViewController::kClassName)
+        .getter<std::shared_ptr<ui::TextField>>("name",
+                                                [](const RLUpdateNameViewController& screen) { return screen.name; });
 
     RLLoginBarController::registerNib();
     shell::registerOlderScreen<RLLoginBarController>(RLLoginBarController::kClassName);

@@ -17,5 +17,6 @@ void addPlaceRoutes(Router& router, Service& service);     // places, points of 
 void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages
 void addMiscRoutes(Router& router, Service& service);      // version, splash, uploads, media, geocoder
 void addSignUpRoutes(Router& router, Service& service);  // sign-up checks, new accounts, avatars
+void addSocialSignInRoutes(Router& router, Service& service);  // social networks' web pages, name change
 
 }  // namespace standin

@@ -163,6 +163,7 @@ core::Status Server::start() {
     addPeopleRoutes(s.router, *s.service);
     addMiscRoutes(s.router, *s.service);
     addSignUpRoutes(s.router, *s.service);
+    addSocialSignInRoutes(s.router, *s.service);
 
     s.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
     s.http.set_keep_alive_timeout(1);

@@ -41,7 +41,14 @@ inline void registerOnce() {
         shell::registerShellClasses();
         account::registerAccountScreens();
         auto& registry = ui::ClassRegistry::shared();
-        for (const char* name : {"OstraOauthLoginViewController", "RLWebViewController"})
+#ifdef RL_ACCOUNT_WEB_ENGINE
+        // The web screens themselves run here; only the browser is a stand-in.
+        const std::vector<const char*> standIns = {"RLWebViewController"};
+#else
+        // No web engine starts in these tests.
+        const std::vector<const char*> standIns = {"OstraOauthLoginViewController", "RLWebViewController"};
+#endif
+        for (const char* name : standIns)
             registry.registerClass<RecordingScreen, ui::ViewController>(name)
                 .property("snsName", &RecordingScreen::snsName)
                 .property("url", &RecordingScreen::url);

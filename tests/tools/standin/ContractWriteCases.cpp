@@ -3,6 +3,7 @@
 // command for that path reads it.
 #include <gtest/gtest.h>
 
+#include "app/account/OstraOauthLoginViewController.h"
 #include "app/itinerary/RLAirport.h"
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
@@ -238,6 +239,38 @@ std::vector<ContractCase> writeCases() {
             EXPECT_FALSE(user->passports.empty());
         });
     add("POST", "accounts/logout/", fixed("accounts/logout/"), [](Seeds&) { return Pairs{}; }, expectOk);
+
+    // --- the social networks' pages, then a sign-in with one (it leaves the walk as a new user) ---------------
+    const std::string device = "0123456789abcdef0123456789abcdef";
+    for (const std::string net : {"sina", "tencent", "qq"}) {
+        auto movesOnTo = [](std::string end) {
+            return [end](const http::Response& r, Seeds&) {
+                EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
+                EXPECT_NE(r.bodyText().find(end), std::string::npos) << r.bodyText();
+            };
+        };
+        add("GET", "accounts/oauth2_" + net + "/connect/", fixed("accounts/oauth2_" + net + "/connect/"), nullptr,
+            movesOnTo("/accounts/oauth2_" + net + "/statuses/success/"));
+        add("GET", "accounts/oauth2_" + net + "/login/", fixed("accounts/oauth2_" + net + "/login/?id=" + device),
+            nullptr, movesOnTo("/statuses/success/"));
+        add("GET", "accounts/oauth2_" + net + "/login/status/",
+            fixed("accounts/oauth2_" + net + "/login/status/?id=" + device +
+                  "&checksum=" + OstraOauthLoginViewController::checksum(device)),
+            nullptr, [](const http::Response& r, Seeds&) {
+                EXPECT_EQ(r.statusCode, 200) << r.bodyText();
+                EXPECT_TRUE(core::boolValue(jsonOf(r), "need_change_name")) << r.bodyText();
+            });
+    }
+    add(
+        "POST", "accounts/change_username/", fixed("accounts/change_username/"),
+        [](Seeds&) {
+            return Pairs{{"username", "qq_walker"}};
+        },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(core::field(jsonOf(r), "user"));
+            EXPECT_GT(user->userId, 0u);
+            EXPECT_EQ(user->userName, "qq_walker");
+        });
     return c;
 }
 

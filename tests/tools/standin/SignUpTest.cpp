@@ -2,6 +2,7 @@
 // signs in) and the avatar it stores and serves back.
 #include <gtest/gtest.h>
 
+#include "platform/core/Digest.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 
@@ -64,6 +65,41 @@ TEST(StandInSignUp, ANewAccountSignsInAndItsAvatarIsStoredAndServed) {
     EXPECT_EQ(served.bodyText(), picture);
     // The user's own dictionary now points at it.
     EXPECT_EQ(core::stringValue(jsonOf(client.signIn("newcomer", "secret1")), "avatar_l"), url);
+}
+
+TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneNameChange) {
+    rltest::TempHome home;
+    StandIn api;
+    Client client(api.baseUrl());
+    const std::string device = "89abcdef0123456789abcdef01234567";
+    const std::string status = "accounts/oauth2_sina/login/status/?id=" + device + "&checksum=";
+    const std::string goodSum = core::md5Hex(device + "k7Rq!%+m9Tz4-Hb");
+    // Before the page: nothing to sign in; a wrong checksum: refused.
+    EXPECT_EQ(client.get(status + goodSum).statusCode, 400);
+    auto page = client.get("accounts/oauth2_sina/login/?id=" + device);
+    EXPECT_NE(page.bodyText().find("/accounts/oauth2_sina/statuses/success/"), std::string::npos);
+    EXPECT_EQ(client.get(status + core::md5Hex(device)).statusCode, 403);
+    EXPECT_NE(client.get("accounts/oauth2_sina/login/?id=not-a-device").bodyText().find("/statuses/failure/"),
+              std::string::npos);
+
+    auto first = client.get(status + goodSum);
+    ASSERT_EQ(first.statusCode, 200) << first.bodyText();
+    EXPECT_TRUE(core::boolValue(jsonOf(first), "need_change_name"));
+    EXPECT_EQ(client.post("accounts/change_username/", {{"username", "demo"}}).statusCode, 400);  // taken
+    auto renamed = client.post("accounts/change_username/", {{"username", "weibo_walker"}});
+    ASSERT_EQ(renamed.statusCode, 200) << renamed.bodyText();
+    const uint64_t id = core::idValue(core::objectValue(jsonOf(renamed), "user"), "id");
+    EXPECT_EQ(core::stringValue(core::objectValue(jsonOf(renamed), "user"), "name"), "weibo_walker");
+
+    // The next sign-in with that network is that account, with no name change.
+    Client again(api.baseUrl());
+    again.get("accounts/oauth2_sina/login/?id=" + device);
+    auto second = again.get(status + goodSum);
+    ASSERT_EQ(second.statusCode, 200);
+    EXPECT_FALSE(core::boolValue(jsonOf(second), "need_change_name"));
+    EXPECT_EQ(core::idValue(core::objectValue(jsonOf(second), "user"), "id"), id);
+    // A status is good for one sign-in only.
+    EXPECT_EQ(again.get(status + goodSum).statusCode, 400);
 }
 
 }  // namespace
