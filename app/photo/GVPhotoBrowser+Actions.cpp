@@ -15,8 +15,10 @@
 #include "app/photo/GVPhotoBrowserHUD.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/RLNavigationController.h"
+#include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ShellSupport.h"
 #include "app/widgets/RLCustomUIActionSheetViewController.h"
+#include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -41,23 +43,12 @@ constexpr const char* kLogArea = "GVPhotoBrowser";
 constexpr double kWeChatThumbnailSide = 80;
 
 // A screen of a class other parts of the app provide, made by name with its
-// keys; nullptr (and a log line) while that class is not there yet.
-std::shared_ptr<ui::ViewController> screenNamed(const std::string& name,
-                                                const std::vector<std::pair<std::string, ui::Value>>& keys) {
-    auto& registry = ui::ClassRegistry::shared();
-    if (!registry.isRegistered(name)) {
-        core::logWarning(kLogArea, "no screen " + name + " is registered");
-        return nullptr;
-    }
-    auto screen = registry.make<ui::ViewController>(name);
-    if (!screen) return nullptr;
-    for (const auto& [key, value] : keys) {
-        if (auto status = registry.setValueForKey(screen, key, value); !status) {
-            core::logWarning(kLogArea, status.error().description());
-            return nullptr;
-        }
-    }
-    return screen;
+// keys; while that class is not registered yet a placeholder titled `title`
+// stands in, so the action still leads somewhere.
+std::shared_ptr<ui::ViewController> screenNamed(const std::string& name, const ScreenByName::Keys& keys,
+                                                const std::string& title) {
+    if (!ui::ClassRegistry::shared().isRegistered(name)) return RLPlaceholderViewController::forClass(name, title);
+    return ScreenByName::make(name, keys, kLogArea);
 }
 
 std::string visibleScreenName() {
@@ -120,7 +111,8 @@ void GVPhotoBrowser::commentButtonClicked() {
     auto waypoint = beginToolbarAction(false);
     if (!waypoint || waypoint->remoteId == 0 || localPreviewMode) return;
     auto comments = screenNamed("OstraCommentsViewController",
-                                {{"showCommentsAtBegining", ui::Value(true)}, {"waypoint", ui::Value(waypoint)}});
+                                {{"showCommentsAtBegining", ui::Value(true)}, {"waypoint", ui::Value(waypoint)}},
+                                core::localized("PHOTO_COMMENTS_TITLE"));
     if (!comments) return;
     presentViewController(RLNavigationController::create(comments), true);
 }
@@ -130,8 +122,13 @@ void GVPhotoBrowser::shareButtonClicked() {
     auto waypoint = beginToolbarAction(true);
     if (!waypoint) return;
     dismissActionsSheet();
-    auto sheet = screenNamed("RLShareCustomUIActionSheetViewController", {{"sharedWaypoint", ui::Value(waypoint)}});
+    auto sheet = screenNamed("RLShareCustomUIActionSheetViewController", {{"sharedWaypoint", ui::Value(waypoint)}},
+                             core::localized("SHARE_TO"));
     if (!sheet) return;
+    if (std::dynamic_pointer_cast<RLPlaceholderViewController>(sheet)) {
+        presentViewController(RLNavigationController::create(sheet), true);
+        return;
+    }
     // Shown in the browser's stack, as a child sliding up from the bottom.
     std::shared_ptr<ui::ViewController> host = navigationController();
     if (!host) host = sharedAs<ui::ViewController>();
@@ -163,7 +160,8 @@ void GVPhotoBrowser::viewTripButtonPressed() {
     // Back when the browser shows again with its controls.
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
     auto trip = screenNamed("OstraTripViewController",
-                            {{"waypointScrollTo", ui::Value(waypoint)}, {"tripId", ui::Value(waypoint->travelId)}});
+                            {{"waypointScrollTo", ui::Value(waypoint)}, {"tripId", ui::Value(waypoint->travelId)}},
+                            waypoint->travelName.value_or(core::localized("VIEW_TRIP")));
     if (!trip) return;
     auto stack = RLNavigationController::create(trip);
     stack->navigationBar()->translucent = false;

@@ -131,6 +131,11 @@ void ClassRegistry::addGetter(const std::string& className, const std::string& k
 
 bool ClassRegistry::isRegistered(const std::string& name) const { return classes_.count(name) > 0; }
 
+void ClassRegistry::unregisterClass(const std::string& name) {
+    if (classes_.erase(name) == 0) return;
+    std::erase_if(nameOfType_, [&](const auto& entry) { return entry.second == name; });
+}
+
 std::vector<std::string> ClassRegistry::classNames() const {
     std::vector<std::string> out;
     for (auto& [name, info] : classes_) out.push_back(name);

@@ -239,6 +239,9 @@ public:
     }
 
     bool isRegistered(const std::string& name) const;
+    // Forgets a class and its keys (a stand-in a test registered); unknown
+    // names are ignored.
+    void unregisterClass(const std::string& name);
     std::vector<std::string> classNames() const;
 
     // A new object of the named class as a Base; nullptr (and a report) when

@@ -495,3 +495,29 @@ TEST(CompleteTripStaticMap, MarkersAndTheRoundedDownPolylineOfThePath) {
 }
 
 }  // namespace
+
+// ---- WeChat share report -----------------------------------------------------------
+
+// Until the services hub installs its own, the report is a POST nobody waits for.
+TEST_F(BusinessRequestTest, AWeChatShareIsReportedWithTheTripAndTheScene) {
+    api.on("POST", "/accounts/shared_to_wechat/", Reply::json({{"ok", true}}));
+    const struct {
+        bool isSession;
+        const char* type;
+    } cases[] = {{true, "1"}, {false, "2"}};
+    for (const auto& c : cases) {
+        const size_t before = api.requestCount("/accounts/shared_to_wechat/");
+        OstraServicesHooks::shared().reportShareToWeixin(4294967311ull, c.isSession);
+        ASSERT_TRUE(waitSent("/accounts/shared_to_wechat/", before + 1));
+        auto sent = api.lastRequest();
+        EXPECT_EQ(sent.formValue("trip_id"), "4294967311");
+        EXPECT_EQ(sent.formValue("type"), c.type);
+        ASSERT_TRUE(rltest::runUntil([&] { return registered() == 0; })) << "the report ends on its own";
+    }
+    // A failed report is dropped without a word.
+    api.on("POST", "/accounts/shared_to_wechat/", Reply::json({{"error_code", 500}}, 500));
+    OstraServicesHooks::shared().reportShareToWeixin(9, true);
+    ASSERT_TRUE(waitSent("/accounts/shared_to_wechat/", 3));
+    ASSERT_TRUE(rltest::runUntil([&] { return registered() == 0; }));
+    EXPECT_FALSE(ui::AlertView::frontAlert());
+}

@@ -6,6 +6,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/photo/GVPhotoBrowserHUD.h"
+#include "app/shell/RLPlaceholderViewController.h"
 #include "platform/core/Strings.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/outside/Analytics.h"
@@ -210,6 +211,49 @@ TEST_F(ActionsTest, ViewTripOpensTheTripPageOnTheWaypointAndHidesTheBarUntilBack
     stack->dismissViewControllerAnimated(false);
     settle();
     EXPECT_FALSE(stack->isNavigationBarHidden()) << "back with the controls shown";
+}
+
+// Screens of other parts of the app that are not built yet: a placeholder
+// standing in for each, presented over the browser.
+class UnbuiltScreensTest : public BrowserTest {
+protected:
+    UnbuiltScreensTest() {
+        // Other tests of this program register stand-ins under these names.
+        for (const char* name :
+             {"OstraCommentsViewController", "RLShareCustomUIActionSheetViewController", "OstraTripViewController"})
+            ui::ClassRegistry::shared().unregisterClass(name);
+        givePhotos(2);
+    }
+};
+
+TEST_F(UnbuiltScreensTest, CommentShareAndViewTripOpenAPlaceholderUntilTheirScreensExist) {
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = 1;
+    OstraModel::sharedInstance()->setCurrentUserInfo(user);
+    open(1, [](GVPhotoBrowser& b) { b.multiTripMode = true; });
+    const struct {
+        const char* className;
+        std::function<void()> action;
+        std::string title;
+    } cases[] = {
+        {"OstraCommentsViewController", [&] { browser->commentButtonClicked(); },
+         core::localized("PHOTO_COMMENTS_TITLE")},
+        {"RLShareCustomUIActionSheetViewController", [&] { browser->shareButtonClicked(); },
+         core::localized("SHARE_TO")},
+        {"OstraTripViewController", [&] { browser->viewTripButtonPressed(); }, "Swiss rails and lakes"},
+    };
+    for (const auto& c : cases) {
+        c.action();
+        settle();
+        auto presented = std::dynamic_pointer_cast<ui::NavigationController>(stack->presentedViewController());
+        ASSERT_TRUE(presented) << c.className;
+        auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(presented->topViewController());
+        ASSERT_TRUE(placeholder) << c.className;
+        EXPECT_EQ(placeholder->standsInFor(), c.className);
+        EXPECT_EQ(placeholder->title(), c.title) << c.className;
+        stack->dismissViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(ActionsTest, ALongPressOffersToSaveAndTheAlbumAnswers) {

@@ -174,6 +174,20 @@ TEST_F(ClassRegistryTest, UnregisteredObjectsAndNullTargetsAreRefused) {
     EXPECT_EQ(ui::setValueForKey(none, "title", "x").error().code, 5);
 }
 
+TEST_F(ClassRegistryTest, AnUnregisteredClassIsForgottenWithItsKeys) {
+    struct Gone : RegistryScreen {};
+    registry.registerClass<Gone, RegistryScreen>("TestGoneScreen");
+    auto before = registry.make<RegistryScreen>("TestGoneScreen");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(registry.classNameOf(before), "TestGoneScreen");
+    registry.unregisterClass("TestGoneScreen");
+    registry.unregisterClass("NeverRegistered");
+    EXPECT_FALSE(registry.isRegistered("TestGoneScreen"));
+    EXPECT_EQ(registry.make<RegistryScreen>("TestGoneScreen"), nullptr);
+    EXPECT_NE(registry.classNameOf(before), "TestGoneScreen") << "its C++ name again";
+    EXPECT_TRUE(registry.isRegistered("TestScreen")) << "other classes stay";
+}
+
 TEST_F(ClassRegistryTest, ToolkitClassesAreRegisteredWithTheirKeys) {
     auto nav = registry.make<ui::ViewController>("NavigationController");
     ASSERT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(nav));
