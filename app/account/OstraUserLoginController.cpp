@@ -1,5 +1,6 @@
 #include "app/account/OstraUserLoginController.h"
 
+#include "app/account/AccountForm.h"
 #include "app/account/AccountScreenNames.h"
 #include "app/account/DecorateFormField.h"
 #include "app/account/OstraSignIn.h"
@@ -175,12 +176,7 @@ void OstraUserLoginController::viewDidLoad() {
         if (recoverButton)
             recoverButton->setFrame({41, 460, recoverButton->frame().width(), recoverButton->frame().height()});
         if (bgView) bgView->setImage(NoCache::imageNamedWithoutCache("account_login-568h@2x.png"));
-        if (sv)
-            for (const auto& sub : sv->subviews()) {
-                if (sub == backBtn) continue;
-                auto f = sub->frame();
-                sub->setFrame({f.x(), f.y() + 5, f.width(), f.height()});
-            }
+        if (sv) account::lowerFormOnTallScreen(*sv, backBtn);
     } else if (bgView) {
         bgView->setImage(NoCache::imageNamedWithoutCache("account_login@2x.png"));
     }
@@ -211,17 +207,12 @@ bool OstraUserLoginController::textFieldShouldReturn(ui::TextField& field) {
 }
 
 void OstraUserLoginController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    // The form cannot be pulled down.
-    const ui::Point offset = scrollView.contentOffset();
-    if (offset.y <= 0 && (offset.y != 0 || offset.x != 0)) scrollView.setContentOffset({0, 0});
+    account::keepFormFromPullingDown(scrollView);
 }
 
 void OstraUserLoginController::doCloseKeyboard() {
     view()->endEditing(true);
-    if (!sv) return;
-    sv->scrollEnabled = false;
-    sv->showsVerticalScrollIndicator = false;
-    sv->setContentOffset({0, 0}, true);
+    if (sv) account::scrollFormBack(*sv);
 }
 
 // ---- Password sign-in ----
@@ -237,12 +228,7 @@ void OstraUserLoginController::doLogin() {
         return;
     }
     showWVProgressHUD0();
-    auto request = requestWithUrl(ostraAPIBase() + "/accounts/login/");
-    request->setPostValue(name, "username");
-    request->setPostValue(password, "password");
-    request->tag = kLoginTag;
-    request->titleForErrorMsg = core::localized("ERROR_LOGIN_FAIL");
-    startAsyncRequest(request);
+    account::startPasswordSignIn(*this, name, password, kLoginTag);
 }
 
 void OstraUserLoginController::succeedCallback(std::shared_ptr<OstraRequest> request,

@@ -1,5 +1,6 @@
 #include "app/account/OstraUserRegisterViewController.h"
 
+#include "app/account/AccountForm.h"
 #include "app/account/AvatarPicking.h"
 #include "app/account/DecorateFormField.h"
 #include "app/account/OstraSignIn.h"
@@ -188,12 +189,7 @@ void OstraUserRegisterViewController::viewDidLoad() {
         avatar_title->textAlignment = ui::TextAlignment::Center;
         avatar_title->setText(core::localized("UPLOAD_AVATAR"));
     }
-    if (screenHeight > 500 && sv)
-        for (const auto& sub : sv->subviews()) {
-            if (sub == backBtn) continue;
-            auto f = sub->frame();
-            sub->setFrame({f.x(), f.y() + 5, f.width(), f.height()});
-        }
+    if (sv) account::lowerFormOnTallScreen(*sv, backBtn);
     std::weak_ptr<OstraUserRegisterViewController> weak = self;
     avatarFailureObserver_ = core::NotificationCenter::defaultCenter()->addObserverForName(
         V_NOTIFICATION_AVATAR_UPLOAD_FAILED, nullptr, [weak](const core::Notification&) {
@@ -239,15 +235,12 @@ bool OstraUserRegisterViewController::textFieldShouldReturn(ui::TextField& field
 }
 
 void OstraUserRegisterViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    const ui::Point offset = scrollView.contentOffset();
-    if (offset.y <= 0 && (offset.y != 0 || offset.x != 0)) scrollView.setContentOffset({0, 0});
+    account::keepFormFromPullingDown(scrollView);
 }
 
 void OstraUserRegisterViewController::doCloseKeyboard() {
     view()->endEditing(true);
-    if (!sv) return;
-    sv->scrollEnabled = false;
-    sv->setContentOffset({0, 0}, true);
+    if (sv) account::scrollFormBack(*sv);
 }
 
 void OstraUserRegisterViewController::setMark(const std::shared_ptr<ui::ImageView>& mark, const char* image) {
@@ -313,12 +306,7 @@ void OstraUserRegisterViewController::doRegister() {
 }
 
 void OstraUserRegisterViewController::signIn(const Credentials& credentials) {
-    auto request = requestWithUrl(ostraAPIBase() + "/accounts/login/");
-    request->setPostValue(credentials.username, "username");
-    request->setPostValue(credentials.password, "password");
-    request->tag = kSignInTag;
-    request->titleForErrorMsg = core::localized("ERROR_LOGIN_FAIL");
-    startAsyncRequest(request);
+    account::startPasswordSignIn(*this, credentials.username, credentials.password, kSignInTag);
 }
 
 void OstraUserRegisterViewController::succeedCallback(std::shared_ptr<OstraRequest> request,
