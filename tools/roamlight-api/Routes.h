@@ -18,5 +18,6 @@ void addPeopleRoutes(Router& router, Service& service);    // users, relations, 
 void addMiscRoutes(Router& router, Service& service);      // version, splash, uploads, media, geocoder
 void addSignUpRoutes(Router& router, Service& service);  // sign-up checks, new accounts, avatars
 void addSocialSignInRoutes(Router& router, Service& service);  // social networks' web pages, name change
+void addPageRoutes(Router& router, Service& service);  // service pages that talk to the app
 
 }  // namespace standin

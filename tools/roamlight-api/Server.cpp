@@ -164,6 +164,7 @@ core::Status Server::start() {
     addMiscRoutes(s.router, *s.service);
     addSignUpRoutes(s.router, *s.service);
     addSocialSignInRoutes(s.router, *s.service);
+    addPageRoutes(s.router, *s.service);
 
     s.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
     s.http.set_keep_alive_timeout(1);

@@ -150,6 +150,19 @@ TEST_F(RunnerEndToEnd, AnUnknownTapTargetStopsTheRunWithItsName) {
     EXPECT_NE(path.err.find("0/9/9/9"), std::string::npos) << path.err;
 }
 
+TEST_F(RunnerEndToEnd, OpenShowsAServicePageInTheBrowser) {
+    RunnerRun r =
+        run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
+            "open /pages/campaign/\nwait 3\ntree\nshot campaign.png\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("WebView (0,64 320x504)"), std::string::npos) << r.out;
+    EXPECT_GT(readFile(home.root() / "shots" / "campaign.png").size(), 1000u);
+    // An own link whose target is not there answers no.
+    RunnerRun refused = run("open roamlight://main\n");
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("roamlight://main"), std::string::npos) << refused.err;
+}
+
 TEST_F(RunnerEndToEnd, BadScriptsAndOptionsAreRefusedBeforeTheAppStarts) {
     RunnerRun badLine = run("tree\nfly to \"Kyoto\"\n");
     EXPECT_EQ(badLine.exitCode, 2);
