@@ -31,6 +31,7 @@
 #include "platform/geo/Coordinate.h"
 #include "platform/graphics/Image.h"
 
+class OstraCommentInfo;
 class OstraFlyInfo;
 class OstraJourneyDay;
 class OstraPOI;
@@ -45,6 +46,8 @@ class RLReview;
 // A table position: section and row. kOstraNotFound (2147483647) in either
 // means "not found" or, for a row, "the whole section".
 inline constexpr long kOstraNotFound = 2147483647;
+// Posted (object the trip) when a trip's comment count changed.
+inline constexpr const char* VNOTIFICATION_TRIP_COMMENTS_COUNT_CHANGED = "VNOTIFICATION_TRIP_COMMENTS_COUNT_CHANGED";
 struct OstraIndexPath {
     long section = 0;
     long row = 0;
@@ -242,6 +245,16 @@ public:
     std::vector<std::shared_ptr<OstraFlyInfo>> pendingFlies();
     std::vector<std::shared_ptr<OstraSleepInfo>> pendingSleeps();
     std::vector<std::shared_ptr<OstraWaypoint>> pendingPoints();
+    // The position in `points` of the first point that needSyncToServer
+    // (points.size() when none). It remembers how far it found the points
+    // uploaded and starts there next time, as long as the points before are
+    // the same objects and no write may have made an item pending again
+    // (pendingChangeCount, OstraSyncDate.h); texts, which an emptied note
+    // can make bare place points, and points without a last change (compared
+    // by their date) are asked again each time. The sync service asks after
+    // every step, and a step then costs the points it moves over, not the
+    // trip. The thread that owns the trip's points, like the points themselves.
+    size_t firstPendingPointIndex();
     std::vector<std::shared_ptr<RLReview>> pendingTips();
     std::vector<std::shared_ptr<OstraWaypoint>> photoPoints() const;
     // Points with a photo and a non-empty image_m.
@@ -357,6 +370,42 @@ public:
     std::optional<Json> dictionayValue;
     std::shared_ptr<OstraTripPhotoQueue> networkQueue;
 
+    // --- Requests of the newer client (defined in OstraTrip+Remote.cpp) -----
+    // Success blocks run on the main loop; a two-step GET (cached page, then
+    // fresh) can run its success block twice, each time with a result built
+    // anew from the arguments. Failure gets the client's (message, error).
+    using FailureBlock = OstraWaypoint::FailureBlock;
+    using TripsBlock = std::function<void(std::vector<std::shared_ptr<OstraTrip>> trips)>;
+    using TripBlock = std::function<void(std::shared_ptr<OstraTrip> trip)>;
+    using CommentsBlock = std::function<void(std::vector<std::shared_ptr<OstraCommentInfo>> comments)>;
+    using CommentBlock = std::function<void(std::shared_ptr<OstraCommentInfo> comment)>;
+    // GET "trips/hot/" (two-step) with "start" = shown.size(), "count" 19 for
+    // the first page and 18 after it, "is_ipad": `shown` followed by the
+    // answer's "trips".
+    static void loadTrips(const std::vector<std::shared_ptr<OstraTrip>>& shown, TripsBlock success,
+                          FailureBlock failure);
+    // GET "trips/<id>/waypoints/" (two-step): the trip, set from the answer.
+    static void loadTripWaypoints(const std::shared_ptr<OstraTrip>& trip, TripBlock success, FailureBlock failure);
+    // GET "trips/<id>/trackpoints/" (two-step): the trip with its track points
+    // and its start point.
+    static void loadTripTrackpoints(const std::shared_ptr<OstraTrip>& trip, TripBlock success, FailureBlock failure);
+    // Likes or unlikes at once (success runs before the request), then POSTs
+    // "recommendations/add/" or ".../delete/" with type 0; a failure puts the
+    // old state and count back. A tap while that trip's like is under way is
+    // ignored; the count never goes below 0.
+    static void like(const std::shared_ptr<OstraTrip>& trip, TripBlock success, FailureBlock failure);
+    // GET "trips/<id>/comments/?count=2147483647" (two-step).
+    static void comments(const std::shared_ptr<OstraTrip>& trip, CommentsBlock success, FailureBlock failure);
+    // POST "comments/add/" ("to" only with a replied user): the comment gets
+    // the answer's "id", the trip one more reply and
+    // VNOTIFICATION_TRIP_COMMENTS_COUNT_CHANGED is posted (object the trip).
+    static void postComment(const std::shared_ptr<OstraTrip>& trip, const std::shared_ptr<OstraCommentInfo>& comment,
+                            const std::shared_ptr<OstraUserInfo>& replyTo, CommentBlock success, FailureBlock failure);
+    // One reply less and the notification at once, then POST
+    // "comments/delete/"; a failure puts the reply back and posts again.
+    static void deleteComment(const std::shared_ptr<OstraTrip>& trip, const std::shared_ptr<OstraCommentInfo>& comment,
+                              CommentBlock success, FailureBlock failure);
+
     // --- Class operations of the trip editors (defined in OstraTrip+Editing.cpp)
     // Set the privacy (or name) at once, run success, and send it when the
     // trip is on the server; a failed request restores the old value and runs
@@ -410,4 +459,12 @@ private:
     std::optional<core::Date> startDate_;
     geo::Coordinate startCoordinate_ = kOstraInvalidCoordinate;
     std::shared_ptr<RLSleepPool> sleepPool_;
+    // What firstPendingPointIndex found uploaded, and the count of pending
+    // changes it was found at.
+    struct UploadedPoints {
+        uint64_t changes = 0;
+        std::vector<const OstraWaypoint*> points;
+        std::vector<size_t> askedAgain;  // positions among them whose pending state uncounted writes may change
+    };
+    UploadedPoints uploadedPoints_;
 };

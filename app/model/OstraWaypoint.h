@@ -136,6 +136,31 @@ public:
     using FailureBlock =
         std::function<void(const std::optional<std::string>& message, const std::optional<core::Error>& error)>;
     static void waypoint(const Json& ids, WaypointBlock success, FailureBlock failure);
+    // Likes or unlikes at once (success runs before the request), then POSTs
+    // "recommendations/add/" or ".../delete/" with "id" = remoteId, type 1; a
+    // failure puts the old state and count back. A tap while that waypoint's
+    // like is under way is ignored; the count never goes below 0.
+    static void likeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, WaypointBlock success,
+                             FailureBlock failure);
+    // GET "trips/<trip>/waypoints/<id>/replies/?count=2147483647&&recommenders_count=14"
+    // (two-step): sets isRecommended, replyCount and likeCount from the
+    // answer and hands on its comments and the users who like it.
+    struct Replies {
+        std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+        std::vector<std::shared_ptr<OstraUserInfo>> userlist;
+    };
+    static void loadWaypointComments(const std::shared_ptr<OstraWaypoint>& waypoint,
+                                     std::function<void(Replies replies)> success, FailureBlock failure);
+    // POST "comments/add/" with type 1, the send time and "to" only for a
+    // replied user id other than 0: a new comment by the signed-in user.
+    static void postComment(const std::string& text, uint64_t replyUserId,
+                            const std::shared_ptr<OstraWaypoint>& waypoint,
+                            std::function<void(std::shared_ptr<OstraCommentInfo> comment)> success,
+                            FailureBlock failure);
+    // POST "comments/delete/"; changes no count.
+    static void deleteComment(const std::shared_ptr<OstraCommentInfo>& comment,
+                              std::function<void(std::shared_ptr<OstraCommentInfo> comment)> success,
+                              FailureBlock failure);
     // Fills the waypoint from an API answer, in a fixed order (later steps read what earlier ones set); it
     // then counts as uploaded (sync date = last change = now). Never fails.
     void setWithData(const Json& dict);
@@ -146,7 +171,12 @@ public:
     // The stored type, else Photo with a photo URL, Text with a note, else
     // Trackpoint. A stored number of no known kind is returned as it is.
     OstraWaypointType type() const;
-    void setType(OstraWaypointType type) { type_ = type; }
+    // A change of kind may make a point pending (a bare place point without
+    // a server id always is): it counts as a pending change.
+    void setType(OstraWaypointType type) {
+        if (type != type_) countPendingChange();
+        type_ = type;
+    }
     bool hasPhoto() const { return type() == OstraWaypointType::Photo; }
     bool hasText() const { return note && !note->empty(); }
     bool isTrackpoint() const { return type() == OstraWaypointType::Trackpoint; }
@@ -154,6 +184,13 @@ public:
     bool isWaypoint() const { return !hasPhoto() && !hasText() && !isTrackpoint(); }
     // A bare place point without a server id always needs the upload.
     bool needSyncToServer() override;
+    // Whether a write that is not counted as a pending change (an emptied
+    // note, a cleared server id) could make this point need the upload: a
+    // text or a point of unknown kind may become a bare place point.
+    bool mayBecomeBarePoint() const {
+        return type_ != OstraWaypointType::NotSet && type_ != OstraWaypointType::Photo &&
+               type_ != OstraWaypointType::Trackpoint;
+    }
     // Phone: equal local ids unless exactly one was uploaded, or equal
     // remote ids when both were. Tablet: equal non-zero remote ids first.
     bool isEqual(const OstraWaypoint* other) const;

@@ -79,6 +79,13 @@ void addRelationRoutes(Router& router, Service& service, const std::string& fami
     });
 }
 
+// A number stored as meta text; nullopt for anything else.
+std::optional<uint64_t> metaNumber(const std::string& text) {
+    auto parsed = core::parseJson(text);
+    if (!parsed.ok() || !parsed->is_number_unsigned()) return std::nullopt;
+    return parsed->get<uint64_t>();
+}
+
 }  // namespace
 
 void addAccountRoutes(Router& router, Service& service) {
@@ -198,6 +205,82 @@ void addAccountRoutes(Router& router, Service& service) {
                              {"wechat_sessions", core::intValue(trip->doc, "wechat_sessions")},
                              {"wechat_timelines", core::intValue(trip->doc, "wechat_timelines")}});
     });
+
+    // --- social sign-on, the official accounts, posts to the networks ----------------------
+    // A token linked before signs in its user; any other the network's seeded
+    // user ("sso" of misc.json). A token starting with "rename" stands for a
+    // new account that needs a user name first.
+    auto network = [](const std::string& net) { return net == "sina" || net == "tencent" || net == "qq"; };
+    router.post("accounts/sso/{net}/", Access::Public, [&service, network](Request& req) {
+        const std::string net = req.params[0];
+        if (!network(net)) return Answer::error(404, kErrorNotFound, "No such network");
+        auto token = req.formValue("access_token");
+        if (!token || token->empty()) return Answer::error(400, kErrorBadRequest, "access_token is needed");
+        if (token->rfind("rename", 0) == 0) return Answer::json({{"need_change_name", true}});
+        std::optional<uint64_t> userId;
+        if (auto linked = service.store.meta("sso:" + net + ":" + *token)) userId = metaNumber(*linked);
+        if (!userId || !service.store.user(*userId)) {
+            auto text = service.store.meta("sso");
+            auto parsed = core::parseJson(text.value_or("{}"));
+            const Json seeded = parsed.ok() ? *parsed : Json::object();
+            auto user = service.store.userNamed(core::stringValue(seeded, net));
+            if (!user) return Answer::error(400, kErrorBadRequest, "This account is not known");
+            userId = user->id;
+        }
+        std::string session = startSession(service.store, *userId);
+        Answer answer = Answer::json(
+            {{"need_change_name", false}, {"user", userDict(service, *userId, *userId, req, Detail::Full)}});
+        answer.headers.emplace_back("Set-Cookie", sessionCookie(session, nowSeconds() + kSessionSeconds));
+        return answer;
+    });
+    router.post("accounts/sso/{net}/connect/", Access::SignedIn, [&service, network](Request& req) {
+        const std::string net = req.params[0];
+        if (!network(net)) return Answer::error(404, kErrorNotFound, "No such network");
+        auto token = req.formValue("access_token");
+        if (!token || token->empty()) return Answer::error(400, kErrorBadRequest, "access_token is needed");
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        Json sns = core::objectValue(user->doc, "sns_sync");
+        sns[net] = true;
+        user->doc["sns_sync"] = sns;
+        service.store.updateUserDoc(user->id, user->doc);
+        service.store.setMeta("sso:" + net + ":" + *token, std::to_string(user->id));
+        return Answer::json(
+            {{"need_change_name", false}, {"user", userDict(service, user->id, user->id, req, Detail::Full)}});
+    });
+    router.post("accounts/sns/attention_rl/", Access::SignedIn, [&service](Request& req) {
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        const std::string net = req.formValue("mode").value_or("");
+        return Answer::json({{"followed", core::boolValue(core::objectValue(user->doc, "follows_official"), net)}});
+    });
+    router.post("accounts/follow_system_account/{net}/", Access::SignedIn, [&service](Request& req) {
+        const std::string net = req.params[0];
+        if (net != "sina" && net != "tencent") return Answer::error(404, kErrorNotFound, "No such network");
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        Json follows = core::objectValue(user->doc, "follows_official");
+        follows[net] = true;
+        user->doc["follows_official"] = follows;
+        service.store.updateUserDoc(user->id, user->doc);
+        return ok();
+    });
+    // Posts to a network on the user's behalf: counted, never sent anywhere.
+    for (const char* path : {"accounts/share_to_sns/", "accounts/share_to_sns/{kind}/"}) {
+        router.post(path, Access::SignedIn, [&service](Request& req) {
+            auto user = service.store.user(req.userId);
+            if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+            const std::string net = req.formValue("share_to").value_or("");
+            if (!core::boolValue(core::objectValue(user->doc, "sns_sync"), net))
+                return Answer::error(400, kErrorBadRequest,
+                                     "Link your " + (net.empty() ? "social" : net) + " account first.");
+            const std::string key = "shares:" + std::to_string(user->id);
+            const auto before = service.store.meta(key);
+            const uint64_t count = (before ? metaNumber(*before).value_or(0) : 0) + 1;
+            service.store.setMeta(key, std::to_string(count));
+            return Answer::json({{"ok", true}, {"shares", count}});
+        });
+    }
 
     // --- relations -------------------------------------------------------------------------
     addRelationRoutes(router, service, "accounts/followings/", kFollow);

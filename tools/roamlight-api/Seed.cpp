@@ -485,6 +485,8 @@ private:
             splash.erase("photo");
         }
         store_.setMeta("splash", splash.dump());
+        // Which user a social sign-on with a token never linked before signs in.
+        store_.setMeta("sso", core::objectValue(misc, "sso").dump());
         store_.setMeta("destination_last_modified", core::format("%.0f", core::doubleValue(misc, "destination_last_modified")));
         store_.setMeta("tp_last_modified", core::format("%.0f", core::doubleValue(misc, "tp_last_modified")));
     }

@@ -175,6 +175,50 @@ std::vector<ContractCase> writeCases() {
         [](const http::Response& r, Seeds&) { EXPECT_FALSE(core::boolValue(core::objectValue(jsonOf(r), "push"), "comment", true)); });
     for (const char* path : {"add_device_token/", "accounts/add_device_token/"})
         add("POST", path, fixed(path), [](Seeds&) { return Pairs{{"token", "abcd12"}, {"uuid", "U"}, {"macaddress", ""}}; }, expectOk);
+    // Social sign-on as the hub reads it: "need_change_name", then "user".
+    add(
+        "POST", "accounts/sso/{net}/", fixed("//accounts/sso/sina/"),
+        [](Seeds&) {
+            return Pairs{{"access_token", "contract-token"}, {"expire_at", "1500000000"}};
+        },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_FALSE(core::boolValue(jsonOf(r), "need_change_name", true));
+            auto user = OstraUserInfo::userInfoFromDict(core::field(jsonOf(r), "user"));
+            ASSERT_TRUE(user);
+            EXPECT_NE(user->userId, 0u);
+        });
+    add(
+        "POST", "accounts/sso/{net}/connect/", fixed("//accounts/sso/qq/connect/"),
+        [](Seeds&) {
+            return Pairs{{"access_token", "qq-contract"}, {"openid", "o1"}, {"expire_at", "1500000000"}};
+        },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(core::field(jsonOf(r), "user"));
+            ASSERT_TRUE(user);
+            EXPECT_TRUE(user->connectedTo("qq"));
+        });
+    add(
+        "POST", "accounts/sns/attention_rl/", fixed("accounts/sns/attention_rl/"),
+        [](Seeds&) {
+            return Pairs{{"mode", "tencent"}};
+        },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_FALSE(core::boolValue(jsonOf(r), "followed", true)) << r.bodyText();
+        });
+    add("POST", "accounts/follow_system_account/{net}/", fixed("accounts/follow_system_account/tencent/"), nullptr,
+        expectOk);
+    add(
+        "POST", "accounts/share_to_sns/{kind}/", fixed("accounts/share_to_sns/passports/"),
+        [](Seeds&) {
+            return Pairs{{"share_to", "qq"}};
+        },
+        expectOk);
+    add(
+        "POST", "accounts/share_to_sns/", fixed("accounts/share_to_sns/"),
+        [](Seeds&) {
+            return Pairs{{"share_to", "qq"}, {"text", "Roamlight!"}};
+        },
+        expectOk);
     add("POST", "analytics/activities/", fixed("analytics/activities/"), [](Seeds&) { return Pairs{{"type", "launch"}}; }, expectOk);
     add("POST", "message/{id}/send/", fixed("message/2/send/"), [](Seeds&) { return Pairs{{"content", "See you in Kyoto"}, {"user_id", "2"}}; },
         [](const http::Response& r, Seeds&) {
