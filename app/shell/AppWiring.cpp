@@ -107,6 +107,7 @@ void wireApp() {
 
     registerShellClasses();
     registerPhotoClasses();
+    registerTripClasses();
     mapscreen::registerMapScreens();
     account::registerAccountScreens();
     registerTripClasses();
