@@ -1,5 +1,6 @@
 #include "app/shell/AppWiring.h"
 
+#include "app/account/AccountScreens.h"
 #include "app/category/UIAlertView+iOS8Fix.h"
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIImageView+Layout.h"
@@ -106,7 +107,9 @@ void wireApp() {
 
     registerShellClasses();
     registerPhotoClasses();
+    registerTripClasses();
     mapscreen::registerMapScreens();
+    account::registerAccountScreens();
     registerTripClasses();
     registerLaunchClasses();
 
