@@ -90,7 +90,9 @@ TEST_F(Sharing, NoPassportPromptWhileSignedOut) {
 
 TEST_F(Sharing, ChatReportsTypeOneMomentsTypeTwoAndNoCoverMeansNoThumbnail) {
     auto t = trip(61, true, Json{{"name", "Coast"}, {"cities", {"Nice", "Cannes"}}, {"day_count", 3}});
+    // One share at a time: two reports in flight may reach the server in either order.
     hub->shareToWeixin(t, outside::WXSceneSession);
+    ASSERT_TRUE(waitForRequests("/accounts/shared_to_wechat/", 1));
     hub->shareToWeixin(t, outside::WXSceneTimeline);
     auto sent = outside::WeChatApp::sentMessages();
     ASSERT_EQ(sent.size(), 2u);

@@ -8,6 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/http/Transport.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
@@ -24,10 +25,23 @@ protected:
         api.on("GET", "/destination/last_modified/", rltest::ApiFixture::Reply::json({{"last_modified", seconds}}));
         api.on("GET", "/tp/last_modified/", rltest::ApiFixture::Reply::json({{"last_modified", seconds + 7}}));
     }
-    // Waits until every request of the check was answered.
+    // Waits until every request of the check reached the server and its
+    // transfer ended; the short run after it lets the answer be read.
     void settle(size_t requests) {
         EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount() >= requests; }));
+        EXPECT_TRUE(rltest::runUntil([] { return http::Transport::shared().activeTransfers() == 0; }));
         rltest::runUntil([] { return false; }, 0.3);
+    }
+    // A mark comes after the answer was read, which a loaded machine may delay.
+    void expectMarks(int expected) {
+        if (expected > 0) rltest::runUntil([&] { return marks >= expected; });
+        EXPECT_EQ(marks, expected);
+    }
+    // "Seen" is written once the answer was read (or asked for again).
+    void expectSeen(const char* key, double seconds) {
+        EXPECT_TRUE(rltest::runUntil([&] { return seen(key).has_value(); }));
+        ASSERT_TRUE(seen(key));
+        EXPECT_EQ(seen(key)->timeIntervalSince1970(), seconds);
     }
     void becomeActive() {
         core::NotificationCenter::defaultCenter()->post(core::UIApplicationDidBecomeActiveNotification);
@@ -46,7 +60,7 @@ TEST_F(UpdateIndicator, FirstRunShowsTheMarkAsSoonAsTheAnswerArrives) {
     RLUpdateIndicatorService::updateIndicatorForDestination(mark);
     EXPECT_EQ(marks, 0);
     settle(1);
-    EXPECT_EQ(marks, 1);
+    expectMarks(1);
     EXPECT_EQ(api.requestsTo("/destination/last_modified/").size(), 1u);
 }
 
@@ -54,8 +68,7 @@ TEST_F(UpdateIndicator, SeenContentMarksAgainOnlyAfterALaterServerChange) {
     RLUpdateIndicatorService::updateIndicatorForDestination(mark);
     settle(1);
     RLUpdateIndicatorService::setIndicatorForDestination();
-    ASSERT_TRUE(seen(RLDestinationUpdateDateKey));
-    EXPECT_EQ(seen(RLDestinationUpdateDateKey)->timeIntervalSince1970(), 1000);
+    expectSeen(RLDestinationUpdateDateKey, 1000);
     marks = 0;
     serverDate(900);
     becomeActive();
@@ -68,7 +81,7 @@ TEST_F(UpdateIndicator, SeenContentMarksAgainOnlyAfterALaterServerChange) {
     serverDate(2000);
     becomeActive();
     settle(4);
-    EXPECT_EQ(marks, 1);
+    expectMarks(1);
 }
 
 TEST_F(UpdateIndicator, ADeviceClockFarAheadHidesNoLaterChange) {
@@ -76,18 +89,18 @@ TEST_F(UpdateIndicator, ADeviceClockFarAheadHidesNoLaterChange) {
     RLUpdateIndicatorService::updateIndicatorForDestination(mark);
     settle(1);
     RLUpdateIndicatorService::setIndicatorForDestination();
-    EXPECT_EQ(seen(RLDestinationUpdateDateKey)->timeIntervalSince1970(), 1000);
+    expectSeen(RLDestinationUpdateDateKey, 1000);
     marks = 0;
     serverDate(2000);
     becomeActive();
     settle(2);
-    EXPECT_EQ(marks, 1);
+    expectMarks(1);
 }
 
 TEST_F(UpdateIndicator, SeenBeforeAnyAnswerAsksTheServer) {
     RLUpdateIndicatorService::setIndicatorForDestination();
     settle(1);
-    EXPECT_EQ(seen(RLDestinationUpdateDateKey)->timeIntervalSince1970(), 1000);
+    expectSeen(RLDestinationUpdateDateKey, 1000);
 }
 
 TEST_F(UpdateIndicator, LaterActivationsRunTheFirstCallersBlock) {
@@ -96,11 +109,11 @@ TEST_F(UpdateIndicator, LaterActivationsRunTheFirstCallersBlock) {
     int second = 0;
     RLUpdateIndicatorService::updateIndicatorForDestination([&] { ++second; });
     settle(2);
-    EXPECT_EQ(marks, 1);
+    expectMarks(1);
     EXPECT_EQ(second, 1);
     becomeActive();
     settle(3);
-    EXPECT_EQ(marks, 2);
+    expectMarks(2);
     EXPECT_EQ(second, 1);
 }
 
@@ -129,7 +142,8 @@ TEST_F(UpdateIndicator, FailuresAndAnswersWithoutADate) {
         size_t before = api.requestCount();
         RLUpdateIndicatorService::updateIndicatorForDestination(mark);
         settle(before + 1);
-        EXPECT_EQ(marks, c.expectedMarks) << c.what;
+        SCOPED_TRACE(c.what);
+        expectMarks(c.expectedMarks);
     }
 }
 
@@ -148,14 +162,14 @@ TEST_F(UpdateIndicator, TheTabletNeitherAsksNorMarks) {
 TEST_F(UpdateIndicator, TheTravelProductsCheckRemembersTheServersDate) {
     RLUpdateIndicatorService::updateHolidayForStroll(mark);
     settle(1);
-    EXPECT_EQ(marks, 1);
+    expectMarks(1);
     RLUpdateIndicatorService::setHolidayForStroll();
     settle(2);
     EXPECT_EQ(api.requestsTo("/tp/last_modified/").size(), 2u);
-    EXPECT_EQ(seen(RLStrollHolidayUpdateDateKey)->timeIntervalSince1970(), 1007);
+    expectSeen(RLStrollHolidayUpdateDateKey, 1007);
     becomeActive();
     settle(3);
-    EXPECT_EQ(marks, 1);
+    expectMarks(1);
 }
 
 TEST_F(UpdateIndicator, PlaceFlagsAreSetOncePerPlace) {
@@ -170,7 +184,7 @@ TEST_F(UpdateIndicator, PlaceFlagsAreSetOncePerPlace) {
     EXPECT_EQ(core::UserDefaults::standardUserDefaults()->stringForKey("12_RLDestinationOffMapUpdateDateKey"), "have");
     marks = 0;
     RLUpdateIndicatorService::updateOffMapForDestination(mark, "13");
-    EXPECT_EQ(marks, 1);
+    expectMarks(1);
 }
 
 }  // namespace
