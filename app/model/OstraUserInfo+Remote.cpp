@@ -136,36 +136,36 @@ void OstraUserInfo::userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlo
         passOn(std::move(failure)));
 }
 
-void OstraUserInfo::userTrips(const std::shared_ptr<OstraUserInfo>& user, const Trips& shown,
-                              std::function<void(TripsPage page)> success, FailureBlock failure) {
-    RL_ASSERT_MAIN_THREAD();
-    if (!user) return;
+namespace {
+
+// A user's trips or liked trips: "trips"/"recommendations" and their total.
+void tripList(const std::string& path, const char* listKey, const char* countKey, const OstraUserInfo::Trips& shown,
+              std::function<void(OstraUserInfo::TripsPage page)> success, Failure failure) {
     RLInterfaceManager::shared()->get(
-        userPath(*user, "trips/"), Json{{"start", shown.size()}},
-        [shown, success](const Operation&, Json& json) {
-            TripsPage page{
-                joined(shown, itemsOf<OstraTrip>(json, "trips",
-                                                 [](const Json& e) { return OstraTrip::travelInfoFromDict(e); })),
-                core::intValue(json, "trip_count")};
+        path, Json{{"start", shown.size()}},
+        [shown, listKey, countKey, success](const Operation&, Json& json) {
+            auto items =
+                itemsOf<OstraTrip>(json, listKey, [](const Json& e) { return OstraTrip::travelInfoFromDict(e); });
+            OstraUserInfo::TripsPage page{joined(shown, std::move(items)), core::intValue(json, countKey)};
             if (success) success(std::move(page));
         },
         passOn(std::move(failure)));
 }
 
+}  // namespace
+
+void OstraUserInfo::userTrips(const std::shared_ptr<OstraUserInfo>& user, const Trips& shown,
+                              std::function<void(TripsPage page)> success, FailureBlock failure) {
+    RL_ASSERT_MAIN_THREAD();
+    if (user) tripList(userPath(*user, "trips/"), "trips", "trip_count", shown, std::move(success), std::move(failure));
+}
+
 void OstraUserInfo::userFavorites(const std::shared_ptr<OstraUserInfo>& user, const Trips& shown,
                                   std::function<void(TripsPage page)> success, FailureBlock failure) {
     RL_ASSERT_MAIN_THREAD();
-    if (!user) return;
-    RLInterfaceManager::shared()->get(
-        userPath(*user, "recommendations/"), Json{{"start", shown.size()}},
-        [shown, success](const Operation&, Json& json) {
-            TripsPage page{
-                joined(shown, itemsOf<OstraTrip>(json, "recommendations",
-                                                 [](const Json& e) { return OstraTrip::travelInfoFromDict(e); })),
-                core::intValue(json, "recommendation_count")};
-            if (success) success(std::move(page));
-        },
-        passOn(std::move(failure)));
+    if (user)
+        tripList(userPath(*user, "recommendations/"), "recommendations", "recommendation_count", shown,
+                 std::move(success), std::move(failure));
 }
 
 void OstraUserInfo::userLikes(const std::shared_ptr<OstraUserInfo>& user, const Waypoints& shown,
