@@ -14,6 +14,16 @@
 // of which hasUnsyncedChanges walks every point (4.3 ms) and
 // saveTripToDisk reads, decodes, rewrites and syncs app.data on the main
 // loop (2.8 ms); the store's snapshot of the points file 32 ms each time.
+// Measured then (30 ms): 9–10 ms a call, app_share 0.23–0.26 (20,000
+// points), 0.29–0.34 (40,000).
+// After (the trip remembers its first pending point, so a step walks only
+// the points it moves over; app.data is not written again when its bytes
+// are the same, which saves a disk flush per step): main-loop CPU 1.5 ms a
+// call (20,000 points) and 1.8 ms (40,000); the app's time per call 2.0 and
+// 3.0 ms, app_share 0.059 and 0.083 (load about 20 on 8 cores). What is
+// left outside the CPU is the hand-over of each answer between threads and
+// the points file's background rewrite (once a second on a long trip, its
+// size growing with the trip) competing for the machine.
 #include <time.h>
 
 #include <chrono>
@@ -51,14 +61,18 @@ double threadCpuSeconds() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// The server's side: when each call arrived, so the gaps between an answer
-// and the next call can be summed.
+// The server's side: when each call arrived and when its answer was
+// written, so the gaps between an answer and the next call can be summed.
 struct CallLog {
     std::mutex mutex;
-    std::vector<Clock::time_point> arrivals;
+    std::vector<Clock::time_point> arrivals, answers;
     void arrived() {
         std::lock_guard lock(mutex);
         arrivals.push_back(Clock::now());
+    }
+    void answered() {
+        std::lock_guard lock(mutex);
+        answers.push_back(Clock::now());
     }
 };
 
@@ -73,6 +87,7 @@ struct SyncHome {
         http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
         OstraNetHooks::shared().showToast = [](const std::string&, int) {};
         OstraNetHooks::shared().showAlert = [](const std::string&, const std::string&, const std::string&) {};
+        api.onAnswered([this](const std::string&, const std::string&) { log.answered(); });
         const std::string trips = "/trips/" + std::to_string(kTripId);
         int nextId = 1;
         auto answer = [this, latency](Json body) {
@@ -136,7 +151,7 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
     const int trackpoints = static_cast<int>(state.range(1));
     const double latency = static_cast<double>(state.range(2)) / 1000.0;
     size_t calls = 0, steps = 0;
-    double total = 0, outside = 0, mainCpu = 0;
+    double total = 0, outside = 0, mainCpu = 0, server = 0;
     bool finished = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -154,17 +169,23 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
 
         state.PauseTiming();
         const double seconds = std::chrono::duration<double>(end - start).count();
-        std::vector<Clock::time_point> arrivals;
+        std::vector<Clock::time_point> arrivals, answers;
         {
             std::lock_guard lock(home.log.mutex);
             arrivals = home.log.arrivals;
+            answers = home.log.answers;
         }
-        // Before the first call, and after each answer until the next call.
-        double gaps = arrivals.empty() ? seconds : std::chrono::duration<double>(arrivals.front() - start).count();
-        for (size_t i = 1; i < arrivals.size(); ++i)
-            gaps += std::max(0.0, std::chrono::duration<double>(arrivals[i] - arrivals[i - 1]).count() - latency);
-        if (!arrivals.empty())
-            gaps += std::max(0.0, std::chrono::duration<double>(end - arrivals.back()).count() - latency);
+        // Before the first call, and from each answer until the next call;
+        // the server's own time (its latency, compressing the answer) is not the app's.
+        auto span = [](Clock::time_point from, Clock::time_point to) {
+            return std::max(0.0, std::chrono::duration<double>(to - from).count());
+        };
+        double gaps = arrivals.empty() ? seconds : span(start, arrivals.front());
+        for (size_t i = 1; i < arrivals.size() && i <= answers.size(); ++i) gaps += span(answers[i - 1], arrivals[i]);
+        if (!answers.empty()) gaps += span(answers.back(), end);
+        double served = 0;
+        for (size_t i = 0; i < arrivals.size() && i < answers.size(); ++i) served += span(arrivals[i], answers[i]);
+        server = served;
         calls = arrivals.size();
         size_t batches = home.api.requestCount("/trips/" + std::to_string(kTripId) + "/add_trackpoints/");
         size_t posts = home.api.requestCount("/trips/" + std::to_string(kTripId) + "/add_waypoint/");
@@ -182,6 +203,7 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
     state.counters["pass_s"] = total;
     state.counters["app_ms_per_call"] = calls ? outside * 1000 / calls : 0;
     state.counters["app_share"] = total > 0 ? outside / total : 0;
+    state.counters["server_ms_per_call"] = calls ? server * 1000 / calls : 0;
     state.counters["main_cpu_ms_per_call"] = calls ? mainCpu * 1000 / calls : 0;
 }
 BENCHMARK(BM_SyncTripToLoopbackServer)

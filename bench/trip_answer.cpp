@@ -2,7 +2,8 @@
 // into a trip (trip dictionary, track-point rows, merge), and the trip with
 // its points archived and restored as the store keeps them. Each row times
 // its baseline in the same iterations, alternating with the work, and
-// reports `ratio` = work / baseline (medians of 5 repetitions):
+// reports `ratio` = work / baseline (medians of 5 repetitions); each side
+// frees what it made before its time ends, so both pay the same for it:
 //   read    - the bare JSON parse of the answer text;
 //   archive - a JSON dump of the same trip data (the parsed answer);
 //   restore - a JSON parse of that dump.
@@ -90,8 +91,8 @@ void BM_TripReadAnswer(benchmark::State& state) {
         auto start = Clock::now();
         auto parsed = core::parseJson(answerText());
         benchmark::DoNotOptimize(parsed->size());
-        sides.baseline += secondsSince(start);
         parsed = Json();
+        sides.baseline += secondsSince(start);
 
         start = Clock::now();
         auto answer = core::parseJson(answerText());
@@ -135,8 +136,8 @@ void BM_TripArchive(benchmark::State& state) {
         auto start = Clock::now();
         auto text = core::toCompactJson(answer);
         benchmark::DoNotOptimize(text.size());
-        sides.baseline += secondsSince(start);
         text = std::string();
+        sides.baseline += secondsSince(start);
 
         start = Clock::now();
         auto saved = archive(trip);

@@ -317,13 +317,20 @@ core::fs::path OstraModel::tripsArchivePath() { return core::AppHome::documents(
 core::fs::path OstraModel::tripsInfoPath() { return core::AppHome::documents() / "trips.json"; }
 
 core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> OstraModel::storedTrips() {
+    core::Data bytes;
+    return storedTrips(bytes);
+}
+
+core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> OstraModel::storedTrips(core::Data& bytes) {
     std::map<uint64_t, std::shared_ptr<OstraTrip>> trips;
+    bytes.clear();
     const auto path = tripsArchivePath();
     if (!core::fileExists(path)) return trips;
     auto data = core::readData(path);
     if (!data) return core::Error(core::kArchiveErrorDomain, int(core::ArchiveError::Unreadable), "app.data cannot be read");
     if (data->empty()) return core::Error(core::kArchiveErrorDomain, int(core::ArchiveError::Empty), "app.data is empty");
-    auto reader = core::KeyedUnarchiver::forReadingWithData(*data);
+    bytes = std::move(*data);
+    auto reader = core::KeyedUnarchiver::forReadingWithData(bytes);
     if (!reader) return reader.error();
     if (!(*reader)->containsValueForKey(kTripsRootKey))
         return core::Error(core::kArchiveErrorDomain, int(core::ArchiveError::NotAnArchive), "app.data holds no trips");
@@ -395,10 +402,12 @@ void OstraModel::saveTripToDisk() {
     if (!currentUserInfo_) return;
     const auto path = tripsArchivePath();
     std::map<uint64_t, std::shared_ptr<OstraTrip>> trips;
-    auto stored = storedTrips();
+    core::Data onDisk;
+    auto stored = storedTrips(onDisk);
     if (stored) {
         trips = std::move(*stored);
     } else {
+        onDisk.clear();
         // Never write over trips that could not be read: keep the file aside.
         auto aside = core::keepAside(path);
         lastTripsArchiveError = core::Error(stored.error().domain, stored.error().code,
@@ -409,7 +418,7 @@ void OstraModel::saveTripToDisk() {
     }
     if (currentTripInfo_) trips[currentUserInfo_->userId] = currentTripInfo_;
     else trips.erase(currentUserInfo_->userId);
-    writeTripsArchive(trips);
+    writeTripsArchive(trips, stored ? &onDisk : nullptr);
 }
 
 void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
@@ -423,7 +432,8 @@ void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
     // A trip of a user who signed out while its step ran: the answer goes to
     // that user's entry, as long as the entry is still this trip.
     if (!trip->userInfo) return;
-    auto stored = storedTrips();
+    core::Data onDisk;
+    auto stored = storedTrips(onDisk);
     if (!stored) {
         core::logError("OstraModel", "the answer for trip " + std::to_string(trip->localId) +
                                          " is not saved: " + stored.error().description());
@@ -432,11 +442,12 @@ void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
     auto entry = stored->find(trip->userInfo->userId);
     if (entry == stored->end() || !entry->second || entry->second->localId != trip->localId) return;
     entry->second = trip;
-    writeTripsArchive(*stored);
+    writeTripsArchive(*stored, &onDisk);
     if (localCache) localCache->saveTripPointsNow(trip);
 }
 
-void OstraModel::writeTripsArchive(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips) {
+void OstraModel::writeTripsArchive(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips,
+                                   const core::Data* onDisk) {
     const auto path = tripsArchivePath();
     std::map<std::string, std::shared_ptr<OstraTrip>> byKey;
     for (const auto& [id, trip] : trips) byKey[std::to_string(id)] = trip;
@@ -448,7 +459,9 @@ void OstraModel::writeTripsArchive(const std::map<uint64_t, std::shared_ptr<Ostr
         core::logError("OstraModel", "app.data not written: " + data.error().description());
         return;
     }
-    if (auto written = core::writeAtomically(path, *data); !written) {
+    if (onDisk && !onDisk->empty() && *onDisk == *data) {
+        // The file already holds these bytes.
+    } else if (auto written = core::writeAtomically(path, *data); !written) {
         lastTripsArchiveError = written.error();
         core::logError("OstraModel", "app.data not written: " + written.error().description());
         return;

@@ -221,6 +221,8 @@ public:
     // map; a file that exists but cannot be read gives an error (it is left
     // where it is: callers must not delete anything on that answer).
     static core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> storedTrips();
+    // The same, also giving the bytes read (empty for a missing file).
+    static core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>> storedTrips(core::Data& bytes);
     static core::fs::path tripsArchivePath();  // Documents/app.data
     // A damaged app.data kept aside ("app.data.broken-<n>"), if there is one:
     // while it is there the store deletes no trip's files.
@@ -303,8 +305,12 @@ private:
     bool currentTripHasOwnContent() const;
     std::optional<uint64_t> pendingDownloadId() const;
     void forgetPendingDownload();
-    // Writes app.data with these trips, then trips.json.
-    void writeTripsArchive(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips);
+    // Writes app.data with these trips, then trips.json. `onDisk`: the bytes
+    // app.data was just read with; when the archive is the same bytes the
+    // file is left as it is (a sync step that changed only the points saves
+    // the trip after every call, and writing it whole costs a disk flush).
+    void writeTripsArchive(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips,
+                           const core::Data* onDisk = nullptr);
     // The signed-in user's pending download will not run: forgets it and
     // ends the progress shown.
     void abandonPendingDownload();

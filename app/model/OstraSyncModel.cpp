@@ -1,5 +1,6 @@
 #include "app/model/OstraSyncModel.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,13 @@
 #include "platform/core/Format.h"
 
 RL_ARCHIVABLE_CLASS(OstraSyncModel);
+
+namespace {
+std::atomic<uint64_t> pendingChanges{0};
+}
+
+uint64_t pendingChangeCount() { return pendingChanges.load(std::memory_order_relaxed); }
+void countPendingChange() { pendingChanges.fetch_add(1, std::memory_order_relaxed); }
 
 uint64_t OstraSyncModel::makeLocalTrackId() {
     auto seconds = static_cast<uint64_t>(core::Date::now().timeIntervalSince1970());

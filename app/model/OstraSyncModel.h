@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/OstraSyncDate.h"
 #include "app/model/RLModelBase.h"
 #include "platform/core/Date.h"
 #include "platform/core/KeyedUnarchiver.h"
@@ -89,8 +90,10 @@ public:
     uint64_t remoteId = 0;                // server id; 0 until the server gave one
     uint64_t localTrackId = 0;            // local id made on the device
     std::optional<core::Date> date;       // creation or event time; sort key
-    std::optional<core::Date> lastModified;  // last local change
-    std::optional<core::Date> syncDate;   // the lastModified the server last accepted
+    // Last local change; the lastModified the server last accepted. Writes
+    // that may make the item pending again are counted (see OstraSyncDate.h).
+    OstraSyncDate<OstraSyncDateRole::LastModified> lastModified;
+    OstraSyncDate<OstraSyncDateRole::SyncDate> syncDate;
     bool syncing = false;                 // an upload of this item runs
     bool isActive = true;
     uint64_t localStamp = 0;              // random, never 0 for new items; 0: unknown (older archive)

@@ -30,11 +30,7 @@ namespace {
 std::shared_ptr<OstraTrip> currentTrip() { return OstraModel::sharedInstance()->currentTripInfo(); }
 
 // The trip's pending points are not empty (without building the list).
-bool hasPendingPoint(OstraTrip& trip) {
-    for (auto& point : trip.points)
-        if (point && point->needSyncToServer()) return true;
-    return false;
-}
+bool hasPendingPoint(OstraTrip& trip) { return trip.firstPendingPointIndex() < trip.points.size(); }
 
 }  // namespace
 
@@ -172,9 +168,10 @@ OstraSyncService::Plan OstraSyncService::plan() const {
         plan.step = OstraSyncStep::Tip;
         return plan;
     }
-    // The points are walked once, stopping as soon as the step is known:
-    // with tens of thousands of points this runs after every step.
-    for (auto& point : trip->points) {
+    // The points are walked from the first pending one, stopping as soon as
+    // the step is known: with tens of thousands of points this runs after every step.
+    for (size_t i = trip->firstPendingPointIndex(); i < trip->points.size(); ++i) {
+        auto& point = trip->points[i];
         if (!point || !point->needSyncToServer() || isSkipped(*point)) continue;
         if (plan.points.empty() && !point->isTrackpoint()) {
             plan.step = OstraSyncStep::Waypoint;

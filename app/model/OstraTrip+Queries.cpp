@@ -139,12 +139,45 @@ bool OstraTrip::hasCreated() const { return hasStarted() || !isDefaultName(); }
 
 bool OstraTrip::isFinishing() {
     if (!endDate) return false;
-    return anyPending(flies) || anyPending(sleeps) || anyPending(points);
+    return anyPending(flies) || anyPending(sleeps) || firstPendingPointIndex() < points.size();
 }
 
 std::vector<std::shared_ptr<OstraFlyInfo>> OstraTrip::pendingFlies() { return pendingOf(flies); }
 std::vector<std::shared_ptr<OstraSleepInfo>> OstraTrip::pendingSleeps() { return pendingOf(sleeps); }
-std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::pendingPoints() { return pendingOf(points); }
+std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::pendingPoints() {
+    std::vector<std::shared_ptr<OstraWaypoint>> pending;
+    for (size_t i = firstPendingPointIndex(); i < points.size(); ++i)
+        if (points[i] && points[i]->needSyncToServer()) pending.push_back(points[i]);
+    return pending;
+}
+
+size_t OstraTrip::firstPendingPointIndex() {
+    const uint64_t changes = pendingChangeCount();
+    auto& known = uploadedPoints_;
+    size_t from = 0;
+    if (known.changes == changes) {
+        // Still uploaded: the points before the first one that is not the
+        // same object, and before the first text that became pending.
+        const size_t same = std::min(known.points.size(), points.size());
+        while (from < same && points[from].get() == known.points[from]) ++from;
+        for (size_t index : known.askedAgain) {
+            if (index >= from) break;
+            if (points[index]->needSyncToServer()) from = index;
+        }
+    }
+    known.points.resize(from);
+    std::erase_if(known.askedAgain, [from](size_t index) { return index >= from; });
+    known.changes = changes;
+    size_t index = from;
+    for (; index < points.size(); ++index) {
+        const auto& point = points[index];
+        if (point && point->needSyncToServer()) break;
+        // A point without a last change is compared by its date, whose writes are not counted.
+        if (point && (point->mayBecomeBarePoint() || !point->lastModified)) known.askedAgain.push_back(index);
+        known.points.push_back(point.get());
+    }
+    return index;
+}
 std::vector<std::shared_ptr<RLReview>> OstraTrip::pendingTips() { return pendingOf(tips); }
 
 std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::photoPoints() const {

@@ -245,6 +245,16 @@ public:
     std::vector<std::shared_ptr<OstraFlyInfo>> pendingFlies();
     std::vector<std::shared_ptr<OstraSleepInfo>> pendingSleeps();
     std::vector<std::shared_ptr<OstraWaypoint>> pendingPoints();
+    // The position in `points` of the first point that needSyncToServer
+    // (points.size() when none). It remembers how far it found the points
+    // uploaded and starts there next time, as long as the points before are
+    // the same objects and no write may have made an item pending again
+    // (pendingChangeCount, OstraSyncDate.h); texts, which an emptied note
+    // can make bare place points, and points without a last change (compared
+    // by their date) are asked again each time. The sync service asks after
+    // every step, and a step then costs the points it moves over, not the
+    // trip. The thread that owns the trip's points, like the points themselves.
+    size_t firstPendingPointIndex();
     std::vector<std::shared_ptr<RLReview>> pendingTips();
     std::vector<std::shared_ptr<OstraWaypoint>> photoPoints() const;
     // Points with a photo and a non-empty image_m.
@@ -449,4 +459,12 @@ private:
     std::optional<core::Date> startDate_;
     geo::Coordinate startCoordinate_ = kOstraInvalidCoordinate;
     std::shared_ptr<RLSleepPool> sleepPool_;
+    // What firstPendingPointIndex found uploaded, and the count of pending
+    // changes it was found at.
+    struct UploadedPoints {
+        uint64_t changes = 0;
+        std::vector<const OstraWaypoint*> points;
+        std::vector<size_t> askedAgain;  // positions among them whose pending state uncounted writes may change
+    };
+    UploadedPoints uploadedPoints_;
 };

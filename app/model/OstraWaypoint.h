@@ -171,7 +171,12 @@ public:
     // The stored type, else Photo with a photo URL, Text with a note, else
     // Trackpoint. A stored number of no known kind is returned as it is.
     OstraWaypointType type() const;
-    void setType(OstraWaypointType type) { type_ = type; }
+    // A change of kind may make a point pending (a bare place point without
+    // a server id always is): it counts as a pending change.
+    void setType(OstraWaypointType type) {
+        if (type != type_) countPendingChange();
+        type_ = type;
+    }
     bool hasPhoto() const { return type() == OstraWaypointType::Photo; }
     bool hasText() const { return note && !note->empty(); }
     bool isTrackpoint() const { return type() == OstraWaypointType::Trackpoint; }
@@ -179,6 +184,13 @@ public:
     bool isWaypoint() const { return !hasPhoto() && !hasText() && !isTrackpoint(); }
     // A bare place point without a server id always needs the upload.
     bool needSyncToServer() override;
+    // Whether a write that is not counted as a pending change (an emptied
+    // note, a cleared server id) could make this point need the upload: a
+    // text or a point of unknown kind may become a bare place point.
+    bool mayBecomeBarePoint() const {
+        return type_ != OstraWaypointType::NotSet && type_ != OstraWaypointType::Photo &&
+               type_ != OstraWaypointType::Trackpoint;
+    }
     // Phone: equal local ids unless exactly one was uploaded, or equal
     // remote ids when both were. Tablet: equal non-zero remote ids first.
     bool isEqual(const OstraWaypoint* other) const;

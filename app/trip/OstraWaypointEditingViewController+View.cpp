@@ -5,6 +5,7 @@
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/map/OstraLocationMap.h"
+#include "app/map/OstraMapAnnotationBase.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
@@ -38,42 +39,6 @@ const ui::Color kLightText = ui::Color::colorWithWhite(0.6);
 const ui::Color kDisabledZone = ui::Color::colorWithWhite(0.8);
 
 double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
-
-// The map pin of a place's kind; nullptr for a kind without one.
-const char* pinImageName(int type) {
-    switch (type) {
-    case 1:
-        return "pin_car.png";
-    case 5:
-        return "pin_restaurant.png";
-    case 6:
-        return "pin_shoping.png";
-    case 7:
-        return "pin_life.png";
-    case 9:
-        return "pin_hospital.png";
-    case 10:
-        return "pin_hotel.png";
-    case 11:
-        return "pin_attraction.png";
-    case 12:
-        return "pin_business.png";
-    case 13:
-        return "pin_Experience.png";
-    case 14:
-        return "pin_education.png";
-    case 15:
-        return "pin_Traffic.png";
-    case 19:
-        return "pin_street.png";
-    case 21:
-        return "pin_relaxation.png";
-    case 1000:
-        return "pin_unknow.png";
-    default:
-        return nullptr;
-    }
-}
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame) {
     auto l = ui::Label::create(frame);
@@ -352,7 +317,8 @@ std::shared_ptr<ui::TableViewCell> OstraWaypointEditingViewController::cellForRo
         if (_waypointPoi) {
             ui::ImagePtr icon = _waypointPoi->iconImage() ? ui::imageNamed(*_waypointPoi->iconImage()) : nullptr;
             // Without the category's own icon, its pin.
-            if (!icon) icon = ui::imageNamed(pinImageName(_waypointPoi->type) ? pinImageName(_waypointPoi->type) : "");
+            if (!icon)
+                icon = ui::imageNamed(OstraMapAnnotationBase::imageNameForPOIType(_waypointPoi->type).value_or(""));
             poiIcon->setImage(icon);
             poiName->setText(_waypointPoi->name);
         }
@@ -474,9 +440,9 @@ void OstraWaypointEditingViewController::updateMapPinImage() {
         map->setCustomPinImage(nullptr);
         return;
     }
-    const char* name = pinImageName(_waypointPoi->type);
+    const auto name = OstraMapAnnotationBase::imageNameForPOIType(_waypointPoi->type);
     if (!name) return;  // an unknown kind keeps the pin it has
-    map->setCustomPinImage(ui::imageNamedUncached(name));
+    map->setCustomPinImage(ui::imageNamedUncached(*name));
 }
 
 // ---- Text --------------------------------------------------------------------------

@@ -22,7 +22,8 @@
 //
 // Every delegate call arrives on the main loop. Each did-start is followed
 // by exactly one did-finish or did-fail (the time-out counts as a failure,
-// and stopping a load fails it as cancelled); navigations that are refused,
+// stopping a load fails it as cancelled, and a page process that dies fails
+// it with kWebViewLoadFailed); navigations that are refused,
 // and navigations to the app's own schemes or the phone's, start nothing. Loads that fail
 // before they start (a bad URL, no engine) report only did-fail.
 //

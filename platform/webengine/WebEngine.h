@@ -58,7 +58,8 @@ struct Pixels {
 };
 
 // Events of one page's main frame, each load ending in exactly one of
-// finished or failed after its start.
+// finished or failed after its start (failed too when the page's process
+// dies meanwhile).
 class PageClient {
 public:
     virtual void navigationRequested(const Navigation& navigation) = 0;
@@ -101,7 +102,8 @@ public:
 
 class Engine {
 public:
-    // The engine's own user agent, known without starting it.
+    // The engine's own user agent, known without starting it; empty when
+    // the display cannot be opened.
     virtual std::string defaultUserAgent() = 0;
     // Opens the display (DISPLAY must name one) and makes the ephemeral
     // context. Later calls answer the first call's outcome.

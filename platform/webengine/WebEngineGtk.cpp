@@ -179,11 +179,13 @@ private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+    static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
 
     gboolean decideNavigation(WebKitPolicyDecision* decision, bool newWindow);
     gboolean decideResponse(WebKitResponsePolicyDecision* decision);
     void loadChanged(WebKitLoadEvent event);
     void loadFailed(const std::string& uri, const GError* error);
+    void processTerminated(WebKitWebProcessTerminationReason reason);
     void releaseStart();
     void releaseDeferred();
 
@@ -211,6 +213,9 @@ private:
 class GtkEngine final : public Engine {
 public:
     std::string defaultUserAgent() override {
+        // The settings reach for the toolkit's display: with none open they
+        // abort the whole program (as when a busy display server refuses us).
+        if (!openDisplay()) return {};
         WebKitSettings* settings = webkit_settings_new();
         std::string agent = text(webkit_settings_get_user_agent(settings));
         g_object_unref(settings);
@@ -223,9 +228,7 @@ public:
             error = failure_;
             return false;
         }
-        // No accessibility bus: nothing reads these pages aloud, and looking for it stalls.
-        g_setenv("NO_AT_BRIDGE", "1", FALSE);
-        if (!gtk_init_check(nullptr, nullptr)) {
+        if (!openDisplay()) {
             failure_ = "the web engine cannot open the display";
             error = failure_;
             return false;
@@ -295,6 +298,16 @@ public:
     void wake() override { g_main_context_wakeup(nullptr); }
 
 private:
+    // The toolkit on the display DISPLAY names; a refusal is tried again next time.
+    static bool openDisplay() {
+        static bool opened = false;
+        if (opened) return true;
+        // No accessibility bus: nothing reads these pages aloud, and looking for it stalls.
+        g_setenv("NO_AT_BRIDGE", "1", FALSE);
+        opened = gtk_init_check(nullptr, nullptr);
+        return opened;
+    }
+
     static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
         WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
         auto page = view ? static_cast<GtkPage*>(g_object_get_data(G_OBJECT(view), kPageKey)) : nullptr;
@@ -338,6 +351,7 @@ GtkPage::GtkPage(GtkEngine& engine, WebKitWebContext* context, PageClient& clien
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkPage::onDecidePolicy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkPage::onLoadChanged), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(&GtkPage::onLoadFailed), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkPage::onProcessTerminated), this);
 }
 
 GtkPage::~GtkPage() {
@@ -572,6 +586,31 @@ void GtkPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self
 gboolean GtkPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
     static_cast<GtkPage*>(self)->loadFailed(text(uri), error);
     return TRUE;  // no error page: the failure is the client's to show
+}
+
+void GtkPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    static_cast<GtkPage*>(self)->processTerminated(reason);
+}
+
+// The engine says nothing more of a load whose page process died (crashed,
+// or was ended for its memory): without this its start would never end.
+void GtkPage::processTerminated(WebKitWebProcessTerminationReason reason) {
+    // What the gone document asked for goes with it.
+    appNavigations_.clear();
+    for (WebKitPolicyDecision* decision : deferred_) {
+        webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+    deferred_.clear();
+    bool loading = mainLoading_ || heldStart_;
+    swallowing_ = false;
+    if (!loading) return;
+    releaseStart();
+    mainLoading_ = false;
+    failed_ = true;  // any late ending of this load is not reported again
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the page's process ran out of memory"
+                                                                         : "the page's process ended";
+    client_.loadFailed({FailureKind::Other, url(), why});
 }
 
 void GtkPage::releaseStart() {

@@ -229,6 +229,7 @@ struct ApiFixture::Impl {
     std::vector<int> hungUp;  // connections shut down by stop()
     std::map<std::pair<std::string, std::string>, Route> routes;
     std::vector<RecordedRequest> records;
+    std::function<void(const std::string&, const std::string&)> answered;
 
     RecordedRequest record(const httplib::Request& req) {
         RecordedRequest r;
@@ -390,6 +391,15 @@ ApiFixture::ApiFixture() : impl_(std::make_unique<Impl>()) {
         handler(full, res);
         const_cast<httplib::Request&>(req).ranges = full.ranges;
     };
+    // The library logs a request after its answer was written.
+    s.server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        std::function<void(const std::string&, const std::string&)> answered;
+        {
+            std::lock_guard lock(impl_->mutex);
+            answered = impl_->answered;
+        }
+        if (answered) answered(req.method, req.path);
+    });
     s.server.Post(".*", withBody);
     s.server.Put(".*", withBody);
     s.server.Patch(".*", withBody);
@@ -449,6 +459,11 @@ void ApiFixture::onSequence(std::string method, std::string path, std::vector<Re
 void ApiFixture::on(std::string method, std::string path, Handler handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->routes[{std::move(method), std::move(path)}] = Impl::Route{{}, 0, std::move(handler)};
+}
+
+void ApiFixture::onAnswered(std::function<void(const std::string&, const std::string&)> hook) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->answered = std::move(hook);
 }
 
 std::vector<RecordedRequest> ApiFixture::requests() const {

@@ -98,6 +98,9 @@ public:
     void onSequence(std::string method, std::string path, std::vector<Reply> replies);
     // A reply computed from the request.
     void on(std::string method, std::string path, Handler handler);
+    // Called on a server thread with the request's method and path once its
+    // answer has been written (benchmarks time the client from there).
+    void onAnswered(std::function<void(const std::string& method, const std::string& path)> hook);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(std::string_view path) const;

@@ -1,4 +1,7 @@
 // Launches, sign-in and sign-out of the app state, and its trips archive.
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
@@ -343,6 +346,39 @@ TEST_F(AppStateTest, SavingKeepsOtherUsersTripsAndWritesTheReadableList) {
     list = core::parseJson(readFile(OstraModel::tripsInfoPath()));
     ASSERT_TRUE(list.ok());
     EXPECT_EQ(list->size(), 2u);
+}
+
+TEST_F(AppStateTest, ASaveThatChangesNothingLeavesTheTripsArchiveAsItIs) {
+    auto model = launch();
+    signIn(model, makeUser(12));
+    model->saveTripToDisk();
+    const auto path = OstraModel::tripsArchivePath();
+    ASSERT_TRUE(core::fileExists(path));
+    // Marks the file: a write replaces it with a fresh one.
+    const auto marked = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    auto markAndSave = [&](const std::function<void()>& change) {
+        std::filesystem::last_write_time(path, marked);
+        change();
+        model->saveTripToDisk();
+        return std::filesystem::last_write_time(path) != marked;
+    };
+    EXPECT_FALSE(markAndSave([] {})) << "the same bytes are not written again";
+    const std::string before = readFile(path);
+    EXPECT_TRUE(markAndSave([&] { model->currentTripInfo()->travelId = 6001; })) << "a change is written";
+    EXPECT_NE(readFile(path), before);
+    ASSERT_TRUE(OstraModel::storedTrips().ok());
+    EXPECT_EQ(OstraModel::storedTrips()->at(12)->travelId, 6001u);
+    EXPECT_FALSE(markAndSave([] {}));
+    // A file that another hand changed (here: back to the earlier trip) is written again.
+    const std::string current = readFile(path);
+    ASSERT_TRUE(core::writeAtomically(path, before).ok());
+    ASSERT_TRUE(OstraModel::storedTrips().ok());
+    EXPECT_TRUE(markAndSave([] {}));
+    EXPECT_EQ(readFile(path), current);
+    // A file that went missing is written again.
+    ASSERT_TRUE(core::removeItem(path).ok());
+    model->saveTripToDisk();
+    EXPECT_TRUE(core::fileExists(path));
 }
 
 TEST_F(AppStateTest, ClearCurrentTripRemovesItsFilesAndStartsAnEmptyTrip) {

@@ -1,6 +1,9 @@
 // The sync-item base: identities, the pending test, copies and archives.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraSyncModel.h"
 #include "platform/core/KeyedArchiver.h"
@@ -63,6 +66,36 @@ TEST_F(OstraSyncModelTest, SyncDateDecidesWhetherTheItemIsPending) {
     item->date = item->syncDate->dateByAddingTimeInterval(5);
     EXPECT_TRUE(item->needSyncToServer());
     EXPECT_EQ(item->lastModified, item->date);
+}
+
+TEST_F(OstraSyncModelTest, WritesThatMayMakeAnItemPendingAgainAreCounted) {
+    using core::Date;
+    struct Case {
+        const char* write;
+        std::function<void(OstraSyncModel&)> apply;
+        bool counted;
+    };
+    const std::vector<Case> cases = {
+        {"a later change", [](OstraSyncModel& i) { i.lastModified = Date(kSyncNow + 1); }, true},
+        {"an earlier change", [](OstraSyncModel& i) { i.lastModified = Date(kSyncNow - 100); }, true},
+        {"the change cleared", [](OstraSyncModel& i) { i.lastModified.reset(); }, true},
+        {"the same change again", [](OstraSyncModel& i) { i.lastModified = Date(kSyncNow - 10); }, false},
+        {"uploaded later", [](OstraSyncModel& i) { i.syncDate = Date(kSyncNow + 5); }, false},
+        {"uploaded again at the same date", [](OstraSyncModel& i) { i.syncDate = Date(kSyncNow); }, false},
+        {"the sync date moved back", [](OstraSyncModel& i) { i.syncDate = Date(kSyncNow - 20); }, true},
+        {"the sync date cleared", [](OstraSyncModel& i) { i.syncDate = std::nullopt; }, true},
+        // A new item may take the place (and address) of one a walk remembered.
+        {"a copy made", [](OstraSyncModel& i) { (void)i.copy(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.write);
+        auto item = std::make_shared<OstraSyncModel>();
+        item->lastModified = Date(kSyncNow - 10);
+        item->syncDate = Date(kSyncNow);
+        const uint64_t before = pendingChangeCount();
+        c.apply(*item);
+        EXPECT_EQ(pendingChangeCount() != before, c.counted);
+    }
 }
 
 TEST_F(OstraSyncModelTest, CopyKeepsIdentitiesAndDatesAndIsActive) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "app/category/NSTimeZone+Location.h"
 #include "app/itinerary/RLAirport.h"
 #include "app/model/OstraFlightInfo.h"
@@ -165,6 +169,89 @@ TEST_F(TripQueries, PendingItemsAndFinishing) {
     EXPECT_FALSE(trip->isFinishing());  // only a pending tip is left
     trip->flies[0]->lastModified = Date(kQueriesNow + 1);
     EXPECT_TRUE(trip->isFinishing());
+}
+
+TEST_F(TripQueries, TheFirstPendingPointFollowsEveryChangeThatMakesAPointPendingAgain) {
+    // Each case starts from six uploaded points (texts and track points in
+    // turn) whose walk has been remembered, changes them, and wants the
+    // plain walk's answer.
+    auto uploaded = [](int i) {
+        auto p = point(kQueriesNow - 100, std::nullopt, i % 2 ? 3 : 2);
+        p->lastModified = Date(kQueriesNow - 10);
+        p->syncDate = Date(kQueriesNow);
+        return p;
+    };
+    auto plainWalk = [](const OstraTrip& t) {
+        for (size_t i = 0; i < t.points.size(); ++i)
+            if (t.points[i] && t.points[i]->needSyncToServer()) return i;
+        return t.points.size();
+    };
+    struct Case {
+        const char* change;
+        std::function<void(OstraTrip&, const std::shared_ptr<OstraWaypoint>& fresh)> apply;
+        size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](OstraTrip&, const auto&) {}, 6},
+        {"a later change", [](OstraTrip& t, const auto&) { t.points[2]->lastModified = Date(kQueriesNow + 5); }, 2},
+        {"the sync date cleared", [](OstraTrip& t, const auto&) { t.points[3]->syncDate.reset(); }, 3},
+        {"the sync date moved back", [](OstraTrip& t, const auto&) { t.points[1]->syncDate = Date(kQueriesNow - 20); },
+         1},
+        {"the last change cleared (the date counts)",
+         [](OstraTrip& t, const auto&) {
+             t.points[4]->date = Date(kQueriesNow + 50);
+             t.points[4]->lastModified = std::nullopt;
+         },
+         4},
+        {"a text's note emptied: a bare place point without a server id",
+         [](OstraTrip& t, const auto&) { t.points[4]->note = std::string(); }, 4},
+        {"a point without a last change given a later date",
+         [](OstraTrip& t, const auto&) {
+             t.points[5]->lastModified = std::nullopt;
+             t.points[5]->date = std::nullopt;
+             ASSERT_EQ(t.firstPendingPointIndex(), 6u);
+             t.points[5]->date = Date(kQueriesNow + 50);
+         },
+         5},
+        {"a track point made a text without a note",
+         [](OstraTrip& t, const auto&) { t.points[3]->setType(OstraWaypointType::Text); }, 3},
+        {"a pending point inserted",
+         [](OstraTrip& t, const auto& fresh) { t.points.insert(t.points.begin() + 1, fresh); }, 1},
+        {"a point replaced by a pending one", [](OstraTrip& t, const auto& fresh) { t.points[4] = fresh; }, 4},
+        {"a pending point appended", [](OstraTrip& t, const auto& fresh) { t.points.push_back(fresh); }, 6},
+        {"the points reordered",
+         [](OstraTrip& t, const auto& fresh) {
+             t.points.push_back(fresh);
+             std::reverse(t.points.begin(), t.points.end());
+         },
+         0},
+        {"a point removed, a null point kept",
+         [](OstraTrip& t, const auto&) {
+             t.points.erase(t.points.begin());
+             t.points[0] = nullptr;
+         },
+         5},
+        {"an uploaded point marked again",
+         [](OstraTrip& t, const auto&) { t.points[0]->syncDate = Date(kQueriesNow + 1); }, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto fresh = point(kQueriesNow);  // made before the walk: only its place in the list tells
+        auto t = std::make_shared<OstraTrip>();
+        for (int i = 0; i < 6; ++i) t->points.push_back(uploaded(i));
+        ASSERT_EQ(t->firstPendingPointIndex(), 6u);
+        c.apply(*t, fresh);
+        EXPECT_EQ(t->firstPendingPointIndex(), c.expected);
+        EXPECT_EQ(plainWalk(*t), c.expected);
+        // Uploading the pending points, one walk after another, ends with none.
+        for (size_t i = t->firstPendingPointIndex(); i < t->points.size(); i = t->firstPendingPointIndex()) {
+            t->points[i]->remoteId = 1;
+            t->points[i]->syncDate = Date(kQueriesNow + 100);
+            t->points[i]->lastModified = Date(kQueriesNow + 90);
+        }
+        EXPECT_EQ(plainWalk(*t), t->points.size());
+        EXPECT_TRUE(t->pendingPoints().empty());
+    }
 }
 
 TEST_F(TripQueries, CoverImagePrefersTheMarkedPhotoAndNeverAServerCover) {

@@ -1,11 +1,16 @@
 // Loading, failing, scripts, drawing, scrolling and the user agent of the
 // web view, against pages served by the HTTP fixture.
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Renderer.h"
 #include "tests/platform/ui/WebViewTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace ui;
 using webtest::Call;
@@ -13,6 +18,26 @@ using webtest::Call;
 namespace {
 
 using WebViewLoadTest = webtest::WebViewTest;
+
+// Kills this program's page processes, as a crash would; how many there were.
+int killPageProcesses() {
+    int killed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (comm) state ppid ..."; the name may hold spaces, so read after the last ")".
+        size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string comm = line.substr(open + 1, close - open - 1);
+        int ppid = 0;
+        char state = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+        if (ppid != ::getpid() || comm.rfind("WebKitWebProces", 0) != 0) continue;
+        if (::kill(std::stoi(entry.path().filename().string()), SIGKILL) == 0) ++killed;
+    }
+    return killed;
+}
 
 TEST_F(WebViewLoadTest, ScriptsAnswerTextAndNothingForWhatHasNone) {
     page("/title", webtest::html("Main Title", "<script>var answer = 42;</script>"));
@@ -134,6 +159,25 @@ TEST_F(WebViewLoadTest, CachePoliciesReachTheServerAsCacheControl) {
     }
 }
 
+TEST_F(WebViewLoadTest, ALoadWhosePageProcessDiesFailsAndTheViewLoadsAgain) {
+    page("/slow", webtest::html("Slow", "<img src=\"/never.png\">"));
+    api.on("GET", "/never.png", rltest::ApiFixture::Reply::neverAnswers());
+    web->loadRequest(WebRequest::requestWithURL(api.url("/slow")));
+    ASSERT_TRUE(
+        rltest::runUntil([&] { return api.requestCount("/never.png") > 0 && delegate->count(Call::Started) > 0; },
+                         kLoadWait, "the page to wait for its picture"));
+    ASSERT_GT(killPageProcesses(), 0);
+    ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > 0; }, kLoadWait, "the load to end"));
+    EXPECT_EQ(delegate->kinds(), "should start fail");
+    EXPECT_EQ(delegate->lastOf(Call::Failed)->error.code, kWebViewLoadFailed);
+    EXPECT_FALSE(web->isLoading());
+
+    page("/next", webtest::html("Next", ""));
+    ASSERT_TRUE(loadPath("/next"));
+    EXPECT_EQ(delegate->kinds(), "should start fail should start finish");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "Next");
+}
+
 TEST_F(WebViewLoadTest, SnapshotHasTheViewsSizeAndIsDrawnIntoTheTree) {
     page("/red", webtest::html("Red", "<style>body { background: #c33; color: white; font: 16px sans-serif; }</style><h1>Roamlight</h1>"));
     EXPECT_TRUE(web->snapshot().empty());  // nothing loaded, nothing started for it
@@ -251,6 +295,38 @@ TEST_F(WebViewLoadTest, AViewLetGoOfWhileLoadingEndsQuietly) {
     rltest::advance(60);  // past any time-out the gone view had
     EXPECT_EQ(otherDelegate->kinds(), "should start finish");
     EXPECT_EQ(delegate->ended(), 0);
+}
+
+constexpr const char* kNoDisplaySay = "web-no-display:";
+constexpr const char* kNoDisplayVariable = "RL_TEST_WEB_NO_DISPLAY";
+
+// A display named but not answering (a busy virtual server refuses now and
+// then): the engine says so instead of ending the program.
+TEST(DISABLED_WebViewDisplayChildEntry, ReportsTheEngineUnavailable) {
+    const char* display = std::getenv(kNoDisplayVariable);
+    if (!display) GTEST_SKIP() << "run by WebViewDisplayTest only";
+    ::setenv("DISPLAY", display, 1);
+    rltest::TempHome home;
+    rltest::childSay(kNoDisplaySay, "agent=" + WebView::defaultUserAgent());
+    auto web = WebView::create({0, 0, 100, 100});
+    auto delegate = std::make_shared<webtest::RecordingDelegate>();
+    web->setDelegate(delegate);
+    web->loadRequest(WebRequest::requestWithURL("http://127.0.0.1:9/"));
+    if (rltest::runUntil([&] { return delegate->ended() > 0; }, 30, "the failure"))
+        rltest::childSay(kNoDisplaySay, delegate->kinds() + " " + std::to_string(delegate->calls.back().error.code));
+    rltest::childSay(kNoDisplaySay, "script=" + web->stringByEvaluatingJavaScriptFromString("1 + 1"));
+}
+
+TEST(WebViewDisplayTest, AnUnreachableDisplayFailsLoadsAndLeavesTheProgramRunning) {
+    int number = 900;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    rltest::ChildProcess child("DISABLED_WebViewDisplayChildEntry.*", kNoDisplaySay,
+                               {{kNoDisplayVariable, ":" + std::to_string(number)}});
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.next(), "agent=");
+    EXPECT_EQ(child.next(), "fail " + std::to_string(kWebViewEngineUnavailable));
+    EXPECT_EQ(child.next(), "script=");
+    EXPECT_EQ(child.wait(), 0) << "the program did not end cleanly";
 }
 
 }  // namespace
