@@ -45,6 +45,7 @@
 
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "bench/RatioRows.h"
 #include "bench/TripBench.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
@@ -55,35 +56,17 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using rlbench::Clock;
+using rlbench::ratioRow;
+using rlbench::secondsSince;
+using rlbench::Sides;
 
 size_t heapInUse() { return mallinfo2().uordblks; }
-
-// The three ratio rows: medians of 5 repetitions; one iteration of one when
-// RL_BENCH_PROFILE is set (to run under a profiler).
-void ratioRow(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->UseManualTime();
-    if (std::getenv("RL_BENCH_PROFILE"))
-        b->Iterations(1)->Repetitions(1);
-    else
-        b->Repetitions(5)->DisplayAggregatesOnly();
-}
 
 using rlbench::answerText;
 using rlbench::kTrackpoints;
 using rlbench::kWaypoints;
 using rlbench::readTrip;
-
-// Sums of the work's and the baseline's times over the iterations.
-struct Sides {
-    double work = 0, baseline = 0;
-    void report(benchmark::State& state) const {
-        state.counters["ratio"] = baseline > 0 ? work / baseline : 0;
-        state.counters["baseline_ms"] = state.iterations() ? baseline * 1000 / double(state.iterations()) : 0;
-    }
-};
 
 void BM_TripReadAnswer(benchmark::State& state) {
     Sides sides;

@@ -234,37 +234,42 @@ void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
     trackpoints.reserve(rows.size());
     for (const Json& row : rows) {
         if (!row.is_array()) continue;
-        // This trip's local id, not the current one's; no author to show.
-        auto waypoint = std::make_shared<OstraWaypoint>(localId, OstraWaypoint::Author::None);
-        waypoint->remoteId = core::toId(core::element(row, 0));
-        waypoint->setCoordinateOnly(
-            geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1))));
-        waypoint->setRealCoordinate(
-            geo::CoordinateMake(core::toDouble(core::element(row, 4)), core::toDouble(core::element(row, 3))));
-        waypoint->setType(OstraWaypointType::Trackpoint);
-        std::string text = core::toString(core::element(row, 5));
-        if (!text.empty()) {
-            waypoint->note = text;
-            waypoint->setType(OstraWaypointType::Text);
-        }
-        if (auto photo = RLModelValues::urlFromValue(core::element(row, 6))) {
-            waypoint->image_m = photo;
-            waypoint->image_s = photo;
-            waypoint->setType(OstraWaypointType::Photo);
-        }
-        waypoint->travelId = travelId;
-        waypoint->travelName = name_;
-        // Dated and synced as of the row's time.
-        waypoint->date = RLModelValues::dateFromNumber(core::element(row, 7));
-        waypoint->lastModified = waypoint->date;
-        waypoint->syncDate = waypoint->date;
-        if (int category = static_cast<int>(core::toInt(core::element(row, 8))); category > 0) {
-            auto poi = std::make_shared<OstraPOI>();
-            poi->type = category;
-            waypoint->setPoi(std::move(poi));
-        }
-        trackpoints.push_back(std::move(waypoint));
+        trackpoints.push_back(trackpointFromRow(row, travelId, localId, name_));
     }
+}
+
+std::shared_ptr<OstraWaypoint> OstraTrip::trackpointFromRow(const Json& row, uint64_t travelId, uint64_t tripLocalId,
+                                                            const std::optional<std::string>& tripName) {
+    // This trip's local id, not the current one's; no author to show.
+    auto waypoint = std::make_shared<OstraWaypoint>(tripLocalId, OstraWaypoint::Author::None);
+    waypoint->remoteId = core::toId(core::element(row, 0));
+    waypoint->setCoordinateOnly(
+        geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1))));
+    waypoint->setRealCoordinate(
+        geo::CoordinateMake(core::toDouble(core::element(row, 4)), core::toDouble(core::element(row, 3))));
+    waypoint->setType(OstraWaypointType::Trackpoint);
+    std::string text = core::toString(core::element(row, 5));
+    if (!text.empty()) {
+        waypoint->note = text;
+        waypoint->setType(OstraWaypointType::Text);
+    }
+    if (auto photo = RLModelValues::urlFromValue(core::element(row, 6))) {
+        waypoint->image_m = photo;
+        waypoint->image_s = photo;
+        waypoint->setType(OstraWaypointType::Photo);
+    }
+    waypoint->travelId = travelId;
+    waypoint->travelName = tripName;
+    // Dated and synced as of the row's time.
+    waypoint->date = RLModelValues::dateFromNumber(core::element(row, 7));
+    waypoint->lastModified = waypoint->date;
+    waypoint->syncDate = waypoint->date;
+    if (int category = static_cast<int>(core::toInt(core::element(row, 8))); category > 0) {
+        auto poi = std::make_shared<OstraPOI>();
+        poi->type = category;
+        waypoint->setPoi(std::move(poi));
+    }
+    return waypoint;
 }
 
 // --- Itinerary ------------------------------------------------------------------
@@ -311,18 +316,22 @@ void OstraTrip::setItineraryWithJSON(const Json& dayList) {
 // --- Start point of a loaded track ------------------------------------------------
 
 void OstraTrip::addStartPointForTrip(const OstraTrip& trip) {
-    auto first = std::find_if(trackpoints.begin(), trackpoints.end(), [](const auto& point) {
-        return point && geo::CoordinateIsValid(point->coordinate());
-    });
-    if (first == trackpoints.end()) return;
-    auto located = *first;
-    if (located->isStartPoint) return;
+    if (auto start = startPointForTrack(trackpoints, trip)) trackpoints.insert(trackpoints.begin(), std::move(start));
+}
+
+std::shared_ptr<OstraWaypoint> OstraTrip::startPointForTrack(const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+                                                             const OstraTrip& trip) {
+    auto first = std::find_if(points.begin(), points.end(),
+                              [](const auto& point) { return point && geo::CoordinateIsValid(point->coordinate()); });
+    if (first == points.end()) return nullptr;
+    const auto& located = *first;
+    if (located->isStartPoint) return nullptr;
     if (!located->isTrackpoint()) {
         located->isStartPoint = true;
-        return;
+        return nullptr;
     }
     auto start = std::make_shared<OstraWaypoint>();
-    start->localId = OstraSyncModel::nextId(localId);
+    start->localId = OstraSyncModel::nextId(trip.localId);
     start->isStartPoint = true;
     start->setType(OstraWaypointType::Text);
     start->userInfo = trip.userInfo;
@@ -330,7 +339,7 @@ void OstraTrip::addStartPointForTrip(const OstraTrip& trip) {
     start->setCoordinateOnly(located->coordinate());
     start->setUseMarsCoordinate(true);
     start->date = located->date;
-    trackpoints.insert(trackpoints.begin(), std::move(start));
+    return start;
 }
 
 // --- The resumed trip -------------------------------------------------------------

@@ -172,6 +172,11 @@ public:
     // real lng, real lat, text, photo URL, seconds, POI category]), in order,
     // synced as of their date. Rows that are not arrays are skipped.
     void setTrackpointsWithJSON(const Json& rows);
+    // One point of such a row (a row that is not an array, or is short,
+    // reads its missing values as 0 or none), for a trip of these ids and
+    // name. Any thread: it touches no trip.
+    static std::shared_ptr<OstraWaypoint> trackpointFromRow(const Json& row, uint64_t travelId, uint64_t tripLocalId,
+                                                            const std::optional<std::string>& tripName);
     // `itineraries` becomes one OstraJourneyDay per day dictionary;
     // `journeyJsonString` the JSON text of `days`.
     void setItineraryWithJSON(const Json& days);
@@ -180,6 +185,11 @@ public:
     // a bare track point; nothing when it already is a start point or no row
     // is located. `trip` gives the owner and name (callers pass the trip).
     void addStartPointForTrip(const OstraTrip& trip);
+    // The same over any list of track points: marks a located photo or text
+    // and answers nullptr, or answers the new start point to put in front
+    // (nullptr also without a located point, or when it already is a start).
+    static std::shared_ptr<OstraWaypoint> startPointForTrack(const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+                                                             const OstraTrip& trip);
 
     // --- The resumed trip (downloaded unfinished trip) -------------------------
     // Builds the trip from the download answer ("waypoints" the trip

@@ -235,6 +235,19 @@ public:
     // does not own it; see OstraMapAnnotationBase).
     std::shared_ptr<OstraMapAnnotationBase> annotation();
 
+    // --- Navigation from the place (OstraWaypoint+Navigation.cpp) ----------------
+    // A verified point of interest: its page ("RLDestinationPOIViewController",
+    // key "poi") pushed on the visible screen's stack; else a valid
+    // coordinate: the one-location map ("OstraLocationViewController", keys
+    // "coordinate" and "locationAsTitle" the formatted address); else nothing.
+    // Screens are made by class name; one not registered is logged.
+    void toDestination();
+    // With both a verified point of interest and a valid coordinate, a sheet
+    // over the visible screen (CANCEL, GO_VENUE_PAGE, GO_POSITION) chooses
+    // between the two (and the event "旅程预览页点击" / "足迹下POI" is
+    // reported); otherwise toDestination.
+    void showLocation();
+
     // --- Time -----------------------------------------------------------------
     // "MM.dd HH:mm" from the server's local-time text, else of `date` in the
     // system zone.

@@ -42,15 +42,7 @@ std::vector<std::shared_ptr<RLPhoto>> GVTripPhotoBrowserSource::photosOfTrip(con
         day->date = tripDay.date;
         for (const auto& waypoint : tripDay.waypoints) {
             if (!waypoint || !waypoint->hasPhoto()) continue;
-            std::shared_ptr<RLPhoto> photo;
-            if (auto onDevice = waypoint->bigImage())
-                photo = RLPhoto::photoWithImage(std::make_shared<const gfx::Image>(std::move(*onDevice)));
-            else if (waypoint->image_m)
-                photo = RLPhoto::photoWithURL(waypoint->image_m->absoluteString());
-            if (!photo) continue;
-            photo->waypoint = waypoint;
-            photo->day = day;
-            photos.push_back(std::move(photo));
+            if (auto photo = photoOfWaypoint(waypoint, day)) photos.push_back(std::move(photo));
         }
     }
     std::stable_sort(photos.begin(), photos.end(),
@@ -68,6 +60,26 @@ std::shared_ptr<GVPhotoBrowser> GVTripPhotoBrowserSource::browserForTrip(std::sh
     source->browser = browser;
     keptSources().set(browser, source);
     return browser;
+}
+
+std::shared_ptr<RLPhoto> GVTripPhotoBrowserSource::photoOfWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
+                                                                  std::shared_ptr<OstraDay> day) {
+    if (!waypoint) return nullptr;
+    std::shared_ptr<RLPhoto> photo;
+    if (auto onDevice = waypoint->bigImage())
+        photo = RLPhoto::photoWithImage(std::make_shared<const gfx::Image>(std::move(*onDevice)));
+    else if (waypoint->image_m)
+        photo = RLPhoto::photoWithURL(waypoint->image_m->absoluteString());
+    if (!photo) return nullptr;
+    photo->waypoint = waypoint;
+    photo->day = std::move(day);
+    return photo;
+}
+
+void GVTripPhotoBrowserSource::setPhotos(std::vector<std::shared_ptr<RLPhoto>> photos) {
+    trip_.reset();
+    photos_ = std::move(photos);
+    loaded_ = true;
 }
 
 void GVTripPhotoBrowserSource::setTrip(std::shared_ptr<OstraTrip> trip) {

@@ -23,7 +23,9 @@
 
 #include "app/photo/GVPhotoBrowser.h"
 
+class OstraDay;
 class OstraTrip;
+class OstraWaypoint;
 class RLPhoto;
 
 class GVTripPhotoBrowserSource : public GVPhotoBrowserDelegate,
@@ -31,12 +33,18 @@ class GVTripPhotoBrowserSource : public GVPhotoBrowserDelegate,
 public:
     // The trip page's photo list of a trip.
     static std::vector<std::shared_ptr<RLPhoto>> photosOfTrip(const OstraTrip& trip);
+    // The browser photo of a waypoint with a photo: its picture on the
+    // device, else its medium image URL; nullptr with neither.
+    static std::shared_ptr<RLPhoto> photoOfWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
+                                                    std::shared_ptr<OstraDay> day);
     // A browser over the trip (nullptr: fetched as said above), with the
     // source attached to it.
     static std::shared_ptr<GVPhotoBrowser> browserForTrip(std::shared_ptr<OstraTrip> trip,
                                                           std::optional<uint64_t> tripId = std::nullopt);
 
     void setTrip(std::shared_ptr<OstraTrip> trip);
+    // A list made by the opener (the trip page's own), complete: nothing is fetched.
+    void setPhotos(std::vector<std::shared_ptr<RLPhoto>> photos);
     const std::shared_ptr<OstraTrip>& trip() const { return trip_; }
     const std::vector<std::shared_ptr<RLPhoto>>& photos() const { return photos_; }
     std::optional<uint64_t> tripId;

@@ -106,6 +106,7 @@ void wireApp() {
 
     registerShellClasses();
     registerPhotoClasses();
+    registerTripClasses();
     mapscreen::registerMapScreens();
     registerTripClasses();
     registerLaunchClasses();

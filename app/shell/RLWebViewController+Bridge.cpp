@@ -490,7 +490,7 @@ void RLWebViewController::shareProductViaWeixin(const std::string& script) {
         if (!response.failed() && response.statusCode == 200) {
             auto picture = gfx::Image::decode(response.body);
             if (picture.ok()) {
-                auto thumb = picture.value().scaledToFill(80, 80, gfx::Interpolation::Low).pngData();
+                auto thumb = picture.value().aspectFilled(80, 80, gfx::Interpolation::Low).pngData();
                 if (thumb.ok()) request.message.thumbData = std::move(thumb).value();
             }
         }

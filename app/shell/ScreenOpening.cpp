@@ -21,9 +21,13 @@ std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
 }
 
 std::shared_ptr<ui::NavigationController> visibleNavigationController() {
-    auto visible = OstraModel::sharedInstance()->visibleViewController();
+    auto model = OstraModel::sharedInstance();
+    auto visible = model->visibleViewController();
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
     if (!nav && visible) nav = visible->navigationController();
+    // A full-screen page presented alone (the first-run tutorial): the root
+    // stack, seen once it goes.
+    if (!nav) nav = model->rootNavigationController;
     return nav;
 }
 

@@ -26,8 +26,9 @@ std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
                                                std::initializer_list<std::pair<const char*, ui::Value>> values);
 
 // The navigation controller of the app state's visible screen (the visible
-// controller itself when it is a presented navigation stack); nullptr when
-// nothing is shown.
+// controller itself when it is a presented navigation stack), else the app
+// state's root stack (under a full-screen page presented alone); nullptr
+// when there is none.
 std::shared_ptr<ui::NavigationController> visibleNavigationController();
 
 // Pushes `screen` (animated) on visibleNavigationController(), as older

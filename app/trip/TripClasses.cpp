@@ -4,12 +4,24 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
+#include "app/trip/OstraTripViewController.h"
+#include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
+#include "app/trip/RLTripTipCell.h"
+#include "app/trip/RLWaypointReviewCell.h"
 #include "platform/ui/ClassRegistry.h"
 
 void registerTripClasses() {
     auto& registry = ui::ClassRegistry::shared();
+    // Registering the page again replaces its factories.
+    OstraTripViewController::registerNib();
+    RLWaypointReviewCell::registerNib();
+    registry.registerClass<OstraWaypointCell, ui::TableViewCell>(
+        "OstraWaypointCell", [] { return OstraWaypointCell::create("waypointcell"); });
+    registry.registerClass<RLTripTipCell, ui::TableViewCell>(
+        "RLTripTipCell", [] { return RLTripTipCell::create(RLTripTipCell::kClassName); });
+
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();

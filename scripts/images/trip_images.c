@@ -1,6 +1,7 @@
 /* Draws the pictures of the waypoint editor, the editing row, the trip
  * settings sheet and the photo carousel into resources/images/ (our own
- * simple drawings, at @2x). Run again after changing a drawing:
+ * simple drawings, at @2x; the rows' "waypoint_cell_shadow" is the trip
+ * page's, in trip_page_images.c). Run again after changing a drawing:
  *   cc scripts/images/trip_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/ti && /tmp/ti resources/images
  */
 #include <cairo.h>
@@ -204,16 +205,6 @@ static void hintArrow(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 /* The row's shadow under the card. */
-static void cellShadow(cairo_t* cr, double w, double h, int v) {
-    (void)v;
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0.18);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
-    cairo_set_source(cr, p);
-    cairo_rectangle(cr, 15, 0, w - 30, h);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-}
 static void placeholder(cairo_t* cr, double w, double h, int v) {
     (void)v;
     cairo_set_source_rgb(cr, 0.9, 0.87, 0.78);
@@ -292,7 +283,6 @@ int main(int argc, char** argv) {
     save("trip_edit_waypoint_privacy_button_image_2", 20, 20, privacy, 2);
     save("photo_nodate_info_bg", 290, 101, hintBg, 0);
     save("photo_nodate_info_arrow", 15, 8, hintArrow, 0);
-    save("waypoint_cell_shadow", 320, 15, cellShadow, 0);
     save("photo_placeholder", 92, 92, placeholder, 0);
     save("syncing", 20, 20, syncState, 0);
     save("synced", 20, 20, syncState, 1);

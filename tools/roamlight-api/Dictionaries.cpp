@@ -401,7 +401,36 @@ Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request
     Json tips = Json::array();
     for (const auto& tip : service.store.children("tip", trip.id)) tips.push_back(tipDict(service, tip, viewer, request));
     out["tips"] = std::move(tips);
+    if (const Json& ad = core::objectValue(trip.doc, "top_ad"); !ad.empty()) {
+        std::string link = core::stringValue(ad, "url");
+        if (link.empty()) link = request.baseUrl + "/trips/" + std::to_string(trip.id) + "/";
+        out["top_ad"] = {{"html_url", link},
+                         {"image_url", Service::mediaUrl(request, core::stringValue(ad, "photo_key"))}};
+    }
     return out;
+}
+
+uint64_t waypointAtPlace(Service& service, const Item& trip, int placeType, const std::string& placeId) {
+    for (const auto& p : service.store.children("waypoint", trip.id)) {
+        const Json& doc = p.doc;
+        bool here = false;
+        switch (placeType) {
+        case 1:
+            here = text(doc, "country") == placeId;
+            break;
+        case 2:
+            here = std::to_string(core::idValue(doc, "province_id")) == placeId;
+            break;
+        case 3:
+            here = std::to_string(core::idValue(doc, "city_id")) == placeId;
+            break;
+        default:
+            here = std::to_string(core::idValue(doc, "poi_id")) == placeId;
+            break;
+        }
+        if (here) return p.id;
+    }
+    return 0;
 }
 
 Json placeRow(const Item& waypoint, const Request& request) {

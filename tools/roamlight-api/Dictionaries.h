@@ -41,8 +41,11 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
 Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request,
               const std::vector<Item>* points = nullptr);
 // The trip page: tripDict plus "days" (the photo and text waypoints by local
-// day) and "tips".
+// day), "tips" and, for a trip that has one, its advertisement "top_ad".
 Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request);
+// The first waypoint of the trip at a place (type 1 a country code, 2 a
+// province, 3 a city, else a point of interest, by id); 0 when none is.
+uint64_t waypointAtPlace(Service& service, const Item& trip, int placeType, const std::string& placeId);
 // `author`: the waypoint owner's brief dictionary when the caller has it
 // already (the waypoints of one trip share it).
 Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer, const Request& request,

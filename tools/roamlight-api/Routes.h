@@ -16,5 +16,6 @@ void addSyncRoutes(Router& router, Service& service);      // what the sync serv
 void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
 void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages
 void addMiscRoutes(Router& router, Service& service);      // version, splash, uploads, media, geocoder
+void addPageRoutes(Router& router, Service& service);  // service pages that talk to the app
 
 }  // namespace standin

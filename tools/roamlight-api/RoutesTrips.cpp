@@ -73,7 +73,11 @@ void addTripRoutes(Router& router, Service& service) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);
         if (!trip) return noTrip();
         Json page = tripPage(service, *trip, req.userId, req);
-        if (auto target = idField(req, "target_id")) page["target_waypoint_id"] = *target;
+        // Opened from a place: the answer names the trip's waypoint there.
+        auto type = idField(req, "target_type");
+        auto place = req.value("target_id");
+        if (type && place)
+            page["target_waypoint_id"] = waypointAtPlace(service, *trip, static_cast<int>(*type), *place);
         return Answer::json(page);
     });
     router.get("trips/{id}/waypoints/{id}/", Access::Public, [&service](Request& req) {

@@ -1,9 +1,11 @@
 #include "tools/roamlight-api/Seed.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "app/map/MarsCoordinate.h"
@@ -243,12 +245,19 @@ private:
                     {"time", start},
                     {"first_timezone", firstZone},
                     {"view_count", 40 + dice_.next(900)}};
+        // An advertisement over the trip's page: a seeded photo and the page it links to.
+        if (core::hasKey(t, "top_ad_photo"))
+            doc["top_ad"] = {{"photo_key", photoKey(core::intValue(t, "top_ad_photo"))},
+                             {"url", core::stringValue(t, "top_ad_url")}};
         uint64_t tripId = store_.insert("trip", 0, owner, start, doc);
         tripIds_.push_back(tripId);
         tripOwners_.push_back(owner);
         double every = core::doubleValue(t, "track_every", 180);
+        // A trip that asks for an exact track spreads it over its legs by their length in time.
+        std::vector<int> legPoints = spreadTrack(stops, static_cast<int>(core::intValue(t, "track_points")));
 
         double previousEnd = 0, last = start;
+        size_t leg = 0;
         int photoOfTrip = 0;
         Json previous;
         std::vector<TrackPoint> track;
@@ -264,7 +273,12 @@ private:
             uint64_t poi = poiFor(stop, cityName, cityId);
             stopPois_[core::stringValue(stop, "name")] = poi;
 
-            if (!previous.is_null()) roadBetween(previous, stop, previousEnd, at - 60, every, track);
+            if (!previous.is_null()) {
+                std::optional<int> points;
+                if (leg < legPoints.size()) points = legPoints[leg];
+                roadBetween(previous, stop, previousEnd, at - 60, every, track, points);
+                ++leg;
+            }
 
             if (auto text = core::optionalString(stop, "text")) {
                 Json wp = waypointDoc(at - 60, zone, lat, lng, city, cityId, poi);
@@ -320,11 +334,54 @@ private:
                            {"currency", core::stringValue(h, "currency")},
                            {"hotel_id", poi->second}});
         }
+        for (const auto& tip : core::arrayValue(t, "tips")) insertTip(tripId, tip);
+    }
+
+    // A tip at a stop seeded before it, dated when the trip was last changed.
+    void insertTip(uint64_t tripId, const Json& tip) {
+        auto poi = stopPois_.find(core::stringValue(tip, "stop"));
+        if (poi == stopPois_.end()) throw SeedError("a tip at an unknown stop");
+        double when = core::doubleValue(store_.item("trip", tripId)->doc, "last_modified");
+        store_.insert("tip", tripId, core::idValue(tip, "user"), when,
+                      {{"content", core::stringValue(tip, "content")},
+                       {"rating", core::doubleValue(tip, "rating")},
+                       {"datetime", when},
+                       {"poi_id", poi->second}});
+    }
+
+    // Points of each leg (between neighbouring stops) that sum to `wanted`,
+    // in proportion to the legs' travel times; none when nothing is wanted.
+    std::vector<int> spreadTrack(const Json& stops, int wanted) {
+        if (wanted <= 0 || stops.size() < 2) return {};
+        std::vector<double> spans;
+        double previousEnd = 0, total = 0;
+        for (size_t i = 0; i < stops.size(); ++i) {
+            const Json& stop = stops[i];
+            std::string zone = core::stringValue(cityDocs_[core::stringValue(stop, "city")], "zone");
+            double at = parseLocal(core::stringValue(stop, "at"), zone);
+            if (i > 0) {
+                spans.push_back(std::max(0.0, at - 60 - previousEnd));
+                total += spans.back();
+            }
+            previousEnd = at + std::max<int64_t>(0, core::intValue(stop, "photos") - 1) * 240 + 120;
+        }
+        if (total <= 0) throw SeedError("a track over legs without travel time");
+        std::vector<int> counts;
+        int given = 0;
+        for (double span : spans) {
+            counts.push_back(static_cast<int>(wanted * span / total));
+            given += counts.back();
+        }
+        // What rounding left goes to the longest legs.
+        for (int extra = wanted - given; extra > 0; --extra) ++*std::max_element(counts.begin(), counts.end());
+        return counts;
     }
 
     // Track points from one stop to the next along the listed road points,
     // evenly spread by distance over the travel time.
-    void roadBetween(const Json& from, const Json& to, double leave, double arrive, double every, std::vector<TrackPoint>& out) {
+    // `points`, when given, is the exact number of points of the leg.
+    void roadBetween(const Json& from, const Json& to, double leave, double arrive, double every,
+                     std::vector<TrackPoint>& out, std::optional<int> points = std::nullopt) {
         std::vector<std::pair<double, double>> path{{core::doubleValue(from, "lat"), core::doubleValue(from, "lng")}};
         for (const auto& p : core::arrayValue(to, "via"))
             if (p.is_array() && p.size() == 2) path.emplace_back(p[0].get<double>(), p[1].get<double>());
@@ -334,7 +391,7 @@ private:
             along.push_back(along.back() + kilometresBetween(path[i - 1].first, path[i - 1].second, path[i].first, path[i].second));
         double total = along.back();
         if (arrive <= leave || total <= 0) return;
-        int count = std::clamp(static_cast<int>((arrive - leave) / every), 2, 400);
+        int count = points ? *points + 1 : std::clamp(static_cast<int>((arrive - leave) / every), 2, 400);
         size_t segment = 1;
         for (int i = 1; i < count; ++i) {
             double f = static_cast<double>(i) / count, at = f * total;
@@ -416,14 +473,7 @@ private:
         for (const auto& tip : core::arrayValue(social, "tips")) {
             size_t index = static_cast<size_t>(core::intValue(tip, "trip"));
             if (index >= tripIds_.size()) throw SeedError("a tip of an unknown trip");
-            auto poi = stopPois_.find(core::stringValue(tip, "stop"));
-            if (poi == stopPois_.end()) throw SeedError("a tip at an unknown stop");
-            double when = core::doubleValue(store_.item("trip", tripIds_[index])->doc, "last_modified");
-            store_.insert("tip", tripIds_[index], core::idValue(tip, "user"), when,
-                          {{"content", core::stringValue(tip, "content")},
-                           {"rating", core::doubleValue(tip, "rating")},
-                           {"datetime", when},
-                           {"poi_id", poi->second}});
+            insertTip(tripIds_[index], tip);
         }
     }
 

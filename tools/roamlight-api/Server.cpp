@@ -162,6 +162,7 @@ core::Status Server::start() {
     addPlaceRoutes(s.router, *s.service);
     addPeopleRoutes(s.router, *s.service);
     addMiscRoutes(s.router, *s.service);
+    addPageRoutes(s.router, *s.service);
 
     s.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
     s.http.set_keep_alive_timeout(1);

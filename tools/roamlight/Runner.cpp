@@ -11,6 +11,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/shell/OstraAppDelegate.h"
 #include "app/shell/RLNavigationController.h"
+#include "app/shell/RLWebViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
@@ -339,6 +340,8 @@ core::Status Session::run(const Command& command) {
         return {};
     case Command::Kind::Shot:
         return shot(command.argument);
+    case Command::Kind::Open:
+        return openAddress(command.argument);
     case Command::Kind::Quit:
         finished_ = true;
         return {};
@@ -359,6 +362,14 @@ std::string Session::tree() const {
         for (size_t j = 0; j < subviews.size(); ++j) printTree(out, subviews[j], window, prefix + std::to_string(j), 1);
     }
     return out.str();
+}
+
+core::Status Session::openAddress(const std::string& address) {
+    // A path is a page of the service's web host.
+    std::string url = address.front() == '/' ? ostraWebBase() + address : address;
+    if (!RLWebViewController::openURL(url, true)) return runnerError(10, "nothing opened " + url);
+    settle();
+    return {};
 }
 
 core::Status Session::shot(const std::string& name) const {

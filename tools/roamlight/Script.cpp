@@ -124,6 +124,13 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
             (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0))
             return lineError(number, line, "shot wants a file name ending in .png (no folders)");
         c.argument = name;
+    } else if (word == "open") {
+        c.kind = Command::Kind::Open;
+        std::string address = bare;
+        if (readQuoted(rest, text, after) && isBlank(after)) address = text;
+        if (address.empty() || address.find_first_of(" \t") != std::string::npos)
+            return lineError(number, line, "open wants an address (quoted when it has spaces)");
+        c.argument = address;
     } else if (word == "quit" && bare.empty()) {
         c.kind = Command::Kind::Quit;
     } else {

@@ -9,6 +9,10 @@
 //   wait "label"       until a view with that label or text shows (10 s at most)
 //   tree               prints the views on screen
 //   shot NAME.png      the screen as the user sees it, into the shots folder
+//   open URL           opens an address as the app's pages do: an own link
+//                      ("roamlight://...") goes to the router, a service
+//                      address of a trip or user becomes one, any other opens
+//                      in the in-app browser; "/path" is on the web host
 //   quit
 // Blank lines and lines starting with "#" are skipped. Texts are in double
 // quotes; \" and \\ stand for a quote and a backslash.
@@ -20,10 +24,10 @@
 namespace runner {
 
 struct Command {
-    enum class Kind { Tap, Type, Swipe, Wait, WaitFor, Tree, Shot, Quit };
+    enum class Kind { Tap, Type, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit };
     Kind kind = Kind::Tree;
     // Tap: a label (quoted) or a path; Type, WaitFor: the text; Swipe: the
-    // direction; Shot: the file name.
+    // direction; Shot: the file name; Open: the address.
     std::string argument;
     // Tap: the argument is a view path, not a label.
     bool isPath = false;

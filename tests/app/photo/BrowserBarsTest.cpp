@@ -4,6 +4,7 @@
 // picture), where it stops, and what it leaves behind.
 #include "platform/core/Device.h"
 #include "platform/core/Timer.h"
+#include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
@@ -298,6 +299,21 @@ TEST_F(BarsTest, ManyTripsShowTheViewTripButtonAndNoPlay) {
     browser->viewWillDisappear(false);
     browser->viewWillAppear(false);
     EXPECT_EQ(browser->navigationItem()->rightBarButtonItem(), browser->viewTripButtonItem());
+}
+
+TEST_F(BarsTest, TheStackRecordsEachOpeningWithTheScreenItOpenedOver) {
+    struct TripListDouble : ui::ViewController {
+        std::string className() const override { return "TripListDouble"; }
+    };
+    auto list = std::make_shared<TripListDouble>();
+    ASSERT_TRUE(nav->pushViewController(list, false));
+    settle();
+    ASSERT_EQ(OstraModel::sharedInstance()->visibleViewController(), list);
+    givePhotos(1);
+    open(0);
+    auto events = outside::Analytics::events("相册模式打开");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].label, "TripListDouble");
 }
 
 TEST_F(BarsTest, PushedOntoTheAppsStackItGivesTheBarBackAndBackPops) {

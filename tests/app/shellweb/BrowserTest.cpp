@@ -2,16 +2,19 @@
 // server set the title and bar buttons through their variables, drive the
 // app through commands (obeyed only from the service's own main frame),
 // raise alerts, ask before leaving, and hand over club and product lists.
+#include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/AppNotifications.h"
 #include "app/shell/RLViewControllerRouter.h"
 #include "app/shell/RLWebViewController.h"
+#include "app/shell/ShellHooks.h"
 #include "app/widgets/OstraProgressHUD.h"
 #include "app/widgets/RLCompositeButton.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/WeChat.h"
 #include "platform/ui/AlertView.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Toast.h"
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/app/shell/ShellTestSupport.h"
 
@@ -495,6 +499,183 @@ TEST_F(Browser, ProductListAndBadListsKeepAPlainTitle) {
     EXPECT_EQ(bad->ostraTitle(), "Plain");
     bad->onTapTitle();
     EXPECT_FALSE(bad->currentDialog);
+}
+
+// ---- Commands that reach the server or other services ----
+
+TEST_F(Browser, FollowPostsAndTellsThePage) {
+    page("/people",
+         html("var relations = []; function changeFriendshipCallback(kind, r) { relations.push(kind + ':' + r); }"));
+    api.on("POST", "/accounts/followings/", Reply::json({{"ok", true}}));
+    auto browser = open(api.url("/people"));
+    run(browser, "go('app:follow:77')");
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return browser->webView->stringByEvaluatingJavaScriptFromString("relations.join(',')") == "1:2"; }, kWait,
+        "the page to hear of the follow"));
+    auto sent = api.requestsTo("/accounts/followings/");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].formValue("user_id"), "77");
+
+    api.on("POST", "/accounts/followings/", Reply::json({{"prompt", "no"}}, 500));
+    run(browser, "go('app:follow:78')");
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return browser->webView->stringByEvaluatingJavaScriptFromString("relations.join(',')") == "1:2,1:1"; },
+        kWait, "the page to hear of the failed follow"));
+    // Not a user id: nothing is sent.
+    run(browser, "go('app:follow:0')");
+    EXPECT_EQ(api.requestCount("/accounts/followings/"), 2u);
+}
+
+TEST_F(Browser, PlaceJumpsOpenThePageOfTheirSection) {
+    page("/places", html(""));
+    api.on("GET", "/destination/places/12/",
+           Reply::json(
+               {{"id", 12}, {"type", 3}, {"name", "Hangzhou"}, {"tools", {{{"type", 5}, {"url", api.url("/exp")}}}}}));
+    api.on("GET", "/destination/pois/8/", Reply::json({{"id", 8}, {"type", 5}, {"name", "Lingyin Temple"}}));
+    page("/exp", html(""));
+    auto browser = open(api.url("/places"));
+
+    run(browser, "go('app:jump:place:destination/places/12/:overview')");
+    ASSERT_TRUE(rltest::runUntil([&] { return topFake() != nullptr; }, kWait, "the place page"));
+    rltest::advance(ui::kNavigationTransitionDuration);
+    EXPECT_EQ(topFake()->className(), className("RLDestinationPlaceViewController"));
+    auto place = topFake()->object<OstraPlace>("data");
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->name, "Hangzhou");
+    pop();
+
+    // The experience section: the browser on the place's tool address.
+    run(browser, "go('app:jump:place:destination/places/12/:experience')");
+    ASSERT_TRUE(rltest::runUntil([&] { return nav->topViewController() != browser; }, kWait, "the experience page"));
+    rltest::advance(ui::kNavigationTransitionDuration);
+    auto experience = std::dynamic_pointer_cast<RLWebViewController>(nav->topViewController());
+    ASSERT_TRUE(experience);
+    EXPECT_EQ(experience->url(), api.url("/exp"));
+    ASSERT_TRUE(shows(experience, api.url("/exp")));
+    pop();
+
+    // A section without a screen, and a path that leaves the API: nothing.
+    size_t asked = api.requestCount();
+    run(browser, "go('app:jump:place:destination/pois/8/:trips')");
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/pois/8/") == 1; }, kWait));
+    rltest::drain();
+    run(browser, "go('app:jump:place:..%2F..%2Fsecret:overview')");
+    run(browser, "go('app:jump:place:http//elsewhere/x:overview')");
+    rltest::drain();
+    EXPECT_EQ(nav->topViewController(), browser);
+    EXPECT_EQ(api.requestCount(), asked + 1);
+}
+
+TEST_F(Browser, LoginAsksAndReloadsOnceSignedIn) {
+    page("/orders", html("var loads = (window.name = String(Number(window.name || 0) + 1));"));
+    auto browser = open(api.url("/orders"));
+    run(browser, "go('app:login')");
+    EXPECT_TRUE(browser->checkIfUserLogin);
+    auto login = std::dynamic_pointer_cast<FakeScreenBase>(browser->presentedViewController());
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->className(), className("OstraUserLoginController"));
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = 5;
+    OstraModel::sharedInstance()->setCurrentUserInfo(user);
+    login->dismissViewControllerAnimated(false);
+    rltest::drain();
+    EXPECT_FALSE(browser->checkIfUserLogin);
+    ASSERT_TRUE(
+        rltest::runUntil([&] { return browser->webView->stringByEvaluatingJavaScriptFromString("window.name") == "2"; },
+                         kWait, "the page to load again"));
+}
+
+TEST_F(Browser, ToastsAndPayments) {
+    page("/pay", html(""));
+    auto browser = open(api.url("/pay"));
+    run(browser, "go('app:notification:CONFIRM')");
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("CONFIRM"));
+
+    std::vector<std::pair<std::string, std::string>> orders;
+    std::function<void()> paid;
+    ShellHooks::shared().beginTransaction = [&](const std::string& order, const std::string& method,
+                                                std::function<void()> ok, std::function<void()>) {
+        orders.emplace_back(order, method);
+        paid = ok;
+    };
+    run(browser, "go('app:transaction:wxpay:A100')");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0], (std::pair<std::string, std::string>{"A100", "wxpay"}));
+    EXPECT_TRUE(browser->navigationItem()->rightBarButtonItems().empty());
+    paid();
+    EXPECT_EQ(browser->navigationItem()->rightBarButtonItems().size(), 1u);
+    EXPECT_TRUE(browser->showCancelButton);
+}
+
+// ---- A travel product to WeChat ----
+
+class ProductShare : public Browser {
+protected:
+    void SetUp() override {
+        Browser::SetUp();
+        outside::WeChatApp::setInstalled(true);
+        outside::WeChatApp::setApiSupported(true);
+        // As the launch registers the app with WeChat.
+        ASSERT_TRUE(outside::WXApi::registerApp("wxroamlighttest"));
+        auto png = gfx::Image::fromColor(gfx::RGBA{0.8, 0.15, 0.15, 1}, 160, 120).pngData();
+        ASSERT_TRUE(png.ok());
+        api.on("GET", "/thumb.png", Reply::text(std::string(png.value().begin(), png.value().end()), "image/png"));
+        api.on("GET", "/gone.png", Reply::withStatus(404));
+    }
+    // A page whose product has a description of `length` characters.
+    std::shared_ptr<RLWebViewController> productPage(size_t length, const std::string& image) {
+        Json product = {{"title", "Five days by the lakes"},
+                        {"content", std::string(length, 'x')},
+                        {"image_url", image},
+                        {"product_url", "http://www.roamlight.com/pages/tours/?days=5"}};
+        page("/product", html("var rlProduct = " + core::toCompactJson(Json(core::toCompactJson(product))) +
+                              "; function makeProduct() { return rlProduct; }"));
+        return open(api.url("/product"));
+    }
+    size_t sent() { return outside::WeChatApp::sentMessages().size(); }
+};
+
+TEST_F(ProductShare, DescriptionIsCutAndThePictureGoesAlong) {
+    auto browser = productPage(1024, api.url("/thumb.png"));
+    run(browser, "go('app:share_product_via_weixin:rlProduct')");
+    ASSERT_TRUE(rltest::runUntil([&] { return sent() == 1; }, kWait, "the message"));
+    auto message = outside::WeChatApp::sentMessages().back();
+    EXPECT_EQ(message.message.description.size(), 1024u);
+    EXPECT_EQ(message.scene, outside::WXSceneSession);
+    EXPECT_FALSE(message.bText);
+    ASSERT_TRUE(message.message.mediaObject);
+    EXPECT_EQ(message.message.mediaObject->webpageUrl, "http://www.roamlight.com/pages/tours/?days=5");
+    auto thumb = gfx::Image::decode(message.message.thumbData);
+    ASSERT_TRUE(thumb.ok());
+    EXPECT_EQ(thumb.value().pixelWidth(), 80);
+    EXPECT_EQ(thumb.value().pixelHeight(), 80);
+    auto events = outside::Analytics::events("分享旅行产品");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].label, "微信好友");
+
+    auto longer = productPage(1025, api.url("/gone.png"));
+    run(longer, "go('app:share_product_via_weixin:rlProduct')");
+    ASSERT_TRUE(rltest::runUntil([&] { return sent() == 2; }, kWait, "the second message"));
+    message = outside::WeChatApp::sentMessages().back();
+    EXPECT_EQ(message.message.description.size(), 1023u);
+    // The picture could not be fetched: the share goes without it.
+    EXPECT_TRUE(message.message.thumbData.empty());
+}
+
+TEST_F(ProductShare, CallsAndMissingWeChatSendNothing) {
+    auto browser = productPage(10, "");
+    run(browser, "go('app:share_product_via_weixin:makeProduct()')");
+    run(browser, "go('app:share_product_via_weixin:noSuchProduct')");
+    rltest::drain();
+    EXPECT_EQ(sent(), 0u);
+
+    outside::WeChatApp::setInstalled(false);
+    run(browser, "go('app:share_product_via_weixin:rlProduct')");
+    auto shown = alert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message, core::localized("NO_WEIXIN_INSTALLED"));
+    EXPECT_EQ(sent(), 0u);
 }
 
 // ---- Opened from a push ----

@@ -19,6 +19,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Server.h"
+#include "tools/roamlight-api/Store.h"
 
 extern char** environ;
 
@@ -150,6 +151,19 @@ TEST_F(RunnerEndToEnd, AnUnknownTapTargetStopsTheRunWithItsName) {
     EXPECT_NE(path.err.find("0/9/9/9"), std::string::npos) << path.err;
 }
 
+TEST_F(RunnerEndToEnd, OpenShowsAServicePageInTheBrowser) {
+    RunnerRun r =
+        run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
+            "open /pages/campaign/\nwait 3\ntree\nshot campaign.png\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("WebView (0,64 320x504)"), std::string::npos) << r.out;
+    EXPECT_GT(readFile(home.root() / "shots" / "campaign.png").size(), 1000u);
+    // An own link whose target is not there answers no.
+    RunnerRun refused = run("open roamlight://main\n");
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("roamlight://main"), std::string::npos) << refused.err;
+}
+
 TEST_F(RunnerEndToEnd, BadScriptsAndOptionsAreRefusedBeforeTheAppStarts) {
     RunnerRun badLine = run("tree\nfly to \"Kyoto\"\n");
     EXPECT_EQ(badLine.exitCode, 2);
@@ -167,6 +181,19 @@ TEST_F(RunnerEndToEnd, OpensARegisteredScreenAfterTheLaunch) {
     RunnerRun r = run("tree\nquit\n", {"--open", "OstraFullScreenController"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("window @0"), std::string::npos);
+}
+
+TEST_F(RunnerEndToEnd, OpensASeededTripPageByItsId) {
+    auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
+    ASSERT_EQ(kyoto.size(), 1u);
+    const std::string id = std::to_string(kyoto.front().id);
+    RunnerRun r = run("wait \"Three days in Kyoto\"\nshot trip.png\ntree\nquit\n",
+                      {"--open", "OstraTripViewController", "--set", "tripId=" + id});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* text : {"text=\"Three days in Kyoto\"", " 3 days  |  ", "label=\"trip map\""})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    std::string png = readFile(home.root() / "shots/trip.png");
+    EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
 size_t occurrences(const std::string& text, const std::regex& pattern) {

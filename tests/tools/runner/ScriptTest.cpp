@@ -32,6 +32,8 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"tree", true, Command::Kind::Tree},
         {"shot launch.png", true, Command::Kind::Shot, "launch.png"},
         {R"(shot "root screen.png")", true, Command::Kind::Shot, "root screen.png"},
+        {"open roamlight://browsetrip?tripid=1", true, Command::Kind::Open, "roamlight://browsetrip?tripid=1"},
+        {R"(open "/pages/campaign/")", true, Command::Kind::Open, "/pages/campaign/"},
         {"quit", true, Command::Kind::Quit},
         // Mistakes name their line.
         {"tap Me", false},
@@ -47,6 +49,8 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"shot picture.jpg", false},
         {"tree now", false},
         {"jump", false},
+        {"open", false},
+        {"open a b", false},
     };
     for (const auto& c : cases) {
         auto parsed = runner::parseLine(c.line, 7);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/category/NSNumber+idValue.h"
 #include "app/itinerary/RLAirport.h"
 #include "app/map/OstraGeo.h"
 #include "app/map/OstraMapAnnotationBase.h"
@@ -23,6 +24,7 @@
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/place/RLReview.h"
+#include "app/shell/RLWebCommand.h"
 #include "platform/geo/Location.h"
 #include "platform/graphics/Exif.h"
 #include "platform/graphics/Image.h"
@@ -439,6 +441,37 @@ std::vector<ContractCase> readCases() {
         [](const http::Response& r, Seeds&) {
             EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
         }, false);
+    // Service pages: what the in-app browser reads of them.
+    add(
+        "GET", "pages/campaign/", [](Seeds&) { return "pages/campaign/"; },
+        [](const http::Response& r, Seeds&) {
+            std::string page = r.bodyText();
+            EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
+            auto at = page.find("app:jump:trip:");
+            ASSERT_NE(at, std::string::npos);
+            auto command = RLWebCommand::parse(page.substr(at, page.find('"', at) - at));
+            EXPECT_EQ(command.kind, RLWebCommandKind::JumpTrip);
+            EXPECT_TRUE(idValue::positiveId(command.parts[3]));
+            for (const char* needed :
+                 {"roamlight_banner_title", "shr_flag", "roamlight_back", "app:follow:2", "app:alert:"})
+                EXPECT_NE(page.find(needed), std::string::npos) << needed;
+        },
+        false);
+    add(
+        "GET", "pages/tours/", [](Seeds&) { return "pages/tours/?days=5"; },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_NE(r.bodyText().find("_roamlight_header_list"), std::string::npos);
+            EXPECT_NE(r.bodyText().find("5 days by the lakes"), std::string::npos);
+        },
+        false);
+    add(
+        "GET", "pages/clubs/", [](Seeds&) { return "pages/clubs/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("getClubActivityList"), std::string::npos); },
+        false);
+    add(
+        "GET", "pages/favourites/", [](Seeds&) { return "pages/favourites/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("app:bookmark:state:"), std::string::npos); },
+        false);
     add("GET", "misc/qiniu_upload_token/", [](Seeds&) { return "misc/qiniu_upload_token/"; },
         [](const http::Response& r, Seeds& s) {
             Json a = jsonOf(r);

@@ -1,0 +1,238 @@
+// The trip page's loading: its requests, the trip answer (and bad ones), the
+// track answer read off the main loop, the start point of the maps, jumping
+// to a waypoint, the reading position, reloading and the prompts on leaving.
+#include "app/feed/RLBanner.h"
+#include "app/map/OstraCustomAnnotationMap.h"
+#include "app/model/OstraPOI.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/OstraServicesHooks.h"
+#include "app/trip/OstraTripSmartDays.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/trip/TripPageSupport.h"
+
+using namespace trippage;
+
+namespace {
+
+// Three days: 2, 2 and 3 waypoints (ids 11.., 21.., 31..), photos of 290 x 218.
+std::vector<std::vector<Point>> threeDays() {
+    return {{{11, day(0, 1), "Station", 290, 218}, {12, day(0, 3), "Shrine gates"}},
+            {{21, day(1, 1), "Temple", 290, 218}, {22, day(1, 2), "Market"}},
+            {{31, day(2, 1), "Bamboo", 290, 218}, {32, day(2, 2), "Bridge"}, {33, day(2, 4), "Train home"}}};
+}
+
+using TripPageLoading = TripPageTest;
+
+TEST_F(TripPageLoading, TheTripAnswerBecomesTheTripItsDaysAndSections) {
+    Json trip = tripJson(threeDays());
+    trip["tips"] = {tipJson(1, 999, "A tip at no waypoint's place")};
+    trip["top_ad"] = {{"html_url", "http://ads.invalid/x"}, {"image_url", "http://img.invalid/ad.png"}};
+    serve(trip);
+    auto page = open();
+    auto request = api.requestsTo(tripPath()).front();
+    EXPECT_EQ(request.queryValue("gallery_mode"), "1");
+    ASSERT_TRUE(page->trip());
+    EXPECT_EQ(page->trip()->name(), "Three days in Kyoto");
+    EXPECT_EQ(page->trip()->userInfo->userId, kOwnerId);
+    EXPECT_EQ(page->trip()->points.size(), 7u);
+    EXPECT_EQ(page->trip()->tips.size(), 1u);
+    ASSERT_TRUE(page->banner());
+    EXPECT_EQ(page->banner()->bannerURL->absoluteString(), "http://ads.invalid/x");
+    EXPECT_EQ(page->table->numberOfSections(), 4);
+    EXPECT_EQ(page->table->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(page->table->numberOfRowsInSection(3), 4) << "the tip of no waypoint's place ends the last day";
+    EXPECT_EQ(page->trackpoints().size(), 3u);
+    EXPECT_TRUE(page->trip()->pointsJsonString) << "the answer's rows are kept with the trip";
+}
+
+TEST_F(TripPageLoading, BadAnswersGiveTheHeaderAloneOrTheEmptyPage) {
+    struct Case {
+        const char* name;
+        Json answer;
+        int sections;  // -1: no trip at all
+    };
+    const Case cases[] = {
+        {"no days", {{"id", kTripId}, {"name", "Empty"}}, 1},
+        {"days of the wrong type", {{"id", kTripId}, {"days", "three"}, {"tips", {{"x", 1}}}}, 1},
+        {"tips of the wrong type", tripJson(threeDays(), {{"tips", "many"}}), 4},
+        {"nulls everywhere",
+         {{"id", kTripId}, {"days", nullptr}, {"tips", nullptr}, {"user", nullptr}, {"top_ad", nullptr}},
+         1},
+        {"a list, not a trip", Json::array({1, 2}), -1},
+    };
+    for (const auto& c : cases) {
+        api.on("GET", tripPath(), Reply::json(c.answer));
+        api.on("GET", trackPath(), Reply::json({{"trackpoints", Json::array()}}));
+        auto page = OstraTripViewController::initWithDefaultView();
+        page->setTripId(kTripId);
+        nav->pushViewController(page, false);
+        rltest::drain();
+        const size_t toasts = ui::Toast::history().size();
+        ASSERT_TRUE(rltest::runUntil([&] { return page->isModelLoaded() || ui::Toast::history().size() > toasts; }))
+            << c.name;
+        rltest::drain();
+        if (c.sections < 0) {
+            EXPECT_FALSE(page->trip()) << c.name;
+            EXPECT_EQ(page->table->numberOfSections(), 0) << c.name;
+            ASSERT_FALSE(ui::Toast::history().empty()) << c.name;
+            EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("ERROR_NETWORK_FAIL_1"));
+        } else {
+            EXPECT_EQ(page->table->numberOfSections(), c.sections) << c.name;
+            EXPECT_FALSE(page->banner()) << c.name;
+        }
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+        api.clearRequests();
+    }
+}
+
+TEST_F(TripPageLoading, AFailedTripRequestLeavesThePageEmptyWithAToast) {
+    // Nothing listens on port 1: the connection is refused.
+    setOstraAPIBase("http://127.0.0.1:1");
+    auto page = OstraTripViewController::initWithDefaultView();
+    page->setTripId(kTripId);
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return !ui::Toast::history().empty(); }));
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("ERROR_NETWORK_FAIL_1"));
+    EXPECT_FALSE(page->trip());
+    EXPECT_EQ(page->table->numberOfSections(), 0);
+}
+
+TEST_F(TripPageLoading, TrackPointsArePublishedOnTheMainLoopAndTheMapsTakeTheNewRoute) {
+    serve(tripJson(threeDays()), trackJson(4));
+    auto page = open(false);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(trackPath()) > 0; }));
+    // The rows are read on the parse queue; the page sees nothing of them until the main loop runs.
+    ASSERT_TRUE(rltest::runUntil([&] { return page->trackpointsLoaded(); }));
+    auto points = page->allPoints();
+    ASSERT_EQ(points->size(), 5u) << "the start point, then the four rows";
+    EXPECT_TRUE((*points)[0]->isStartPoint);
+    EXPECT_EQ((*points)[0]->note, core::localizedFormat("TRIP_START", std::string("Three days in Kyoto")));
+    EXPECT_EQ((*points)[0]->coordinate(), (*points)[1]->coordinate());
+    EXPECT_EQ(page->map->waypoints().size(), 6u) << "start, four rows and the end point after a last track point";
+    EXPECT_EQ(api.requestCount(trackPath()), 1u) << "an answer being read asks for no second one";
+
+    // An edited trip: a new track answer replaces the route on the maps.
+    api.on("GET", trackPath(), Reply::json(trackJson(7, true)));
+    page->loadTrackPoints();
+    ASSERT_TRUE(rltest::runUntil([&] { return page->trackpoints().size() == 7; }));
+    points = page->allPoints();
+    ASSERT_EQ(points->size(), 7u) << "a photo first is itself the start";
+    EXPECT_TRUE((*points)[0]->isStartPoint);
+    EXPECT_TRUE((*points)[0]->hasPhoto());
+    EXPECT_EQ(page->map->waypoints().size(), 8u);
+}
+
+TEST_F(TripPageLoading, BadTrackRowsAreSkipped) {
+    Json track = trackJson(3);
+    track["trackpoints"].push_back(Json::array({1, 2, 3}));
+    track["trackpoints"].push_back("row");
+    serve(tripJson(threeDays()), track);
+    auto page = open();
+    EXPECT_EQ(page->trackpoints().size(), 3u);
+}
+
+TEST_F(TripPageLoading, JumpingToAWaypointScrollsItsRowBelowTheTopAndTakesTheOpenersObject) {
+    std::vector<std::vector<Point>> days = threeDays();
+    for (int i = 0; i < 8; ++i) days[2].push_back({uint64_t(40 + i), day(2, 5 + i), "More", 290, 218});
+    serve(tripJson(days));
+    auto opener = std::make_shared<OstraWaypoint>();
+    opener->remoteId = 22;
+    auto page = OstraTripViewController::initWithDefaultView();
+    page->setTripId(kTripId);
+    page->setWaypointScrollTo(opener);
+    show(page);
+    auto rect = page->table->rectForRowAtIndexPath(ui::IndexPath::forRow(1, 2));
+    EXPECT_DOUBLE_EQ(page->table->contentOffset().y, rect.origin.y - 25);
+    const auto& rows = page->rowsOfSection(2);
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_EQ(std::get<std::shared_ptr<OstraWaypoint>>(rows[1]), opener);
+    EXPECT_EQ(opener->note, "Market") << "refilled from the row's answer";
+    EXPECT_FALSE(page->waypointScrollTo()) << "the mark is cleared";
+
+    // A waypoint in no day: the first row.
+    auto stranger = std::make_shared<OstraWaypoint>();
+    stranger->remoteId = 999;
+    page->scrollWaypointToVisible(stranger);
+    EXPECT_DOUBLE_EQ(page->table->contentOffset().y, 0);
+}
+
+TEST_F(TripPageLoading, DestinationModeAsksForThePlaceAndJumpsToTheNamedWaypoint) {
+    serve(tripJson(threeDays(), {{"target_waypoint_id", 31}}));
+    auto city = std::make_shared<OstraPOI>();
+    city->id = 880;
+    city->setPlaceType(5);
+    auto page = OstraTripViewController::initWithDefaultView();
+    page->setTripId(kTripId);
+    page->setTrip_Dest_Place(city);
+    show(page);
+    auto request = api.requestsTo(tripPath()).front();
+    EXPECT_FALSE(request.queryValue("gallery_mode")) << request.target;
+    EXPECT_EQ(request.queryValue("target_type"), "5");
+    EXPECT_EQ(request.queryValue("target_id"), "880");
+    auto rect = page->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 3));
+    EXPECT_DOUBLE_EQ(page->table->contentOffset().y, rect.origin.y - 25);
+}
+
+TEST_F(TripPageLoading, TheReadingPositionIsRestoredOnceAndForgottenAtTheEnd) {
+    std::vector<std::vector<Point>> days = threeDays();
+    for (int i = 0; i < 8; ++i) days[2].push_back({uint64_t(40 + i), day(2, 5 + i), "More", 290, 218});
+    serve(tripJson(days));
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    const std::string key = "trip_42_history";
+    defaults->setFloat(300, key);
+    auto page = open();
+    EXPECT_DOUBLE_EQ(page->table->contentOffset().y, 300);
+    EXPECT_EQ(defaults->floatForKey(key), 0) << "restored once";
+
+    page->table->setContentOffset({0, 500});
+    popTop();
+    EXPECT_FLOAT_EQ(defaults->floatForKey(key), 500) << "left half-way";
+
+    auto again = open();
+    EXPECT_DOUBLE_EQ(again->table->contentOffset().y, 500);
+    const double end = again->table->contentSize().height - again->table->frame().height();
+    again->table->setContentOffset({0, end});
+    popTop();
+    EXPECT_EQ(defaults->floatForKey(key), 0) << "read to the end";
+}
+
+TEST_F(TripPageLoading, AChangedTripIsFetchedAgainIntoTheSameObject) {
+    serve(tripJson(threeDays()));
+    auto page = open();
+    auto trip = page->trip();
+    trip->changedInServer = true;
+    api.on("GET", tripPath(), Reply::json(tripJson(threeDays(), {{"name", "Kyoto, edited"}})));
+    auto cover = std::make_shared<ui::ViewController>();
+    nav->pushViewController(cover, false);
+    rltest::drain();
+    popTop();
+    ASSERT_TRUE(rltest::runUntil([&] { return !trip->changedInServer && trip->name() == "Kyoto, edited"; }));
+    EXPECT_EQ(page->trip(), trip);
+    EXPECT_EQ(api.requestCount(tripPath()), 2u);
+    EXPECT_EQ(page->tripNameLabel->text(), "Kyoto, edited");
+}
+
+TEST_F(TripPageLoading, LeavingCountsExitsForThePrompts) {
+    serve(tripJson(threeDays()));
+    std::vector<std::string> asked;
+    auto& hub = OstraServicesHooks::shared();
+    hub.askForSignUp = [&] { asked.push_back("sign up " + std::to_string(OstraTripViewController::exitCount())); };
+    hub.askForSharingWithFriends = [&] {
+        asked.push_back("share " + std::to_string(OstraTripViewController::exitCount()));
+    };
+    hub.askForRating = [&] { asked.push_back("rate " + std::to_string(OstraTripViewController::exitCount())); };
+    for (int i = 0; i < 10; ++i) {
+        auto page = open(false);
+        page->vBack();
+        rltest::advance(1);  // the pop's transition
+        rltest::drain();
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"sign up 2", "share 3", "share 6", "share 9", "rate 10"}));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+}  // namespace

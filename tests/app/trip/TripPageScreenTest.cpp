@@ -1,0 +1,240 @@
+// The trip page's table and header: sections and rows, row heights, the
+// time line of the last row, the reply count, the counts of places, the
+// mileage row, the map and the full-screen map, and the page drawn to PNG.
+#include "app/map/OstraCustomAnnotationMap.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/shell/OstraFullScreenController.h"
+#include "app/trip/OstraTripSmartDays.h"
+#include "app/trip/OstraWaypointCell.h"
+#include "app/trip/RLTripViewPOILabel.h"
+#include "app/trip/RLTripViewPlaceLabel.h"
+#include "app/trip/RLWaypointReviewCell.h"
+#include "app/widgets/OstraComponentsView.h"
+#include "platform/core/Bundle.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "tests/app/trip/TripPageSupport.h"
+
+using namespace trippage;
+
+namespace {
+
+std::vector<std::vector<Point>> screenDays() {
+    return {{{11, day(0, 1), "Station", 290, 218, true, 501}, {12, day(0, 3), "Shrine gates"}},
+            {{21, day(1, 1), "Temple", 290, 218}, {22, day(1, 2), "Market"}},
+            {{31, day(2, 1), "Bamboo", 290, 218}, {32, day(2, 2), "Bridge"}, {33, day(2, 4), "Train home"}}};
+}
+
+using TripPageScreen = TripPageTest;
+
+TEST_F(TripPageScreen, DaysBecomeSectionsWhoseFirstRowIsOnePointLower) {
+    serve(tripJson(screenDays()));
+    auto page = open();
+    auto& table = *page->table;
+    ASSERT_EQ(table.numberOfSections(), 4);
+    EXPECT_EQ(page->heightForHeaderInSection(table, 0), 0.0);
+    EXPECT_EQ(page->heightForFooterInSection(table, 0), 19.0);
+    for (int section = 1; section < 4; ++section) {
+        EXPECT_EQ(page->heightForHeaderInSection(table, section), 34.0);
+        EXPECT_EQ(page->heightForFooterInSection(table, section), 0.0);
+        auto header = page->viewForHeaderInSection(table, section);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->frame(), ui::Rect(0, 0, 320, 34));
+        const auto& rows = page->rowsOfSection(section);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            auto waypoint = std::get<std::shared_ptr<OstraWaypoint>>(rows[row]);
+            const double expected = OstraWaypointCell::heightForWaypoint(waypoint) - (row == 0 ? 1 : 0);
+            EXPECT_EQ(page->heightForRowAtIndexPath(table, ui::IndexPath::forRow(row, section)), expected)
+                << section << "/" << row;
+        }
+    }
+    EXPECT_EQ(page->heightForRowAtIndexPath(table, ui::IndexPath::forRow(0, 0)), page->tripInfo->frame().height() - 1);
+    EXPECT_EQ(page->heightForRowAtIndexPath(table, ui::IndexPath::forRow(1, 0)), page->poiInfoView->frame().height());
+    // The day header names the day and its date.
+    auto header = page->viewForHeaderInSection(table, 2);
+    std::string text;
+    for (const auto& view : header->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) text = label->text();
+    EXPECT_NE(text.find("2"), std::string::npos) << text;
+}
+
+TEST_F(TripPageScreen, OnlyTheVeryLastRowOfTheTripEndsItsTimeLine) {
+    struct Case {
+        const char* name;
+        bool tipLast;
+    };
+    for (const Case c : {Case{"a waypoint last", false}, Case{"a tip last", true}}) {
+        Json trip = tripJson(screenDays());
+        if (c.tipLast) trip["tips"] = {tipJson(1, 999, "At no waypoint's place: it ends the last day")};
+        serve(trip);
+        auto page = open();
+        auto& table = *page->table;
+        const int sections = table.numberOfSections();
+        for (int section = 1; section < sections; ++section) {
+            const int rows = table.numberOfRowsInSection(section);
+            for (int row = 0; row < rows; ++row) {
+                const bool last = section == sections - 1 && row == rows - 1;
+                auto cell = page->cellForRowAtIndexPath(table, ui::IndexPath::forRow(row, section));
+                if (auto waypoint = std::dynamic_pointer_cast<OstraWaypointCell>(cell)) {
+                    EXPECT_EQ(waypoint->shadow()->isHidden(), last) << c.name << " " << section << "/" << row;
+                } else {
+                    auto tip = std::dynamic_pointer_cast<RLWaypointReviewCell>(cell);
+                    ASSERT_TRUE(tip) << c.name;
+                    EXPECT_EQ(tip->bar->isHidden(), last) << c.name << " " << section << "/" << row;
+                }
+            }
+        }
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
+TEST_F(TripPageScreen, TheReplyCountShowsUpToNineThenN) {
+    for (const auto& [replies, shown] : std::vector<std::pair<int, std::string>>{{0, ""}, {9, "9"}, {12, "N"}}) {
+        serve(tripJson(screenDays(), {{"comment_count", replies}}));
+        auto page = open(false);
+        EXPECT_EQ(page->tripbarReplyCountLabel->text(), shown) << replies;
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
+TEST_F(TripPageScreen, TheCountsOfPlacesSetTheHeightOfTheirRow) {
+    struct Case {
+        const char* name;
+        Json counts;
+        Json cities;
+        double height;
+        std::string secondKey;  // the badge at (170, 35), empty for none
+    };
+    const Case cases[] = {
+        {"flights and stays only", {{"flight", 1}, {"hotel", 0}}, Json::array(), 68, ""},
+        {"sights and restaurants",
+         {{"sights", 3}, {"restaurant", 1}, {"mall", 2}},
+         Json::array(),
+         102,
+         "POI_RESTARAUNT"},
+        {"shops without restaurants", {{"sights", 0}, {"mall", 2}}, Json::array(), 102, "POI_MALL"},
+        {"with the places line", {{"sights", 1}}, Json::array({"Kyoto"}), 141, "POI_RESTARAUNT"},
+    };
+    for (const auto& c : cases) {
+        serve(tripJson(screenDays(), {{"poi_infos_count", c.counts}, {"cities", c.cities}}));
+        auto page = open(false);
+        EXPECT_DOUBLE_EQ(page->poiInfoView->frame().height(), c.height) << c.name;
+        std::shared_ptr<RLTripViewPOILabel> second;
+        bool placeLine = false;
+        for (const auto& view : page->poiInfoView->subviews()) {
+            if (auto badge = std::dynamic_pointer_cast<RLTripViewPOILabel>(view);
+                badge && badge->frame().origin == gfx::Point(170, 35))
+                second = badge;
+            if (std::dynamic_pointer_cast<RLTripViewPlaceLabel>(view)) placeLine = true;
+        }
+        EXPECT_EQ(placeLine, !c.cities.empty()) << c.name;
+        if (c.secondKey.empty()) {
+            EXPECT_FALSE(second) << c.name;
+        } else {
+            ASSERT_TRUE(second) << c.name;
+            EXPECT_EQ(second->row()->items.back()->text, core::localized(c.secondKey)) << c.name;
+        }
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
+TEST_F(TripPageScreen, TheCurrentTripWithoutMileageShowsTheCupAlone) {
+    serve(tripJson(screenDays(), {{"mileage", 0}}));
+    auto page = open(false);
+    ASSERT_EQ(page->mileageLabel->items.size(), 3u) << "another trip: the cup, 0 and km";
+    EXPECT_EQ(page->mileageLabel->items[1]->text, "0");
+    EXPECT_EQ(page->mileageLabel->items[2]->text, "km");
+    EXPECT_DOUBLE_EQ(page->mileageLabel->frame().y(), 233);
+    EXPECT_DOUBLE_EQ(page->mileageLabel->frame().midX(), 160) << "centred on the card";
+
+    OstraModel::sharedInstance()->setCurrentTripInfo(page->trip());
+    page->modelDidLoad();
+    ASSERT_EQ(page->mileageLabel->items.size(), 1u);
+    EXPECT_TRUE(page->mileageLabel->items[0]->image);
+}
+
+TEST_F(TripPageScreen, AnOngoingTripShowsItsTagAndNoEndPoint) {
+    for (const bool ended : {true, false}) {
+        Json trip = tripJson(screenDays());
+        if (!ended) trip.erase("date_complete");
+        serve(trip, trackJson(5));
+        auto page = open();
+        EXPECT_EQ(page->ongoingTag->isHidden(), ended);
+        EXPECT_EQ(page->map->showEndpoint, ended);
+        const auto& drawn = page->map->waypoints();
+        const size_t listed = page->allPoints()->size();
+        EXPECT_EQ(drawn.size(), ended ? listed + 1 : listed) << "the end point follows the last track point";
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
+TEST_F(TripPageScreen, TheMapOpensFullScreenOnlyWithALocatedPoint) {
+    // Before the track is read: nothing.
+    api.on("GET", tripPath(), Reply::json(tripJson(screenDays())));
+    api.on("GET", trackPath(), Reply::withStatus(500));
+    auto page = open(false);
+    page->doClickMap();
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+    // A track of no located point: the alert.
+    Json nowhere = {{"trackpoints", Json::array({Json::array({1, -180, -180, -180, -180, "", "", day(0), 0})})}};
+    api.on("GET", trackPath(), Reply::json(nowhere));
+    page->loadTrackPoints();
+    ASSERT_TRUE(rltest::runUntil([&] { return page->trackpointsLoaded(); }));
+    page->doClickMap();
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().front()->title.value_or(""), core::localized("ERROR_NO_TRACKPOINTS"));
+    ui::AlertView::visibleAlerts().front()->dismissWithClickedButtonIndex(0, false);
+
+    // A real track: the full-screen map with the page's points.
+    api.on("GET", trackPath(), Reply::json(trackJson(4)));
+    page->loadTrackPoints();
+    ASSERT_TRUE(rltest::runUntil([&] { return page->trackpoints().size() == 4; }));
+    page->doClickMap();
+    rltest::advance(1);
+    auto full = std::dynamic_pointer_cast<OstraFullScreenController>(nav->topViewController());
+    ASSERT_TRUE(full);
+    auto map = std::dynamic_pointer_cast<KeptScreen>(full->controller());
+    ASSERT_TRUE(map) << "the full-screen map, by name";
+    EXPECT_TRUE(map->has("waypoints"));
+    EXPECT_EQ(map->object<OstraTrip>("tripInfo"), page->trip());
+    EXPECT_FALSE(map->has("showEndpoint")) << "an ended trip keeps its end point";
+}
+
+TEST_F(TripPageScreen, ThePageDrawsItsHeaderRowsAndMap) {
+    serve(tripJson(screenDays(), {{"poi_infos_count", {{"sights", 3}, {"restaurant", 1}}}}), trackJson(30));
+    auto page = open();
+    const auto png = home.root() / "trip_page.png";
+    ASSERT_TRUE(ui::renderToPng(window, png).ok());
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+    EXPECT_EQ(page->tripNameLabel->text(), "Three days in Kyoto");
+    EXPECT_NE(page->dateLabel->text().find("3 days"), std::string::npos) << page->dateLabel->text();
+    EXPECT_NE(page->dateLabel->text().find("  |  "), std::string::npos) << "likes follow the days";
+    EXPECT_EQ(page->bookmarkCountLabel->text(), "3");
+    EXPECT_EQ(page->locationLabel->text(), "Kyoto \u2022 Nara");
+    EXPECT_FALSE(page->timeLineView->isHidden());
+    // The map is above the table, and drawn.
+    EXPECT_LE(page->map->frame().maxY(), page->table->frame().y());
+    EXPECT_FALSE(page->mapPlay->isHidden());
+    EXPECT_TRUE(page->mapLoading->isHidden());
+    // The first rows: the card, then the counts under it.
+    auto card = page->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    auto counts = page->table->rectForRowAtIndexPath(ui::IndexPath::forRow(1, 0));
+    EXPECT_DOUBLE_EQ(counts.y(), card.maxY());
+    EXPECT_DOUBLE_EQ(counts.height(), 102 + 39) << "two lines of counts and the places line";
+    auto firstDay = page->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 1));
+    EXPECT_DOUBLE_EQ(firstDay.y(), counts.maxY() + 19 + 34) << "after the footer and the day header";
+    EXPECT_DOUBLE_EQ(firstDay.width(), 320);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The service's web pages that talk to the app through its page commands:
+// a campaign (title, share texts, jumps to a trip and a user, follow, a
+// confirmed alert, a question before leaving), travel products and clubs
+// (the browser's title pickers) and favourites (the bookmark button).
+#include "tools/roamlight-api/Routes.h"
+
+#include "platform/core/Json.h"
+#include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+std::string quoted(const std::string& text) { return core::toCompactJson(Json(text)); }
+
+std::string servicePage(const std::string& title, const std::string& script, const std::string& body) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+           "<title>" +
+           title + "</title><script>function go(u) { location.href = u; }\n" + script +
+           "</script><style>body{font-family:sans-serif;margin:16px}a{display:block;margin:14px "
+           "0;color:#2a9dab}</style>"
+           "</head><body><h2>" +
+           title + "</h2>" + body + "</body></html>";
+}
+
+// The first public trip of the demo user, for the campaign's links.
+uint64_t campaignTrip(Service& service) {
+    for (const auto& trip : service.store.ownedBy("trip", 1))
+        if (core::intValue(trip.doc, "privacy") == 0) return trip.id;
+    return 0;
+}
+
+}  // namespace
+
+void addPageRoutes(Router& router, Service& service) {
+    router.get("pages/campaign/", Access::Public, [&service](Request&) {
+        std::string trip = std::to_string(campaignTrip(service));
+        Json alert = {{"zhcn",
+                       {{"title", "报名"},
+                        {"message", "报名参加夏季活动？"},
+                        {"cancel", "取消"},
+                        {"confirm", "报名"},
+                        {"callback_method", "signedUp"}}},
+                      {"en",
+                       {{"title", "Sign up"},
+                        {"message", "Join the summer trip?"},
+                        {"cancel", "Not now"},
+                        {"confirm", "Join"},
+                        {"callback_method", "signedUp"}}}};
+        std::string script =
+            "var roamlight_banner_title = 'Summer on the lakes'; var activity_name = 'Summer on the lakes';"
+            "var shr_flag = '1'; var shr_text = 'Lakes and rails all summer'; var shr_title = 'Summer on the lakes';"
+            "var shr_wechat_title_friend = 'Summer on the lakes'; var shr_wechat_summary_friend = 'Lakes and rails';"
+            "function signedUp(ok) { document.getElementById('state').textContent = ok ? 'Signed up' : 'Maybe later'; }"
+            "function changeFriendshipCallback(kind, relation) {"
+            "  document.getElementById('state').textContent = relation == 2 ? 'Following' : 'Not followed'; }"
+            "function roamlight_back(lang) { return document.getElementById('state').textContent == 'Signed up' ? '' :"
+            "  (lang == 'zh' ? '还没报名，离开吗？' : 'Leave without signing up?'); }"
+            "var alertJson = " +
+            quoted(core::toCompactJson(alert)) + ";";
+        std::string body =
+            "<p id=\"state\">Three days by the water.</p>"
+            "<a href=\"app:jump:trip:" +
+            trip +
+            "\">The trip of last summer</a>"
+            "<a href=\"app:jump:user:2\">Our guide</a>"
+            "<a href=\"app:follow:2\">Follow the guide</a>"
+            "<a href=\"#\" onclick=\"go('app:alert:' + encodeURIComponent(alertJson)); return false;\">Sign up</a>"
+            "<a href=\"/pages/tours/?days=3\">Tours</a><a href=\"/pages/clubs/\">Clubs</a>";
+        return Answer::html(servicePage("Summer on the lakes", script, body));
+    });
+    router.get("pages/tours/", Access::Public, [](Request& req) {
+        std::string days = req.queryValue("days").value_or("3");
+        Json list = Json::array();
+        for (const char* d : {"3", "5", "8"})
+            list.push_back({{"title", std::string(d) + " days by the lakes"},
+                            {"is_current", days == d},
+                            {"return_value", "/pages/tours/?days=" + std::string(d)}});
+        std::string script = "var _roamlight_header_list = " + quoted(core::toCompactJson(list)) + ";";
+        return Answer::html(servicePage(days + " days by the lakes", script,
+                                        "<p>Trains, boats and one mountain hut; " + days + " days in all.</p>"));
+    });
+    router.get("pages/clubs/", Access::Public, [](Request& req) {
+        std::string club = req.queryValue("club").value_or("Hiking");
+        Json clubs = {
+            {"current", {{"label", club}, {"place", "Beijing"}}},
+            {"history",
+             {{{"label", "Beijing"},
+               {"activities",
+                {{{"label", "Hiking"}, {"title", "The Great Wall on foot"}, {"link", "/pages/clubs/?club=Hiking"}},
+                 {{"label", "Cycling"}, {"title", "Hutongs by bike"}, {"link", "/pages/clubs/?club=Cycling"}}}}},
+              {{"label", "Hangzhou"},
+               {"activities",
+                {{{"label", "Tea"}, {"title", "Longjing tea fields"}, {"link", "/pages/clubs/?club=Tea"}}}}}}}};
+        std::string script = "var rlAppSchema = { getClubActivityList: function () { return " +
+                             quoted(core::toCompactJson(clubs)) + "; } };";
+        return Answer::html(servicePage("Clubs", script, "<p>This month's club: " + club + ".</p>"));
+    });
+    router.get("pages/favourites/", Access::Public, [](Request&) {
+        std::string script =
+            "var roamlight_banner_title = 'Longjing tea fields'; var bookmark_flag = '1'; var saved = false;"
+            "var rlAppSchema = { toggleBookmark: function () { saved = !saved; go('app:bookmark:state:' + (saved ? 1 : "
+            "0)); } };";
+        return Answer::html(servicePage("Longjing tea fields", script, "<p>Tea terraces above West Lake.</p>"));
+    });
+}
+
+}  // namespace standin
