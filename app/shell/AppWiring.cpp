@@ -1,5 +1,6 @@
 #include "app/shell/AppWiring.h"
 
+#include "app/account/AccountScreens.h"
 #include "app/category/UIAlertView+iOS8Fix.h"
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIImageView+Layout.h"
@@ -108,6 +109,7 @@ void wireApp() {
     registerPhotoClasses();
     registerTripClasses();
     mapscreen::registerMapScreens();
+    account::registerAccountScreens();
     registerTripClasses();
     registerLaunchClasses();
 

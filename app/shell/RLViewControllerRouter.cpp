@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kLogArea = "RLViewControllerRouter";
 
-// The trip page and the screens of other folders, by class name.
+// The screens of other folders, by class name.
 constexpr const char* kPlaceScreen = "RLDestinationPlaceViewController";
 constexpr const char* kPOIScreen = "RLDestinationPOIViewController";
 constexpr const char* kWaypointCommentsScreen = "OstraRootCommentsViewController";

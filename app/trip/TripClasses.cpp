@@ -6,6 +6,7 @@
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/OstraWaypointCell.h"
+#include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
@@ -25,6 +26,8 @@ void registerTripClasses() {
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
+    registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
+        "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(
         RLTripEditSettingsViewController::kClassName, [] { return RLTripEditSettingsViewController::create(); });
     // Made by name, the editor opens a new text of the current trip, as the

@@ -1,8 +1,10 @@
 #pragma once
-// Registers the trip screens by class name (and their nibs), so the runner
-// and other screens can make them: the trip page ("OstraTripViewController",
-// keys "tripId" and "waypointScrollTo") with its row classes, and the
-// waypoint editor ("OstraWaypointEditingViewController"; key
-// "editWaypointWithTrip", an OstraWaypointEditing value; without it, a new
-// text of the current trip). Idempotent. Main loop only.
+// Registers the trip screens by class name (and their nibs and scenes), so
+// the runner and other screens can make them: the trip page
+// ("OstraTripViewController", keys "tripId" and "waypointScrollTo") with its
+// row classes, the waypoint editor ("OstraWaypointEditingViewController";
+// key "editWaypointWithTrip", an OstraWaypointEditing value; without it, a
+// new text of the current trip), the trip settings sheet
+// ("RLTripEditSettingsViewController") and the waypoint row of the trip
+// editor ("OstraWaypointEditingCell"). Idempotent. Main loop only.
 void registerTripClasses();

@@ -1,5 +1,7 @@
 #include "platform/ui/Renderer.h"
 
+#include "platform/ui/TextField.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -109,15 +111,22 @@ void drawView(const std::shared_ptr<View>& view, Canvas& c, bool root) {
     }
     bool group = view->alpha() < 1;
     if (group) c.beginGroup();
+    auto own = [&] {
+        if (!visible) return;
+        c.save();
+        view->drawRect(c, b);
+        c.restore();
+    };
+    // A text field shows its text from an inner view on the platform, so
+    // plates and lines added to its layer stay behind the text.
+    const bool textAboveLayers = dynamic_cast<const TextField*>(view.get()) != nullptr;
     drawBody(
         *layer, b, c,
         [&] {
-            if (!visible) return;
-            c.save();
-            view->drawRect(c, b);
-            c.restore();
+            if (!textAboveLayers) own();
         },
         [&] {
+            if (textAboveLayers) own();
             for (auto& sub : byZPosition(view->subviews(), viewZ)) drawView(sub, c, false);
         });
     if (group) c.endGroup(view->alpha());

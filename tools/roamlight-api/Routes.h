@@ -16,6 +16,8 @@ void addSyncRoutes(Router& router, Service& service);      // what the sync serv
 void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
 void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages
 void addMiscRoutes(Router& router, Service& service);      // version, splash, uploads, media, geocoder
+void addSignUpRoutes(Router& router, Service& service);  // sign-up checks, new accounts, avatars
+void addSocialSignInRoutes(Router& router, Service& service);  // social networks' web pages, name change
 void addPageRoutes(Router& router, Service& service);  // service pages that talk to the app
 
 }  // namespace standin

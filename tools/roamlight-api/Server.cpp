@@ -162,6 +162,8 @@ core::Status Server::start() {
     addPlaceRoutes(s.router, *s.service);
     addPeopleRoutes(s.router, *s.service);
     addMiscRoutes(s.router, *s.service);
+    addSignUpRoutes(s.router, *s.service);
+    addSocialSignInRoutes(s.router, *s.service);
     addPageRoutes(s.router, *s.service);
 
     s.http.new_task_queue = [] { return new httplib::ThreadPool(32); };

@@ -34,9 +34,12 @@ protected:
         ShellHooks::shared().payResponse = [this](const outside::PayResp& r) {
             handled.push_back("pay " + std::to_string(r.errCode));
         };
-        ui::ClassRegistry::shared()
-            .registerClass<FakeUpdateNameScreen, ui::ViewController>("RLUpdateNameViewController")
-            .getter<std::shared_ptr<ui::TextField>>("name", [](const FakeUpdateNameScreen& s) { return s.nameField; });
+        // After the launch's wiring, so it stands in for the app's own name view.
+        standInScreens = [] {
+            ui::ClassRegistry::shared()
+                .registerClass<FakeUpdateNameScreen, ui::ViewController>("RLUpdateNameViewController")
+                .getter<std::shared_ptr<ui::TextField>>("name", [](const FakeUpdateNameScreen& s) { return s.nameField; });
+        };
         ASSERT_TRUE(launch());
         // After the launch: its wiring puts the real hub's handlers in.
         auto& hub = OstraServicesHooks::shared();

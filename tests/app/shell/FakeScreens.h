@@ -57,17 +57,22 @@ public:
     void switchToPrivateMessage() override { ++switches; }
 };
 
+// Registering again replaces the app's classes of the same names (the
+// registry keeps their keys).
 inline void registerFakeScreens() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     auto& r = ui::ClassRegistry::shared();
     r.registerClass<FakeScreen<0>, RLViewController>("RLFeaturedViewController");
     r.registerClass<FakeScreen<1>, RLViewController>("RLDestinationViewController");
     r.registerClass<FakeScreen<2>, RLViewController>("RLPhoneTripEditViewController");
     r.registerClass<FakeScreen<3>, RLViewController>("RLUserViewController");
     r.registerClass<FakeScreen<4>, RLViewController>("RLFeedVacationViewController");
-    r.registerClass<FakeScreen<5>, RLViewController>("OstraUserLoginController");
+    // The real sign-in screen declares these keys; the stand-in takes them over.
+    auto keep = [](const char* key) {
+        return [key](FakeScreen<5>& screen, const ui::Value& value) { screen.values[key] = value; };
+    };
+    r.registerClass<FakeScreen<5>, RLViewController>("OstraUserLoginController")
+        .anyValue("loginBlock", keep("loginBlock"))
+        .anyValue("loginOnRootBlock", keep("loginOnRootBlock"));
     r.registerClass<FakeScreen<6>, RLViewController>("RLUnreadNotificationViewController");
     r.registerClass<FakeScreen<7>, RLViewController>("OstraTripViewController");
     r.registerClass<FakeScreen<8>, RLViewController>("OstraRootCommentsViewController");

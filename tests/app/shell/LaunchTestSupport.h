@@ -86,10 +86,18 @@ protected:
         };
     }
 
+    // Registers the test's stand-in screens after the wiring, so they replace
+    // the app's real ones of the same names on every launch.
+    std::function<void()> standInScreens;
+
     // Launches with `options` (the delegate made now unless set) and settles.
     bool launch(const Json& options = Json::object()) {
         if (!delegate) delegate = std::make_shared<NotingDelegate>();
-        if (!delegate->afterWiring) delegate->afterWiring = [this] { installRecorders(); };
+        if (!delegate->afterWiring)
+            delegate->afterWiring = [this] {
+                installRecorders();
+                if (standInScreens) standInScreens();
+            };
         app()->setDelegate(delegate);
         bool answer = app()->launch(options);
         rltest::drain();

@@ -36,6 +36,7 @@ protected:
     void SetUp() override {
         LaunchTest::SetUp();
         fakescreens::registerFakeScreens();
+        standInScreens = fakescreens::registerFakeScreens;
         api.on("GET", "/destination/last_modified/", rltest::ApiFixture::Reply::json({{"last_modified", 1400000000}}));
         ASSERT_TRUE(launch());
         // The first-run tutorial goes; the root screen's overlay follows it.

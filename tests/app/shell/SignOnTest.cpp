@@ -34,9 +34,12 @@ class SignOn : public LaunchTest {
 protected:
     void SetUp() override {
         LaunchTest::SetUp();
-        ui::ClassRegistry::shared()
-            .registerClass<NameScreen, ui::ViewController>("RLUpdateNameViewController")
-            .getter<std::shared_ptr<ui::TextField>>("name", [](const NameScreen& s) { return s.nameField; });
+        // After the launch's wiring, so it stands in for the app's own name view.
+        standInScreens = [] {
+            ui::ClassRegistry::shared()
+                .registerClass<NameScreen, ui::ViewController>("RLUpdateNameViewController")
+                .getter<std::shared_ptr<ui::TextField>>("name", [](const NameScreen& s) { return s.nameField; });
+        };
         ui::ClassRegistry::shared()
             .registerClass<HotUsers>("RLHotUserViewController")
             .property("type", &HotUsers::type)

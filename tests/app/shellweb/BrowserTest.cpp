@@ -20,6 +20,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Renderer.h"
@@ -676,6 +677,87 @@ TEST_F(ProductShare, CallsAndMissingWeChatSendNothing) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->message, core::localized("NO_WEIXIN_INSTALLED"));
     EXPECT_EQ(sent(), 0u);
+}
+
+// ---- Share sheet, find friends, home, scrolling ----
+
+class RecordingShareSheet : public SampleNewerScreen, public RLWebPageShareSheet {
+public:
+    static inline std::vector<Json> pages;
+    static inline int shown = 0;
+    void setSharedWebPage(const Json& page) override { pages.push_back(page); }
+    void showInViewController(const std::shared_ptr<ui::ViewController>& host) override { shown += host ? 1 : 0; }
+};
+
+TEST_F(Browser, ShareHandsThePageToTheShareSheet) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        ui::ClassRegistry::shared().registerClass<RecordingShareSheet, ui::ViewController>(
+            RLWebViewController::kShareSheetClass);
+        ui::ClassRegistry::shared().registerClass<fakescreens::FakeScreen<43>, RLViewController>(
+            "RLUserAddViewController");
+    }
+    RecordingShareSheet::pages.clear();
+    page("/share", html("var roamlight_banner_title = 'Lakes'; var shr_flag = '1'; var shr_text = 'Come along';"
+                        "var shr_title = 'QQ lakes'; var shr_wechat_title_circle = 'Moments lakes';"));
+    auto browser = open(api.url("/share"));
+    auto item = browser->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item && item->customView);
+    ui::sim::tap(item->customView);
+    ASSERT_EQ(RecordingShareSheet::pages.size(), 1u);
+    const Json& shared = RecordingShareSheet::pages[0];
+    EXPECT_EQ(shared["share_title"], "Lakes");
+    EXPECT_EQ(shared["share_url"], api.url("/share"));
+    EXPECT_EQ(shared["share_sns_text"], "Come along");
+    EXPECT_EQ(shared["share_sns_data"]["qq_title"], "QQ lakes");
+    EXPECT_EQ(shared["wx_timeline_title"], "Moments lakes");
+    EXPECT_FALSE(shared.contains("wx_image"));  // absent values leave their keys out
+    EXPECT_EQ(RecordingShareSheet::shown, 1);
+
+    // "shr_url" replaces the page's own address; the page's share command does the same.
+    browser->webView->stringByEvaluatingJavaScriptFromString("window.shr_url = 'http://www.roamlight.com/s/1';");
+    run(browser, "go('x:load:finish')");
+    run(browser, "go('app:share')");
+    ASSERT_EQ(RecordingShareSheet::pages.size(), 2u);
+    EXPECT_EQ(RecordingShareSheet::pages[1]["share_url"], "http://www.roamlight.com/s/1");
+
+    run(browser, "go('app:jump:adduser')");
+    ASSERT_TRUE(topFake());
+    EXPECT_EQ(topFake()->className(), className("RLUserAddViewController"));
+    EXPECT_EQ(topFake()->number<bool>("showWeixinActionSheet"), true);
+}
+
+TEST_F(Browser, HomeDismissesAPresentedBrowser) {
+    page("/home", html("var cnl_webview = '1';"));
+    auto browser = RLWebViewController::initWithDefaultView();
+    ASSERT_TRUE(browser->setUrl(api.url("/home")));
+    auto modal = RLNavigationController::create(browser);
+    root->presentViewController(modal, false);
+    rltest::drain();
+    ASSERT_TRUE(shows(browser, api.url("/home")));
+    int homes = 0;
+    auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
+        VNOTIFICATION_BACK_FROM_HOME_BUTTON, nullptr, [&](const core::Notification&) { ++homes; });
+    browser->vHome();
+    rltest::advance(1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(homes, 1);
+    auto events = outside::Analytics::events("返回主页面");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().parameters["current_view_controller"], RLWebViewController::kClassName);
+    core::NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+TEST_F(Browser, ScrollsToTheEndWhenAsked) {
+    page("/long", html("", "<div style=\"height:3000px\">long</div><p>end</p>"));
+    auto browser = open(api.url("/long"));
+    browser->scrollsToBottom = true;
+    browser->loadData();
+    rltest::advance(1);
+    auto scroll = browser->webView->scrollView();
+    EXPECT_FALSE(browser->scrollsToBottom);
+    EXPECT_GT(scroll->contentOffset().y, 2000);
 }
 
 // ---- Opened from a push ----

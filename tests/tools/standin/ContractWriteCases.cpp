@@ -3,13 +3,15 @@
 // command for that path reads it.
 #include <gtest/gtest.h>
 
-#include "app/model/OstraFlyInfo.h"
+#include "app/account/OstraOauthLoginViewController.h"
 #include "app/itinerary/RLAirport.h"
 #include "app/model/OstraFlightInfo.h"
+#include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/notification/OstraMessage.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/place/RLReview.h"
@@ -244,6 +246,32 @@ std::vector<ContractCase> writeCases() {
         });
     add("POST", "trips/delete/", fixed("trips/delete/"), [](Seeds& s) { return Pairs{{"id", id(s.newTrip)}}; }, expectOk);
 
+    // --- signing up, and the demo user's avatar -----------------------------------------------------
+    add("GET", "accounts/check_email/", fixed("accounts/check_email/?email=walker%40roamlight.test"), nullptr,
+        expectOk);
+    add("GET", "accounts/check_username/", fixed("accounts/check_username/?username=walker"), nullptr, expectOk);
+    add(
+        "POST", "accounts/signup/", fixed("accounts/signup/"),
+        [](Seeds&) {
+            return Pairs{{"email", "walker@roamlight.test"}, {"username", "walker"}, {"password", "walk1ng"}};
+        },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(jsonOf(r));
+            EXPECT_GT(user->userId, 0u);
+            EXPECT_EQ(user->userName, "walker");
+        });
+    c.push_back({"POST", "accounts/upload_avatar/", fixed("accounts/upload_avatar/"), [](Seeds&) { return Pairs{}; },
+                 [](const http::Response& r, Seeds&) {
+                     for (const char* key : {"avatar_s", "avatar_m", "avatar_l"})
+                         EXPECT_TRUE(RLModelValues::urlFromValue(core::field(jsonOf(r), key))) << key << r.bodyText();
+                 },
+                 true,
+                 [](Seeds&) {
+                     std::string jpeg = jpegBytes(120, 120);
+                     return std::vector<http::FilePart>{
+                         {"avatar", "avatar.jpg", "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}};
+                 }});
+
     // --- sign-in and out last ---------------------------------------------------------------------------
     add("POST", "accounts/login/", fixed("accounts/login/"),
         [](Seeds&) { return Pairs{{"username", demoUser().name}, {"password", demoUser().password}}; },
@@ -255,6 +283,38 @@ std::vector<ContractCase> writeCases() {
             EXPECT_FALSE(user->passports.empty());
         });
     add("POST", "accounts/logout/", fixed("accounts/logout/"), [](Seeds&) { return Pairs{}; }, expectOk);
+
+    // --- the social networks' pages, then a sign-in with one (it leaves the walk as a new user) ---------------
+    const std::string device = "0123456789abcdef0123456789abcdef";
+    for (const std::string net : {"sina", "tencent", "qq"}) {
+        auto movesOnTo = [](std::string end) {
+            return [end](const http::Response& r, Seeds&) {
+                EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
+                EXPECT_NE(r.bodyText().find(end), std::string::npos) << r.bodyText();
+            };
+        };
+        add("GET", "accounts/oauth2_" + net + "/connect/", fixed("accounts/oauth2_" + net + "/connect/"), nullptr,
+            movesOnTo("/accounts/oauth2_" + net + "/statuses/success/"));
+        add("GET", "accounts/oauth2_" + net + "/login/", fixed("accounts/oauth2_" + net + "/login/?id=" + device),
+            nullptr, movesOnTo("/statuses/success/"));
+        add("GET", "accounts/oauth2_" + net + "/login/status/",
+            fixed("accounts/oauth2_" + net + "/login/status/?id=" + device +
+                  "&checksum=" + OstraOauthLoginViewController::checksum(device)),
+            nullptr, [](const http::Response& r, Seeds&) {
+                EXPECT_EQ(r.statusCode, 200) << r.bodyText();
+                EXPECT_TRUE(core::boolValue(jsonOf(r), "need_change_name")) << r.bodyText();
+            });
+    }
+    add(
+        "POST", "accounts/change_username/", fixed("accounts/change_username/"),
+        [](Seeds&) {
+            return Pairs{{"username", "qq_walker"}};
+        },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(core::field(jsonOf(r), "user"));
+            EXPECT_GT(user->userId, 0u);
+            EXPECT_EQ(user->userName, "qq_walker");
+        });
     return c;
 }
 

@@ -1,0 +1,43 @@
+#include "app/account/AccountForm.h"
+
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/shell/OstraViewControllerBase.h"
+#include "platform/core/Bundle.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+
+namespace account {
+
+void keepFormFromPullingDown(ui::ScrollView& form) {
+    const ui::Point offset = form.contentOffset();
+    if (offset.y <= 0 && (offset.y != 0 || offset.x != 0)) form.setContentOffset({0, 0});
+}
+
+void scrollFormBack(ui::ScrollView& form) {
+    form.scrollEnabled = false;
+    form.showsVerticalScrollIndicator = false;
+    form.setContentOffset({0, 0}, true);
+}
+
+void lowerFormOnTallScreen(ui::ScrollView& form, const std::shared_ptr<ui::View>& except) {
+    if (ui::Screen::mainScreen().bounds().height() <= 500) return;
+    for (const auto& sub : form.subviews()) {
+        if (sub == except) continue;
+        const auto f = sub->frame();
+        sub->setFrame({f.x(), f.y() + 5, f.width(), f.height()});
+    }
+}
+
+std::shared_ptr<OstraJsonRequest> startPasswordSignIn(OstraViewControllerBase& screen, const std::string& username,
+                                                      const std::string& password, int tag) {
+    auto request = screen.requestWithUrl(ostraAPIBase() + "/accounts/login/");
+    request->setPostValue(username, "username");
+    request->setPostValue(password, "password");
+    request->tag = tag;
+    request->titleForErrorMsg = core::localized("ERROR_LOGIN_FAIL");
+    screen.startAsyncRequest(request);
+    return request;
+}
+
+}  // namespace account

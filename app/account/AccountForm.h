@@ -1,0 +1,29 @@
+#pragma once
+// What the sign-in and sign-up forms share: their scroll view's rules, the
+// tall screen's lower form, and the password sign-in request. Main loop only.
+#include <memory>
+#include <string>
+
+namespace ui {
+class ScrollView;
+class View;
+}  // namespace ui
+class OstraJsonRequest;
+class OstraViewControllerBase;
+
+namespace account {
+
+// The form cannot be pulled down: an offset at or above the top goes back
+// to (0, 0) at once.
+void keepFormFromPullingDown(ui::ScrollView& form);
+// The keyboard went: no scrolling, back to the top (animated).
+void scrollFormBack(ui::ScrollView& form);
+// On a screen taller than 500 points every control of the form but
+// `except` (the back button) sits 5 points lower.
+void lowerFormOnTallScreen(ui::ScrollView& form, const std::shared_ptr<ui::View>& except);
+// POST "accounts/login/" with "username" and "password" as typed, the
+// screen as delegate, error title ERROR_LOGIN_FAIL, tagged `tag`; started.
+std::shared_ptr<OstraJsonRequest> startPasswordSignIn(OstraViewControllerBase& screen, const std::string& username,
+                                                      const std::string& password, int tag);
+
+}  // namespace account

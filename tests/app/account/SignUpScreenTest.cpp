@@ -1,0 +1,280 @@
+// The sign-up screen: its form, the live checks, the sign-up and the one
+// sign-in after it, and the avatar step that ends it.
+#include "app/account/OstraUploadAvatarOperation.h"
+#include "app/account/OstraUserLoginController.h"
+#include "app/account/OstraUserRegisterViewController.h"
+#include "app/category/UIImage+NoCache.h"
+#include "app/model/OstraUserInfo.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/account/AccountStage.h"
+
+namespace {
+
+using accounttest::AccountStage;
+using rltest::ApiFixture;
+
+const Json kNewUser = {{"id", 901}, {"name", "newcomer"}};
+
+// Whether the view shows that bundle picture (or, for nullptr, none).
+bool shows(const std::shared_ptr<ui::ImageView>& view, const char* picture) {
+    auto image = view->image();
+    if (!picture) return !image;
+    auto expected = NoCache::imageNamedWithoutCache(picture);
+    return image && expected && image->rgba() == expected->rgba();
+}
+
+class SignUpScreen : public AccountStage {
+protected:
+    void SetUp() override {
+        AccountStage::SetUp();
+        login = OstraUserLoginController::initWithDefaultView();
+        present(login);
+        tap(login->registerBtn);
+        rltest::advance(1);
+        signUp = std::dynamic_pointer_cast<OstraUserRegisterViewController>(login->presentedViewController());
+        ASSERT_TRUE(signUp);
+        window->layoutIfNeeded();
+    }
+    void type(const std::string& email, const std::string& name, const std::string& password) {
+        signUp->register_email->setText(email);
+        signUp->register_username->setText(name);
+        signUp->register_password->setText(password);
+    }
+    // A field's editing from its start to its end, typing `text` in between.
+    void edit(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+        ASSERT_TRUE(field->becomeFirstResponder());
+        field->setText(text);
+        ASSERT_TRUE(field->resignFirstResponder());
+        rltest::drain();
+    }
+    // Waits until the server has seen `count` requests to `path` and the
+    // screen has handled their answers.
+    void waitForAnswers(const char* path, size_t count = 1) {
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) >= count; }));
+        ASSERT_TRUE(
+            rltest::runUntil([&] { return !signUp->accessor() || signUp->accessor()->transportRequests().empty(); }));
+        rltest::advance(0.5);
+    }
+    void answerSignUpAndSignIn(ApiFixture::Reply signInReply) {
+        api.on("POST", "/accounts/signup/", ApiFixture::Reply::json(kNewUser));
+        api.on("POST", "/accounts/login/", std::move(signInReply));
+    }
+    std::shared_ptr<OstraUserLoginController> login;
+    std::shared_ptr<OstraUserRegisterViewController> signUp;
+};
+
+TEST_F(SignUpScreen, DrawsTheFormOverTheSignInScreen) {
+    renderWindow("signup.png");
+    EXPECT_EQ(signUp->view()->layer()->zPosition, 999);
+    EXPECT_EQ(signUp->view()->frame(), ui::Rect(0, 0, 320, 568));
+    EXPECT_EQ(signUp->modalTransitionStyle, ui::ModalTransitionStyle::CrossDissolve);
+    EXPECT_EQ(signUp->register_email->placeholder, "E-mail");
+    EXPECT_EQ(signUp->register_username->placeholder, "User name");
+    EXPECT_EQ(signUp->register_password->placeholder, "Password (6 characters or more)");
+    EXPECT_TRUE(signUp->register_password->secureTextEntry);
+    EXPECT_EQ(signUp->registerBtn->titleForState(ui::ControlStateNormal).value_or(""), "Sign up");
+    EXPECT_EQ(signUp->sv->contentSize(), ui::Size(320, 568 + 120));
+    // Tall screen: the form sits 5 points lower, the back button stays.
+    EXPECT_EQ(signUp->register_email->frame().y(), 185);
+    EXPECT_EQ(signUp->backBtn->frame().y(), 24);
+    const std::vector<std::shared_ptr<ui::View>> column = {signUp->register_email, signUp->register_username,
+                                                           signUp->register_password, signUp->registerBtn};
+    for (size_t i = 0; i + 1 < column.size(); ++i) EXPECT_LE(column[i]->frame().maxY(), column[i + 1]->frame().y());
+    // Each mark sits inside its field's row.
+    EXPECT_TRUE(signUp->register_email->frame().contains(signUp->email_verify->frame().center()));
+    EXPECT_TRUE(signUp->register_password->frame().contains(signUp->password_verify->frame().center()));
+    EXPECT_FALSE(signUp->isAtAvatarStep());
+}
+
+TEST_F(SignUpScreen, LeavingAnEmptyFieldSendsNoCheck) {
+    edit(signUp->register_email, "");
+    edit(signUp->register_username, "");
+    rltest::advance(0.5);
+    EXPECT_EQ(api.requestCount(), 0u);
+    EXPECT_FALSE(signUp->emailActivity->isAnimating());
+}
+
+TEST_F(SignUpScreen, ChecksMarkTheFieldsAndAFailureToastsTheServersPrompt) {
+    api.on("GET", "/accounts/check_email/", ApiFixture::Reply::json({{"ok", true}}));
+    api.on("GET", "/accounts/check_username/",
+           ApiFixture::Reply::json({{"error_code", 40022}, {"prompt", "That user name is taken."}}, 400));
+    edit(signUp->register_email, "a+b c@x.test");
+    EXPECT_TRUE(signUp->emailActivity->isAnimating());
+    waitForAnswers("/accounts/check_email/");
+    EXPECT_EQ(api.lastRequest().target, "/accounts/check_email/?email=a%2Bb%20c%40x.test");
+    EXPECT_TRUE(shows(signUp->email_verify, "correct.png"));
+    EXPECT_FALSE(signUp->emailActivity->isAnimating());
+
+    const size_t toasts = ui::Toast::history().size();
+    edit(signUp->register_username, "demo");
+    waitForAnswers("/accounts/check_username/");
+    EXPECT_EQ(api.lastRequest().queryValue("username").value_or(""), "demo");
+    EXPECT_TRUE(shows(signUp->username_verify, "wrong.png"));
+    EXPECT_FALSE(signUp->usernameActivity->isAnimating());
+    ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
+    EXPECT_EQ(ui::Toast::history().back()->text(), "That user name is taken.");
+    EXPECT_EQ(ui::Toast::history().back()->position(), ui::ToastPosition::Top);
+}
+
+TEST_F(SignUpScreen, EditingAgainClearsTheMarkAndTheNextCheckCancelsTheRunningOne) {
+    api.onSequence("GET", "/accounts/check_email/",
+                   {ApiFixture::Reply::json({{"error_code", 40021}, {"prompt", "Taken"}}, 400).after(1.5),
+                    ApiFixture::Reply::json({{"ok", true}})});
+    edit(signUp->register_email, "first@x.test");
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/check_email/") == 1; }));
+    ASSERT_TRUE(signUp->register_email->becomeFirstResponder());
+    EXPECT_FALSE(signUp->emailActivity->isAnimating());
+    EXPECT_TRUE(shows(signUp->email_verify, nullptr));
+    signUp->register_email->setText("second@x.test");
+    ASSERT_TRUE(signUp->register_email->resignFirstResponder());
+    const size_t toasts = ui::Toast::history().size();
+    waitForAnswers("/accounts/check_email/", 2);
+    // Only the second answer counts: no "Taken" toast, a good mark.
+    // Long enough for the first answer (1.5 s late) to arrive, were it still wanted.
+    EXPECT_FALSE(rltest::runUntil([&] { return ui::Toast::history().size() > toasts; }, 2.5));
+    EXPECT_EQ(api.requestsTo("/accounts/check_email/").back().queryValue("email").value_or(""), "second@x.test");
+    EXPECT_TRUE(shows(signUp->email_verify, "correct.png"));
+    EXPECT_EQ(ui::Toast::history().size(), toasts);
+}
+
+TEST_F(SignUpScreen, PasswordMarksCountCharacters) {
+    struct Case {
+        const char* password;
+        const char* mark;
+    };
+    for (const Case& c : {Case{"abcdef", "correct.png"}, Case{"abcde", "wrong.png"}, Case{"", nullptr},
+                          Case{"a", "wrong.png"}, Case{"日本語のパス", "correct.png"}}) {
+        edit(signUp->register_password, c.password);
+        EXPECT_TRUE(shows(signUp->password_verify, c.mark)) << c.password;
+    }
+    EXPECT_EQ(api.requestCount(), 0u);
+}
+
+TEST_F(SignUpScreen, AnEmptyFieldOnRegisterShowsAnAlertAndSendsNothing) {
+    for (int empty = 0; empty < 3; ++empty) {
+        type(empty == 0 ? "" : "n@x.test", empty == 1 ? "" : "newcomer", empty == 2 ? "" : "secret1");
+        const size_t before = alertCount();
+        tap(signUp->registerBtn);
+        rltest::advance(0.5);
+        ASSERT_EQ(alertCount(), before + 1);
+        EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), "Please fill in every field.");
+        ui::AlertView::shownAlerts().back()->dismissWithClickedButtonIndex(0, false);
+        rltest::drain();
+    }
+    EXPECT_EQ(api.requestCount(), 0u);
+}
+
+TEST_F(SignUpScreen, ASignUpIsFollowedByExactlyOneSignInWithTheSameNameAndPassword) {
+    answerSignUpAndSignIn(ApiFixture::Reply::json(kNewUser).cookie("sessionid=new1; Path=/; Max-Age=2000000"));
+    type("n@x.test", "newcomer", "secret1");
+    tap(signUp->registerBtn);
+    ASSERT_TRUE(rltest::runUntil([&] { return signUp->isAtAvatarStep(); }));
+    auto sent = api.requestsTo("/accounts/signup/");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].formValue("email").value_or(""), "n@x.test");
+    EXPECT_EQ(sent[0].formValue("username").value_or(""), "newcomer");
+    EXPECT_EQ(sent[0].formValue("password").value_or(""), "secret1");
+    auto signIns = api.requestsTo("/accounts/login/");
+    ASSERT_EQ(signIns.size(), 1u);
+    EXPECT_EQ(signIns[0].formValue("username").value_or(""), "newcomer");
+    EXPECT_EQ(signIns[0].formValue("password").value_or(""), "secret1");
+    // The user and the session are kept; the avatar step covers the form.
+    ASSERT_TRUE(OstraModel::sharedInstance()->currentUserInfo());
+    EXPECT_EQ(OstraModel::sharedInstance()->currentUserInfo()->userId, 901u);
+    EXPECT_EQ(core::stringValue(core::UserDefaults::standardUserDefaults()->objectForKey("sessionid"), "Value"),
+              "new1");
+    EXPECT_EQ(signUp->avatar_view->superview(), signUp->view());
+    EXPECT_EQ(signUp->avatar_view->frame(), signUp->view()->bounds());
+    EXPECT_EQ(signUp->avatar_title->text(), "Add your photo");
+    renderWindow("signup_avatar_step.png");
+}
+
+TEST_F(SignUpScreen, OkWithoutAPhotoCompletesTheSignInAndClosesBothScreens) {
+    answerSignUpAndSignIn(ApiFixture::Reply::json(kNewUser));
+    std::shared_ptr<OstraUserInfo> handed;
+    int runs = 0;
+    signUp->loginBlock = [&](const std::shared_ptr<OstraUserInfo>& user) {
+        handed = user;
+        ++runs;
+    };
+    type("n@x.test", "newcomer", "secret1");
+    tap(signUp->registerBtn);
+    ASSERT_TRUE(rltest::runUntil([&] { return signUp->isAtAvatarStep(); }));
+    EXPECT_EQ(runs, 0);
+    tap(signUp->okBtn);
+    rltest::advance(1);
+    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->userId, 901u);
+    EXPECT_FALSE(presented());
+}
+
+TEST_F(SignUpScreen, TheSignInScreenHandsOverItsLoginBlock) {
+    nav->dismissViewControllerAnimated(false);
+    rltest::drain();
+    auto withBlock = OstraUserLoginController::initWithDefaultView();
+    int runs = 0;
+    withBlock->loginBlock = [&](const std::shared_ptr<OstraUserInfo>&) { ++runs; };
+    present(withBlock);
+    tap(withBlock->registerBtn);
+    rltest::advance(1);
+    auto screen = std::dynamic_pointer_cast<OstraUserRegisterViewController>(withBlock->presentedViewController());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->loginBlock);
+    screen->loginBlock(nullptr);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(SignUpScreen, BackDuringTheAvatarStepFinishesTheSignInLikeOk) {
+    answerSignUpAndSignIn(ApiFixture::Reply::json(kNewUser));
+    int runs = 0;
+    signUp->loginBlock = [&](const std::shared_ptr<OstraUserInfo>&) { ++runs; };
+    type("n@x.test", "newcomer", "secret1");
+    tap(signUp->registerBtn);
+    ASSERT_TRUE(rltest::runUntil([&] { return signUp->isAtAvatarStep(); }));
+    tap(signUp->backBtn);
+    rltest::advance(1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(presented());
+}
+
+TEST_F(SignUpScreen, AfterAFailedAutomaticSignInRegisterRetriesOnlyTheSignIn) {
+    api.on("POST", "/accounts/signup/", ApiFixture::Reply::json(kNewUser));
+    api.onSequence("POST", "/accounts/login/",
+                   {ApiFixture::Reply::json({{"error_code", 50000}, {"prompt", "Try later"}}, 500),
+                    ApiFixture::Reply::json(kNewUser)});
+    type("n@x.test", "newcomer", "secret1");
+    const size_t alerts = alertCount();
+    tap(signUp->registerBtn);
+    waitForAnswers("/accounts/login/");
+    EXPECT_FALSE(signUp->isAtAvatarStep());
+    ASSERT_EQ(alertCount(), alerts + 1);
+    EXPECT_EQ(ui::AlertView::shownAlerts().back()->title.value_or(""), "Sign-in failed");
+    EXPECT_EQ(signUp->register_username->text(), "newcomer");
+    tap(signUp->registerBtn);
+    ASSERT_TRUE(rltest::runUntil([&] { return signUp->isAtAvatarStep(); }));
+    EXPECT_EQ(api.requestCount("/accounts/signup/"), 1u);
+    EXPECT_EQ(api.requestCount("/accounts/login/"), 2u);
+}
+
+TEST_F(SignUpScreen, ARefusedSignUpShowsTheRequestsAlertAndKeepsTheForm) {
+    api.on("POST", "/accounts/signup/",
+           ApiFixture::Reply::json({{"error_code", 40021}, {"prompt", "That e-mail address is taken."}}, 400));
+    type("demo@x.test", "newcomer", "secret1");
+    const size_t alerts = alertCount();
+    tap(signUp->registerBtn);
+    waitForAnswers("/accounts/signup/");
+    ASSERT_EQ(alertCount(), alerts + 1);
+    EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), "That e-mail address is taken.");
+    EXPECT_EQ(api.requestCount("/accounts/login/"), 0u);
+    EXPECT_FALSE(OstraModel::sharedInstance()->currentUserInfo());
+    EXPECT_EQ(signUp->register_email->text(), "demo@x.test");
+    EXPECT_EQ(signUp->register_password->text(), "secret1");
+    EXPECT_EQ(presented(), login);
+}
+
+}  // namespace

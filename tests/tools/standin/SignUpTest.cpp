@@ -1,0 +1,106 @@
+// Signing up on the stand-in: the live checks, the new account (which then
+// signs in) and the avatar it stores and serves back.
+#include <gtest/gtest.h>
+
+#include "platform/core/Digest.h"
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
+
+namespace standintest {
+namespace {
+
+core::Data bytesOf(const std::string& text) { return core::Data(text.begin(), text.end()); }
+
+TEST(StandInSignUp, ChecksAnswerOkOrAPromptForTakenAndInvalidValues) {
+    rltest::TempHome home;
+    StandIn api;
+    Client client(api.baseUrl());
+    struct Case {
+        const char* path;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"accounts/check_email/?email=new%40roamlight.test", 200},
+          Case{"accounts/check_email/?email=demo%40roamlight.test", 400},
+          Case{"accounts/check_email/?email=not-an-address", 400}, Case{"accounts/check_email/", 400},
+          Case{"accounts/check_username/?username=newcomer", 200}, Case{"accounts/check_username/?username=DEMO", 400},
+          Case{"accounts/check_username/?username=a%20b", 400}}) {
+        SCOPED_TRACE(c.path);
+        auto answer = client.get(c.path);
+        EXPECT_EQ(answer.statusCode, c.status);
+        if (c.status != 200) EXPECT_FALSE(core::stringValue(jsonOf(answer), "prompt").empty());
+    }
+}
+
+TEST(StandInSignUp, ANewAccountSignsInAndItsAvatarIsStoredAndServed) {
+    rltest::TempHome home;
+    StandIn api;
+    Client client(api.baseUrl());
+    auto made = client.post("accounts/signup/",
+                            {{"email", "new@roamlight.test"}, {"username", "newcomer"}, {"password", "secret1"}});
+    ASSERT_EQ(made.statusCode, 200) << made.bodyText();
+    const uint64_t id = core::idValue(jsonOf(made), "id");
+    EXPECT_GT(id, 0u);
+    EXPECT_EQ(
+        client
+            .post("accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "newcomer"}, {"password", "x"}})
+            .statusCode,
+        400);
+    auto signedIn = client.signIn("newcomer", "secret1");
+    ASSERT_EQ(signedIn.statusCode, 200);
+    EXPECT_EQ(core::idValue(jsonOf(signedIn), "id"), id);
+
+    EXPECT_EQ(Client(api.baseUrl()).send("POST", "accounts/upload_avatar/", {}, {}).statusCode, 401);
+    auto notAPicture =
+        client.send("POST", "accounts/upload_avatar/", {}, {{"avatar", "a.jpg", "image/jpeg", bytesOf("text")}});
+    EXPECT_EQ(notAPicture.statusCode, 400);
+    const std::string picture = jpegBytes(120, 120);
+    auto uploaded =
+        client.send("POST", "accounts/upload_avatar/", {}, {{"avatar", "a.jpg", "image/jpeg", bytesOf(picture)}});
+    ASSERT_EQ(uploaded.statusCode, 200) << uploaded.bodyText();
+    const std::string url = core::stringValue(jsonOf(uploaded), "avatar_l");
+    ASSERT_EQ(url.rfind(api.baseUrl() + "/", 0), 0u) << url;
+    auto served = client.get(url.substr(api.baseUrl().size() + 1));
+    EXPECT_EQ(served.statusCode, 200);
+    EXPECT_EQ(served.bodyText(), picture);
+    // The user's own dictionary now points at it.
+    EXPECT_EQ(core::stringValue(jsonOf(client.signIn("newcomer", "secret1")), "avatar_l"), url);
+}
+
+TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneNameChange) {
+    rltest::TempHome home;
+    StandIn api;
+    Client client(api.baseUrl());
+    const std::string device = "89abcdef0123456789abcdef01234567";
+    const std::string status = "accounts/oauth2_sina/login/status/?id=" + device + "&checksum=";
+    const std::string goodSum = core::md5Hex(device + "k7Rq!%+m9Tz4-Hb");
+    // Before the page: nothing to sign in; a wrong checksum: refused.
+    EXPECT_EQ(client.get(status + goodSum).statusCode, 400);
+    auto page = client.get("accounts/oauth2_sina/login/?id=" + device);
+    EXPECT_NE(page.bodyText().find("/accounts/oauth2_sina/statuses/success/"), std::string::npos);
+    EXPECT_EQ(client.get(status + core::md5Hex(device)).statusCode, 403);
+    EXPECT_NE(client.get("accounts/oauth2_sina/login/?id=not-a-device").bodyText().find("/statuses/failure/"),
+              std::string::npos);
+
+    auto first = client.get(status + goodSum);
+    ASSERT_EQ(first.statusCode, 200) << first.bodyText();
+    EXPECT_TRUE(core::boolValue(jsonOf(first), "need_change_name"));
+    EXPECT_EQ(client.post("accounts/change_username/", {{"username", "demo"}}).statusCode, 400);  // taken
+    auto renamed = client.post("accounts/change_username/", {{"username", "weibo_walker"}});
+    ASSERT_EQ(renamed.statusCode, 200) << renamed.bodyText();
+    const uint64_t id = core::idValue(core::objectValue(jsonOf(renamed), "user"), "id");
+    EXPECT_EQ(core::stringValue(core::objectValue(jsonOf(renamed), "user"), "name"), "weibo_walker");
+
+    // The next sign-in with that network is that account, with no name change.
+    Client again(api.baseUrl());
+    again.get("accounts/oauth2_sina/login/?id=" + device);
+    auto second = again.get(status + goodSum);
+    ASSERT_EQ(second.statusCode, 200);
+    EXPECT_FALSE(core::boolValue(jsonOf(second), "need_change_name"));
+    EXPECT_EQ(core::idValue(core::objectValue(jsonOf(second), "user"), "id"), id);
+    // A status is good for one sign-in only.
+    EXPECT_EQ(again.get(status + goodSum).statusCode, 400);
+}
+
+}  // namespace
+}  // namespace standintest

@@ -1,0 +1,112 @@
+// Signing up (the live checks of a new e-mail and user name, the new
+// account) and the signed-in user's avatar.
+#include <algorithm>
+
+#include "platform/core/Digest.h"
+#include "platform/core/Strings.h"
+#include "platform/graphics/Exif.h"
+#include "tools/roamlight-api/Auth.h"
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+inline constexpr int kErrorEmailTaken = 40021;
+inline constexpr int kErrorNameTaken = 40022;
+inline constexpr int kErrorInvalidField = 40023;
+
+bool looksLikeEmail(const std::string& text) {
+    const auto at = text.find('@');
+    return at != std::string::npos && at > 0 && text.find('.', at) != std::string::npos &&
+           text.find(' ') == std::string::npos;
+}
+
+// Letters, digits, "_", "-", "." and any non-ASCII letter; 2 to 30 bytes.
+bool validName(const std::string& name) {
+    if (name.size() < 2 || name.size() > 30) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || std::isalnum(u) || c == '_' || c == '-' || c == '.';
+    });
+}
+
+bool emailTaken(Service& service, const std::string& email) {
+    auto users = service.store.users();
+    return std::any_of(users.begin(), users.end(), [&](const UserRecord& u) {
+        return core::asciiLowercase(u.email) == core::asciiLowercase(email);
+    });
+}
+
+bool nameTaken(Service& service, const std::string& name) {
+    auto users = service.store.users();
+    return std::any_of(users.begin(), users.end(),
+                       [&](const UserRecord& u) { return core::asciiLowercase(u.name) == core::asciiLowercase(name); });
+}
+
+std::optional<Answer> emailProblem(Service& service, const std::string& email) {
+    if (!looksLikeEmail(email)) return Answer::error(400, kErrorInvalidField, "That is not an e-mail address.");
+    if (emailTaken(service, email)) return Answer::error(400, kErrorEmailTaken, "That e-mail address is taken.");
+    return std::nullopt;
+}
+
+std::optional<Answer> nameProblem(Service& service, const std::string& name) {
+    if (!validName(name))
+        return Answer::error(400, kErrorInvalidField,
+                             "A user name has 2 to 30 letters, digits, \"_\", \"-\" or \".\".");
+    if (nameTaken(service, name)) return Answer::error(400, kErrorNameTaken, "That user name is taken.");
+    return std::nullopt;
+}
+
+}  // namespace
+
+void addSignUpRoutes(Router& router, Service& service) {
+    router.get("accounts/check_email/", Access::Public, [&service](Request& req) {
+        if (auto problem = emailProblem(service, req.queryValue("email").value_or(""))) return *problem;
+        return Answer::json({{"ok", true}});
+    });
+    router.get("accounts/check_username/", Access::Public, [&service](Request& req) {
+        if (auto problem = nameProblem(service, req.queryValue("username").value_or(""))) return *problem;
+        return Answer::json({{"ok", true}});
+    });
+    router.post("accounts/signup/", Access::Public, [&service](Request& req) {
+        const std::string email = req.formValue("email").value_or("");
+        const std::string name = req.formValue("username").value_or("");
+        const std::string password = req.formValue("password").value_or("");
+        if (auto problem = emailProblem(service, email)) return *problem;
+        if (auto problem = nameProblem(service, name)) return *problem;
+        if (password.empty()) return Answer::error(400, kErrorInvalidField, "Please choose a password.");
+        UserRecord user;
+        for (const auto& existing : service.store.users()) user.id = std::max(user.id, existing.id);
+        user.id += 1;
+        user.name = name;
+        user.email = email;
+        user.salt = newSalt();
+        user.hash = passwordHash(password, user.salt);
+        user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", Json::object()}};
+        service.store.putUser(user);
+        return Answer::json(userDict(service, user.id, user.id, req, Detail::Full));
+    });
+    router.post("accounts/upload_avatar/", Access::SignedIn, [&service](Request& req) {
+        const UploadPart* part = req.file("avatar");
+        if (!part) return Answer::error(400, kErrorBadRequest, "No picture was sent.");
+        core::Data bytes(part->bytes.begin(), part->bytes.end());
+        auto exif = gfx::Exif::read(bytes);
+        if (!exif.ok() || exif->pixelWidth <= 0) return Answer::error(400, kErrorBadRequest, "That is no picture.");
+        const std::string key =
+            "avatar_" + std::to_string(req.userId) + "_" + core::sha1Hex(part->bytes).substr(0, 16) + ".jpg";
+        if (!service.storeUpload(key, part->bytes, "image/jpeg", req.userId))
+            return Answer::error(500, kErrorBadRequest, "The picture was not stored.");
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        Json doc = user->doc;
+        doc["avatar_key"] = key;
+        service.store.updateUserDoc(req.userId, doc);
+        const std::string url = Service::mediaUrl(req, key);
+        return Answer::json({{"avatar_s", url}, {"avatar_m", url}, {"avatar_l", url}});
+    });
+}
+
+}  // namespace standin

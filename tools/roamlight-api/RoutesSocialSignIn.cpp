@@ -1,0 +1,115 @@
+// Signing in and binding through the social networks' web pages, as the
+// app's web views see them: each page moves on by itself (there is nobody
+// to press a button) to ".../statuses/success/" or ".../statuses/failure/",
+// the addresses the app watches for. A device's sign-in is then asked for
+// with its id and a checksum; the first sign-in with a network makes a new
+// account whose name must be changed before it is used.
+#include <algorithm>
+
+#include "platform/core/Digest.h"
+#include "platform/core/Strings.h"
+#include "tools/roamlight-api/Auth.h"
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+// The app's checksum salt: md5(id + salt) in lower-case hex.
+inline constexpr const char* kChecksumSalt = "k7Rq!%+m9Tz4-Hb";
+inline constexpr int kErrorBadChecksum = 40301;
+inline constexpr int kErrorNameInvalid = 40023;
+inline constexpr int kErrorNameTaken = 40022;
+
+// A page that goes on to `next` at once.
+Answer movingPage(const std::string& title, const std::string& next) {
+    return Answer::html(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0;url=" + next +
+        "\"><title>" + title + "</title></head><body><p>" + title + "</p></body></html>");
+}
+
+// Device ids are what the app makes: 32 hex digits (any case), or close to it.
+bool validDeviceId(const std::string& id) {
+    return id.size() >= 8 && id.size() <= 64 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+bool validName(const std::string& name) {
+    return name.size() >= 2 && name.size() <= 30 && std::all_of(name.begin(), name.end(), [](char c) {
+               auto u = static_cast<unsigned char>(c);
+               return u >= 0x80 || std::isalnum(u) || c == '_' || c == '-' || c == '.';
+           });
+}
+
+Answer signedInAnswer(Service& service, uint64_t userId, const Request& req, Json body) {
+    std::string token = startSession(service.store, userId);
+    Answer answer = Answer::json(body);
+    answer.headers.emplace_back("Set-Cookie", sessionCookie(token, nowSeconds() + kSessionSeconds));
+    return answer;
+}
+
+void addNetwork(Router& router, Service& service, const std::string& net) {
+    const std::string base = "accounts/oauth2_" + net + "/";
+    router.get(base + "connect/", Access::Public,
+               [net, base](Request&) { return movingPage("Connecting " + net, "/" + base + "statuses/success/"); });
+    router.get(base + "login/", Access::Public, [&service, net, base](Request& req) {
+        const std::string id = req.queryValue("id").value_or("");
+        if (!validDeviceId(id)) return movingPage("Signing in with " + net, "/" + base + "statuses/failure/");
+        service.store.setMeta("oauth_" + net + "_" + core::asciiLowercase(id), "authorized");
+        return movingPage("Signing in with " + net, "/" + base + "statuses/success/");
+    });
+    router.get(base + "login/status/", Access::Public, [&service, net](Request& req) {
+        const std::string id = req.queryValue("id").value_or("");
+        const std::string checksum = req.queryValue("checksum").value_or("");
+        if (checksum != core::md5Hex(id + kChecksumSalt))
+            return Answer::error(403, kErrorBadChecksum, "The sign-in could not be checked.");
+        const std::string key = "oauth_" + net + "_" + core::asciiLowercase(id);
+        if (service.store.meta(key).value_or("") != "authorized")
+            return Answer::error(400, kErrorBadRequest, "This device has not signed in with " + net + ".");
+        service.store.setMeta(key, "used");
+        // The account this network signed in before, else a new one that needs a name.
+        if (auto known = service.store.meta("oauth_" + net + "_account")) {
+            uint64_t userId = std::stoull(*known);
+            if (service.store.user(userId))
+                return signedInAnswer(
+                    service, userId, req,
+                    {{"need_change_name", false}, {"user", userDict(service, userId, userId, req, Detail::Full)}});
+        }
+        UserRecord user;
+        for (const auto& existing : service.store.users()) user.id = std::max(user.id, existing.id);
+        user.id += 1;
+        user.name = net + "_" + core::asciiLowercase(id).substr(0, 6);
+        user.salt = newSalt();
+        user.hash = passwordHash(core::md5Hex(id), user.salt);
+        user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}, {"needs_name", true}};
+        service.store.putUser(user);
+        service.store.setMeta("oauth_" + net + "_account", std::to_string(user.id));
+        return signedInAnswer(service, user.id, req, {{"need_change_name", true}});
+    });
+}
+
+}  // namespace
+
+void addSocialSignInRoutes(Router& router, Service& service) {
+    for (const char* net : {"sina", "tencent", "qq"}) addNetwork(router, service, net);
+    router.post("accounts/change_username/", Access::SignedIn, [&service](Request& req) {
+        const std::string name = req.formValue("username").value_or("");
+        if (!validName(name))
+            return Answer::error(400, kErrorNameInvalid,
+                                 "A user name has 2 to 30 letters, digits, \"_\", \"-\" or \".\".");
+        for (const auto& other : service.store.users())
+            if (other.id != req.userId && core::asciiLowercase(other.name) == core::asciiLowercase(name))
+                return Answer::error(400, kErrorNameTaken, "That user name is taken.");
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        user->name = name;
+        user->doc.erase("needs_name");
+        service.store.putUser(*user);
+        return signedInAnswer(service, user->id, req,
+                              {{"user", userDict(service, user->id, user->id, req, Detail::Full)}});
+    });
+}
+
+}  // namespace standin
