@@ -17,11 +17,17 @@
 #include <vector>
 
 #include "app/model/RLModelBase.h"
+#include "platform/core/Error.h"
+#include "platform/core/Json.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Url.h"
 
 class OstraPassportInfo;
+class OstraPlace;
+class OstraTrip;
+class OstraWaypoint;
+class RLReview;
 class RLUserExperience;
 
 // Posted on the system centre with the user as object when its relation
@@ -143,6 +149,80 @@ public:
     ActionBlock defriendSucceedActionBlock, defriendFailedActionBlock;
     ActionBlock loadModelSucceedActionBlock, loadModelFailedActionBlock;
     ActionBlock loadMapPinSucceedActionBlock, loadMapPinFailedActionBlock;
+
+    // --- Requests of the newer client (OstraUserInfo+Remote.cpp) ---------------
+    // Blocks run on the main loop. Failures get the client's (message, error).
+    // The list methods take the items already shown and hand on a page made
+    // anew from them each time (a cached page, then the fresh one, replace
+    // each other); "start" is the number shown. An empty page ends a list.
+    using FailureBlock =
+        std::function<void(const std::optional<std::string>& message, const std::optional<core::Error>& error)>;
+    using UserBlock = std::function<void(std::shared_ptr<OstraUserInfo> user)>;
+    using Trips = std::vector<std::shared_ptr<OstraTrip>>;
+    using Waypoints = std::vector<std::shared_ptr<OstraWaypoint>>;
+    using Places = std::vector<std::shared_ptr<OstraPlace>>;
+    using Users = std::vector<std::shared_ptr<OstraUserInfo>>;
+    using Reviews = std::vector<std::shared_ptr<RLReview>>;
+    struct TripsPage {
+        Trips trips;
+        int64_t totalCount = 0;
+    };
+    struct LikesPage {
+        Waypoints waypoints;
+        Json lastModified;  // the answer's "last_modified", as sent
+    };
+    struct PlacesPage {
+        Places places;
+        bool hasMoreData = false;
+    };
+    struct UsersPage {
+        Users users;
+        bool hasMoreData = false;
+    };
+    struct ReviewsPage {
+        Reviews reviews;
+        bool nextStart = false;
+    };
+    // POST "accounts/login/", "accounts/signup/" (the answer is the user) or
+    // "accounts/change_username/" (its "user"): that user is signed in and
+    // handed on. An answer without a user id is a failure.
+    static void signIn(const Json& parameters, UserBlock success, FailureBlock failure);
+    static void signUp(const Json& parameters, UserBlock success, FailureBlock failure);
+    static void changeUsername(const Json& parameters, UserBlock success, FailureBlock failure);
+    // Avatars are not uploaded from here: failure on the next turn.
+    static void uploadAvatar(const Json& parameters, UserBlock success, FailureBlock failure);
+    // GET "accounts/temp_auth_token/" (fresh): the web page that signs the
+    // signed-in user in with the answer's "token".
+    static void externalSignInURL(const Json& parameters, std::function<void(std::string url)> success,
+                                  FailureBlock failure);
+    // GET "users/<id>/" with "is_ipad": fills `user` (and its map pins); the
+    // signed-in user also takes the answer's unread count.
+    static void userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlock success, FailureBlock failure);
+    static void userTrips(const std::shared_ptr<OstraUserInfo>& user, const Trips& shown,
+                          std::function<void(TripsPage page)> success, FailureBlock failure);
+    static void userFavorites(const std::shared_ptr<OstraUserInfo>& user, const Trips& shown,
+                              std::function<void(TripsPage page)> success, FailureBlock failure);
+    // "last_modified" is sent only when it is a number other than 0.
+    static void userLikes(const std::shared_ptr<OstraUserInfo>& user, const Waypoints& shown, const Json& lastModified,
+                          std::function<void(LikesPage page)> success, FailureBlock failure);
+    static void userWishes(const std::shared_ptr<OstraUserInfo>& user, const Places& shown,
+                           std::function<void(PlacesPage page)> success, FailureBlock failure);
+    static void userFollowing(const std::shared_ptr<OstraUserInfo>& user, const Users& shown,
+                              std::function<void(UsersPage page)> success, FailureBlock failure);
+    static void userFollowers(const std::shared_ptr<OstraUserInfo>& user, const Users& shown,
+                              std::function<void(UsersPage page)> success, FailureBlock failure);
+    // GET "users/search/" with "q" (escaped as a query value) and "start";
+    // more while the list is shorter than the answer's "user_count".
+    static void userSearch(const std::string& searchText, const Users& shown,
+                           std::function<void(UsersPage page)> success, FailureBlock failure);
+    // GET "users/<id>/achievement/": fills the passports and the mileage and
+    // hands on the answer.
+    static void userAchievements(const std::shared_ptr<OstraUserInfo>& user, std::function<void(Json answer)> success,
+                                 FailureBlock failure);
+    // GET "users/<id>/tips/?start=<shown>": more unless "next_start" is null
+    // or "<null>".
+    static void userReviews(const std::shared_ptr<OstraUserInfo>& user, const Reviews& shown,
+                            std::function<void(ReviewsPage page)> success, FailureBlock failure);
 
 private:
     // Builds the request for `path` on the API base, starts it on this user's

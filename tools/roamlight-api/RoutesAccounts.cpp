@@ -2,6 +2,7 @@
 // device registration, and the unfinished trip offered after sign-in.
 #include <algorithm>
 
+#include "platform/core/Digest.h"
 #include "platform/core/Strings.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
@@ -204,6 +205,13 @@ void addAccountRoutes(Router& router, Service& service) {
         return Answer::json({{"ok", true},
                              {"wechat_sessions", core::intValue(trip->doc, "wechat_sessions")},
                              {"wechat_timelines", core::intValue(trip->doc, "wechat_timelines")}});
+    });
+
+    // A one-time token with which the web site signs the user in.
+    router.get("accounts/temp_auth_token/", Access::SignedIn, [&service](Request& req) {
+        std::string token = core::md5Hex(std::to_string(req.userId) + ":" + std::to_string(nowSeconds()));
+        service.store.setMeta("temp_token:" + token, std::to_string(req.userId));
+        return Answer::json({{"token", token}});
     });
 
     // --- social sign-on, the official accounts, posts to the networks ----------------------

@@ -216,6 +216,18 @@ std::vector<ContractCase> readCases() {
         }, false);
 
     // --- users -----------------------------------------------------------------------
+    add(
+        "GET", "users/search/", [](Seeds&) { return "users/search/?q=DEM&start=0"; },
+        [](const http::Response& r, Seeds&) {
+            const Json answer = jsonOf(r);
+            ASSERT_FALSE(core::arrayValue(answer, "users").empty()) << r.bodyText();
+            auto user = OstraUserInfo::userInfoFromDict(core::arrayValue(answer, "users")[0]);
+            EXPECT_NE(user->userId, 0u);
+            EXPECT_GE(core::intValue(answer, "user_count"), 1);
+        });
+    add(
+        "GET", "accounts/temp_auth_token/", [](Seeds&) { return "accounts/temp_auth_token/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_FALSE(core::stringValue(jsonOf(r), "token").empty()); });
     add("GET", "users/{id}/", [](Seeds&) { return "users/2/"; },
         [](const http::Response& r, Seeds&) {
             auto user = OstraUserInfo::userInfoFromDict(jsonOf(r));
