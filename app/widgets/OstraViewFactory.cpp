@@ -12,7 +12,9 @@ namespace {
 
 enum class Loading { Cached, Uncached };
 
-struct BarButtonSpec {
+// Size, pictures and horizontal picture shift of one bar button; the shift
+// differs before system 7, whose bars place their items differently.
+struct BarButtonLook {
     double width, height;
     const char* normal;
     const char* highlighted;
@@ -28,15 +30,15 @@ ui::ImagePtr load(const char* name, Loading loading) {
 
 bool beforeSystem7() { return core::Device::compareSystemVersion("7.0") < 0; }
 
-std::shared_ptr<ui::Button> barButton(const BarButtonSpec& spec) {
+std::shared_ptr<ui::Button> barButton(const BarButtonLook& look) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame({0, 0, spec.width, spec.height});
-    button->setImage(load(spec.normal, spec.loading), ui::ControlStateNormal);
-    button->setImage(load(spec.highlighted, spec.loading), ui::ControlStateHighlighted);
-    const double s = beforeSystem7() ? spec.shiftBefore7 : spec.shiftFrom7;
-    const double vertical = spec.tallImage ? -10 : 0;
+    button->setFrame({0, 0, look.width, look.height});
+    button->setImage(load(look.normal, look.loading), ui::ControlStateNormal);
+    button->setImage(load(look.highlighted, look.loading), ui::ControlStateHighlighted);
+    const double s = beforeSystem7() ? look.shiftBefore7 : look.shiftFrom7;
+    const double vertical = look.tallImage ? -10 : 0;
     button->imageEdgeInsets = {vertical, s, vertical, -s};
-    if (spec.clearBackground) button->setBackgroundColor(gfx::Color::clear());
+    if (look.clearBackground) button->setBackgroundColor(gfx::Color::clear());
     return button;
 }
 

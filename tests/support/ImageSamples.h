@@ -35,7 +35,7 @@ inline std::string sampleJpeg(int w, int h, double quality = 0.85) {
 // Palette indices of gifFile().
 enum GifColor { kGifRed = 0, kGifGreen = 1, kGifBlue = 2, kGifWhite = 3 };
 
-struct GifFrameSpec {
+struct GifTestFrame {
     int left = 0, top = 0, width = 0, height = 0;  // 0 x 0: the whole screen
     int color = kGifRed;                           // every pixel of the frame
     int delayCentiseconds = 10;
@@ -52,7 +52,7 @@ inline int appendGifBytes(GifFileType* gif, const GifByteType* bytes, int n) {
 }
 
 // An animated (or, with one frame, still) GIF of width x height.
-inline std::string gifFile(int width, int height, const std::vector<GifFrameSpec>& frames) {
+inline std::string gifFile(int width, int height, const std::vector<GifTestFrame>& frames) {
     std::string out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);

@@ -6,7 +6,7 @@
 #include "tests/support/ImageSamples.h"
 
 using gfx::Image;
-using rltest::GifFrameSpec;
+using rltest::GifTestFrame;
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(GifCodec, OneFrameIsAStillImage) {
 
 struct CompositionCase {
     const char* name;
-    std::vector<GifFrameSpec> frames;
+    std::vector<GifTestFrame> frames;
     std::vector<std::string> lastFrameRows;  // rows of the last frame, 4 x 2 screen
 };
 
