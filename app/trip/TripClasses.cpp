@@ -8,8 +8,11 @@
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLPhoneTripEditOverviewTableViewCell.h"
+#include "app/trip/RLPhoneTripEditViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
+#include "app/trip/RLWaypointEditingReviewCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
 #include "platform/ui/ClassRegistry.h"
 
@@ -22,6 +25,13 @@ void registerTripClasses() {
         "OstraWaypointCell", [] { return OstraWaypointCell::create("waypointcell"); });
     registry.registerClass<RLTripTipCell, ui::TableViewCell>(
         "RLTripTipCell", [] { return RLTripTipCell::create(RLTripTipCell::kClassName); });
+
+    // The current-trip editor and its rows.
+    RLPhoneTripEditViewController::registerClasses();
+    registry.registerClass<RLWaypointEditingReviewCell, ui::TableViewCell>(
+        RLWaypointEditingReviewCell::kIdentifier, [] { return RLWaypointEditingReviewCell::create(); });
+    registry.registerClass<RLPhoneTripEditOverviewTableViewCell, ui::TableViewCell>(
+        RLPhoneTripEditOverviewTableViewCell::kClassName, [] { return RLPhoneTripEditOverviewTableViewCell::create(); });
 
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();

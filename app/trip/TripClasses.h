@@ -5,6 +5,9 @@
 // row classes, the waypoint editor ("OstraWaypointEditingViewController";
 // key "editWaypointWithTrip", an OstraWaypointEditing value; without it, a
 // new text of the current trip), the trip settings sheet
-// ("RLTripEditSettingsViewController") and the waypoint row of the trip
-// editor ("OstraWaypointEditingCell"). Idempotent. Main loop only.
+// ("RLTripEditSettingsViewController"), the waypoint row of the trip
+// editor ("OstraWaypointEditingCell"), the current-trip editor
+// ("RLPhoneTripEditViewController", key "trip") with its tip row
+// ("RLWaypointEditingReviewCell") and the trip overview row
+// ("RLPhoneTripEditOverviewTableViewCell"). Idempotent. Main loop only.
 void registerTripClasses();
