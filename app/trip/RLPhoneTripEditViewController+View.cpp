@@ -3,13 +3,13 @@
 //
 //   view 320 x screen height (the bar is hidden on this screen)
 //     table          full size; its header view is headerView
-//     toolbarView    bottom, 50 high: bgToolbar (alpha follows scrolling),
-//                    trackButton (trackOffBtn / trackOnBtn), addTextBtn,
-//                    addPhotoBtn, syncButton, settingsButton
-//     backButton     top left, over the cover
+//     toolbarView    top, 64 high over the cover: bgToolbar (alpha follows
+//                    scrolling), backButton, trackButton (trackOffBtn /
+//                    trackOnBtn), addTextBtn, addPhotoBtn, syncButton,
+//                    settingsButton
 //   headerView 320 x 318
 //     coverVIew      0,0 320x218: imgCoverView, imgBlurCoverView over it
-//     avatarImageView 130,44 60x60 (round)
+//     avatarImageView 130,70 60x60 (round)
 //     editTtitleButton (under the name), tripNameLabel, tripNameEditBtn,
 //     tripNameEditBg + tripNameTextField (hidden until editing)
 //     tripStartDateLabel, btnChangeCover
@@ -158,34 +158,34 @@ void registerPhoneTripEditNib() {
         cover->addSubview(blurImage);
         header->addSubview(cover);
 
-        auto avatar = ui::ImageView::create({130, 44, 60, 60});
+        auto avatar = ui::ImageView::create({130, 70, 60, 60});
         avatar->setContentMode(ui::ContentMode::ScaleAspectFill);
         avatar->setBackgroundColor(ui::Color::colorWithWhite(0.85));
         header->addSubview(avatar);
-        auto editTitle = ui::Button::create({20, 108, 280, 34});
+        auto editTitle = ui::Button::create({20, 134, 280, 34});
         editTitle->accessibilityLabel = "edit name";
         header->addSubview(editTitle);
-        auto name = whiteLabel({40, 110, 240, 30}, 18, true);
+        auto name = whiteLabel({40, 136, 240, 30}, 18, true);
         name->userInteractionEnabled = true;
         name->lineBreakMode = gfx::LineBreakMode::TruncateTail;
         header->addSubview(name);
-        auto pencil = iconButton({0, 118, 14, 14}, "trip_edit_pencil_white.png", "edit name");
+        auto pencil = iconButton({0, 144, 14, 14}, "trip_edit_pencil_white.png", "edit name");
         header->addSubview(pencil);
-        auto fieldBg = ui::ImageView::create({30, 110, 260, 30});
+        auto fieldBg = ui::ImageView::create({30, 136, 260, 30});
         fieldBg->setBackgroundColor(ui::Color::black().withAlpha(0.35));
         fieldBg->setCornerRadius(4);
         fieldBg->setHidden(true);
         header->addSubview(fieldBg);
-        auto field = ui::TextField::create({38, 110, 244, 30});
+        auto field = ui::TextField::create({38, 136, 244, 30});
         field->textColor = ui::Color::white();
         field->placeholderColor = ui::Color::white().withAlpha(0.5);
         field->setFont(Gotham::defaultBoldWithSize(16));
         field->textAlignment = ui::TextAlignment::Center;
         field->setHidden(true);
         header->addSubview(field);
-        auto date = whiteLabel({40, 144, 240, 16}, 12, false);
+        auto date = whiteLabel({40, 168, 240, 16}, 12, false);
         header->addSubview(date);
-        auto changeCover = ui::Button::create({220, 182, 90, 26});
+        auto changeCover = ui::Button::create({220, 188, 90, 24});
         changeCover->setBackgroundColor(ui::Color::black().withAlpha(0.4));
         changeCover->setCornerRadius(13);
         changeCover->setTitle(core::localized("CHANGE_COVER"));
@@ -206,42 +206,40 @@ void registerPhoneTripEditNib() {
         summary->addSubview(mapSpinner);
         header->addSubview(summary);
 
-        // The toolbar.
-        auto toolbar = ui::View::create({0, height - E::kToolbarHeight, width, E::kToolbarHeight});
-        toolbar->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleWidth;
+        // The toolbar: over the cover at the top, its background showing
+        // once the cover has scrolled away.
+        auto toolbar = ui::View::create({0, 0, width, E::kToolbarHeight});
+        toolbar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
         auto toolbarBg = ui::View::create(toolbar->bounds());
-        toolbarBg->setBackgroundColor(ui::Color::fromBytes(250, 250, 250));
+        toolbarBg->setBackgroundColor(kTeal);
         toolbarBg->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
         toolbar->addSubview(toolbarBg);
-        auto rule = ui::View::create({0, 0, width, 0.5});
-        rule->setBackgroundColor(ui::Color::colorWithWhite(0.8));
-        toolbar->addSubview(rule);
-        auto track = ui::Button::create({6, 8, 118, 34});
+        const double row = E::kToolbarHeight - 44;  // under the status bar
+        auto back = iconButton({0, row, 40, 44}, "trip_edit_back.png", "back");
+        toolbar->addSubview(back);
+        auto track = ui::Button::create({40, row + 5, 118, 34});
         track->accessibilityLabel = "tracking";
         auto trackOff = ui::Button::create({0, 0, 118, 34});
         trackOff->setImage(NoCache::imageNamedWithoutCache("trip_edit_track_off.png"));
         trackOff->setTitle(core::localized("TRACK_OFF"));
-        trackOff->setTitleColor(kToolbarText);
+        trackOff->setTitleColor(ui::Color::white());
         trackOff->titleLabel()->setFont(Gotham::defaultWithSize(12));
         trackOff->userInteractionEnabled = false;
         track->addSubview(trackOff);
         auto trackOn = ui::Button::create({0, 0, 67, 34});
         trackOn->setImage(NoCache::imageNamedWithoutCache("trip_edit_track_on.png"));
-        trackOn->setTitleColor(kTeal);
+        trackOn->setTitleColor(ui::Color::white());
         trackOn->titleLabel()->setFont(Gotham::defaultBoldWithSize(12));
         trackOn->userInteractionEnabled = false;
         trackOn->setHidden(true);
         track->addSubview(trackOn);
         toolbar->addSubview(track);
-        auto addText = iconButton({158, 5, 40, 40}, "trip_edit_add_text.png", core::localized("ADD_TEXT"));
-        auto addPhoto = iconButton({198, 5, 40, 40}, "trip_edit_add_photo.png", core::localized("ADD_PHOTO"));
-        auto sync = iconButton({238, 5, 40, 40}, "trip_edit_sync.png", "upload now");
-        auto settings = iconButton({278, 5, 40, 40}, "trip_edit_settings.png", "settings");
+        auto addText = iconButton({168, row + 2, 38, 40}, "trip_edit_add_text.png", core::localized("ADD_TEXT"));
+        auto addPhoto = iconButton({206, row + 2, 38, 40}, "trip_edit_add_photo.png", core::localized("ADD_PHOTO"));
+        auto sync = iconButton({244, row + 2, 38, 40}, "trip_edit_sync.png", "upload now");
+        auto settings = iconButton({282, row + 2, 38, 40}, "trip_edit_settings.png", "settings");
         for (const auto& b : {addText, addPhoto, sync, settings}) toolbar->addSubview(b);
         view->addSubview(toolbar);
-
-        auto back = iconButton({4, 22, 44, 44}, "trip_edit_back.png", "back");
-        view->addSubview(back);
 
         if (editor) {
             editor->table = table;

@@ -219,7 +219,10 @@ void RLPhoneTripEditViewController::modelDidLoad() {
         map->setOwner(std::static_pointer_cast<OstraMapDelegate>(self()));
         map->removeAllWaypoints();
         auto shown = mapPoints();
-        if (!shown.empty()) map->showWaypoints(std::make_shared<const IOstraMap::WaypointList>(std::move(shown)));
+        if (!shown.empty()) {
+            map->showWaypoints(std::make_shared<const IOstraMap::WaypointList>(std::move(shown)));
+            OstraCustomAnnotationMap::zoomToFitMapAnnotations(*map, map->waypoints(), false);
+        }
     }
 
     // The table.

@@ -3,8 +3,9 @@
 // header (cover photo under its blurred copy, the owner's avatar, the trip
 // name with an inline editor, the start date, a small map with the start pin
 // and the recorded points), one table section per day with the day's
-// waypoints and tips, and a toolbar (tracking switch, add a text, add a
-// photo, upload now, settings).
+// waypoints and tips, and a toolbar over the top of the cover (back, the
+// tracking switch, add a text, add a photo, upload now, settings) whose
+// background shows once the cover has scrolled away.
 //
 // Opening: the root screen makes one by class name ("RLPhoneTripEditViewController",
 // key "trip"), wraps it in an RLNavigationController with an opaque bar and
@@ -107,7 +108,7 @@ public:
     static constexpr double kCoverHeight = 218;
     static constexpr double kMapHeight = 100;
     static constexpr double kHeaderHeight = kCoverHeight + kMapHeight;
-    static constexpr double kToolbarHeight = 50;
+    static constexpr double kToolbarHeight = 64;
     static constexpr double kDayHeaderHeight = 34;
     static constexpr double kFooterHeight = 0.01;
     static constexpr double kMapSpan = 500;

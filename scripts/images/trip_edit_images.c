@@ -1,6 +1,7 @@
 /* Draws the pictures of the current-trip editor into resources/images/ (our
  * own simple drawings, at @2x): the default cover, the toolbar icons, the
  * row accessory, the tutorial row and bubble, the geotag hint's toggle.
+ * The toolbar icons are white: they sit over the cover or the teal bar.
  * Run again after changing a drawing:
  *   cc scripts/images/trip_edit_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/tei && /tmp/tei resources/images
  */
@@ -35,6 +36,7 @@ static void roundRect(cairo_t* cr, double x, double y, double w, double h, doubl
 }
 static void grey(cairo_t* cr) { cairo_set_source_rgb(cr, 0.36, 0.36, 0.36); }
 static void teal(cairo_t* cr) { cairo_set_source_rgb(cr, 77 / 255.0, 201 / 255.0, 213 / 255.0); }
+static void white(cairo_t* cr) { cairo_set_source_rgb(cr, 1, 1, 1); }
 
 /* Hills under a sky, the cover of a trip without photos. */
 static void cover(cairo_t* cr, double w, double h, int v) {
@@ -79,11 +81,11 @@ static void back(cairo_t* cr, double w, double h, int v) {
     cairo_line_to(cr, w * 0.36, h * 0.64);
     cairo_stroke(cr);
 }
-/* A route of dots: 0 off (grey), 1 on (teal). */
+/* A route of dots: 0 off, 1 on (a bolder line). */
 static void track(cairo_t* cr, double w, double h, int v) {
     (void)w;
-    if (v) teal(cr); else grey(cr);
-    cairo_set_line_width(cr, 1.8);
+    white(cr);
+    cairo_set_line_width(cr, v ? 2.6 : 1.8);
     cairo_move_to(cr, 4, h - 6);
     cairo_curve_to(cr, 8, h * 0.3, 14, h * 0.9, 18, 6);
     cairo_stroke(cr);
@@ -94,7 +96,7 @@ static void track(cairo_t* cr, double w, double h, int v) {
 }
 static void addText(cairo_t* cr, double w, double h, int v) {
     (void)v;
-    grey(cr);
+    white(cr);
     cairo_set_line_width(cr, 1.8);
     roundRect(cr, w * 0.22, h * 0.22, w * 0.56, h * 0.56, 3);
     cairo_stroke(cr);
@@ -106,7 +108,7 @@ static void addText(cairo_t* cr, double w, double h, int v) {
 }
 static void addPhoto(cairo_t* cr, double w, double h, int v) {
     (void)v;
-    grey(cr);
+    white(cr);
     cairo_set_line_width(cr, 1.8);
     roundRect(cr, w * 0.2, h * 0.3, w * 0.6, h * 0.44, 3);
     cairo_stroke(cr);
@@ -117,7 +119,7 @@ static void addPhoto(cairo_t* cr, double w, double h, int v) {
 }
 static void syncIcon(cairo_t* cr, double w, double h, int v) {
     (void)v;
-    grey(cr);
+    white(cr);
     cairo_set_line_width(cr, 1.8);
     cairo_arc(cr, w / 2, h / 2, w * 0.26, -M_PI * 0.9, M_PI * 0.4);
     cairo_stroke(cr);
@@ -130,7 +132,7 @@ static void syncIcon(cairo_t* cr, double w, double h, int v) {
 }
 static void settings(cairo_t* cr, double w, double h, int v) {
     (void)v;
-    grey(cr);
+    white(cr);
     for (int i = 0; i < 3; ++i) {
         cairo_arc(cr, w * (0.3 + i * 0.2), h / 2, 2.2, 0, 2 * M_PI);
         cairo_fill(cr);
