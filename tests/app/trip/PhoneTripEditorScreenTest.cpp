@@ -50,13 +50,13 @@ TEST_F(PhoneTripEditorScreen, OnlyTheLastRowOfTheLastDayGoesWithoutBottomBar) {
     for (const Case c : {Case{"a waypoint last", false}, Case{"a tip last", true}}) {
         SCOPED_TRACE(c.what);
         signIn();
-        auto lunch = point(OstraWaypointType::Text, 3600);
-        lunch->setPoi(restaurant(77));
-        auto dinner = point(OstraWaypointType::Text, kDay + 3600);
-        dinner->setPoi(restaurant(78, "Night Market"));
+        auto lunch = tripedit::point(OstraWaypointType::Text, 3600);
+        lunch->setPoi(tripedit::restaurant(77));
+        auto dinner = tripedit::point(OstraWaypointType::Text, kDay + 3600);
+        dinner->setPoi(tripedit::restaurant(78, "Night Market"));
         trip->points = {lunch, dinner};
-        trip->tips = {tip(3700)};
-        if (c.lastIsTip) trip->tips.push_back(tip(kDay + 7200, "Late dinner", restaurant(78, "Night Market")));
+        trip->tips = {tripedit::tip(3700)};
+        if (c.lastIsTip) trip->tips.push_back(tripedit::tip(kDay + 7200, "Late dinner", tripedit::restaurant(78, "Night Market")));
         open();
         auto& table = *editor->table;
         ASSERT_EQ(editor->numberOfSectionsInTableView(table), 2);
@@ -86,9 +86,9 @@ TEST_F(PhoneTripEditorScreen, OnlyTheLastRowOfTheLastDayGoesWithoutBottomBar) {
 TEST_F(PhoneTripEditorScreen, TheStartPinIsANewTextOnlyWhenTheFirstLocatedPointIsATrackPoint) {
     signIn();
     trip->setName(std::string("Coast road"));
-    auto unlocated = point(OstraWaypointType::Text, 10, false);
-    auto track = point(OstraWaypointType::Trackpoint, 20);
-    auto photo = point(OstraWaypointType::Photo, 30);
+    auto unlocated = tripedit::point(OstraWaypointType::Text, 10, false);
+    auto track = tripedit::point(OstraWaypointType::Trackpoint, 20);
+    auto photo = tripedit::point(OstraWaypointType::Photo, 30);
     photo->isStartPoint = true;  // an old mark goes
     trip->points = {unlocated, track, photo};
     open();
@@ -110,7 +110,7 @@ TEST_F(PhoneTripEditorScreen, TheStartPinIsANewTextOnlyWhenTheFirstLocatedPointI
     for (const auto& p : trip->points) EXPECT_FALSE(p->isStartPoint);
 
     // A photo first: it becomes the start, nothing is added.
-    auto early = point(OstraWaypointType::Photo, 15);
+    auto early = tripedit::point(OstraWaypointType::Photo, 15);
     trip->points = {unlocated, early, track};
     editor->modelDidLoad();
     EXPECT_EQ(editor->mapPoints().size(), 3u);
@@ -218,18 +218,18 @@ TEST_F(PhoneTripEditorScreen, PullingAndScrollingMoveCoverBlurAndToolbar) {
 
 TEST_F(PhoneTripEditorScreen, ChangingTheCoverNeedsTwoPhotoWaypoints) {
     signIn();
-    trip->points = {point(OstraWaypointType::Photo, 10), point(OstraWaypointType::Text, 20),
-                    point(OstraWaypointType::Trackpoint, 30)};
+    trip->points = {tripedit::point(OstraWaypointType::Photo, 10), tripedit::point(OstraWaypointType::Text, 20),
+                    tripedit::point(OstraWaypointType::Trackpoint, 30)};
     open();
     EXPECT_TRUE(editor->btnChangeCover->isHidden());
-    trip->points.push_back(point(OstraWaypointType::Photo, 40));
+    trip->points.push_back(tripedit::point(OstraWaypointType::Photo, 40));
     editor->modelDidLoad();
     EXPECT_FALSE(editor->btnChangeCover->isHidden());
 }
 
 TEST_F(PhoneTripEditorScreen, TheItemAnotherScreenLeftIsScrolledToOnce) {
     signIn();
-    for (int i = 0; i < 12; ++i) trip->points.push_back(point(OstraWaypointType::Text, 600.0 * (i + 1)));
+    for (int i = 0; i < 12; ++i) trip->points.push_back(tripedit::point(OstraWaypointType::Text, 600.0 * (i + 1)));
     auto wanted = trip->points[3];
     open();
     editor->table->setContentOffset({0, 0});
@@ -246,7 +246,7 @@ TEST_F(PhoneTripEditorScreen, TheItemAnotherScreenLeftIsScrolledToOnce) {
     rltest::advance(1);
     EXPECT_EQ(editor->table->contentOffset().y, 0) << "not again";
     // An index that is not there scrolls nothing.
-    editor->scrollTo(editor->indexForWaypoint(point(OstraWaypointType::Text, 5)));
+    editor->scrollTo(editor->indexForWaypoint(tripedit::point(OstraWaypointType::Text, 5)));
     rltest::advance(1);
     EXPECT_EQ(editor->table->contentOffset().y, 0);
 }
