@@ -28,7 +28,8 @@ RLPhoneTripEditOverviewTableViewCell::RLPhoneTripEditOverviewTableViewCell(ui::T
 
 std::shared_ptr<RLPhoneTripEditOverviewTableViewCell> RLPhoneTripEditOverviewTableViewCell::create(
     const std::string& reuseIdentifier) {
-    auto cell = std::make_shared<RLPhoneTripEditOverviewTableViewCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
+    auto cell =
+        std::make_shared<RLPhoneTripEditOverviewTableViewCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
     cell->build();
     return cell;
 }
@@ -77,5 +78,6 @@ void RLPhoneTripEditOverviewTableViewCell::updateUI() {
     const double width = row.width() + 8;
     mileageLabel->setFrame({(320 - width) / 2, row.y(), width, row.height()});
 
-    if (!trip_->countries.empty() || !trip_->cities.empty()) labelWithPlace->setCountries(trip_->countries, trip_->cities);
+    if (!trip_->countries.empty() || !trip_->cities.empty())
+        labelWithPlace->setCountries(trip_->countries, trip_->cities);
 }

@@ -22,7 +22,8 @@ public:
 
     RLPhoneTripEditOverviewTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     // initWithStyle:reuseIdentifier: the cell with its labels.
-    static std::shared_ptr<RLPhoneTripEditOverviewTableViewCell> create(const std::string& reuseIdentifier = kClassName);
+    static std::shared_ptr<RLPhoneTripEditOverviewTableViewCell> create(
+        const std::string& reuseIdentifier = kClassName);
     std::string className() const override { return kClassName; }
 
     const std::shared_ptr<OstraTrip>& trip() const { return trip_; }

@@ -47,8 +47,8 @@ void RLPhoneTripEditViewController::updateMapTrackBtnUI() {
     const bool chinese = model && model->chinese;
     trackOffBtnWidthConstraint = chinese ? 63 : 118;
     trackOnBtnWidthConstraint = chinese ? 39 : 67;
-    for (auto [button, width] : {std::pair{trackOffBtn, trackOffBtnWidthConstraint},
-                                 std::pair{trackOnBtn, trackOnBtnWidthConstraint}}) {
+    for (auto [button, width] :
+         {std::pair{trackOffBtn, trackOffBtnWidthConstraint}, std::pair{trackOnBtn, trackOnBtnWidthConstraint}}) {
         if (!button) continue;
         const ui::Rect frame = button->frame();
         button->setFrame({frame.x(), frame.y(), width, frame.height()});

@@ -158,7 +158,7 @@ std::shared_ptr<ui::TableViewCell> RLPhoneTripEditViewController::cellForRowAtIn
 }
 
 std::optional<double> RLPhoneTripEditViewController::heightForRowAtIndexPath(ui::TableView&,
-                                                                            const ui::IndexPath& indexPath) {
+                                                                             const ui::IndexPath& indexPath) {
     if (!hasDays()) return RLTripEditTutorViewCell::kHeight;
     const auto& rows = rowsOf(indexPath.section);
     const size_t row = static_cast<size_t>(indexPath.row);

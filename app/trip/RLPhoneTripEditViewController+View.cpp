@@ -26,8 +26,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -131,161 +131,162 @@ std::shared_ptr<ui::View> geoHint(const std::shared_ptr<RLPhoneTripEditViewContr
 }  // namespace
 
 void registerPhoneTripEditNib() {
-    ui::Nib::registerNib(RLPhoneTripEditViewController::kClassName, [](const ui::Value& owner) -> std::vector<ui::Value> {
-        using E = RLPhoneTripEditViewController;
-        auto editor = OstraViewControllerBase::nibOwner<E>(owner);
-        const ui::Rect screen = ui::Screen::mainScreen().bounds();
-        const double width = 320, height = screen.height();
-        auto view = ui::View::create({0, 0, width, height});
-        view->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    ui::Nib::registerNib(
+        RLPhoneTripEditViewController::kClassName, [](const ui::Value& owner) -> std::vector<ui::Value> {
+            using E = RLPhoneTripEditViewController;
+            auto editor = OstraViewControllerBase::nibOwner<E>(owner);
+            const ui::Rect screen = ui::Screen::mainScreen().bounds();
+            const double width = 320, height = screen.height();
+            auto view = ui::View::create({0, 0, width, height});
+            view->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
 
-        auto table = ui::TableView::create({0, 0, width, height}, ui::TableViewStyle::Plain);
-        table->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-        view->addSubview(table);
+            auto table = ui::TableView::create({0, 0, width, height}, ui::TableViewStyle::Plain);
+            table->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+            view->addSubview(table);
 
-        // The header.
-        auto header = ui::View::create({0, 0, width, E::kHeaderHeight});
-        header->setBackgroundColor(ui::Color::fromBytes(251, 247, 237));
-        auto cover = ui::View::create({0, 0, width, E::kCoverHeight});
-        cover->setClipsToBounds(true);
-        auto coverImage = ui::ImageView::create(cover->bounds());
-        coverImage->setContentMode(ui::ContentMode::ScaleAspectFill);
-        coverImage->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-        cover->addSubview(coverImage);
-        auto blurImage = ui::ImageView::create(cover->bounds());
-        blurImage->setContentMode(ui::ContentMode::ScaleAspectFill);
-        blurImage->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-        cover->addSubview(blurImage);
-        header->addSubview(cover);
+            // The header.
+            auto header = ui::View::create({0, 0, width, E::kHeaderHeight});
+            header->setBackgroundColor(ui::Color::fromBytes(251, 247, 237));
+            auto cover = ui::View::create({0, 0, width, E::kCoverHeight});
+            cover->setClipsToBounds(true);
+            auto coverImage = ui::ImageView::create(cover->bounds());
+            coverImage->setContentMode(ui::ContentMode::ScaleAspectFill);
+            coverImage->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+            cover->addSubview(coverImage);
+            auto blurImage = ui::ImageView::create(cover->bounds());
+            blurImage->setContentMode(ui::ContentMode::ScaleAspectFill);
+            blurImage->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+            cover->addSubview(blurImage);
+            header->addSubview(cover);
 
-        auto avatar = ui::ImageView::create({130, 70, 60, 60});
-        avatar->setContentMode(ui::ContentMode::ScaleAspectFill);
-        avatar->setBackgroundColor(ui::Color::colorWithWhite(0.85));
-        header->addSubview(avatar);
-        auto editTitle = ui::Button::create({20, 134, 280, 34});
-        editTitle->accessibilityLabel = "edit name";
-        header->addSubview(editTitle);
-        auto name = whiteLabel({40, 136, 240, 30}, 18, true);
-        name->userInteractionEnabled = true;
-        name->lineBreakMode = gfx::LineBreakMode::TruncateTail;
-        header->addSubview(name);
-        auto pencil = iconButton({0, 144, 14, 14}, "trip_edit_pencil_white.png", "edit name");
-        header->addSubview(pencil);
-        auto fieldBg = ui::ImageView::create({30, 136, 260, 30});
-        fieldBg->setBackgroundColor(ui::Color::black().withAlpha(0.35));
-        fieldBg->setCornerRadius(4);
-        fieldBg->setHidden(true);
-        header->addSubview(fieldBg);
-        auto field = ui::TextField::create({38, 136, 244, 30});
-        field->textColor = ui::Color::white();
-        field->placeholderColor = ui::Color::white().withAlpha(0.5);
-        field->setFont(Gotham::defaultBoldWithSize(16));
-        field->textAlignment = ui::TextAlignment::Center;
-        field->setHidden(true);
-        header->addSubview(field);
-        auto date = whiteLabel({40, 168, 240, 16}, 12, false);
-        header->addSubview(date);
-        auto changeCover = ui::Button::create({220, 188, 90, 24});
-        changeCover->setBackgroundColor(ui::Color::black().withAlpha(0.4));
-        changeCover->setCornerRadius(13);
-        changeCover->setTitle(core::localized("CHANGE_COVER"));
-        changeCover->setTitleColor(ui::Color::white());
-        changeCover->titleLabel()->setFont(Gotham::defaultWithSize(12));
-        changeCover->setHidden(true);
-        header->addSubview(changeCover);
+            auto avatar = ui::ImageView::create({130, 70, 60, 60});
+            avatar->setContentMode(ui::ContentMode::ScaleAspectFill);
+            avatar->setBackgroundColor(ui::Color::colorWithWhite(0.85));
+            header->addSubview(avatar);
+            auto editTitle = ui::Button::create({20, 134, 280, 34});
+            editTitle->accessibilityLabel = "edit name";
+            header->addSubview(editTitle);
+            auto name = whiteLabel({40, 136, 240, 30}, 18, true);
+            name->userInteractionEnabled = true;
+            name->lineBreakMode = gfx::LineBreakMode::TruncateTail;
+            header->addSubview(name);
+            auto pencil = iconButton({0, 144, 14, 14}, "trip_edit_pencil_white.png", "edit name");
+            header->addSubview(pencil);
+            auto fieldBg = ui::ImageView::create({30, 136, 260, 30});
+            fieldBg->setBackgroundColor(ui::Color::black().withAlpha(0.35));
+            fieldBg->setCornerRadius(4);
+            fieldBg->setHidden(true);
+            header->addSubview(fieldBg);
+            auto field = ui::TextField::create({38, 136, 244, 30});
+            field->textColor = ui::Color::white();
+            field->placeholderColor = ui::Color::white().withAlpha(0.5);
+            field->setFont(Gotham::defaultBoldWithSize(16));
+            field->textAlignment = ui::TextAlignment::Center;
+            field->setHidden(true);
+            header->addSubview(field);
+            auto date = whiteLabel({40, 168, 240, 16}, 12, false);
+            header->addSubview(date);
+            auto changeCover = ui::Button::create({220, 188, 90, 24});
+            changeCover->setBackgroundColor(ui::Color::black().withAlpha(0.4));
+            changeCover->setCornerRadius(13);
+            changeCover->setTitle(core::localized("CHANGE_COVER"));
+            changeCover->setTitleColor(ui::Color::white());
+            changeCover->titleLabel()->setFont(Gotham::defaultWithSize(12));
+            changeCover->setHidden(true);
+            header->addSubview(changeCover);
 
-        auto summary = ui::View::create({0, E::kCoverHeight, width, E::kMapHeight});
-        summary->setClipsToBounds(true);
-        auto map = OstraGMap::create({0, 0, width, E::kMapHeight});
-        summary->addSubview(map);
-        auto mapCover = ui::Button::create({0, 0, width, E::kMapHeight});
-        mapCover->accessibilityLabel = "trip map";
-        summary->addSubview(mapCover);
-        auto mapSpinner = ui::ActivityIndicator::withStyle(ui::ActivityIndicatorStyle::Gray);
-        mapSpinner->setFrame({width / 2 - 10, E::kMapHeight / 2 - 10, 20, 20});
-        summary->addSubview(mapSpinner);
-        header->addSubview(summary);
+            auto summary = ui::View::create({0, E::kCoverHeight, width, E::kMapHeight});
+            summary->setClipsToBounds(true);
+            auto map = OstraGMap::create({0, 0, width, E::kMapHeight});
+            summary->addSubview(map);
+            auto mapCover = ui::Button::create({0, 0, width, E::kMapHeight});
+            mapCover->accessibilityLabel = "trip map";
+            summary->addSubview(mapCover);
+            auto mapSpinner = ui::ActivityIndicator::withStyle(ui::ActivityIndicatorStyle::Gray);
+            mapSpinner->setFrame({width / 2 - 10, E::kMapHeight / 2 - 10, 20, 20});
+            summary->addSubview(mapSpinner);
+            header->addSubview(summary);
 
-        // The toolbar: over the cover at the top, its background showing
-        // once the cover has scrolled away.
-        auto toolbar = ui::View::create({0, 0, width, E::kToolbarHeight});
-        toolbar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
-        auto toolbarBg = ui::View::create(toolbar->bounds());
-        toolbarBg->setBackgroundColor(kTeal);
-        toolbarBg->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
-        toolbar->addSubview(toolbarBg);
-        const double row = E::kToolbarHeight - 44;  // under the status bar
-        auto back = iconButton({0, row, 40, 44}, "trip_edit_back.png", "back");
-        toolbar->addSubview(back);
-        auto track = ui::Button::create({40, row + 5, 118, 34});
-        track->accessibilityLabel = "tracking";
-        auto trackOff = ui::Button::create({0, 0, 118, 34});
-        trackOff->setImage(NoCache::imageNamedWithoutCache("trip_edit_track_off.png"));
-        trackOff->setTitle(core::localized("TRACK_OFF"));
-        trackOff->setTitleColor(ui::Color::white());
-        trackOff->titleLabel()->setFont(Gotham::defaultWithSize(12));
-        trackOff->userInteractionEnabled = false;
-        track->addSubview(trackOff);
-        auto trackOn = ui::Button::create({0, 0, 67, 34});
-        trackOn->setImage(NoCache::imageNamedWithoutCache("trip_edit_track_on.png"));
-        trackOn->setTitleColor(ui::Color::white());
-        trackOn->titleLabel()->setFont(Gotham::defaultBoldWithSize(12));
-        trackOn->userInteractionEnabled = false;
-        trackOn->setHidden(true);
-        track->addSubview(trackOn);
-        toolbar->addSubview(track);
-        auto addText = iconButton({168, row + 2, 38, 40}, "trip_edit_add_text.png", core::localized("ADD_TEXT"));
-        auto addPhoto = iconButton({206, row + 2, 38, 40}, "trip_edit_add_photo.png", core::localized("ADD_PHOTO"));
-        auto sync = iconButton({244, row + 2, 38, 40}, "trip_edit_sync.png", "upload now");
-        auto settings = iconButton({282, row + 2, 38, 40}, "trip_edit_settings.png", "settings");
-        for (const auto& b : {addText, addPhoto, sync, settings}) toolbar->addSubview(b);
-        view->addSubview(toolbar);
+            // The toolbar: over the cover at the top, its background showing
+            // once the cover has scrolled away.
+            auto toolbar = ui::View::create({0, 0, width, E::kToolbarHeight});
+            toolbar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+            auto toolbarBg = ui::View::create(toolbar->bounds());
+            toolbarBg->setBackgroundColor(kTeal);
+            toolbarBg->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+            toolbar->addSubview(toolbarBg);
+            const double row = E::kToolbarHeight - 44;  // under the status bar
+            auto back = iconButton({0, row, 40, 44}, "trip_edit_back.png", "back");
+            toolbar->addSubview(back);
+            auto track = ui::Button::create({40, row + 5, 118, 34});
+            track->accessibilityLabel = "tracking";
+            auto trackOff = ui::Button::create({0, 0, 118, 34});
+            trackOff->setImage(NoCache::imageNamedWithoutCache("trip_edit_track_off.png"));
+            trackOff->setTitle(core::localized("TRACK_OFF"));
+            trackOff->setTitleColor(ui::Color::white());
+            trackOff->titleLabel()->setFont(Gotham::defaultWithSize(12));
+            trackOff->userInteractionEnabled = false;
+            track->addSubview(trackOff);
+            auto trackOn = ui::Button::create({0, 0, 67, 34});
+            trackOn->setImage(NoCache::imageNamedWithoutCache("trip_edit_track_on.png"));
+            trackOn->setTitleColor(ui::Color::white());
+            trackOn->titleLabel()->setFont(Gotham::defaultBoldWithSize(12));
+            trackOn->userInteractionEnabled = false;
+            trackOn->setHidden(true);
+            track->addSubview(trackOn);
+            toolbar->addSubview(track);
+            auto addText = iconButton({168, row + 2, 38, 40}, "trip_edit_add_text.png", core::localized("ADD_TEXT"));
+            auto addPhoto = iconButton({206, row + 2, 38, 40}, "trip_edit_add_photo.png", core::localized("ADD_PHOTO"));
+            auto sync = iconButton({244, row + 2, 38, 40}, "trip_edit_sync.png", "upload now");
+            auto settings = iconButton({282, row + 2, 38, 40}, "trip_edit_settings.png", "settings");
+            for (const auto& b : {addText, addPhoto, sync, settings}) toolbar->addSubview(b);
+            view->addSubview(toolbar);
 
-        if (editor) {
-            editor->table = table;
-            editor->headerView = header;
-            editor->coverVIew = cover;
-            editor->imgCoverView = coverImage;
-            editor->imgBlurCoverView = blurImage;
-            editor->avatarImageView = avatar;
-            editor->editTtitleButton = editTitle;
-            editor->tripNameLabel = name;
-            editor->tripNameEditBtn = pencil;
-            editor->tripNameEditBg = fieldBg;
-            editor->tripNameTextField = field;
-            editor->tripStartDateLabel = date;
-            editor->tripStartDateLabelY = date->frame().y();
-            editor->btnChangeCover = changeCover;
-            editor->summaryView = summary;
-            editor->overviewUIView = header;
-            editor->map = map;
-            editor->mapCoverButton = mapCover;
-            editor->mapProgress = mapSpinner;
-            editor->toolbarView = toolbar;
-            editor->bgToolbar = toolbarBg;
-            editor->trackButton = track;
-            editor->trackOffBtn = trackOff;
-            editor->trackOnBtn = trackOn;
-            editor->addTextBtn = addText;
-            editor->addPhotoBtn = addPhoto;
-            editor->syncButton = sync;
-            editor->settingsButton = settings;
-            editor->backButton = back;
-            editor->geoview = geoHint(editor);
-            editor->tutorialView0 = tutorialPage(editor, 0, height - E::kToolbarHeight - 170);
-            editor->tutorialView1 = tutorialPage(editor, 1, 70);
-            editor->tutorialView2 = tutorialPage(editor, 2, height - E::kToolbarHeight - 170);
+            if (editor) {
+                editor->table = table;
+                editor->headerView = header;
+                editor->coverVIew = cover;
+                editor->imgCoverView = coverImage;
+                editor->imgBlurCoverView = blurImage;
+                editor->avatarImageView = avatar;
+                editor->editTtitleButton = editTitle;
+                editor->tripNameLabel = name;
+                editor->tripNameEditBtn = pencil;
+                editor->tripNameEditBg = fieldBg;
+                editor->tripNameTextField = field;
+                editor->tripStartDateLabel = date;
+                editor->tripStartDateLabelY = date->frame().y();
+                editor->btnChangeCover = changeCover;
+                editor->summaryView = summary;
+                editor->overviewUIView = header;
+                editor->map = map;
+                editor->mapCoverButton = mapCover;
+                editor->mapProgress = mapSpinner;
+                editor->toolbarView = toolbar;
+                editor->bgToolbar = toolbarBg;
+                editor->trackButton = track;
+                editor->trackOffBtn = trackOff;
+                editor->trackOnBtn = trackOn;
+                editor->addTextBtn = addText;
+                editor->addPhotoBtn = addPhoto;
+                editor->syncButton = sync;
+                editor->settingsButton = settings;
+                editor->backButton = back;
+                editor->geoview = geoHint(editor);
+                editor->tutorialView0 = tutorialPage(editor, 0, height - E::kToolbarHeight - 170);
+                editor->tutorialView1 = tutorialPage(editor, 1, 70);
+                editor->tutorialView2 = tutorialPage(editor, 2, height - E::kToolbarHeight - 170);
 
-            editTitle->addTarget(editor, &E::doEditTripName, kTap);
-            pencil->addTarget(editor, &E::doEditTripName, kTap);
-            changeCover->addTarget(editor, &E::onChangeCover, kTap);
-            track->addTarget(editor, &E::doSwitchTrackStatus, kTap);
-            addText->addTarget(editor, &E::doAddPost, kTap);
-            addPhoto->addTarget(editor, &E::onChoosePhotos, kTap);
-            sync->addTarget(editor, &E::doUpload, kTap);
-            settings->addTarget(editor, &E::onSettings, kTap);
-            back->addTarget(editor, &E::vBack, kTap);
-        }
-        return {ui::Value(view)};
-    });
+                editTitle->addTarget(editor, &E::doEditTripName, kTap);
+                pencil->addTarget(editor, &E::doEditTripName, kTap);
+                changeCover->addTarget(editor, &E::onChangeCover, kTap);
+                track->addTarget(editor, &E::doSwitchTrackStatus, kTap);
+                addText->addTarget(editor, &E::doAddPost, kTap);
+                addPhoto->addTarget(editor, &E::onChoosePhotos, kTap);
+                sync->addTarget(editor, &E::doUpload, kTap);
+                settings->addTarget(editor, &E::onSettings, kTap);
+                back->addTarget(editor, &E::vBack, kTap);
+            }
+            return {ui::Value(view)};
+        });
 }

@@ -255,8 +255,9 @@ void RLPhoneTripEditViewController::updateStartDate() {
 void RLPhoneTripEditViewController::adjustTripNameEditBtnFrame() {
     if (!tripNameLabel || !tripNameEditBtn) return;
     const ui::Rect label = tripNameLabel->frame();
-    const double textWidth =
-        tripNameLabel->font() ? gfx::TextMeasurer::currentShared()->lineWidth(tripNameLabel->text(), *tripNameLabel->font()) : 0;
+    const double textWidth = tripNameLabel->font() ? gfx::TextMeasurer::currentShared()->lineWidth(
+                                                         tripNameLabel->text(), *tripNameLabel->font())
+                                                   : 0;
     // The label centres its text: the button follows the text's right end.
     const double shown = std::min(textWidth, label.width());
     const double x = label.x() + (label.width() + shown) / 2 + 5;
@@ -608,8 +609,8 @@ void RLPhoneTripEditViewController::viewDidLoad() {
     if (map && map->locateBtn()) map->locateBtn()->setHidden(true);
     sharingNow = true;
     if (auto cover = NoCache::imageNamedWithoutCache("map_cover.png")) {
-        auto stretched = cover->stretchableWithCaps(static_cast<int>(cover->width() / 2),
-                                                    static_cast<int>(cover->height() / 2));
+        auto stretched =
+            cover->stretchableWithCaps(static_cast<int>(cover->width() / 2), static_cast<int>(cover->height() / 2));
         mapCoverButton->setBackgroundImage(std::make_shared<const gfx::Image>(std::move(stretched)));
     }
     tripNameTextField->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(me));
@@ -632,8 +633,8 @@ void RLPhoneTripEditViewController::viewDidLoad() {
 void RLPhoneTripEditViewController::viewWillAppear(bool animated) {
     OstraViewControllerBase::viewWillAppear(animated);
     registerListeners();
-    ui::Application::sharedApplication()->setStatusBarHidden(false, animated ? ui::StatusBarAnimation::Fade
-                                                                            : ui::StatusBarAnimation::None);
+    ui::Application::sharedApplication()->setStatusBarHidden(
+        false, animated ? ui::StatusBarAnimation::Fade : ui::StatusBarAnimation::None);
 }
 
 void RLPhoneTripEditViewController::viewDidAppear(bool animated) {

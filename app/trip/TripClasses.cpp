@@ -31,7 +31,8 @@ void registerTripClasses() {
     registry.registerClass<RLWaypointEditingReviewCell, ui::TableViewCell>(
         RLWaypointEditingReviewCell::kIdentifier, [] { return RLWaypointEditingReviewCell::create(); });
     registry.registerClass<RLPhoneTripEditOverviewTableViewCell, ui::TableViewCell>(
-        RLPhoneTripEditOverviewTableViewCell::kClassName, [] { return RLPhoneTripEditOverviewTableViewCell::create(); });
+        RLPhoneTripEditOverviewTableViewCell::kClassName,
+        [] { return RLPhoneTripEditOverviewTableViewCell::create(); });
 
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();

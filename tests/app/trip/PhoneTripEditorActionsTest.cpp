@@ -27,8 +27,8 @@ protected:
         auto sheet = lastSheet();
         ASSERT_TRUE(sheet);
         ASSERT_EQ(sheet->tag, RLPhoneTripEditViewController::kSheetTrackMode);
-        ASSERT_EQ(titlesOf(*sheet), (std::vector<std::string>{core::localized("WALK_MODE"),
-                                                              core::localized("CAR_MODE"), core::localized("CANCEL")}));
+        ASSERT_EQ(titlesOf(*sheet), (std::vector<std::string>{core::localized("WALK_MODE"), core::localized("CAR_MODE"),
+                                                              core::localized("CANCEL")}));
         ASSERT_TRUE(sheet->tapButtonAtIndex(index));
         rltest::drain();
     }
@@ -188,17 +188,27 @@ TEST_F(PhoneTripEditorActions, TheSettingsSheetFollowsTheTripsState) {
     };
     const std::vector<Case> cases = {
         {"empty", [](OstraTrip&) {}, 20, {"PREVIEW_TRIP", "CANCEL"}, -1, 1},
-        {"named", [](OstraTrip& t) { t.setName(std::string("Lakes")); }, 21,
-         {"PREVIEW_TRIP", "TRIP_SETTING", "REMOVE_TRIP", "CANCEL"}, 2, 3},
+        {"named",
+         [](OstraTrip& t) { t.setName(std::string("Lakes")); },
+         21,
+         {"PREVIEW_TRIP", "TRIP_SETTING", "REMOVE_TRIP", "CANCEL"},
+         2,
+         3},
         {"started",
-         [](OstraTrip& t) { t.points = {tripedit::point(OstraWaypointType::Text, 10)}; }, 2,
-         {"PREVIEW_TRIP", "TRIP_SETTING", "END_TRIP", "REMOVE_TRIP", "CANCEL"}, 3, 4},
+         [](OstraTrip& t) { t.points = {tripedit::point(OstraWaypointType::Text, 10)}; },
+         2,
+         {"PREVIEW_TRIP", "TRIP_SETTING", "END_TRIP", "REMOVE_TRIP", "CANCEL"},
+         3,
+         4},
         {"finishing",
          [](OstraTrip& t) {
              t.points = {tripedit::point(OstraWaypointType::Text, 10)};
              t.endDate = core::Date(1700100000);
          },
-         21, {"PREVIEW_TRIP", "TRIP_SETTING", "REMOVE_TRIP", "CANCEL"}, 2, 3},
+         21,
+         {"PREVIEW_TRIP", "TRIP_SETTING", "REMOVE_TRIP", "CANCEL"},
+         2,
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

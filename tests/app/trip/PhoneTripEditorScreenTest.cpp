@@ -56,7 +56,8 @@ TEST_F(PhoneTripEditorScreen, OnlyTheLastRowOfTheLastDayGoesWithoutBottomBar) {
         dinner->setPoi(tripedit::restaurant(78, "Night Market"));
         trip->points = {lunch, dinner};
         trip->tips = {tripedit::tip(3700)};
-        if (c.lastIsTip) trip->tips.push_back(tripedit::tip(kDay + 7200, "Late dinner", tripedit::restaurant(78, "Night Market")));
+        if (c.lastIsTip)
+            trip->tips.push_back(tripedit::tip(kDay + 7200, "Late dinner", tripedit::restaurant(78, "Night Market")));
         open();
         auto& table = *editor->table;
         ASSERT_EQ(editor->numberOfSectionsInTableView(table), 2);
@@ -65,16 +66,16 @@ TEST_F(PhoneTripEditorScreen, OnlyTheLastRowOfTheLastDayGoesWithoutBottomBar) {
         ASSERT_EQ(lastRows, c.lastIsTip ? 2 : 1);
         // Day 1: a waypoint and a tip, both with the bar.
         EXPECT_EQ(editor->heightForRowAtIndexPath(table, {0, 0}), 106);
-        auto firstTip = std::dynamic_pointer_cast<RLWaypointEditingReviewCell>(
-            editor->cellForRowAtIndexPath(table, {0, 1}));
+        auto firstTip =
+            std::dynamic_pointer_cast<RLWaypointEditingReviewCell>(editor->cellForRowAtIndexPath(table, {0, 1}));
         ASSERT_TRUE(firstTip);
         EXPECT_FALSE(firstTip->bar->isHidden());
         EXPECT_EQ(editor->heightForRowAtIndexPath(table, {0, 1}), 130);
         // Day 2.
         EXPECT_EQ(editor->heightForRowAtIndexPath(table, {1, 0}), c.lastIsTip ? 106 : 92);
         if (c.lastIsTip) {
-            auto lastTip = std::dynamic_pointer_cast<RLWaypointEditingReviewCell>(
-                editor->cellForRowAtIndexPath(table, {1, 1}));
+            auto lastTip =
+                std::dynamic_pointer_cast<RLWaypointEditingReviewCell>(editor->cellForRowAtIndexPath(table, {1, 1}));
             ASSERT_TRUE(lastTip);
             EXPECT_TRUE(lastTip->bar->isHidden());
         }
@@ -198,9 +199,8 @@ TEST_F(PhoneTripEditorScreen, PullingAndScrollingMoveCoverBlurAndToolbar) {
         double coverTop, coverHeight;
     };
     const Case cases[] = {
-        {-100, 0, 0, -100, 318}, {-20, 1, 0, -20, 238}, {-60, 0.5, 0, -60, 278},
-        {186, 1, 0.5, 0, 218},   {100, 1, std::nullopt, 0, 218}, {218, 1, 1, 0, 218},
-        {400, 1, 1, 0, 218},     {0, 1, 0, 0, 218},
+        {-100, 0, 0, -100, 318},        {-20, 1, 0, -20, 238}, {-60, 0.5, 0, -60, 278}, {186, 1, 0.5, 0, 218},
+        {100, 1, std::nullopt, 0, 218}, {218, 1, 1, 0, 218},   {400, 1, 1, 0, 218},     {0, 1, 0, 0, 218},
     };
     editor->bgToolbar->setAlpha(0.25);
     double toolbar = 0.25;
@@ -328,8 +328,8 @@ TEST_F(PhoneTripEditorScreen, TheDrawnEditorShowsHeaderDaysRowsAndToolbar) {
     // background hidden until the cover has scrolled away.
     EXPECT_EQ(editor->toolbarView->frame(), ui::Rect(0, 0, 320, 64));
     EXPECT_EQ(editor->bgToolbar->alpha(), 0);
-    for (const auto& b : {editor->trackButton, editor->addTextBtn, editor->addPhotoBtn, editor->syncButton,
-                          editor->settingsButton}) {
+    for (const auto& b :
+         {editor->trackButton, editor->addTextBtn, editor->addPhotoBtn, editor->syncButton, editor->settingsButton}) {
         EXPECT_FALSE(b->isHidden());
         EXPECT_LE(b->frame().x() + b->frame().width(), 320);
     }

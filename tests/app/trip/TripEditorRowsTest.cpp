@@ -27,8 +27,7 @@ protected:
     static bool shows(const std::shared_ptr<ui::ImageView>& view, const char* file) {
         auto expected = NoCache::imageNamedWithoutCache(file);
         auto shown = view->image();
-        return expected && shown && shown->pixelWidth() == expected->pixelWidth() &&
-               shown->rgba() == expected->rgba();
+        return expected && shown && shown->pixelWidth() == expected->pixelWidth() && shown->rgba() == expected->rgba();
     }
 };
 
@@ -69,7 +68,8 @@ TEST_F(TripEditorRows, ATipRowIs130HighWithItsTextRatingAndAPillOfAtMost125) {
     EXPECT_TRUE(cell->clipsToBounds());
     EXPECT_EQ(cell->contentLabel->font()->pointSize(), 14);
     const std::string longText(400, 'w');
-    auto t = tripedit::tip(10, longText, tripedit::restaurant(5, "The Very Long Name Of A Noodle House By The Old Harbour Gate"));
+    auto t = tripedit::tip(10, longText,
+                           tripedit::restaurant(5, "The Very Long Name Of A Noodle House By The Old Harbour Gate"));
     t->rating = 3.5f;
     cell->updateUI(t);
     EXPECT_EQ(cell->contentLabel->text(), longText);
@@ -106,13 +106,16 @@ TEST_F(TripEditorRows, TheOverviewCountsKindsAndCentresTheMileage) {
         std::shared_ptr<RLTripViewPOILabel> label;
         RLTripPOIKind kind;
     };
-    for (const Row& r : {Row{cell->labelWithFlight, RLTripPOIKind::Flight}, Row{cell->labelWithHotel, RLTripPOIKind::Hotel},
-                         Row{cell->labelWithAttraction, RLTripPOIKind::Attraction},
-                         Row{cell->labelWithShop, RLTripPOIKind::Shop},
-                         Row{cell->labelWithFood, RLTripPOIKind::Restaurant}}) {
+    for (const Row& r :
+         {Row{cell->labelWithFlight, RLTripPOIKind::Flight}, Row{cell->labelWithHotel, RLTripPOIKind::Hotel},
+          Row{cell->labelWithAttraction, RLTripPOIKind::Attraction}, Row{cell->labelWithShop, RLTripPOIKind::Shop},
+          Row{cell->labelWithFood, RLTripPOIKind::Restaurant}}) {
         auto expected = RLTripViewPOILabel::create();
-        const int count = r.kind == RLTripPOIKind::Flight ? 2 : r.kind == RLTripPOIKind::Hotel ? 1
-                          : r.kind == RLTripPOIKind::Attraction ? 7 : r.kind == RLTripPOIKind::Shop ? 0 : 3;
+        const int count = r.kind == RLTripPOIKind::Flight       ? 2
+                          : r.kind == RLTripPOIKind::Hotel      ? 1
+                          : r.kind == RLTripPOIKind::Attraction ? 7
+                          : r.kind == RLTripPOIKind::Shop       ? 0
+                                                                : 3;
         expected->setPOICount(count, static_cast<int>(r.kind));
         ASSERT_EQ(r.label->row()->items.size(), expected->row()->items.size()) << static_cast<int>(r.kind);
         for (size_t i = 0; i < expected->row()->items.size(); ++i)
