@@ -17,6 +17,7 @@
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/trip/RLPhoneTripEditViewController.h"
 #include "app/trip/RLWaypointEditingReviewCell.h"
+#include "app/trip/TripDayHeader.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr const char* kWaypointCell = "rl_waypointeditcell";
 const ui::Color kDayBackground = ui::Color::fromBytes(251, 247, 237);
 const ui::Color kHeaderBackground = ui::Color::fromBytes(250, 245, 233);
-const ui::Color kGold = ui::Color::fromBytes(168, 145, 94);
 
 }  // namespace
 
@@ -173,32 +173,12 @@ std::shared_ptr<ui::View> RLPhoneTripEditViewController::dayHeaderFor(int sectio
     if (!smartObj_) return nullptr;
     const auto& days = smartObj_->daysContainsTipsAndWaypoints();
     if (section < 0 || static_cast<size_t>(section) >= days.size()) return nullptr;
-    const auto& day = days[static_cast<size_t>(section)];
-    auto header = ui::View::create({0, 0, 320, kDayHeaderHeight});
-    header->setBackgroundColor(kHeaderBackground);
-    auto image = ui::ImageView::create(header->bounds());
-    image->setImage(NoCache::imageNamedWithoutCache("tripview_section_header.png"));
-    header->addSubview(image);
-    std::string date;
-    if (day->date) {
-        const char* format = RLDate::isCurrentYear(*day->date) ? "DateFormatShort" : "DateFormatLong";
-        std::optional<core::TimeZone> zone;
-        const auto& rows = rowsOf(section);
-        if (!rows.empty())
-            if (const auto* first = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows.front()); first && *first)
-                zone = (*first)->timezone;
-        date = zone ? DateFormat::stringWithDateFormat(*day->date, core::localized(format), *zone)
-                    : DateFormat::stringWithDateFormat(*day->date, core::localized(format));
-    }
-    const std::string text = core::localizedFormat("TripDateHeader", day->dayIndex, date);
-    auto label = ui::Label::create({40, 0, 200, 15});
-    label->textAlignment = ui::TextAlignment::Left;
-    label->setFont(Gotham::gothamBoldWithSize(14, text));
-    label->textColor = kGold;
-    label->setBackgroundColor(ui::Color::clear());
-    label->setText(text);
-    header->addSubview(label);
-    return header;
+    std::optional<core::TimeZone> zone;
+    const auto& rows = rowsOf(section);
+    if (!rows.empty())
+        if (const auto* first = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows.front()); first && *first)
+            zone = (*first)->timezone;
+    return TripDayHeader::make(*days[static_cast<size_t>(section)], kHeaderBackground, zone);
 }
 
 std::shared_ptr<ui::View> RLPhoneTripEditViewController::viewForHeaderInSection(ui::TableView&, int section) {
