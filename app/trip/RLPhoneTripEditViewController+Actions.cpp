@@ -8,6 +8,7 @@
 #include "app/shell/RLTutorialManager.h"
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/RLPhoneTripEditViewController.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
@@ -125,7 +126,10 @@ void RLPhoneTripEditViewController::showCreateSheet() {
         {{"trip", ui::Value(trip())},
          {"delegate", ui::Value(std::static_pointer_cast<RLTripEditCreateViewControllerDelegate>(self()))}},
         kClassName);
-    if (sheet) presentViewController(sheet, true);
+    if (auto named = std::dynamic_pointer_cast<RLTripEditCreateViewController>(sheet))
+        named->showInController(self());
+    else if (sheet)
+        presentViewController(sheet, true);
 }
 
 void RLPhoneTripEditViewController::mgrPopupOK() {

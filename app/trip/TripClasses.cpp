@@ -2,6 +2,7 @@
 
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripViewController.h"
@@ -10,6 +11,7 @@
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/trip/RLPhoneTripEditOverviewTableViewCell.h"
 #include "app/trip/RLPhoneTripEditViewController.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointEditingReviewCell.h"
@@ -37,6 +39,7 @@ void registerTripClasses() {
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
+    RLTripEditCreateViewController::registerClass();
     registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
         "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(

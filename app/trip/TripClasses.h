@@ -5,9 +5,10 @@
 // row classes, the waypoint editor ("OstraWaypointEditingViewController";
 // key "editWaypointWithTrip", an OstraWaypointEditing value; without it, a
 // new text of the current trip), the trip settings sheet
-// ("RLTripEditSettingsViewController"), the waypoint row of the trip
-// editor ("OstraWaypointEditingCell"), the current-trip editor
-// ("RLPhoneTripEditViewController", key "trip") with its tip row
-// ("RLWaypointEditingReviewCell") and the trip overview row
+// ("RLTripEditSettingsViewController"), the trip-naming sheet
+// ("RLTripEditCreateViewController"; keys "trip" and "delegate"), the
+// waypoint row of the trip editor ("OstraWaypointEditingCell"), the
+// current-trip editor ("RLPhoneTripEditViewController", key "trip") with its
+// tip row ("RLWaypointEditingReviewCell") and the trip overview row
 // ("RLPhoneTripEditOverviewTableViewCell"). Idempotent. Main loop only.
 void registerTripClasses();
