@@ -94,13 +94,17 @@ TEST_F(PhoneTripEditorActions, AnUnconfirmedTripAsksForItsNameAndTracksOnceConfi
     ASSERT_FALSE(trip->shouldUpload);
     const size_t events = trackEvents();
     chooseMode(0);
+    rltest::advance(1);
     EXPECT_FALSE(recorder->isTracking());
-    auto sheet = lastNamingSheet();
+    auto sheet = namingSheet();
     ASSERT_TRUE(sheet) << "the naming sheet opened";
     EXPECT_EQ(sheet->trip, trip);
     EXPECT_EQ(editor->trackButtonClickedTag, 1);
-    ASSERT_TRUE(sheet->delegate);
-    sheet->delegate->mgrPopupOK();
+    sheet->tripNameField->setText("Lakes");
+    sheet->onCreate();
+    rltest::advance(1);
+    EXPECT_FALSE(namingSheet());
+    EXPECT_EQ(trip->name(), "Lakes");
     EXPECT_TRUE(trip->shouldUpload);
     ASSERT_TRUE(recorder->isTracking());
     EXPECT_EQ(recorder->filter(), 50);
@@ -114,13 +118,17 @@ TEST_F(PhoneTripEditorActions, ACancelledSheetForgetsTheModeSoALaterConfirmation
     skipGeoHint();
     open();
     chooseMode(1);
+    rltest::advance(1);
     ASSERT_EQ(editor->trackButtonClickedTag, 2);
+    auto sheet = namingSheet();
+    ASSERT_TRUE(sheet);
     recorder->startTrack();  // running meanwhile: cancelling stops it
-    editor->mgrPopupCancel();
+    sheet->onBack();
+    rltest::advance(1);
     EXPECT_FALSE(recorder->isTracking());
     EXPECT_EQ(editor->trackButtonClickedTag, 0);
     EXPECT_FALSE(trip->shouldUpload);
-    // The same sheet confirmed later (as for a photo import): no tracking.
+    // The same answer confirmed later (as for a photo import): no tracking.
     editor->mgrPopupOK();
     EXPECT_TRUE(trip->shouldUpload);
     EXPECT_FALSE(recorder->isTracking());

@@ -1,9 +1,8 @@
 #pragma once
 // The current-trip editor on a phone: a fresh home and fixture server, a
 // signed-in user whose current trip the editor shows, presented in its own
-// navigation controller over a plain root screen, trips built from short
-// descriptions, and a stand-in for the naming sheet (it keeps its trip and
-// delegate).
+// navigation controller over a plain root screen, and trips built from
+// short descriptions.
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "app/shell/RLNavigationController.h"
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/RLPhoneTripEditViewController.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "app/trip/TripClasses.h"
 #include "platform/core/Queues.h"
 #include "platform/http/Reachability.h"
@@ -34,33 +34,6 @@
 namespace tripedit {
 
 using Reply = rltest::ApiFixture::Reply;
-
-// The naming sheet of this test: keeps what it was handed.
-class NamingSheet : public ui::ViewController {
-public:
-    std::string className() const override { return "TripEditNamingSheet"; }
-    std::shared_ptr<OstraTrip> trip;
-    std::shared_ptr<RLTripEditCreateViewControllerDelegate> delegate;
-};
-
-inline std::shared_ptr<NamingSheet>& lastNamingSheet() {
-    static std::shared_ptr<NamingSheet> sheet;
-    return sheet;
-}
-
-inline void registerNamingSheet() {
-    ui::ClassRegistry::shared()
-        .registerClass<NamingSheet, ui::ViewController>(RLPhoneTripEditViewController::kCreateSheetClass,
-                                                        [] {
-                                                            auto sheet = std::make_shared<NamingSheet>();
-                                                            lastNamingSheet() = sheet;
-                                                            return sheet;
-                                                        })
-        .receive<std::shared_ptr<OstraTrip>>("trip", [](NamingSheet& s, std::shared_ptr<OstraTrip> t) { s.trip = t; })
-        .receive<std::shared_ptr<RLTripEditCreateViewControllerDelegate>>(
-            "delegate",
-            [](NamingSheet& s, std::shared_ptr<RLTripEditCreateViewControllerDelegate> d) { s.delegate = d; });
-}
 
 // A point of the trip at `seconds` after the trip's first day (00:00 UTC).
 inline std::shared_ptr<OstraWaypoint> point(OstraWaypointType type, double seconds, bool located = true,
@@ -112,12 +85,11 @@ protected:
         http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
         ui::Screen::mainScreen().usePhone(true);
         registerTripClasses();
-        registerNamingSheet();
-        lastNamingSheet().reset();
+        // Other tests of this program put stand-ins in the sheet's place.
+        RLTripEditCreateViewController::registerClass();
         model = OstraModel::sharedInstance();
     }
     ~PhoneTripEditorTest() override {
-        lastNamingSheet().reset();
         core::waitGlobalIdle();
         rltest::drain();
         http::Reachability::setForcedStatus(std::nullopt);
@@ -147,6 +119,11 @@ protected:
         window->layoutIfNeeded();
     }
     bool editorShown() const { return root && root->presentedViewController(); }
+    // The naming sheet the editor shows, or nullptr.
+    std::shared_ptr<RLTripEditCreateViewController> namingSheet() const {
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(editor->presentedViewController());
+        return stack ? std::dynamic_pointer_cast<RLTripEditCreateViewController>(stack->topViewController()) : nullptr;
+    }
 
     // Two days: a text, a photo at the restaurant and its tip on the
     // first, a photo on the second.
