@@ -135,6 +135,10 @@ void OstraRemoteTripManagementViewController::viewDidLoad() {
 void OstraRemoteTripManagementViewController::editTrip(const std::shared_ptr<OstraTrip>& newTrip) {
     RL_ASSERT_MAIN_THREAD();
     showInNavigationStackAnimated(true);
+    setTrip(newTrip);
+}
+
+void OstraRemoteTripManagementViewController::setTrip(const std::shared_ptr<OstraTrip>& newTrip) {
     if (!newTrip || newTrip == trip) return;
     trip = newTrip;
     privacySwitchInitiallyOn = trip->privacy == 0;

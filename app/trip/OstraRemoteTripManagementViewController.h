@@ -25,7 +25,7 @@
 // offers GIVEUP (pop) and SAVE (done).
 //
 // By name: "OstraRemoteTripManagementViewController" with the key
-// "editTrip" (OstraTrip), which also pushes the screen.
+// "editTrip" (OstraTrip); the opener pushes it.
 //
 // Main loop only.
 #include <memory>
@@ -67,6 +67,8 @@ public:
 
     // Pushes the screen; a trip not held yet fills the name and the switch.
     void editTrip(const std::shared_ptr<OstraTrip>& trip);
+    // editTrip without the push.
+    void setTrip(const std::shared_ptr<OstraTrip>& trip);
     // Validates the name and sends name and privacy.
     void done();
     void vBack() override;

@@ -34,7 +34,7 @@ void registerRemoteEditingClasses() {
     using Settings = OstraRemoteTripManagementViewController;
     shell::registerOlderScreen<Settings>(Settings::kClassName)
         .receive<std::shared_ptr<OstraTrip>>("editTrip",
-                                             [](Settings& s, std::shared_ptr<OstraTrip> trip) { s.editTrip(trip); });
+                                             [](Settings& s, std::shared_ptr<OstraTrip> trip) { s.setTrip(trip); });
 
     // The editor's nib is the waypoint editor's (registered by registerTripClasses).
     using RemoteEditor = OstraRemoteWaypointEditingViewController;

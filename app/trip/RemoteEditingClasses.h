@@ -5,7 +5,7 @@
 // "originalText" and "doneBlock"), the cover chooser
 // ("OstraTripCoverViewController", keys "delegate" and "trip") and the
 // uploaded-trip settings ("OstraRemoteTripManagementViewController", key
-// "editTrip", which pushes it) and the waypoint editor that uploads at once
+// "editTrip") and the waypoint editor that uploads at once
 // ("OstraRemoteWaypointEditingViewController", key "editWaypointWithTrip",
 // an OstraWaypointEditing value). Idempotent; called by
 // registerTripClasses(). Main loop only.
