@@ -39,7 +39,8 @@ std::shared_ptr<ui::Label> caption(const ui::Rect& frame, const char* key) {
 
 }  // namespace
 
-std::shared_ptr<OstraRemoteTripManagementViewController> OstraRemoteTripManagementViewController::initWithDefaultView() {
+std::shared_ptr<OstraRemoteTripManagementViewController>
+OstraRemoteTripManagementViewController::initWithDefaultView() {
     return initWithNibName<OstraRemoteTripManagementViewController>(kNibName);
 }
 
@@ -272,8 +273,8 @@ void OstraRemoteTripManagementViewController::succeedCallback(std::shared_ptr<Os
     ui::Toast::show(core::localized("INFO_SETTING"), ui::ToastPosition::Center, 2000);
 }
 
-void OstraRemoteTripManagementViewController::failCallback(std::shared_ptr<OstraRequest> request,
-                                                           const core::Error*, std::shared_ptr<OstraResponse>) {
+void OstraRemoteTripManagementViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error*,
+                                                           std::shared_ptr<OstraResponse>) {
     if (request && request->tag == kUpdateRequest) saveEnded();
 }
 
@@ -297,8 +298,8 @@ void OstraRemoteTripManagementViewController::vBack() {
         return;
     }
     auto alert = ui::AlertView::create(std::nullopt, core::localized("SAVE_SETTING_OR_NOT"),
-                                       sharedAs<OstraRemoteTripManagementViewController>(),
-                                       core::localized("GIVEUP"), {core::localized("SAVE")});
+                                       sharedAs<OstraRemoteTripManagementViewController>(), core::localized("GIVEUP"),
+                                       {core::localized("SAVE")});
     alert->tag = kLeaveAlert;
     alert->show();
 }

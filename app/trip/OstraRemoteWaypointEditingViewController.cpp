@@ -22,7 +22,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
-std::shared_ptr<OstraRemoteWaypointEditingViewController> OstraRemoteWaypointEditingViewController::initWithDefaultView() {
+std::shared_ptr<OstraRemoteWaypointEditingViewController>
+OstraRemoteWaypointEditingViewController::initWithDefaultView() {
     auto screen = initWithNibName<OstraRemoteWaypointEditingViewController>(kNibName);
     screen->resetEditingState();
     return screen;
@@ -53,8 +54,7 @@ void OstraRemoteWaypointEditingViewController::editWaypoint(const std::shared_pt
     if (currentImageOperation) currentImageOperation->cancel();
     currentImageOperation.reset();
     const std::string url = waypoint->image_m ? waypoint->image_m->absoluteString() : std::string();
-    std::weak_ptr<OstraRemoteWaypointEditingViewController> weak =
-        sharedAs<OstraRemoteWaypointEditingViewController>();
+    std::weak_ptr<OstraRemoteWaypointEditingViewController> weak = sharedAs<OstraRemoteWaypointEditingViewController>();
     currentImageOperation = http::ImageDownloader::shared()->download(
         url, 0, nullptr, [weak](http::ImagePtr image, const std::optional<core::Error>&, http::ImageCacheType) {
             auto self = weak.lock();
@@ -85,8 +85,7 @@ void OstraRemoteWaypointEditingViewController::setWaypointWithAsset(const std::s
                                                                     std::function<void()> completion) {
     RL_ASSERT_MAIN_THREAD();
     showWVProgressHUDWithTag(kProgressTag);
-    std::weak_ptr<OstraRemoteWaypointEditingViewController> weak =
-        sharedAs<OstraRemoteWaypointEditingViewController>();
+    std::weak_ptr<OstraRemoteWaypointEditingViewController> weak = sharedAs<OstraRemoteWaypointEditingViewController>();
     core::dispatchGlobal(
         [weak, asset, refinedImage = std::move(refinedImage), trip, completion = std::move(completion)]() mutable {
             auto waypoint = OstraWaypoint::waypointFromAsset(asset, trip.get());
@@ -113,8 +112,7 @@ void OstraRemoteWaypointEditingViewController::setWaypointWithAsset(const std::s
 void OstraRemoteWaypointEditingViewController::addWayPointToTrip(const std::shared_ptr<OstraTrip>& trip,
                                                                  const std::shared_ptr<OstraWaypoint>& waypoint,
                                                                  std::function<void()> completion) {
-    std::weak_ptr<OstraRemoteWaypointEditingViewController> weak =
-        sharedAs<OstraRemoteWaypointEditingViewController>();
+    std::weak_ptr<OstraRemoteWaypointEditingViewController> weak = sharedAs<OstraRemoteWaypointEditingViewController>();
     core::dispatchMain([weak, trip, waypoint, completion = std::move(completion)] {
         auto self = weak.lock();
         if (!self) return;
@@ -181,8 +179,8 @@ void OstraRemoteWaypointEditingViewController::doDone() {
     }
     uploadOp = OstraAPICall::create<ostraUploadWaypointAPICall>();
     uploadOp->handlingWaypoint = _waypoint;
-    uploadOp->delegate = std::static_pointer_cast<OstraAPICallDelegate>(
-        sharedAs<OstraRemoteWaypointEditingViewController>());
+    uploadOp->delegate =
+        std::static_pointer_cast<OstraAPICallDelegate>(sharedAs<OstraRemoteWaypointEditingViewController>());
     uploadOp->trip = _trip;
     uploading_ = true;
     setDoneEnabled(false);

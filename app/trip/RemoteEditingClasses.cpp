@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/model/OstraTrip.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraEditingTextViewController.h"
-#include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/trip/OstraRemoteTripManagementViewController.h"
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "app/trip/OstraTripCoverViewController.h"

@@ -22,7 +22,9 @@ public:
     std::vector<std::string> urls;
     std::vector<gfx::Size> images;
     void tripCoverSelectedURL(const std::string& url) override { urls.push_back(url); }
-    void tripCoverSelectedImage(const gfx::Image& image) override { images.push_back(gfx::Size(image.width(), image.height())); }
+    void tripCoverSelectedImage(const gfx::Image& image) override {
+        images.push_back(gfx::Size(image.width(), image.height()));
+    }
 };
 
 class TripCoverScreenTest : public RemoteEditingTest {

@@ -260,8 +260,8 @@ TEST_F(TripManagementScreenTest, TheCoverRowOpensTheChooserAndShowsTheChoice) {
 TEST_F(TripManagementScreenTest, MadeByNameItShowsItsThreeRows) {
     showOnRoot(opener);
     uploaded->privacy = 1;
-    auto made = ScreenByName::make("OstraRemoteTripManagementViewController", {{"editTrip", ui::Value(uploaded)}},
-                                   "test");
+    auto made =
+        ScreenByName::make("OstraRemoteTripManagementViewController", {{"editTrip", ui::Value(uploaded)}}, "test");
     screen = std::dynamic_pointer_cast<OstraRemoteTripManagementViewController>(made);
     ASSERT_TRUE(screen);
     nav->pushViewController(screen, true);
