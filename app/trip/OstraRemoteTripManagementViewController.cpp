@@ -278,6 +278,12 @@ void OstraRemoteTripManagementViewController::failCallback(std::shared_ptr<Ostra
     if (request && request->tag == kUpdateRequest) saveEnded();
 }
 
+void OstraRemoteTripManagementViewController::viewDidDisappear(bool animated) {
+    // Its requests end unheard with the screen: the bar must not stay dead.
+    if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = true;
+    OstraViewControllerBase::viewDidDisappear(animated);
+}
+
 void OstraRemoteTripManagementViewController::cancelCallback(std::shared_ptr<OstraRequest> request) {
     if (request && request->tag == kUpdateRequest) saveEnded();
 }

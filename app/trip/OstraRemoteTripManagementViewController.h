@@ -96,6 +96,7 @@ public:
                       std::shared_ptr<OstraResponse> response) override;
     void cancelCallback(std::shared_ptr<OstraRequest> request) override;
     void viewDidLoad() override;
+    void viewDidDisappear(bool animated) override;
 
     std::shared_ptr<OstraTrip> trip;
     // The switch as editTrip set it (the user's change is measured from it).

@@ -7,6 +7,8 @@
 // uploaded-trip settings ("OstraRemoteTripManagementViewController", key
 // "editTrip") and the waypoint editor that uploads at once
 // ("OstraRemoteWaypointEditingViewController", key "editWaypointWithTrip",
-// an OstraWaypointEditing value). Idempotent; called by
+// an OstraWaypointEditing value). The three uploaded-trip screens also take
+// "tripId" (a server id: the trip is read from the server), so the runner
+// can open them with --set tripId=N. Idempotent; called by
 // registerTripClasses(). Main loop only.
 void registerRemoteEditingClasses();
