@@ -145,7 +145,8 @@ void OstraRemoteTripManagementViewController::setTrip(const std::shared_ptr<Ostr
     privacySwitchInitiallyOn = trip->privacy == 0;
     if (nameField) nameField->setText(trip->name().value_or(""));
     if (privacySwitch) privacySwitch->setOn(privacySwitchInitiallyOn, false);
-    if (table) table->reloadData();
+    // The cover row may exist already (a trip read after the screen showed).
+    if (photoCoverView && photoCoverView->superview()) showCover();
 }
 
 bool OstraRemoteTripManagementViewController::hasCover() const {
@@ -178,24 +179,34 @@ std::shared_ptr<ui::TableViewCell> OstraRemoteTripManagementViewController::cell
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     cell->setClipsToBounds(true);
     std::shared_ptr<ui::View> content = path.row == 0 ? nameView : path.row == 1 ? photoCoverView : privacyView;
-    if (path.row == 1 && cover) {
-        auto placeholder = ui::imageNamed(kPlaceholderImage);
-        if (hasCover())
-            ImageCache::setImageWithUrlFromImageCache(cover, trip->coverUrl->absoluteString(), placeholder);
-        else
-            cover->setImage(placeholder);
-    }
+    if (path.row == 1) showCover();
     if (content) cell->contentView()->addSubview(content);
     return cell;
 }
 
 // ---- Cover ----
 
+void OstraRemoteTripManagementViewController::showCover() {
+    if (!cover) return;
+    auto placeholder = ui::imageNamed(kPlaceholderImage);
+    if (hasCover())
+        ImageCache::setImageWithUrlFromImageCache(cover, trip->coverUrl->absoluteString(), placeholder);
+    else
+        cover->setImage(placeholder);
+}
+
 void OstraRemoteTripManagementViewController::changeCover() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip) return;
     auto chooser = OstraTripCoverViewController::initWithDefaultView();
     chooser->delegate = sharedAs<OstraRemoteTripManagementViewController>();
+    // Onto this screen's own stack, which need not be the one in front (a
+    // first-run tutorial may cover it).
+    if (auto nav = navigationController()) {
+        chooser->prepareWithWaypoints(trip->points, trip);
+        nav->pushViewController(chooser, true);
+        return;
+    }
     chooser->showWithWaypoints(trip->points, trip);
 }
 

@@ -118,6 +118,8 @@ public:
     std::shared_ptr<ui::Button> backgroundButton;
 
 private:
+    // The trip's cover in the cover row, or the placeholder.
+    void showCover();
     void saveEnded();
     void leave();
 };
