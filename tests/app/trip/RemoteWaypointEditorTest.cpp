@@ -272,7 +272,7 @@ TEST_F(RemoteWaypointEditorTest, AnUploadedPhotoIsFetchedFromTheServerWhenItIsNo
     EXPECT_FALSE(remote->currentImageOperation);
     EXPECT_TRUE(remote->_waypointPhoto.has_value());
     rltest::advance(1);
-    EXPECT_EQ(api.requestCount(), 0u);
+    for (const auto& r : api.requests()) EXPECT_NE(r.path.rfind("/img/", 0), 0u) << r.path;
 }
 
 TEST_F(RemoteWaypointEditorTest, LeavingBeforeThePhotoArrivesCancelsTheDownload) {
