@@ -107,9 +107,16 @@ void RLPhoneTripEditViewController::initWithCustom() {
 void RLPhoneTripEditViewController::registerClasses() {
     registerPhoneTripEditNib();
     ui::Storyboard::define(kStoryboardName)->registerScene(kClassName, [] { return initWithDefaultView(); });
-    ui::ClassRegistry::shared()
-        .registerClass<RLPhoneTripEditViewController, OstraViewControllerBase>(kClassName, [] { return create(); })
-        .key("trip", &RLPhoneTripEditViewController::setTrip);
+    ui::ClassRegistry::shared().registerClass<RLPhoneTripEditViewController, OstraViewControllerBase>(
+        kClassName, [] { return create(); });
+}
+
+bool RLPhoneTripEditViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {
+    if (key != "trip") return false;
+    auto given = value.object<OstraTrip>();
+    if (!given) return false;
+    setTrip(std::move(given));
+    return true;
 }
 
 RLPhoneTripEditViewController::AddingFlowFactory& RLPhoneTripEditViewController::addingFlowFactory() {

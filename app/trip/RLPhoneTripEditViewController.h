@@ -49,6 +49,7 @@
 #include "app/trip/OstraWaypointEditingPickers.h"
 #include "app/trip/RLPhoneTripEditAdding.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TableView.h"
@@ -92,7 +93,8 @@ class RLPhoneTripEditViewController : public OstraViewControllerBase,
                                       public ui::AlertViewDelegate,
                                       public RLTripEditCreateViewControllerDelegate,
                                       public OstraMapDelegate,
-                                      public RLPhoneTripEditAddingHost {
+                                      public RLPhoneTripEditAddingHost,
+                                      public ui::UndefinedKeyReceiver {
 public:
     static constexpr const char* kClassName = "RLPhoneTripEditViewController";
     static constexpr const char* kStoryboardName = "RLPhoneTripEditStoryboard";
@@ -144,8 +146,12 @@ public:
     // Selected assets and days emptied, title TRIP_EDIT, pending mode 0, the
     // current trip, the import flag cleared.
     virtual void initWithCustom();
-    // The nib, the scene and the class with its key "trip".
+    // The nib, the scene and the class.
     static void registerClasses();
+    // "trip" (an OstraTrip) sets the trip; other keys are refused. Taken
+    // here rather than declared in the registry, so a stand-in registered
+    // under this class name takes the key its own way.
+    bool setValueForUndefinedKey(const std::string& key, const ui::Value& value) override;
     std::string className() const override { return kClassName; }
 
     // The adding flow's maker, filled by the code that provides it.

@@ -107,7 +107,9 @@ protected:
     void open(std::shared_ptr<RLPhoneTripEditViewController> screen = nullptr) {
         if (!user) signIn();
         editor = screen ? screen : RLPhoneTripEditViewController::create();
-        editor->setTrip(trip);
+        // As the root screen hands it over.
+        ASSERT_TRUE(ui::setValueForKey(editor, "trip", ui::Value(trip)).ok());
+        ASSERT_EQ(editor->trip(), trip);
         window = ui::Window::create();
         root = std::make_shared<ui::ViewController>();
         window->setRootViewController(root);
