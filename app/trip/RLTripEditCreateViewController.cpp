@@ -280,28 +280,7 @@ void RLTripEditCreateViewController::onShare(const std::shared_ptr<ui::Button>& 
     RL_ASSERT_MAIN_THREAD();
     if (!sender) return;
     trackEvent(sender->tag == kTencentTag ? 5 : 4, ui::Value());
-    auto& hooks = waypointEditing::ShareLinkHooks::shared();
-    if (!hooks.connect) return;
-    std::weak_ptr<RLTripEditCreateViewController> weak = sharedAs<RLTripEditCreateViewController>();
-    std::weak_ptr<ui::Button> button = sender;
-    hooks.connect(
-        sender->tag,
-        [weak](const std::shared_ptr<ui::ViewController>& signIn) {
-            auto self = weak.lock();
-            if (!self || !signIn) return;
-            if (auto nav = self->navigationController()) nav->pushViewController(signIn, true);
-        },
-        [weak, button] {
-            auto self = weak.lock();
-            auto b = button.lock();
-            if (!self || !b || !self->editedTrip) return;
-            b->setSelected(!b->isSelected());
-            if (b == self->sinaButton)
-                self->editedTrip->setConnectToSina(b->isSelected());
-            else if (b == self->tencentButton)
-                self->editedTrip->setConnectToTencent(b->isSelected());
-        },
-        nullptr);
+    waypointEditing::linkShareButton(sharedAs<RLTripEditCreateViewController>(), sender, editedTrip);
 }
 
 void RLTripEditCreateViewController::onWifiChanged() {
