@@ -4,6 +4,7 @@
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/trip/OstraWaypointEditingSupport.h"
@@ -71,7 +72,14 @@ void RLTripEditCreateViewController::registerScene() {
 void RLTripEditCreateViewController::registerClass() {
     registerScene();
     ui::ClassRegistry::shared()
-        .registerClass<RLTripEditCreateViewController, RLViewController>(kClassName, [] { return create(); })
+        .registerClass<RLTripEditCreateViewController, RLViewController>(
+            kClassName,
+            [] {
+                // The current trip unless "trip" says otherwise.
+                auto sheet = create();
+                if (sheet) sheet->setTrip(OstraModel::sharedInstance()->currentTripInfo());
+                return sheet;
+            })
         .receive<std::shared_ptr<OstraTrip>>(
             "trip", [](RLTripEditCreateViewController& sheet, std::shared_ptr<OstraTrip> t) { sheet.setTrip(t); })
         .receive<std::shared_ptr<RLTripEditCreateViewControllerDelegate>>(

@@ -7,6 +7,7 @@
 
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/photo/XJImageCache.h"
+#include "app/trip/OstraTripCoverViewController.h"
 #include "app/trip/RLPhoneTripEditAdding.h"
 #include "app/trip/RLTripEditCreateViewController.h"
 #include "platform/core/Bundle.h"
@@ -377,6 +378,31 @@ TEST_F(TripAddingTest, WithoutOverridesTheScreensOwnOverlayCountsAndItRefreshes)
     });
     EXPECT_FALSE(overlayLeft);
     EXPECT_EQ(photoPointsInTrip(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+struct CoverAnswers : OstraTripCoverViewControllerDelegate {
+    void tripCoverSelectedURL(const std::string&) override {}
+    void tripCoverSelectedImage(const gfx::Image&) override {}
+};
+
+TEST_F(TripAddingTest, TheCoverChooserIsPushedWithTheEditorsDelegateAndTheTrip) {
+    auto w = storedText();
+    w->setType(OstraWaypointType::Photo);
+    w->setImage(photo());
+    addToTrip(w);
+    auto answers = std::make_shared<CoverAnswers>();
+    flow->onChangeCover(ui::Value(std::static_pointer_cast<OstraTripCoverViewControllerDelegate>(answers)));
+    rltest::advance(1);
+    auto chooser = std::dynamic_pointer_cast<OstraTripCoverViewController>(nav->topViewController());
+    ASSERT_TRUE(chooser) << "pushed on the editor's stack";
+    EXPECT_EQ(chooser->trip, trip);
+    EXPECT_EQ(chooser->delegate.lock().get(), static_cast<OstraTripCoverViewControllerDelegate*>(answers.get()));
+    ASSERT_EQ(chooser->waypointHasPhotos.size(), 1u);
+    EXPECT_EQ(chooser->waypointHasPhotos[0], w);
 }
 
 }  // namespace

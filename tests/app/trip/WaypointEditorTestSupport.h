@@ -50,11 +50,20 @@ public:
 template <int N>
 class RecordingScreenOf : public RecordingScreen {};
 
+// Names registered by registerRecorder in the running test: the fixture
+// takes them off the registry when the test ends, since their factories
+// write into the test's own variables.
+inline std::vector<std::string>& recordedNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
 // Registers `name` as a recording screen taking `keys`; the last one made is
 // kept in `made`.
 template <int N>
 void registerRecorder(const std::string& name, const std::vector<std::string>& keys,
                       std::shared_ptr<RecordingScreen>* made) {
+    recordedNames().push_back(name);
     using Screen = RecordingScreenOf<N>;
     auto builder = ui::ClassRegistry::shared().registerClass<Screen, ui::ViewController>(name, [made] {
         auto screen = std::make_shared<Screen>();
@@ -124,6 +133,10 @@ protected:
         core::waitGlobalIdle();
         rltest::drain();
         http::Reachability::setForcedStatus(std::nullopt);
+        for (const auto& name : recordedNames()) ui::ClassRegistry::shared().unregisterClass(name);
+        recordedNames().clear();
+        // The classes the recorders stood in for come back for the next test.
+        registerTripClasses();
     }
 
     // A text waypoint of the trip, dated with seconds, located, with place names.
