@@ -50,20 +50,24 @@ public:
 template <int N>
 class RecordingScreenOf : public RecordingScreen {};
 
-// Names registered by registerRecorder in the running test: the fixture
-// takes them off the registry when the test ends, since their factories
-// write into the test's own variables.
-inline std::vector<std::string>& recordedNames() {
+// The names recorders stand in for in the running test: the class registry
+// outlives the test, and a recorder writes into the test that made it, so
+// the test's end takes them out again.
+inline std::vector<std::string>& recorderNames() {
     static std::vector<std::string> names;
     return names;
 }
+inline void unregisterRecorders() {
+    for (const auto& name : recorderNames()) ui::ClassRegistry::shared().unregisterClass(name);
+    recorderNames().clear();
+}
 
 // Registers `name` as a recording screen taking `keys`; the last one made is
-// kept in `made`.
+// kept in `made`, until the test ends.
 template <int N>
 void registerRecorder(const std::string& name, const std::vector<std::string>& keys,
                       std::shared_ptr<RecordingScreen>* made) {
-    recordedNames().push_back(name);
+    recorderNames().push_back(name);
     using Screen = RecordingScreenOf<N>;
     auto builder = ui::ClassRegistry::shared().registerClass<Screen, ui::ViewController>(name, [made] {
         auto screen = std::make_shared<Screen>();
@@ -129,14 +133,11 @@ protected:
         rltest::drain();
     }
     ~WaypointEditorTest() override {
+        unregisterRecorders();
         if (model && model->localCache) model->localCache->waitForBackgroundSaves();
         core::waitGlobalIdle();
         rltest::drain();
         http::Reachability::setForcedStatus(std::nullopt);
-        for (const auto& name : recordedNames()) ui::ClassRegistry::shared().unregisterClass(name);
-        recordedNames().clear();
-        // The classes the recorders stood in for come back for the next test.
-        registerTripClasses();
     }
 
     // A text waypoint of the trip, dated with seconds, located, with place names.
