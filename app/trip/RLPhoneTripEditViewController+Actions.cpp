@@ -2,7 +2,9 @@
 // hint, the naming sheet's answers, upload now, the settings sheet, ending
 // and removing the trip, closing the editor, and the add buttons that hand
 // over to the adding flow.
+#include "app/category/UIImage+NoCache.h"
 #include "app/model/OstraModel.h"
+#include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/model/OstraTrip.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/shell/RLTutorialManager.h"
@@ -15,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
@@ -299,8 +302,8 @@ void RLPhoneTripEditViewController::statusBarClicked() {
 
 // ---- Adding: the flow's ----
 
+// The flow reports the analytics of its entries itself.
 void RLPhoneTripEditViewController::doAddPost() {
-    trackEvent(1);
     if (auto flow = addingFlow())
         flow->doAddPost();
     else
@@ -315,7 +318,6 @@ void RLPhoneTripEditViewController::doAddPhoto() {
 }
 
 void RLPhoneTripEditViewController::onChoosePhotos() {
-    trackEvent(2);
     if (auto flow = addingFlow())
         flow->onChoosePhotos();
     else
@@ -323,10 +325,25 @@ void RLPhoneTripEditViewController::onChoosePhotos() {
 }
 
 void RLPhoneTripEditViewController::onChangeCover() {
-    auto target = trip();
-    if (!target) return;
-    if (auto chooser = ScreenByName::make("OstraTripCoverViewController", {{"trip", ui::Value(target)}}, kClassName))
+    if (!trip()) return;
+    auto delegate = ui::Value(std::static_pointer_cast<OstraTripCoverViewControllerDelegate>(self()));
+    if (auto flow = std::dynamic_pointer_cast<RLPhoneTripEditAddingFlow>(addingFlow())) {
+        flow->onChangeCover(delegate);
+        return;
+    }
+    ScreenByName::Keys keys{{"delegate", delegate}, {"trip", ui::Value(trip())}};
+    if (auto chooser = ScreenByName::make("OstraTripCoverViewController", keys, kClassName))
         switchToController(chooser, true);
+}
+
+void RLPhoneTripEditViewController::tripCoverSelectedURL(const std::string& url) {
+    if (!trip() || !imgCoverView) return;
+    ZQNetworking::setImageWithURL(imgCoverView, url, NoCache::imageNamedWithoutCache("trip_edit_cover_default.png"));
+    trip()->coverUrl = core::Url::fromString(url);
+}
+
+void RLPhoneTripEditViewController::tripCoverSelectedImage(const gfx::Image& image) {
+    if (imgCoverView) imgCoverView->setImage(std::make_shared<const gfx::Image>(image));
 }
 
 void RLPhoneTripEditViewController::addingScrollToWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) {

@@ -120,7 +120,10 @@ bool RLPhoneTripEditViewController::setValueForUndefinedKey(const std::string& k
 }
 
 RLPhoneTripEditViewController::AddingFlowFactory& RLPhoneTripEditViewController::addingFlowFactory() {
-    static AddingFlowFactory factory;
+    static AddingFlowFactory factory = [](const std::shared_ptr<RLPhoneTripEditViewController>& editor) {
+        return std::static_pointer_cast<RLPhoneTripEditAdding>(
+            RLPhoneTripEditAddingFlow::create(std::static_pointer_cast<RLPhoneTripEditAddingHost>(editor)));
+    };
     return factory;
 }
 

@@ -27,10 +27,9 @@
 // pending tracking mode, so a later confirmation of the same sheet (for a
 // photo import) never starts tracking the user did not ask for.
 //
-// Adding texts and photos belongs to the adding flow (RLPhoneTripEditAdding),
-// made through the slot addingFlowFactory by whoever provides it, with the
-// editor as its host; without one the add buttons do nothing and say so in
-// the log.
+// Adding texts and photos belongs to the adding flow (RLPhoneTripEditAdding,
+// made through addingFlowFactory with the editor as its host), which also
+// opens the cover chooser with the editor as the chooser's delegate.
 //
 // Subclasses (the editor of an uploaded trip) replace the virtual operations
 // below; the tutorial runs only on an object of exactly this class.
@@ -47,6 +46,7 @@
 #include "app/model/OstraSyncService.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/trip/OstraWaypointEditingPickers.h"
+#include "app/trip/OstraTripCoverViewController.h"
 #include "app/trip/RLPhoneTripEditAdding.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ClassRegistry.h"
@@ -94,6 +94,7 @@ class RLPhoneTripEditViewController : public OstraViewControllerBase,
                                       public RLTripEditCreateViewControllerDelegate,
                                       public OstraMapDelegate,
                                       public RLPhoneTripEditAddingHost,
+                                      public OstraTripCoverViewControllerDelegate,
                                       public ui::UndefinedKeyReceiver {
 public:
     static constexpr const char* kClassName = "RLPhoneTripEditViewController";
@@ -154,7 +155,8 @@ public:
     bool setValueForUndefinedKey(const std::string& key, const ui::Value& value) override;
     std::string className() const override { return kClassName; }
 
-    // The adding flow's maker, filled by the code that provides it.
+    // The adding flow's maker (by default RLPhoneTripEditAddingFlow with this
+    // editor as its host); tests put their own.
     using AddingFlowFactory =
         std::function<std::shared_ptr<RLPhoneTripEditAdding>(const std::shared_ptr<RLPhoneTripEditViewController>&)>;
     static AddingFlowFactory& addingFlowFactory();
@@ -256,6 +258,9 @@ public:
     virtual void doAddPhoto();
     virtual void onChoosePhotos();
     void onChangeCover();
+    // The cover chooser's answer: a cover on the server (its address) or on the device.
+    void tripCoverSelectedURL(const std::string& url) override;
+    void tripCoverSelectedImage(const gfx::Image& image) override;
 
     // ---- Tutorial ----
     void startTutorial();

@@ -30,6 +30,7 @@ void registerTripClasses() {
     registry.registerClass<RLTripTipCell, ui::TableViewCell>(
         "RLTripTipCell", [] { return RLTripTipCell::create(RLTripTipCell::kClassName); });
 
+    RLTripEditCreateViewController::registerClass();
     // The current-trip editor and its rows.
     RLPhoneTripEditViewController::registerClasses();
     registry.registerClass<RLWaypointEditingReviewCell, ui::TableViewCell>(
@@ -41,7 +42,6 @@ void registerTripClasses() {
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
-    RLTripEditCreateViewController::registerClass();
     registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
         "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(

@@ -3,6 +3,7 @@
 // trip's state, ending and removing the trip, and closing.
 #include "app/net/OstraCompleteTripAPICall.h"
 #include "app/net/OstraServicesHooks.h"
+#include "app/trip/OstraWaypointEditingViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/Analytics.h"
@@ -335,6 +336,24 @@ TEST_F(PhoneTripEditorActions, TheTripsEndOnTheServerClosesTheEditor) {
     core::NotificationCenter::defaultCenter()->post(V_COMPLETE_TRIP);
     rltest::advance(1);
     EXPECT_FALSE(editorShown());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tripedit;
+
+TEST_F(PhoneTripEditorTest, TheAddTextButtonOpensTheWaypointEditorThroughTheAddingFlowOnce) {
+    open();
+    const size_t before = outside::Analytics::events("添加旅程／旅程编辑页入口点击").size();
+    editor->addTextBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    rltest::advance(1);
+    auto top = editor->navigationController()->topViewController();
+    EXPECT_TRUE(std::dynamic_pointer_cast<OstraWaypointEditingViewController>(top));
+    const auto events = outside::Analytics::events("添加旅程／旅程编辑页入口点击");
+    ASSERT_EQ(events.size(), before + 1) << "one event for one tap";
+    EXPECT_EQ(events.back().label, "写文字");
 }
 
 }  // namespace
