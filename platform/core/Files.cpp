@@ -99,6 +99,39 @@ Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
     return {};
 }
 
+Status appendDurably(const fs::path& path, const void* bytes, size_t size) {
+    errno = 0;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return ioError("cannot open", path);
+    const auto* p = static_cast<const char*>(bytes);
+    size_t left = size;
+    const bool crash = gCrashNextWrite.exchange(false);
+    if (crash) left = size / 2;
+    while (left > 0) {
+        ssize_t n = gFullDisk ? (errno = ENOSPC, -1) : ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Error e = ioError("cannot append to", path);
+            ::close(fd);
+            return e;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (crash) {
+        ::close(fd);
+        errno = EIO;
+        return Error("core.files", EIO, "simulated crash while appending to " + path.string());
+    }
+    if (::fdatasync(fd) != 0) {
+        Error e = ioError("cannot flush", path);
+        ::close(fd);
+        return e;
+    }
+    ::close(fd);
+    return {};
+}
+
 Status writeAtomically(const fs::path& path, const Data& data) { return writeAtomically(path, data.data(), data.size()); }
 Status writeAtomically(const fs::path& path, const std::string& text) {
     return writeAtomically(path, text.data(), text.size());
