@@ -2,12 +2,14 @@
 
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
@@ -26,6 +28,7 @@ void registerTripClasses() {
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
+    RLTripEditCreateViewController::registerClass();
     registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
         "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(
