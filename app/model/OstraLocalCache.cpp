@@ -768,6 +768,8 @@ std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> OstraLocalCache::trac
 
 std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> OstraLocalCache::pointsForTrip(uint64_t tripLocalId) {
     const auto path = documentRoot() / idText(tripLocalId);
+    // Not while a save writes: the points file of one save with the journal of another would be neither.
+    std::lock_guard lock(lock_);
     if (!core::fileExists(path)) return std::nullopt;
     // A broken file is moved aside by the reader, so the next save cannot
     // overwrite what might still be rescued.

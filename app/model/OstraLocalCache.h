@@ -136,6 +136,7 @@ public:
     // All saved points of the current trip (waypoints included), in stored
     // order; nullopt without a current trip, without the file, or when the
     // file cannot be read (a broken file is kept aside, not overwritten).
+    // Waits for a write that runs (the store's lock).
     std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> trackpoints();
     // The saved points of any trip by its local id (same rules).
     std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> pointsForTrip(uint64_t tripLocalId);
