@@ -408,8 +408,7 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
         const auto& old = cache.slots[found->second].fragment;
         if (stillEncodes(old, *point)) continue;
         auto fragment = encodePoint(point);
-        if (fragment.error || !fragment.piecewise || fragment.photo != old.photo ||
-            fragment.records != old.records)
+        if (fragment.error || !fragment.piecewise || fragment.photo != old.photo || fragment.records != old.records)
             return std::nullopt;
         made.emplace_back(found->second, std::move(fragment));
     }
@@ -433,8 +432,8 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
 
 OstraLocalCache::Snapshot OstraLocalCache::snapshotFor(const Request& request) {
     if (!request.everyPoint)
-        if (auto snapshot = snapshotOfChanged(request.trip->localId, request.trip->points, request.changed,
-                                              request.sequence))
+        if (auto snapshot =
+                snapshotOfChanged(request.trip->localId, request.trip->points, request.changed, request.sequence))
             return std::move(*snapshot);
     return snapshotOf(request.trip->localId, request.trip->points, true, request.sequence);
 }
@@ -526,9 +525,14 @@ std::optional<core::Error> OstraLocalCache::writePoints(const Snapshot& snapshot
         core::logError("OstraLocalCache", "journal not removed: " + removed.error().description());
         return std::nullopt;
     }
-    auto mark = pointsjournal::markOf(std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size()));
+    auto mark =
+        pointsjournal::markOf(std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size()));
     if (mark && !snapshot.whole)
-        onDisk_[snapshot.tripLocalId] = {mark->checksum, mark->size, 0, snapshot.runs, snapshot.count, snapshot.records};
+        onDisk_[snapshot.tripLocalId] = {.checksum = mark->checksum,
+                                         .size = mark->size,
+                                         .runs = snapshot.runs,
+                                         .count = snapshot.count,
+                                         .records = snapshot.records};
     return std::nullopt;
 }
 

@@ -318,7 +318,7 @@ private:
     std::mutex lock_;  // the store's lock: one save or clear at a time
     std::atomic<uint64_t> nextSequence_{1};
     std::map<uint64_t, uint64_t> written_;  // trip local id -> newest sequence written or cleared
-    std::map<uint64_t, OnDisk> onDisk_;     // trip local id -> its files as last written; under lock_
+    std::map<uint64_t, OnDisk> onDisk_;  // trip local id -> its files as last written; under lock_
     std::atomic<uint64_t> journalFrom_{kJournalFrom};
     std::unordered_set<std::string> photosStored_;  // local ids whose three photo files were found; under lock_
     std::optional<core::Error> lastWriteError_;  // under lock_

@@ -434,8 +434,10 @@ void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip,
     if (!trip) return;
     if (trip == currentTripInfo_) {
         saveTripToDisk();
-        if (localCache && changedPoints) localCache->saveCurrentTripWaypoints(*changedPoints);
-        else if (localCache) localCache->saveCurrentTripWaypoints();
+        if (localCache && changedPoints)
+            localCache->saveCurrentTripWaypoints(*changedPoints);
+        else if (localCache)
+            localCache->saveCurrentTripWaypoints();
         return;
     }
     // A trip of a user who signed out while its step ran: the answer goes to

@@ -306,7 +306,8 @@ public:
 private:
     void build();
     void installHooks();
-    void saveTrip(const std::shared_ptr<OstraTrip>& trip, const std::vector<std::shared_ptr<OstraWaypoint>>* changedPoints);
+    void saveTrip(const std::shared_ptr<OstraTrip>& trip,
+                  const std::vector<std::shared_ptr<OstraWaypoint>>* changedPoints);
     void showResumeQuestion(uint64_t tripId, const std::string& name);
     bool currentTripHasOwnContent() const;
     std::optional<uint64_t> pendingDownloadId() const;
