@@ -13,10 +13,12 @@
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
+#include "app/trip/RemoteEditingClasses.h"
 #include "platform/ui/ClassRegistry.h"
 
 void registerTripClasses() {
     auto& registry = ui::ClassRegistry::shared();
+    registerRemoteEditingClasses();
     // Registering the page again replaces its factories.
     OstraTripViewController::registerNib();
     RLWaypointReviewCell::registerNib();
@@ -25,10 +27,11 @@ void registerTripClasses() {
     registry.registerClass<RLTripTipCell, ui::TableViewCell>(
         "RLTripTipCell", [] { return RLTripTipCell::create(RLTripTipCell::kClassName); });
 
+    RLTripEditCreateViewController::registerClass();
+
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
-    RLTripEditCreateViewController::registerClass();
     registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
         "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(
