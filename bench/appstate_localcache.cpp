@@ -84,8 +84,10 @@ void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
         next += changed;
         const auto start = Clock::now();
         state.ResumeTiming();
-        if (named) home.cache->saveCurrentTripWaypoints(touched);
-        else home.cache->saveCurrentTripWaypoints();
+        if (named)
+            home.cache->saveCurrentTripWaypoints(touched);
+        else
+            home.cache->saveCurrentTripWaypoints();
         endTheTurn();
         state.PauseTiming();
         last = Clock::now() - start;

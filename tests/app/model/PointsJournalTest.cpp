@@ -71,9 +71,9 @@ TEST(PointsJournalFormat, RecordsReadBackUntilOneIsCutShortOrChanged) {
         EXPECT_TRUE(parsed->torn);
         EXPECT_EQ(parsed->records.size(), c.records);
     }
-    for (const std::string& bad : {std::string(), std::string("RLPointsJournal 2 0a1b2c3d 1 2\n"),
-                                   std::string("RLPointsJournal 1 0a1b 1 2\n"),
-                                   std::string("RLPointsJournal 1 0a1b2c3d 1 0\n")})
+    for (const std::string& bad :
+         {std::string(), std::string("RLPointsJournal 2 0a1b2c3d 1 2\n"), std::string("RLPointsJournal 1 0a1b 1 2\n"),
+          std::string("RLPointsJournal 1 0a1b2c3d 1 0\n")})
         EXPECT_FALSE(pointsjournal::parse(bad)) << bad;
     EXPECT_EQ(pointsjournal::pointsFileNameOf("1234.journal"), std::optional<std::string>("1234"));
     EXPECT_FALSE(pointsjournal::pointsFileNameOf("1234"));
@@ -190,7 +190,8 @@ TEST_F(JournalStoreTest, SavesOfAFewChangedPointsGoToTheJournalAndReadBackAsSave
         {"a batch uploaded", [&] { synced(0, 40); }},
         {"a note edited", [&] { edit(107); }},
         {"two points swapped", [&] { std::swap(trip->points[0], trip->points[200]); }},
-        {"points recorded at the end", [&] {
+        {"points recorded at the end",
+         [&] {
              for (int i = kPoints; i < kPoints + 30; ++i) trip->points.push_back(point(i));
          }},
         {"nothing changed", [] {}},
@@ -295,7 +296,8 @@ TEST_F(JournalStoreTest, AJournalBesideAnotherPointsFileOrThatDoesNotFitIsNotApp
     // are answered and the journal is kept aside, not lost.
     auto mark = pointsjournal::markOfFile(dataFile(12));
     ASSERT_TRUE(mark);
-    touch(journal(), pointsjournal::header(*mark, 64) + pointsjournal::record(kPoints, false, {{kPoints, text("null")}}));
+    touch(journal(),
+          pointsjournal::header(*mark, 64) + pointsjournal::record(kPoints, false, {{kPoints, text("null")}}));
     EXPECT_EQ(stored(), saved);
     EXPECT_FALSE(core::fileExists(journal()));
     bool keptAside = false;
@@ -313,7 +315,8 @@ TEST_F(JournalStoreTest, ClearingATripTakesItsJournalAndClearingOthersKeepsIt) {
     touch(dataFile(99));
     touch(other);
     cache->storedTrips = [] {
-        return core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>>(std::map<uint64_t, std::shared_ptr<OstraTrip>>());
+        return core::Result<std::map<uint64_t, std::shared_ptr<OstraTrip>>>(
+            std::map<uint64_t, std::shared_ptr<OstraTrip>>());
     };
 
     ASSERT_TRUE(cache->clearUsersNonCurrentTrips().ok());
@@ -364,29 +367,39 @@ TEST_F(ChangedPointsSaveTest, OnlyTheNamedPointsAreLookedAtWhileThePointsStayInP
     struct Case {
         const char* name;
         std::function<void(OstraTrip&, OstraLocalCache&)> asks;  // after point 3's note and point 150's note changed
-        bool otherSaved;                                         // point 150's change, not named, was saved
+        bool otherSaved;  // point 150's change, not named, was saved
     };
     const std::vector<Case> cases = {
         {"named only", [](OstraTrip& t, OstraLocalCache& c) { c.saveCurrentTripWaypoints({t.points[3]}); }, false},
-        {"named twice and nothing", [](OstraTrip& t, OstraLocalCache& c) {
+        {"named twice and nothing",
+         [](OstraTrip& t, OstraLocalCache& c) {
              c.saveCurrentTripWaypoints({t.points[3], t.points[3]});
              c.saveCurrentTripWaypoints(std::vector<std::shared_ptr<OstraWaypoint>>{});
-         }, false},
-        {"a plain save in the same turn", [](OstraTrip& t, OstraLocalCache& c) {
+         },
+         false},
+        {"a plain save in the same turn",
+         [](OstraTrip& t, OstraLocalCache& c) {
              c.saveCurrentTripWaypoints({t.points[3]});
              c.saveCurrentTripWaypoints();
-         }, true},
-        {"a plain save first", [](OstraTrip& t, OstraLocalCache& c) {
+         },
+         true},
+        {"a plain save first",
+         [](OstraTrip& t, OstraLocalCache& c) {
              c.saveCurrentTripWaypoints();
              c.saveCurrentTripWaypoints({t.points[3]});
-         }, true},
-        {"a point added since the last snapshot", [](OstraTrip& t, OstraLocalCache& c) {
+         },
+         true},
+        {"a point added since the last snapshot",
+         [](OstraTrip& t, OstraLocalCache& c) {
              t.points.push_back(plainPoint(12, 201, 3, 9000));
              c.saveCurrentTripWaypoints({t.points[3]});
-         }, true},
-        {"a named point not in the trip", [](OstraTrip& t, OstraLocalCache& c) {
+         },
+         true},
+        {"a named point not in the trip",
+         [](OstraTrip& t, OstraLocalCache& c) {
              c.saveCurrentTripWaypoints({t.points[3], plainPoint(12, 555, 3, 9000)});
-         }, true},
+         },
+         true},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -399,8 +412,10 @@ TEST_F(ChangedPointsSaveTest, OnlyTheNamedPointsAreLookedAtWhileThePointsStayInP
         cache->waitForBackgroundSaves();
         EXPECT_FALSE(cache->lastWriteError());
         EXPECT_EQ(storedNote(3), std::optional<std::string>(named));
-        if (c.otherSaved) EXPECT_EQ(storedNote(150), std::optional<std::string>(other));
-        else EXPECT_NE(storedNote(150), std::optional<std::string>(other));
+        if (c.otherSaved)
+            EXPECT_EQ(storedNote(150), std::optional<std::string>(other));
+        else
+            EXPECT_NE(storedNote(150), std::optional<std::string>(other));
         // A plain save afterwards takes everything.
         cache->doSaveWork();
         EXPECT_EQ(storedNote(150), std::optional<std::string>(other));
