@@ -785,8 +785,8 @@ Result<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::rootArray(cons
         Json scanned;
         for (size_t i = 0; i < elements->size() && whole; ++i) {
             // Most elements are read without a JSON tree (see scanElement).
-            Result<Json> element = u.scanElement((*elements)[i], scanned) ? Result<Json>(Json())
-                                                                          : parseJson((*elements)[i]);
+            Result<Json> element =
+                u.scanElement((*elements)[i], scanned) ? Result<Json>(Json()) : parseJson((*elements)[i]);
             if (!element) {
                 whole = false;  // the general reader says what is wrong
                 break;

@@ -315,14 +315,14 @@ TEST(KeyedArchiveRecord, ElementsReadFromTheBytesAnswerAsTheJsonReader) {
     for (const char* members : cases) {
         SCOPED_TRACE(members);
         const std::string element = std::string(R"({"$class":"RecordSample",)") + members + "}";
-        std::string whole = R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":[)" + element +
-                            "]}}";
+        std::string whole =
+            R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":[)" + element + "]}}";
         core::Data sealed(whole.begin(), whole.end());
         KeyedArchiver::appendChecksum(sealed);
         auto fromBytes = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(sealed);
 
-        const std::string single = R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":)" +
-                                   element + "}}";
+        const std::string single =
+            R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":)" + element + "}}";
         auto reader = KeyedUnarchiver::forReadingWithData(core::Data(single.begin(), single.end()));
         if (!reader.ok()) {
             ASSERT_FALSE(fromBytes.ok());
