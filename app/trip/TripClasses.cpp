@@ -2,19 +2,23 @@
 
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
+#include "app/trip/RemoteEditingClasses.h"
 #include "platform/ui/ClassRegistry.h"
 
 void registerTripClasses() {
     auto& registry = ui::ClassRegistry::shared();
+    registerRemoteEditingClasses();
     // Registering the page again replaces its factories.
     OstraTripViewController::registerNib();
     RLWaypointReviewCell::registerNib();
@@ -26,6 +30,7 @@ void registerTripClasses() {
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
+    RLTripEditCreateViewController::registerClass();
     registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
         "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(
