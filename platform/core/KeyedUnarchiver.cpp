@@ -602,6 +602,23 @@ struct Scanner {
             at = i;
             return true;
         }
+        if (integral) {  // up to 20 digits (random stamps): exact when it fits, else the reader's double
+            const char* end = s.data() + i;
+            std::from_chars_result r{};
+            if (negative) {
+                int64_t n = 0;
+                r = std::from_chars(s.data() + start, end, n);
+                if (r.ec == std::errc() && r.ptr == end) out = n;
+            } else {
+                uint64_t u = 0;
+                r = std::from_chars(s.data() + start, end, u);
+                if (r.ec == std::errc() && r.ptr == end) out = u;
+            }
+            if (r.ec == std::errc() && r.ptr == end) {
+                at = i;
+                return true;
+            }
+        }
         if (!integral) {
             double d = 0;
             const auto r = std::from_chars(s.data() + start, s.data() + i, d);
