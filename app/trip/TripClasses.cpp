@@ -5,13 +5,17 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
+#include "app/trip/OstraRemoteTripEditingViewController.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLPhoneTripEditOverviewTableViewCell.h"
+#include "app/trip/RLPhoneTripEditViewController.h"
 #include "app/trip/RLTripEditCreateViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
+#include "app/trip/RLWaypointEditingReviewCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
 #include "app/trip/RemoteEditingClasses.h"
 #include "platform/ui/ClassRegistry.h"
@@ -28,6 +32,14 @@ void registerTripClasses() {
         "RLTripTipCell", [] { return RLTripTipCell::create(RLTripTipCell::kClassName); });
 
     RLTripEditCreateViewController::registerClass();
+    // The current-trip editor and its rows.
+    RLPhoneTripEditViewController::registerClasses();
+    OstraRemoteTripEditingViewController::registerClasses();
+    registry.registerClass<RLWaypointEditingReviewCell, ui::TableViewCell>(
+        RLWaypointEditingReviewCell::kIdentifier, [] { return RLWaypointEditingReviewCell::create(); });
+    registry.registerClass<RLPhoneTripEditOverviewTableViewCell, ui::TableViewCell>(
+        RLPhoneTripEditOverviewTableViewCell::kClassName,
+        [] { return RLPhoneTripEditOverviewTableViewCell::create(); });
 
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
