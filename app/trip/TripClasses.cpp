@@ -8,6 +8,9 @@
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLLocalPreviewMapController.h"
+#include "app/trip/RLLocalPreviewNewMapControllerViewController.h"
+#include "app/trip/RLLocalTripViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
@@ -17,6 +20,9 @@ void registerTripClasses() {
     auto& registry = ui::ClassRegistry::shared();
     // Registering the page again replaces its factories.
     OstraTripViewController::registerNib();
+    RLLocalTripViewController::registerNib();
+    RLLocalPreviewNewMapControllerViewController::registerClasses();
+    RLLocalPreviewMapController::registerClasses();
     RLWaypointReviewCell::registerNib();
     registry.registerClass<OstraWaypointCell, ui::TableViewCell>(
         "OstraWaypointCell", [] { return OstraWaypointCell::create("waypointcell"); });
