@@ -1,6 +1,7 @@
 #include "app/account/OstraUploadAvatar.h"
 
 #include "app/account/AvatarPicking.h"
+#include "app/account/OstraLogic.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/category/UIButton+Localization.h"
 #include "app/category/UIFont+Gotham.h"
@@ -84,7 +85,7 @@ void OstraUploadAvatar::photo_taken(ui::ImagePtr photo, std::optional<core::Date
         imagePickerController() && imagePickerController()->sourceType() == ui::ImagePickerControllerSourceType::Camera;
     OstraViewControllerBasePhoto::photo_taken(photo, date, location, fromExif, metadata);
     if (!photo) return;
-    OstraUploadAvatarOperation::sharedInstance()->uploadAvatar(*photo);
+    OstraLogic::sharedInstance()->uploadAvatarOp()->uploadAvatar(*photo);
     if (avatar_photo) avatar_photo->setImage(photo);
     trackEvent("更新个人头像", camera ? "拍照" : "相册", Json{{"view_controller", screenClassName()}});
 }

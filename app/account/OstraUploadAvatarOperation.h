@@ -14,27 +14,23 @@
 // overlays.
 //
 // One upload at a time: a picture picked while one runs is kept and sent
-// when the running one has ended (the latest pick wins; an earlier waiting
-// one is dropped). cancelWork cancels the running upload and drops the
-// waiting one.
+// on the loop turn after the running one has ended (the latest pick wins; an
+// earlier waiting one is dropped). cancelWork cancels the running upload,
+// also one still being prepared, and drops the waiting one.
 //
-// Main loop only. Lives until the process state is reset.
+// Main loop only. The process's one instance is OstraLogic's uploadAvatarOp().
 #include <memory>
 #include <optional>
 
-#include "app/net/OstraRequestDelegate.h"
+#include "app/net/OstraOperationBase.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
-
-class OstraHTTPAccessor;
 
 inline constexpr const char* V_NOTIFICATION_AVATAR_CHANGED = "V_NOTIFICATION_AVATAR_CHANGED";
 inline constexpr const char* V_NOTIFICATION_AVATAR_UPLOAD_FAILED = "V_NOTIFICATION_AVATAR_UPLOAD_FAILED";
 
-class OstraUploadAvatarOperation : public OstraRequestDelegate,
-                                   public std::enable_shared_from_this<OstraUploadAvatarOperation> {
+class OstraUploadAvatarOperation : public OstraOperationBase {
 public:
-    static std::shared_ptr<OstraUploadAvatarOperation> sharedInstance();
     static constexpr double kAvatarSide = 120;
 
     // The size a picture of `size` is sent at.
@@ -44,25 +40,24 @@ public:
 
     // Starts the upload, or keeps the picture for after the running one.
     void uploadAvatar(const gfx::Image& image);
-    bool isWorking() const { return working_; }
     bool hasWaitingPicture() const { return waiting_.has_value(); }
-    void cancelWork();
+    // Uploads start only through uploadAvatar.
+    void doWork() override {}
+    void cancelWork() override;
 
-    void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
-    void requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
-                        std::shared_ptr<OstraResponse> response) override;
-    bool respondsToRequestDidFail() const override { return true; }
-    void requestDidCancel(std::shared_ptr<OstraRequest> request) override;
+protected:
+    void succeedCallback(const std::shared_ptr<OstraRequest>& request,
+                         const std::shared_ptr<OstraResponse>& response) override;
+    void failCallback(const std::shared_ptr<OstraRequest>& request, const core::Error* error,
+                      const std::shared_ptr<OstraResponse>& response) override;
+    void cancelCallback(const std::shared_ptr<OstraRequest>& request) override;
 
 private:
     void start(const gfx::Image& image);
-    // The end of every upload: the status text and overlays go.
+    // The end of every upload: the status text and overlays go, and the
+    // waiting picture follows on the next turn.
     void finishRunning();
-    // Sends the waiting picture, if any.
     void startWaiting();
 
-    bool working_ = false;
     std::optional<gfx::Image> waiting_;
-    std::shared_ptr<OstraRequest> running_;
-    std::shared_ptr<OstraHTTPAccessor> accessor_;
 };

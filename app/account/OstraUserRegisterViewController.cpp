@@ -3,6 +3,7 @@
 #include "app/account/AccountForm.h"
 #include "app/account/AvatarPicking.h"
 #include "app/account/DecorateFormField.h"
+#include "app/account/OstraLogic.h"
 #include "app/account/OstraSignIn.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/account/OstraUserLoginController.h"
@@ -380,7 +381,7 @@ void OstraUserRegisterViewController::photo_taken(ui::ImagePtr photo, std::optio
                                                   const std::optional<Json>& metadata) {
     OstraViewControllerBasePhoto::photo_taken(photo, date, location, fromExif, metadata);
     if (!photo) return;
-    OstraUploadAvatarOperation::sharedInstance()->uploadAvatar(*photo);
+    OstraLogic::sharedInstance()->uploadAvatarOp()->uploadAvatar(*photo);
     if (avatar_photo) avatar_photo->setImage(photo);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/account/OstraLogic.h"
 #include "app/category/UIFont+Replacement.h"
 #include "app/category/UINavigationBar+RLUI.h"
 #include "app/model/OstraModel.h"
@@ -120,6 +121,8 @@ void OstraAppDelegate::migrateXJImageCacheDiskFolder() {
 
 void OstraAppDelegate::initializeApplication() {
     auto model = OstraModel::sharedInstance();
+    // The profile-picture uploads live from now on, whichever screen starts one.
+    (void)OstraLogic::sharedInstance();
     if (const auto& registerDevice = OstraServicesHooks::shared().registerForDeviceID) registerDevice();
     initFont();
     (void)RLTutorialManager::shared();

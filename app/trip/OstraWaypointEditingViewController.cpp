@@ -23,6 +23,7 @@
 #include "app/net/OstraResponse.h"
 #include "app/photo/UIImage+Save.h"
 #include "app/trip/OstraWaypointEditingSupport.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "app/widgets/RLAlertView.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
@@ -224,7 +225,10 @@ void OstraWaypointEditingViewController::_doneWork() {
                                 {"delegate", ui::Value(std::static_pointer_cast<RLTripEditCreateViewControllerDelegate>(
                                                  sharedAs<OstraWaypointEditingViewController>()))}},
                                kEditorArea);
-        if (sheet) presentViewController(sheet, true);
+        if (auto named = std::dynamic_pointer_cast<RLTripEditCreateViewController>(sheet))
+            named->showInController(sharedAs<OstraWaypointEditingViewController>());
+        else if (sheet)
+            presentViewController(sheet, true);
         if (auto v = view()) v->endEditing(true);
         return;
     }

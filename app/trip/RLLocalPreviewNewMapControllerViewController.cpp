@@ -8,6 +8,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/trip/OstraLocationService.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
@@ -275,7 +276,10 @@ void RLLocalPreviewNewMapControllerViewController::onStart() {
             {{"trip", ui::Value(t)},
              {"delegate", ui::Value(std::static_pointer_cast<RLTripEditCreateViewControllerDelegate>(self()))}},
             kClassName);
-        if (sheet) presentViewController(sheet, true);
+        if (auto named = std::dynamic_pointer_cast<RLTripEditCreateViewController>(sheet))
+            named->showInController(self());
+        else if (sheet)
+            presentViewController(sheet, true);
         return;
     }
     if (geoView && OstraModel::sharedInstance()->showGeoTagReminder()) {

@@ -2,6 +2,7 @@
 
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripViewController.h"
@@ -11,6 +12,7 @@
 #include "app/trip/RLLocalPreviewMapController.h"
 #include "app/trip/RLLocalPreviewNewMapControllerViewController.h"
 #include "app/trip/RLLocalTripViewController.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
@@ -32,6 +34,7 @@ void registerTripClasses() {
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
+    RLTripEditCreateViewController::registerClass();
     registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
         "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(

@@ -9,6 +9,7 @@
 // "RLRemotePreviewMapController", key "trip"), the waypoint editor ("OstraWaypointEditingViewController";
 // key "editWaypointWithTrip", an OstraWaypointEditing value; without it, a
 // new text of the current trip), the trip settings sheet
-// ("RLTripEditSettingsViewController") and the waypoint row of the trip
+// ("RLTripEditSettingsViewController"), the trip-naming sheet
+// ("RLTripEditCreateViewController"; keys "trip" and "delegate") and the waypoint row of the trip
 // editor ("OstraWaypointEditingCell"). Idempotent. Main loop only.
 void registerTripClasses();

@@ -15,6 +15,7 @@ void addTripRoutes(Router& router, Service& service);      // trip pages, lists,
 void addSyncRoutes(Router& router, Service& service);      // what the sync service writes
 void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
 void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages
+void addUserListRoutes(Router& router, Service& service);  // a user's liked trips and photos, wishes, follows, tips
 void addMiscRoutes(Router& router, Service& service);      // version, splash, uploads, media, geocoder
 void addSignUpRoutes(Router& router, Service& service);  // sign-up checks, new accounts, avatars
 void addSocialSignInRoutes(Router& router, Service& service);  // social networks' web pages, name change

@@ -1,6 +1,7 @@
 // Signing up (the live checks of a new e-mail and user name, the new
-// account) and the signed-in user's avatar.
+// account) and the signed-in user's avatar and cover picture.
 #include <algorithm>
+#include <functional>
 
 #include "platform/core/Digest.h"
 #include "platform/core/Strings.h"
@@ -60,6 +61,27 @@ std::optional<Answer> nameProblem(Service& service, const std::string& name) {
     return std::nullopt;
 }
 
+// Keeps the picture of the part `part` (a JPEG or PNG) as the signed-in
+// user's `docKey` and answers `answer` of the address it is served at.
+Answer storeProfilePicture(Service& service, Request& req, const std::string& part, const std::string& docKey,
+                           const std::function<Json(const std::string& url)>& answer) {
+    const UploadPart* file = req.file(part);
+    if (!file) return Answer::error(400, kErrorBadRequest, "No picture was sent.");
+    core::Data bytes(file->bytes.begin(), file->bytes.end());
+    auto exif = gfx::Exif::read(bytes);
+    if (!exif.ok() || exif->pixelWidth <= 0) return Answer::error(400, kErrorBadRequest, "That is no picture.");
+    const std::string key =
+        part + "_" + std::to_string(req.userId) + "_" + core::sha1Hex(file->bytes).substr(0, 16) + ".jpg";
+    if (!service.storeUpload(key, file->bytes, "image/jpeg", req.userId))
+        return Answer::error(500, kErrorBadRequest, "The picture was not stored.");
+    auto user = service.store.user(req.userId);
+    if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+    Json doc = user->doc;
+    doc[docKey] = key;
+    service.store.updateUserDoc(req.userId, doc);
+    return Answer::json(answer(Service::mediaUrl(req, key)));
+}
+
 }  // namespace
 
 void addSignUpRoutes(Router& router, Service& service) {
@@ -90,22 +112,14 @@ void addSignUpRoutes(Router& router, Service& service) {
         return Answer::json(userDict(service, user.id, user.id, req, Detail::Full));
     });
     router.post("accounts/upload_avatar/", Access::SignedIn, [&service](Request& req) {
-        const UploadPart* part = req.file("avatar");
-        if (!part) return Answer::error(400, kErrorBadRequest, "No picture was sent.");
-        core::Data bytes(part->bytes.begin(), part->bytes.end());
-        auto exif = gfx::Exif::read(bytes);
-        if (!exif.ok() || exif->pixelWidth <= 0) return Answer::error(400, kErrorBadRequest, "That is no picture.");
-        const std::string key =
-            "avatar_" + std::to_string(req.userId) + "_" + core::sha1Hex(part->bytes).substr(0, 16) + ".jpg";
-        if (!service.storeUpload(key, part->bytes, "image/jpeg", req.userId))
-            return Answer::error(500, kErrorBadRequest, "The picture was not stored.");
-        auto user = service.store.user(req.userId);
-        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-        Json doc = user->doc;
-        doc["avatar_key"] = key;
-        service.store.updateUserDoc(req.userId, doc);
-        const std::string url = Service::mediaUrl(req, key);
-        return Answer::json({{"avatar_s", url}, {"avatar_m", url}, {"avatar_l", url}});
+        return storeProfilePicture(service, req, "avatar", "avatar_key", [](const std::string& url) {
+            return Json{{"avatar_s", url}, {"avatar_m", url}, {"avatar_l", url}};
+        });
+    });
+    router.post("accounts/upload_usercover/", Access::SignedIn, [&service](Request& req) {
+        return storeProfilePicture(service, req, "cover", "cover_key", [](const std::string& url) {
+            return Json{{"url", url}};
+        });
     });
 }
 

@@ -475,6 +475,18 @@ private:
             if (index >= tripIds_.size()) throw SeedError("a tip of an unknown trip");
             insertTip(tripIds_[index], tip);
         }
+        // Places users wish to go to: a country by its code or a city by its English name.
+        for (const auto& wish : core::arrayValue(social, "wishes")) {
+            std::string target;
+            if (auto code = core::optionalString(wish, "country")) {
+                target = "1/" + *code;
+            } else if (auto city = cities_.find(core::stringValue(wish, "city")); city != cities_.end()) {
+                target = "3/" + std::to_string(city->second);
+            } else {
+                throw SeedError("a wish of an unknown place");
+            }
+            store_.mark(kWish, core::idValue(wish, "user"), target, true);
+        }
     }
 
     // The note of a trip's n-th photo: the next one of the list, except every

@@ -161,6 +161,7 @@ core::Status Server::start() {
     addSyncRoutes(s.router, *s.service);
     addPlaceRoutes(s.router, *s.service);
     addPeopleRoutes(s.router, *s.service);
+    addUserListRoutes(s.router, *s.service);
     addMiscRoutes(s.router, *s.service);
     addSignUpRoutes(s.router, *s.service);
     addSocialSignInRoutes(s.router, *s.service);

@@ -1,6 +1,7 @@
 // The avatar screen: the stored avatar, the photo source sheet, a pick that
 // shows at once and is uploaded, and the stored avatar again after a failed
 // upload.
+#include "app/account/OstraLogic.h"
 #include "app/account/OstraUploadAvatar.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/model/OstraUserInfo.h"
@@ -84,7 +85,7 @@ TEST_F(AvatarScreen, APickShowsAtOnceIsUploadedAndAFailureShowsTheStoredAvatarAg
     EXPECT_EQ(events.back().label.value_or(""), "相册");
     EXPECT_EQ(core::stringValue(events.back().parameters, "view_controller"), "OstraUploadAvatar");
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/upload_avatar/") == 1; }));
-    ASSERT_TRUE(rltest::runUntil([&] { return !OstraUploadAvatarOperation::sharedInstance()->isWorking(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !OstraLogic::sharedInstance()->uploadAvatarOp()->isWorking(); }));
     ASSERT_TRUE(rltest::runUntil([&] {
         auto shown = screen->avatar_photo->image();
         return shown && shown->pixelWidth() == 60;

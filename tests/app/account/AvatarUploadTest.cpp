@@ -1,5 +1,6 @@
 // The avatar upload: the sizes it sends, the request, the status-bar text
 // and what success, failure and cancel leave behind; one upload at a time.
+#include "app/account/OstraLogic.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/model/OstraUserInfo.h"
 #include "platform/core/Device.h"
@@ -42,7 +43,7 @@ protected:
         user->userId = 77;
         user->avatar_l = core::Url::fromString("http://127.0.0.1/old_l.jpg");
         OstraModel::sharedInstance()->setCurrentUserInfo(user);
-        op = OstraUploadAvatarOperation::sharedInstance();
+        op = OstraLogic::sharedInstance()->uploadAvatarOp();
         auto center = core::NotificationCenter::defaultCenter();
         changed = center->addObserverForName(V_NOTIFICATION_AVATAR_CHANGED, nullptr, [this](const core::Notification&) {
             // What a profile screen reads when it hears the change.

@@ -300,6 +300,78 @@ std::vector<ContractCase> readCases() {
                 EXPECT_LT(geo::distanceBetween(pin->coordinate(), {46.7, 7.9}), 150000);
             }
         });
+    // A user's lists, as the user pages read them.
+    add(
+        "GET", "users/{id}/recommendations/", [](Seeds&) { return "users/2/recommendations/?start=0"; },
+        [](const http::Response& r, Seeds&) {
+            const Json trips = core::arrayValue(jsonOf(r), "recommendations");
+            ASSERT_FALSE(trips.empty()) << r.bodyText();
+            for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
+            EXPECT_EQ(core::intValue(jsonOf(r), "recommendation_count"), static_cast<int64_t>(trips.size()));
+        });
+    add(
+        "GET", "users/{id}/photos/liked/", [](Seeds&) { return "users/2/photos/liked/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json items = core::arrayValue(jsonOf(r), "items");
+            ASSERT_FALSE(items.empty()) << r.bodyText();
+            for (const auto& item : items) {
+                auto waypoint = OstraWaypoint::waypointFromDict(item);
+                EXPECT_NE(waypoint->remoteId, 0u);
+                EXPECT_NE(waypoint->travelId, 0u);
+            }
+            EXPECT_GT(core::doubleValue(jsonOf(r), "last_modified"), 0);
+        });
+    add(
+        "GET", "users/{id}/wish_to_go/", [](Seeds&) { return "users/1/wish_to_go/?start=0"; },
+        [](const http::Response& r, Seeds&) {
+            const Json items = core::arrayValue(jsonOf(r), "items");
+            ASSERT_EQ(items.size(), 4u) << r.bodyText();
+            for (const auto& item : items) {
+                auto place = OstraPlace::placeFromDict(&item);
+                ASSERT_TRUE(place);
+                EXPECT_FALSE(place->name.empty());
+            }
+            EXPECT_FALSE(core::boolValue(jsonOf(r), "more"));
+        });
+    add(
+        "GET", "users/{id}/followings/", [](Seeds&) { return "users/1/followings/?start=0"; },
+        [](const http::Response& r, Seeds&) {
+            const Json items = core::arrayValue(jsonOf(r), "items");
+            ASSERT_EQ(items.size(), 3u) << r.bodyText();
+            for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
+        });
+    add(
+        "GET", "users/{id}/followers/", [](Seeds&) { return "users/1/followers/?start=0"; },
+        [](const http::Response& r, Seeds&) {
+            const Json items = core::arrayValue(jsonOf(r), "items");
+            ASSERT_EQ(items.size(), 4u) << r.bodyText();
+            for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
+        });
+    add(
+        "GET", "users/{id}/achievement/", [](Seeds&) { return "users/1/achievement/"; },
+        [](const http::Response& r, Seeds&) {
+            auto user = std::make_shared<OstraUserInfo>();
+            user->fillPassports(core::arrayValue(jsonOf(r), "passports"));
+            user->fillMileage(core::field(jsonOf(r), "mileage"));
+            ASSERT_FALSE(user->passports.empty()) << r.bodyText();
+            EXPECT_FALSE(user->passports[0]->name.empty());
+            EXPECT_NE(user->mileage, "0");
+        });
+    add(
+        "GET", "users/{id}/tips/", [](Seeds&) { return "users/1/tips/?start=0"; },
+        [](const http::Response& r, Seeds&) {
+            const Json tips = core::arrayValue(jsonOf(r), "tips");
+            ASSERT_FALSE(tips.empty()) << r.bodyText();
+            for (const auto& t : tips) {
+                auto review = RLReview::createWithData(t);
+                EXPECT_NE(review->remoteId, 0u);
+                EXPECT_FALSE(review->text.value_or("").empty());
+                ASSERT_TRUE(review->user);
+                EXPECT_EQ(review->user->userId, 1u);
+            }
+            const Json answer = jsonOf(r);
+            EXPECT_TRUE(answer.contains("next_start") && answer["next_start"].is_null()) << "the last page";
+        });
     add("GET", "users/{id}/trips/", [](Seeds&) { return "users/1/trips/"; },
         [](const http::Response& r, Seeds&) {
             const Json trips = core::arrayValue(jsonOf(r), "trips");

@@ -272,6 +272,18 @@ std::vector<ContractCase> writeCases() {
                          {"avatar", "avatar.jpg", "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}};
                  }});
 
+    c.push_back({"POST", "accounts/upload_usercover/", fixed("accounts/upload_usercover/"),
+                 [](Seeds&) { return Pairs{}; },
+                 [](const http::Response& r, Seeds&) {
+                     EXPECT_TRUE(RLModelValues::urlFromValue(core::field(jsonOf(r), "url"))) << r.bodyText();
+                 },
+                 true,
+                 [](Seeds&) {
+                     std::string jpeg = jpegBytes(640, 320);
+                     return std::vector<http::FilePart>{
+                         {"cover", "cover.jpg", "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}};
+                 }});
+
     // --- sign-in and out last ---------------------------------------------------------------------------
     add("POST", "accounts/login/", fixed("accounts/login/"),
         [](Seeds&) { return Pairs{{"username", demoUser().name}, {"password", demoUser().password}}; },

@@ -1,5 +1,5 @@
 // Signing up on the stand-in: the live checks, the new account (which then
-// signs in) and the avatar it stores and serves back.
+// signs in) and the avatar and cover picture it stores and serves back.
 #include <gtest/gtest.h>
 
 #include "platform/core/Digest.h"
@@ -65,6 +65,31 @@ TEST(StandInSignUp, ANewAccountSignsInAndItsAvatarIsStoredAndServed) {
     EXPECT_EQ(served.bodyText(), picture);
     // The user's own dictionary now points at it.
     EXPECT_EQ(core::stringValue(jsonOf(client.signIn("newcomer", "secret1")), "avatar_l"), url);
+}
+
+TEST(StandInSignUp, ACoverPictureIsStoredServedAndBecomesTheUsersCover) {
+    rltest::TempHome home;
+    StandIn api;
+    Client client(api.baseUrl());
+    const std::string picture = jpegBytes(640, 320);
+    EXPECT_EQ(Client(api.baseUrl())
+                  .send("POST", "accounts/upload_usercover/", {}, {{"cover", "c.jpg", "image/jpeg", bytesOf(picture)}})
+                  .statusCode,
+              401);
+    ASSERT_EQ(client.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    EXPECT_EQ(
+        client.send("POST", "accounts/upload_usercover/", {}, {{"avatar", "c.jpg", "image/jpeg", bytesOf(picture)}})
+            .statusCode,
+        400)
+        << "the picture goes as \"cover\"";
+    auto uploaded =
+        client.send("POST", "accounts/upload_usercover/", {}, {{"cover", "c.jpg", "image/jpeg", bytesOf(picture)}});
+    ASSERT_EQ(uploaded.statusCode, 200) << uploaded.bodyText();
+    const std::string url = core::stringValue(jsonOf(uploaded), "url");
+    ASSERT_EQ(url.rfind(api.baseUrl() + "/", 0), 0u) << url;
+    EXPECT_EQ(client.get(url.substr(api.baseUrl().size() + 1)).bodyText(), picture);
+    auto user = client.get("users/" + std::to_string(demoUser().id) + "/");
+    EXPECT_EQ(core::stringValue(jsonOf(user), "cover"), url);
 }
 
 TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneNameChange) {

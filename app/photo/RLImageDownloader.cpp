@@ -1,0 +1,35 @@
+#include "app/photo/RLImageDownloader.h"
+
+#include "app/photo/XJImageCache.h"
+#include "platform/core/ThreadCheck.h"
+#include "platform/http/ImageDownloader.h"
+#include "platform/ui/Application.h"
+
+std::shared_ptr<http::ImageDownloadOperation> RLImageDownloader::downloadWithURL(const std::optional<core::Url>& url,
+                                                                                 const std::string& folder,
+                                                                                 Success success, Failure failure) {
+    RL_ASSERT_MAIN_THREAD();
+    auto app = ui::Application::sharedApplication();
+    auto task = std::make_shared<ui::BackgroundTaskIdentifier>(ui::BackgroundTaskInvalid);
+    auto endTask = [app, task] {
+        if (*task == ui::BackgroundTaskInvalid) return;
+        app->endBackgroundTask(*task);
+        *task = ui::BackgroundTaskInvalid;
+    };
+    *task = app->beginBackgroundTaskWithExpirationHandler(endTask);
+
+    const std::string address = url ? url->absoluteString() : std::string();
+    return XJImageCache::downloader()->download(
+        address, http::ImageDownloadNoOptions, nullptr,
+        [endTask, address, folder, success = std::move(success), failure = std::move(failure)](
+            http::ImagePtr image, const std::optional<core::Error>& error, http::ImageCacheType) {
+            endTask();
+            if (image) {
+                const std::string key = http::ImageDownloader::cacheKeyForURL(address);
+                XJImageCache::sharedImageCache()->storeImage(image, std::nullopt, key, true, folder);
+                success(image);
+            } else {
+                failure(error.value_or(core::Error{"RLImageDownloader", -1, "The image could not be downloaded."}));
+            }
+        });
+}
