@@ -11,6 +11,7 @@
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/RLLocalPreviewMapController.h"
 #include "app/trip/RLLocalPreviewNewMapControllerViewController.h"
+#include "app/trip/RLTripEditCreateViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/geo/LocationSource.h"
@@ -18,6 +19,7 @@
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
@@ -29,12 +31,6 @@ namespace {
 
 using NewMap = RLLocalPreviewNewMapControllerViewController;
 using Mode = NewMap::TrackMode;
-
-// The naming sheet, made by name; it keeps what it was given.
-class SheetStandIn : public KeptScreen {
-public:
-    std::string className() const override { return "RLTripEditCreateViewController"; }
-};
 
 std::shared_ptr<OstraTrip> tripWithPoints(uint64_t id, int count) {
     auto trip = std::make_shared<OstraTrip>();
@@ -53,7 +49,6 @@ std::shared_ptr<OstraTrip> tripWithPoints(uint64_t id, int count) {
 class PreviewMaps : public TripPageTest {
 protected:
     PreviewMaps() {
-        ui::ClassRegistry::shared().registerClass<SheetStandIn, RLViewController>("RLTripEditCreateViewController");
         OstraModelServices::shared().syncTimeToCheck = [this] { ++syncChecks; };
         recorder = OstraLocationService::sharedInstance();
     }
@@ -171,23 +166,35 @@ TEST_F(PreviewMaps, AnUnnamedCurrentTripIsNamedFirst) {
     OstraModel::sharedInstance()->setCurrentTripInfo(trip);
     OstraModel::sharedInstance()->skipGeoTagReminderForever();
     auto screen = openNew();
-    screen->onStart();
-    rltest::advance(1);
-    auto sheet = std::dynamic_pointer_cast<SheetStandIn>(screen->presentedViewController());
+    // The sheet answers once it is gone: cancel leaves the recorder off.
+    auto openSheet = [&] {
+        screen->onStart();
+        rltest::advance(1);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+        auto sheet = stack ? std::dynamic_pointer_cast<RLTripEditCreateViewController>(stack->topViewController())
+                           : nullptr;
+        return sheet;
+    };
+    auto sheet = openSheet();
     ASSERT_TRUE(sheet) << "the create sheet, by name";
-    EXPECT_EQ(sheet->object<OstraTrip>("trip"), trip);
-    EXPECT_TRUE(sheet->has("delegate"));
+    EXPECT_EQ(sheet->trip, trip);
+    EXPECT_EQ(sheet->parentVC.lock().get(), static_cast<RLTripEditCreateViewControllerDelegate*>(screen.get()));
     EXPECT_FALSE(recorder->isTracking());
+    sheet->onBack();
+    rltest::advance(1);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(recorder->isTracking());
+    EXPECT_FALSE(trip->shouldUpload);
 
-    // Cancel leaves the recorder off; OK marks the trip, asks for a sync and starts.
-    screen->dismissViewControllerAnimated(false);
-    screen->mgrPopupCancel();
-    EXPECT_FALSE(recorder->isTracking());
-    screen->mgrPopupOK();
+    // Confirmed: the trip is marked, the sync service asked, the track starts.
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    sheet->onBack(RLTripEditCreateViewController::kDone);
     rltest::advance(1);
     EXPECT_TRUE(trip->shouldUpload);
     EXPECT_EQ(syncChecks, 1);
     EXPECT_TRUE(recorder->isTracking());
+    EXPECT_EQ(recorder->filter(), 300);
 
     // Cancel while tracking stops the recorder.
     screen->mgrPopupCancel();
