@@ -22,6 +22,7 @@ class Image;
 }
 class OstraNotificationInfo;
 class OstraTrip;
+class OstraWaypoint;
 
 // The outcome of removeTrip, posted on the system notification centre
 // (object nil) with "filterkey" the trip's id in the user info.
@@ -66,6 +67,10 @@ struct OstraServicesHooks {
     // Removes a trip on the server and posts V_REMOVE_TRAVEL_SUCCEED or
     // V_REMOVE_TRAVEL_FAILED (after its failure toast). Empty by default.
     std::function<void(const std::shared_ptr<OstraTrip>& trip)> removeTrip;
+    // Makes the waypoint its trip's cover: the server is told when the trip
+    // and the waypoint have server ids, and the current trip's cover flags
+    // change and are saved. Empty by default.
+    std::function<void(const std::shared_ptr<OstraWaypoint>& waypoint)> markPhotoAsCover;
 
     static OstraServicesHooks& shared();
     static OstraServicesHooks defaults();

@@ -207,7 +207,8 @@ void OstraServices::removeTripAnswered(const std::shared_ptr<OstraRequest>& requ
 void OstraServices::markPhotoAsCover(const std::shared_ptr<OstraWaypoint>& waypoint) {
     RL_ASSERT_MAIN_THREAD();
     if (!waypoint) return;
-    if (!waypoint->needSyncToServer()) {
+    // Without both server ids the request would name trip or waypoint 0.
+    if (!waypoint->needSyncToServer() && waypoint->travelId != 0 && waypoint->remoteId != 0) {
         auto request = makeRequest(core::format("trips/%llu/change_cover/", waypoint->travelId), kTagMarkCover);
         request->setPostValue(waypoint->remoteId, "waypoint_id");
         start(request);
@@ -516,6 +517,9 @@ void wireServices() {
     slots.askForRating = [hub] { hub()->askForRating(); };
     slots.askForSharingWithFriends = [hub] { hub()->askForSharingWithFriends(); };
     slots.removeTrip = [hub](const std::shared_ptr<OstraTrip>& trip) { hub()->removeTrip(trip); };
+    slots.markPhotoAsCover = [hub](const std::shared_ptr<OstraWaypoint>& waypoint) {
+        hub()->markPhotoAsCover(waypoint);
+    };
 
     auto& model = OstraModelServices::shared();
     model.registerForDeviceToken = [hub] { hub()->registerForDeviceToken(); };

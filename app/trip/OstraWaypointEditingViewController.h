@@ -90,12 +90,13 @@ public:
     std::string className() const override { return "OstraWaypointEditingViewController"; }
 
     // ---- Opening ----
-    void editWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const std::shared_ptr<OstraTrip>& trip);
+    virtual void editWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const std::shared_ptr<OstraTrip>& trip);
     // Builds the waypoint from a library asset on a global queue (the
     // progress indicator with tag 1 meanwhile), then loads it on the main
     // loop, renders and calls `completion`.
-    void setWaypointWithAsset(const std::shared_ptr<media::Asset>& asset, std::optional<gfx::Image> refinedImage,
-                              const std::shared_ptr<OstraTrip>& trip, std::function<void()> completion);
+    virtual void setWaypointWithAsset(const std::shared_ptr<media::Asset>& asset,
+                                      std::optional<gfx::Image> refinedImage, const std::shared_ptr<OstraTrip>& trip,
+                                      std::function<void()> completion);
     void setFastMode(bool value) { fastMode = value; }
     // Back to the values of initWithDefaultView (before editWaypoint).
     void resetEditingState();

@@ -16,10 +16,12 @@
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
+#include "app/trip/RemoteEditingClasses.h"
 #include "platform/ui/ClassRegistry.h"
 
 void registerTripClasses() {
     auto& registry = ui::ClassRegistry::shared();
+    registerRemoteEditingClasses();
     // Registering the page again replaces its factories.
     OstraTripViewController::registerNib();
     RLLocalTripViewController::registerNib();
