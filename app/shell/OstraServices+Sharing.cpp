@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/category/NSString+WeiXin.h"
+#include "app/category/UIImage+WeiXin.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
@@ -36,15 +37,8 @@
 namespace {
 
 constexpr const char* kLogArea = "OstraServices";
-constexpr int kThumbnailSide = 80;
 
 std::shared_ptr<OstraUserInfo> signedInUser() { return OstraModel::sharedInstance()->currentUserInfo(); }
-
-std::optional<core::Data> thumbnailData(const gfx::Image& image) {
-    auto png = image.aspectFilled(kThumbnailSide, kThumbnailSide, gfx::Interpolation::Low).pngData();
-    if (!png.ok()) return std::nullopt;
-    return *png;
-}
 
 // A screen of another part, made by class name; nullptr (and a log line) when absent.
 std::shared_ptr<ui::ViewController> makeScreen(const std::string& className) {
@@ -339,7 +333,7 @@ void OstraServices::shareToWeixin(const std::shared_ptr<OstraTrip>& trip, int sc
         trip->coverUrl->absoluteString(), 0, nullptr,
         [finish](http::ImagePtr image, const std::optional<core::Error>& error, http::ImageCacheType) {
             if (!image) core::logInfo(kLogArea, "no thumbnail for WeChat: " + (error ? error->message : ""));
-            finish(image ? thumbnailData(*image) : std::nullopt);
+            finish(image ? WeiXin::thumbnailData(*image) : std::nullopt);
         });
 }
 
@@ -375,7 +369,7 @@ void OstraServices::shareToFriendsWeixin(int scene) {
     if (scene == 1) {
         request.message.title = core::localized("离开生活的轨迹，探索美丽的世界。我在漫光旅行");
         if (auto icon = ui::imageNamed("Icon")) {
-            if (auto data = thumbnailData(*icon)) request.message.thumbData = *data;
+            if (auto data = WeiXin::thumbnailData(*icon)) request.message.thumbData = *data;
         }
     }
     if (!outside::WXApi::sendReq(request)) core::logWarning(kLogArea, "WeChat did not take the app recommendation");

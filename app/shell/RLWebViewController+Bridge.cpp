@@ -1,6 +1,7 @@
 // The browser's side of the page bridge: which navigations are commands,
 // whose commands are obeyed, and what each does.
 #include "app/category/NSNumber+idValue.h"
+#include "app/category/UIImage+WeiXin.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraUserInfo.h"
@@ -489,10 +490,8 @@ void RLWebViewController::shareProductViaWeixin(const std::string& script) {
     callbacks.completion = [request = std::move(request), send](http::Response response) mutable {
         if (!response.failed() && response.statusCode == 200) {
             auto picture = gfx::Image::decode(response.body);
-            if (picture.ok()) {
-                auto thumb = picture.value().aspectFilled(80, 80, gfx::Interpolation::Low).pngData();
-                if (thumb.ok()) request.message.thumbData = std::move(thumb).value();
-            }
+            if (picture.ok())
+                if (auto thumb = WeiXin::thumbnailData(picture.value())) request.message.thumbData = std::move(*thumb);
         }
         send(std::move(request));
     };

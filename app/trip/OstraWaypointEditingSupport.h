@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers of the waypoint editor: the
 // single sign-on of the social apps (a hook until those clients exist) and
-// what a library asset says about a photo. Main loop only.
+// what a library asset says about a photo, the share buttons of the trip
+// sheets. Main loop only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,12 +13,14 @@
 #include "platform/core/Json.h"
 #include "platform/geo/Location.h"
 
+class OstraTrip;
 namespace media {
 class Asset;
 }
 namespace ui {
+class Button;
 class ViewController;
-}
+}  // namespace ui
 
 namespace waypointEditing {
 
@@ -42,6 +45,14 @@ struct ShareLinkHooks {
     static ShareLinkHooks& shared();
     static ShareLinkHooks defaults();
 };
+
+// A share button of a sheet (its tag the network's number) linked through
+// ShareLinkHooks: the sign-in screen, when one is needed, is pushed on
+// `screen`'s navigation controller; once linked the button flips and the
+// trip's switch of that network (connectToSina, connectToTencent) follows
+// it. Nothing is kept.
+void linkShareButton(const std::shared_ptr<ui::ViewController>& screen, const std::shared_ptr<ui::Button>& button,
+                     const std::shared_ptr<OstraTrip>& trip);
 
 // The asset's default representation's metadata.
 Json assetMetadata(const media::Asset& asset);

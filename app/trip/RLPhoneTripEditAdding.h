@@ -80,10 +80,16 @@ class RLPhoneTripEditAddingHost {
 public:
     virtual ~RLPhoneTripEditAddingHost() = default;
     // The editor's screen: presents the pickers and the sheet, pushes the
-    // editors, shows the counting overlay and refreshes (modelDidLoad).
+    // editors on its navigation stack.
     virtual std::shared_ptr<OstraViewControllerBase> addingViewController() = 0;
     // The trip being edited.
     virtual std::shared_ptr<OstraTrip> addingTrip() = 0;
+    // The import's progress overlay with a text ("0/5"), replacing the last
+    // one, and hiding it; by default the screen's own overlay.
+    virtual void addingShowOverlay(const std::string& text);
+    virtual void addingHideOverlay();
+    // The import ended: refresh the screen (by default its modelDidLoad).
+    virtual void addingReload();
     // A waypoint was imported: bring its row into view when it has one.
     virtual void addingScrollToWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) = 0;
     // Analytics of the editor: 1 add text, 2 choose photos, 10 camera photo

@@ -4,6 +4,7 @@
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/trip/OstraWaypointEditingSupport.h"
@@ -71,7 +72,14 @@ void RLTripEditCreateViewController::registerScene() {
 void RLTripEditCreateViewController::registerClass() {
     registerScene();
     ui::ClassRegistry::shared()
-        .registerClass<RLTripEditCreateViewController, RLViewController>(kClassName, [] { return create(); })
+        .registerClass<RLTripEditCreateViewController, RLViewController>(
+            kClassName,
+            [] {
+                // The current trip unless "trip" says otherwise.
+                auto sheet = create();
+                if (sheet) sheet->setTrip(OstraModel::sharedInstance()->currentTripInfo());
+                return sheet;
+            })
         .receive<std::shared_ptr<OstraTrip>>(
             "trip", [](RLTripEditCreateViewController& sheet, std::shared_ptr<OstraTrip> t) { sheet.setTrip(t); })
         .receive<std::shared_ptr<RLTripEditCreateViewControllerDelegate>>(
@@ -280,28 +288,7 @@ void RLTripEditCreateViewController::onShare(const std::shared_ptr<ui::Button>& 
     RL_ASSERT_MAIN_THREAD();
     if (!sender) return;
     trackEvent(sender->tag == kTencentTag ? 5 : 4, ui::Value());
-    auto& hooks = waypointEditing::ShareLinkHooks::shared();
-    if (!hooks.connect) return;
-    std::weak_ptr<RLTripEditCreateViewController> weak = sharedAs<RLTripEditCreateViewController>();
-    std::weak_ptr<ui::Button> button = sender;
-    hooks.connect(
-        sender->tag,
-        [weak](const std::shared_ptr<ui::ViewController>& signIn) {
-            auto self = weak.lock();
-            if (!self || !signIn) return;
-            if (auto nav = self->navigationController()) nav->pushViewController(signIn, true);
-        },
-        [weak, button] {
-            auto self = weak.lock();
-            auto b = button.lock();
-            if (!self || !b || !self->editedTrip) return;
-            b->setSelected(!b->isSelected());
-            if (b == self->sinaButton)
-                self->editedTrip->setConnectToSina(b->isSelected());
-            else if (b == self->tencentButton)
-                self->editedTrip->setConnectToTencent(b->isSelected());
-        },
-        nullptr);
+    waypointEditing::linkShareButton(sharedAs<RLTripEditCreateViewController>(), sender, editedTrip);
 }
 
 void RLTripEditCreateViewController::onWifiChanged() {

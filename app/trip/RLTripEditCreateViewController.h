@@ -14,8 +14,8 @@
 //
 // The scene "RLTripEditCreateViewController" of "RLPhoneTripEditStoryboard",
 // built in code over a still blurred picture (radius 15) of the opener. Made
-// by name it takes the keys "trip" (OstraTrip) and "delegate"
-// (RLTripEditCreateViewControllerDelegate). Main loop only.
+// by name it names the current trip, and takes the keys "trip" (OstraTrip)
+// and "delegate" (RLTripEditCreateViewControllerDelegate). Main loop only.
 #include <memory>
 #include <optional>
 #include <string>

@@ -204,28 +204,7 @@ void RLTripEditSettingsViewController::onPrivacy(const std::shared_ptr<ui::Butto
 void RLTripEditSettingsViewController::onShare(const std::shared_ptr<ui::Button>& sender) {
     RL_ASSERT_MAIN_THREAD();
     if (!sender) return;
-    auto& hooks = waypointEditing::ShareLinkHooks::shared();
-    if (!hooks.connect) return;
-    std::weak_ptr<RLTripEditSettingsViewController> weak = sharedAs<RLTripEditSettingsViewController>();
-    std::weak_ptr<ui::Button> button = sender;
-    hooks.connect(
-        sender->tag,
-        [weak](const std::shared_ptr<ui::ViewController>& signIn) {
-            auto self = weak.lock();
-            if (!self || !signIn) return;
-            if (auto nav = self->navigationController()) nav->pushViewController(signIn, true);
-        },
-        [weak, button] {
-            auto self = weak.lock();
-            auto b = button.lock();
-            if (!self || !b || !self->trip) return;
-            b->setSelected(!b->isSelected());
-            if (b == self->sinaButton)
-                self->trip->setConnectToSina(b->isSelected());
-            else if (b == self->tencentButton)
-                self->trip->setConnectToTencent(b->isSelected());
-        },
-        nullptr);
+    waypointEditing::linkShareButton(sharedAs<RLTripEditSettingsViewController>(), sender, trip);
 }
 
 void RLTripEditSettingsViewController::onWifiChanged() {

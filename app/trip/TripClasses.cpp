@@ -33,10 +33,11 @@ void registerTripClasses() {
     registry.registerClass<RLTripTipCell, ui::TableViewCell>(
         "RLTripTipCell", [] { return RLTripTipCell::create(RLTripTipCell::kClassName); });
 
+    RLTripEditCreateViewController::registerClass();
+
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();
     RLTripEditSettingsViewController::registerScene();
-    RLTripEditCreateViewController::registerClass();
     registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
         "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
     registry.registerClass<RLTripEditSettingsViewController, RLViewController>(

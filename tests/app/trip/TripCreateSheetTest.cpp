@@ -264,6 +264,13 @@ TEST_F(TripCreateSheetTest, ChoicesAreReportedByTheirLabels) {
     }
 }
 
+TEST_F(TripCreateSheetTest, MadeByNameWithoutKeysItNamesTheCurrentTrip) {
+    auto made = std::dynamic_pointer_cast<RLTripEditCreateViewController>(
+        ScreenByName::make(RLTripEditCreateViewController::kClassName, {}, "test"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->trip, trip);
+}
+
 TEST_F(TripCreateSheetTest, MadeByNameItTakesTheTripAndTheOpener) {
     auto made = ScreenByName::make(
         RLTripEditCreateViewController::kClassName,

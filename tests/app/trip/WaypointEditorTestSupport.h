@@ -50,11 +50,24 @@ public:
 template <int N>
 class RecordingScreenOf : public RecordingScreen {};
 
+// The names recorders stand in for in the running test: the class registry
+// outlives the test, and a recorder writes into the test that made it, so
+// the test's end takes them out again.
+inline std::vector<std::string>& recorderNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+inline void unregisterRecorders() {
+    for (const auto& name : recorderNames()) ui::ClassRegistry::shared().unregisterClass(name);
+    recorderNames().clear();
+}
+
 // Registers `name` as a recording screen taking `keys`; the last one made is
-// kept in `made`.
+// kept in `made`, until the test ends.
 template <int N>
 void registerRecorder(const std::string& name, const std::vector<std::string>& keys,
                       std::shared_ptr<RecordingScreen>* made) {
+    recorderNames().push_back(name);
     using Screen = RecordingScreenOf<N>;
     auto builder = ui::ClassRegistry::shared().registerClass<Screen, ui::ViewController>(name, [made] {
         auto screen = std::make_shared<Screen>();
@@ -120,6 +133,7 @@ protected:
         rltest::drain();
     }
     ~WaypointEditorTest() override {
+        unregisterRecorders();
         if (model && model->localCache) model->localCache->waitForBackgroundSaves();
         core::waitGlobalIdle();
         rltest::drain();

@@ -18,6 +18,7 @@
 #include "platform/outside/PhotoUploader.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
+#include "tests/tools/standin/AppAgainstStandIn.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 
 namespace standintest {
@@ -58,28 +59,14 @@ public:
     rltest::TempHome home;
     StandIn api;
 
-    void SetUp() override {
-        setOstraAPIBase(api.baseUrl());
-        outside::PhotoUploader::setUploadHost(api.baseUrl() + "/upload");
-        OstraGeo::setGeocoderBase(api.baseUrl());
-        http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
-        OstraNetHooks::shared().showToast = [](const std::string&, int) {};
-        OstraNetHooks::shared().showAlert = [](const std::string&, const std::string&, const std::string&) {};
-    }
-    void TearDown() override {
-        http::Reachability::setForcedStatus(std::nullopt);
-        OstraNetHooks::shared() = OstraNetHooks::defaults();
-    }
+    void SetUp() override { pointAppAt(api); }
+    void TearDown() override { forgetAppPointing(); }
 };
 
 TEST_F(StandInRoundTrip, ARecordedTripComesBackFieldForFieldAfterARestart) {
     // Signed in as the app is: the session cookie in the shared store.
-    Client app(api.baseUrl(), http::CookieStorage::shared());
-    ASSERT_EQ(app.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    ASSERT_TRUE(signInAppAsDemoUser(api));
     auto model = OstraModel::sharedInstance();
-    auto user = std::make_shared<OstraUserInfo>();
-    user->userId = demoUser().id;
-    model->setCurrentUserInfo(user);
 
     auto trip = std::make_shared<OstraTrip>();
     trip->setName(std::string("Round trip through Bern"));
@@ -91,15 +78,7 @@ TEST_F(StandInRoundTrip, ARecordedTripComesBackFieldForFieldAfterARestart) {
     model->setCurrentTripInfo(trip);
     rltest::drain();
 
-    auto service = OstraSyncService::sharedInstance();
-    service->start();
-    ASSERT_TRUE(rltest::runUntil(
-        [&] {
-            if (service->status() == OstraSyncStatus::Idle && !trip->pendingPoints().empty()) service->timeToCheck();
-            return trip->travelId != 0 && trip->pendingPoints().empty() && service->status() == OstraSyncStatus::Idle;
-        },
-        60, "every point uploaded"))
-        << trip->pendingPoints().size() << " points pending";
+    ASSERT_TRUE(syncUntilUploaded(trip)) << trip->pendingPoints().size() << " points pending";
     const uint64_t tripId = trip->travelId;
 
     api.restart();
