@@ -97,14 +97,8 @@ void OstraRemoteWaypointEditingViewController::setWaypointWithAsset(const std::s
                 }
                 waypoint->needAnimation = true;
             }
-            core::dispatchMain([weak, waypoint, trip, completion = std::move(completion)] {
-                auto self = weak.lock();
-                if (!self) return;
-                self->editWaypoint(waypoint, trip);
-                self->render();
-                self->renderMap();
-                self->hideWVProgressHUDWithTag(kProgressTag);
-                if (completion) completion();
+            core::dispatchMain([weak, waypoint, trip, completion = std::move(completion)]() mutable {
+                if (auto self = weak.lock()) self->loadMadeWaypoint(waypoint, trip, std::move(completion));
             });
         });
 }
@@ -113,15 +107,19 @@ void OstraRemoteWaypointEditingViewController::addWayPointToTrip(const std::shar
                                                                  const std::shared_ptr<OstraWaypoint>& waypoint,
                                                                  std::function<void()> completion) {
     std::weak_ptr<OstraRemoteWaypointEditingViewController> weak = sharedAs<OstraRemoteWaypointEditingViewController>();
-    core::dispatchMain([weak, trip, waypoint, completion = std::move(completion)] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->editWaypoint(waypoint, trip);
-        self->render();
-        self->renderMap();
-        self->hideWVProgressHUDWithTag(kProgressTag);
-        if (completion) completion();
+    core::dispatchMain([weak, trip, waypoint, completion = std::move(completion)]() mutable {
+        if (auto self = weak.lock()) self->loadMadeWaypoint(waypoint, trip, std::move(completion));
     });
+}
+
+void OstraRemoteWaypointEditingViewController::loadMadeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
+                                                                const std::shared_ptr<OstraTrip>& trip,
+                                                                std::function<void()> completion) {
+    editWaypoint(waypoint, trip);
+    render();
+    renderMap();
+    hideWVProgressHUDWithTag(kProgressTag);
+    if (completion) completion();
 }
 
 // ---- Done ----

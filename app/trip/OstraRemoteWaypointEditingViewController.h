@@ -71,6 +71,10 @@ public:
     std::shared_ptr<http::ImageDownloadOperation> currentImageOperation;
 
 private:
+    // On the main loop: loads a made waypoint, draws it, hides the tagged
+    // indicator and runs `completion`.
+    void loadMadeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const std::shared_ptr<OstraTrip>& trip,
+                          std::function<void()> completion);
     void uploadEnded();
     void setDoneEnabled(bool enabled);
     bool uploading_ = false;

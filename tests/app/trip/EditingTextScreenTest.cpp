@@ -14,14 +14,14 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
-#include "tests/app/trip/WaypointEditorTestSupport.h"
+#include "tests/app/trip/RemoteEditingTestSupport.h"
 
 namespace textedit {
 namespace {
 
 using namespace wptest;
 
-class EditingTextScreenTest : public WaypointEditorTest {
+class EditingTextScreenTest : public remotetest::RemoteEditingTest {
 protected:
     std::shared_ptr<ui::ViewController> presenter = std::make_shared<ui::ViewController>();
     std::shared_ptr<OstraEditingTextViewController> screen;
@@ -190,11 +190,7 @@ TEST_F(EditingTextScreenTest, TheScreenShowsTheTextTheCounterAndTheTitle) {
     EXPECT_GE(label.x(), 0);
     EXPECT_LE(label.x() + label.width(), 320);
     EXPECT_EQ(label.y(), text.y() + text.height()) << "the counter sits under the text";
-    auto png = home.root() / "text_editor.png";
-    ASSERT_TRUE(ui::renderToPng(window, png).ok());
-    if (const char* keep = std::getenv("RL_KEEP_PNG"))
-        std::filesystem::copy_file(png, std::string(keep) + "/text_editor.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+    keepPng("text_editor.png");
 }
 
 TEST_F(EditingTextScreenTest, TheWaypointEditorOpensItByNameAndTakesTheEditedText) {

@@ -220,6 +220,19 @@ TEST_F(RemoteWaypointEditorTest, AFailedUploadKeepsTheFormForDoneAgain) {
         EXPECT_TRUE(doneButton()->isEnabled());
         for (auto& alert : ui::AlertView::visibleAlerts()) alert->tapButtonAtIndex(0);
     }
+    // A chosen photo survives a failure as the text does.
+    api.on("POST", kAddPath, Reply::withStatus(503));
+    openRemote(nullptr);
+    remote->applyRefinedPhoto(photo(200, 150));
+    remote->map->setCoordinate({30.0, 120.0});
+    remote->doDone();
+    ASSERT_TRUE(waitForUploadEnd());
+    EXPECT_TRUE(remote->_waypointPhoto.has_value());
+    EXPECT_EQ(remote->_waypointPhoto->pixelWidth(), 200);
+    EXPECT_TRUE(uploaded->points.empty());
+    for (auto& alert : ui::AlertView::visibleAlerts()) alert->tapButtonAtIndex(0);
+    remote->textView->setText("Night market");
+
     // Done again, now accepted.
     api.on("POST", kAddPath, Reply::json({{"id", 9002}}));
     remote->doDone();

@@ -242,7 +242,8 @@ TEST_F(TripManagementScreenTest, TheCoverRowOpensTheChooserAndShowsTheChoice) {
     api.on("POST", "/trips/501/change_cover/", Reply::json({{"ok", true}}));
     open(0);
     ASSERT_TRUE(screen->hasCover());
-    screen->changeCoverButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    // A finger on the caption reaches the row's button (over it).
+    (void)ui::sim::tap(screen->changeCoverLabel);
     rltest::advance(1);
     auto chooser = std::dynamic_pointer_cast<OstraTripCoverViewController>(nav->topViewController());
     ASSERT_TRUE(chooser);
@@ -293,6 +294,39 @@ TEST_F(TripManagementScreenTest, MadeByNameItShowsItsThreeRows) {
     EXPECT_LE(sw.maxX(), 320);
     EXPECT_LE(sw.maxY(), 65);
     keepPng("trip_management.png");
+}
+
+TEST_F(TripManagementScreenTest, OpenedByTripIdItReadsTheTripFromTheServer) {
+    api.on("GET", "/trips/501/waypoints/",
+           Reply::json({{"id", kUploadedTripId},
+                        {"name", "Lisbon to Porto"},
+                        {"privacy", 1},
+                        {"cover_image", servedPhoto("cover")},
+                        {"waypoints", Json::array()}}));
+    showOnRoot(opener);
+    auto made = ScreenByName::make("OstraRemoteTripManagementViewController", {{"tripId", ui::Value(501)}}, "test");
+    screen = std::dynamic_pointer_cast<OstraRemoteTripManagementViewController>(made);
+    ASSERT_TRUE(screen);
+    nav->pushViewController(screen, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->trip != nullptr; }, 10, "the trip"));
+    rltest::advance(1);
+    EXPECT_EQ(screen->trip->travelId, kUploadedTripId);
+    EXPECT_EQ(screen->nameField->text(), "Lisbon to Porto");
+    EXPECT_FALSE(screen->privacySwitch->isOn());
+    EXPECT_TRUE(screen->hasCover());
+    EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount("/img/cover.jpg") == 1; }, 10, "the cover"));
+
+    // A trip the server does not give leaves an empty form that sends nothing.
+    auto missing = ScreenByName::make("OstraRemoteTripManagementViewController", {{"tripId", ui::Value(502)}}, "test");
+    auto empty = std::dynamic_pointer_cast<OstraRemoteTripManagementViewController>(missing);
+    ASSERT_TRUE(empty);
+    nav->pushViewController(empty, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/502/waypoints/") > 0; }, 10));
+    rltest::advance(1);
+    EXPECT_FALSE(empty->trip);
+    empty->done();
+    rltest::advance(1);
+    EXPECT_EQ(api.requestCount("/trips/update/"), 0u);
 }
 
 }  // namespace
