@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -58,10 +59,14 @@ void endTheTurn() {
 // points got their sync date), or every point. The write on the global queue,
 // and the pause the store keeps after a snapshot (100 times its length, during
 // which saves asked share the next snapshot), are waited out untimed.
+// named=1: the save names the points it changed (as a sync step's does), so
+// the snapshot looks at those only; named=0, beside it: every point is compared.
 void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     StoreHome home;
     const auto changed = static_cast<size_t>(state.range(0));
+    const bool named = state.range(1) != 0;
+    std::vector<std::shared_ptr<OstraWaypoint>> touched;
     auto& points = home.trip->points;
     double stamp = 1500000000;
     size_t next = 0;
@@ -70,11 +75,19 @@ void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::min<Clock::duration>(105 * last, std::chrono::milliseconds(1050)));
         stamp += 1;
-        for (size_t i = 0; i < changed; ++i) points[(next + i) % points.size()]->syncDate = core::Date(stamp);
+        touched.clear();
+        for (size_t i = 0; i < changed; ++i) {
+            auto& point = points[(next + i) % points.size()];
+            point->syncDate = core::Date(stamp);
+            touched.push_back(point);
+        }
         next += changed;
         const auto start = Clock::now();
         state.ResumeTiming();
-        home.cache->saveCurrentTripWaypoints();
+        if (named)
+            home.cache->saveCurrentTripWaypoints(touched);
+        else
+            home.cache->saveCurrentTripWaypoints();
         endTheTurn();
         state.PauseTiming();
         last = Clock::now() - start;
@@ -85,10 +98,8 @@ void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
     state.counters["points"] = kPhotoWaypoints + kTrackpoints;
 }
 BENCHMARK(BM_BackgroundSaveHoldsTheMainLoop)
-    ->ArgName("changed")
-    ->Arg(1)
-    ->Arg(500)
-    ->Arg(kPhotoWaypoints + kTrackpoints)
+    ->ArgNames({"changed", "named"})
+    ->ArgsProduct({{1, 500, kPhotoWaypoints + kTrackpoints}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraPOI.h"
+#include "app/model/OstraPointsJournal.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
@@ -104,8 +105,7 @@ void OstraLocalCache::writePendingSavesHere() {
     }
     // The points are the main loop's: snapshot them only there.
     if (core::RunLoop::main().isMainThread()) {
-        for (auto& request : requests)
-            write(snapshotOf(request.trip->localId, request.trip->points, true, request.sequence));
+        for (auto& request : requests) write(snapshotFor(request));
         if (requests.empty() && requireUpdateDisk_) doSaveWork();  // the last save failed: once more
     }
     std::map<uint64_t, Snapshot> waiting;
@@ -140,12 +140,9 @@ core::fs::path OstraLocalCache::imageRoot() {
 
 namespace {
 
-// The keyed archive of the points array, around the points' own archives
-// (the second when a point holds a flat record).
-constexpr std::string_view kArchiveHead = R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)";
-constexpr std::string_view kRecordsArchiveHead =
-    R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":)";
-constexpr std::string_view kArchiveTail = "}}";
+using pointsjournal::kArchiveHead;
+using pointsjournal::kArchiveTail;
+using pointsjournal::kRecordsArchiveHead;
 
 // Exact equality of what the archiver prints: 0.0 and -0.0 print apart.
 template <typename T>
@@ -229,8 +226,8 @@ constexpr uintmax_t kFullDiskBytes = 1 << 20;
 constexpr int kPauseFactor = 100;
 
 // Points are joined in runs of this many: a save copies one pointer per run,
-// and a changed point costs joining its run again.
-constexpr size_t kRunLength = 256;
+// and a changed point costs joining its run again and appending it to the journal.
+constexpr size_t kRunLength = 64;
 
 struct OstraLocalCache::PointCache {
     struct Slot {
@@ -239,6 +236,22 @@ struct OstraLocalCache::PointCache {
     };
     std::vector<Slot> slots;                                 // the last snapshot's points, in order
     std::vector<std::shared_ptr<const std::string>> runs;  // slots [k * kRunLength, ...) joined
+    // What the last snapshot that looked at every point found: the archive
+    // needs the records head; it was written whole; its photo points (nullptr: not looked for).
+    bool records = false;
+    bool whole = true;
+    std::shared_ptr<const std::vector<std::shared_ptr<OstraWaypoint>>> photos;
+    std::unordered_map<const OstraWaypoint*, size_t> index;  // slot of each point; made when first needed
+
+    void join(size_t run) {
+        std::string text;
+        const size_t end = std::min(slots.size(), (run + 1) * kRunLength);
+        for (size_t i = run * kRunLength; i < end; ++i) {
+            if (i > run * kRunLength) text += ',';
+            text += slots[i].fragment.bytes;
+        }
+        runs[run] = std::make_shared<const std::string>(std::move(text));
+    }
 };
 
 OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<OstraWaypoint>& point) {
@@ -349,21 +362,18 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
                 note(slot);
             }
             cache.slots = std::move(slots);
+            cache.index.clear();
             cache.runs.assign(runCount, nullptr);
             dirty.assign(runCount, true);
         }
 
-        for (size_t run = 0; run < runCount; ++run) {
-            if (!dirty[run]) continue;
-            std::string text;
-            const size_t end = std::min(count, (run + 1) * kRunLength);
-            for (size_t i = run * kRunLength; i < end; ++i) {
-                if (i > run * kRunLength) text += ',';
-                text += cache.slots[i].fragment.bytes;
-            }
-            cache.runs[run] = std::make_shared<const std::string>(std::move(text));
-        }
+        for (size_t run = 0; run < runCount; ++run)
+            if (dirty[run]) cache.join(run);
         snapshot.runs = cache.runs;
+        snapshot.count = count;
+        cache.records = snapshot.records;
+        cache.whole = whole;
+        cache.photos = withPhotos ? photos : nullptr;
         if (withPhotos) snapshot.photoPoints = std::move(photos);
     }
     if (whole) {
@@ -371,6 +381,61 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
         snapshot.whole = core::KeyedArchiver::archivedDataWithRootObject(points);
     }
     return snapshot;
+}
+
+std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
+    uint64_t tripLocalId, const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+    const std::vector<std::shared_ptr<OstraWaypoint>>& changed, uint64_t sequence) {
+    std::lock_guard lock(cacheLock_);
+    if (!pointCache_) return std::nullopt;
+    auto& cache = *pointCache_;
+    const size_t count = points.size();
+    if (cache.whole || !cache.photos || cache.slots.size() != count) return std::nullopt;
+    // The same points in the same order as the last snapshot (a pointer each: cheap).
+    for (size_t i = 0; i < count; ++i)
+        if (cache.slots[i].point != points[i]) return std::nullopt;
+    if (cache.index.size() != count) {
+        cache.index.clear();
+        cache.index.reserve(count);
+        for (size_t i = 0; i < count; ++i) cache.index.emplace(cache.slots[i].point.get(), i);
+        if (cache.index.size() != count) return std::nullopt;  // a null point, or one listed twice
+    }
+    // Made first, kept only when every one fits: the cache stays as the last snapshot left it otherwise.
+    std::vector<std::pair<size_t, Fragment>> made;
+    for (const auto& point : changed) {
+        auto found = point ? cache.index.find(point.get()) : cache.index.end();
+        if (found == cache.index.end() || point->poi_) return std::nullopt;
+        const auto& old = cache.slots[found->second].fragment;
+        if (stillEncodes(old, *point)) continue;
+        auto fragment = encodePoint(point);
+        if (fragment.error || !fragment.piecewise || fragment.photo != old.photo || fragment.records != old.records)
+            return std::nullopt;
+        made.emplace_back(found->second, std::move(fragment));
+    }
+    std::vector<bool> dirty(cache.runs.size(), false);
+    for (auto& [slot, fragment] : made) {
+        auto& kept = cache.slots[slot].fragment;
+        if (fragment.bytes != kept.bytes) dirty[slot / kRunLength] = true;
+        kept = std::move(fragment);
+    }
+    for (size_t run = 0; run < dirty.size(); ++run)
+        if (dirty[run]) cache.join(run);
+    Snapshot snapshot;
+    snapshot.tripLocalId = tripLocalId;
+    snapshot.sequence = sequence;
+    snapshot.runs = cache.runs;
+    snapshot.count = count;
+    snapshot.records = cache.records;
+    snapshot.photoPoints = cache.photos;
+    return snapshot;
+}
+
+OstraLocalCache::Snapshot OstraLocalCache::snapshotFor(const Request& request) {
+    if (!request.everyPoint)
+        if (auto snapshot =
+                snapshotOfChanged(request.trip->localId, request.trip->points, request.changed, request.sequence))
+            return std::move(*snapshot);
+    return snapshotOf(request.trip->localId, request.trip->points, true, request.sequence);
 }
 
 std::optional<OstraLocalCache::Snapshot> OstraLocalCache::takeSnapshot(bool withPhotos) {
@@ -401,6 +466,76 @@ core::Result<core::Data> OstraLocalCache::archiveOf(const Snapshot& snapshot) {
     return data;
 }
 
+std::optional<std::string> OstraLocalCache::journalRecord(const Snapshot& snapshot, const core::fs::path& path) {
+    auto known = onDisk_.find(snapshot.tripLocalId);
+    if (known == onDisk_.end() || snapshot.whole) return std::nullopt;
+    const auto& disk = known->second;
+    if (disk.size < journalFrom_ || disk.records != snapshot.records) return std::nullopt;
+    // The files must still be the ones this process wrote (a reader may have
+    // kept them aside, a clear deleted them).
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != disk.size || error) return std::nullopt;
+    const auto journal = pointsjournal::journalPath(path);
+    // (No journal yet: the first record is written whole, over any left there.)
+    if (disk.journalSize > 0 && (std::filesystem::file_size(journal, error) != disk.journalSize || error))
+        return std::nullopt;
+
+    std::vector<pointsjournal::Run> changed;
+    size_t bytes = 0;
+    for (size_t i = 0; i < snapshot.runs.size(); ++i) {
+        const auto& run = snapshot.runs[i];
+        if (i < disk.runs.size() && (run == disk.runs[i] || *run == *disk.runs[i])) continue;
+        changed.push_back({i, run});
+        bytes += run->size();
+    }
+    if (changed.empty() && snapshot.count == disk.count) return std::string();
+    // A journal as long as half the points file: writing it whole is cheaper from here on.
+    if (disk.journalSize + bytes > disk.size / 2) return std::nullopt;
+    auto text = pointsjournal::record(snapshot.count, snapshot.records, changed);
+    if (disk.journalSize == 0) text = pointsjournal::header({disk.checksum, disk.size}, kRunLength) + text;
+    return text;
+}
+
+std::optional<core::Error> OstraLocalCache::writePoints(const Snapshot& snapshot, const core::fs::path& path) {
+    const auto journal = pointsjournal::journalPath(path);
+    if (auto record = journalRecord(snapshot, path)) {
+        auto& disk = onDisk_[snapshot.tripLocalId];
+        if (record->empty()) return std::nullopt;  // nothing changed
+        // A new journal is written whole; later records are appended and flushed.
+        auto written = disk.journalSize == 0 ? core::writeAtomically(journal, *record)
+                                             : core::appendDurably(journal, record->data(), record->size());
+        if (!written) {
+            onDisk_.erase(snapshot.tripLocalId);  // a record may be cut short: the next save writes whole
+            return written.error();
+        }
+        disk.journalSize += record->size();
+        disk.runs = snapshot.runs;
+        disk.count = snapshot.count;
+        return std::nullopt;
+    }
+    onDisk_.erase(snapshot.tripLocalId);
+    // An archive that could not be made leaves the previous file in place.
+    auto archive = archiveOf(snapshot);
+    if (!archive.ok()) return archive.error();
+    // Something else in the way (a folder) would fail every save from now on: keep it aside.
+    if (core::isDirectory(path)) (void)core::keepAside(path);
+    if (auto written = core::writeAtomically(path, *archive); !written) return written.error();
+    // The journal continued the previous points file: a reader would ignore it, but it goes.
+    if (auto removed = core::removeItem(journal); !removed) {
+        core::logError("OstraLocalCache", "journal not removed: " + removed.error().description());
+        return std::nullopt;
+    }
+    auto mark =
+        pointsjournal::markOf(std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size()));
+    if (mark && !snapshot.whole)
+        onDisk_[snapshot.tripLocalId] = {.checksum = mark->checksum,
+                                         .size = mark->size,
+                                         .runs = snapshot.runs,
+                                         .count = snapshot.count,
+                                         .records = snapshot.records};
+    return std::nullopt;
+}
+
 bool OstraLocalCache::claim(uint64_t tripLocalId, uint64_t sequence) {
     auto& newest = written_[tripLocalId];
     if (sequence <= newest) return false;
@@ -411,21 +546,15 @@ bool OstraLocalCache::claim(uint64_t tripLocalId, uint64_t sequence) {
 void OstraLocalCache::write(const Snapshot& snapshot) {
     std::lock_guard lock(lock_);
     if (!claim(snapshot.tripLocalId, snapshot.sequence)) return;  // a newer save or a clear came first
-    std::optional<core::Error> failure;
-    // An archive that could not be made leaves the previous file in place.
-    auto archive = archiveOf(snapshot);
-    if (!archive.ok()) {
-        failure = archive.error();
-    } else {
-        const auto path = documentRoot() / idText(snapshot.tripLocalId);
-        // Something else in the way (a folder) would fail every save from now on: keep it aside.
-        if (core::isDirectory(path)) (void)core::keepAside(path);
-        if (auto written = core::writeAtomically(path, *archive); !written) failure = written.error();
-    }
+    std::optional<core::Error> failure = writePoints(snapshot, documentRoot() / idText(snapshot.tripLocalId));
     if (snapshot.withPhotos && snapshot.photoPoints) {
         for (const auto& point : *snapshot.photoPoints) {
+            // Photo files found once are never written again: they need not be looked for at every save.
+            if (photosStored_.count(point->localId)) continue;
             writePhotoFiles(*point);
-            if (!failure && !(point->originalImageStored() && point->bigImageStored() && point->smallImageStored()))
+            if (point->originalImageStored() && point->bigImageStored() && point->smallImageStored())
+                photosStored_.insert(point->localId);
+            else if (!failure)
                 failure =
                     core::Error("OstraLocalCache", 2, "the photo files of " + point->localId + " were not written");
         }
@@ -466,7 +595,13 @@ void OstraLocalCache::writePhotoFiles(OstraWaypoint& waypoint) {
     if (!waypoint.originalImageStored()) waypoint.saveOriginalImage();
 }
 
-void OstraLocalCache::saveCurrentTripWaypoints() {
+void OstraLocalCache::saveCurrentTripWaypoints() { ask(nullptr); }
+
+void OstraLocalCache::saveCurrentTripWaypoints(const std::vector<std::shared_ptr<OstraWaypoint>>& changed) {
+    ask(&changed);
+}
+
+void OstraLocalCache::ask(const std::vector<std::shared_ptr<OstraWaypoint>>* changed) {
     auto trip = currentTripSource ? currentTripSource() : nullptr;
     if (!trip) return;
 
@@ -474,8 +609,17 @@ void OstraLocalCache::saveCurrentTripWaypoints() {
     {
         std::lock_guard lock(requestLock_);
         auto same = std::find_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.trip == trip; });
-        if (same != requests_.end()) same->sequence = nextSequence_++;
-        else requests_.push_back({trip, nextSequence_++});
+        if (same == requests_.end()) {
+            requests_.push_back({trip, 0, !changed, {}});
+            same = requests_.end() - 1;
+        }
+        same->sequence = nextSequence_++;
+        if (!changed) {
+            same->everyPoint = true;
+            same->changed.clear();
+        } else if (!same->everyPoint) {
+            same->changed.insert(same->changed.end(), changed->begin(), changed->end());
+        }
         if (requestTaskEnds_.empty()) {
             auto app = ui::Application::sharedApplication();
             auto task = std::make_shared<ui::BackgroundTaskIdentifier>(ui::BackgroundTaskInvalid);
@@ -521,8 +665,7 @@ void OstraLocalCache::flushRequestedSaves(bool now) {
         return;
     }
     const auto start = Clock::now();
-    for (auto& request : requests)
-        queueWrite(snapshotOf(request.trip->localId, request.trip->points, true, request.sequence));
+    for (auto& request : requests) queueWrite(snapshotFor(request));
     const auto end = Clock::now();
     {
         std::lock_guard lock(requestLock_);
@@ -629,11 +772,26 @@ std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> OstraLocalCache::trac
 
 std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> OstraLocalCache::pointsForTrip(uint64_t tripLocalId) {
     const auto path = documentRoot() / idText(tripLocalId);
+    // Not while a save writes: the points file of one save with the journal of another would be neither.
+    std::lock_guard lock(lock_);
     if (!core::fileExists(path)) return std::nullopt;
     // A broken file is moved aside by the reader, so the next save cannot
     // overwrite what might still be rescued.
     auto points = core::KeyedUnarchiver::unarchiveArrayOfClassWithFile<OstraWaypoint>(path);
     if (!points) return std::nullopt;
+    const auto journalPath = pointsjournal::journalPath(path);
+    if (!core::fileExists(journalPath)) return std::move(*points);
+    // The journal continues this very points file only; one left beside an older file is ignored.
+    auto text = core::readText(journalPath);
+    auto journal = text ? pointsjournal::parse(*text) : std::nullopt;
+    if (!journal || journal->base != pointsjournal::markOfFile(path)) return std::move(*points);
+    if (auto applied = pointsjournal::apply(*journal, *points); !applied) {
+        // Whole records that do not fit: keep the journal for rescue, answer the points up to there.
+        auto aside = core::keepAside(journalPath);
+        core::logError("OstraLocalCache", "journal of trip " + idText(tripLocalId) + " " +
+                                              applied.error().description() +
+                                              (aside ? ", kept as " + aside->filename().string() : std::string()));
+    }
     return std::move(*points);
 }
 
@@ -671,8 +829,12 @@ void OstraLocalCache::clearAllForTrip(uint64_t tripLocalId) {
     auto& newest = written_[tripLocalId];
     newest = std::max(newest, nextSequence_.load() - 1);
 
+    onDisk_.erase(tripLocalId);
+    photosStored_.clear();
     core::logIfFailed(core::removeItem(documentRoot() / idText(tripLocalId)), "OstraLocalCache",
                       "points file of a removed trip not deleted");
+    core::logIfFailed(core::removeItem(pointsjournal::journalPath(documentRoot() / idText(tripLocalId))),
+                      "OstraLocalCache", "journal of a removed trip not deleted");
     const std::string trip = idText(tripLocalId);
     const auto images = imageRoot();
     for (const auto& name : core::listDirectory(images))
@@ -693,11 +855,13 @@ core::Status OstraLocalCache::clearUsersNonCurrentTrips() {
 
     {
         std::lock_guard lock(lock_);
+        photosStored_.clear();
         // Files kept aside by a reader are kept for rescue, never cleared.
         const auto keptAside = [](const std::string& name) { return name.find(".broken-") != std::string::npos; };
         const auto data = documentRoot();
+        const auto trip = [](const std::string& name) { return pointsjournal::pointsFileNameOf(name).value_or(name); };
         for (const auto& name : core::listDirectory(data))
-            if (!keep.count(name) && !keptAside(name))
+            if (!keep.count(trip(name)) && !keptAside(name))
                 core::logIfFailed(core::removeItem(data / name), "OstraLocalCache", "cache clear left a file");
         const auto images = imageRoot();
         for (const auto& name : core::listDirectory(images))

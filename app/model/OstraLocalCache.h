@@ -32,11 +32,22 @@
 // points array; when objects are shared (a point listed twice, a place two
 // points hold) the whole array is archived at once instead.
 //
+// Writes stay cheap on a long trip too: once the points file is large
+// (journalFrom bytes) and this process wrote it, a save appends only the runs
+// of points that changed to the journal beside it ("<file>.journal", see
+// OstraPointsJournal.h), flushed before the save counts as written; the points
+// file is written whole again (and the journal removed) when the journal
+// reaches half its size, when points were shared, and at the first save of
+// each process. Readers apply the journal to the points file; a journal left
+// beside another points file is ignored, and a record cut short by a kill
+// ends it.
+//
 // Files are written whole or not at all; a failed write keeps the previous
 // file, is logged (lastWriteError), and keeps the points and photos in
 // memory, so the next save writes them again; the first failure for want of
 // room tells the user once. A folder in the way of the points file is kept
-// aside. Photo files that exist are never written again.
+// aside. Photo files that exist are never written again; once found they are
+// not looked for again by this store until files are cleared.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +58,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/net/OstraHTTPAccessor.h"
@@ -92,6 +104,13 @@ public:
     // snapshots the points of the trip current now, and writes them and the
     // missing photo files on a global queue. clearAllForTrip drops it.
     void saveCurrentTripWaypoints();
+    // The same when the caller knows which points it changed since it last
+    // asked a save and changed nothing else (the sync service marking points
+    // uploaded): unless another save asked meanwhile did not say so, or the
+    // points were added, removed or moved since the last snapshot, the
+    // snapshot archives those points again instead of comparing every point
+    // of the trip, so its cost follows the points changed, not the trip's length.
+    void saveCurrentTripWaypoints(const std::vector<std::shared_ptr<OstraWaypoint>>& changed);
     // Snapshots and writes now, on the calling thread (the editors' save).
     void doSaveWork();
     // Writes only data/<current trip local id>, now.
@@ -117,6 +136,7 @@ public:
     // All saved points of the current trip (waypoints included), in stored
     // order; nullopt without a current trip, without the file, or when the
     // file cannot be read (a broken file is kept aside, not overwritten).
+    // Waits for a write that runs (the store's lock).
     std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> trackpoints();
     // The saved points of any trip by its local id (same rules).
     std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> pointsForTrip(uint64_t tripLocalId);
@@ -199,6 +219,11 @@ public:
     // Made at creation; starts nothing.
     std::shared_ptr<OstraHTTPAccessor> accessor;
 
+    // The size from which a points file gets a journal instead of being
+    // written whole at each save (tests lower it to see journals on small trips).
+    static constexpr uint64_t kJournalFrom = 1 << 20;
+    void setJournalFrom(uint64_t bytes) { journalFrom_ = bytes; }
+
 private:
     struct Fragment;    // one point's archived form and the values it was made from
     struct PointCache;  // the fragments of the last snapshot, in its order
@@ -209,6 +234,7 @@ private:
         // The points archived one by one, in runs of consecutive points joined
         // with ","; the writer joins the runs into the array;
         std::vector<std::shared_ptr<const std::string>> runs;
+        size_t count = 0;  // points
         // or, when they cannot be (a point listed twice, places shared), the whole archive.
         std::optional<core::Result<core::Data>> whole;
         std::shared_ptr<const std::vector<std::shared_ptr<OstraWaypoint>>> photoPoints;
@@ -219,6 +245,8 @@ private:
     struct Request {
         std::shared_ptr<OstraTrip> trip;
         uint64_t sequence = 0;  // taken when last asked: a direct save after it is newer
+        bool everyPoint = true;  // some ask did not say what it changed
+        std::vector<std::shared_ptr<OstraWaypoint>> changed;  // otherwise, what the asks changed
     };
     // The wait of saves asked too soon after a snapshot, on a global queue thread.
     struct Pause {
@@ -229,6 +257,16 @@ private:
     };
 
     std::optional<Snapshot> takeSnapshot(bool withPhotos);
+    // The snapshot a save request asks for.
+    Snapshot snapshotFor(const Request& request);
+    // The snapshot archiving again only `changed`; nullopt when every point
+    // must be looked at (the last snapshot was of other points or written
+    // whole, a changed point is not in it, holds a place, or changed kind of archive).
+    std::optional<Snapshot> snapshotOfChanged(uint64_t tripLocalId,
+                                              const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+                                              const std::vector<std::shared_ptr<OstraWaypoint>>& changed,
+                                              uint64_t sequence);
+    void ask(const std::vector<std::shared_ptr<OstraWaypoint>>* changed);
     Snapshot snapshotOf(uint64_t tripLocalId, const std::vector<std::shared_ptr<OstraWaypoint>>& points,
                         bool withPhotos, uint64_t sequence);
     // Snapshots the saves asked so far and hands them to the writer; unless
@@ -245,6 +283,20 @@ private:
     // The snapshot as the points file's bytes.
     static core::Result<core::Data> archiveOf(const Snapshot& snapshot);
     void write(const Snapshot& snapshot);
+    // What the points file and its journal hold, as this process wrote them.
+    struct OnDisk {
+        std::string checksum;  // the points file's
+        uint64_t size = 0;
+        uint64_t journalSize = 0;  // 0: no journal
+        std::vector<std::shared_ptr<const std::string>> runs;
+        size_t count = 0;
+        bool records = false;
+    };
+    // Writes the snapshot's points: appended to the journal when it can be,
+    // else the whole points file. Lock held.
+    std::optional<core::Error> writePoints(const Snapshot& snapshot, const core::fs::path& path);
+    // The journal's record for the snapshot; nullopt when the points file must be written whole. Lock held.
+    std::optional<std::string> journalRecord(const Snapshot& snapshot, const core::fs::path& path);
     // The archived form of one point; `values` only when it can be reused.
     static Fragment encodePoint(const std::shared_ptr<OstraWaypoint>& point);
     // Whether a point still archives to the fragment's bytes.
@@ -266,6 +318,9 @@ private:
     std::mutex lock_;  // the store's lock: one save or clear at a time
     std::atomic<uint64_t> nextSequence_{1};
     std::map<uint64_t, uint64_t> written_;  // trip local id -> newest sequence written or cleared
+    std::map<uint64_t, OnDisk> onDisk_;  // trip local id -> its files as last written; under lock_
+    std::atomic<uint64_t> journalFrom_{kJournalFrom};
+    std::unordered_set<std::string> photosStored_;  // local ids whose three photo files were found; under lock_
     std::optional<core::Error> lastWriteError_;  // under lock_
     std::atomic<bool> toldDiskFull_{false};
 

@@ -421,12 +421,23 @@ void OstraModel::saveTripToDisk() {
     writeTripsArchive(trips, stored ? &onDisk : nullptr);
 }
 
-void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) {
+void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) { saveTrip(trip, nullptr); }
+
+void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip,
+                          const std::vector<std::shared_ptr<OstraWaypoint>>& changedPoints) {
+    saveTrip(trip, &changedPoints);
+}
+
+void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip,
+                          const std::vector<std::shared_ptr<OstraWaypoint>>* changedPoints) {
     RL_ASSERT_MAIN_THREAD();
     if (!trip) return;
     if (trip == currentTripInfo_) {
         saveTripToDisk();
-        if (localCache) localCache->saveCurrentTripWaypoints();
+        if (localCache && changedPoints)
+            localCache->saveCurrentTripWaypoints(*changedPoints);
+        else if (localCache)
+            localCache->saveCurrentTripWaypoints();
         return;
     }
     // A trip of a user who signed out while its step ran: the answer goes to

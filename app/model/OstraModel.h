@@ -42,6 +42,7 @@ class OstraPassportInfo;
 class OstraPlace;
 class OstraTrip;
 class OstraUserInfo;
+class OstraWaypoint;
 
 namespace core {
 class SerialQueue;
@@ -198,6 +199,10 @@ public:
     // of app.data, while the entry is still that trip, with its points file
     // written now.
     void saveTrip(const std::shared_ptr<OstraTrip>& trip);
+    // The same when only `changedPoints` of the trip's points changed (a sync
+    // step's uploaded points): the background save of the points looks at those only.
+    void saveTrip(const std::shared_ptr<OstraTrip>& trip,
+                  const std::vector<std::shared_ptr<OstraWaypoint>>& changedPoints);
     // Makes the user's archived trip current (its points from the store), or
     // a new empty trip (phone) / none (tablet) when none is stored. When
     // app.data cannot be read, the user is told, and the trip trips.json
@@ -301,6 +306,8 @@ public:
 private:
     void build();
     void installHooks();
+    void saveTrip(const std::shared_ptr<OstraTrip>& trip,
+                  const std::vector<std::shared_ptr<OstraWaypoint>>* changedPoints);
     void showResumeQuestion(uint64_t tripId, const std::string& name);
     bool currentTripHasOwnContent() const;
     std::optional<uint64_t> pendingDownloadId() const;

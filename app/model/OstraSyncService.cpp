@@ -373,6 +373,14 @@ void OstraSyncService::saveProgress(const std::shared_ptr<OstraTrip>& trip) {
     // points file: without them a restart would create the trip again or
     // post items twice. The trip is the step's, current or not any more
     // (its user signed out while the step ran).
+    // A point step changed its own points only: their save need not look at every point of a long trip.
+    if (workingStep_ == OstraSyncStep::Waypoint || workingStep_ == OstraSyncStep::Trackpoints) {
+        std::vector<std::shared_ptr<OstraWaypoint>> points;
+        for (const auto& item : workingItems_)
+            if (auto point = std::dynamic_pointer_cast<OstraWaypoint>(item)) points.push_back(std::move(point));
+        OstraModel::sharedInstance()->saveTrip(trip, points);
+        return;
+    }
     OstraModel::sharedInstance()->saveTrip(trip);
 }
 

@@ -56,7 +56,7 @@ void OstraUploadTrackpointsAPICall::succeedWithRequest(std::shared_ptr<OstraJson
     for (const auto& point : points)
         if (point) point->syncDate = now;
     auto model = OstraModel::sharedInstance();
-    if (model->localCache) model->localCache->saveCurrentTripWaypoints();
+    if (model->localCache) model->localCache->saveCurrentTripWaypoints(points);
 }
 
 void OstraUploadTrackpointsAPICall::failedRequest(std::shared_ptr<OstraJsonRequest>, const core::Error*,

@@ -25,6 +25,7 @@
 #include "app/trip/RLTripViewPOILabel.h"
 #include "app/trip/RLTripViewPlaceLabel.h"
 #include "app/trip/RLWaypointReviewCell.h"
+#include "app/trip/TripDayHeader.h"
 #include "app/widgets/OstraComponentsView.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
@@ -164,26 +165,7 @@ std::shared_ptr<ui::View> OstraTripViewController::viewForHeaderInSection(ui::Ta
     const auto& days = smartDaysObj_->daysContainsTipsAndWaypoints();
     const size_t index = static_cast<size_t>(section - 1);
     if (index >= days.size()) return nullptr;
-    const auto& day = days[index];
-    auto header = ui::View::create({0, 0, 320, kSectionHeaderHeight});
-    header->setBackgroundColor(gfx::Color::clear());
-    auto image = ui::ImageView::create(header->bounds());
-    image->setImage(NoCache::imageNamedWithoutCache("tripview_section_header.png"));
-    header->addSubview(image);
-    std::string date;
-    if (day->date) {
-        const char* format = RLDate::isCurrentYear(*day->date) ? "DateFormatShort" : "DateFormatLong";
-        date = DateFormat::stringWithDateFormat(*day->date, core::localized(format));
-    }
-    const std::string text = core::localizedFormat("TripDateHeader", day->dayIndex, date);
-    auto label = ui::Label::create({40, 0, 200, 15});
-    label->textAlignment = gfx::TextAlignment::Left;
-    label->setFont(Gotham::gothamBoldWithSize(14, text));
-    label->textColor = kGold;
-    label->setBackgroundColor(gfx::Color::clear());
-    label->setText(text);
-    header->addSubview(label);
-    return header;
+    return TripDayHeader::make(*days[index], gfx::Color::clear());
 }
 
 std::optional<double> OstraTripViewController::heightForHeaderInSection(ui::TableView&, int section) {

@@ -12,9 +12,12 @@
 #include "app/trip/RLLocalPreviewMapController.h"
 #include "app/trip/RLLocalPreviewNewMapControllerViewController.h"
 #include "app/trip/RLLocalTripViewController.h"
+#include "app/trip/RLPhoneTripEditOverviewTableViewCell.h"
+#include "app/trip/RLPhoneTripEditViewController.h"
 #include "app/trip/RLTripEditCreateViewController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/trip/RLTripTipCell.h"
+#include "app/trip/RLWaypointEditingReviewCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
 #include "app/trip/RemoteEditingClasses.h"
 #include "platform/ui/ClassRegistry.h"
@@ -34,6 +37,13 @@ void registerTripClasses() {
         "RLTripTipCell", [] { return RLTripTipCell::create(RLTripTipCell::kClassName); });
 
     RLTripEditCreateViewController::registerClass();
+    // The current-trip editor and its rows.
+    RLPhoneTripEditViewController::registerClasses();
+    registry.registerClass<RLWaypointEditingReviewCell, ui::TableViewCell>(
+        RLWaypointEditingReviewCell::kIdentifier, [] { return RLWaypointEditingReviewCell::create(); });
+    registry.registerClass<RLPhoneTripEditOverviewTableViewCell, ui::TableViewCell>(
+        RLPhoneTripEditOverviewTableViewCell::kClassName,
+        [] { return RLPhoneTripEditOverviewTableViewCell::create(); });
 
     if (registry.isRegistered("OstraWaypointEditingViewController")) return;
     OstraWaypointEditingViewController::registerNib();

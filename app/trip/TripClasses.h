@@ -10,6 +10,9 @@
 // key "editWaypointWithTrip", an OstraWaypointEditing value; without it, a
 // new text of the current trip), the trip settings sheet
 // ("RLTripEditSettingsViewController"), the trip-naming sheet
-// ("RLTripEditCreateViewController"; keys "trip" and "delegate") and the waypoint row of the trip
-// editor ("OstraWaypointEditingCell"). Idempotent. Main loop only.
+// ("RLTripEditCreateViewController"; keys "trip" and "delegate"), the
+// waypoint row of the trip editor ("OstraWaypointEditingCell"), the
+// current-trip editor ("RLPhoneTripEditViewController", key "trip") with its
+// tip row ("RLWaypointEditingReviewCell") and the trip overview row
+// ("RLPhoneTripEditOverviewTableViewCell"). Idempotent. Main loop only.
 void registerTripClasses();

@@ -53,6 +53,41 @@ fs::path AppHome::tmp() { return root() / "tmp"; }
 void simulateCrashOnNextWrite(bool enabled) { gCrashNextWrite = enabled; }
 void simulateFullDisk(bool enabled) { gFullDisk = enabled; }
 
+namespace {
+// Writes all the bytes to `fd`, flushes them to the disk and closes it;
+// `file` names it in errors. The test hooks apply: a full disk fails the
+// write, a simulated crash writes half and sets `crashed`.
+Status writeAllAndClose(int fd, const void* bytes, size_t size, const fs::path& file, bool& crashed) {
+    const auto* p = static_cast<const char*>(bytes);
+    size_t left = size;
+    crashed = gCrashNextWrite.exchange(false);
+    if (crashed) left = size / 2;
+    while (left > 0) {
+        ssize_t n = gFullDisk ? (errno = ENOSPC, -1) : ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Error e = ioError("cannot write", file);
+            ::close(fd);
+            return e;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (crashed) {
+        ::close(fd);
+        errno = EIO;
+        return Error("core.files", EIO, "simulated crash while writing " + file.string());
+    }
+    if (::fsync(fd) != 0) {
+        Error e = ioError("cannot flush", file);
+        ::close(fd);
+        return e;
+    }
+    ::close(fd);
+    return {};
+}
+}  // namespace
+
 Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
@@ -62,41 +97,26 @@ Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
     errno = 0;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return ioError("cannot create", tmp);
-    const auto* p = static_cast<const char*>(bytes);
-    size_t left = size;
-    bool crash = gCrashNextWrite.exchange(false);
-    if (crash) left = size / 2;
-    while (left > 0) {
-        ssize_t n = gFullDisk ? (errno = ENOSPC, -1) : ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Error e = ioError("cannot write", tmp);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return e;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    bool crashed = false;
+    if (auto written = writeAllAndClose(fd, bytes, size, tmp, crashed); !written) {
+        // A simulated crash "dies" here: the temporary file stays, the target is untouched.
+        if (!crashed) ::unlink(tmp.c_str());
+        return written;
     }
-    if (crash) {
-        // The process "dies" here: the temporary file stays, the target is untouched.
-        ::close(fd);
-        errno = EIO;
-        return Error("core.files", EIO, "simulated crash while writing " + path.string());
-    }
-    if (::fsync(fd) != 0) {
-        Error e = ioError("cannot flush", tmp);
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return e;
-    }
-    ::close(fd);
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         Error e = ioError("cannot replace", path);
         ::unlink(tmp.c_str());
         return e;
     }
     return {};
+}
+
+Status appendDurably(const fs::path& path, const void* bytes, size_t size) {
+    errno = 0;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return ioError("cannot open", path);
+    bool crashed = false;
+    return writeAllAndClose(fd, bytes, size, path, crashed);
 }
 
 Status writeAtomically(const fs::path& path, const Data& data) { return writeAtomically(path, data.data(), data.size()); }

@@ -32,6 +32,13 @@ public:
 Status writeAtomically(const fs::path& path, const void* bytes, size_t size);
 Status writeAtomically(const fs::path& path, const Data& data);
 Status writeAtomically(const fs::path& path, const std::string& text);
+// Appends `bytes` to an existing file and flushes it to the disk before
+// returning. Not atomic: a process killed meanwhile may leave part of the
+// bytes at the end, so only formats whose records carry their own length and
+// checksum (a reader stops at a torn last record) append. A missing file is
+// an error. The test hooks below apply as to writeAtomically (a simulated
+// crash leaves half of the bytes appended).
+Status appendDurably(const fs::path& path, const void* bytes, size_t size);
 
 // Deletes the temporary files that writes of earlier processes left in
 // `folder` (not below it) when they were killed mid-write: names

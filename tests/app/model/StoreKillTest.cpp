@@ -94,7 +94,9 @@ TEST(DISABLED_StoreKillChildEntry, RecordsAndSaves) {
         say("asked " + std::to_string(trip->points.size()));
         std::exit(0);
     }
-    // "loop": until killed (or a bound, should nobody kill it).
+    // "loop": until killed (or a bound, should nobody kill it); "journal-loop":
+    // the same with every save after the first appended to the journal.
+    if (how == "journal-loop") model->localCache->setJournalFrom(0);
     for (int round = 0; round < 400; ++round) {
         for (int i = 0; i <= round % 3; ++i) add();
         if (round % 5 == 0) model->saveTripToDisk();  // the trip archive is written now and then too
@@ -127,7 +129,7 @@ size_t savedPoints(const core::fs::path& documents) {
     return 0;
 }
 
-TEST(StoreKill, AKilledSaveNeverCostsAnAcknowledgedPointOrALaunch) {
+void killWhileSaving(const char* mode) {
     rltest::TempHome home;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -135,7 +137,7 @@ TEST(StoreKill, AKilledSaveNeverCostsAnAcknowledgedPointOrALaunch) {
     size_t acknowledged = 0;
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Child child(home.root(), "loop");
+        Child child(home.root(), mode);
         ASSERT_TRUE(child.started());
         auto launched = child.next();
         ASSERT_TRUE(launched) << "the child ended before it launched";
@@ -157,7 +159,7 @@ TEST(StoreKill, AKilledSaveNeverCostsAnAcknowledgedPointOrALaunch) {
         child.kill();
         EXPECT_EQ(child.wait(), -1);
     }
-    Child last(home.root(), "loop");
+    Child last(home.root(), mode);
     ASSERT_TRUE(last.started());
     auto launched = last.next();
     ASSERT_TRUE(launched);
@@ -166,6 +168,10 @@ TEST(StoreKill, AKilledSaveNeverCostsAnAcknowledgedPointOrALaunch) {
     last.wait();
     EXPECT_TRUE(keptAside(home.documents()).empty());
 }
+
+TEST(StoreKill, AKilledSaveNeverCostsAnAcknowledgedPointOrALaunch) { killWhileSaving("loop"); }
+
+TEST(StoreKill, AKilledJournalAppendNeverCostsAnAcknowledgedPointOrALaunch) { killWhileSaving("journal-loop"); }
 
 TEST(StoreKill, AProcessEndingWhileASaveWaitsStillSavesIt) {
     rltest::TempHome home;

@@ -1,0 +1,88 @@
+#pragma once
+// The points file's journal: "<points file>.journal" beside a long trip's
+// points file, holding the changes of the saves made since the points file
+// was last written whole, so a save of a few changed points writes those
+// points and not the whole trip.
+//
+// Format (bytes): a header line
+//   "RLPointsJournal 1 <checksum> <size> <run length>\n"
+// naming the points file it continues (the 8 hex digits of that archive's
+// checksum member and its size in bytes: a journal left beside a newer
+// points file is stale and ignored), then records, each
+//   "@<crc> <length>\n" <body of that many bytes> "\n"
+// where <crc> is the CRC-32 (8 hex digits) of the body. A body is
+//   "<point count> <records 0|1> <runs>\n" then per run "<index> <length>\n<text>"
+// and says: after this save the trip has <point count> points; the points
+// are in runs of <run length> (the last one shorter); each run listed holds
+// now the points archived in <text> (the archive's array elements joined
+// with ","; <records> says whether they need the flat-records head). Runs not
+// listed are as before. Records are applied in order; a record whose length
+// or crc does not match (a process killed while appending it) ends the
+// journal: nothing after it is read.
+//
+// Threads: pure functions, any thread.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Error.h"
+
+class OstraWaypoint;
+
+namespace pointsjournal {
+
+// The keyed archive of a points array around its elements (the second when a
+// point holds a flat record), and what closes it before its checksum.
+inline constexpr std::string_view kArchiveHead = R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)";
+inline constexpr std::string_view kRecordsArchiveHead =
+    R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":)";
+inline constexpr std::string_view kArchiveTail = "}}";
+
+// Which points file a journal continues.
+struct BaseMark {
+    std::string checksum;  // the archive's 8 hex digits
+    uint64_t size = 0;
+    bool operator==(const BaseMark&) const = default;
+};
+// nullopt for bytes that do not end with a checksum member.
+std::optional<BaseMark> markOf(std::string_view archive);
+// The same, reading only the end of the file.
+std::optional<BaseMark> markOfFile(const std::filesystem::path& pointsFile);
+
+std::filesystem::path journalPath(const std::filesystem::path& pointsFile);
+// The points file name a journal file name belongs to; nullopt for other names.
+std::optional<std::string> pointsFileNameOf(std::string_view journalName);
+
+std::string header(const BaseMark& base, size_t runLength);
+
+struct Run {
+    size_t index = 0;
+    std::shared_ptr<const std::string> text;
+};
+std::string record(size_t pointCount, bool records, const std::vector<Run>& runs);
+
+struct Record {
+    size_t pointCount = 0;
+    bool records = false;
+    std::vector<std::pair<size_t, std::string_view>> runs;  // views into the parsed text
+};
+struct Journal {
+    BaseMark base;
+    size_t runLength = 0;
+    std::vector<Record> records;
+    bool torn = false;  // bytes after the last whole record
+};
+// nullopt when the header cannot be read (not a journal, or a newer format).
+std::optional<Journal> parse(std::string_view text);
+
+// The points after the journal's records, applied to the points file's
+// points. An error when a whole record does not fit them (a record naming
+// runs past its count, a run of the wrong length, a run that cannot be
+// read); `points` then holds the points after the last record that fitted.
+core::Status apply(const Journal& journal, std::vector<std::shared_ptr<OstraWaypoint>>& points);
+
+}  // namespace pointsjournal

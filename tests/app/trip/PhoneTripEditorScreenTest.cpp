@@ -1,0 +1,345 @@
+// The current-trip editor's screen: its rows and sections, the start pin,
+// the inline name editor, the pull on the cover, the change-cover button,
+// the item another screen asks to show, the tutorial, and the drawn screen.
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/map/OstraGMap.h"
+#include "app/model/OstraCurrentTripPageModel.h"
+#include "app/shell/RLTutorialManager.h"
+#include "app/trip/OstraWaypointEditingCell.h"
+#include "app/trip/RLWaypointEditingReviewCell.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TextField.h"
+#include "tests/app/trip/PhoneTripEditorSupport.h"
+
+namespace {
+
+using namespace tripedit;
+
+using PhoneTripEditorScreen = PhoneTripEditorTest;
+
+TEST_F(PhoneTripEditorScreen, ATripWithoutDaysShowsOneTutorialRowWithoutHeader) {
+    open();
+    auto& table = *editor->table;
+    ASSERT_EQ(editor->numberOfSectionsInTableView(table), 1);
+    EXPECT_EQ(editor->numberOfRowsInSection(table, 0), 1);
+    EXPECT_EQ(editor->heightForRowAtIndexPath(table, {0, 0}), 130);
+    EXPECT_EQ(editor->heightForHeaderInSection(table, 0), 0);
+    auto cell = table.cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->className(), "RLTripEditTutorViewCell");
+    EXPECT_EQ(cell->frame().height(), 130);
+    // A tap on it opens nothing.
+    editor->didSelectRowAtIndexPath(table, {0, 0});
+    rltest::drain();
+    EXPECT_EQ(editor->navigationController()->viewControllers().size(), 1u);
+}
+
+TEST_F(PhoneTripEditorScreen, OnlyTheLastRowOfTheLastDayGoesWithoutBottomBar) {
+    struct Case {
+        const char* what;
+        bool lastIsTip;
+    };
+    for (const Case c : {Case{"a waypoint last", false}, Case{"a tip last", true}}) {
+        SCOPED_TRACE(c.what);
+        signIn();
+        auto lunch = tripedit::point(OstraWaypointType::Text, 3600);
+        lunch->setPoi(tripedit::restaurant(77));
+        auto dinner = tripedit::point(OstraWaypointType::Text, kDay + 3600);
+        dinner->setPoi(tripedit::restaurant(78, "Night Market"));
+        trip->points = {lunch, dinner};
+        trip->tips = {tripedit::tip(3700)};
+        if (c.lastIsTip)
+            trip->tips.push_back(tripedit::tip(kDay + 7200, "Late dinner", tripedit::restaurant(78, "Night Market")));
+        open();
+        auto& table = *editor->table;
+        ASSERT_EQ(editor->numberOfSectionsInTableView(table), 2);
+        EXPECT_EQ(editor->heightForHeaderInSection(table, 0), 34);
+        const int lastRows = editor->numberOfRowsInSection(table, 1);
+        ASSERT_EQ(lastRows, c.lastIsTip ? 2 : 1);
+        // Day 1: a waypoint and a tip, both with the bar.
+        EXPECT_EQ(editor->heightForRowAtIndexPath(table, {0, 0}), 106);
+        auto firstTip =
+            std::dynamic_pointer_cast<RLWaypointEditingReviewCell>(editor->cellForRowAtIndexPath(table, {0, 1}));
+        ASSERT_TRUE(firstTip);
+        EXPECT_FALSE(firstTip->bar->isHidden());
+        EXPECT_EQ(editor->heightForRowAtIndexPath(table, {0, 1}), 130);
+        // Day 2.
+        EXPECT_EQ(editor->heightForRowAtIndexPath(table, {1, 0}), c.lastIsTip ? 106 : 92);
+        if (c.lastIsTip) {
+            auto lastTip =
+                std::dynamic_pointer_cast<RLWaypointEditingReviewCell>(editor->cellForRowAtIndexPath(table, {1, 1}));
+            ASSERT_TRUE(lastTip);
+            EXPECT_TRUE(lastTip->bar->isHidden());
+        }
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
+TEST_F(PhoneTripEditorScreen, TheStartPinIsANewTextOnlyWhenTheFirstLocatedPointIsATrackPoint) {
+    signIn();
+    trip->setName(std::string("Coast road"));
+    auto unlocated = tripedit::point(OstraWaypointType::Text, 10, false);
+    auto track = tripedit::point(OstraWaypointType::Trackpoint, 20);
+    auto photo = tripedit::point(OstraWaypointType::Photo, 30);
+    photo->isStartPoint = true;  // an old mark goes
+    trip->points = {unlocated, track, photo};
+    open();
+    const auto shown = editor->mapPoints();
+    ASSERT_EQ(shown.size(), 4u);
+    const auto& start = shown.front();
+    // The map draws the located ones, the start among them.
+    const auto& drawn = editor->map->waypoints();
+    EXPECT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                            [](const auto& w) { return w->isStartPoint && w->type() == OstraWaypointType::Text; }),
+              1);
+    EXPECT_EQ(start->type(), OstraWaypointType::Text);
+    EXPECT_TRUE(start->isStartPoint);
+    EXPECT_EQ(start->note, core::format(core::localized("TRIP_START"), std::string("Coast road")));
+    EXPECT_EQ(start->coordinate(), track->coordinate());
+    EXPECT_EQ(start->date, track->date);
+    ASSERT_EQ(trip->points.size(), 3u) << "the trip's own points are not changed";
+    for (const auto& p : trip->points) EXPECT_FALSE(p->isStartPoint);
+
+    // A photo first: it becomes the start, nothing is added.
+    auto early = tripedit::point(OstraWaypointType::Photo, 15);
+    trip->points = {unlocated, early, track};
+    editor->modelDidLoad();
+    EXPECT_EQ(editor->mapPoints().size(), 3u);
+    ASSERT_EQ(editor->map->waypoints().size(), 2u);
+    EXPECT_TRUE(early->isStartPoint);
+    EXPECT_FALSE(track->isStartPoint);
+
+    // Nothing located: nothing on the map.
+    trip->points = {unlocated};
+    editor->modelDidLoad();
+    EXPECT_TRUE(editor->map->waypoints().empty());
+}
+
+TEST_F(PhoneTripEditorScreen, InlineNamesKeepEmptyRefuseOneOrOverFiftyAndAcceptTheRest) {
+    signIn();
+    trip->setName(std::string("Old name"));
+    trip->shouldUpload = true;
+    open();
+    struct Case {
+        std::string typed;
+        bool accepted;
+        const char* error;  // the alert's key, when refused
+        std::string stored;
+    };
+    const std::string fifty(50, 'x');
+    const std::vector<Case> cases = {
+        {"   ", true, nullptr, "Old name"},
+        {"a", false, "ERROR_TRIP_NAME_SHORT", "Old name"},
+        {" ab \n", true, nullptr, "ab"},
+        {fifty, true, nullptr, fifty},
+        {fifty + "y", false, "ERROR_TRIP_NAME_LONG", fifty},
+        {"湖", false, "ERROR_TRIP_NAME_SHORT", fifty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("typed \"" + c.typed + "\"");
+        trip->dirty = false;
+        editor->doEditTripName();
+        auto& field = *editor->tripNameTextField;
+        EXPECT_FALSE(field.isHidden());
+        EXPECT_TRUE(editor->tripNameLabel->isHidden());
+        EXPECT_EQ(editor->tripStartDateLabel->frame().y(), editor->tripStartDateLabelY + 4);
+        field.setText(c.typed);
+        const size_t alertsBefore = ui::AlertView::shownAlerts().size();
+        EXPECT_EQ(editor->textFieldShouldReturn(field), c.accepted);
+        EXPECT_EQ(trip->name(), c.stored);
+        if (!c.accepted) {
+            ASSERT_EQ(ui::AlertView::shownAlerts().size(), alertsBefore + 1);
+            EXPECT_EQ(ui::AlertView::shownAlerts().back()->message, core::localized(c.error));
+            ui::AlertView::shownAlerts().back()->dismissWithClickedButtonIndex(0, false);
+            EXPECT_TRUE(field.isFirstResponder()) << "the keyboard stays";
+            EXPECT_FALSE(trip->dirty);
+            field.setText("");
+            ASSERT_TRUE(editor->textFieldShouldReturn(field));
+            continue;
+        }
+        EXPECT_EQ(ui::AlertView::shownAlerts().size(), alertsBefore);
+        EXPECT_EQ(trip->dirty, c.stored != "Old name");
+        EXPECT_EQ(editor->tripNameLabel->text(), c.stored);
+        EXPECT_TRUE(field.isHidden());
+        EXPECT_FALSE(editor->tripNameLabel->isHidden());
+        EXPECT_EQ(editor->tripStartDateLabel->frame().y(), editor->tripStartDateLabelY);
+    }
+}
+
+TEST_F(PhoneTripEditorScreen, AnAcceptedNameAsksTheUploaderAtOnce) {
+    signIn();
+    trip->shouldUpload = true;  // not on the server yet: the check creates it
+    api.on("POST", "/trips/create/", Reply::json({{"id", 501}}).after(5));
+    open();
+    auto sync = OstraSyncService::sharedInstance();
+    ASSERT_EQ(sync->status(), OstraSyncStatus::Idle);
+    editor->doEditTripName();
+    editor->tripNameTextField->setText("Harbour days");
+    ASSERT_TRUE(editor->textFieldShouldReturn(*editor->tripNameTextField));
+    EXPECT_EQ(sync->status(), OstraSyncStatus::Working);
+    sync->stop();
+}
+
+TEST_F(PhoneTripEditorScreen, PullingAndScrollingMoveCoverBlurAndToolbar) {
+    open();
+    struct Case {
+        double offset;
+        double blurAlpha;
+        std::optional<double> toolbarAlpha;  // nullopt: unchanged
+        double coverTop, coverHeight;
+    };
+    const Case cases[] = {
+        {-100, 0, 0, -100, 318},        {-20, 1, 0, -20, 238}, {-60, 0.5, 0, -60, 278}, {186, 1, 0.5, 0, 218},
+        {100, 1, std::nullopt, 0, 218}, {218, 1, 1, 0, 218},   {400, 1, 1, 0, 218},     {0, 1, 0, 0, 218},
+    };
+    editor->bgToolbar->setAlpha(0.25);
+    double toolbar = 0.25;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        editor->table->setContentOffset({0, c.offset});
+        editor->scrollViewDidScroll(*editor->table);
+        EXPECT_DOUBLE_EQ(editor->imgBlurCoverView->alpha(), c.blurAlpha);
+        if (c.toolbarAlpha) toolbar = *c.toolbarAlpha;
+        EXPECT_DOUBLE_EQ(editor->bgToolbar->alpha(), toolbar);
+        EXPECT_EQ(editor->coverVIew->frame().y(), c.coverTop);
+        EXPECT_EQ(editor->coverVIew->frame().height(), c.coverHeight);
+    }
+}
+
+TEST_F(PhoneTripEditorScreen, ChangingTheCoverNeedsTwoPhotoWaypoints) {
+    signIn();
+    trip->points = {tripedit::point(OstraWaypointType::Photo, 10), tripedit::point(OstraWaypointType::Text, 20),
+                    tripedit::point(OstraWaypointType::Trackpoint, 30)};
+    open();
+    EXPECT_TRUE(editor->btnChangeCover->isHidden());
+    trip->points.push_back(tripedit::point(OstraWaypointType::Photo, 40));
+    editor->modelDidLoad();
+    EXPECT_FALSE(editor->btnChangeCover->isHidden());
+}
+
+TEST_F(PhoneTripEditorScreen, TheItemAnotherScreenLeftIsScrolledToOnce) {
+    signIn();
+    for (int i = 0; i < 12; ++i) trip->points.push_back(tripedit::point(OstraWaypointType::Text, 600.0 * (i + 1)));
+    auto wanted = trip->points[3];
+    open();
+    editor->table->setContentOffset({0, 0});
+    model->currentTripModel->setCurrentEditItem(wanted);
+    editor->modelDidLoad();
+    rltest::advance(1);
+    // The row at the top, under the day header that stays there.
+    const double scrolled = editor->table->contentOffset().y;
+    EXPECT_GE(scrolled, 318 + 3 * 106);
+    EXPECT_LE(scrolled, 318 + 34 + 3 * 106);
+    EXPECT_FALSE(model->currentTripModel->currentEditItem()) << "cleared";
+    editor->table->setContentOffset({0, 0});
+    editor->modelDidLoad();
+    rltest::advance(1);
+    EXPECT_EQ(editor->table->contentOffset().y, 0) << "not again";
+    // An index that is not there scrolls nothing.
+    editor->scrollTo(editor->indexForWaypoint(tripedit::point(OstraWaypointType::Text, 5)));
+    rltest::advance(1);
+    EXPECT_EQ(editor->table->contentOffset().y, 0);
+}
+
+// Counts as another class: the editor of uploaded trips derives like this.
+class DerivedEditor : public RLPhoneTripEditViewController {};
+
+TEST_F(PhoneTripEditorScreen, TheTutorialPlaysOnTheEditorButNeverOnASubclass) {
+    // The tutorial is for a user signing in on this installation, while
+    // the application is active.
+    ui::Application::sharedApplication()->launch(Json::object());
+    auto manager = RLTutorialManager::shared();
+    signIn();
+    auto derived = OstraViewControllerBase::initWithNibName<DerivedEditor>(RLPhoneTripEditViewController::kClassName);
+    derived->initWithCustom();
+    open(derived);
+    rltest::advance(3);
+    EXPECT_FALSE(manager->overlayWindow());
+    EXPECT_FALSE(derived->tutorialTimer);
+    root->dismissViewControllerAnimated(false);
+    rltest::drain();
+
+    open();
+    rltest::advance(1.6);
+    ASSERT_TRUE(manager->overlayWindow());
+    EXPECT_TRUE(editor->tutorialView0->superview()) << "page 0 first";
+    // Its cancel shows page 1; page 1's cancel ends the tutorial.
+    editor->onTutorialCancel(0);
+    EXPECT_TRUE(manager->hasDisplayed(0, editor));
+    rltest::advance(1.1);
+    EXPECT_TRUE(editor->tutorialView1->superview());
+    editor->onTutorialCancel(1);
+    EXPECT_FALSE(editor->tutorialPlaying);
+    rltest::advance(1.1);
+    EXPECT_TRUE(manager->hasDisplayed(1, editor));
+}
+
+TEST_F(PhoneTripEditorScreen, TheDrawnEditorShowsHeaderDaysRowsAndToolbar) {
+    signIn();
+    user->userName = "demo";
+    fillTwoDays();
+    open();
+    window->layoutIfNeeded();
+    EXPECT_EQ(editor->tripNameLabel->text(), "Lakes");
+    EXPECT_EQ(editor->tripStartDateLabel->text(), "2023.11.15");
+    EXPECT_FALSE(editor->tripNameEditBtn->isHidden());
+    EXPECT_GT(editor->tripNameEditBtn->frame().x(), editor->tripNameLabel->frame().x() + 40);
+    EXPECT_FALSE(editor->btnChangeCover->isHidden());
+    EXPECT_EQ(editor->headerView->frame(), ui::Rect(0, 0, 320, 318));
+    EXPECT_EQ(editor->table->tableHeaderView(), editor->headerView);
+
+    // Day sections: headers with the day's number.
+    auto& table = *editor->table;
+    ASSERT_EQ(editor->numberOfSectionsInTableView(table), 2);
+    for (int section = 0; section < 2; ++section) {
+        auto header = editor->viewForHeaderInSection(table, section);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->frame(), ui::Rect(0, 0, 320, 34));
+        bool found = false;
+        header->visit([&](const std::shared_ptr<ui::View>& v) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) {
+                found = label->text().find(std::to_string(section + 1)) != std::string::npos;
+                EXPECT_EQ(label->frame(), ui::Rect(40, 0, 200, 15));
+            }
+            return true;
+        });
+        EXPECT_TRUE(found) << section;
+    }
+    // Rows: their frames follow one another under the header.
+    auto first = table.cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(std::dynamic_pointer_cast<OstraWaypointEditingCell>(first));
+    EXPECT_EQ(first->frame(), ui::Rect(0, 318 + 34, 320, 106));
+    auto second = table.cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->frame().y(), 318 + 34 + 106);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RLWaypointEditingReviewCell>(table.cellForRowAtIndexPath({0, 2})));
+
+    // The toolbar sits over the cover with its buttons inside, its
+    // background hidden until the cover has scrolled away.
+    EXPECT_EQ(editor->toolbarView->frame(), ui::Rect(0, 0, 320, 64));
+    EXPECT_EQ(editor->bgToolbar->alpha(), 0);
+    for (const auto& b :
+         {editor->trackButton, editor->addTextBtn, editor->addPhotoBtn, editor->syncButton, editor->settingsButton}) {
+        EXPECT_FALSE(b->isHidden());
+        EXPECT_LE(b->frame().x() + b->frame().width(), 320);
+    }
+    EXPECT_FALSE(editor->trackOffBtn->isHidden());
+    EXPECT_TRUE(editor->trackOnBtn->isHidden());
+
+    const char* dir = std::getenv("RL_TRIP_PNG_DIR");
+    const std::filesystem::path png = std::filesystem::path(dir ? dir : home.root().string()) / "trip_editor.png";
+    ASSERT_TRUE(ui::renderToPng(window, png).ok());
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+}  // namespace
