@@ -132,7 +132,9 @@ std::shared_ptr<RLPhoneTripEditAdding> RLPhoneTripEditViewController::addingFlow
     return addingFlow_;
 }
 
-bool RLPhoneTripEditViewController::importFlag() { return gImportFlag.load(); }
+bool RLPhoneTripEditViewController::importFlag() {
+    return gImportFlag.load() || RLPhoneTripEditAddingFlow::importRunning();
+}
 void RLPhoneTripEditViewController::setImportFlag(bool running) { gImportFlag.store(running); }
 
 // ---- The trip ----
@@ -614,8 +616,6 @@ void RLPhoneTripEditViewController::viewDidLoad() {
     updateStartDate();
     avatarImageView->setCornerRadius(avatarImageView->frame().width() / 2);
     avatarImageView->setClipsToBounds(true);
-    OstraSyncService::sharedInstance()->presentViewController =
-        std::static_pointer_cast<OstraSyncServicePresentViewController>(me);
     if (map && map->locateBtn()) map->locateBtn()->setHidden(true);
     sharingNow = true;
     if (auto cover = NoCache::imageNamedWithoutCache("map_cover.png")) {
@@ -649,6 +649,10 @@ void RLPhoneTripEditViewController::viewWillAppear(bool animated) {
 
 void RLPhoneTripEditViewController::viewDidAppear(bool animated) {
     OstraViewControllerBase::viewDidAppear(animated);
+    // Taken at every appearance (an editor shown over this one takes it
+    // meanwhile) and given up only while still held.
+    OstraSyncService::sharedInstance()->presentViewController =
+        std::static_pointer_cast<OstraSyncServicePresentViewController>(self());
     startLocateUser();
     if (OstraLocationService::sharedInstance()->isTracking())
         trackIsOn();
@@ -671,10 +675,13 @@ void RLPhoneTripEditViewController::viewDidDisappear(bool animated) {
     if (map) map->stopCustomLocate();
 }
 
+bool RLPhoneTripEditViewController::isSyncPresenter() const {
+    return OstraSyncService::sharedInstance()->presentViewController.lock().get() ==
+           static_cast<const OstraSyncServicePresentViewController*>(this);
+}
+
 void RLPhoneTripEditViewController::unload_and_dealoc() {
-    auto sync = OstraSyncService::sharedInstance();
-    if (sync->presentViewController.lock().get() == static_cast<OstraSyncServicePresentViewController*>(this))
-        sync->presentViewController.reset();
+    if (isSyncPresenter()) OstraSyncService::sharedInstance()->presentViewController.reset();
     stopTutorial();
     if (map) map->setOwner(nullptr);
     OstraViewControllerBase::unload_and_dealoc();

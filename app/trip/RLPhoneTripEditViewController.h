@@ -13,9 +13,10 @@
 // scene of "RLPhoneTripEditStoryboard") or initWithDefaultView() (the nib of
 // the class name, built in code); both end in initWithCustom.
 //
-// While its view is loaded the screen is the sync service's presenter: every
-// upload step of the current trip is reported to it (rows turn, progress
-// shows, the trip's end closes it). It refreshes (modelDidLoad) whenever it
+// The screen becomes the sync service's presenter whenever it appears (so an
+// editor shown over it and gone again does not keep the role) and gives the
+// role up only while it still holds it: every upload step of the current
+// trip is reported to it (rows turn, progress shows, the trip's end closes it). It refreshes (modelDidLoad) whenever it
 // appears, on V_NEW_ITEM_ADDED and VNOTIFICATION_FLIGHT_INFO_AVAILABLE, and
 // after the presenter's updateView and tripStatusChanged.
 //
@@ -283,6 +284,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void unload_and_dealoc() override;
+    // The sync service reports to this screen now.
+    bool isSyncPresenter() const;
 
     // ---- Outlets (built by the nib) ----
     std::shared_ptr<ui::TableView> table;

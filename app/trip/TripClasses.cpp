@@ -5,6 +5,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ShellClasses.h"
+#include "app/trip/OstraRemoteTripEditingViewController.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingCell.h"
@@ -39,6 +40,7 @@ void registerTripClasses() {
     RLTripEditCreateViewController::registerClass();
     // The current-trip editor and its rows.
     RLPhoneTripEditViewController::registerClasses();
+    OstraRemoteTripEditingViewController::registerClasses();
     registry.registerClass<RLWaypointEditingReviewCell, ui::TableViewCell>(
         RLWaypointEditingReviewCell::kIdentifier, [] { return RLWaypointEditingReviewCell::create(); });
     registry.registerClass<RLPhoneTripEditOverviewTableViewCell, ui::TableViewCell>(

@@ -157,6 +157,17 @@ TEST_F(CoverUpload, AFailureSaysSoWithoutTheServersPromptAndAllowsTheNextUpload)
     EXPECT_EQ(delegate->heard[1].first, "succeed");
 }
 
+TEST_F(CoverUpload, AnEmptyPictureFailsWithoutSendingAnything) {
+    api.on("POST", kPath, ApiFixture::Reply::json({{"url", "http://127.0.0.1/never.jpg"}}));
+    op->uploadNewCover(gfx::Image());
+    waitUntilIdle();
+    EXPECT_EQ(op->status(), OstraOperationStatus::Failed);
+    EXPECT_EQ(api.requestCount(kPath), 0u);
+    EXPECT_EQ(lastToast(), "Your cover picture could not be uploaded.");
+    EXPECT_FALSE(ui::StatusBarTextWindow::shared().isShowing());
+    EXPECT_EQ(cover(), kOldCover);
+}
+
 TEST_F(CoverUpload, ASecondPictureWhileOneUploadsIsIgnored) {
     api.on("POST", kPath, ApiFixture::Reply::json({{"url", "http://127.0.0.1/first.jpg"}}).after(0.3));
     op->uploadNewCover(gfx::Image(2000, 1000));

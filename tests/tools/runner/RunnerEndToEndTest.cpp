@@ -196,6 +196,31 @@ TEST_F(RunnerEndToEnd, OpensASeededTripPageByItsId) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
+TEST_F(RunnerEndToEnd, OpensAnUploadedTripsSettingsAndItsCoverChooser) {
+    auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
+    ASSERT_EQ(kyoto.size(), 1u);
+    const std::string id = std::to_string(kyoto.front().id);
+    RunnerRun r = run("wait \"Change cover\"\nwait 2\nshot settings.png\ntree\ntap \"Change cover\"\nwait 2\n"
+                      "shot cover.png\ntree\nquit\n",
+                      {"--open", "OstraRemoteTripManagementViewController", "--set", "tripId=" + id});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The trip read from the stand-in fills the form; the cover row opens the grid of its photos.
+    EXPECT_NE(r.out.find("TextField (85,72 220x35) text=\"Three days in Kyoto\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("text=\"Change cover\""), std::string::npos);
+    EXPECT_NE(r.out.find("OstraGridPhotoCell"), std::string::npos) << r.out;
+    for (const char* shot : {"settings.png", "cover.png"})
+        EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
+}
+
+TEST_F(RunnerEndToEnd, OpensANewTextPostOfAnUploadedTrip) {
+    auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
+    ASSERT_EQ(kyoto.size(), 1u);
+    RunnerRun r = run("wait 2\ntree\nquit\n", {"--open", "OstraRemoteWaypointEditingViewController", "--set",
+                                                "tripId=" + std::to_string(kyoto.front().id)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("TextView (15,78 290x86)"), std::string::npos) << r.out;
+}
+
 size_t occurrences(const std::string& text, const std::regex& pattern) {
     return static_cast<size_t>(
         std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));

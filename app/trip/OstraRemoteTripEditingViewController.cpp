@@ -1,0 +1,338 @@
+#include "app/trip/OstraRemoteTripEditingViewController.h"
+
+#include <algorithm>
+
+#include "app/map/OstraCustomAnnotationMapWithCallout.h"
+#include "app/map/OstraGMap.h"
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraJsonResponse.h"
+#include "app/net/OstraServicesHooks.h"
+#include "app/net/OstraUpdateTripOperationAPICall.h"
+#include "app/place/RLReview.h"
+#include "app/trip/OstraTripSmartDays.h"
+#include "app/trip/RLTripEditSettingsViewController.h"
+#include "app/widgets/ScreenByName.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/ThreadCheck.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Toast.h"
+
+// ---- Making ----
+
+std::shared_ptr<OstraRemoteTripEditingViewController> OstraRemoteTripEditingViewController::initWithDefaultView() {
+    auto editor = initWithNibName<OstraRemoteTripEditingViewController>(RLPhoneTripEditViewController::kClassName);
+    editor->initWithCustom();
+    return editor;
+}
+
+std::shared_ptr<OstraRemoteTripEditingViewController> OstraRemoteTripEditingViewController::create() {
+    auto scene = ui::Storyboard::define(kStoryboardName)->instantiateViewControllerWithIdentifier(kClassName);
+    if (auto editor = std::dynamic_pointer_cast<OstraRemoteTripEditingViewController>(scene)) return editor;
+    return initWithDefaultView();
+}
+
+void OstraRemoteTripEditingViewController::registerClasses() {
+    ui::Storyboard::define(kStoryboardName)->registerScene(kClassName, [] { return initWithDefaultView(); });
+    ui::ClassRegistry::shared().registerClass<OstraRemoteTripEditingViewController, OstraViewControllerBase>(
+        kClassName, [] { return create(); });
+}
+
+bool OstraRemoteTripEditingViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {
+    if (key != "editTrip") return RLPhoneTripEditViewController::setValueForUndefinedKey(key, value);
+    auto edited = value.object<OstraTrip>();
+    if (!edited) return false;
+    setTrip(std::move(edited));
+    return true;
+}
+
+OstraRemoteTripEditingViewController::~OstraRemoteTripEditingViewController() {
+    if (apiCall) apiCall->delegate.reset();
+}
+
+std::shared_ptr<OstraRemoteTripEditingViewController> OstraRemoteTripEditingViewController::remoteSelf() {
+    return sharedAs<OstraRemoteTripEditingViewController>();
+}
+
+void OstraRemoteTripEditingViewController::editTrip(std::shared_ptr<OstraTrip> trip) {
+    setTrip(std::move(trip));
+    showInNavigationStackAnimated(true);
+}
+
+// ---- Loading ----
+
+void OstraRemoteTripEditingViewController::viewDidLoad() {
+    RLPhoneTripEditViewController::viewDidLoad();
+    if (tripNameEditBg) tripNameEditBg->setHidden(true);
+    if (trip()) previousTripName = trip()->name();
+}
+
+void OstraRemoteTripEditingViewController::vBack() {
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+bool OstraRemoteTripEditingViewController::isModelLoaded() { return flights.has_value() && sleeps.has_value(); }
+
+void OstraRemoteTripEditingViewController::loadModel() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!trip()) return;
+    showWVProgressHUD();
+    const std::string id = std::to_string(trip()->travelId);
+    auto hotels = requestWithUrl(ostraAPIBase() + "/trips/" + id + "/hotels/");
+    hotels->tag = kTagHotels;
+    hotels->titleForErrorMsg = core::localized("ALERT_DEFAULT_TITLE");
+    startAsyncRequest(hotels);
+    auto flightsRequest = requestWithUrl(ostraAPIBase() + "/trips/" + id + "/flights/");
+    flightsRequest->tag = kTagFlights;
+    flightsRequest->titleForErrorMsg.reset();
+    startAsyncRequest(flightsRequest);
+}
+
+void OstraRemoteTripEditingViewController::succeedCallback(std::shared_ptr<OstraRequest> request,
+                                                           std::shared_ptr<OstraResponse> response) {
+    RLPhoneTripEditViewController::succeedCallback(request, response);
+    if (!request || !trip()) return;
+    auto json = std::dynamic_pointer_cast<OstraJsonResponse>(response);
+    const Json* answer = json ? json->responseJSON() : nullptr;
+    const Json empty = Json::object();
+    const Json& dict = answer && answer->is_object() ? *answer : empty;
+    if (request->tag == kTagFlights) {
+        std::vector<std::shared_ptr<OstraFlyInfo>> list;
+        for (const Json& item : core::arrayValue(dict, "items"))
+            if (item.is_object())
+                if (auto fly = OstraFlyInfo::flyFromDict(item)) list.push_back(std::move(fly));
+        trip()->flies = list;
+        flights = std::move(list);
+    } else if (request->tag == kTagHotels) {
+        std::vector<std::shared_ptr<OstraSleepInfo>> list;
+        for (const Json& item : core::arrayValue(dict, "items"))
+            if (item.is_object())
+                if (auto sleep = OstraSleepInfo::sleepFromDict(item)) list.push_back(std::move(sleep));
+        trip()->sleeps = list;
+        sleeps = std::move(list);
+    }
+}
+
+void OstraRemoteTripEditingViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
+                                                        std::shared_ptr<OstraResponse> response) {
+    // The list stays unset: both are asked again at the next appearance.
+    RLPhoneTripEditViewController::failCallback(request, error, response);
+}
+
+void OstraRemoteTripEditingViewController::modelDidLoad() {
+    RLPhoneTripEditViewController::modelDidLoad();
+    auto edited = trip();
+    if (!edited) return;
+    for (const auto& point : edited->points)
+        if (point && point->cover && point->image_m) edited->coverUrl = *point->image_m;
+    if (auto latest = edited->latestWaypoint(); latest && map)
+        map->moveToCenter(latest->coordinate(), static_cast<int>(kMapSpan));
+}
+
+// ---- Adding and opening ----
+
+void OstraRemoteTripEditingViewController::doAddPost() {
+    if (!trip()) return;
+    ScreenByName::Keys keys{
+        {"editWaypointWithTrip", ui::Value(OstraWaypointEditing{OstraWaypoint::prepareNewWaypoint(), trip()})}};
+    auto editor = ScreenByName::make(kRemoteWaypointEditorClass, keys, kClassName);
+    if (editor) switchToController(editor, true);
+}
+
+void OstraRemoteTripEditingViewController::doAddPhoto() {
+    // The adding flow shows the same photo sheet (camera or library).
+    if (auto flow = addingFlow()) flow->doAddPhoto();
+}
+
+void OstraRemoteTripEditingViewController::didSelectRowAtIndexPath(ui::TableView& table,
+                                                                   const ui::IndexPath& indexPath) {
+    if (!hasDays() || !smartObj()) return;
+    const auto& days = smartObj()->daysContainsTipsAndWaypoints();
+    if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= days.size()) return;
+    const auto rows = days[static_cast<size_t>(indexPath.section)]->waypointsAndTips();
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size()) return;
+    const auto& item = rows[static_cast<size_t>(indexPath.row)];
+    if (const auto* waypoint = std::get_if<std::shared_ptr<OstraWaypoint>>(&item)) {
+        // The photo flag stays: the server has the picture already.
+        ScreenByName::Keys keys{{"editWaypointWithTrip", ui::Value(OstraWaypointEditing{*waypoint, trip()})}};
+        auto editor = ScreenByName::make(kRemoteWaypointEditorClass, keys, kClassName);
+        if (editor) switchToController(editor, true);
+    } else {
+        RLPhoneTripEditViewController::didSelectRowAtIndexPath(table, indexPath);
+    }
+}
+
+// ---- Actions ----
+
+bool OstraRemoteTripEditingViewController::shouldShowRemoveButton() {
+    auto edited = trip();
+    return edited &&
+           (!edited->pendingPoints().empty() || !edited->pendingFlies().empty() || !edited->pendingSleeps().empty());
+}
+
+void OstraRemoteTripEditingViewController::onSettings() {
+    RL_ASSERT_MAIN_THREAD();
+    auto edited = trip();
+    if (!edited) return;
+    const bool noEnd = edited->endDate || shouldShowRemoveButton() || edited->isFinishing();
+    std::vector<std::string> keys = {"PREVIEW_TRIP", "TRIP_SETTING"};
+    if (!noEnd) keys.push_back("END_TRIP");
+    keys.push_back("REMOVE_TRIP");
+    auto sheet = ui::ActionSheet::create(std::nullopt, std::static_pointer_cast<ui::ActionSheetDelegate>(remoteSelf()),
+                                         std::nullopt, std::nullopt);
+    for (const auto& key : keys) sheet->addButtonWithTitle(core::localized(key));
+    sheet->destructiveButtonIndex = static_cast<int>(keys.size()) - 1;
+    sheet->cancelButtonIndex = sheet->addButtonWithTitle(core::localized("CANCEL"));
+    sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
+    sheet->tag = noEnd ? kSheetNamed : kSheetStarted;
+    showActionSheetWith(sheet);
+}
+
+void OstraRemoteTripEditingViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
+    RL_ASSERT_MAIN_THREAD();
+    if (index < 0 || index == sheet.cancelButtonIndex) return;
+    if (sheet.tag != kSheetStarted && sheet.tag != kSheetNamed) return;
+    auto edited = trip();
+    if (!edited) return;
+    if (index == 0) {
+        if (auto preview = ScreenByName::make("RLLocalTripViewController", {{"trip", ui::Value(edited)}}, kClassName))
+            switchToController(preview, true);
+    } else if (index == 1) {
+        auto settings = RLTripEditSettingsViewController::create();
+        settings->trip = edited;
+        settings->isRemote = true;
+        settings->showInController(remoteSelf());
+    } else if (index == 2 && sheet.tag == kSheetStarted) {
+        promptEnd(sheet);
+    } else if ((index == 2 && sheet.tag == kSheetNamed) || (index == 3 && sheet.tag == kSheetStarted)) {
+        promptRemove(sheet);
+    }
+}
+
+void OstraRemoteTripEditingViewController::promptEnd(ui::ActionSheet& sheet) {
+    sheet.dismissWithClickedButtonIndex(1, true);
+    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("END_TRIP_PROMPT"),
+                                       std::static_pointer_cast<ui::AlertViewDelegate>(remoteSelf()),
+                                       core::localized("CANCEL"), {core::localized("FINISH")});
+    alert->tag = kAlertEndTrip;
+    alert->show();
+}
+
+void OstraRemoteTripEditingViewController::promptRemove(ui::ActionSheet& sheet) {
+    sheet.dismissWithClickedButtonIndex(1, true);
+    auto alert = ui::AlertView::create(std::nullopt, core::localized("REMOVE_TRIP_PROMPT"),
+                                       std::static_pointer_cast<ui::AlertViewDelegate>(remoteSelf()),
+                                       core::localized("CANCEL"), {core::localized("CONFIRM")});
+    alert->tag = kAlertRemoveTrip;
+    alert->show();
+}
+
+void OstraRemoteTripEditingViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
+    RL_ASSERT_MAIN_THREAD();
+    if (index != alert.firstOtherButtonIndex()) return;
+    if (alert.tag == kAlertRemoveTrip) {
+        auto& hooks = OstraServicesHooks::shared();
+        if (!hooks.removeTrip || !trip()) return;
+        showWVProgressHUD();
+        hooks.removeTrip(trip());
+    } else if (alert.tag == kAlertEndTrip) {
+        endTrip();
+    }
+}
+
+void OstraRemoteTripEditingViewController::endTrip() {
+    RL_ASSERT_MAIN_THREAD();
+    auto edited = trip();
+    if (!edited) return;
+    auto model = OstraModel::existingInstance();
+    auto current = model ? model->currentTripInfo() : nullptr;
+    if (current && edited->travelId != 0 && current->travelId == edited->travelId) {
+        // The app's current trip: ended as its own editor ends it, so what it
+        // recorded and has not uploaded yet goes up first and nothing is deleted.
+        const core::Date now = core::Date::now();
+        current->endDate = now;
+        edited->endDate = now;
+        model->saveTripToDisk();
+        OstraSyncService::sharedInstance()->timeToCheck();
+        return;
+    }
+    showWVProgressHUD();
+    auto business = OstraBusinessRequest::create<OstraCompleteTripBusiness>();
+    business->completeTrip(edited, std::static_pointer_cast<OstraCompleteTripBusinessDelegate>(remoteSelf()));
+}
+
+void OstraRemoteTripEditingViewController::completeTripRequestFinished(std::shared_ptr<OstraCompleteTripBusiness>,
+                                                                       bool succeed) {
+    if (succeed)
+        tripEndSucceed();
+    else
+        tripEndFailed();
+}
+
+void OstraRemoteTripEditingViewController::tripEndSucceed() {
+    hideWVProgressHUD();
+    ui::Toast::show(core::localized("INFO_TRIP_END"), ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);
+    if (trip()) trip()->endDate = core::Date::now();
+}
+
+void OstraRemoteTripEditingViewController::tripEndFailed() { hideWVProgressHUD(); }
+
+void OstraRemoteTripEditingViewController::popToListViewController() {
+    auto nav = navigationController();
+    if (!nav) return;
+    const auto& stack = nav->viewControllers();
+    auto it = std::find(stack.begin(), stack.end(), remoteSelf());
+    if (it == stack.end()) return;
+    const long index = std::max<long>(0, static_cast<long>(it - stack.begin()) - 2);
+    nav->popToViewController(stack[static_cast<size_t>(index)], true);
+}
+
+void OstraRemoteTripEditingViewController::currentTripRemoved() {
+    hideWVProgressHUD();
+    popToListViewController();
+}
+
+void OstraRemoteTripEditingViewController::currentTripCompleted() {
+    hideWVProgressHUD();
+    popToListViewController();
+}
+
+// ---- Renaming ----
+
+bool OstraRemoteTripEditingViewController::textFieldShouldReturn(ui::TextField& field) {
+    auto edited = trip();
+    if (&field != tripNameTextField.get() || !edited)
+        return RLPhoneTripEditViewController::textFieldShouldReturn(field);
+    const auto before = edited->name();
+    if (!RLPhoneTripEditViewController::textFieldShouldReturn(field)) return false;
+    previousTripName = before;
+    if (apiCall) {
+        apiCall->delegate.reset();
+        apiCall->cancel();
+    }
+    apiCall = std::make_shared<OstraUpdateTripOperationAPICall>();
+    apiCall->trip = edited;
+    apiCall->delegate = std::static_pointer_cast<OstraAPICallDelegate>(remoteSelf());
+    apiCall->call();
+    return true;
+}
+
+void OstraRemoteTripEditingViewController::apiCallSucceed(std::shared_ptr<OstraAPICall>) {}
+
+void OstraRemoteTripEditingViewController::apiCallFailed(std::shared_ptr<OstraAPICall>, int) {
+    // Not while the user is typing a name again.
+    if (!tripNameTextField || !tripNameTextField->isHidden() || !trip()) return;
+    trip()->setName(previousTripName);
+    tripNameLabel->setText(previousTripName.value_or(OstraTrip::defaultName()));
+    adjustTripNameEditBtnFrame();
+}

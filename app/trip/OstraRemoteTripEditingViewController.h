@@ -1,0 +1,120 @@
+#pragma once
+// The editor of a trip already on the server, on the layout of the phone
+// current-trip editor: the same header, day list, name editing and cover,
+// but every change goes to the web API at once and there is no tracking.
+//
+// Opening: the trip page makes it by class name ("OstraRemoteTripEditingViewController",
+// key "editTrip", the trip) and pushes it; or create() then editTrip(trip),
+// which pushes it on the stack the user sees. Back pops it.
+//
+// Loading: at its first appearance it fetches the trip's hotel stays (GET
+// "trips/<id>/hotels/", tag 12, a failure shows the server's prompt under
+// ALERT_DEFAULT_TITLE) and flights (GET "trips/<id>/flights/", tag 11, no
+// alert); it counts as loaded once both lists arrived, so a failure of
+// either sends both again at the next appearance. Then the last cover
+// waypoint's medium picture becomes the trip's cover address and the map
+// centres on the latest waypoint (500 m).
+//
+// Renaming: the inline name editor's checks, then POST "trips/update/" at
+// once; a newer rename cancels one still under way; a failed one puts the
+// previous name back unless the user is editing the name again.
+//
+// Ending: one request ("trips/end/") for a trip that is not the app's
+// current trip. When it is the current trip, it is ended the way the
+// current-trip editor ends it (an end date, and the sync service uploads
+// what is pending and then ends it on the server), so nothing recorded and
+// not yet uploaded is deleted. Removing goes through the services hub; its
+// success, or V_COMPLETE_TRIP, pops back to the screen the trip page was
+// opened from.
+//
+// Adding photos and texts, and the remote waypoint editor
+// ("OstraRemoteWaypointEditingViewController", key "editWaypointWithTrip"),
+// are opened by class name.
+//
+// Main loop only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/net/OstraAPICallDelegate.h"
+#include "app/net/OstraCompleteTripBusiness.h"
+#include "app/trip/RLPhoneTripEditViewController.h"
+
+class OstraFlyInfo;
+class OstraSleepInfo;
+class OstraUpdateTripOperationAPICall;
+
+class OstraRemoteTripEditingViewController : public RLPhoneTripEditViewController,
+                                             public OstraCompleteTripBusinessDelegate,
+                                             public OstraAPICallDelegate {
+public:
+    static constexpr const char* kClassName = "OstraRemoteTripEditingViewController";
+    static constexpr const char* kRemoteWaypointEditorClass = "OstraRemoteWaypointEditingViewController";
+    // Request tags.
+    enum RequestTag : int { kTagFlights = 11, kTagHotels = 12 };
+    // Sheet and alert tags.
+    static constexpr int kSheetPhoto = 14;
+    enum RemoteAlertTag : int { kAlertRemoveTrip = 0, kAlertEndTrip = 1 };
+
+    static std::shared_ptr<OstraRemoteTripEditingViewController> create();
+    static std::shared_ptr<OstraRemoteTripEditingViewController> initWithDefaultView();
+    // The scene and the class.
+    static void registerClasses();
+    // "editTrip" (an OstraTrip) sets the trip, as "trip" does. The key is
+    // taken here rather than declared in the registry, so a stand-in
+    // registered under this name takes it its own way.
+    bool setValueForUndefinedKey(const std::string& key, const ui::Value& value) override;
+    std::string className() const override { return kClassName; }
+
+    // Edits `trip` and pushes the screen, animated.
+    void editTrip(std::shared_ptr<OstraTrip> trip);
+
+    // nullopt until the answer arrived.
+    std::optional<std::vector<std::shared_ptr<OstraFlyInfo>>> flights;
+    std::optional<std::vector<std::shared_ptr<OstraSleepInfo>>> sleeps;
+    std::optional<std::string> previousTripName;
+    std::shared_ptr<OstraUpdateTripOperationAPICall> apiCall;
+
+    // ---- The base's operations, as they differ here ----
+    void viewDidLoad() override;
+    void vBack() override;
+    bool isModelLoaded() override;
+    void loadModel() override;
+    void loadTargetTrip() override {}
+    void startLocateUser() override {}
+    void doSwitchTrackStatus() override {}
+    void modelDidLoad() override;
+    void doAddPost() override;
+    void doAddPhoto() override;
+    void onSettings() override;
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
+    void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
+    void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
+    void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
+                      std::shared_ptr<OstraResponse> response) override;
+    void currentTripRemoved() override;
+    void currentTripCompleted() override;
+
+    // ---- Added ----
+    // Pops to the screen two below this one (the one the trip page was opened from).
+    void popToListViewController();
+    // A waypoint, flight or stay of the trip is not on the server yet.
+    bool shouldShowRemoveButton();
+    void promptEnd(ui::ActionSheet& sheet);
+    void promptRemove(ui::ActionSheet& sheet);
+    void endTrip();
+    void tripEndSucceed();
+    void tripEndFailed();
+    void completeTripRequestFinished(std::shared_ptr<OstraCompleteTripBusiness> request, bool succeed) override;
+    // The rename's answers.
+    void apiCallSucceed(std::shared_ptr<OstraAPICall> call) override;
+    void apiCallFailed(std::shared_ptr<OstraAPICall> call, int errorCode) override;
+
+    ~OstraRemoteTripEditingViewController() override;
+
+private:
+    std::shared_ptr<OstraRemoteTripEditingViewController> remoteSelf();
+};

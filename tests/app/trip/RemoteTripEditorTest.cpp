@@ -1,0 +1,244 @@
+// The editor of a trip already on the server: loading its stays and
+// flights, the cover and map after loading, the actions sheet before and
+// after an end, renaming at once (a newer rename cancels the older, a failed
+// one puts the name back), ending the app's current trip through the
+// uploader, and the uploader's presenter role.
+#include "app/model/OstraSleepInfo.h"
+#include "app/net/OstraUpdateTripOperationAPICall.h"
+#include "app/trip/OstraRemoteTripEditingViewController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "tests/app/trip/PhoneTripEditorSupport.h"
+
+namespace {
+
+using namespace tripedit;
+
+constexpr uint64_t kTripId = 501;
+
+Json stayItems() {
+    return Json{{"items", Json::array({{{"id", 31}, {"check_in_date", 1700006400}, {"check_out_date", 1700092800}}})}};
+}
+Json flightItems() {
+    return Json{{"items", Json::array({{{"id", 41}, {"flight", "LX 180"}}, {{"id", 42}, {"flight", "LX 181"}}})}};
+}
+
+class RemoteTripEditor : public PhoneTripEditorTest {
+protected:
+    std::shared_ptr<OstraTrip> remote;
+    std::shared_ptr<RLNavigationController> nav;
+    std::shared_ptr<ui::ViewController> list = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::ViewController> page = std::make_shared<ui::ViewController>();
+    std::shared_ptr<OstraRemoteTripEditingViewController> remoteEditor;
+
+    RemoteTripEditor() {
+        signIn();
+        remote = std::make_shared<OstraTrip>();
+        remote->travelId = kTripId;
+        remote->setIsCreatedInServer(true);
+        remote->setName(std::string("Swiss rails"));
+        remote->userInfo = user;
+        auto w = tripedit::point(OstraWaypointType::Text, 10);
+        w->remoteId = 700;
+        w->lastModified = core::Date(1700000000);
+        w->syncDate = core::Date(1700000000);
+        remote->points = {w};
+    }
+    void answerLists(Reply hotels = Reply::json(stayItems())) {
+        api.on("GET", "/trips/501/hotels/", std::move(hotels));
+        api.on("GET", "/trips/501/flights/", Reply::json(flightItems()));
+    }
+    // The list, the trip page, then the editor, as the trip page opens it.
+    void openRemote() {
+        window = ui::Window::create();
+        nav = RLNavigationController::create(list);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        model->rootNavigationController = nav;
+        rltest::drain();
+        nav->pushViewController(page, false);
+        rltest::drain();
+        remoteEditor = OstraRemoteTripEditingViewController::create();
+        ASSERT_TRUE(ui::setValueForKey(remoteEditor, "editTrip", ui::Value(remote)).ok());
+        nav->pushViewController(remoteEditor, false);
+        rltest::drain();
+        window->layoutIfNeeded();
+    }
+    bool bothAnswered(size_t times) {
+        return api.requestCount("/trips/501/hotels/") >= times && api.requestCount("/trips/501/flights/") >= times;
+    }
+    // Covered by another screen and shown again.
+    void appearAgain() {
+        nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+        rltest::drain();
+        nav->popViewControllerAnimated(false);
+        rltest::drain();
+    }
+};
+
+TEST_F(RemoteTripEditor, LoadsWhenStaysAndFlightsArrivedAndAsksBothAgainAfterAFailure) {
+    answerLists(Reply::json({{"error_code", 500}, {"prompt", "Try later"}}, 500));
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return bothAnswered(1) && remoteEditor->flights.has_value(); }));
+    rltest::drain();
+    EXPECT_FALSE(remoteEditor->isModelLoaded());
+    EXPECT_FALSE(remoteEditor->sleeps.has_value());
+    EXPECT_EQ(remote->flies.size(), 2u);
+
+    answerLists();
+    appearAgain();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    EXPECT_EQ(api.requestCount("/trips/501/hotels/"), 2u);
+    EXPECT_EQ(api.requestCount("/trips/501/flights/"), 2u) << "both again";
+    ASSERT_EQ(remote->sleeps.size(), 1u);
+    EXPECT_EQ(remote->sleeps.front()->remoteId, 31u);
+    EXPECT_EQ(remoteEditor->tripNameLabel->text(), "Swiss rails");
+
+    // Loaded: a later appearance asks nothing.
+    appearAgain();
+    rltest::drain();
+    EXPECT_EQ(api.requestCount("/trips/501/hotels/"), 2u);
+}
+
+TEST_F(RemoteTripEditor, TheLastCoverWaypointGivesTheCoverAddress) {
+    answerLists();
+    for (int i = 0; i < 3; ++i) {
+        auto photo = tripedit::point(OstraWaypointType::Photo, 100 + i);
+        photo->cover = i != 1;
+        photo->image_m = *core::Url::fromString("http://photos.test/m/" + std::to_string(i) + ".jpg");
+        remote->points.push_back(photo);
+    }
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    rltest::drain();
+    ASSERT_TRUE(remote->coverUrl);
+    EXPECT_EQ(remote->coverUrl->absoluteString(), "http://photos.test/m/2.jpg");
+}
+
+TEST_F(RemoteTripEditor, TheSheetOffersTheEndUntilTheTripHasEnded) {
+    answerLists();
+    api.on("POST", "/trips/end/", Reply::json({{"id", 501}, {"mileage", 0}}));
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    remoteEditor->onSettings();
+    auto sheet = lastSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->tag, 2);
+    EXPECT_EQ(titlesOf(*sheet), (std::vector<std::string>{core::localized("PREVIEW_TRIP"),
+                                                          core::localized("TRIP_SETTING"), core::localized("END_TRIP"),
+                                                          core::localized("REMOVE_TRIP"), core::localized("CANCEL")}));
+    EXPECT_EQ(sheet->destructiveButtonIndex, 3);
+    sheet->tapButtonAtIndex(2);
+    rltest::drain();
+    auto confirm = lastAlert();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->message, core::localized("END_TRIP_PROMPT"));
+    confirm->tapButtonAtIndex(confirm->firstOtherButtonIndex());
+    ASSERT_TRUE(rltest::runUntil([&] { return remote->endDate.has_value(); }));
+    EXPECT_EQ(api.requestCount("/trips/end/"), 1u);
+    rltest::drain();
+
+    remoteEditor->onSettings();
+    sheet = lastSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->tag, 21);
+    EXPECT_EQ(titlesOf(*sheet),
+              (std::vector<std::string>{core::localized("PREVIEW_TRIP"), core::localized("TRIP_SETTING"),
+                                        core::localized("REMOVE_TRIP"), core::localized("CANCEL")}));
+    sheet->tapButtonAtIndex(sheet->cancelButtonIndex);
+}
+
+TEST_F(RemoteTripEditor, ANewerRenameCancelsTheOlderAndAFailedOnePutsTheNameBack) {
+    answerLists();
+    api.onSequence("POST", "/trips/update/",
+                   {Reply::json({{"id", 501}}).after(3), Reply::json({{"error_code", 400}, {"prompt", "No"}}, 400)});
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    auto rename = [&](const std::string& name) {
+        remoteEditor->doEditTripName();
+        remoteEditor->tripNameTextField->setText(name);
+        return remoteEditor->textFieldShouldReturn(*remoteEditor->tripNameTextField);
+    };
+    ASSERT_TRUE(rename("Alpine lakes"));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/update/") >= 1; }));
+    auto first = remoteEditor->apiCall;
+    ASSERT_TRUE(rename("Glacier days"));
+    EXPECT_NE(remoteEditor->apiCall, first);
+    EXPECT_FALSE(first->delegate.lock()) << "the older rename no longer reports";
+    EXPECT_EQ(remoteEditor->previousTripName, "Alpine lakes");
+    ASSERT_TRUE(rltest::runUntil([&] { return remote->name() == "Alpine lakes"; }));
+    EXPECT_EQ(remoteEditor->tripNameLabel->text(), "Alpine lakes");
+    const auto sent = api.requestsTo("/trips/update/");
+    ASSERT_GE(sent.size(), 2u);
+    std::string sentName;
+    for (const auto& [key, value] : sent.back().formFields)
+        if (key == "name") sentName = value;
+    EXPECT_EQ(sentName, "Glacier days");
+    // A refused name as too short never reaches the server.
+    const size_t before = api.requestCount("/trips/update/");
+    EXPECT_FALSE(rename("x"));
+    ui::AlertView::shownAlerts().back()->dismissWithClickedButtonIndex(0, false);
+    rltest::drain();
+    EXPECT_EQ(api.requestCount("/trips/update/"), before);
+}
+
+TEST_F(RemoteTripEditor, EndingTheAppsCurrentTripKeepsItsUnuploadedItemsAndGoesThroughTheUploader) {
+    answerLists();
+    api.on("POST", "/trips/end/", Reply::json({{"id", 501}}));
+    api.on("POST", "/trips/501/add_waypoint/", Reply::json({{"id", 9001}}).after(5));
+    api.on("GET", "/misc/qiniu_upload_token/", Reply::json({{"enabled", false}}));
+    // The app's current trip is this trip, with a text not uploaded yet.
+    trip->travelId = kTripId;
+    trip->setIsCreatedInServer(true);
+    trip->shouldUpload = true;
+    trip->setName(std::string("Swiss rails"));
+    auto pending = tripedit::point(OstraWaypointType::Text, 20, true, "Not uploaded yet");
+    trip->points = {pending};
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    remoteEditor->endTrip();
+    rltest::drain();
+    EXPECT_EQ(model->currentTripInfo(), trip) << "the current trip is not cleared";
+    ASSERT_EQ(trip->points.size(), 1u);
+    EXPECT_EQ(trip->points.front(), pending);
+    EXPECT_TRUE(trip->endDate.has_value());
+    EXPECT_TRUE(remote->endDate.has_value());
+    EXPECT_EQ(api.requestCount("/trips/end/"), 0u) << "ended once its items are up";
+    EXPECT_EQ(OstraSyncService::sharedInstance()->status(), OstraSyncStatus::Working);
+    OstraSyncService::sharedInstance()->stop();
+}
+
+TEST_F(RemoteTripEditor, ThePresenterRoleIsTakenOnAppearanceAndLeftOnlyWhileHeld) {
+    answerLists();
+    auto sync = OstraSyncService::sharedInstance();
+    // The phone editor shows first.
+    open();
+    EXPECT_TRUE(editor->isSyncPresenter());
+    // The remote editor appears elsewhere: it holds the role now.
+    openRemote();
+    EXPECT_TRUE(remoteEditor->isSyncPresenter());
+    EXPECT_FALSE(editor->isSyncPresenter());
+    // The phone editor appears again and takes it back; the remote editor's
+    // teardown leaves it there.
+    editor->viewDidAppear(false);
+    EXPECT_TRUE(editor->isSyncPresenter());
+    remoteEditor->unload_and_dealoc();
+    EXPECT_TRUE(editor->isSyncPresenter());
+    // The holder's own teardown gives it up.
+    editor->unload_and_dealoc();
+    EXPECT_FALSE(sync->presentViewController.lock());
+}
+
+TEST_F(RemoteTripEditor, RemovalAndTheTripsEndPopBackToTheList) {
+    answerLists();
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    core::NotificationCenter::defaultCenter()->post(V_REMOVE_TRAVEL_SUCCEED);
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), list);
+}
+
+}  // namespace
