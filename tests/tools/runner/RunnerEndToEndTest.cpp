@@ -274,3 +274,18 @@ TEST_F(RunnerEndToEnd, WithADisplayTheWindowRunsUntilTheRunnerIsTerminated) {
 }
 
 }  // namespace
+
+TEST_F(RunnerEndToEnd, TheTripTabSignsInAndPresentsTheTripEditor) {
+    // Signed out, the trip button asks for sign-in first; once signed in the
+    // editor comes up over the tabs, with a GPX track replaying meanwhile.
+    const std::string gpx = std::string(RL_SOURCE_DIR) + "/tests/platform/geo/data/beijing-walk.gpx";
+    RunnerRun r = run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
+                      "tap \"Start a trip\"\nwait \"Sign in\"\n"
+                      "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
+                      "tap \"Sign in\"\nwait \"Record track\"\nshot editor.png\ntree\nquit\n",
+                      {"--gpx", gpx});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* text : {"RLTripEditTutorViewCell", "label=\"tracking\"", "label=\"upload now\"", "OstraGMap"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_GT(readFile(home.root() / "shots/editor.png").size(), 1000u);
+}
