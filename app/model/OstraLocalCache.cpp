@@ -235,7 +235,7 @@ struct OstraLocalCache::PointCache {
         Fragment fragment;
     };
     std::vector<Slot> slots;                                 // the last snapshot's points, in order
-    std::vector<const OstraWaypoint*> order;                 // their addresses side by side: a quick same-order check
+    std::vector<const OstraWaypoint*> order;  // their addresses side by side: a quick same-order check
     std::vector<std::shared_ptr<const std::string>> runs;  // slots [k * kRunLength, ...) joined
     // What the last snapshot that looked at every point found: the archive
     // needs the records head; it was written whole; its photo points (nullptr: not looked for).
