@@ -3,6 +3,10 @@
 // save (the snapshot it takes at the end of the turn before handing the
 // write to a global queue) for a few or all points changed, against a save
 // done wholly on the calling thread, and reading the points back.
+// One Release run (load about 5): a save comparing every point held the loop
+// 5.3 ms for 1 changed point and 6.9 ms for 500; one naming its changed
+// points 0.30 and 2.1 ms (every point changed: 40 against 72 ms, where the
+// named save archives each point again without the comparison's shortcuts).
 #include <algorithm>
 #include <chrono>
 #include <memory>

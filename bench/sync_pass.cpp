@@ -24,6 +24,27 @@
 // left outside the CPU is the hand-over of each answer between threads and
 // the points file's background rewrite (once a second on a long trip, its
 // size growing with the trip) competing for the machine.
+//
+// Then (perf, 30 ms, the main thread during the pass): every background save
+// still compared each point with its kept archive values to find the few a
+// step changed: at 40,000 points that walk was 46% of the main loop's CPU
+// (the compare lambda 15%, stillEncodes 13%, memcmp of the kept values 17%),
+// at 20,000 points 25%; then freeing and copying 9%, firstPendingPointIndex
+// 4%, needSyncToServer 2%. Beside the main loop, the writer rewrote and
+// checksummed the whole points file (13 MB at 40,000 points) about once a
+// second (0.6 s of CPU in a 36 s pass: the write's copy 39%, crc32 24%), and
+// every write looked for all 1,500 photo files again (another 0.6 s), against
+// 0.8 s of main-loop CPU. Measured then (one Release run each, load about 5,
+// on disk): app_share 0.039 (20,000 points) and 0.045 (40,000); 1.25 and
+// 1.44 ms a call.
+// After (a sync step's save names the points it uploaded, so the snapshot
+// archives those only and checks the order of the rest by address; saves
+// append the changed runs to the points file's journal instead of rewriting
+// it; photo files found once are not looked for again): no walk; the main
+// thread's top at 40,000 points is allocation for answers and requests
+// (malloc/free about 20%), the lookup of the changed points 5%, archiving
+// them about 5%, snapshotOfChanged 3%, firstPendingPointIndex 3%; the writer
+// and photo threads 0.1 s of CPU together.
 #include <time.h>
 
 #include <chrono>

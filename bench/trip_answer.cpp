@@ -29,6 +29,14 @@
 //     text 25%, strings 17%), CRC-32 8%.
 //   restore 3.1 G: parsing the archive 68%, decodeNode 16%, the waypoint
 //     constructor 14%, CRC-32 4%.
+// Then the points read straight from the archive's bytes (records without a
+// JSON tree), unarchiving alone (rootArray):
+//   before 3.25 G: parsing each element into a JSON tree 65% (the lexer 53%,
+//     its text appends 11%, strtod 6%), freeing the trees ~12%, decodeNode
+//     12% (the waypoint constructor 11%, readRecord 7%), CRC-32 2%.
+//   after 1.20 G: scanning the elements 39% (plain texts 5%, doubles 4%),
+//     the waypoint constructor 24% (readRecord 16%), JSON values of the
+//     plain numbers 7%, CRC-32 5%.
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>

@@ -235,6 +235,7 @@ struct OstraLocalCache::PointCache {
         Fragment fragment;
     };
     std::vector<Slot> slots;                                 // the last snapshot's points, in order
+    std::vector<const OstraWaypoint*> order;  // their addresses side by side: a quick same-order check
     std::vector<std::shared_ptr<const std::string>> runs;  // slots [k * kRunLength, ...) joined
     // What the last snapshot that looked at every point found: the archive
     // needs the records head; it was written whole; its photo points (nullptr: not looked for).
@@ -326,8 +327,8 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
             return changed;
         };
 
-        bool sameOrder = cache.slots.size() == count;
-        for (size_t i = 0; sameOrder && i < count; ++i) sameOrder = cache.slots[i].point == points[i];
+        bool sameOrder = cache.order.size() == count;
+        for (size_t i = 0; sameOrder && i < count; ++i) sameOrder = cache.order[i] == points[i].get();
         if (sameOrder) {
             // The usual case: the same points as last time, a few changed.
             dirty.assign(runCount, false);
@@ -362,6 +363,8 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
                 note(slot);
             }
             cache.slots = std::move(slots);
+            cache.order.resize(count);
+            for (size_t i = 0; i < count; ++i) cache.order[i] = cache.slots[i].point.get();
             cache.index.clear();
             cache.runs.assign(runCount, nullptr);
             dirty.assign(runCount, true);
@@ -390,10 +393,10 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
     if (!pointCache_) return std::nullopt;
     auto& cache = *pointCache_;
     const size_t count = points.size();
-    if (cache.whole || !cache.photos || cache.slots.size() != count) return std::nullopt;
-    // The same points in the same order as the last snapshot (a pointer each: cheap).
+    if (cache.whole || !cache.photos || cache.order.size() != count) return std::nullopt;
+    // The same points in the same order as the last snapshot (an address each, side by side: cheap).
     for (size_t i = 0; i < count; ++i)
-        if (cache.slots[i].point != points[i]) return std::nullopt;
+        if (cache.order[i] != points[i].get()) return std::nullopt;
     if (cache.index.size() != count) {
         cache.index.clear();
         cache.index.reserve(count);

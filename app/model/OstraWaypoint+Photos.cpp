@@ -74,9 +74,14 @@ bool OstraWaypoint::smallImageStored() const {
     return hasPhoto() && !localId.empty() && core::fileExists(smallImagePath());
 }
 
+std::mutex& OstraWaypoint::imageMutex() const {
+    static std::mutex locks[64];
+    return locks[(reinterpret_cast<uintptr_t>(this) / alignof(std::max_align_t)) % 64];
+}
+
 std::optional<gfx::Image> OstraWaypoint::image() const {
     {
-        std::lock_guard lock(imageMutex_);
+        std::lock_guard lock(imageMutex());
         if (image_) return image_;
     }
     if (!originalImageStored()) return std::nullopt;
@@ -84,7 +89,7 @@ std::optional<gfx::Image> OstraWaypoint::image() const {
 }
 
 void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
-    std::lock_guard lock(imageMutex_);
+    std::lock_guard lock(imageMutex());
     // No photo, or one without area: nothing to show, the size stays.
     if (!image || image->empty() || !(image->width() > 0) || !(image->height() > 0)) {
         image_.reset();
@@ -108,12 +113,12 @@ void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
 
 std::optional<gfx::Image> OstraWaypoint::smallImage() {
     {
-        std::lock_guard lock(imageMutex_);
+        std::lock_guard lock(imageMutex());
         if (smallImage_) return smallImage_;
     }
     if (smallImageStored()) {
         if (auto loaded = loadImage(smallImagePath())) {
-            std::lock_guard lock(imageMutex_);
+            std::lock_guard lock(imageMutex());
             smallImage_ = loaded;
             return loaded;
         }
@@ -123,7 +128,7 @@ std::optional<gfx::Image> OstraWaypoint::smallImage() {
 
 std::optional<gfx::Image> OstraWaypoint::bigImage() const {
     {
-        std::lock_guard lock(imageMutex_);
+        std::lock_guard lock(imageMutex());
         if (bigImage_) return bigImage_;
     }
     if (bigImageStored()) {
@@ -165,7 +170,7 @@ void OstraWaypoint::sliceImage() {
     if (!(aspect > 0)) return;
     auto small = scaledToWidth(*source, 250, aspect, gfx::Interpolation::High);
     auto big = scaledToWidth(*source, 580, aspect, gfx::Interpolation::Low);
-    std::lock_guard lock(imageMutex_);
+    std::lock_guard lock(imageMutex());
     smallImage_ = std::move(small);
     bigImage_ = std::move(big);
     imageSize = {kImageDisplayWidth, 580.0 / aspect * 0.5};
@@ -176,13 +181,13 @@ bool OstraWaypoint::writeThumbnails() {
     sliceImage();
     std::optional<gfx::Image> small, big;
     {
-        std::lock_guard lock(imageMutex_);
+        std::lock_guard lock(imageMutex());
         small = smallImage_;
         big = bigImage_;
     }
     if (!small || !big) return false;
     if (!writeJpeg(*big, bigImagePath()) || !writeJpeg(*small, smallImagePath())) return false;
-    std::lock_guard lock(imageMutex_);
+    std::lock_guard lock(imageMutex());
     smallImage_.reset();
     bigImage_.reset();
     return true;
@@ -193,12 +198,12 @@ bool OstraWaypoint::writeOriginal() {
     std::optional<gfx::Image> full;
     uint64_t generation = 0;
     {
-        std::lock_guard lock(imageMutex_);
+        std::lock_guard lock(imageMutex());
         full = image_;
         generation = imageGeneration_;
     }
     if (!full || !writeJpeg(*full, originalImagePath())) return false;
-    std::lock_guard lock(imageMutex_);
+    std::lock_guard lock(imageMutex());
     // Dropped only when the main loop did not set another photo meanwhile.
     if (imageGeneration_ == generation) image_.reset();
     return true;
@@ -213,7 +218,7 @@ void OstraWaypoint::saveOriginalImage() { writeOriginal(); }
 void OstraWaypoint::removeExpiredImages() {
     bool hasNewPhoto = false;
     {
-        std::lock_guard lock(imageMutex_);
+        std::lock_guard lock(imageMutex());
         smallImage_.reset();
         bigImage_.reset();
         hasNewPhoto = image_.has_value();
@@ -235,7 +240,7 @@ void OstraWaypoint::removeExpiredImages() {
 
 void OstraWaypoint::clearImageNow() {
     if (!originalImageStored()) return;
-    std::lock_guard lock(imageMutex_);
+    std::lock_guard lock(imageMutex());
     image_.reset();
     smallImage_.reset();
     bigImage_.reset();

@@ -445,13 +445,13 @@ void OstraWaypoint::setWithData(const Json& dict) {
     province = textValue(d, "province");
     countryCode = textValue(d, "country");
     countryName = countryCode;
-    replyCount_ = static_cast<int>(core::intValue(d, "comments"));
-    likeCount_ = static_cast<int>(core::intValue(d, "recommendations"));
+    setRareCount(&Rare::replyCount, static_cast<int>(core::intValue(d, "comments")));
+    setRareCount(&Rare::likeCount, static_cast<int>(core::intValue(d, "recommendations")));
     isRecommended_ = core::boolValue(d, "recommended");
-    sharedCount_ = static_cast<int>(core::intValue(d, "shared"));
+    setRareCount(&Rare::sharedCount, static_cast<int>(core::intValue(d, "shared")));
     // 22-24.
     if (const Json* user = core::field(d, "user")) userInfo = OstraUserInfo::userInfoFromDict(*user);
-    if (auto text = textValue(d, "local_time")) localTime_ = text;
+    if (auto text = textValue(d, "local_time")) rare().localTime = std::move(text);
     auto zoneName = textValue(d, "timezone");
     timezone = isNonEmpty(zoneName) ? core::TimeZone::timeZoneWithName(*zoneName)
                                     : std::optional<core::TimeZone>(core::TimeZone::systemTimeZone());
@@ -481,9 +481,18 @@ void OstraWaypoint::setWithData(const Json& dict) {
 }
 
 void OstraWaypoint::setCountWithDict(const Json& dict) {
-    replyCount_ = static_cast<int>(core::intValue(dict, "comments"));
-    likeCount_ = static_cast<int>(core::intValue(dict, "recommendations"));
-    sharedCount_ = static_cast<int>(core::intValue(dict, "shared"));
+    setRareCount(&Rare::replyCount, static_cast<int>(core::intValue(dict, "comments")));
+    setRareCount(&Rare::likeCount, static_cast<int>(core::intValue(dict, "recommendations")));
+    setRareCount(&Rare::sharedCount, static_cast<int>(core::intValue(dict, "shared")));
+}
+
+OstraWaypoint::Rare& OstraWaypoint::rare() {
+    if (!rare_) rare_ = Rare();
+    return *rare_;
+}
+
+void OstraWaypoint::setRareCount(int Rare::*count, int value) {
+    if (value != 0 || rare_) rare().*count = value;
 }
 
 // --- Kind and sync -------------------------------------------------------------------
@@ -603,7 +612,7 @@ std::shared_ptr<OstraPOI> OstraWaypoint::poi() {
 }
 
 std::shared_ptr<OstraSleepInfo> OstraWaypoint::sleep() const {
-    if (sleep_) return sleep_;
+    if (rare_ && rare_->sleep) return rare_->sleep;
     if (linkedSleepIdentifier == 0) return nullptr;
     auto trip = currentTrip();
     if (!trip) return nullptr;
@@ -617,8 +626,8 @@ std::shared_ptr<OstraSleepInfo> OstraWaypoint::sleep() const {
 }
 
 void OstraWaypoint::setSleep(std::shared_ptr<OstraSleepInfo> sleep) {
-    sleep_ = std::move(sleep);
-    linkedSleepIdentifier = sleep_ ? sleep_->localTrackId : 0;
+    linkedSleepIdentifier = sleep ? sleep->localTrackId : 0;
+    if (sleep || rare_) rare().sleep = std::move(sleep);
 }
 
 // --- Time ------------------------------------------------------------------------------
@@ -635,14 +644,25 @@ std::string clockPart(const std::string& text) { return text.size() > 11 ? text.
 
 }  // namespace
 
+const std::optional<std::string>& OstraWaypoint::storedLocalTime() const {
+    static const std::optional<std::string> none;
+    return rare_ ? rare_->localTime : none;
+}
+
+void OstraWaypoint::setLocalTime(std::optional<std::string> text) {
+    if (text || rare_) rare().localTime = std::move(text);
+}
+
 std::string OstraWaypoint::localTime() const {
-    if (isNonEmpty(localTime_)) return dottedDate(*localTime_, 5, 5) + " " + clockPart(*localTime_);
+    const auto& stored = storedLocalTime();
+    if (isNonEmpty(stored)) return dottedDate(*stored, 5, 5) + " " + clockPart(*stored);
     if (!date) return std::string();
     return DateFormat::stringWithDateFormat(*date, "MM.dd HH:mm", core::TimeZone::systemTimeZone());
 }
 
 std::string OstraWaypoint::localTimeWithYear() const {
-    if (isNonEmpty(localTime_)) return dottedDate(*localTime_, 0, 10) + " " + clockPart(*localTime_);
+    const auto& stored = storedLocalTime();
+    if (isNonEmpty(stored)) return dottedDate(*stored, 0, 10) + " " + clockPart(*stored);
     if (!date) return std::string();
     return DateFormat::stringWithDateFormat(*date, "yyyy.MM.dd HH:mm", core::TimeZone::systemTimeZone());
 }
@@ -682,17 +702,17 @@ void OstraWaypoint::setIsRecommended(bool value) {
 }
 
 void OstraWaypoint::setLikeCount(int value) {
-    likeCount_ = value;
+    setRareCount(&Rare::likeCount, value);
     writeCount("recommendations", value);
 }
 
 void OstraWaypoint::setReplyCount(int value) {
-    replyCount_ = value;
+    setRareCount(&Rare::replyCount, value);
     writeCount("comments", value);
 }
 
 void OstraWaypoint::setSharedCount(int value) {
-    sharedCount_ = value;
+    setRareCount(&Rare::sharedCount, value);
     writeCount("shared", value);
 }
 

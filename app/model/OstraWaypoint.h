@@ -11,8 +11,9 @@
 //
 // Threads: JSON reading, editing and the getters run on the main loop; the
 // store saves the photo files (saveThumbails, sliceImage, saveOriginalImage)
-// on a global queue. The in-memory photos are guarded by the waypoint's own
-// lock, so the main loop may replace a photo while a save runs.
+// on a global queue. The in-memory photos are guarded by a lock (one of a
+// fixed set, chosen by the waypoint's address), so the main loop may replace
+// a photo while a save runs.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -253,8 +254,8 @@ public:
     // system zone.
     std::string localTime() const;
     std::string localTimeWithYear() const;
-    const std::optional<std::string>& storedLocalTime() const { return localTime_; }
-    void setLocalTime(std::optional<std::string> text) { localTime_ = std::move(text); }
+    const std::optional<std::string>& storedLocalTime() const;
+    void setLocalTime(std::optional<std::string> text);
     // The zone of the point of interest's coordinate; nothing without a
     // point of interest.
     void updateTimeZone();
@@ -320,9 +321,9 @@ public:
     void setReplyCount(int value);
     void setSharedCount(int value);
     bool isRecommended() const { return isRecommended_; }
-    int likeCount() const { return likeCount_; }
-    int replyCount() const { return replyCount_; }
-    int sharedCount() const { return sharedCount_; }
+    int likeCount() const { return rare_ ? rare_->likeCount : 0; }
+    int replyCount() const { return rare_ ? rare_->replyCount : 0; }
+    int sharedCount() const { return rare_ ? rare_->sharedCount : 0; }
 
     // --- Wiring (the app state and the newer HTTP client) ---------------------
     // The current trip, for prepareNewWaypoint and the stay lookup. Default
@@ -382,14 +383,26 @@ private:
     geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
     bool useMarsCoordinate_ = true;
     std::shared_ptr<OstraPOI> poi_;
-    std::shared_ptr<OstraSleepInfo> sleep_;
-    std::optional<std::string> localTime_;
     bool includesEXIFDate_ = true;
     core::HeapOptional<std::string> cameraName_;
     bool isRecommended_ = false;
-    int likeCount_ = 0, replyCount_ = 0, sharedCount_ = 0;
+    // What only points read from the server or linked to a stay hold, in one
+    // record made on the first write of a value: a trip holds tens of
+    // thousands of points that never set any.
+    struct Rare {
+        std::shared_ptr<OstraSleepInfo> sleep;
+        std::optional<std::string> localTime;
+        int likeCount = 0, replyCount = 0, sharedCount = 0;
+    };
+    Rare& rare();
+    // A count of 0 makes no record.
+    void setRareCount(int Rare::*count, int value);
+    core::HeapOptional<Rare> rare_;
 
-    mutable std::mutex imageMutex_;  // the three photos below
+    // The lock of the three photos below: one of a fixed set, chosen by the
+    // point's address, rather than a mutex in every point. Never held while
+    // taking another.
+    std::mutex& imageMutex() const;
     core::HeapOptional<gfx::Image> image_, smallImage_, bigImage_;
     uint64_t imageGeneration_ = 0;  // counts setImage calls
 };

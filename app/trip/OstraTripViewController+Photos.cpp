@@ -78,7 +78,9 @@ void OstraTripViewController::prepareDataForPhotoGallery() {
                      [](const auto& a, const auto& b) { return a->compareDateWith(*b) < 0; });
 }
 
-void OstraTripViewController::showPhotoGalleryWithInitialIndex(unsigned index) {
+void OstraTripViewController::showPhotoGalleryWithInitialIndex(unsigned index) { presentPhotoGallery(index, false); }
+
+void OstraTripViewController::presentPhotoGallery(unsigned index, bool localPreviewMode) {
     RL_ASSERT_MAIN_THREAD();
     auto source = std::make_shared<TripPagePhotoSource>();
     source->page = self();
@@ -87,6 +89,8 @@ void OstraTripViewController::showPhotoGalleryWithInitialIndex(unsigned index) {
     photoSource_ = source;
     auto browser = GVPhotoBrowser::initWithDelegate(source);
     source->browser = browser;
+    browser->localPreviewMode = localPreviewMode;
+    photoBrowser_ = browser;
     browser->setInitialPageIndex(index);
     auto stack = GVNavigationController::initWithRootViewController(browser);
     stack->modalTransitionStyle = ui::ModalTransitionStyle::CrossDissolve;

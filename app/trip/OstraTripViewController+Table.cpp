@@ -294,29 +294,35 @@ void OstraTripViewController::renderHeader() {
     bookmarkCountLabel->setText(std::to_string(trip_->recommenCount()));
 }
 
+OstraTripViewController::HeaderCounts OstraTripViewController::headerCounts() const {
+    if (!trip_) return {};
+    return {trip_->flightsCount, trip_->hotelsCount, trip_->attractionsCount, trip_->resturantsCount, trip_->shopCount};
+}
+
 void OstraTripViewController::renderPOIs() {
     for (auto subviews = poiInfoView->subviews(); const auto& view : subviews)
         if (std::dynamic_pointer_cast<RLTripViewPOILabel>(view) ||
             std::dynamic_pointer_cast<RLTripViewPlaceLabel>(view))
             view->removeFromSuperview();
     if (!trip_) return;
+    const HeaderCounts counts = headerCounts();
     auto flights = RLTripViewPOILabel::create({27, 0, 123, 27});
-    flights->setPOICount(trip_->flightsCount, static_cast<int>(RLTripPOIKind::Flight));
+    flights->setPOICount(counts.flights, static_cast<int>(RLTripPOIKind::Flight));
     poiInfoView->addSubview(flights);
     auto hotels = RLTripViewPOILabel::create({170, 0, 123, 27});
-    hotels->setPOICount(trip_->hotelsCount, static_cast<int>(RLTripPOIKind::Hotel));
+    hotels->setPOICount(counts.hotels, static_cast<int>(RLTripPOIKind::Hotel));
     poiInfoView->addSubview(hotels);
 
     double y = 41;
-    if (trip_->attractionsCount + trip_->resturantsCount + trip_->shopCount >= 1) {
+    if (counts.attractions + counts.restaurants + counts.shops >= 1) {
         auto attractions = RLTripViewPOILabel::create({27, 35, 123, 27});
-        attractions->setPOICount(trip_->attractionsCount, static_cast<int>(RLTripPOIKind::Attraction));
+        attractions->setPOICount(counts.attractions, static_cast<int>(RLTripPOIKind::Attraction));
         poiInfoView->addSubview(attractions);
         auto second = RLTripViewPOILabel::create({170, 35, 123, 27});
-        if (trip_->resturantsCount >= 1 || trip_->shopCount < 1)
-            second->setPOICount(trip_->resturantsCount, static_cast<int>(RLTripPOIKind::Restaurant));
+        if (counts.restaurants >= 1 || counts.shops < 1)
+            second->setPOICount(counts.restaurants, static_cast<int>(RLTripPOIKind::Restaurant));
         else
-            second->setPOICount(trip_->shopCount, static_cast<int>(RLTripPOIKind::Shop));
+            second->setPOICount(counts.shops, static_cast<int>(RLTripPOIKind::Shop));
         poiInfoView->addSubview(second);
         y = 75;
     }

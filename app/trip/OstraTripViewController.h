@@ -63,6 +63,7 @@ class OstraPlace;
 class OstraTrip;
 class OstraTripSmartDays;
 class OstraWaypoint;
+class GVPhotoBrowser;
 class GVTripPhotoBrowserSource;
 class RLBanner;
 class RLPhoto;
@@ -160,6 +161,12 @@ public:
     void scrollWaypointToVisible(const std::shared_ptr<OstraWaypoint>& waypoint);
 
     // ---- Table, header, map (OstraTripViewController+Table.cpp) ----
+    // The counts of the header card: the trip's own, unless a page works
+    // them out itself.
+    struct HeaderCounts {
+        int flights = 0, hotels = 0, attractions = 0, restaurants = 0, shops = 0;
+    };
+    virtual HeaderCounts headerCounts() const;
     void renderPOIs();
     void renderMap();
     std::shared_ptr<ui::ViewController> fullMapController();
@@ -231,6 +238,8 @@ public:
     const std::vector<std::shared_ptr<RLPhoto>>& photos() const { return photos_; }
     // Presents the browser over `photos` (cross-dissolve) at `index`.
     virtual void showPhotoGalleryWithInitialIndex(unsigned index);
+    // The browser last presented.
+    std::shared_ptr<GVPhotoBrowser> presentedPhotoBrowser() const { return photoBrowser_.lock(); }
     static constexpr size_t kWeixinDescriptionLimit = 1024;
 
     // ---- Leaving ----
@@ -287,6 +296,9 @@ public:
 protected:
     // The table was made afresh (rows and heights asked again).
     void reloadTable();
+    // Presents the browser at `index`; in local preview mode it offers no
+    // likes or comments.
+    void presentPhotoGallery(unsigned index, bool localPreviewMode);
 
 private:
     friend class OstraTripViewControllerTest;
@@ -328,4 +340,5 @@ private:
     bool enterEventPending_ = false;
     std::vector<std::shared_ptr<RLPhoto>> photos_;
     std::shared_ptr<GVTripPhotoBrowserSource> photoSource_;
+    std::weak_ptr<GVPhotoBrowser> photoBrowser_;
 };

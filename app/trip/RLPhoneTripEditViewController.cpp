@@ -132,7 +132,9 @@ std::shared_ptr<RLPhoneTripEditAdding> RLPhoneTripEditViewController::addingFlow
     return addingFlow_;
 }
 
-bool RLPhoneTripEditViewController::importFlag() { return gImportFlag.load(); }
+bool RLPhoneTripEditViewController::importFlag() {
+    return gImportFlag.load() || RLPhoneTripEditAddingFlow::importRunning();
+}
 void RLPhoneTripEditViewController::setImportFlag(bool running) { gImportFlag.store(running); }
 
 // ---- The trip ----

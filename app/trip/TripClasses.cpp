@@ -10,6 +10,9 @@
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLLocalPreviewMapController.h"
+#include "app/trip/RLLocalPreviewNewMapControllerViewController.h"
+#include "app/trip/RLLocalTripViewController.h"
 #include "app/trip/RLPhoneTripEditOverviewTableViewCell.h"
 #include "app/trip/RLPhoneTripEditViewController.h"
 #include "app/trip/RLTripEditCreateViewController.h"
@@ -25,6 +28,9 @@ void registerTripClasses() {
     registerRemoteEditingClasses();
     // Registering the page again replaces its factories.
     OstraTripViewController::registerNib();
+    RLLocalTripViewController::registerNib();
+    RLLocalPreviewNewMapControllerViewController::registerClasses();
+    RLLocalPreviewMapController::registerClasses();
     RLWaypointReviewCell::registerNib();
     registry.registerClass<OstraWaypointCell, ui::TableViewCell>(
         "OstraWaypointCell", [] { return OstraWaypointCell::create("waypointcell"); });

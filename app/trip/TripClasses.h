@@ -2,7 +2,11 @@
 // Registers the trip screens by class name (and their nibs and scenes), so
 // the runner and other screens can make them: the trip page
 // ("OstraTripViewController", keys "tripId" and "waypointScrollTo") with its
-// row classes, the waypoint editor ("OstraWaypointEditingViewController";
+// row classes, the preview page of a trip on the device
+// ("RLLocalTripViewController", key "trip"; without it the current trip),
+// the trip's preview maps ("RLLocalPreviewNewMapControllerViewController",
+// "RLRemotePreviewNewMapController", "RLLocalPreviewMapController",
+// "RLRemotePreviewMapController", key "trip"), the waypoint editor ("OstraWaypointEditingViewController";
 // key "editWaypointWithTrip", an OstraWaypointEditing value; without it, a
 // new text of the current trip), the trip settings sheet
 // ("RLTripEditSettingsViewController"), the trip-naming sheet

@@ -1,6 +1,7 @@
 #include "platform/core/KeyedUnarchiver.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -95,13 +96,33 @@ Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(con
 
 void KeyedUnarchiver::note(const std::string& key, const std::string& what) { problems_.push_back(key + ": " + what); }
 
+const KeyedUnarchiver::FlatMember* KeyedUnarchiver::flatMember(const std::string& key) const {
+    if (!flatNode_ || current_ != flatNode_) return nullptr;
+    for (const auto& member : flatMembers_)
+        if (!member.materialized && member.key == key) return &member;
+    return nullptr;
+}
+
 const Json* KeyedUnarchiver::find(const std::string& key) const {
     if (!current_ || !current_->is_object()) return nullptr;
+    if (const FlatMember* flat = flatMember(key)) {
+        // Asked for as a plain value: made into the JSON array it stands for.
+        Json array = Json::array();
+        array.get_ref<Json::array_t&>().reserve(flat->end - flat->begin);
+        for (uint32_t i = flat->begin; i < flat->end; ++i) {
+            const FlatValue& v = flatValues_[i];
+            array.push_back(v.plainText ? Json(std::string(v.text)) : v.value);
+        }
+        const_cast<FlatMember*>(flat)->materialized = true;
+        return &((*flatNode_)[key] = std::move(array));
+    }
     auto it = !key.empty() && key[0] == '$' ? current_->find(KeyedArchiver::escapeKey(key)) : current_->find(key);
     return it == current_->end() ? nullptr : &*it;
 }
 
-bool KeyedUnarchiver::containsValueForKey(const std::string& key) const { return find(key) != nullptr; }
+bool KeyedUnarchiver::containsValueForKey(const std::string& key) const {
+    return flatMember(key) != nullptr || find(key) != nullptr;
+}
 
 void KeyedUnarchiver::indexIds() {
     if (indexed_) return;
@@ -277,15 +298,23 @@ std::optional<std::string> KeyedUnarchiver::textOf(const Json* v, const std::str
 
 std::optional<Url> KeyedUnarchiver::urlOf(const Json* v, const std::string& key) {
     if (!v) return std::nullopt;
-    auto url = Url::fromString(v->get_ref<const std::string&>());
+    return urlOf(std::string_view(v->get_ref<const std::string&>()), key);
+}
+
+std::optional<Url> KeyedUnarchiver::urlOf(std::string_view text, const std::string& key) {
+    auto url = Url::fromString(text);
     if (!url) note(key, "invalid URL");
     return url;
 }
 
 std::optional<TimeZone> KeyedUnarchiver::zoneOf(const Json* v, const std::string& key) {
     if (!v) return std::nullopt;
-    auto zone = TimeZone::timeZoneWithName(v->get_ref<const std::string&>());
-    if (!zone) note(key, "unknown time zone " + v->get<std::string>());
+    return zoneOf(std::string_view(v->get_ref<const std::string&>()), key);
+}
+
+std::optional<TimeZone> KeyedUnarchiver::zoneOf(std::string_view text, const std::string& key) {
+    auto zone = TimeZone::timeZoneWithName(text);
+    if (!zone) note(key, "unknown time zone " + std::string(text));
     return zone;
 }
 
@@ -346,6 +375,12 @@ std::optional<TimeZone> KeyedUnarchiver::decodeTimeZoneForKey(const std::string&
 // --- Records -----------------------------------------------------------------
 
 KeyedUnarchiver::RecordReader::RecordReader(KeyedUnarchiver& coder, const std::string& key) : coder_(coder), key_(key) {
+    if (const FlatMember* flat = coder.flatMember(key)) {
+        static const FlatValue kNone;
+        flatSize_ = flat->end - flat->begin;
+        flat_ = flatSize_ ? coder.flatValues_.data() + flat->begin : &kNone;  // never null: the record exists
+        return;
+    }
     const Json* v = coder.find(key);
     if (!v || v->is_null()) return;
     if (v->is_array())
@@ -356,7 +391,18 @@ KeyedUnarchiver::RecordReader::RecordReader(KeyedUnarchiver& coder, const std::s
 
 const Json* KeyedUnarchiver::RecordReader::next() {
     const size_t at = index_++;
+    if (flat_) {
+        if (at >= flatSize_) return nullptr;
+        if (!flat_[at].plainText) return &flat_[at].value;
+        text_ = std::string(flat_[at].text);  // a text where another kind was asked: as the JSON array reads
+        return &text_;
+    }
     return array_ && at < array_->size() ? &(*array_)[at] : nullptr;
+}
+
+const std::string_view* KeyedUnarchiver::RecordReader::nextPlainText() {
+    if (!flat_ || index_ >= flatSize_ || !flat_[index_].plainText) return nullptr;
+    return &flat_[index_++].text;
 }
 
 bool KeyedUnarchiver::RecordReader::nextBool() { return coder_.boolOf(next(), key_); }
@@ -375,7 +421,10 @@ uint64_t KeyedUnarchiver::RecordReader::nextUInt64() { return coder_.unsignedOf(
 
 double KeyedUnarchiver::RecordReader::nextDouble() { return coder_.doubleOf(next(), key_); }
 
-std::optional<std::string> KeyedUnarchiver::RecordReader::nextOptionalString() { return coder_.textOf(next(), key_); }
+std::optional<std::string> KeyedUnarchiver::RecordReader::nextOptionalString() {
+    if (const std::string_view* text = nextPlainText()) return std::string(*text);
+    return coder_.textOf(next(), key_);
+}
 
 std::optional<Date> KeyedUnarchiver::RecordReader::nextDate() {
     const Json* v = next();
@@ -396,12 +445,14 @@ const Json* recordText(const Json* v, const std::function<void(const char*)>& no
 }  // namespace
 
 std::optional<Url> KeyedUnarchiver::RecordReader::nextUrl() {
+    if (const std::string_view* text = nextPlainText()) return coder_.urlOf(*text, key_);
     return coder_.urlOf(recordText(
                             next(), [this](const char* what) { coder_.note(key_, what); }, "not a url"),
                         key_);
 }
 
 std::optional<TimeZone> KeyedUnarchiver::RecordReader::nextTimeZone() {
+    if (const std::string_view* text = nextPlainText()) return coder_.zoneOf(*text, key_);
     return coder_.zoneOf(recordText(
                              next(), [this](const char* what) { coder_.note(key_, what); }, "not a timezone"),
                          key_);
@@ -427,6 +478,255 @@ Json KeyedUnarchiver::decodeJsonForKey(const std::string& key) {
     }
     note(key, "not plain JSON");
     return Json();
+}
+
+// --- Elements read without a JSON tree -----------------------------------------
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// A JSON scanner over one element's text. Only the plainest forms are read
+// here: a text with escapes or bytes beyond ASCII, an integer of many
+// digits, a number that does not convert exactly, and any object are handed
+// to the JSON reader token by token, so every value comes out as that reader
+// makes it.
+struct Scanner {
+    std::string_view s;
+    size_t at = 0;
+
+    void skipSpace() {
+        while (at < s.size() && isSpace(s[at])) ++at;
+    }
+    bool eat(char c) {
+        skipSpace();
+        if (at < s.size() && s[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+    char peek() {
+        skipSpace();
+        return at < s.size() ? s[at] : '\0';
+    }
+    // The end of the text token starting at `at` (on its quote), or npos.
+    size_t textEnd() const {
+        for (size_t i = at + 1; i < s.size(); ++i) {
+            if (s[i] == '\\')
+                ++i;
+            else if (s[i] == '"')
+                return i + 1;
+        }
+        return std::string_view::npos;
+    }
+    // A text without escapes, control characters or bytes beyond ASCII.
+    std::optional<std::string_view> plainText() {
+        const size_t start = at + 1;
+        for (size_t i = start; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c == '"') {
+                at = i + 1;
+                return s.substr(start, i - start);
+            }
+            if (c == '\\' || c < 0x20 || c >= 0x80) return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    // The end of the value starting at `at` (objects, arrays, texts and
+    // plain tokens), or npos when it does not close.
+    size_t valueEnd() const {
+        int depth = 0;
+        for (size_t i = at; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '"') {
+                for (++i; i < s.size() && s[i] != '"'; ++i)
+                    if (s[i] == '\\') ++i;
+                if (i >= s.size()) return std::string_view::npos;
+                if (depth == 0) return i + 1;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0) return i;  // a plain token ends here
+                if (--depth == 0) return i + 1;
+            } else if (depth == 0 && (c == ',' || isSpace(c))) {
+                return i;
+            }
+        }
+        return depth == 0 ? s.size() : std::string_view::npos;
+    }
+    // The next value, through the JSON reader.
+    bool parsed(Json& out) {
+        skipSpace();
+        const size_t end = valueEnd();
+        if (end == std::string_view::npos || end == at) return false;
+        auto value = parseJson(s.substr(at, end - at));
+        if (!value) return false;
+        out = std::move(*value);
+        at = end;
+        return true;
+    }
+    // A number of the plainest forms, as the JSON reader types it (a
+    // non-negative integer unsigned, a negative one signed, any other a
+    // double); anything else through the reader itself.
+    bool number(Json& out) {
+        const size_t start = at;
+        size_t i = at;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (negative) ++i;
+        const size_t digits = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        const size_t intDigits = i - digits;
+        bool integral = true;
+        if (i < s.size() && (s[i] == '.' || s[i] == 'e' || s[i] == 'E')) {
+            integral = false;
+            if (s[i] == '.') {
+                ++i;
+                const size_t frac = i;
+                while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+                if (i == frac) return false;
+            }
+            if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+                ++i;
+                if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+                const size_t exp = i;
+                while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+                if (i == exp) return false;
+            }
+        }
+        if (intDigits == 0 || (intDigits > 1 && s[digits] == '0')) return false;
+        if (integral && intDigits <= 18) {
+            uint64_t u = 0;
+            for (size_t k = digits; k < i; ++k) u = u * 10 + static_cast<uint64_t>(s[k] - '0');
+            out = negative ? Json(-static_cast<int64_t>(u)) : Json(u);
+            at = i;
+            return true;
+        }
+        if (integral) {  // up to 20 digits (random stamps): exact when it fits, else the reader's double
+            const char* end = s.data() + i;
+            std::from_chars_result r{};
+            if (negative) {
+                int64_t n = 0;
+                r = std::from_chars(s.data() + start, end, n);
+                if (r.ec == std::errc() && r.ptr == end) out = n;
+            } else {
+                uint64_t u = 0;
+                r = std::from_chars(s.data() + start, end, u);
+                if (r.ec == std::errc() && r.ptr == end) out = u;
+            }
+            if (r.ec == std::errc() && r.ptr == end) {
+                at = i;
+                return true;
+            }
+        }
+        if (!integral) {
+            double d = 0;
+            const auto r = std::from_chars(s.data() + start, s.data() + i, d);
+            if (r.ec == std::errc() && r.ptr == s.data() + i && std::isfinite(d)) {
+                out = d;
+                at = i;
+                return true;
+            }
+        }
+        return parsed(out);
+    }
+    bool word(std::string_view w) {
+        if (s.compare(at, w.size(), w) != 0) return false;
+        at += w.size();
+        return true;
+    }
+};
+
+// The values of an array of plain values (no arrays inside) into `out`;
+// false when it is anything else.
+bool scanFlatArray(Scanner& in, std::vector<KeyedUnarchiver::FlatValue>& out) {
+    if (!in.eat('[')) return false;
+    if (in.eat(']')) return true;
+    do {
+        KeyedUnarchiver::FlatValue& v = out.emplace_back();
+        switch (in.peek()) {
+        case '"':
+            if (auto text = in.plainText()) {
+                v.text = *text;
+                v.plainText = true;
+            } else if (!in.parsed(v.value)) {
+                return false;
+            }
+            break;
+        case 'n':
+            if (!in.word("null")) return false;
+            break;
+        case 't':
+            if (!in.word("true")) return false;
+            v.value = true;
+            break;
+        case 'f':
+            if (!in.word("false")) return false;
+            v.value = false;
+            break;
+        case '{':
+            if (!in.parsed(v.value)) return false;
+            break;
+        case '[':
+        case '\0':
+            return false;
+        default:
+            if (!in.number(v.value)) return false;
+            break;
+        }
+    } while (in.eat(','));
+    return in.eat(']');
+}
+
+}  // namespace
+
+void KeyedUnarchiver::clearFlat() {
+    flatNode_ = nullptr;
+    flatValues_.clear();
+    flatMembers_.clear();
+}
+
+bool KeyedUnarchiver::scanElement(std::string_view text, Json& node) {
+    clearFlat();
+    Scanner in{text};
+    if (!in.eat('{') || in.peek() != '"') return false;
+    const auto classKey = in.plainText();
+    if (classKey != "$class" || !in.eat(':') || in.peek() != '"') return false;
+    const auto name = in.plainText();
+    if (!name) return false;
+    // The node of the element before is kept when it is of the same class
+    // and holds nothing else (a list of points names one class throughout).
+    const bool reuse = node.is_object() && node.size() == 1 && node.begin().key() == "$class" &&
+                       node.begin()->is_string() && node.begin()->get_ref<const std::string&>() == *name;
+    if (!reuse) {
+        node = Json::object();
+        node["$class"] = std::string(*name);
+    }
+    while (in.eat(',')) {
+        if (in.peek() != '"') return false;
+        const auto key = in.plainText();
+        if (!key || !in.eat(':') || node.contains(*key) ||
+            std::any_of(flatMembers_.begin(), flatMembers_.end(), [&](const FlatMember& m) { return m.key == *key; }))
+            return false;  // a repeated key: left to the JSON reader's rules
+        if (in.peek() == '[' && !key->starts_with('$')) {
+            const size_t arrayAt = in.at;
+            const auto begin = static_cast<uint32_t>(flatValues_.size());
+            if (scanFlatArray(in, flatValues_)) {
+                flatMembers_.push_back({*key, begin, static_cast<uint32_t>(flatValues_.size())});
+                continue;
+            }
+            flatValues_.resize(begin);
+            in.at = arrayAt;
+        }
+        Json value;
+        if (!in.parsed(value)) return false;
+        node[std::string(*key)] = std::move(value);
+    }
+    if (!in.eat('}')) return false;
+    in.skipSpace();
+    if (in.at != text.size()) return false;
+    flatNode_ = &node;
+    return true;
 }
 
 namespace {
@@ -499,14 +799,19 @@ Result<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::rootArray(cons
         std::vector<std::shared_ptr<Archivable>> out;
         out.reserve(elements->size());
         bool whole = true;
+        Json scanned;
         for (size_t i = 0; i < elements->size() && whole; ++i) {
-            auto element = parseJson((*elements)[i]);
+            // Most elements are read without a JSON tree (see scanElement).
+            Result<Json> element =
+                u.scanElement((*elements)[i], scanned) ? Result<Json>(Json()) : parseJson((*elements)[i]);
             if (!element) {
                 whole = false;  // the general reader says what is wrong
                 break;
             }
-            if (element->is_null()) continue;
-            auto object = u.decodeValue(*element, "root[" + std::to_string(i) + "]");
+            const Json& node = u.flatNode_ ? scanned : *element;
+            if (node.is_null()) continue;
+            auto object = u.decodeValue(node, "root[" + std::to_string(i) + "]");
+            u.clearFlat();
             if (!object) {
                 std::string why = u.problems_.empty() ? "no object" : u.problems_.back();
                 return archiveError(ArchiveError::NotAnArchive, "root element cannot be decoded: " + why);

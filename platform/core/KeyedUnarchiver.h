@@ -12,6 +12,11 @@
 // made, is an error. Archives without a checksum (written before it
 // existed) are read as they always were.
 //
+// The root arrays the writer makes (a checksum that matches, no shared
+// objects) are read one element at a time, and an element's records (arrays
+// of plain values) straight from the archive's bytes, without a JSON tree:
+// the values, conversions and errors are those of the whole-document reading.
+//
 // The ...WithFile functions move a file that exists but does not hold the
 // archive asked for (empty, broken, truncated, damaged, not an archive,
 // unknown or wrong root class) aside with core::keepAside, so a later save cannot
@@ -22,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -93,11 +99,19 @@ public:
     // decode...ForKey function of its kind does; a value past the record's
     // end, like a missing key, gives the default. Valid while the object is
     // being decoded.
+    // A record value read straight from an archive's bytes: a text without
+    // escapes points into them; any other value is a JSON value.
+    struct FlatValue {
+        Json value;
+        std::string_view text;
+        bool plainText = false;
+    };
+
     class RecordReader {
     public:
         RecordReader(KeyedUnarchiver& coder, const std::string& key);
         // Whether the object holds a record under the key (an array).
-        bool exists() const { return array_ != nullptr; }
+        bool exists() const { return array_ != nullptr || flat_ != nullptr; }
         bool nextBool();
         int32_t nextInt32();
         int64_t nextInt64();
@@ -110,10 +124,16 @@ public:
 
     private:
         const Json* next();
+        // The next value when it is a text read straight from the archive's
+        // bytes (then consumed), else nullptr.
+        const std::string_view* nextPlainText();
         KeyedUnarchiver& coder_;
         std::string key_;
         const Json* array_ = nullptr;
+        const FlatValue* flat_ = nullptr;  // a record read without a JSON array (see scanElement)
+        size_t flatSize_ = 0;
         size_t index_ = 0;
+        Json text_;  // a plain text asked for as another kind
     };
 
     // What could not be decoded as asked, in order ("key: what").
@@ -187,6 +207,22 @@ private:
     std::optional<std::string> textOf(const Json* v, const std::string& key);
     std::optional<Url> urlOf(const Json* v, const std::string& key);
     std::optional<TimeZone> zoneOf(const Json* v, const std::string& key);
+    std::optional<Url> urlOf(std::string_view text, const std::string& key);
+    std::optional<TimeZone> zoneOf(std::string_view text, const std::string& key);
+    // Reads one root array element written as {"$class": name, ...} into
+    // `node`, except its members that are arrays of plain values (records),
+    // which stay flat values over the archive's bytes until something other
+    // than a RecordReader asks for them. False when the text is not of that
+    // shape or holds anything unusual: the caller then parses it whole, so
+    // errors and values are the JSON reader's.
+    bool scanElement(std::string_view text, Json& node);
+    void clearFlat();
+    struct FlatMember {
+        std::string_view key;
+        uint32_t begin = 0, end = 0;  // the member's values in flatValues_
+        bool materialized = false;
+    };
+    const FlatMember* flatMember(const std::string& key) const;
     void indexIds();
     void note(const std::string& key, const std::string& what);
     // The objects of a root array; an error unless every element decodes.
@@ -205,6 +241,10 @@ private:
     std::unordered_map<std::string, ArchiveClassRegistry::Factory> factories_;  // by class name, as asked
     bool indexed_ = false;
     std::vector<std::string> problems_;
+    // The element scanElement read last, while it is being decoded.
+    Json* flatNode_ = nullptr;
+    std::vector<FlatValue> flatValues_;
+    mutable std::vector<FlatMember> flatMembers_;
 };
 
 }  // namespace core

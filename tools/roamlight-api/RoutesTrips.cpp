@@ -91,6 +91,14 @@ void addTripRoutes(Router& router, Service& service) {
         if (!trip) return noTrip();
         return Answer::json({{"trackpoints", trackRows(service, *trip, req)}});
     });
+    // The countries and cities a trip covers (the trip preview page); no closing slash.
+    router.get("trips/{id}/covered_places", Access::Public, [&service](Request& req) {
+        auto trip = visibleTrip(service, req.idParam(0), req.userId);
+        if (!trip) return noTrip();
+        Json dict = tripDict(service, *trip, req.userId, req);
+        return Answer::json(
+            {{"cities", core::arrayValue(dict, "cities")}, {"countries", core::arrayValue(dict, "covered_countries")}});
+    });
     router.get("trips/{id}/last_modified/", Access::Public, [&service](Request& req) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);
         if (!trip) return noTrip();

@@ -9,6 +9,7 @@
 #include "app/photo/XJImageCache.h"
 #include "app/trip/OstraTripCoverViewController.h"
 #include "app/trip/RLPhoneTripEditAdding.h"
+#include "app/trip/RLPhoneTripEditViewController.h"
 #include "app/trip/RLTripEditCreateViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/media/Asset.h"
@@ -369,7 +370,9 @@ TEST_F(TripAddingTest, WithoutOverridesTheScreensOwnOverlayCountsAndItRefreshes)
     auto own = RLPhoneTripEditAddingFlow::create(plain);
     own->selectedAssets = {libraryPhoto(231), libraryPhoto(232)};
     own->addMultiplePhotosAdding();
+    EXPECT_TRUE(RLPhoneTripEditViewController::importFlag()) << "the editor sees the import running";
     ASSERT_TRUE(rltest::runUntil([&] { return plain->loads > 0 && !RLPhoneTripEditAddingFlow::importRunning(); }));
+    EXPECT_FALSE(RLPhoneTripEditViewController::importFlag());
     EXPECT_EQ(plain->overlayTexts, (std::vector<std::string>{"0/2", "1/2"})) << "shown before each step's own text";
     bool overlayLeft = false;
     plain->view()->visit([&](const std::shared_ptr<ui::View>& v) {

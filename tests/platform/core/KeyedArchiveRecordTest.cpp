@@ -28,6 +28,10 @@ public:
     std::optional<core::Url> url;
     std::optional<core::TimeZone> zone;
     std::string after;  // a key after the record
+    // Read only: whether a record is there (as a key, and to the record
+    // reader), and objects under "list".
+    bool hasRecord = false, recordExists = false;
+    std::vector<std::shared_ptr<RecordSample>> list;
 
     void encodeWithCoder(KeyedArchiver& coder) const override {
         coder.beginRecord("record");
@@ -46,6 +50,7 @@ public:
     static std::shared_ptr<RecordSample> initWithCoder(KeyedUnarchiver& coder) {
         auto s = std::make_shared<RecordSample>();
         KeyedUnarchiver::RecordReader record(coder, "record");
+        s->recordExists = record.exists();
         s->flag = record.nextBool();
         s->small = record.nextInt32();
         s->big = record.nextInt64();
@@ -56,6 +61,8 @@ public:
         s->url = record.nextUrl();
         s->zone = record.nextTimeZone();
         s->after = coder.decodeStringForKey("after");
+        s->hasRecord = coder.containsValueForKey("record");
+        s->list = coder.decodeArrayOfClass<RecordSample>("list");
         return s;
     }
 };
@@ -260,6 +267,74 @@ TEST(KeyedArchiveRecord, ArraysReadElementByElementAnswerAsTheWholeDocument) {
     ASSERT_TRUE(both.ok());
     ASSERT_EQ(2u, both->size());
     EXPECT_EQ((*both)[0], (*both)[1]);
+}
+
+// Elements are mostly read straight from the archive's bytes, without a JSON
+// tree: every value must come out as the JSON reader makes it, and an element
+// it cannot read must fail the same way.
+std::string describe(const RecordSample& s) {
+    auto real = [](double d) { return std::isnan(d) ? std::string("nan") : std::to_string(d); };
+    std::string out = std::to_string(s.flag) + "|" + std::to_string(s.small) + "|" + std::to_string(s.big) + "|" +
+                      std::to_string(s.huge) + "|" + real(s.real) + "|" + s.text.value_or("<nil>") + "|" +
+                      (s.date ? real(s.date->timeIntervalSince1970()) : "<nil>") + "|" +
+                      (s.url ? s.url->absoluteString() : "<nil>") + "|" + (s.zone ? s.zone->name() : "<nil>") + "|" +
+                      s.after + "|" + std::to_string(s.hasRecord) + std::to_string(s.recordExists) + "|[";
+    for (const auto& item : s.list) out += describe(*item) + ";";
+    return out + "]";
+}
+
+TEST(KeyedArchiveRecord, ElementsReadFromTheBytesAnswerAsTheJsonReader) {
+    const char* cases[] = {
+        R"("record":[true,-2147483648,-9223372036854775808,18446744073709551615,-0.1,"plain",1400000000.125,"http://a.example.com/p.jpg","Asia/Kathmandu"],"after":"x")",
+        R"("record":[1,-0,123456789012345678,1234567890123456789,1e2,"",0,null,null])",
+        R"("record":[0.5,2.5,-7.9,3.99e1,-1.5E-3,"esc \"q\" \\ \n \u00e9 \ud83d\ude00","1",1,2])",
+        R"("record":[false,2147483648,9223372036854775808,-1,{"$real":"nan"},"拉萨",{"$real":"-inf"},"not a url","Nowhere/Town"])",
+        R"("record":["yes",1e300,"2",-1,"x",5,"d",7,8])",
+        R"("record" : [ true , 3 ] , "after" : "spaced" )",
+        R"("record":[null,null,null,null,null,null,null,null,null])",
+        R"("record":[],"list":[{"$class":"RecordSample","record":[true,7],"after":"in"},null])",
+        R"("list":[1,"two",null])",
+        R"("record":[[1],2],"after":"nested")",
+        R"("record":{"x":1},"after":"object")",
+        R"("after":"a","record":[true],"record":[false])",
+        R"("record":[true,12345678901234567890123],"after":"big")",
+        R"("record":[true,1e400])",
+        R"("record":[01])",
+        R"("record":[1.])",
+        R"("record":[-])",
+        R"("record":[nul])",
+        R"("record":[truex])",
+        R"("record":["open)",
+        R"("record":[1,,2])",
+        R"("record":[1 2])",
+        R"("record":[1],)",
+        R"("$$record":[1,2],"after":"dollar")",
+        "\"record\":[\"tab\there\"]",
+        "\"record\":[true,\"bad \xff byte\"]",
+    };
+    for (const char* members : cases) {
+        SCOPED_TRACE(members);
+        const std::string element = std::string(R"({"$class":"RecordSample",)") + members + "}";
+        std::string whole =
+            R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":[)" + element + "]}}";
+        core::Data sealed(whole.begin(), whole.end());
+        KeyedArchiver::appendChecksum(sealed);
+        auto fromBytes = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(sealed);
+
+        const std::string single =
+            R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":)" + element + "}}";
+        auto reader = KeyedUnarchiver::forReadingWithData(core::Data(single.begin(), single.end()));
+        if (!reader.ok()) {
+            ASSERT_FALSE(fromBytes.ok());
+            EXPECT_EQ(reader.error().code, fromBytes.error().code) << fromBytes.error().message;
+            continue;
+        }
+        auto fromTree = (*reader)->decodeObjectOfClass<RecordSample>("root");
+        ASSERT_TRUE(fromTree);
+        ASSERT_TRUE(fromBytes.ok()) << fromBytes.error().message;
+        ASSERT_EQ(1u, fromBytes->size());
+        EXPECT_EQ(describe(*fromTree), describe(*fromBytes->front()));
+    }
 }
 
 }  // namespace

@@ -200,9 +200,10 @@ TEST_F(RunnerEndToEnd, OpensAnUploadedTripsSettingsAndItsCoverChooser) {
     auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
     ASSERT_EQ(kyoto.size(), 1u);
     const std::string id = std::to_string(kyoto.front().id);
-    RunnerRun r = run("wait \"Change cover\"\nwait 2\nshot settings.png\ntree\ntap \"Change cover\"\nwait 2\n"
-                      "shot cover.png\ntree\nquit\n",
-                      {"--open", "OstraRemoteTripManagementViewController", "--set", "tripId=" + id});
+    RunnerRun r =
+        run("wait \"Change cover\"\nwait 2\nshot settings.png\ntree\ntap \"Change cover\"\nwait 2\n"
+            "shot cover.png\ntree\nquit\n",
+            {"--open", "OstraRemoteTripManagementViewController", "--set", "tripId=" + id});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The trip read from the stand-in fills the form; the cover row opens the grid of its photos.
     EXPECT_NE(r.out.find("TextField (85,72 220x35) text=\"Three days in Kyoto\""), std::string::npos) << r.out;
@@ -216,7 +217,7 @@ TEST_F(RunnerEndToEnd, OpensANewTextPostOfAnUploadedTrip) {
     auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
     ASSERT_EQ(kyoto.size(), 1u);
     RunnerRun r = run("wait 2\ntree\nquit\n", {"--open", "OstraRemoteWaypointEditingViewController", "--set",
-                                                "tripId=" + std::to_string(kyoto.front().id)});
+                                               "tripId=" + std::to_string(kyoto.front().id)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("TextView (15,78 290x86)"), std::string::npos) << r.out;
 }
@@ -273,3 +274,18 @@ TEST_F(RunnerEndToEnd, WithADisplayTheWindowRunsUntilTheRunnerIsTerminated) {
 }
 
 }  // namespace
+
+TEST_F(RunnerEndToEnd, TheTripTabSignsInAndPresentsTheTripEditor) {
+    // Signed out, the trip button asks for sign-in first; once signed in the
+    // editor comes up over the tabs, with a GPX track replaying meanwhile.
+    const std::string gpx = std::string(RL_SOURCE_DIR) + "/tests/platform/geo/data/beijing-walk.gpx";
+    RunnerRun r = run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
+                      "tap \"Start a trip\"\nwait \"Sign in\"\n"
+                      "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
+                      "tap \"Sign in\"\nwait \"Record track\"\nshot editor.png\ntree\nquit\n",
+                      {"--gpx", gpx});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* text : {"RLTripEditTutorViewCell", "label=\"tracking\"", "label=\"upload now\"", "OstraGMap"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_GT(readFile(home.root() / "shots/editor.png").size(), 1000u);
+}

@@ -149,6 +149,21 @@ std::vector<ContractCase> readCases() {
             EXPECT_GT(bare, 0);
             EXPECT_GT(photos, 0);
         }, false);
+    add(
+        "GET", "trips/{id}/covered_places", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/covered_places"; },
+        [](const http::Response& r, Seeds&) {
+            // Read as the trip preview page reads it.
+            Json a = jsonOf(r);
+            EXPECT_FALSE(core::arrayValue(a, "cities").empty());
+            const Json& countries = core::arrayValue(a, "countries");
+            ASSERT_FALSE(countries.empty());
+            for (const Json& c : countries) {
+                auto place = OstraPlace::placeFromDict(c);
+                ASSERT_TRUE(place);
+                EXPECT_EQ(place->placeType(), 1);
+            }
+        },
+        false);
     add("GET", "trips/{id}/last_modified/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/last_modified/"; },
         [](const http::Response& r, Seeds&) {
             Json a = jsonOf(r);
