@@ -40,8 +40,8 @@ void OstraGridPhotoCell::setImages(const std::vector<OstraGridPhoto>& images) {
             auto tapped = weakItem.lock();
             if (self && tapped) self->toggleSelection(tapped);
         }));
-        // The column of a photo listed twice is that of its first appearance.
-        item->tag = int(std::find(images.begin(), images.end(), images[i]) - images.begin());
+        // The column is the place in the row: equal photos still select apart.
+        item->tag = int(i);
         if (const auto* url = std::get_if<std::string>(&images[i]))
             ImageCache::setImageWithUrlFromImageCache(item, *url, nullptr);
         else if (const auto* picture = std::get_if<ui::ImagePtr>(&images[i]))

@@ -41,17 +41,39 @@ void RLLocalPreviewMapController::registerClasses() {
         .registerClass<RLLocalPreviewMapController, OstraViewControllerBase>(kClassName,
                                                                              [] { return initWithDefaultView(); })
         .receive<std::shared_ptr<OstraTrip>>(
-            "trip", [](RLLocalPreviewMapController& s, std::shared_ptr<OstraTrip> t) { s.setTrip(std::move(t)); });
+            "trip", [](RLLocalPreviewMapController& s, std::shared_ptr<OstraTrip> t) { s.setTrip(std::move(t)); })
+        .receive<uint64_t>("tripId", [](RLLocalPreviewMapController& s, uint64_t id) { s.showUploadedTripWithId(id); });
     registry
         .registerClass<RLRemotePreviewMapController, OstraViewControllerBase>(
             RLRemotePreviewMapController::kClassName,
             [] { return RLRemotePreviewMapController::initWithDefaultView(); })
         .receive<std::shared_ptr<OstraTrip>>(
-            "trip", [](RLRemotePreviewMapController& s, std::shared_ptr<OstraTrip> t) { s.setTrip(std::move(t)); });
+            "trip", [](RLRemotePreviewMapController& s, std::shared_ptr<OstraTrip> t) { s.setTrip(std::move(t)); })
+        .receive<uint64_t>("tripId", [](RLRemotePreviewMapController& s, uint64_t id) { s.showUploadedTripWithId(id); });
 }
 
 std::shared_ptr<OstraTrip> RLLocalPreviewMapController::trip() const {
     return trip_ ? trip_ : OstraModel::sharedInstance()->currentTripInfo();
+}
+
+void RLLocalPreviewMapController::showUploadedTripWithId(uint64_t tripId) {
+    auto shell = std::make_shared<OstraTrip>();
+    shell->travelId = tripId;
+    trip_ = shell;
+    std::weak_ptr<RLLocalPreviewMapController> weak = sharedAs<RLLocalPreviewMapController>();
+    OstraTrip::loadTripWaypoints(
+        shell,
+        [weak](std::shared_ptr<OstraTrip> read) {
+            auto screen = weak.lock();
+            if (!screen || !read) return;
+            screen->trip_ = std::move(read);
+            screen->uploadedTripDidLoad();
+        },
+        [](const std::optional<std::string>&, const std::optional<core::Error>&) {});
+}
+
+void RLLocalPreviewMapController::uploadedTripDidLoad() {
+    if (isViewLoaded()) updateMap();
 }
 
 void RLLocalPreviewMapController::updateMap() {
@@ -96,7 +118,16 @@ void RLRemotePreviewMapController::viewDidLoad() {
     RLLocalPreviewMapController::viewDidLoad();
     if (!map) return;
     map->stopCustomLocate();
+    centreOnLatestWaypoint();
+}
+
+void RLRemotePreviewMapController::uploadedTripDidLoad() {
+    RLLocalPreviewMapController::uploadedTripDidLoad();
+    if (isViewLoaded()) centreOnLatestWaypoint();
+}
+
+void RLRemotePreviewMapController::centreOnLatestWaypoint() {
     // Only a trip that was set is centred.
-    if (tripSet())
+    if (map && tripSet())
         if (auto latest = tripSet()->latestWaypoint()) map->moveToCenter(latest->coordinate(), kSpan);
 }

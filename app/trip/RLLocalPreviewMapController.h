@@ -7,7 +7,8 @@
 // latest waypoint of the trip that was set.
 //
 // Opening: initWithDefaultView, setTrip (none: the app's current trip),
-// push. By class name the key "trip" (an OstraTrip). Main loop only.
+// push. By class name the key "trip" (an OstraTrip), or "tripId" (an
+// uploaded trip, read first). Main loop only.
 #include <memory>
 
 #include "app/map/IOstraMap.h"
@@ -28,6 +29,11 @@ public:
     std::string className() const override { return kClassName; }
 
     void setTrip(std::shared_ptr<OstraTrip> trip) { trip_ = std::move(trip); }
+    // Reads the uploaded trip with this id (GET "trips/<id>/waypoints/"),
+    // then shows it; a failure leaves the map as it is.
+    void showUploadedTripWithId(uint64_t tripId);
+    // The trip read by showUploadedTripWithId arrived (the map shows it).
+    virtual void uploadedTripDidLoad();
     // The trip that was set, else the app's current trip.
     std::shared_ptr<OstraTrip> trip() const;
     // The trip that was set, if any.
@@ -53,4 +59,8 @@ public:
     static std::shared_ptr<RLRemotePreviewMapController> initWithDefaultView();
     std::string className() const override { return kClassName; }
     void viewDidLoad() override;
+    void uploadedTripDidLoad() override;
+
+private:
+    void centreOnLatestWaypoint();
 };

@@ -166,13 +166,15 @@ void RLLocalPreviewNewMapControllerViewController::registerClasses() {
         .registerClass<RLLocalPreviewNewMapControllerViewController, OstraViewControllerBase>(
             kClassName, [] { return initWithDefaultView(); })
         .receive<std::shared_ptr<OstraTrip>>("trip", [](RLLocalPreviewNewMapControllerViewController& s,
-                                                        std::shared_ptr<OstraTrip> t) { s.setTrip(std::move(t)); });
+                                                        std::shared_ptr<OstraTrip> t) { s.setTrip(std::move(t)); })
+        .receive<uint64_t>("tripId", [](RLLocalPreviewNewMapControllerViewController& s, uint64_t id) { s.showUploadedTripWithId(id); });
     registry
         .registerClass<RLRemotePreviewNewMapController, OstraViewControllerBase>(
             RLRemotePreviewNewMapController::kClassName,
             [] { return RLRemotePreviewNewMapController::initWithDefaultView(); })
         .receive<std::shared_ptr<OstraTrip>>(
-            "trip", [](RLRemotePreviewNewMapController& s, std::shared_ptr<OstraTrip> t) { s.setTrip(std::move(t)); });
+            "trip", [](RLRemotePreviewNewMapController& s, std::shared_ptr<OstraTrip> t) { s.setTrip(std::move(t)); })
+        .receive<uint64_t>("tripId", [](RLRemotePreviewNewMapController& s, uint64_t id) { s.showUploadedTripWithId(id); });
 }
 
 // ---- Mode and trip ----
@@ -187,6 +189,27 @@ void RLLocalPreviewNewMapControllerViewController::setTrackMode(TrackMode mode) 
 
 std::shared_ptr<OstraTrip> RLLocalPreviewNewMapControllerViewController::trip() const {
     return trip_ ? trip_ : OstraModel::sharedInstance()->currentTripInfo();
+}
+
+
+void RLLocalPreviewNewMapControllerViewController::showUploadedTripWithId(uint64_t tripId) {
+    auto shell = std::make_shared<OstraTrip>();
+    shell->travelId = tripId;
+    trip_ = shell;
+    std::weak_ptr<RLLocalPreviewNewMapControllerViewController> weak = sharedAs<RLLocalPreviewNewMapControllerViewController>();
+    OstraTrip::loadTripWaypoints(
+        shell,
+        [weak](std::shared_ptr<OstraTrip> read) {
+            auto screen = weak.lock();
+            if (!screen || !read) return;
+            screen->trip_ = std::move(read);
+            screen->uploadedTripDidLoad();
+        },
+        [](const std::optional<std::string>&, const std::optional<core::Error>&) {});
+}
+
+void RLLocalPreviewNewMapControllerViewController::uploadedTripDidLoad() {
+    if (isViewLoaded()) updateMap();
 }
 
 // ---- The map ----
@@ -396,6 +419,15 @@ void RLRemotePreviewNewMapController::viewDidLoad() {
     RLLocalPreviewNewMapControllerViewController::viewDidLoad();
     if (!map) return;
     map->stopCustomLocate();
+    centreOnLatestWaypoint();
+}
+
+void RLRemotePreviewNewMapController::uploadedTripDidLoad() {
+    RLLocalPreviewNewMapControllerViewController::uploadedTripDidLoad();
+    if (isViewLoaded()) centreOnLatestWaypoint();
+}
+
+void RLRemotePreviewNewMapController::centreOnLatestWaypoint() {
     if (auto t = trip())
         if (auto latest = t->latestWaypoint()) map->moveToCenter(latest->coordinate(), kSpan);
 }

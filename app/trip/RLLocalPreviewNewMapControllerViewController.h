@@ -16,7 +16,8 @@
 // no own-position marker, centred 500 m around the trip's latest waypoint.
 //
 // Opening: initWithDefaultView, setTrip (none: the app's current trip),
-// push. By class name the key "trip" (an OstraTrip). Main loop only.
+// push. By class name the key "trip" (an OstraTrip), or "tripId" (an
+// uploaded trip, read first). Main loop only.
 #include <cstdint>
 #include <memory>
 
@@ -60,6 +61,11 @@ public:
     static ModeSettings settingsFor(TrackMode mode) { return mode == TrackMode::Walk ? kWalk : kCar; }
 
     void setTrip(std::shared_ptr<OstraTrip> trip) { trip_ = std::move(trip); }
+    // Reads the uploaded trip with this id (GET "trips/<id>/waypoints/"),
+    // then shows it; a failure leaves the map as it is.
+    void showUploadedTripWithId(uint64_t tripId);
+    // The trip read by showUploadedTripWithId arrived (the map shows it).
+    virtual void uploadedTripDidLoad();
     // The trip that was set, else the app's current trip.
     std::shared_ptr<OstraTrip> trip() const;
 
@@ -112,4 +118,8 @@ public:
     static std::shared_ptr<RLRemotePreviewNewMapController> initWithDefaultView();
     std::string className() const override { return kClassName; }
     void viewDidLoad() override;
+    void uploadedTripDidLoad() override;
+
+private:
+    void centreOnLatestWaypoint();
 };

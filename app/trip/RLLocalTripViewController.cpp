@@ -54,7 +54,9 @@ void RLLocalTripViewController::registerNib() {
                 return page;
             })
         .receive<std::shared_ptr<OstraTrip>>(
-            "trip", [](RLLocalTripViewController& page, std::shared_ptr<OstraTrip> trip) { page.setTrip(trip); });
+            "trip", [](RLLocalTripViewController& page, std::shared_ptr<OstraTrip> trip) { page.setTrip(trip); })
+        .receive<uint64_t>("tripId",
+                           [](RLLocalTripViewController& page, uint64_t id) { page.showUploadedTripWithId(id); });
 }
 
 // ---- Counting ----
@@ -100,9 +102,38 @@ RLLocalTripViewController::HeaderCounts RLLocalTripViewController::countItems() 
 
 // ---- The loading cycle ----
 
+void RLLocalTripViewController::showUploadedTripWithId(uint64_t tripId) {
+    setTrip(nullptr);
+    uploadedTripId_ = tripId;
+}
+
 void RLLocalTripViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
     auto t = trip();
+    if (!t && uploadedTripId_ != 0) {
+        if (readingUploadedTrip_) return;
+        readingUploadedTrip_ = true;
+        auto shell = std::make_shared<OstraTrip>();
+        shell->travelId = uploadedTripId_;
+        std::weak_ptr<RLLocalTripViewController> weak = sharedAs<RLLocalTripViewController>();
+        // The stored page may answer first, then the fresh one: each prepares the page again.
+        OstraTrip::loadTripWaypoints(
+            shell,
+            [weak](std::shared_ptr<OstraTrip> read) {
+                auto page = weak.lock();
+                if (!page || !read) return;
+                page->readingUploadedTrip_ = false;
+                page->setTrip(std::move(read));
+                page->loadModel();
+            },
+            [weak](const std::optional<std::string>&, const std::optional<core::Error>&) {
+                if (auto page = weak.lock()) {
+                    page->readingUploadedTrip_ = false;
+                    page->hideWVProgressHUD();
+                }
+            });
+        return;
+    }
     if (!t) {
         hideWVProgressHUD();
         return;

@@ -15,7 +15,9 @@
 //
 // Opening: initWithDefaultView, setTrip (before the push), push. By class
 // name ("RLLocalTripViewController") the key "trip" (an OstraTrip) sets the
-// trip; without it the page shows the app's current trip.
+// trip, and "tripId" an uploaded trip read from the server first (GET
+// "trips/<id>/waypoints/"; a failure leaves the page empty); without either
+// the page shows the app's current trip.
 //
 // Main loop only.
 #include <memory>
@@ -34,6 +36,8 @@ public:
     std::string className() const override { return kClassName; }
 
     bool loaded() const { return loaded_; }
+    // Shows the uploaded trip with this id, read when the page is shown.
+    void showUploadedTripWithId(uint64_t tripId);
     // The number of different points of interest of `type` among the points
     // (compared by id; points of interest without an id by identity).
     int poiCountWithType(int32_t type) const;
@@ -60,4 +64,6 @@ private:
 
     bool loaded_ = false;
     HeaderCounts counts_;
+    uint64_t uploadedTripId_ = 0;
+    bool readingUploadedTrip_ = false;
 };

@@ -3,10 +3,11 @@
 // the runner and other screens can make them: the trip page
 // ("OstraTripViewController", keys "tripId" and "waypointScrollTo") with its
 // row classes, the preview page of a trip on the device
-// ("RLLocalTripViewController", key "trip"; without it the current trip),
+// ("RLLocalTripViewController", key "trip", or "tripId" of an uploaded trip;
+// without either the current trip),
 // the trip's preview maps ("RLLocalPreviewNewMapControllerViewController",
 // "RLRemotePreviewNewMapController", "RLLocalPreviewMapController",
-// "RLRemotePreviewMapController", key "trip"), the waypoint editor ("OstraWaypointEditingViewController";
+// "RLRemotePreviewMapController", key "trip" or "tripId"), the waypoint editor ("OstraWaypointEditingViewController";
 // key "editWaypointWithTrip", an OstraWaypointEditing value; without it, a
 // new text of the current trip), the trip settings sheet
 // ("RLTripEditSettingsViewController"), the trip-naming sheet

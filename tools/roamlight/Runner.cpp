@@ -10,8 +10,11 @@
 #include "app/model/OstraModel.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/shell/OstraAppDelegate.h"
+#include "app/shell/OstraServices.h"
+#include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLWebViewController.h"
+#include "app/shell/RootViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
@@ -294,6 +297,7 @@ core::Status Session::openScreen(const std::string& className) {
             return runnerError(5, core::format("%@ takes no key %@: %@", className, key, status.error().message));
     }
     auto model = OstraModel::sharedInstance();
+    removeLaunchCovers();
     auto visible = model->visibleViewController();
     std::shared_ptr<ui::NavigationController> nav = visible ? visible->navigationController() : nullptr;
     if (!nav) nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
@@ -306,6 +310,24 @@ core::Status Session::openScreen(const std::string& className) {
     }
     settle();
     return {};
+}
+
+// What a launch lays over the window of a home that ran before (the stored
+// splash picture, the tabs' overlay tutorial) would hide the opened screen;
+// they are taken away as a user's tap would.
+void Session::removeLaunchCovers() {
+    auto delegate = ui::Application::sharedApplication()->delegate();
+    if (auto window = delegate ? delegate->window() : nullptr) {
+        for (int tag : {OstraServices::kSplashContainerTag, OstraServices::kSplashButtonTag})
+            if (auto cover = window->viewWithTag(tag)) cover->removeFromSuperview();
+    }
+    auto rootNav = OstraModel::sharedInstance()->rootNavigationController;
+    if (!rootNav || rootNav->viewControllers().empty()) return;
+    auto root = std::dynamic_pointer_cast<RootViewController>(rootNav->viewControllers().front());
+    if (root && root->tutorialView && root->tutorialView->superview()) {
+        root->tutorialView->removeFromSuperview();
+        RLTutorialManager::shared()->setIsPlaying(false);
+    }
 }
 
 void Session::settle() {

@@ -89,6 +89,7 @@ private:
     core::Status swipe(const std::string& direction);
     core::Status waitFor(const std::string& label, double timeoutSeconds);
     core::Status openScreen(const std::string& className);
+    void removeLaunchCovers();
     core::Status openAddress(const std::string& address);
 
     Options options_;

@@ -47,6 +47,12 @@ protected:
         return out;
     }
     static bool marked(const std::shared_ptr<ui::ImageView>& item) { return !item->subviews().empty(); }
+    // The mark among a loading item's backdrop: the only picture on it.
+    static bool hasMark(const std::shared_ptr<ui::ImageView>& item) {
+        for (const auto& sub : item->subviews())
+            if (std::dynamic_pointer_cast<ui::ImageView>(sub)) return true;
+        return false;
+    }
 };
 
 TEST_F(GridPhotoCellTest, ItemsAreLaidOutByColumnCount) {
@@ -82,7 +88,7 @@ TEST_F(GridPhotoCellTest, TapsFlipTheSelectionThroughTheDelegateAndRedrawTheMark
     cell->setImages({same, image(30, 20), same});
     auto views = items(cell);
     ASSERT_EQ(views.size(), 3u);
-    EXPECT_EQ(views[2]->tag, 0) << "a photo listed twice takes the column of its first appearance";
+    EXPECT_EQ(views[2]->tag, 2) << "a photo listed twice keeps its own column";
     EXPECT_FALSE(marked(views[0]));
     ASSERT_TRUE(marked(views[1])) << "selected before the row was drawn";
     EXPECT_EQ(views[1]->subviews()[0]->frame().origin, ui::Point(0, 0)) << "in the top-left corner";
@@ -102,6 +108,34 @@ TEST_F(GridPhotoCellTest, TapsFlipTheSelectionThroughTheDelegateAndRedrawTheMark
     ASSERT_TRUE(ui::sim::tap(views[0]));
     EXPECT_TRUE(marked(views[0]));
     EXPECT_TRUE(selection->selected[std::make_pair(2, 0)]);
+}
+
+TEST_F(GridPhotoCellTest, EqualPhotosInARowAreSelectedByTheirOwnColumns) {
+    auto picture = ui::ImagePtr(image(20, 20));
+    const std::string url = api.url("/photos/same.jpg");
+    const std::vector<std::pair<const char*, std::vector<OstraGridPhoto>>> rows = {
+        {"one picture three times", {picture, picture, picture}},
+        {"one address three times", {url, url, url}},
+        {"three empty slots", {OstraGridPhoto{}, OstraGridPhoto{}, OstraGridPhoto{}}}};
+    for (const auto& [what, photos] : rows) {
+        SCOPED_TRACE(what);
+        selection->selected.clear();
+        selection->selected[{1, 2}] = true;
+        auto cell = row(3, 1);
+        cell->setImages(photos);
+        auto views = items(cell);
+        ASSERT_EQ(views.size(), 3u);
+        EXPECT_EQ(views[1]->tag, 1);
+        EXPECT_EQ(views[2]->tag, 2);
+        EXPECT_FALSE(hasMark(views[0])) << "only the last one was selected";
+        EXPECT_TRUE(hasMark(views[2]));
+        ASSERT_TRUE(ui::sim::tap(views[1]));
+        EXPECT_TRUE(selection->selected[std::make_pair(1, 1)]);
+        EXPECT_FALSE(selection->selected[std::make_pair(1, 0)]);
+        EXPECT_TRUE(hasMark(views[1]));
+        EXPECT_FALSE(hasMark(views[0]));
+        cell->removeFromSuperview();
+    }
 }
 
 TEST_F(GridPhotoCellTest, RemotePhotosLoadAndAFailedOneCanStillBePicked) {

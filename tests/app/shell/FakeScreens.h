@@ -57,28 +57,34 @@ public:
     void switchToPrivateMessage() override { ++switches; }
 };
 
-// Registering again replaces the app's classes of the same names (the
-// registry keeps their keys).
+// Registers T in place of the app's class of that name. The app's keys go
+// first: they are typed for the app's class and would refuse the stand-in
+// what an earlier test's launch registered them for.
+template <class T>
+ui::ClassRegistry::Builder<T> registerStandIn(const std::string& name) {
+    ui::ClassRegistry::shared().unregisterClass(name);
+    return ui::ClassRegistry::shared().registerClass<T, RLViewController>(name);
+}
+
 inline void registerFakeScreens() {
-    auto& r = ui::ClassRegistry::shared();
-    r.registerClass<FakeScreen<0>, RLViewController>("RLFeaturedViewController");
-    r.registerClass<FakeScreen<1>, RLViewController>("RLDestinationViewController");
-    r.registerClass<FakeScreen<2>, RLViewController>("RLPhoneTripEditViewController");
-    r.registerClass<FakeScreen<3>, RLViewController>("RLUserViewController");
-    r.registerClass<FakeScreen<4>, RLViewController>("RLFeedVacationViewController");
-    // The real sign-in screen declares these keys; the stand-in takes them over.
+    registerStandIn<FakeScreen<0>>("RLFeaturedViewController");
+    registerStandIn<FakeScreen<1>>("RLDestinationViewController");
+    registerStandIn<FakeScreen<2>>("RLPhoneTripEditViewController");
+    registerStandIn<FakeScreen<3>>("RLUserViewController");
+    registerStandIn<FakeScreen<4>>("RLFeedVacationViewController");
+    // The sign-in screen's keys, kept by the stand-in under the same names.
     auto keep = [](const char* key) {
         return [key](FakeScreen<5>& screen, const ui::Value& value) { screen.values[key] = value; };
     };
-    r.registerClass<FakeScreen<5>, RLViewController>("OstraUserLoginController")
+    registerStandIn<FakeScreen<5>>("OstraUserLoginController")
         .anyValue("loginBlock", keep("loginBlock"))
         .anyValue("loginOnRootBlock", keep("loginOnRootBlock"));
-    r.registerClass<FakeScreen<6>, RLViewController>("RLUnreadNotificationViewController");
-    r.registerClass<FakeScreen<7>, RLViewController>("OstraTripViewController");
-    r.registerClass<FakeScreen<8>, RLViewController>("OstraRootCommentsViewController");
-    r.registerClass<FakeScreen<9>, RLViewController>("OstraTripCommentsViewController");
-    r.registerClass<FakeScreen<10>, RLViewController>("RLDestinationPlaceViewController");
-    r.registerClass<FakeUserFeed, RLViewController>("OstraUserFeedViewController");
+    registerStandIn<FakeScreen<6>>("RLUnreadNotificationViewController");
+    registerStandIn<FakeScreen<7>>("OstraTripViewController");
+    registerStandIn<FakeScreen<8>>("OstraRootCommentsViewController");
+    registerStandIn<FakeScreen<9>>("OstraTripCommentsViewController");
+    registerStandIn<FakeScreen<10>>("RLDestinationPlaceViewController");
+    registerStandIn<FakeUserFeed>("OstraUserFeedViewController");
 }
 
 }  // namespace fakescreens

@@ -256,3 +256,35 @@ TEST_F(LocalTripPage, ThePageDrawsItsTitleCountsAndRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The runner opens an uploaded trip's preview by its id.
+TEST_F(LocalTripPage, AnUploadedTripIsReadByItsIdFirst) {
+    serve(tripJson({{{11, day(0, 1), "Station", 290, 218, true, 501}, {12, day(0, 3), "Shrine gates"}}}));
+    api.on("GET", kCoveredPath, Reply::json({{"cities", Json::array({"Kyoto"})}}));
+    auto page = ui::ClassRegistry::shared().make<RLLocalTripViewController>("RLLocalTripViewController");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(page, "tripId", ui::Value(kTripId)).ok());
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->loaded(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kCoveredPath) >= 1; }));
+    settle();
+    ASSERT_TRUE(page->trip());
+    EXPECT_EQ(page->trip()->travelId, kTripId);
+    EXPECT_EQ(page->tripNameLabel->text(), "Three days in Kyoto");
+    EXPECT_EQ(page->trackpoints().size(), 2u);
+    EXPECT_EQ(api.requestCount(trackPath()), 0u) << "the page's points are the trip's";
+
+    // A trip that cannot be read leaves the page empty.
+    api.on("GET", tripPath(7), Reply::withStatus(404));
+    auto missing = ui::ClassRegistry::shared().make<RLLocalTripViewController>("RLLocalTripViewController");
+    ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(missing, "tripId", ui::Value(uint64_t{7})).ok());
+    nav->pushViewController(missing, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(tripPath(7)) >= 1; }));
+    settle();
+    EXPECT_FALSE(missing->loaded());
+    EXPECT_FALSE(missing->trip());
+}
+
+}  // namespace

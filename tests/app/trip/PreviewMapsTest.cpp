@@ -351,3 +351,31 @@ TEST_F(PreviewMaps, TheScreensDrawTheirControlsAndAreMadeByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreviewMaps, AnUploadedTripIsReadByItsIdAndCentredOnItsLatestWaypoint) {
+    serve(tripJson({{{11, day(0, 1), "Station"}, {12, day(0, 3), "Shrine gates"}, {13, day(0, 5), "Temple"}}}));
+    for (const char* name : {"RLRemotePreviewNewMapController", "RLRemotePreviewMapController"}) {
+        SCOPED_TRACE(name);
+        auto screen = ui::ClassRegistry::shared().make<OstraViewControllerBase>(name);
+        ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(screen, "tripId", ui::Value(kTripId)).ok());
+        push(screen);
+        std::shared_ptr<OstraGMap> map;
+        std::function<std::shared_ptr<OstraTrip>()> trip;
+        if (auto newer = std::dynamic_pointer_cast<NewMap>(screen)) map = newer->map, trip = [newer] { return newer->trip(); };
+        if (auto older = std::dynamic_pointer_cast<RLLocalPreviewMapController>(screen))
+            map = older->map, trip = [older] { return older->trip(); };
+        ASSERT_TRUE(map);
+        ASSERT_TRUE(rltest::runUntil([&] { return map->waypoints().size() == 3; }));
+        ASSERT_EQ(trip()->travelId, kTripId);
+        ASSERT_EQ(trip()->points.size(), 3u);
+        const auto latest = trip()->points.back()->coordinate();
+        const auto region = map->realMapView()->region();
+        EXPECT_NEAR(region.center.latitude, latest.latitude, 1e-6);
+        EXPECT_LT(region.span.latitudeDelta, 0.02) << "500 m around it, not the world";
+        popTop();
+    }
+}
+
+}  // namespace

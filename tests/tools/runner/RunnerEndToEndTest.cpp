@@ -183,6 +183,17 @@ TEST_F(RunnerEndToEnd, OpensARegisteredScreenAfterTheLaunch) {
     EXPECT_NE(r.out.find("window @0"), std::string::npos);
 }
 
+TEST_F(RunnerEndToEnd, OpenedScreensShowOnAHomeThatRanBefore) {
+    // The first run stores the splash picture and the first-run state; the
+    // next launch lays the splash and the tabs' overlay over the window.
+    ASSERT_EQ(run("wait 2\nquit\n").exitCode, 0);
+    RunnerRun r = run("wait 3\ntree\nquit\n", {"--open", "OstraMapShowViewController", "--set", "userId=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("ClusteringMapView"), std::string::npos) << r.out;
+    for (const char* cover : {"label=\"splash\"", "text=\"Tap the button in the middle", "\n  1 View"})
+        EXPECT_EQ(r.out.find(cover), std::string::npos) << cover << "\n" << r.out;
+}
+
 TEST_F(RunnerEndToEnd, OpensASeededTripPageByItsId) {
     auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
     ASSERT_EQ(kyoto.size(), 1u);
