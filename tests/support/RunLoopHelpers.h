@@ -11,6 +11,12 @@
 
 namespace rltest {
 
+// Real seconds a test waits for the web engine before calling it stuck. A
+// wait ends as soon as its event comes, so this bound only catches a hang; it
+// covers a cold engine start (page and network processes) on a busy two-core
+// machine, which takes tens of seconds there instead of one.
+inline constexpr double kWebEngineWait = 120;
+
 inline ::testing::AssertionResult runUntil(const std::function<bool()>& condition, double timeoutSeconds = 10.0,
                                            const std::string& what = "condition") {
     if (core::RunLoop::main().runUntil(condition, timeoutSeconds)) return ::testing::AssertionSuccess();

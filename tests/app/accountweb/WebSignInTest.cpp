@@ -58,7 +58,7 @@ TEST_F(Binding, ASuccessWhileSignedInBindsTheNetworkAndRunsLoggedInOnce) {
     signIn();
     auto screen = open("sina", false);
     EXPECT_EQ(screen->ostraTitle(), core::localized("SINA") + core::localized("WEIBO"));
-    ASSERT_TRUE(rltest::runUntil([&] { return closed(); }, 20, "the binding's end"));
+    ASSERT_TRUE(rltest::runUntil([&] { return closed(); }, rltest::kWebEngineWait, "the binding's end"));
     rltest::advance(1);
     EXPECT_EQ(bound, 1);
     EXPECT_EQ(cancelled, 0);
@@ -77,7 +77,7 @@ TEST_F(Binding, ASuccessWhileSignedInBindsTheNetworkAndRunsLoggedInOnce) {
 
 TEST_F(Binding, ASuccessWhileSignedOutChangesNothingAndRunsCancelledOnce) {
     auto screen = open("sina", true);
-    ASSERT_TRUE(rltest::runUntil([&] { return closed(); }, 20, "the binding's end"));
+    ASSERT_TRUE(rltest::runUntil([&] { return closed(); }, rltest::kWebEngineWait, "the binding's end"));
     rltest::advance(2);
     EXPECT_EQ(bound, 0);
     EXPECT_EQ(cancelled, 1);
@@ -89,7 +89,7 @@ TEST_F(Binding, EveryCloseRunsTheBlocksOnce) {
     signIn();
     // The failure address.
     auto failed = open("qq", true);
-    ASSERT_TRUE(rltest::runUntil([&] { return closed(); }, 20, "the failure"));
+    ASSERT_TRUE(rltest::runUntil([&] { return closed(); }, rltest::kWebEngineWait, "the failure"));
     rltest::advance(1);
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(OstraModel::sharedInstance()->currentUserInfo()->connectedTo("qq"));
@@ -107,8 +107,8 @@ TEST_F(Binding, ShowingTheScreenAgainReloadsTheStartPage) {
     signIn();
     api.on("GET", "/accounts/oauth2_tencent/connect/", ApiFixture::Reply::text("<p>Sign in</p>", "text/html"));
     auto screen = open("tencent", true);
-    ASSERT_TRUE(
-        rltest::runUntil([&] { return screen->loadRef == 0 && !screen->webView->loadedRequests().empty(); }, 20));
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->loadRef == 0 && !screen->webView->loadedRequests().empty(); },
+                                 rltest::kWebEngineWait));
     ASSERT_TRUE(nav->pushViewController(std::make_shared<ui::ViewController>(), false));
     rltest::drain();
     nav->popViewControllerAnimated(false);
@@ -142,8 +142,8 @@ TEST_F(WebSignIn, TheStatusCallCarriesThePagesIdAndItsChecksumAndSignsIn) {
            ApiFixture::Reply::json({{"need_change_name", false}, {"user", user}})
                .cookie("sessionid=web1; Path=/; Max-Age=2000000"));
     start();
-    ASSERT_TRUE(rltest::runUntil([&] { return static_cast<bool>(OstraModel::sharedInstance()->currentUserInfo()); }, 20,
-                                 "the web sign-in"));
+    ASSERT_TRUE(rltest::runUntil([&] { return static_cast<bool>(OstraModel::sharedInstance()->currentUserInfo()); },
+                                 rltest::kWebEngineWait, "the web sign-in"));
     rltest::advance(1);
     auto page = api.requestsTo("/accounts/oauth2_qq/login/");
     ASSERT_EQ(page.size(), 1u);
@@ -165,7 +165,8 @@ TEST_F(WebSignIn, ANewNameIsNeededBeforeAnyUserIsStored) {
                    {ApiFixture::Reply::json({{"error_code", 40022}, {"prompt", "That user name is taken."}}, 400),
                     ApiFixture::Reply::json({{"user", {{"id", 506}, {"name", "wanderer"}}}})});
     start();
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/oauth2_qq/login/status/") == 1; }, 20));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/oauth2_qq/login/status/") == 1; },
+                                 rltest::kWebEngineWait));
     ASSERT_TRUE(rltest::runUntil([&] { return !presented(); }, 10, "the screens closing"));
     EXPECT_FALSE(OstraModel::sharedInstance()->currentUserInfo());
 

@@ -34,7 +34,7 @@ namespace {
 using fakescreens::FakeScreenBase;
 using Reply = rltest::ApiFixture::Reply;
 
-constexpr double kWait = 30;  // real seconds: a cold engine start is the slow part
+constexpr double kWait = rltest::kWebEngineWait;
 
 std::string html(const std::string& head, const std::string& body = "") {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>function go(u) { location.href = u; }" + head +

@@ -69,7 +69,7 @@ inline std::string html(const std::string& title, const std::string& body) {
 
 class WebViewTest : public ::testing::Test {
 protected:
-    static constexpr double kLoadWait = 30;  // real seconds; a cold engine start is the slow part
+    static constexpr double kLoadWait = rltest::kWebEngineWait;
 
     rltest::TempHome home;
     rltest::ApiFixture api;
