@@ -6,6 +6,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/trip/PreviewMapTrip.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
@@ -57,19 +58,13 @@ std::shared_ptr<OstraTrip> RLLocalPreviewMapController::trip() const {
 }
 
 void RLLocalPreviewMapController::showUploadedTripWithId(uint64_t tripId) {
-    auto shell = std::make_shared<OstraTrip>();
-    shell->travelId = tripId;
-    trip_ = shell;
     std::weak_ptr<RLLocalPreviewMapController> weak = sharedAs<RLLocalPreviewMapController>();
-    OstraTrip::loadTripWaypoints(
-        shell,
-        [weak](std::shared_ptr<OstraTrip> read) {
-            auto screen = weak.lock();
-            if (!screen || !read) return;
-            screen->trip_ = std::move(read);
-            screen->uploadedTripDidLoad();
-        },
-        [](const std::optional<std::string>&, const std::optional<core::Error>&) {});
+    trip_ = previewmap::loadUploadedTrip(tripId, [weak](std::shared_ptr<OstraTrip> read) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->trip_ = std::move(read);
+        screen->uploadedTripDidLoad();
+    });
 }
 
 void RLLocalPreviewMapController::uploadedTripDidLoad() {
@@ -77,10 +72,7 @@ void RLLocalPreviewMapController::uploadedTripDidLoad() {
 }
 
 void RLLocalPreviewMapController::updateMap() {
-    if (!map) return;
-    map->removeAllWaypoints();
-    auto t = trip();
-    map->showWaypoints(std::make_shared<const IOstraMap::WaypointList>(t ? t->points : IOstraMap::WaypointList{}));
+    if (map) previewmap::showTripPoints(*map, trip());
 }
 
 void RLLocalPreviewMapController::newItemAdded(const core::Notification&) { updateMap(); }

@@ -7,6 +7,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/trip/PreviewMapTrip.h"
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/RLTripEditCreateViewController.h"
 #include "app/widgets/OstraNotificationCenter.h"
@@ -193,19 +194,13 @@ std::shared_ptr<OstraTrip> RLLocalPreviewNewMapControllerViewController::trip() 
 
 
 void RLLocalPreviewNewMapControllerViewController::showUploadedTripWithId(uint64_t tripId) {
-    auto shell = std::make_shared<OstraTrip>();
-    shell->travelId = tripId;
-    trip_ = shell;
     std::weak_ptr<RLLocalPreviewNewMapControllerViewController> weak = sharedAs<RLLocalPreviewNewMapControllerViewController>();
-    OstraTrip::loadTripWaypoints(
-        shell,
-        [weak](std::shared_ptr<OstraTrip> read) {
-            auto screen = weak.lock();
-            if (!screen || !read) return;
-            screen->trip_ = std::move(read);
-            screen->uploadedTripDidLoad();
-        },
-        [](const std::optional<std::string>&, const std::optional<core::Error>&) {});
+    trip_ = previewmap::loadUploadedTrip(tripId, [weak](std::shared_ptr<OstraTrip> read) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->trip_ = std::move(read);
+        screen->uploadedTripDidLoad();
+    });
 }
 
 void RLLocalPreviewNewMapControllerViewController::uploadedTripDidLoad() {
@@ -215,10 +210,7 @@ void RLLocalPreviewNewMapControllerViewController::uploadedTripDidLoad() {
 // ---- The map ----
 
 void RLLocalPreviewNewMapControllerViewController::updateMap() {
-    if (!map) return;
-    map->removeAllWaypoints();
-    auto t = trip();
-    map->showWaypoints(std::make_shared<const IOstraMap::WaypointList>(t ? t->points : IOstraMap::WaypointList{}));
+    if (map) previewmap::showTripPoints(*map, trip());
 }
 
 void RLLocalPreviewNewMapControllerViewController::newItemAdded(const core::Notification&) { updateMap(); }
