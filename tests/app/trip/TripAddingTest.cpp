@@ -49,17 +49,6 @@ protected:
         flow.reset();
     }
 
-    // A photo of the library, `width` pixels wide so it can be told apart.
-    std::shared_ptr<media::Asset> libraryPhoto(int width, int minutesAgo = 60) {
-        const auto folder = media::PhotoLibrary::folder();
-        EXPECT_TRUE(core::createDirectories(folder).ok());
-        const std::string name = "IMG_" + std::to_string(width) + ".JPG";
-        auto img = gfx::Image::fromColor({0.2, 0.6, 0.4, 1}, width, 90);
-        EXPECT_TRUE(core::writeAtomically(folder / name, *img.jpegData(0.8)).ok());
-        std::filesystem::last_write_time(
-            folder / name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
-        return std::make_shared<media::Asset>(folder / name, name);
-    }
     std::shared_ptr<media::Asset> brokenPhoto() {
         const auto file = media::PhotoLibrary::folder() / "IMG_BROKEN.JPG";
         EXPECT_TRUE(core::createDirectories(file.parent_path()).ok());
