@@ -99,7 +99,11 @@ geo::Coordinate coordinateValue(const Json& location, const char* latKey, const 
     return {core::doubleValue(location, latKey), core::doubleValue(location, lngKey)};
 }
 
-bool isNonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+// An optional text or a shared one.
+template <typename Text>
+bool isNonEmpty(const Text& text) {
+    return text && !text->empty();
+}
 
 }  // namespace
 
@@ -709,7 +713,7 @@ std::optional<std::string> OstraWaypoint::formattedAddress() const {
     if (city && std::find(std::begin(kMunicipalities), std::end(kMunicipalities), *city) != std::end(kMunicipalities)) {
         return city;
     }
-    std::vector<const std::optional<std::string>*> parts;
+    std::vector<const core::SharedText*> parts;
     if (isNonEmpty(city) && countryName == std::optional<std::string>("中国")) {
         parts = {&province, &city};
     } else {

@@ -26,6 +26,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/HeapOptional.h"
 #include "platform/core/Json.h"
+#include "platform/core/SharedText.h"
 #include "platform/core/TimeZone.h"
 #include "platform/core/Url.h"
 #include "platform/geo/Coordinate.h"
@@ -341,33 +342,37 @@ public:
     static void setWiFiProvider(std::function<bool()> provider);
 
     // --- Fields ----------------------------------------------------------------
-    uint32_t dirtyMode = 0;
+    // (The small ones come last, next to the private ones: no padding
+    // between them, in an object made by the ten thousand.)
     uint64_t travelId = 0;
-    core::HeapOptional<std::string> travelName;
+    // The text fields share one buffer between equal values (SharedText):
+    // the trip's name, and the place names that repeat from point to point.
+    core::SharedText travelName;
     std::string localId;
-    bool cover = false;
     std::shared_ptr<OstraUserInfo> userInfo;
-    std::optional<std::string> note = std::string();
+    core::SharedText note = std::string();
     // The fields most points never set are kept on the heap: a trip holds
     // tens of thousands of points (a URL inline is some 300 bytes).
     core::HeapOptional<core::Url> image_s, image_m, image_w320, image_pad;
-    std::optional<std::string> countryCode = std::string(), countryName = std::string(), province = std::string(),
-                               city = std::string();
+    core::SharedText countryCode = std::string(), countryName = std::string(), province = std::string(),
+                     city = std::string();
     gfx::Size imageSize{kImageDisplayWidth, 218};
     uint64_t linkedSleepIdentifier = 0;
+    std::shared_ptr<OstraPlace> placeInfo;
+    core::HeapOptional<Json> jsonDict;
+    core::HeapOptional<Json> photoMetadata;
+    std::optional<core::TimeZone> timezone;
+    std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+    uint32_t dirtyMode = 0;
+    float uploadProgress = 0;
+    int privacy = 0;
+    bool cover = false;
     bool syncSina = false;
     bool syncTencent = false;
     bool needAnimation = false;
     bool isStartPoint = false;
     bool isEndPoint = false;
     bool imageUpdate = false;
-    std::shared_ptr<OstraPlace> placeInfo;
-    core::HeapOptional<Json> jsonDict;
-    core::HeapOptional<Json> photoMetadata;
-    float uploadProgress = 0;
-    int privacy = 0;
-    std::optional<core::TimeZone> timezone;
-    std::vector<std::shared_ptr<OstraCommentInfo>> comments;
 
 protected:
     // The current-trip store compares the archived fields to re-archive only
@@ -387,13 +392,14 @@ private:
     static bool systemHasOffsetMaps();
 
     OstraWaypointType type_ = OstraWaypointType::NotSet;
+    uint32_t imageGeneration_ = 0;  // counts setImage calls (the photos' lock guards it)
+    bool useMarsCoordinate_ = true;
+    bool includesEXIFDate_ = true;
+    bool isRecommended_ = false;
     geo::Coordinate coordinate_ = kOstraInvalidCoordinate;
     geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
-    bool useMarsCoordinate_ = true;
     std::shared_ptr<OstraPOI> poi_;
-    bool includesEXIFDate_ = true;
-    core::HeapOptional<std::string> cameraName_;
-    bool isRecommended_ = false;
+    core::SharedText cameraName_;
     // What only points read from the server or linked to a stay hold, in one
     // record made on the first write of a value: a trip holds tens of
     // thousands of points that never set any.
@@ -412,5 +418,4 @@ private:
     // taking another.
     std::mutex& imageMutex() const;
     core::HeapOptional<gfx::Image> image_, smallImage_, bigImage_;
-    uint64_t imageGeneration_ = 0;  // counts setImage calls
 };

@@ -15,18 +15,50 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
 #include "app/place/RLReview.h"
+#include "app/shell/OstraFullScreenController.h"
+#include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "app/trip/OstraTripSmartDays.h"
+#include "app/trip/PreviewMapTrip.h"
+#include "app/trip/RLLocalPreviewMapController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
+#include "app/widgets/OstraProgressHUD.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
+
+namespace {
+
+// The phone editor's adding flow whose photo routes end in the uploaded
+// trip's editor: its sheet is tagged 14, one photo opens the remote
+// waypoint editor and many go to the photo batch.
+class RemoteAddingFlow : public RLPhoneTripEditAddingFlow {
+public:
+    explicit RemoteAddingFlow(const std::shared_ptr<OstraRemoteTripEditingViewController>& editor)
+        : RLPhoneTripEditAddingFlow(std::static_pointer_cast<RLPhoneTripEditAddingHost>(editor)), editor_(editor) {}
+    int photoSheetTag() const override { return OstraRemoteTripEditingViewController::kSheetPhoto; }
+    void singlePhotoTakenAndRefined(const gfx::Image& image) override {
+        if (auto editor = editor_.lock()) editor->singlePhotoTakenAndRefined(image);
+    }
+    void singlePhotoChosenAndRefined(const gfx::Image& image) override {
+        if (auto editor = editor_.lock()) editor->singlePhotoChosenAndRefined(image);
+    }
+    void addMultiplePhotosAdding() override {
+        if (auto editor = editor_.lock()) editor->addMultiplePhotosAdding();
+    }
+
+private:
+    std::weak_ptr<OstraRemoteTripEditingViewController> editor_;
+};
+
+}  // namespace
 
 // ---- Making ----
 
@@ -49,6 +81,22 @@ void OstraRemoteTripEditingViewController::registerClasses() {
 }
 
 bool OstraRemoteTripEditingViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {
+    if (key == "tripId") {
+        const auto id = value.get<uint64_t>();
+        if (!id || *id == 0) return false;
+        std::weak_ptr<OstraRemoteTripEditingViewController> weak = remoteSelf();
+        auto shell = previewmap::loadUploadedTrip(*id, [weak](std::shared_ptr<OstraTrip> read) {
+            auto editor = weak.lock();
+            if (!editor || read != editor->trip()) return;
+            // The name a failed rename returns to, unless one is under way.
+            if (!editor->apiCall) editor->previousTripName = read->name();
+            if (editor->isViewLoaded() && editor->isModelLoaded()) editor->modelDidLoad();
+        });
+        shell->setIsCreatedInServer(true);
+        shell->shouldUpload = true;
+        setTrip(std::move(shell));
+        return true;
+    }
     if (key != "editTrip") return RLPhoneTripEditViewController::setValueForUndefinedKey(key, value);
     auto edited = value.object<OstraTrip>();
     if (!edited) return false;
@@ -74,6 +122,11 @@ void OstraRemoteTripEditingViewController::editTrip(std::shared_ptr<OstraTrip> t
 void OstraRemoteTripEditingViewController::viewDidLoad() {
     RLPhoneTripEditViewController::viewDidLoad();
     if (tripNameEditBg) tripNameEditBg->setHidden(true);
+    // An uploaded trip records no track: no switch that does nothing.
+    if (trackButton) trackButton->setHidden(true);
+    if (mapCoverButton)
+        mapCoverButton->addTarget(remoteSelf(), &OstraRemoteTripEditingViewController::doClickMap,
+                                  ui::ControlEventTouchUpInside);
     if (trip()) previousTripName = trip()->name();
 }
 
@@ -150,8 +203,111 @@ void OstraRemoteTripEditingViewController::doAddPost() {
 }
 
 void OstraRemoteTripEditingViewController::doAddPhoto() {
-    // The adding flow shows the same photo sheet (camera or library).
+    // The adding flow's sheet, tagged as this screen's (RemoteAddingFlow).
     if (auto flow = addingFlow()) flow->doAddPhoto();
+}
+
+std::shared_ptr<RLPhoneTripEditAdding> OstraRemoteTripEditingViewController::makeAddingFlow() {
+    return std::make_shared<RemoteAddingFlow>(remoteSelf());
+}
+
+std::shared_ptr<RLPhoneTripEditAddingFlow> OstraRemoteTripEditingViewController::photoFlow() {
+    return std::dynamic_pointer_cast<RLPhoneTripEditAddingFlow>(addingFlow());
+}
+
+void OstraRemoteTripEditingViewController::add() {
+    if (auto flow = photoFlow()) flow->choosePhotos();
+}
+
+void OstraRemoteTripEditingViewController::singlePhotoTakenAndRefined(const gfx::Image& image) {
+    RL_ASSERT_MAIN_THREAD();
+    auto flow = photoFlow();
+    auto edited = trip();
+    if (!flow || !edited) return;
+    trackEvent("创建足迹图片", "拍照", RLPhoneTripEditAddingFlow::cameraPhotoParameters(image));
+    auto waypoint = flow->cameraWaypoint(image);
+    auto editor = OstraRemoteWaypointEditingViewController::initWithDefaultView();
+    editor->needSavePhotoToAlbum = true;
+    editor->useUserLocation = true;
+    switchToController(editor, true);
+    editor->addWayPointToTrip(edited, waypoint, nullptr);
+}
+
+void OstraRemoteTripEditingViewController::singlePhotoChosenAndRefined(const gfx::Image& image) {
+    addPickedPhoto(image);
+}
+
+void OstraRemoteTripEditingViewController::addSinglePhoto() { addPickedPhoto(std::nullopt); }
+
+void OstraRemoteTripEditingViewController::addPickedPhoto(std::optional<gfx::Image> refinedImage) {
+    RL_ASSERT_MAIN_THREAD();
+    auto flow = photoFlow();
+    auto edited = trip();
+    if (!flow || !edited || flow->selectedAssets.empty()) return;
+    edited->changedInServer = true;
+    auto editor = OstraRemoteWaypointEditingViewController::initWithDefaultView();
+    editor->needSavePhotoToAlbum = false;
+    switchToController(editor, true);
+    std::weak_ptr<OstraRemoteTripEditingViewController> weak = remoteSelf();
+    editor->setWaypointWithAsset(flow->selectedAssets.back(), std::move(refinedImage), edited, [weak] {
+        if (auto self = weak.lock()) self->finalizeAddingPhotos();
+    });
+}
+
+void OstraRemoteTripEditingViewController::addMultiplePhotosAdding() {
+    RL_ASSERT_MAIN_THREAD();
+    auto flow = photoFlow();
+    auto edited = trip();
+    if (!flow || !edited || flow->selectedAssets.empty()) return;
+    if (photoBatch && photoBatch->isRunning() && photoBatch->trip == edited) {
+        // The batch reads its count again before each photo: these go last.
+        photoBatch->selectedAssets.insert(photoBatch->selectedAssets.end(), flow->selectedAssets.begin(),
+                                          flow->selectedAssets.end());
+        showWVProgressHUDWithText(core::format("%d/%d", photoBatch->uploadedImagesCount(),
+                                               static_cast<int>(photoBatch->selectedAssets.size())));
+        return;
+    }
+    if (photoBatch) photoBatch->stop();
+    photoBatch =
+        OstraRemotePhotoBatch::create(edited, std::static_pointer_cast<OstraRemotePhotoBatchDelegate>(remoteSelf()));
+    photoBatch->selectedAssets = flow->selectedAssets;
+    photoBatch->sharingNow = flow->sharingNow;
+    photoBatch->addMultiplePhotosAdding();
+}
+
+void OstraRemoteTripEditingViewController::showWVProgressHUDWithText(const std::string& text) {
+    if (!isViewLoaded()) return;
+    OstraProgressHUD::hideProgresssHUD(view());
+    // Only a sign of progress: the list and the toolbar stay usable under it.
+    if (auto hud = OstraProgressHUD::showProgressHUD(view(), std::optional<std::string>(text)))
+        hud->userInteractionEnabled = false;
+}
+
+void OstraRemoteTripEditingViewController::hideWVProgressHUD() { OstraViewControllerBase::hideWVProgressHUD(); }
+
+void OstraRemoteTripEditingViewController::scrollDayListToEnd() {
+    if (!table) return;
+    const int sections = table->numberOfSections();
+    if (sections <= 0) return;
+    const int rows = table->numberOfRowsInSection(sections - 1);
+    if (rows <= 0) return;
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(rows - 1, sections - 1), ui::TableViewScrollPosition::Bottom,
+                                  true);
+}
+
+void OstraRemoteTripEditingViewController::finalizeAddingPhotos() {
+    if (auto flow = addingFlow()) flow->finalizeAddingPhotos();
+}
+
+void OstraRemoteTripEditingViewController::doClickMap() {
+    RL_ASSERT_MAIN_THREAD();
+    auto edited = trip();
+    if (!edited) return;
+    auto preview = RLRemotePreviewMapController::initWithDefaultView();
+    preview->setTrip(edited);
+    auto container = OstraFullScreenController::initWithDefaultView();
+    container->setController(preview);
+    switchToController(container, true);
 }
 
 void OstraRemoteTripEditingViewController::didSelectRowAtIndexPath(ui::TableView& table,

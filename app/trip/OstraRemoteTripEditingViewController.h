@@ -27,9 +27,22 @@
 // success, or V_COMPLETE_TRIP, pops back to the screen the trip page was
 // opened from.
 //
-// Adding photos and texts, and the remote waypoint editor
-// ("OstraRemoteWaypointEditingViewController", key "editWaypointWithTrip"),
-// are opened by class name.
+// Adding: a text or a tapped row opens the remote waypoint editor
+// ("OstraRemoteWaypointEditingViewController"). The photo sheet (tag 14:
+// camera or library) and the add-photo button run the phone editor's adding
+// flow, whose routes end here instead: one photo (from the camera, or one
+// picked and refined) goes into a new remote waypoint editor, which uploads
+// it on Done; two or more picked photos go, after the flow's guards, to the
+// photo batch (OstraRemotePhotoBatch), which posts them one after the other
+// under the overlay "<accepted>/<picked>" and redraws after each. Photos
+// picked while a batch runs join its end. A failed post ends the batch;
+// what was accepted stays in the trip.
+//
+// The map opens the trip's preview map (RLRemotePreviewMapController) full
+// screen.
+//
+// By name: "editTrip" (an OstraTrip), or "tripId" (an uploaded trip, read
+// from the server; for the runner).
 //
 // Main loop only.
 #include <memory>
@@ -39,15 +52,18 @@
 
 #include "app/net/OstraAPICallDelegate.h"
 #include "app/net/OstraCompleteTripBusiness.h"
+#include "app/trip/OstraRemotePhotoBatch.h"
 #include "app/trip/RLPhoneTripEditViewController.h"
 
 class OstraFlyInfo;
 class OstraSleepInfo;
 class OstraUpdateTripOperationAPICall;
+class RLPhoneTripEditAddingFlow;
 
 class OstraRemoteTripEditingViewController : public RLPhoneTripEditViewController,
                                              public OstraCompleteTripBusinessDelegate,
-                                             public OstraAPICallDelegate {
+                                             public OstraAPICallDelegate,
+                                             public OstraRemotePhotoBatchDelegate {
 public:
     static constexpr const char* kClassName = "OstraRemoteTripEditingViewController";
     static constexpr const char* kRemoteWaypointEditorClass = "OstraRemoteWaypointEditingViewController";
@@ -61,9 +77,11 @@ public:
     static std::shared_ptr<OstraRemoteTripEditingViewController> initWithDefaultView();
     // The scene and the class.
     static void registerClasses();
-    // "editTrip" (an OstraTrip) sets the trip, as "trip" does. The key is
-    // taken here rather than declared in the registry, so a stand-in
-    // registered under this name takes it its own way.
+    // "editTrip" (an OstraTrip) sets the trip, as "trip" does; "tripId" (a
+    // number) edits the uploaded trip with that id, read from the server
+    // (the screen redraws once it arrived). The keys are taken here rather
+    // than declared in the registry, so a stand-in registered under this
+    // name takes them its own way.
     bool setValueForUndefinedKey(const std::string& key, const ui::Value& value) override;
     std::string className() const override { return kClassName; }
 
@@ -86,7 +104,10 @@ public:
     void doSwitchTrackStatus() override {}
     void modelDidLoad() override;
     void doAddPost() override;
+    // The photo sheet (tag 14): TAKE_PHOTO, CHOOSE_PHOTO_FROM_LIBRARY.
     void doAddPhoto() override;
+    // The adding flow with this screen's routes for photos.
+    std::shared_ptr<RLPhoneTripEditAdding> makeAddingFlow() override;
     void onSettings() override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
@@ -99,6 +120,31 @@ public:
     void currentTripCompleted() override;
 
     // ---- Added ----
+    // The trip's preview map, full screen (the map's tap).
+    void doClickMap();
+    // The library picker.
+    void add();
+    // The last picked photo, unrefined, into a new remote waypoint editor.
+    void addSinglePhoto();
+    // A refined camera photo into a new remote waypoint editor, which saves
+    // it to the album on Done.
+    void singlePhotoTakenAndRefined(const gfx::Image& image);
+    // The last picked photo with its refined image into a new remote waypoint editor.
+    void singlePhotoChosenAndRefined(const gfx::Image& image);
+    // The picked photos to the photo batch (joining a batch that runs).
+    void addMultiplePhotosAdding();
+    // The batch under way or last run, if any.
+    std::shared_ptr<OstraRemotePhotoBatch> photoBatch;
+
+    // ---- The photo batch's delegate ----
+    // Replaces the untagged overlays with one showing `text`; the screen
+    // behind stays usable.
+    void showWVProgressHUDWithText(const std::string& text) override;
+    void hideWVProgressHUD() override;
+    void scrollDayListToEnd() override;
+    // The adding ended: the picked photos are dropped.
+    void finalizeAddingPhotos() override;
+
     // Pops to the screen two below this one (the one the trip page was opened from).
     void popToListViewController();
     // A waypoint, flight or stay of the trip is not on the server yet.
@@ -117,4 +163,7 @@ public:
 
 private:
     std::shared_ptr<OstraRemoteTripEditingViewController> remoteSelf();
+    std::shared_ptr<RLPhoneTripEditAddingFlow> photoFlow();
+    // The last picked photo into a new remote waypoint editor.
+    void addPickedPhoto(std::optional<gfx::Image> refinedImage);
 };

@@ -50,10 +50,11 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame) {
     return label;
 }
 
-// Runs `action` on the page the nib was loaded for, while it lives.
+// Runs `action` on the page the nib was loaded for, while it lives. (Not
+// named bind: with std arguments, lookup would pick std::bind and drop it.)
 template <class Method>
-void bind(const std::shared_ptr<ui::Button>& button, const std::weak_ptr<OstraTripViewController>& page,
-          Method action) {
+void onTap(const std::shared_ptr<ui::Button>& button, const std::weak_ptr<OstraTripViewController>& page,
+           Method action) {
     button->addAction(
         [page, action](auto&&...) {
             if (auto screen = page.lock()) ((*screen).*action)();
@@ -204,16 +205,16 @@ void OstraTripViewController::registerNib() {
             page->tripbarMoreButton = more;
             table->setDataSource(page);
             table->setDelegate(page);
-            bind(mapButton, weak, &OstraTripViewController::doClickMap);
-            bind(avatarButton, weak, &OstraTripViewController::doClickAvatar);
-            bind(bookmark, weak, &OstraTripViewController::doClickBookmarkButton);
-            bind(summary, weak, &OstraTripViewController::doClickJourney);
-            bind(back, weak, &OstraTripViewController::vBack);
-            bind(share, weak, &OstraTripViewController::doClickShare);
-            bind(reply, weak, &OstraTripViewController::doClickReply);
-            bind(like, weak, &OstraTripViewController::doClickBookmarkButton);
-            bind(download, weak, &OstraTripViewController::doClickOffline);
-            bind(more, weak, &OstraTripViewController::showActionSheet);
+            onTap(mapButton, weak, &OstraTripViewController::doClickMap);
+            onTap(avatarButton, weak, &OstraTripViewController::doClickAvatar);
+            onTap(bookmark, weak, &OstraTripViewController::doClickBookmarkButton);
+            onTap(summary, weak, &OstraTripViewController::doClickJourney);
+            onTap(back, weak, &OstraTripViewController::vBack);
+            onTap(share, weak, &OstraTripViewController::doClickShare);
+            onTap(reply, weak, &OstraTripViewController::doClickReply);
+            onTap(like, weak, &OstraTripViewController::doClickBookmarkButton);
+            onTap(download, weak, &OstraTripViewController::doClickOffline);
+            onTap(more, weak, &OstraTripViewController::showActionSheet);
         }
         return {ui::Value(view)};
     });

@@ -144,13 +144,13 @@ void RLPhoneTripEditAddingFlow::doAddPhoto() {
     if (!c) return;
     auto sheet = ui::ActionSheet::create(std::nullopt, shared_from_this(), core::localized("CANCEL"), std::nullopt,
                                          {core::localized("TAKE_PHOTO"), core::localized("CHOOSE_PHOTO_FROM_LIBRARY")});
-    sheet->tag = kPhotoSheetTag;
+    sheet->tag = photoSheetTag();
     sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
     if (!sheet->showInView(c->view())) core::logWarning(kArea, "the photo sheet has no window to show in");
 }
 
 void RLPhoneTripEditAddingFlow::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
-    if (sheet.tag != kPhotoSheetTag || index == sheet.cancelButtonIndex) return;
+    if (sheet.tag != photoSheetTag() || index == sheet.cancelButtonIndex) return;
     const int button = index - sheet.firstOtherButtonIndex();
     if (button == 0)
         takePhoto();
@@ -257,8 +257,15 @@ void RLPhoneTripEditAddingFlow::singlePhotoTakenAndRefined(const gfx::Image& ima
     RL_ASSERT_MAIN_THREAD();
     auto h = host();
     if (!h) return;
-    h->addingTrackEvent(10, Json{{"image_size", core::format("{%@, %@}", image.width(), image.height())},
-                                 {"image_date", core::format("%@", core::Date::now().description())}});
+    h->addingTrackEvent(10, cameraPhotoParameters(image));
+    auto editor = OstraWaypointEditingViewController::initWithDefaultView();
+    editor->useUserLocation = true;
+    editor->needSavePhotoToAlbum = true;
+    editor->editWaypoint(cameraWaypoint(image), h->addingTrip());
+    pushEditor(editor, false);
+}
+
+std::shared_ptr<OstraWaypoint> RLPhoneTripEditAddingFlow::cameraWaypoint(const gfx::Image& image) const {
     auto waypoint = OstraWaypoint::prepareNewWaypoint();
     waypoint->setType(OstraWaypointType::Photo);
     waypoint->photoMetadata = metadata;
@@ -266,11 +273,12 @@ void RLPhoneTripEditAddingFlow::singlePhotoTakenAndRefined(const gfx::Image& ima
     const Json* model = core::field(core::objectValue(metadata, "{TIFF}"), "Model");
     if (model && model->is_string()) waypoint->setCameraName(model->get<std::string>());
     waypoint->imageUpdate = true;
-    auto editor = OstraWaypointEditingViewController::initWithDefaultView();
-    editor->useUserLocation = true;
-    editor->needSavePhotoToAlbum = true;
-    editor->editWaypoint(waypoint, h->addingTrip());
-    pushEditor(editor, false);
+    return waypoint;
+}
+
+Json RLPhoneTripEditAddingFlow::cameraPhotoParameters(const gfx::Image& image) {
+    return Json{{"image_size", core::format("{%@, %@}", image.width(), image.height())},
+                {"image_date", core::format("%@", core::Date::now().description())}};
 }
 
 void RLPhoneTripEditAddingFlow::singlePhotoChosenAndRefined(const gfx::Image& image) {

@@ -133,8 +133,14 @@ public:
     // ---- The photo editor ----
     void photoEditorFinishedWithImage(outside::PhotoEditor& editor, const gfx::Image& image) override;
     void photoEditorCanceled(outside::PhotoEditor& editor) override;
-    void singlePhotoTakenAndRefined(const gfx::Image& image);
-    void singlePhotoChosenAndRefined(const gfx::Image& image);
+    // Where one refined photo goes next; a subclass may open another waypoint editor.
+    virtual void singlePhotoTakenAndRefined(const gfx::Image& image);
+    virtual void singlePhotoChosenAndRefined(const gfx::Image& image);
+    // A new photo waypoint of the camera's photo: its metadata, camera name
+    // and imageUpdate set.
+    std::shared_ptr<OstraWaypoint> cameraWaypoint(const gfx::Image& image) const;
+    // The analytics parameters of an accepted camera photo ("image_size", "image_date").
+    static Json cameraPhotoParameters(const gfx::Image& image);
     // ---- Many photos ----
     void addMultiplePhotos();
     void addMultiplePhotosSharingGuard();
@@ -152,6 +158,8 @@ public:
     void onChangeCover(const ui::Value& delegate);
 
     // ---- Sheets ----
+    // The photo sheet's tag.
+    virtual int photoSheetTag() const { return kPhotoSheetTag; }
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
     void mgrPopupOK() override;
     void mgrPopupCancel() override;
@@ -168,13 +176,15 @@ public:
     // Whether imported photo waypoints keep their share switches.
     bool sharingNow = true;
 
-private:
+protected:
     std::shared_ptr<RLPhoneTripEditAddingHost> host() const { return host_.lock(); }
     std::shared_ptr<OstraViewControllerBase> controller() const;
+    void pushEditor(const std::shared_ptr<ui::ViewController>& editor, bool animated);
+
+private:
     // The controller whose presented stack is dismissed at the end of a
     // photo route (the editor's navigation controller, else the editor).
     std::shared_ptr<ui::ViewController> properController() const;
-    void pushEditor(const std::shared_ptr<ui::ViewController>& editor, bool animated);
 
     std::weak_ptr<RLPhoneTripEditAddingHost> host_;
     std::shared_ptr<outside::PhotoEditor> photoEditor_;

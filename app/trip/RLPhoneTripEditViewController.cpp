@@ -128,8 +128,12 @@ RLPhoneTripEditViewController::AddingFlowFactory& RLPhoneTripEditViewController:
 }
 
 std::shared_ptr<RLPhoneTripEditAdding> RLPhoneTripEditViewController::addingFlow() {
-    if (!addingFlow_ && addingFlowFactory()) addingFlow_ = addingFlowFactory()(self());
+    if (!addingFlow_) addingFlow_ = makeAddingFlow();
     return addingFlow_;
+}
+
+std::shared_ptr<RLPhoneTripEditAdding> RLPhoneTripEditViewController::makeAddingFlow() {
+    return addingFlowFactory() ? addingFlowFactory()(self()) : nullptr;
 }
 
 bool RLPhoneTripEditViewController::importFlag() {

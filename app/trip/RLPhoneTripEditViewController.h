@@ -161,8 +161,10 @@ public:
     using AddingFlowFactory =
         std::function<std::shared_ptr<RLPhoneTripEditAdding>(const std::shared_ptr<RLPhoneTripEditViewController>&)>;
     static AddingFlowFactory& addingFlowFactory();
-    // The screen's flow, made on first use (nullptr without a factory).
+    // The screen's flow, made on first use by makeAddingFlow (nullptr without one).
     std::shared_ptr<RLPhoneTripEditAdding> addingFlow();
+    // By default through addingFlowFactory; a subclass makes its own flow.
+    virtual std::shared_ptr<RLPhoneTripEditAdding> makeAddingFlow();
     // Set while a many-photo import runs (shared by every editor): no blurred
     // cover is computed from a local cover photo meanwhile.
     static bool importFlag();

@@ -7,15 +7,23 @@ namespace core {
 
 SerialQueue::SerialQueue(std::string name) : name_(std::move(name)), state_(std::make_shared<State>()) {
     thread_ = std::thread([state = state_] { work(state); });
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->worker = thread_.get_id();
+    }
+    watch(state_);
 }
 
 SerialQueue::~SerialQueue() {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
-        state_->tasks.clear();
+        dropped.swap(state_->tasks);
     }
+    dropped.clear();  // outside the lock: what a task held may reach for this queue
     state_->cv.notify_all();
+    state_->idle.notify_all();
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id())
             thread_.detach();  // the running task is this very call's caller
@@ -38,23 +46,44 @@ void SerialQueue::sync(const std::function<void()>& task) {
         task();
         return;
     }
-    std::mutex m;
-    std::condition_variable done;
-    bool finished = false;
-    async([&] {
-        task();
-        std::lock_guard lock(m);
-        finished = true;
-        done.notify_all();
-    });
-    std::unique_lock lock(m);
-    done.wait(lock, [&] { return finished; });
+    struct Call {
+        bool started = false;
+        bool finished = false;
+    };
+    auto call = std::make_shared<Call>();
+    auto state = state_;
+    {
+        std::unique_lock lock(state->mutex);
+        if (!state->stopping) {
+            state->tasks.push_back([&task, call, raw = state.get()] {
+                {
+                    std::lock_guard l(raw->mutex);
+                    call->started = true;
+                }
+                task();
+                {
+                    std::lock_guard l(raw->mutex);
+                    call->finished = true;
+                }
+                raw->idle.notify_all();
+            });
+            state->cv.notify_all();
+            // A stop drops the call unless it has started; a started one ends first.
+            state->idle.wait(lock, [&] { return call->finished || (state->stopping && !call->started); });
+            if (call->finished) return;
+        }
+    }
+    task();  // the queue has stopped: nothing else runs on it any more
 }
 
 void SerialQueue::cancelAll() {
-    std::lock_guard lock(state_->mutex);
-    state_->tasks.clear();
-    if (!state_->busy) state_->idle.notify_all();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(state_->mutex);
+        dropped.swap(state_->tasks);
+        if (!state_->busy) state_->idle.notify_all();
+    }
+    // Outside the lock: a task may hold the last reference to this queue's owner.
 }
 
 void SerialQueue::waitIdle() {
@@ -75,7 +104,11 @@ void SerialQueue::work(const std::shared_ptr<State>& state) {
         {
             std::unique_lock lock(state->mutex);
             state->cv.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
-            if (state->stopping) return;
+            if (state->stopping) {
+                state->exited = true;
+                state->idle.notify_all();
+                return;
+            }
             task = std::move(state->tasks.front());
             state->tasks.pop_front();
             state->busy = true;
@@ -87,6 +120,57 @@ void SerialQueue::work(const std::shared_ptr<State>& state) {
             state->busy = false;
             if (state->tasks.empty()) state->idle.notify_all();
         }
+    }
+}
+
+namespace {
+// The workers of every queue, for the stop at exit. Never destroyed.
+struct Watched {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<void>> states;
+};
+Watched& watched() {
+    static auto& w = *new Watched();
+    return w;
+}
+}  // namespace
+
+void SerialQueue::watch(const std::shared_ptr<State>& state) {
+    auto& w = watched();
+    static std::once_flag once;
+    // A worker left running while the process exits would work on torn-down
+    // libraries (the digest routines go with libcrypto's own exit handler,
+    // after every handler registered here).
+    std::call_once(once, [] { std::atexit([] { stopAllAtExit(); }); });
+    std::lock_guard lock(w.mutex);
+    std::erase_if(w.states, [](const std::weak_ptr<void>& s) { return s.expired(); });
+    w.states.push_back(state);
+}
+
+void SerialQueue::stopAllAtExit() {
+    std::vector<std::shared_ptr<State>> states;
+    {
+        auto& w = watched();
+        std::lock_guard lock(w.mutex);
+        for (const auto& weak : w.states)
+            if (auto s = weak.lock()) states.push_back(std::static_pointer_cast<State>(s));
+    }
+    for (const auto& s : states) {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(s->mutex);
+            s->stopping = true;
+            dropped.swap(s->tasks);
+        }
+        s->cv.notify_all();
+        s->idle.notify_all();
+        // Outside the lock: a task may hold the last reference to the queue's
+        // owner, whose end destroys the queue.
+        dropped.clear();
+        // exit() called from a task of this queue: that task is the caller.
+        if (s->worker == std::this_thread::get_id()) continue;
+        std::unique_lock lock(s->mutex);
+        s->idle.wait(lock, [&] { return s->exited; });
     }
 }
 

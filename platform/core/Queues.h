@@ -1,7 +1,13 @@
 #pragma once
 // Work off the main loop. A SerialQueue runs its tasks one at a time, in
 // order, on its own thread; cancelAll() drops work that has not started.
-// Results go back to the main loop with dispatchMain().
+// Results go back to the main loop with dispatchMain(); a task never waits
+// for the main loop.
+//
+// When the process exits, every queue stops before the libraries it uses are
+// torn down (a queue that is never destroyed included): queued tasks are
+// dropped and the running one ends first. After that, async() drops its task
+// and sync() runs its task on the caller's thread.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -24,7 +30,8 @@ public:
     const std::string& name() const { return name_; }
     void async(std::function<void()> task);
     // Runs `task` on the queue and waits for it. Called from the queue's own
-    // thread it runs directly instead of deadlocking.
+    // thread, or once the queue has stopped, it runs directly instead of
+    // deadlocking.
     void sync(const std::function<void()>& task);
     void cancelAll();
     // Blocks until everything queued so far has run (tests).
@@ -42,8 +49,12 @@ private:
         std::deque<std::function<void()>> tasks;
         bool busy = false;
         bool stopping = false;
+        bool exited = false;  // the worker has left its loop
+        std::thread::id worker;
     };
     static void work(const std::shared_ptr<State>& state);
+    static void watch(const std::shared_ptr<State>& state);
+    static void stopAllAtExit();
     std::string name_;
     std::shared_ptr<State> state_;
     std::thread thread_;

@@ -18,6 +18,8 @@
 namespace remotetest {
 
 inline constexpr uint64_t kUploadedTripId = 501;
+// Where a new waypoint of the uploaded trip is posted.
+inline constexpr const char* kAddPath = "/trips/501/add_waypoint/";
 
 class RemoteEditingTest : public wptest::WaypointEditorTest {
 protected:

@@ -24,8 +24,6 @@ namespace {
 using namespace remotetest;
 using wptest::Reply;
 
-constexpr const char* kAddPath = "/trips/501/add_waypoint/";
-
 class RemoteWaypointEditorTest : public RemoteEditingTest {
 protected:
     std::shared_ptr<OstraRemoteWaypointEditingViewController> remote;

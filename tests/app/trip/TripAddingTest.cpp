@@ -49,17 +49,6 @@ protected:
         flow.reset();
     }
 
-    // A photo of the library, `width` pixels wide so it can be told apart.
-    std::shared_ptr<media::Asset> libraryPhoto(int width, int minutesAgo = 60) {
-        const auto folder = media::PhotoLibrary::folder();
-        EXPECT_TRUE(core::createDirectories(folder).ok());
-        const std::string name = "IMG_" + std::to_string(width) + ".JPG";
-        auto img = gfx::Image::fromColor({0.2, 0.6, 0.4, 1}, width, 90);
-        EXPECT_TRUE(core::writeAtomically(folder / name, *img.jpegData(0.8)).ok());
-        std::filesystem::last_write_time(
-            folder / name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
-        return std::make_shared<media::Asset>(folder / name, name);
-    }
     std::shared_ptr<media::Asset> brokenPhoto() {
         const auto file = media::PhotoLibrary::folder() / "IMG_BROKEN.JPG";
         EXPECT_TRUE(core::createDirectories(file.parent_path()).ok());
@@ -207,15 +196,19 @@ TEST_F(TripAddingTest, TheImportWorksOnItsOwnCopyAndStopsWhenCancelled) {
     ASSERT_TRUE(importDone());
     EXPECT_EQ(widths(host->scrolled), (std::vector<int>{201, 202, 203}));
 
-    // Cancelled after the first photo: that one stays, no other follows.
+    // Cancelled as the first photo arrives: that one stays, no other follows.
+    // The loop may hand over the next photos within the same turn of the
+    // main loop, so the cancel comes from the first one's own step.
     trip->points.clear();
     host->scrolled.clear();
     host->overlays.clear();
     host->reloads = 0;
+    host->onScrolled = [&] {
+        if (host->scrolled.size() == 1 && flow) flow->cancelImport();
+    };
     pickAndImport({libraryPhoto(211), libraryPhoto(212), libraryPhoto(213)});
-    ASSERT_TRUE(rltest::runUntil([&] { return host->scrolled.size() == 1; }));
-    flow->cancelImport();
     ASSERT_TRUE(importDone());
+    host->onScrolled = nullptr;
     EXPECT_EQ(widths(host->scrolled), (std::vector<int>{211}));
     EXPECT_EQ(photoPointsInTrip(), 1u);
     EXPECT_EQ(host->hides, 2) << "the overlay goes either way";

@@ -18,6 +18,7 @@
 #include "platform/outside/WeChat.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/trip/TripPageSupport.h"
@@ -54,6 +55,45 @@ TEST_F(TripPageActions, TheOwnersLikeButtonEditsTheTrip) {
     EXPECT_EQ(editor->className(), "TripPageKept3") << "the trip editor";
     EXPECT_EQ(editor->object<OstraTrip>("editTrip"), page->trip());
     EXPECT_EQ(api.requestCount("/recommendations/add/"), 0u);
+}
+
+TEST_F(TripPageActions, TheButtonsAnswerAFingersTap) {
+    // Each button is tapped as a finger taps it, not called: what it opens shows it was heard.
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::Button> OstraTripViewController::*button;
+        std::string opens;  // the class on top afterwards, "" for a sheet
+    };
+    const Case cases[] = {
+        {"edit", &OstraTripViewController::tripbarBookmarkBtn, "TripPageKept3"},
+        {"comments", &OstraTripViewController::tripbarReplyBtn, "TripPageKept2"},
+        {"owner", &OstraTripViewController::avatarButton, "TripPageKept1"},
+        {"more", &OstraTripViewController::tripbarMoreButton, ""},
+    };
+    serve(tripJson(twoDays()));
+    signIn(kOwnerId);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = open(false);
+        const size_t sheets = ui::ActionSheet::shownSheets().size();
+        ASSERT_TRUE(ui::sim::tap((*page).*c.button));
+        endTransitions();
+        if (c.opens.empty()) {
+            ASSERT_EQ(ui::ActionSheet::shownSheets().size(), sheets + 1);
+            auto sheet = ui::ActionSheet::shownSheets().back();
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+        } else {
+            ASSERT_NE(nav->topViewController(), page);
+            EXPECT_EQ(nav->topViewController()->className(), c.opens);
+        }
+        nav->popToRootViewControllerAnimated(false);
+        endTransitions();
+    }
+    // Back leaves the page.
+    auto page = open(false);
+    ASSERT_TRUE(ui::sim::tap(page->tripbarBackButton));
+    endTransitions();
+    EXPECT_NE(nav->topViewController(), page);
 }
 
 TEST_F(TripPageActions, SignedOutTheLikeWaitsForTheSignInThenRunsOnce) {

@@ -3,6 +3,7 @@
 // signed-in user whose current trip is on the server (id 77), the editor
 // pushed over a plain root screen of the app's navigation controller, and
 // doubles for the screens it opens by name.
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Queues.h"
 #include "platform/http/Reachability.h"
+#include "platform/media/Asset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ClassRegistry.h"
@@ -214,6 +216,18 @@ protected:
         return n;
     }
     static gfx::Image photo(int w = 64, int h = 48) { return gfx::Image::fromColor({0.3, 0.5, 0.7, 1}, w, h); }
+    // A photo of the library, `width` pixels wide so it can be told apart,
+    // taken `minutesAgo` minutes ago.
+    static std::shared_ptr<media::Asset> libraryPhoto(int width, int minutesAgo = 60) {
+        const auto folder = media::PhotoLibrary::folder();
+        EXPECT_TRUE(core::createDirectories(folder).ok());
+        const std::string name = "IMG_" + std::to_string(width) + ".JPG";
+        auto img = gfx::Image::fromColor({0.2, 0.6, 0.4, 1}, width, 90);
+        EXPECT_TRUE(core::writeAtomically(folder / name, *img.jpegData(0.8)).ok());
+        std::filesystem::last_write_time(
+            folder / name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+        return std::make_shared<media::Asset>(folder / name, name);
+    }
 };
 
 }  // namespace wptest

@@ -105,6 +105,15 @@ protected:
         std::filesystem::remove_all(serverDir, error);
     }
     void SetUp() override { ASSERT_TRUE(server); }
+    // The id of the demo user's seeded Swiss trip, "" when it is missing.
+    static std::string swissTripId() {
+        standintest::Client client(server->baseUrl());
+        Json trips = standintest::jsonOf(client.get("users/1/trips/"));
+        for (const Json& trip : core::arrayValue(trips, "trips"))
+            if (core::stringValue(trip, "name") == "Swiss rails and lakes")
+                return std::to_string(core::toId(core::field(trip, "id")));
+        return "";
+    }
     std::filesystem::path script(const std::string& text) {
         auto path = home.root() / "script.txt";
         std::ofstream(path) << text;
@@ -248,13 +257,8 @@ TEST_F(RunnerEndToEnd, OpenedScreensTakeKeysAndShowSeededMaps) {
     EXPECT_GE(occurrences(places.out, std::regex(R"(Label \([^)]*\) text="[0-9]+")")), 2u) << places.out;
 
     // The full-screen map of the demo's Swiss trip: its pins, then playing.
-    standintest::Client client(server->baseUrl());
-    Json trips = standintest::jsonOf(client.get("users/1/trips/"));
-    std::string swiss;
-    for (const Json& trip : core::arrayValue(trips, "trips"))
-        if (core::stringValue(trip, "name") == "Swiss rails and lakes")
-            swiss = std::to_string(core::toId(core::field(trip, "id")));
-    ASSERT_FALSE(swiss.empty()) << trips.dump();
+    const std::string swiss = swissTripId();
+    ASSERT_FALSE(swiss.empty());
     RunnerRun full = run("wait 3\ntree\ntap 0/0/3\nwait 5\nshot playing.png\nquit\n",
                          {"--open", "OstraFullScreenMap", "--set", "tripId=" + swiss});
     ASSERT_EQ(full.exitCode, 0) << full.err;
@@ -299,4 +303,42 @@ TEST_F(RunnerEndToEnd, TheTripTabSignsInAndPresentsTheTripEditor) {
     for (const char* text : {"RLTripEditTutorViewCell", "label=\"tracking\"", "label=\"upload now\"", "OstraGMap"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_GT(readFile(home.root() / "shots/editor.png").size(), 1000u);
+}
+
+TEST_F(RunnerEndToEnd, OpensTheEditorOfAnUploadedTripByItsId) {
+    const std::string swiss = swissTripId();
+    ASSERT_FALSE(swiss.empty());
+    RunnerRun r = run("wait \"Swiss rails and lakes\"\nwait 2\ntree\nquit\n",
+                      {"--open", "OstraRemoteTripEditingViewController", "--set", "tripId=" + swiss});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The trip read from the stand-in: its name, its rows, no tracking switch.
+    for (const char* text : {"text=\"Swiss rails and lakes\"", "OstraWaypointEditingCell", "label=\"trip map\""})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_EQ(r.out.find("label=\"tracking\""), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerEndToEnd, TheOwnersEditButtonOpensTheUploadedTripsEditorAndItsMap) {
+    // Signed in as the demo user, whose Swiss trip the page shows with an edit button.
+    const std::string swiss = swissTripId();
+    ASSERT_FALSE(swiss.empty());
+    RunnerRun r =
+        run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
+            "tap \"Start a trip\"\nwait \"Sign in\"\n"
+            "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
+            "tap \"Sign in\"\nwait \"Record track\"\ntap \"back\"\nwait 2\n"
+            "open /trips/" +
+            swiss +
+            "/\nwait \"Swiss rails and lakes\"\nwait 2\ntap \"edit\"\n"
+            "wait \"Change cover\"\nwait 2\nshot editor.png\ntree\n"
+            "tap \"trip map\"\nwait 2\nshot map.png\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t map = r.out.rfind("window @0");
+    ASSERT_NE(map, std::string::npos) << r.out;
+    const std::string editor = r.out.substr(0, map), fullMap = r.out.substr(map);
+    for (const char* text : {"label=\"edit name\"", "text=\"Change cover\"", "OstraWaypointEditingCell"})
+        EXPECT_NE(editor.find(text), std::string::npos) << text << "\n" << editor;
+    EXPECT_NE(fullMap.find("MapView (0,0 320x568)"), std::string::npos) << fullMap;
+    EXPECT_GE(occurrences(fullMap, std::regex(R"(AnnotationView \()")), 3u) << fullMap;
+    for (const char* shot : {"editor.png", "map.png"})
+        EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
 }
