@@ -255,20 +255,19 @@ void KeyedArchiver::writeObject(const std::shared_ptr<const Archivable>& object)
         return;
     }
     const Archivable& ref = *object;
-    auto [found, first] = seen_.try_emplace(object.get());
-    if (!first) {
-        Seen& seen = found->second;
-        if (seen.encoding) {
+    if (const size_t index = findSeen(object.get()); index != kNotSeen) {
+        uint64_t& seen = seen_[index];
+        if (seen & kEncoding) {
             fail("cycle through an object of class " + ArchiveClassRegistry::nameFor(typeid(ref)).value_or("?"));
             put(out_, "null");
             return;
         }
-        if (!seen.shared) {
-            seen.shared = true;
-            ids_.emplace_back(seen.openAt, seen.id);
+        if (!(seen & kShared)) {
+            seen |= kShared;
+            ids_.emplace_back(seen >> 2, index + 1);
         }
         put(out_, R"({"$ref":)");
-        appendUInt(out_, seen.id);
+        appendUInt(out_, index + 1);
         put(out_, '}');
         return;
     }
@@ -288,23 +287,19 @@ void KeyedArchiver::writeObject(const std::shared_ptr<const Archivable>& object)
     }
     const std::optional<std::string>& classMember = *lastName_;
     if (!classMember) {
-        seen_.erase(found);
         fail(std::string("class not registered for archiving: ") + typeid(ref).name());
         put(out_, "null");
         return;
     }
     if (depth_ >= kMaxArchiveDepth) {
-        seen_.erase(found);
         fail("objects nested deeper than " + std::to_string(kMaxArchiveDepth));
         put(out_, "null");
         return;
     }
-    Seen& seen = found->second;  // element references survive rehashing
-    seen.keep = object;
-    seen.id = nextId_++;
-    seen.encoding = true;
+    const size_t index = addSeen(object.get());
+    if (!rootsHeld_ || depth_ > 0) kept_.push_back(object);
     put(out_, '{');
-    seen.openAt = out_.size();
+    seen_[index] = out_.size() << 2 | kEncoding;
     put(out_, *classMember);
     needComma_.push_back(true);
     ++depth_;
@@ -312,7 +307,48 @@ void KeyedArchiver::writeObject(const std::shared_ptr<const Archivable>& object)
     --depth_;
     needComma_.pop_back();
     put(out_, '}');
-    seen.encoding = false;
+    seen_[index] &= ~kEncoding;
+}
+
+namespace {
+size_t slotOf(const Archivable* address, size_t mask) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(address) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+}  // namespace
+
+size_t KeyedArchiver::findSeen(const Archivable* address) const {
+    if (seenSlots_.empty()) return kNotSeen;
+    const size_t mask = seenSlots_.size() - 1;
+    for (size_t i = slotOf(address, mask);; i = (i + 1) & mask) {
+        const SeenSlot& slot = seenSlots_[i];
+        if (slot.address == address) return slot.index;
+        if (!slot.address) return kNotSeen;
+    }
+}
+
+void KeyedArchiver::reserveSeen(size_t count) {
+    size_t size = seenSlots_.empty() ? 64 : seenSlots_.size();
+    while (size < count * 2) size *= 2;
+    if (size == seenSlots_.size()) return;
+    std::vector<SeenSlot> slots(size);
+    const size_t mask = size - 1;
+    for (const SeenSlot& old : seenSlots_) {
+        if (!old.address) continue;
+        size_t i = slotOf(old.address, mask);
+        while (slots[i].address) i = (i + 1) & mask;
+        slots[i] = old;
+    }
+    seenSlots_ = std::move(slots);
+}
+
+size_t KeyedArchiver::addSeen(const Archivable* address) {
+    reserveSeen(seen_.size() + 1);
+    const size_t mask = seenSlots_.size() - 1;
+    size_t i = slotOf(address, mask);
+    while (seenSlots_[i].address) i = (i + 1) & mask;
+    seenSlots_[i] = {address, static_cast<uint32_t>(seen_.size())};
+    seen_.push_back(0);
+    return seen_.size() - 1;
 }
 
 void KeyedArchiver::encodeObject(const std::shared_ptr<const Archivable>& object, const std::string& key) {
@@ -413,7 +449,8 @@ void KeyedArchiver::encodeJson(const Json& value, const std::string& key) {
 // archive's bytes grow by a few appends per object rather than one per value.
 void KeyedArchiver::beginRecord(const std::string& key) {
     beginKey(key);
-    record_.assign(1, '[');
+    record_.clear();
+    record_.push_back('[');
     inRecord_ = true;
     recordEmpty_ = true;
     usesRecords_ = true;

@@ -143,6 +143,7 @@ public:
     void encodeArray(const std::vector<std::shared_ptr<T>>& objects, const std::string& key) {
         beginKey(key);
         seen_.reserve(seen_.size() + objects.size());
+        reserveSeen(seen_.size() + objects.size());
         out_.reserve(out_.size() + objects.size() * kBytesPerElement);
         out_.push_back('[');
         for (size_t i = 0; i < objects.size(); ++i) {
@@ -206,6 +207,7 @@ public:
     template <typename T>
     static Result<Data> archivedDataWithRootObject(const std::vector<std::shared_ptr<T>>& roots) {
         KeyedArchiver archiver;
+        archiver.rootsHeld_ = true;  // `roots` lives until the archive is made
         archiver.encodeArray(roots, "root");
         return archiver.takeEncodedData();
     }
@@ -234,13 +236,6 @@ public:
 private:
     // The archive is written as text while encoding, rather than built as a
     // JSON tree and printed: it is several times faster for large graphs.
-    struct Seen {
-        std::shared_ptr<const Archivable> keep;  // no address reuse while encoding
-        uint64_t id = 0;
-        size_t openAt = 0;  // just after the object's "{", where "$id" goes if it is met again
-        bool encoding = false;
-        bool shared = false;
-    };
     // Room an array reserves per element: growing a long list's text by
     // doubling copies it several times over.
     static constexpr size_t kBytesPerElement = 256;
@@ -259,8 +254,24 @@ private:
     std::vector<bool> needComma_{false};       // one per open JSON object
     std::vector<std::pair<size_t, uint64_t>> ids_;  // "$id"s to insert at encodedData()
     int depth_ = 0;
-    uint64_t nextId_ = 1;
-    std::unordered_map<const Archivable*, Seen> seen_;
+    // The objects met so far, in order (an object's "$id" is its index + 1):
+    // where its "{" ends, shifted left by 2, | kShared | kEncoding. Found by
+    // address through an open-addressed table: no allocation per object.
+    static constexpr uint64_t kEncoding = 1, kShared = 2;
+    std::vector<uint64_t> seen_;
+    struct SeenSlot {
+        const Archivable* address = nullptr;
+        uint32_t index = 0;
+    };
+    std::vector<SeenSlot> seenSlots_;  // a power of two long, at most half full
+    static constexpr size_t kNotSeen = SIZE_MAX;
+    size_t findSeen(const Archivable* address) const;
+    size_t addSeen(const Archivable* address);
+    void reserveSeen(size_t count);
+    // Objects held while encoding, so no other takes their address; the
+    // root array's objects outlive the archiver's use of them and need not be.
+    std::vector<std::shared_ptr<const Archivable>> kept_;
+    bool rootsHeld_ = false;
     // By type, as asked: the "$class" member of its objects; nullopt when not registered.
     std::unordered_map<std::type_index, std::optional<std::string>> names_;
     const std::type_info* lastType_ = nullptr;  // the type of the object written last, and its member
