@@ -6,6 +6,10 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <cstdio>
 
 namespace core {
@@ -89,12 +93,73 @@ uint32_t stableHash32(std::string_view bytes) {
     return h;
 }
 
+#if defined(__x86_64__)
+namespace {
+// CRC-32 by folding 64 bytes a step with carry-less multiplication, then a
+// Barrett reduction (the method and constants of the bit-reflected CRC-32
+// in Intel's paper "Fast CRC Computation for Generic Polynomials Using
+// PCLMULQDQ"): about five times zlib's speed. `len` is at least 64 and a
+// multiple of 16; `crc` and the result are the register, not inverted.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t foldedCrc32(const unsigned char* buf, size_t len, uint32_t crc) {
+    alignas(16) static const uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static const uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static const uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static const uint64_t poly[] = {0x01db710641, 0x01f7011641};
+    auto load = [](const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    __m128i x1 = _mm_xor_si128(load(buf), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = load(buf + 16), x3 = load(buf + 32), x4 = load(buf + 48);
+    __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    buf += 64;
+    len -= 64;
+    for (; len >= 64; buf += 64, len -= 64) {
+        x1 = fold(x1, x0, load(buf));
+        x2 = fold(x2, x0, load(buf + 16));
+        x3 = fold(x3, x0, load(buf + 32));
+        x4 = fold(x4, x0, load(buf + 48));
+    }
+    x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    x1 = fold(x1, x0, x2);
+    x1 = fold(x1, x0, x3);
+    x1 = fold(x1, x0, x4);
+    for (; len >= 16; buf += 16, len -= 16) x1 = fold(x1, x0, load(buf));
+    // 128 bits to 64, then to 32.
+    x2 = _mm_clmulepi64_si128(x1, x0, 0x10);
+    x3 = _mm_setr_epi32(~0, 0, ~0, 0);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    x0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, x3), x0, 0x00), x2);
+    x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, x3), x0, 0x10);
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, x3), x0, 0x00);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2), 1));
+}
+
+bool canFold() {
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return can;
+}
+}  // namespace
+#endif
+
 uint32_t crc32(std::string_view bytes, uint32_t crc) {
-    // zlib's: the same CRC-32, several bytes a step in parallel lanes (about
-    // twice the speed of eight lookup tables): archives of tens of megabytes
-    // are checked on every load and save.
-    return static_cast<uint32_t>(
-        ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
+    // Archives of tens of megabytes are checked on every load and save.
+    const auto* p = reinterpret_cast<const Bytef*>(bytes.data());
+    size_t left = bytes.size();
+#if defined(__x86_64__)
+    if (left >= 64 && canFold()) {
+        const size_t folded = left & ~size_t{15};
+        crc = ~foldedCrc32(p, folded, ~crc);
+        p += folded;
+        left -= folded;
+    }
+#endif
+    // The rest (and all of it elsewhere): zlib's, the same CRC-32.
+    return static_cast<uint32_t>(::crc32_z(crc, p, static_cast<z_size_t>(left)));
 }
 
 uint32_t randomUInt32() {

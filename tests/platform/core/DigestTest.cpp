@@ -6,15 +6,17 @@
 
 namespace {
 
-// The standard CRC-32 check values, at every length around the eight-byte
-// steps, and continued over pieces as the archive writer uses it.
+// The standard CRC-32 check values, at every length around the steps of 16
+// and 64 bytes the folding path takes, and continued over pieces as the
+// archive writer uses it.
 TEST(Crc32, MatchesTheStandardCheckValuesAtEveryLength) {
     EXPECT_EQ(0u, core::crc32(""));
     EXPECT_EQ(0xCBF43926u, core::crc32("123456789"));
     EXPECT_EQ(0x414FA339u, core::crc32("The quick brown fox jumps over the lazy dog"));
 
-    // Against the bitwise definition for lengths 0..40 and odd alignments.
-    const std::string text = "\x01\xff{\"$archiver\":\"RLKeyedArchiver\",\"$version\":1,\"$top\":{}}\x80";
+    // Against the bitwise definition for lengths 0..300 and odd alignments.
+    std::string text = "\x01\xff{\"$archiver\":\"RLKeyedArchiver\",\"$version\":1,\"$top\":{}}\x80";
+    for (int i = 0; text.size() < 320; ++i) text += static_cast<char>(i * 37 + 11);
     auto bitwise = [](std::string_view bytes) {
         uint32_t crc = 0xFFFFFFFFu;
         for (unsigned char b : bytes) {
@@ -24,13 +26,21 @@ TEST(Crc32, MatchesTheStandardCheckValuesAtEveryLength) {
         return ~crc;
     };
     for (size_t from = 0; from < 3; ++from)
-        for (size_t length = 0; from + length <= text.size() && length <= 40; ++length) {
+        for (size_t length = 0; from + length <= text.size() && length <= 300; ++length) {
             const std::string_view piece = std::string_view(text).substr(from, length);
             EXPECT_EQ(bitwise(piece), core::crc32(piece)) << from << "+" << length;
         }
 
     const std::string_view whole(text);
     EXPECT_EQ(core::crc32(whole), core::crc32(whole.substr(13), core::crc32(whole.substr(0, 13))));
+    EXPECT_EQ(bitwise(whole), core::crc32(whole.substr(100), core::crc32(whole.substr(0, 100))));
+
+    // A long buffer (the folding path's main loop), whole and in two pieces.
+    std::string big(1 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const uint32_t expected = bitwise(big);
+    EXPECT_EQ(expected, core::crc32(big));
+    EXPECT_EQ(expected, core::crc32(std::string_view(big).substr(777), core::crc32(std::string_view(big).substr(0, 777))));
 }
 
 }  // namespace
