@@ -467,8 +467,7 @@ void KeyedArchiver::recordValue(const char* text, size_t size) {
     // The separator goes in the byte before the value, when there is one.
     const bool first = recordEmpty_;
     recordEmpty_ = false;
-    const char* from = text - (first ? 0 : 1);
-    record_.append(from, text + size);
+    record_.append(text - (first ? 0 : 1), size + (first ? 0 : 1));
 }
 
 // Record values are printed at buf + 1, leaving buf[0] for the separator.
