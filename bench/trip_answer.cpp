@@ -37,6 +37,20 @@
 //   after 1.20 G: scanning the elements 39% (plain texts 5%, doubles 4%),
 //     the waypoint constructor 24% (readRecord 16%), JSON values of the
 //     plain numbers 7%, CRC-32 5%.
+// Then the archive row, archiving alone (record layout 1 -> 2):
+//   before 0.70 G (17.5 MB, 336 B a point): encodeWithCoder 81% (doubles'
+//     shortest text 26%, text appends 17%, one push_back per separator 13%,
+//     the app version looked up per point 3%), copying the text into the
+//     archive's bytes 9%, CRC-32 9%.
+//   after 0.27 G (11.9 MB, 228 B a point; layout 2 writes the booleans as
+//     bits and only the values set and unlike their neighbours, a record
+//     gathered and appended at once, no copy at the end, objects met looked
+//     up in an open-addressed table, CRC-32 folded 64 bytes a step):
+//     encodeWithCoder 90% (doubles 31%: 8 decimals or fewer 17%, the
+//     general search 11%; integers 23%; record appends 15%; texts 9%),
+//     appending to the archive's bytes 4%, the table of objects 2%, CRC-32 2%.
+//   Left in time, not in instructions: the page faults of the 12 MB written
+//   (an allocation of that size is a fresh mapping each time).
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>

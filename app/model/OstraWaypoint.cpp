@@ -139,19 +139,39 @@ namespace layout2 {
 
 constexpr int64_t kLayout = 2;
 
-constexpr uint64_t kActive = 1 << 0, kRecommended = 1 << 1, kSyncSina = 1 << 2, kSyncTencent = 1 << 3,
-                   kCover = 1 << 4, kImageUpdate = 1 << 5, kExifDate = 1 << 6, kStartPoint = 1 << 7,
-                   kEndPoint = 1 << 8;
+// The switches.
+constexpr uint64_t kActive = 1 << 0;
+constexpr uint64_t kRecommended = 1 << 1;
+constexpr uint64_t kSyncSina = 1 << 2;
+constexpr uint64_t kSyncTencent = 1 << 3;
+constexpr uint64_t kCover = 1 << 4;
+constexpr uint64_t kImageUpdate = 1 << 5;
+constexpr uint64_t kExifDate = 1 << 6;
+constexpr uint64_t kStartPoint = 1 << 7;
+constexpr uint64_t kEndPoint = 1 << 8;
 
-constexpr uint64_t kDate = 1 << 0, kTrackId = 1 << 1, kModified = 1 << 2,
-                   kModifiedIsDate = 1 << 3,  // the last change is the date itself
-                   kSynced = 1 << 4,
-                   kSyncedIsModified = 1 << 5,  // uploaded as of the last change
-                   kRemoteId = 1 << 6, kStamp = 1 << 7, kLocalId = 1 << 8, kDirtyMode = 1 << 9, kType = 1 << 10,
-                   kPrivacy = 1 << 11, kTravelId = 1 << 12, kCoordinate = 1 << 13, kRealCoordinate = 1 << 14,
-                   kRealIsCoordinate = 1 << 15, kSleepId = 1 << 16, kImageM = 1 << 17, kImageS = 1 << 18,
-                   kTimeZone = 1 << 19,
-                   kCountryNameIsCode = 1 << 20;  // as the server's points have it
+// The values present.
+constexpr uint64_t kDate = 1 << 0;
+constexpr uint64_t kTrackId = 1 << 1;
+constexpr uint64_t kModified = 1 << 2;
+constexpr uint64_t kModifiedIsDate = 1 << 3;  // the last change is the date itself
+constexpr uint64_t kSynced = 1 << 4;
+constexpr uint64_t kSyncedIsModified = 1 << 5;  // uploaded as of the last change
+constexpr uint64_t kRemoteId = 1 << 6;
+constexpr uint64_t kStamp = 1 << 7;
+constexpr uint64_t kLocalId = 1 << 8;
+constexpr uint64_t kDirtyMode = 1 << 9;
+constexpr uint64_t kType = 1 << 10;
+constexpr uint64_t kPrivacy = 1 << 11;
+constexpr uint64_t kTravelId = 1 << 12;
+constexpr uint64_t kCoordinate = 1 << 13;
+constexpr uint64_t kRealCoordinate = 1 << 14;
+constexpr uint64_t kRealIsCoordinate = 1 << 15;
+constexpr uint64_t kSleepId = 1 << 16;
+constexpr uint64_t kImageM = 1 << 17;
+constexpr uint64_t kImageS = 1 << 18;
+constexpr uint64_t kTimeZone = 1 << 19;
+constexpr uint64_t kCountryNameIsCode = 1 << 20;  // as the server's points have it
 
 // The texts, in their order among the values, have two bits each from bit
 // 24: written (a non-empty text), or empty. Neither: no text.
@@ -279,7 +299,6 @@ void OstraWaypoint::readKeys(core::KeyedUnarchiver& coder) {
     timezone = coder.decodeTimeZoneForKey("timezone");
 }
 
-
 void OstraWaypoint::readRecordLayout2(core::KeyedUnarchiver::RecordReader& record) {
     using namespace layout2;
     const uint64_t switches = record.nextUInt64();
@@ -355,18 +374,35 @@ void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
     const bool syncedIsModified = sameDate(syncDate, lastModified);
     const bool realIsCoordinate = sameBits(realCoordinate_, coordinate_);
     const bool countryNameIsCode = countryName && countryCode && *countryName == *countryCode;
-    const uint64_t present =
-        (date ? kDate : 0) | (localTrackId ? kTrackId : 0) |
-        (modifiedIsDate ? kModifiedIsDate : lastModified ? kModified : 0) |
-        (syncedIsModified ? kSyncedIsModified : syncDate ? kSynced : 0) | (remoteId ? kRemoteId : 0) |
-        (localStamp ? kStamp : 0) | (localId.empty() ? 0 : kLocalId) | (dirtyMode ? kDirtyMode : 0) |
-        (type_ != OstraWaypointType::NotSet ? kType : 0) | (privacy ? kPrivacy : 0) | (travelId ? kTravelId : 0) |
-        (sameBits(coordinate_, kOstraInvalidCoordinate) ? 0 : kCoordinate) |
-        (realIsCoordinate ? kRealIsCoordinate : sameBits(realCoordinate_, kOstraInvalidCoordinate) ? 0 : kRealCoordinate) |
-        (linkedSleepIdentifier ? kSleepId : 0) | (image_m ? kImageM : 0) | (image_s ? kImageS : 0) |
-        (timezone ? kTimeZone : 0) | (countryNameIsCode ? kCountryNameIsCode : textBits(countryName, Text::CountryName)) |
-        textBits(note, Text::Note) | textBits(city, Text::City) | textBits(province, Text::Province) |
-        textBits(countryCode, Text::CountryCode) | textBits(cameraName_, Text::Camera);
+    uint64_t present = textBits(note, Text::Note) | textBits(city, Text::City) | textBits(province, Text::Province) |
+                       textBits(countryCode, Text::CountryCode) | textBits(cameraName_, Text::Camera);
+    const auto mark = [&present](bool set, uint64_t bit) {
+        if (set) present |= bit;
+    };
+    mark(date.has_value(), kDate);
+    mark(localTrackId != 0, kTrackId);
+    mark(lastModified && !modifiedIsDate, kModified);
+    mark(modifiedIsDate, kModifiedIsDate);
+    mark(syncDate && !syncedIsModified, kSynced);
+    mark(syncedIsModified, kSyncedIsModified);
+    mark(remoteId != 0, kRemoteId);
+    mark(localStamp != 0, kStamp);
+    mark(!localId.empty(), kLocalId);
+    mark(dirtyMode != 0, kDirtyMode);
+    mark(type_ != OstraWaypointType::NotSet, kType);
+    mark(privacy != 0, kPrivacy);
+    mark(travelId != 0, kTravelId);
+    mark(!sameBits(coordinate_, kOstraInvalidCoordinate), kCoordinate);
+    mark(!realIsCoordinate && !sameBits(realCoordinate_, kOstraInvalidCoordinate), kRealCoordinate);
+    mark(realIsCoordinate, kRealIsCoordinate);
+    mark(linkedSleepIdentifier != 0, kSleepId);
+    mark(image_m.has_value(), kImageM);
+    mark(image_s.has_value(), kImageS);
+    mark(timezone.has_value(), kTimeZone);
+    if (countryNameIsCode)
+        present |= kCountryNameIsCode;
+    else
+        present |= textBits(countryName, Text::CountryName);
     const auto has = [present](uint64_t bit) { return (present & bit) != 0; };
     const auto text = [&](const auto& value, Text which) {
         if (has(written(which))) coder.recordText(*value);

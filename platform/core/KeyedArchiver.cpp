@@ -142,18 +142,32 @@ void appendString(Out& out, std::string_view text) {
         }
         flush(p);
         switch (c) {
-            case '"': put(out, "\\\""); break;
-            case '\\': put(out, "\\\\"); break;
-            case '\n': put(out, "\\n"); break;
-            case '\r': put(out, "\\r"); break;
-            case '\t': put(out, "\\t"); break;
-            case '\b': put(out, "\\b"); break;
-            case '\f': put(out, "\\f"); break;
-            default: {
-                static const char hex[] = "0123456789abcdef";
-                put(out, "\\u00");
-                put(out, hex[c >> 4]);
-                put(out, hex[c & 0xF]);
+        case '"':
+            put(out, "\\\"");
+            break;
+        case '\\':
+            put(out, "\\\\");
+            break;
+        case '\n':
+            put(out, "\\n");
+            break;
+        case '\r':
+            put(out, "\\r");
+            break;
+        case '\t':
+            put(out, "\\t");
+            break;
+        case '\b':
+            put(out, "\\b");
+            break;
+        case '\f':
+            put(out, "\\f");
+            break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            put(out, "\\u00");
+            put(out, hex[c >> 4]);
+            put(out, hex[c & 0xF]);
             }
         }
         run = ++p;
@@ -543,7 +557,8 @@ void KeyedArchiver::endRecord() {
 
 std::optional<Error> KeyedArchiver::unfinished() const {
     if (!errors_.empty()) return errors_.front();
-    if (inRecord_) return Error(kArchiveErrorDomain, static_cast<int>(ArchiveError::EncodeFailed), "a record left open");
+    if (inRecord_)
+        return Error(kArchiveErrorDomain, static_cast<int>(ArchiveError::EncodeFailed), "a record left open");
     return std::nullopt;
 }
 

@@ -260,7 +260,8 @@ TEST_F(ArchiveFormat, AChangedPointsFileOrARecordOfALaterLayoutIsNotRestored) {
     const std::string later = R"({"$class":"OstraWaypoint","record":[3,1,1,1400000000]})";
     for (const std::string& root : {later, "[" + later + "]"}) {
         SCOPED_TRACE(root);
-        std::string document = R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":{"root":)" + root + "}}";
+        std::string document =
+            R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":{"root":)" + root + "}}";
         core::Data data(document.begin(), document.end());
         core::KeyedArchiver::appendChecksum(data);
         if (root.starts_with('[')) {

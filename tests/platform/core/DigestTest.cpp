@@ -40,7 +40,8 @@ TEST(Crc32, MatchesTheStandardCheckValuesAtEveryLength) {
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
     const uint32_t expected = bitwise(big);
     EXPECT_EQ(expected, core::crc32(big));
-    EXPECT_EQ(expected, core::crc32(std::string_view(big).substr(777), core::crc32(std::string_view(big).substr(0, 777))));
+    EXPECT_EQ(expected,
+              core::crc32(std::string_view(big).substr(777), core::crc32(std::string_view(big).substr(0, 777))));
 }
 
 }  // namespace
