@@ -168,7 +168,7 @@ void appendString(Out& out, std::string_view text) {
             put(out, "\\u00");
             put(out, hex[c >> 4]);
             put(out, hex[c & 0xF]);
-            }
+        }
         }
         run = ++p;
     }

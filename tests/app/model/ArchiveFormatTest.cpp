@@ -135,14 +135,23 @@ std::string archiveText(const std::shared_ptr<const core::Archivable>& object) {
     return data.ok() ? std::string(data->begin(), data->end()) : std::string();
 }
 
-// Every field a point's archive holds (the "version" key aside, which is
-// written for the record and never read).
-void expectSamePoint(const OstraWaypoint& a, OstraWaypoint& b) {
-    SCOPED_TRACE(a.localId);
-    EXPECT_EQ(a.date, b.date);
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool sameDate(const std::optional<Date>& a, const std::optional<Date>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || sameBits(a->timeIntervalSince1970(), b->timeIntervalSince1970());
+}
+
+// Every archived field, doubles and dates to the bit (NaN, -0); a point
+// archived without a last change or a zone restores them as now and the
+// system zone.
+void expectSameBits(const OstraWaypoint& a, OstraWaypoint& b) {
+    EXPECT_TRUE(sameDate(a.date, b.date));
     EXPECT_EQ(a.localTrackId, b.localTrackId);
-    EXPECT_EQ(a.lastModified, b.lastModified);
-    EXPECT_EQ(a.syncDate, b.syncDate);
+    if (a.lastModified)
+        EXPECT_TRUE(sameDate(a.lastModified, b.lastModified));
+    else
+        EXPECT_TRUE(b.lastModified);
+    EXPECT_TRUE(sameDate(a.syncDate, b.syncDate));
     EXPECT_EQ(a.remoteId, b.remoteId);
     EXPECT_EQ(a.isActive, b.isActive);
     EXPECT_EQ(a.localStamp, b.localStamp);
@@ -153,10 +162,10 @@ void expectSamePoint(const OstraWaypoint& a, OstraWaypoint& b) {
     EXPECT_EQ(a.isRecommended(), b.isRecommended());
     EXPECT_EQ(a.privacy, b.privacy);
     EXPECT_EQ(a.travelId, b.travelId);
-    EXPECT_EQ(a.coordinate().latitude, b.coordinate().latitude);
-    EXPECT_EQ(a.coordinate().longitude, b.coordinate().longitude);
-    EXPECT_EQ(a.realCoordinate().latitude, b.realCoordinate().latitude);
-    EXPECT_EQ(a.realCoordinate().longitude, b.realCoordinate().longitude);
+    EXPECT_TRUE(sameBits(a.coordinate().latitude, b.coordinate().latitude));
+    EXPECT_TRUE(sameBits(a.coordinate().longitude, b.coordinate().longitude));
+    EXPECT_TRUE(sameBits(a.realCoordinate().latitude, b.realCoordinate().latitude));
+    EXPECT_TRUE(sameBits(a.realCoordinate().longitude, b.realCoordinate().longitude));
     EXPECT_EQ(a.city, b.city);
     EXPECT_EQ(a.province, b.province);
     EXPECT_EQ(a.countryCode, b.countryCode);
@@ -166,6 +175,20 @@ void expectSamePoint(const OstraWaypoint& a, OstraWaypoint& b) {
     EXPECT_EQ(a.cover, b.cover);
     EXPECT_EQ(a.imageUpdate, b.imageUpdate);
     EXPECT_EQ(a.linkedSleepIdentifier, b.linkedSleepIdentifier);
+    EXPECT_EQ(a.includesEXIFDate(), b.includesEXIFDate());
+    EXPECT_EQ(const_cast<OstraWaypoint&>(a).cameraName(), b.cameraName());
+    EXPECT_EQ(a.isStartPoint, b.isStartPoint);
+    EXPECT_EQ(a.isEndPoint, b.isEndPoint);
+    EXPECT_EQ(a.image_m, b.image_m);
+    EXPECT_EQ(a.image_s, b.image_s);
+    EXPECT_EQ(a.timezone.value_or(core::TimeZone::systemTimeZone()), b.timezone);
+}
+
+// Every field a point's archive holds (the "version" key aside, which is
+// written for the record and never read).
+void expectSamePoint(const OstraWaypoint& a, OstraWaypoint& b) {
+    SCOPED_TRACE(a.localId);
+    expectSameBits(a, b);
     if (a.hasPhoto()) {
         EXPECT_EQ(a.imageSize.width, b.imageSize.width);
         EXPECT_EQ(a.imageSize.height, b.imageSize.height);
@@ -182,14 +205,7 @@ void expectSamePoint(const OstraWaypoint& a, OstraWaypoint& b) {
         EXPECT_EQ(poiA->coord.latitude, poiB->coord.latitude);
         EXPECT_EQ(poiA->coord.longitude, poiB->coord.longitude);
     }
-    EXPECT_EQ(a.includesEXIFDate(), b.includesEXIFDate());
     EXPECT_EQ(a.photoMetadata, b.photoMetadata);
-    EXPECT_EQ(const_cast<OstraWaypoint&>(a).cameraName(), b.cameraName());
-    EXPECT_EQ(a.isStartPoint, b.isStartPoint);
-    EXPECT_EQ(a.isEndPoint, b.isEndPoint);
-    EXPECT_EQ(a.image_m, b.image_m);
-    EXPECT_EQ(a.image_s, b.image_s);
-    EXPECT_EQ(a.timezone, b.timezone);
 }
 
 class ArchiveFormat : public ::testing::Test {
@@ -270,55 +286,6 @@ TEST_F(ArchiveFormat, AChangedPointsFileOrARecordOfALaterLayoutIsNotRestored) {
             EXPECT_FALSE(core::KeyedUnarchiver::unarchiveObjectOfClassWithData<OstraWaypoint>(data).ok());
         }
     }
-}
-
-bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-bool sameDate(const std::optional<Date>& a, const std::optional<Date>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || sameBits(a->timeIntervalSince1970(), b->timeIntervalSince1970());
-}
-
-// Every archived field, doubles and dates to the bit (NaN, -0); a point
-// archived without a last change or a zone restores them as now and the
-// system zone.
-void expectSameBits(const OstraWaypoint& a, OstraWaypoint& b) {
-    EXPECT_TRUE(sameDate(a.date, b.date));
-    EXPECT_EQ(a.localTrackId, b.localTrackId);
-    if (a.lastModified)
-        EXPECT_TRUE(sameDate(a.lastModified, b.lastModified));
-    else
-        EXPECT_TRUE(b.lastModified);
-    EXPECT_TRUE(sameDate(a.syncDate, b.syncDate));
-    EXPECT_EQ(a.remoteId, b.remoteId);
-    EXPECT_EQ(a.isActive, b.isActive);
-    EXPECT_EQ(a.localStamp, b.localStamp);
-    EXPECT_EQ(a.localId, b.localId);
-    EXPECT_EQ(a.dirtyMode, b.dirtyMode);
-    EXPECT_EQ(a.type(), b.type());
-    EXPECT_EQ(a.note, b.note);
-    EXPECT_EQ(a.isRecommended(), b.isRecommended());
-    EXPECT_EQ(a.privacy, b.privacy);
-    EXPECT_EQ(a.travelId, b.travelId);
-    EXPECT_TRUE(sameBits(a.coordinate().latitude, b.coordinate().latitude));
-    EXPECT_TRUE(sameBits(a.coordinate().longitude, b.coordinate().longitude));
-    EXPECT_TRUE(sameBits(a.realCoordinate().latitude, b.realCoordinate().latitude));
-    EXPECT_TRUE(sameBits(a.realCoordinate().longitude, b.realCoordinate().longitude));
-    EXPECT_EQ(a.city, b.city);
-    EXPECT_EQ(a.province, b.province);
-    EXPECT_EQ(a.countryCode, b.countryCode);
-    EXPECT_EQ(a.countryName, b.countryName);
-    EXPECT_EQ(a.syncSina, b.syncSina);
-    EXPECT_EQ(a.syncTencent, b.syncTencent);
-    EXPECT_EQ(a.cover, b.cover);
-    EXPECT_EQ(a.imageUpdate, b.imageUpdate);
-    EXPECT_EQ(a.linkedSleepIdentifier, b.linkedSleepIdentifier);
-    EXPECT_EQ(a.includesEXIFDate(), b.includesEXIFDate());
-    EXPECT_EQ(const_cast<OstraWaypoint&>(a).cameraName(), b.cameraName());
-    EXPECT_EQ(a.isStartPoint, b.isStartPoint);
-    EXPECT_EQ(a.isEndPoint, b.isEndPoint);
-    EXPECT_EQ(a.image_m, b.image_m);
-    EXPECT_EQ(a.image_s, b.image_s);
-    EXPECT_EQ(a.timezone.value_or(core::TimeZone::systemTimeZone()), b.timezone);
 }
 
 TEST_F(ArchiveFormat, EveryFieldRoundTripsWhetherSetUnsetOrOdd) {
