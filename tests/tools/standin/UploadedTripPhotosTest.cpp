@@ -2,7 +2,7 @@
 // one through the remote waypoint editor's Done, then two through the photo
 // batch (token, upload service, waypoint post), and the trip read back from
 // the stand-in holds all three with their pictures served.
-#include <filesystem>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,7 @@
 #include "app/trip/OstraRemoteTripEditingViewController.h"
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "app/trip/TripClasses.h"
-#include "platform/core/Files.h"
 #include "platform/core/Queues.h"
-#include "platform/graphics/Exif.h"
 #include "platform/media/Asset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Window.h"
@@ -32,31 +30,15 @@ public:
     rltest::TempHome home;
     StandIn api;
 
-    void SetUp() override {
-        pointAppAt(api);
-        ui::Screen::mainScreen().usePhone();
-        registerTripClasses();
-        media::PhotoLibrary::setAuthorizationStatus(media::AuthorizationStatus::Authorized);
-    }
+    void SetUp() override { setUpTripScreens(api); }
     void TearDown() override {
         core::waitGlobalIdle();
         rltest::drain();
         forgetAppPointing();
     }
 
-    // A library photo `width` pixels wide, taken in Bern at `taken`.
     static std::shared_ptr<media::Asset> libraryPhoto(int width, const char* taken) {
-        const auto folder = media::PhotoLibrary::folder();
-        EXPECT_TRUE(core::createDirectories(folder).ok());
-        const std::string name = "IMG_" + std::to_string(width) + ".JPG";
-        gfx::Exif exif;
-        exif.dateTimeOriginal = taken;
-        exif.gps = gfx::GpsPosition{46.948, 7.447};
-        auto jpeg = gfx::Image::fromColor({0.3, 0.5, 0.7, 1}, width, 480).jpegData(0.85);
-        EXPECT_TRUE(jpeg.ok());
-        EXPECT_TRUE(core::writeAtomically(folder / name, *jpeg).ok());
-        EXPECT_TRUE(exif.write(folder / name).ok());
-        return std::make_shared<media::Asset>(folder / name, name);
+        return libraryPhotoInBern("IMG_" + std::to_string(width) + ".JPG", width, 0.3, taken);
     }
     // The id of the demo user's Swiss trip, 0 when it is missing.
     uint64_t swissTripId() {
