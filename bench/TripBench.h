@@ -79,9 +79,4 @@ inline std::shared_ptr<OstraTrip> bigTrip() {
     return trip;
 }
 
-// The child process of the trip benchmarks' peak-memory row: restores the
-// trip saved in `dir` (app.data and points) when `restore`, then writes its
-// peak memory in KiB to `dir`/peak. Exit status 0 when all went well.
-int restoreTripChild(const std::string& dir, bool restore);
-
 }  // namespace rlbench

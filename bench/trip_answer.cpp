@@ -222,21 +222,35 @@ void BM_TripHeapPerPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_TripHeapPerPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The peak resident memory (VmHWM) of a fresh process of this program that
-// restores the trip from the store's two files, and of one that only starts
-// (see rlbench::restoreTripChild); the goal is the answer text's size x 4.
-// The child reports its own peak: wait4's figure would carry the parent's
-// size across the spawn.
-long childPeakKiB(const core::fs::path& dir, bool restore) {
-    static std::string self = core::fs::read_symlink("/proc/self/exe").string();
-    std::string arg = (restore ? "--restore-trip-from=" : "--start-only-in=") + dir.string();
-    char* argv[] = {self.data(), arg.data(), nullptr};
+// The peak memory of a fresh process that restores the trip from the
+// store's two files, and of one that only starts: the small program
+// restore_trip_child, which loads only what a restore needs (a process of
+// this benchmark program idles at some 20 MiB, nearly all of it the code of
+// the ~80 libraries it links). The goal is the answer text's size x 4.
+// Reported: the process's peak RSS (peak_mib, ratio), its RSS before the
+// restore (idle_mib), the growth of its peak RSS over the restore
+// (restore_rss_mib) and the C++ heap's high-water mark during the restore
+// (heap_peak_mib, ratio_heap). The child reports its own figures: wait4's
+// would carry the parent's size across the spawn.
+struct ChildPeak {
+    long peak = -1, idle = -1, overRestore = -1, heap = -1;  // KiB
+};
+
+ChildPeak childPeak(const core::fs::path& dir, bool restore) {
+    static const std::string program = RL_RESTORE_TRIP_CHILD;
+    std::string folder = dir.string(), mode = restore ? "restore" : "start";
+    std::string self = program;
+    char* argv[] = {self.data(), folder.data(), mode.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return {};
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     auto text = core::readText(dir / "peak");
-    return text ? std::atol(text->c_str()) : -1;
+    ChildPeak figures;
+    if (!text || std::sscanf(text->c_str(), "%ld %ld %ld %ld", &figures.peak, &figures.idle, &figures.overRestore,
+                             &figures.heap) != 4)
+        return {};
+    return figures;
 }
 
 void BM_TripRestorePeakMemory(benchmark::State& state) {
@@ -245,46 +259,22 @@ void BM_TripRestorePeakMemory(benchmark::State& state) {
     core::fs::create_directories(dir);
     (void)core::writeAtomically(dir / "app.data", saved.trip);
     (void)core::writeAtomically(dir / "points", saved.points);
-    long peak = 0, idle = 0;
+    ChildPeak restored, started;
     for (auto _ : state) {
-        peak = childPeakKiB(dir, true);
-        idle = childPeakKiB(dir, false);
+        restored = childPeak(dir, true);
+        started = childPeak(dir, false);
     }
     core::fs::remove_all(dir);
-    if (peak < 0 || idle < 0) state.SkipWithError("the restoring process failed");
+    if (restored.peak < 0 || started.peak < 0) state.SkipWithError("the restoring process failed");
     const double limit = double(answerText().size()) * 4 / 1024;
-    state.counters["peak_mib"] = double(peak) / 1024;
-    state.counters["idle_mib"] = double(idle) / 1024;
+    state.counters["peak_mib"] = double(restored.peak) / 1024;
+    state.counters["idle_mib"] = double(started.peak) / 1024;
+    state.counters["restore_rss_mib"] = double(restored.overRestore) / 1024;
+    state.counters["heap_peak_mib"] = double(restored.heap) / 1024;
     state.counters["limit_mib"] = limit / 1024;
-    state.counters["ratio"] = double(peak) / limit;
-    state.counters["ratio_over_idle"] = double(peak - idle) / limit;
+    state.counters["ratio"] = double(restored.peak) / limit;
+    state.counters["ratio_heap"] = double(restored.heap) / limit;
 }
 BENCHMARK(BM_TripRestorePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-namespace rlbench {
-
-namespace {
-// This process's peak resident memory in KiB, from /proc/self/status.
-long peakKiB() {
-    auto status = core::readText("/proc/self/status");
-    const auto at = status ? status->find("VmHWM:") : std::string::npos;
-    return at == std::string::npos ? -1 : std::atol(status->c_str() + at + 6);
-}
-}  // namespace
-
-int restoreTripChild(const std::string& dir, bool restore) {
-    const core::fs::path folder(dir);
-    if (restore) {
-        auto trip = core::KeyedUnarchiver::unarchiveObjectOfClassWithFile<OstraTrip>(folder / "app.data");
-        auto points = core::KeyedUnarchiver::unarchiveArrayOfClassWithFile<OstraWaypoint>(folder / "points");
-        if (!trip.ok() || !points.ok()) return 1;
-        (*trip)->points = std::move(*points);
-        if ((*trip)->points.size() != kWaypoints + kTrackpoints) return 1;
-    }
-    const std::string peak = std::to_string(peakKiB());
-    return core::writeAtomically(folder / "peak", peak).ok() ? 0 : 1;
-}
-
-}  // namespace rlbench

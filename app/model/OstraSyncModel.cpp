@@ -113,12 +113,14 @@ std::string OstraSyncModel::nextId(uint64_t tripLocalId) {
     char trip[24], number[8];
     const auto tripEnd = std::to_chars(trip, trip + sizeof trip, tripLocalId).ptr;
     const auto numberEnd = std::to_chars(number, number + sizeof number, std::rand() % 1000).ptr;
-    std::string id;
-    id.reserve(96);
+    // Made in a reused buffer, then copied once at its exact size: a trip
+    // keeps one per point.
+    thread_local std::string id;
+    id.clear();
     id.append(trip, tripEnd).append(1, '-');
     core::appendGloballyUniqueString(id);
     id.append(1, '-').append(number, numberEnd);
-    return id;
+    return std::string(id);
 }
 
 bool OstraSyncModel::isSameItem(const OstraSyncModel& other) const {

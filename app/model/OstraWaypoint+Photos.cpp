@@ -196,7 +196,7 @@ bool OstraWaypoint::writeThumbnails() {
 bool OstraWaypoint::writeOriginal() {
     if (!hasPhoto() || localId.empty()) return false;
     std::optional<gfx::Image> full;
-    uint64_t generation = 0;
+    uint32_t generation = 0;
     {
         std::lock_guard lock(imageMutex());
         full = image_;

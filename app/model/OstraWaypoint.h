@@ -26,6 +26,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/HeapOptional.h"
 #include "platform/core/Json.h"
+#include "platform/core/SharedText.h"
 #include "platform/core/TimeZone.h"
 #include "platform/core/Url.h"
 #include "platform/geo/Coordinate.h"
@@ -97,22 +98,29 @@ public:
     explicit OstraWaypoint(core::KeyedUnarchiver& coder);
     static std::shared_ptr<OstraWaypoint> initWithCoder(core::KeyedUnarchiver& coder);
 
-    // One flat record under "record" (layout 1): the sync values ("date",
-    // "localTrackId", "lastmodified", "syncdate", "itemid", "isactive",
-    // "localstamp"), then "localid", "dirtymode", "type", "version", "note",
-    // "isrecommended", "privacy", "travelid", "latitude", "longitude",
-    // "reallatitude", "reallongitude", "city", "province", "country",
-    // "countryName", "syncSNS", "syncTencent", "cover", "imageUpdate",
-    // "linkedSleepId_uint64", "exifdate", "cameraName", "isStartPoint",
-    // "isEndPoint", "image_m", "image_s", "timezone"; then the keys
+    // One flat record under "record" (layout 2): 2, the booleans as bits
+    // ("isactive", "isrecommended", "syncSNS", "syncTencent", "cover",
+    // "imageUpdate", "exifdate", "isStartPoint", "isEndPoint"), the bits of
+    // the values present, then those values in this order: "date",
+    // "localTrackId", "lastmodified", "syncdate", "itemid", "localstamp",
+    // "localid", "dirtymode", "type", "note", "privacy", "travelid",
+    // "latitude", "longitude", "reallatitude", "reallongitude", "city",
+    // "province", "country", "countryName", "linkedSleepId_uint64",
+    // "cameraName", "image_m", "image_s", "timezone". Empty and default
+    // values, a last change equal to the date, a sync date equal to the last
+    // change, a global coordinate equal to the offset one and a country name
+    // equal to its code are bits only (see the .cpp). Then the keys
     // "imagesize.width/height" (photos only), "poi" (a stored one only) and
-    // "photoMetadata" (when there is some).
-    // Archives from before the record hold each of those values under its
-    // own key (the names above) and restore as they always did: size
-    // 320 x 320 when absent; "status" 2 restores the sync date (100 s before
-    // the last change when bit 0 of "dirtymode" is set), any other "status"
-    // none; "linkedSleepIdentifier" when the 64-bit key is absent;
-    // "exifdate" YES; zone the system zone.
+    // "photoMetadata" (when there is some). A record of a later layout fails
+    // to restore rather than being guessed at.
+    // Older archives restore as they always did. Layout 1 holds every value
+    // above (booleans too) in the order of the key-per-value form below,
+    // with "version" (the app's, never read) after "type". Archives from
+    // before records hold each value under its own key: size 320 x 320 when
+    // absent; "status" 2 restores the sync date (100 s before the last
+    // change when bit 0 of "dirtymode" is set), any other "status" none;
+    // "linkedSleepIdentifier" when the 64-bit key is absent; "exifdate" YES;
+    // zone the system zone.
     void encodeWithCoder(core::KeyedArchiver& coder) const override;
 
     // --- Making ---------------------------------------------------------------
@@ -334,33 +342,37 @@ public:
     static void setWiFiProvider(std::function<bool()> provider);
 
     // --- Fields ----------------------------------------------------------------
-    uint32_t dirtyMode = 0;
+    // (The small ones come last, next to the private ones: no padding
+    // between them, in an object made by the ten thousand.)
     uint64_t travelId = 0;
-    core::HeapOptional<std::string> travelName;
+    // The text fields share one buffer between equal values (SharedText):
+    // the trip's name, and the place names that repeat from point to point.
+    core::SharedText travelName;
     std::string localId;
-    bool cover = false;
     std::shared_ptr<OstraUserInfo> userInfo;
-    std::optional<std::string> note = std::string();
+    core::SharedText note = std::string();
     // The fields most points never set are kept on the heap: a trip holds
     // tens of thousands of points (a URL inline is some 300 bytes).
     core::HeapOptional<core::Url> image_s, image_m, image_w320, image_pad;
-    std::optional<std::string> countryCode = std::string(), countryName = std::string(), province = std::string(),
-                               city = std::string();
+    core::SharedText countryCode = std::string(), countryName = std::string(), province = std::string(),
+                     city = std::string();
     gfx::Size imageSize{kImageDisplayWidth, 218};
     uint64_t linkedSleepIdentifier = 0;
+    std::shared_ptr<OstraPlace> placeInfo;
+    core::HeapOptional<Json> jsonDict;
+    core::HeapOptional<Json> photoMetadata;
+    std::optional<core::TimeZone> timezone;
+    std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+    uint32_t dirtyMode = 0;
+    float uploadProgress = 0;
+    int privacy = 0;
+    bool cover = false;
     bool syncSina = false;
     bool syncTencent = false;
     bool needAnimation = false;
     bool isStartPoint = false;
     bool isEndPoint = false;
     bool imageUpdate = false;
-    std::shared_ptr<OstraPlace> placeInfo;
-    core::HeapOptional<Json> jsonDict;
-    core::HeapOptional<Json> photoMetadata;
-    float uploadProgress = 0;
-    int privacy = 0;
-    std::optional<core::TimeZone> timezone;
-    std::vector<std::shared_ptr<OstraCommentInfo>> comments;
 
 protected:
     // The current-trip store compares the archived fields to re-archive only
@@ -372,6 +384,7 @@ private:
     void writeCount(const char* key, const Json& value);
     // The two archive forms (see encodeWithCoder).
     void readRecord(core::KeyedUnarchiver::RecordReader& record);
+    void readRecordLayout2(core::KeyedUnarchiver::RecordReader& record);
     void readKeys(core::KeyedUnarchiver& coder);
     // The file writes of the two saves; true when the files were written.
     bool writeThumbnails();
@@ -379,13 +392,14 @@ private:
     static bool systemHasOffsetMaps();
 
     OstraWaypointType type_ = OstraWaypointType::NotSet;
+    uint32_t imageGeneration_ = 0;  // counts setImage calls (the photos' lock guards it)
+    bool useMarsCoordinate_ = true;
+    bool includesEXIFDate_ = true;
+    bool isRecommended_ = false;
     geo::Coordinate coordinate_ = kOstraInvalidCoordinate;
     geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
-    bool useMarsCoordinate_ = true;
     std::shared_ptr<OstraPOI> poi_;
-    bool includesEXIFDate_ = true;
-    core::HeapOptional<std::string> cameraName_;
-    bool isRecommended_ = false;
+    core::SharedText cameraName_;
     // What only points read from the server or linked to a stay hold, in one
     // record made on the first write of a value: a trip holds tens of
     // thousands of points that never set any.
@@ -404,5 +418,4 @@ private:
     // taking another.
     std::mutex& imageMutex() const;
     core::HeapOptional<gfx::Image> image_, smallImage_, bigImage_;
-    uint64_t imageGeneration_ = 0;  // counts setImage calls
 };

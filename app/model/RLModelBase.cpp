@@ -3,19 +3,22 @@
 #include "platform/core/ThreadCheck.h"
 
 RLModelBase::~RLModelBase() {
-    if (accessor_) accessor_->clearAllRequests();
+    if (accessor_ && *accessor_) (*accessor_)->clearAllRequests();
     accessor_.reset();
 }
 
 std::shared_ptr<OstraHTTPAccessor> RLModelBase::accessor() {
     RL_ASSERT_MAIN_THREAD();
-    if (!accessor_) accessor_ = std::make_shared<OstraHTTPAccessor>();
-    return accessor_;
+    if (!accessor_ || !*accessor_) accessor_ = std::make_shared<OstraHTTPAccessor>();
+    return *accessor_;
 }
 
 void RLModelBase::setAccessor(std::shared_ptr<OstraHTTPAccessor> accessor) {
     RL_ASSERT_MAIN_THREAD();
-    accessor_ = std::move(accessor);
+    if (accessor)
+        accessor_ = std::move(accessor);
+    else
+        accessor_.reset();
 }
 
 void RLModelBase::requestDidSucceed(std::shared_ptr<OstraRequest>, std::shared_ptr<OstraResponse>) {}

@@ -10,6 +10,7 @@
 
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraRequestDelegate.h"
+#include "platform/core/HeapOptional.h"
 
 class RLModelBase : public OstraRequestDelegate, public std::enable_shared_from_this<RLModelBase> {
 public:
@@ -39,5 +40,6 @@ protected:
     }
 
 private:
-    std::shared_ptr<OstraHTTPAccessor> accessor_;
+    // On the heap: most models (a trip's points among them) never make one.
+    core::HeapOptional<std::shared_ptr<OstraHTTPAccessor>> accessor_;
 };
