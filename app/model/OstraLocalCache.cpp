@@ -198,7 +198,7 @@ Values keptValues(const Refs& refs, std::index_sequence<I...>) {
 }  // namespace
 
 // Every field encodeWithCoder writes except the place (a point with a place
-// is archived each time) and the app version (fixed in a process).
+// is archived each time).
 auto OstraLocalCache::archivedFields(const OstraWaypoint& w) {
     return std::tie(w.date, w.localTrackId, w.lastModified, w.syncDate, w.remoteId, w.isActive, w.localStamp,
                     w.localId, w.dirtyMode, w.type_, w.note, w.isRecommended_, w.privacy, w.travelId, w.coordinate_,
@@ -261,7 +261,7 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
     fragment.photo = point->hasPhoto();
     core::KeyedArchiver archiver;
     archiver.encodeObject(point, "root");
-    auto data = archiver.encodedData();
+    auto data = archiver.takeEncodedData();
     if (!data) {
         fragment.error = data.error();
         return fragment;

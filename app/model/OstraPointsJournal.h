@@ -39,7 +39,7 @@ namespace pointsjournal {
 // point holds a flat record), and what closes it before its checksum.
 inline constexpr std::string_view kArchiveHead = R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)";
 inline constexpr std::string_view kRecordsArchiveHead =
-    R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":)";
+    R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":{"root":)";
 inline constexpr std::string_view kArchiveTail = "}}";
 
 // Which points file a journal continues.

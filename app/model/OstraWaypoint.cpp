@@ -1,6 +1,7 @@
 #include "app/model/OstraWaypoint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -127,12 +128,65 @@ OstraWaypoint::OstraWaypoint(uint64_t tripLocalId, Author author)
     if (!lastModified) lastModified = date;
 }
 
+namespace {
+
+// Layout 2 of a point's record: [2, switches, present, values...]. The
+// switches are the point's booleans, a bit each. `present` says which values
+// follow, in the order of its bits below, and which were left out because
+// they are empty or equal another value; a value neither written nor marked
+// is its default (no date, 0, no text, the invalid coordinate).
+namespace layout2 {
+
+constexpr int64_t kLayout = 2;
+
+constexpr uint64_t kActive = 1 << 0, kRecommended = 1 << 1, kSyncSina = 1 << 2, kSyncTencent = 1 << 3,
+                   kCover = 1 << 4, kImageUpdate = 1 << 5, kExifDate = 1 << 6, kStartPoint = 1 << 7,
+                   kEndPoint = 1 << 8;
+
+constexpr uint64_t kDate = 1 << 0, kTrackId = 1 << 1, kModified = 1 << 2,
+                   kModifiedIsDate = 1 << 3,  // the last change is the date itself
+                   kSynced = 1 << 4,
+                   kSyncedIsModified = 1 << 5,  // uploaded as of the last change
+                   kRemoteId = 1 << 6, kStamp = 1 << 7, kLocalId = 1 << 8, kDirtyMode = 1 << 9, kType = 1 << 10,
+                   kPrivacy = 1 << 11, kTravelId = 1 << 12, kCoordinate = 1 << 13, kRealCoordinate = 1 << 14,
+                   kRealIsCoordinate = 1 << 15, kSleepId = 1 << 16, kImageM = 1 << 17, kImageS = 1 << 18,
+                   kTimeZone = 1 << 19,
+                   kCountryNameIsCode = 1 << 20;  // as the server's points have it
+
+// The texts, in their order among the values, have two bits each from bit
+// 24: written (a non-empty text), or empty. Neither: no text.
+enum class Text { Note, City, Province, CountryCode, CountryName, Camera };
+constexpr uint64_t written(Text text) { return uint64_t{1} << (24 + 2 * static_cast<int>(text)); }
+constexpr uint64_t empty(Text text) { return written(text) << 1; }
+
+// The bits of one text field (an optional text of any kind).
+template <typename T>
+uint64_t textBits(const T& value, Text text) {
+    if (!value) return 0;
+    return value->empty() ? empty(text) : written(text);
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool sameBits(const geo::Coordinate& a, const geo::Coordinate& b) {
+    return sameBits(a.latitude, b.latitude) && sameBits(a.longitude, b.longitude);
+}
+bool sameDate(const std::optional<core::Date>& a, const std::optional<core::Date>& b) {
+    return a && b && sameBits(a->timeIntervalSince1970(), b->timeIntervalSince1970());
+}
+
+}  // namespace layout2
+
+}  // namespace
+
 OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder)
     : OstraSyncModel(coder, !coder.containsValueForKey("record")), note(), countryCode(), countryName(), province(),
       city() {
     useMarsCoordinate_ = false;
     if (core::KeyedUnarchiver::RecordReader record(coder, "record"); record.exists()) {
-        readRecord(record);
+        if (record.nextInt64() == layout2::kLayout)
+            readRecordLayout2(record);
+        else
+            readRecord(record);
         if (!lastModified) lastModified = core::Date::now();  // as a nil "lastmodified" key restores
     } else {
         readKeys(coder);
@@ -147,7 +201,6 @@ OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder)
 }
 
 void OstraWaypoint::readRecord(core::KeyedUnarchiver::RecordReader& record) {
-    (void)record.nextInt64();  // the layout: later ones only append values
     date = record.nextDate();
     localTrackId = record.nextUInt64();
     lastModified = record.nextDate();
@@ -226,50 +279,131 @@ void OstraWaypoint::readKeys(core::KeyedUnarchiver& coder) {
     timezone = coder.decodeTimeZoneForKey("timezone");
 }
 
+
+void OstraWaypoint::readRecordLayout2(core::KeyedUnarchiver::RecordReader& record) {
+    using namespace layout2;
+    const uint64_t switches = record.nextUInt64();
+    const uint64_t present = record.nextUInt64();
+    const auto has = [present](uint64_t bit) { return (present & bit) != 0; };
+    const auto text = [&](Text which) -> std::optional<std::string> {
+        if (has(written(which))) return record.nextOptionalString();
+        if (has(empty(which))) return std::string();
+        return std::nullopt;
+    };
+    date = has(kDate) ? record.nextDate() : std::nullopt;
+    localTrackId = has(kTrackId) ? record.nextUInt64() : 0;
+    lastModified = has(kModified) ? record.nextDate() : has(kModifiedIsDate) ? date : std::nullopt;
+    syncDate = has(kSynced) ? record.nextDate() : has(kSyncedIsModified) ? lastModified.optional() : std::nullopt;
+    remoteId = has(kRemoteId) ? record.nextUInt64() : 0;
+    localStamp = has(kStamp) ? record.nextUInt64() : 0;
+    localId = has(kLocalId) ? record.nextOptionalString().value_or("") : std::string();
+    dirtyMode = has(kDirtyMode) ? static_cast<uint32_t>(record.nextInt64()) : 0;
+    type_ = has(kType) ? static_cast<OstraWaypointType>(record.nextInt32()) : OstraWaypointType::NotSet;
+    note = text(Text::Note);
+    privacy = has(kPrivacy) ? record.nextInt32() : 0;
+    travelId = has(kTravelId) ? record.nextUInt64() : 0;
+    coordinate_ = kOstraInvalidCoordinate;
+    if (has(kCoordinate)) {
+        coordinate_.latitude = record.nextDouble();
+        coordinate_.longitude = record.nextDouble();
+    }
+    realCoordinate_ = has(kRealIsCoordinate) ? coordinate_ : kOstraInvalidCoordinate;
+    if (has(kRealCoordinate)) {
+        realCoordinate_.latitude = record.nextDouble();
+        realCoordinate_.longitude = record.nextDouble();
+    }
+    city = text(Text::City);
+    province = text(Text::Province);
+    countryCode = text(Text::CountryCode);
+    if (has(kCountryNameIsCode))
+        countryName = countryCode;
+    else
+        countryName = text(Text::CountryName);
+    linkedSleepIdentifier = has(kSleepId) ? record.nextUInt64() : 0;
+    cameraName_ = text(Text::Camera);
+    image_m = has(kImageM) ? record.nextUrl() : std::nullopt;
+    image_s = has(kImageS) ? record.nextUrl() : std::nullopt;
+    timezone = has(kTimeZone) ? record.nextTimeZone() : std::nullopt;
+    isActive = (switches & kActive) != 0;
+    isRecommended_ = (switches & kRecommended) != 0;
+    syncSina = (switches & kSyncSina) != 0;
+    syncTencent = (switches & kSyncTencent) != 0;
+    cover = (switches & kCover) != 0;
+    imageUpdate = (switches & kImageUpdate) != 0;
+    includesEXIFDate_ = (switches & kExifDate) != 0;
+    isStartPoint = (switches & kStartPoint) != 0;
+    isEndPoint = (switches & kEndPoint) != 0;
+}
+
 std::shared_ptr<OstraWaypoint> OstraWaypoint::initWithCoder(core::KeyedUnarchiver& coder) {
+    // A record of a later layout than this build knows is not guessed at:
+    // the list it is in fails to restore, and its file is kept aside.
+    if (core::KeyedUnarchiver::RecordReader record(coder, "record");
+        record.exists() && record.nextInt64() > layout2::kLayout)
+        return nullptr;
     return std::make_shared<OstraWaypoint>(coder);
 }
 
 void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
-    // The values every point has, in one flat record (layout 1): the sync
-    // keys, then the keys of the key-per-value form, in its order.
+    using namespace layout2;
+    // The values every point has, in one flat record (layout 2, see above).
+    const uint64_t switches = (isActive ? kActive : 0) | (isRecommended_ ? kRecommended : 0) |
+                              (syncSina ? kSyncSina : 0) | (syncTencent ? kSyncTencent : 0) | (cover ? kCover : 0) |
+                              (imageUpdate ? kImageUpdate : 0) | (includesEXIFDate_ ? kExifDate : 0) |
+                              (isStartPoint ? kStartPoint : 0) | (isEndPoint ? kEndPoint : 0);
+    const bool modifiedIsDate = sameDate(lastModified, date);
+    const bool syncedIsModified = sameDate(syncDate, lastModified);
+    const bool realIsCoordinate = sameBits(realCoordinate_, coordinate_);
+    const bool countryNameIsCode = countryName && countryCode && *countryName == *countryCode;
+    const uint64_t present =
+        (date ? kDate : 0) | (localTrackId ? kTrackId : 0) |
+        (modifiedIsDate ? kModifiedIsDate : lastModified ? kModified : 0) |
+        (syncedIsModified ? kSyncedIsModified : syncDate ? kSynced : 0) | (remoteId ? kRemoteId : 0) |
+        (localStamp ? kStamp : 0) | (localId.empty() ? 0 : kLocalId) | (dirtyMode ? kDirtyMode : 0) |
+        (type_ != OstraWaypointType::NotSet ? kType : 0) | (privacy ? kPrivacy : 0) | (travelId ? kTravelId : 0) |
+        (sameBits(coordinate_, kOstraInvalidCoordinate) ? 0 : kCoordinate) |
+        (realIsCoordinate ? kRealIsCoordinate : sameBits(realCoordinate_, kOstraInvalidCoordinate) ? 0 : kRealCoordinate) |
+        (linkedSleepIdentifier ? kSleepId : 0) | (image_m ? kImageM : 0) | (image_s ? kImageS : 0) |
+        (timezone ? kTimeZone : 0) | (countryNameIsCode ? kCountryNameIsCode : textBits(countryName, Text::CountryName)) |
+        textBits(note, Text::Note) | textBits(city, Text::City) | textBits(province, Text::Province) |
+        textBits(countryCode, Text::CountryCode) | textBits(cameraName_, Text::Camera);
+    const auto has = [present](uint64_t bit) { return (present & bit) != 0; };
+    const auto text = [&](const auto& value, Text which) {
+        if (has(written(which))) coder.recordText(*value);
+    };
     coder.beginRecord("record");
-    coder.recordInt64(1);
-    coder.recordDate(date);
-    coder.recordUInt64(localTrackId);
-    coder.recordDate(lastModified);
-    coder.recordDate(syncDate);
-    coder.recordUInt64(remoteId);
-    coder.recordBool(isActive);
-    coder.recordUInt64(localStamp);
-    coder.recordString(localId);
-    coder.recordInt64(dirtyMode);
-    coder.recordInt64(static_cast<int32_t>(type_));
-    coder.recordString(core::Bundle::shortVersion());
-    coder.recordString(note);
-    coder.recordBool(isRecommended_);
-    coder.recordInt64(privacy);
-    coder.recordUInt64(travelId);
-    coder.recordDouble(coordinate_.latitude);
-    coder.recordDouble(coordinate_.longitude);
-    coder.recordDouble(realCoordinate_.latitude);
-    coder.recordDouble(realCoordinate_.longitude);
-    coder.recordString(city);
-    coder.recordString(province);
-    coder.recordString(countryCode);
-    coder.recordString(countryName);
-    coder.recordBool(syncSina);
-    coder.recordBool(syncTencent);
-    coder.recordBool(cover);
-    coder.recordBool(imageUpdate);
-    coder.recordUInt64(linkedSleepIdentifier);
-    coder.recordBool(includesEXIFDate_);
-    coder.recordString(cameraName_);
-    coder.recordBool(isStartPoint);
-    coder.recordBool(isEndPoint);
-    coder.recordUrl(image_m);
-    coder.recordUrl(image_s);
-    coder.recordTimeZone(timezone);
+    coder.recordInt64(kLayout);
+    coder.recordUInt64(switches);
+    coder.recordUInt64(present);
+    if (has(kDate)) coder.recordDate(date);
+    if (has(kTrackId)) coder.recordUInt64(localTrackId);
+    if (has(kModified)) coder.recordDate(lastModified);
+    if (has(kSynced)) coder.recordDate(syncDate);
+    if (has(kRemoteId)) coder.recordUInt64(remoteId);
+    if (has(kStamp)) coder.recordUInt64(localStamp);
+    if (has(kLocalId)) coder.recordText(localId);
+    if (has(kDirtyMode)) coder.recordInt64(dirtyMode);
+    if (has(kType)) coder.recordInt64(static_cast<int32_t>(type_));
+    text(note, Text::Note);
+    if (has(kPrivacy)) coder.recordInt64(privacy);
+    if (has(kTravelId)) coder.recordUInt64(travelId);
+    if (has(kCoordinate)) {
+        coder.recordDouble(coordinate_.latitude);
+        coder.recordDouble(coordinate_.longitude);
+    }
+    if (has(kRealCoordinate)) {
+        coder.recordDouble(realCoordinate_.latitude);
+        coder.recordDouble(realCoordinate_.longitude);
+    }
+    text(city, Text::City);
+    text(province, Text::Province);
+    text(countryCode, Text::CountryCode);
+    text(countryName, Text::CountryName);
+    if (has(kSleepId)) coder.recordUInt64(linkedSleepIdentifier);
+    text(cameraName_, Text::Camera);
+    if (has(kImageM)) coder.recordText(image_m->absoluteString());
+    if (has(kImageS)) coder.recordText(image_s->absoluteString());
+    if (has(kTimeZone)) coder.recordTimeZone(timezone);
     coder.endRecord();
     // Those only some points have keep their keys.
     if (hasPhoto()) {

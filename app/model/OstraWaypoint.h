@@ -98,22 +98,29 @@ public:
     explicit OstraWaypoint(core::KeyedUnarchiver& coder);
     static std::shared_ptr<OstraWaypoint> initWithCoder(core::KeyedUnarchiver& coder);
 
-    // One flat record under "record" (layout 1): the sync values ("date",
-    // "localTrackId", "lastmodified", "syncdate", "itemid", "isactive",
-    // "localstamp"), then "localid", "dirtymode", "type", "version", "note",
-    // "isrecommended", "privacy", "travelid", "latitude", "longitude",
-    // "reallatitude", "reallongitude", "city", "province", "country",
-    // "countryName", "syncSNS", "syncTencent", "cover", "imageUpdate",
-    // "linkedSleepId_uint64", "exifdate", "cameraName", "isStartPoint",
-    // "isEndPoint", "image_m", "image_s", "timezone"; then the keys
+    // One flat record under "record" (layout 2): 2, the booleans as bits
+    // ("isactive", "isrecommended", "syncSNS", "syncTencent", "cover",
+    // "imageUpdate", "exifdate", "isStartPoint", "isEndPoint"), the bits of
+    // the values present, then those values in this order: "date",
+    // "localTrackId", "lastmodified", "syncdate", "itemid", "localstamp",
+    // "localid", "dirtymode", "type", "note", "privacy", "travelid",
+    // "latitude", "longitude", "reallatitude", "reallongitude", "city",
+    // "province", "country", "countryName", "linkedSleepId_uint64",
+    // "cameraName", "image_m", "image_s", "timezone". Empty and default
+    // values, a last change equal to the date, a sync date equal to the last
+    // change, a global coordinate equal to the offset one and a country name
+    // equal to its code are bits only (see the .cpp). Then the keys
     // "imagesize.width/height" (photos only), "poi" (a stored one only) and
-    // "photoMetadata" (when there is some).
-    // Archives from before the record hold each of those values under its
-    // own key (the names above) and restore as they always did: size
-    // 320 x 320 when absent; "status" 2 restores the sync date (100 s before
-    // the last change when bit 0 of "dirtymode" is set), any other "status"
-    // none; "linkedSleepIdentifier" when the 64-bit key is absent;
-    // "exifdate" YES; zone the system zone.
+    // "photoMetadata" (when there is some). A record of a later layout fails
+    // to restore rather than being guessed at.
+    // Older archives restore as they always did. Layout 1 holds every value
+    // above (booleans too) in the order of the key-per-value form below,
+    // with "version" (the app's, never read) after "type". Archives from
+    // before records hold each value under its own key: size 320 x 320 when
+    // absent; "status" 2 restores the sync date (100 s before the last
+    // change when bit 0 of "dirtymode" is set), any other "status" none;
+    // "linkedSleepIdentifier" when the 64-bit key is absent; "exifdate" YES;
+    // zone the system zone.
     void encodeWithCoder(core::KeyedArchiver& coder) const override;
 
     // --- Making ---------------------------------------------------------------
@@ -377,6 +384,7 @@ private:
     void writeCount(const char* key, const Json& value);
     // The two archive forms (see encodeWithCoder).
     void readRecord(core::KeyedUnarchiver::RecordReader& record);
+    void readRecordLayout2(core::KeyedUnarchiver::RecordReader& record);
     void readKeys(core::KeyedUnarchiver& coder);
     // The file writes of the two saves; true when the files were written.
     bool writeThumbnails();

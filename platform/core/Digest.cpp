@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <zlib.h>
 
 #include <cstdio>
 
@@ -89,30 +90,11 @@ uint32_t stableHash32(std::string_view bytes) {
 }
 
 uint32_t crc32(std::string_view bytes, uint32_t crc) {
-    // Eight bytes a step through eight tables (about five times the speed of
-    // one byte a step): archives of tens of megabytes are checked on load.
-    static const auto tables = [] {
-        std::array<std::array<uint32_t, 256>, 8> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][n] = c;
-        }
-        for (uint32_t n = 0; n < 256; ++n)
-            for (size_t k = 1; k < 8; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
-        return t;
-    }();
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t left = bytes.size();
-    crc = ~crc;
-    for (; left >= 8; p += 8, left -= 8) {
-        const uint32_t lo = crc ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
-        const uint32_t hi = uint32_t{p[4]} | uint32_t{p[5]} << 8 | uint32_t{p[6]} << 16 | uint32_t{p[7]} << 24;
-        crc = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF] ^ tables[4][lo >> 24] ^
-              tables[3][hi & 0xFF] ^ tables[2][(hi >> 8) & 0xFF] ^ tables[1][(hi >> 16) & 0xFF] ^ tables[0][hi >> 24];
-    }
-    for (; left > 0; ++p, --left) crc = tables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib's: the same CRC-32, several bytes a step in parallel lanes (about
+    // twice the speed of eight lookup tables): archives of tens of megabytes
+    // are checked on every load and save.
+    return static_cast<uint32_t>(
+        ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
 }
 
 uint32_t randomUInt32() {

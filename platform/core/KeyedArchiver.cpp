@@ -1,9 +1,11 @@
 #include "platform/core/KeyedArchiver.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/Digest.h"
 
@@ -45,16 +47,23 @@ std::optional<std::string> ArchiveClassRegistry::nameFor(std::type_index type) {
 }
 
 namespace {
-void appendUInt(std::string& out, uint64_t v) {
+// Appends to the archive's bytes, or to the text of an open record.
+void put(Data& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+void put(Data& out, char c) { out.push_back(static_cast<uint8_t>(c)); }
+void put(std::string& out, std::string_view text) { out.append(text); }
+void put(std::string& out, char c) { out.push_back(c); }
+
+template <typename Out>
+void appendUInt(Out& out, uint64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    out.insert(out.end(), buf, r.ptr);
 }
 
-void appendInt(std::string& out, int64_t v) {
+void appendInt(Data& out, int64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    out.insert(out.end(), buf, r.ptr);
 }
 
 // Length of the valid UTF-8 sequence at p (0 when invalid).
@@ -84,15 +93,35 @@ size_t utf8Length(const unsigned char* p, const unsigned char* end) {
     return n;
 }
 
+// Bytes a JSON text holds as they are: printable ASCII but the quote and the backslash.
+constexpr auto kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 // A JSON string; bytes that are not UTF-8 become U+FFFD, as the JSON
 // printer elsewhere in the app does.
-void appendString(std::string& out, std::string_view text) {
-    out += '"';
+template <typename Out>
+void appendString(Out& out, std::string_view text) {
+    // Most texts (ids, zone names, URLs) need no escaping: copied whole.
+    size_t plain = 0;
+    while (plain < text.size() && kPlainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
+    if (plain == text.size()) {
+        const size_t at = out.size();
+        out.resize(at + text.size() + 2);
+        auto* p = reinterpret_cast<char*>(out.data()) + at;
+        p[0] = '"';
+        std::memcpy(p + 1, text.data(), text.size());
+        p[text.size() + 1] = '"';
+        return;
+    }
+    put(out, '"');
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     const auto* run = p;
     auto flush = [&](const unsigned char* upTo) {
-        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(upTo - run));
+        put(out, std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(upTo - run)));
     };
     while (p < end) {
         unsigned char c = *p;
@@ -107,34 +136,47 @@ void appendString(std::string& out, std::string_view text) {
                 continue;
             }
             flush(p);
-            out += "\xEF\xBF\xBD";
+            put(out, "\xEF\xBF\xBD");
             run = ++p;
             continue;
         }
         flush(p);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"': put(out, "\\\""); break;
+            case '\\': put(out, "\\\\"); break;
+            case '\n': put(out, "\\n"); break;
+            case '\r': put(out, "\\r"); break;
+            case '\t': put(out, "\\t"); break;
+            case '\b': put(out, "\\b"); break;
+            case '\f': put(out, "\\f"); break;
             default: {
                 static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
+                put(out, "\\u00");
+                put(out, hex[c >> 4]);
+                put(out, hex[c & 0xF]);
             }
         }
         run = ++p;
     }
     flush(p);
-    out += '"';
+    put(out, '"');
 }
 }  // namespace
 
-KeyedArchiver::KeyedArchiver() { out_.reserve(4096); }
+namespace {
+constexpr std::string_view kHead = R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{)";
+constexpr std::string_view kRecordsHead = R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":{)";
+static_assert(kRecordsMark == 2, "the head above names the mark");
+}  // namespace
+
+// The bytes start with room for the longer head, so the finished archive
+// needs no copy (takeEncodedData).
+const size_t KeyedArchiver::kHeadRoom = kRecordsHead.size();
+
+KeyedArchiver::KeyedArchiver() {
+    out_.reserve(4096);
+    out_.resize(kHeadRoom);
+}
 
 std::string KeyedArchiver::escapeKey(const std::string& key) {
     if (!key.empty() && key[0] == '$') return "$" + key;
@@ -143,21 +185,64 @@ std::string KeyedArchiver::escapeKey(const std::string& key) {
 
 void KeyedArchiver::beginKey(const std::string& key) {
     if (inRecord_) fail("key \"" + key + "\" inside a record");
-    if (needComma_.back()) out_ += ',';
+    if (needComma_.back()) put(out_, ',');
     needComma_.back() = true;
     appendString(out_, key.empty() || key[0] != '$' ? std::string_view(key) : std::string_view(escapeKey(key)));
-    out_ += ':';
+    put(out_, ':');
 }
+
+namespace {
+// The text of a finite double that reads back as the same double (the
+// shortest one, or as short): whole ones below 2^53 (dates in seconds) as
+// integers, and those of at most 8 decimals (coordinates, times) as
+// m / 10^8 written out, each a few times faster than the general search;
+// -0 keeps its sign. Returns the end.
+//
+// Why m / 10^8 is exact: below 10^7, two numbers of 8 decimals lie further
+// apart than two doubles, so at most one rounds to `value`; when one does,
+// m = round(value * 10^8) finds it, and the division (rounded once, like
+// reading the text back) gives `value` again. Otherwise the check fails
+// and the general search runs. -0 is "-0.0": JSON readers read "-0" as the
+// integer 0, which has no sign.
+char* printReal(char* at, char* end, double value) {
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    const double magnitude = std::fabs(value);
+    if (value == 0 && std::signbit(value)) {
+        constexpr std::string_view kNegativeZero = "-0.0";
+        return std::copy(kNegativeZero.begin(), kNegativeZero.end(), at);
+    }
+    if (magnitude < kExactIntegers && value == std::trunc(value))
+        return std::to_chars(at, end, static_cast<int64_t>(value)).ptr;
+    constexpr double kScale = 1e8;
+    if (magnitude < 1e7 && magnitude >= 1e-3) {
+        const auto scaled = static_cast<int64_t>(std::nearbyint(value * kScale));
+        if (static_cast<double>(scaled) / kScale == value) {
+            if (value < 0) *at++ = '-';
+            const auto units = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
+            at = std::to_chars(at, end, units / 100000000).ptr;
+            uint64_t fraction = units % 100000000;  // not 0: whole values were written above
+            int digits = 8;
+            for (; fraction % 10 == 0; fraction /= 10) --digits;
+            *at++ = '.';
+            for (int i = digits - 1; i >= 0; --i, fraction /= 10) at[i] = static_cast<char>('0' + fraction % 10);
+            return at + digits;
+        }
+    }
+    return std::to_chars(at, end, value).ptr;
+}
+
+constexpr std::string_view nonFiniteReal(double value) {
+    return std::isnan(value) ? R"({"$real":"nan"})" : (value > 0 ? R"({"$real":"inf"})" : R"({"$real":"-inf"})");
+}
+}  // namespace
 
 void KeyedArchiver::writeReal(double value) {
     if (!std::isfinite(value)) {
-        out_ += std::isnan(value) ? R"({"$real":"nan"})" : (value > 0 ? R"({"$real":"inf"})" : R"({"$real":"-inf"})");
+        put(out_, nonFiniteReal(value));
         return;
     }
-    // Shortest text that reads back as the same double.
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out_.append(buf, r.ptr);
+    out_.insert(out_.end(), buf, printReal(buf, buf + sizeof buf, value));
 }
 
 void KeyedArchiver::fail(const std::string& message) {
@@ -166,54 +251,67 @@ void KeyedArchiver::fail(const std::string& message) {
 
 void KeyedArchiver::writeObject(const std::shared_ptr<const Archivable>& object) {
     if (!object) {
-        out_ += "null";
+        put(out_, "null");
         return;
     }
     const Archivable& ref = *object;
-    auto found = seen_.find(object.get());
-    if (found != seen_.end()) {
+    auto [found, first] = seen_.try_emplace(object.get());
+    if (!first) {
         Seen& seen = found->second;
         if (seen.encoding) {
             fail("cycle through an object of class " + ArchiveClassRegistry::nameFor(typeid(ref)).value_or("?"));
-            out_ += "null";
+            put(out_, "null");
             return;
         }
         if (!seen.shared) {
             seen.shared = true;
             ids_.emplace_back(seen.openAt, seen.id);
         }
-        out_ += R"({"$ref":)";
+        put(out_, R"({"$ref":)");
         appendUInt(out_, seen.id);
-        out_ += '}';
+        put(out_, '}');
         return;
     }
-    auto known = names_.find(typeid(ref));
-    if (known == names_.end()) known = names_.emplace(typeid(ref), ArchiveClassRegistry::nameFor(typeid(ref))).first;
-    const std::optional<std::string>& name = known->second;
-    if (!name) {
+    // A list names one class throughout: its name is looked up once.
+    if (!lastType_ || *lastType_ != typeid(ref)) {
+        auto known = names_.find(typeid(ref));
+        if (known == names_.end()) {
+            std::optional<std::string> member;
+            if (auto name = ArchiveClassRegistry::nameFor(typeid(ref))) {
+                member = R"("$class":)";
+                appendString(*member, *name);
+            }
+            known = names_.emplace(typeid(ref), std::move(member)).first;
+        }
+        lastType_ = &typeid(ref);
+        lastName_ = &known->second;  // map elements stay where they are
+    }
+    const std::optional<std::string>& classMember = *lastName_;
+    if (!classMember) {
+        seen_.erase(found);
         fail(std::string("class not registered for archiving: ") + typeid(ref).name());
-        out_ += "null";
+        put(out_, "null");
         return;
     }
     if (depth_ >= kMaxArchiveDepth) {
+        seen_.erase(found);
         fail("objects nested deeper than " + std::to_string(kMaxArchiveDepth));
-        out_ += "null";
+        put(out_, "null");
         return;
     }
-    Seen& seen = seen_[object.get()];  // element references survive rehashing
+    Seen& seen = found->second;  // element references survive rehashing
     seen.keep = object;
     seen.id = nextId_++;
     seen.encoding = true;
-    out_ += '{';
+    put(out_, '{');
     seen.openAt = out_.size();
-    out_ += R"("$class":)";
-    appendString(out_, *name);
+    put(out_, *classMember);
     needComma_.push_back(true);
     ++depth_;
     object->encodeWithCoder(*this);
     --depth_;
     needComma_.pop_back();
-    out_ += '}';
+    put(out_, '}');
     seen.encoding = false;
 }
 
@@ -224,7 +322,7 @@ void KeyedArchiver::encodeObject(const std::shared_ptr<const Archivable>& object
 
 void KeyedArchiver::encodeBool(bool value, const std::string& key) {
     beginKey(key);
-    out_ += value ? "true" : "false";
+    put(out_, value ? "true" : "false");
 }
 
 void KeyedArchiver::encodeInt32(int32_t value, const std::string& key) {
@@ -257,63 +355,65 @@ void KeyedArchiver::encodeString(const std::optional<std::string>& text, const s
     if (text)
         appendString(out_, *text);
     else
-        out_ += "null";
+        put(out_, "null");
 }
 
 void KeyedArchiver::encodeDate(const std::optional<Date>& date, const std::string& key) {
     beginKey(key);
     if (!date) {
-        out_ += "null";
+        put(out_, "null");
         return;
     }
-    out_ += R"({"$date":)";
+    put(out_, R"({"$date":)");
     writeReal(date->timeIntervalSince1970());
-    out_ += '}';
+    put(out_, '}');
 }
 
 void KeyedArchiver::encodeUrl(const std::optional<Url>& url, const std::string& key) {
     beginKey(key);
     if (!url) {
-        out_ += "null";
+        put(out_, "null");
         return;
     }
-    out_ += R"({"$url":)";
+    put(out_, R"({"$url":)");
     appendString(out_, url->absoluteString());
-    out_ += '}';
+    put(out_, '}');
 }
 
 void KeyedArchiver::encodeTimeZone(const std::optional<TimeZone>& zone, const std::string& key) {
     beginKey(key);
     if (!zone) {
-        out_ += "null";
+        put(out_, "null");
         return;
     }
-    out_ += R"({"$timezone":)";
+    put(out_, R"({"$timezone":)");
     appendString(out_, zone->name());
-    out_ += '}';
+    put(out_, '}');
 }
 
 void KeyedArchiver::encodeData(const Data& bytes, const std::string& key) {
     beginKey(key);
-    out_ += R"({"$data":")";
-    out_ += base64Encode(bytes);  // the Base64 alphabet needs no escaping
-    out_ += R"("})";
+    put(out_, R"({"$data":")");
+    put(out_, base64Encode(bytes));  // the Base64 alphabet needs no escaping
+    put(out_, R"("})");
 }
 
 void KeyedArchiver::encodeJson(const Json& value, const std::string& key) {
     beginKey(key);
     if (value.is_null()) {
-        out_ += "null";
+        put(out_, "null");
         return;
     }
-    out_ += R"({"$json":)";
-    out_ += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    out_ += '}';
+    put(out_, R"({"$json":)");
+    put(out_, value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    put(out_, '}');
 }
 
+// A record's values are gathered in record_, then appended at once: the
+// archive's bytes grow by a few appends per object rather than one per value.
 void KeyedArchiver::beginRecord(const std::string& key) {
     beginKey(key);
-    out_ += '[';
+    record_.assign(1, '[');
     inRecord_ = true;
     recordEmpty_ = true;
     usesRecords_ = true;
@@ -321,93 +421,132 @@ void KeyedArchiver::beginRecord(const std::string& key) {
 
 void KeyedArchiver::recordSeparator() {
     if (!inRecord_) fail("a record value outside a record");
-    if (!recordEmpty_) out_ += ',';
+    if (!recordEmpty_) put(record_, ',');
     recordEmpty_ = false;
 }
 
+void KeyedArchiver::recordValue(const char* text, size_t size) {
+    if (!inRecord_) fail("a record value outside a record");
+    // The separator goes in the byte before the value, when there is one.
+    const bool first = recordEmpty_;
+    recordEmpty_ = false;
+    const char* from = text - (first ? 0 : 1);
+    record_.append(from, text + size);
+}
+
+// Record values are printed at buf + 1, leaving buf[0] for the separator.
 void KeyedArchiver::recordBool(bool value) {
-    recordSeparator();
-    out_ += value ? "true" : "false";
+    static constexpr char kTrue[] = ",true", kFalse[] = ",false";
+    recordValue(value ? kTrue + 1 : kFalse + 1, value ? 4 : 5);
 }
 
 void KeyedArchiver::recordInt64(int64_t value) {
-    recordSeparator();
-    appendInt(out_, value);
+    char buf[24] = {','};
+    recordValue(buf + 1, static_cast<size_t>(std::to_chars(buf + 1, buf + sizeof buf, value).ptr - (buf + 1)));
 }
 
 void KeyedArchiver::recordUInt64(uint64_t value) {
-    recordSeparator();
-    appendUInt(out_, value);
+    char buf[24] = {','};
+    recordValue(buf + 1, static_cast<size_t>(std::to_chars(buf + 1, buf + sizeof buf, value).ptr - (buf + 1)));
 }
 
 void KeyedArchiver::recordDouble(double value) {
-    recordSeparator();
-    writeReal(value);
+    if (!std::isfinite(value)) {
+        recordSeparator();
+        put(record_, nonFiniteReal(value));
+        return;
+    }
+    char buf[40] = {','};
+    recordValue(buf + 1, static_cast<size_t>(printReal(buf + 1, buf + sizeof buf, value) - (buf + 1)));
 }
 
 void KeyedArchiver::recordString(const std::optional<std::string>& text) {
     recordSeparator();
     if (text)
-        appendString(out_, *text);
+        appendString(record_, *text);
     else
-        out_ += "null";
+        put(record_, "null");
+}
+
+void KeyedArchiver::recordText(std::string_view text) {
+    recordSeparator();
+    appendString(record_, text);
 }
 
 void KeyedArchiver::recordDate(const std::optional<Date>& date) {
+    if (date) {
+        recordDouble(date->timeIntervalSince1970());
+        return;
+    }
     recordSeparator();
-    if (date)
-        writeReal(date->timeIntervalSince1970());
-    else
-        out_ += "null";
+    put(record_, "null");
 }
 
 void KeyedArchiver::recordUrl(const std::optional<Url>& url) {
     recordSeparator();
     if (url)
-        appendString(out_, url->absoluteString());
+        appendString(record_, url->absoluteString());
     else
-        out_ += "null";
+        put(record_, "null");
 }
 
 void KeyedArchiver::recordTimeZone(const std::optional<TimeZone>& zone) {
     recordSeparator();
     if (zone)
-        appendString(out_, zone->name());
+        appendString(record_, zone->name());
     else
-        out_ += "null";
+        put(record_, "null");
 }
 
 void KeyedArchiver::endRecord() {
     if (!inRecord_) fail("a record ended outside a record");
-    out_ += ']';
+    put(record_, ']');
+    put(out_, record_);
     inRecord_ = false;
 }
 
-Result<Data> KeyedArchiver::encodedData() const {
+std::optional<Error> KeyedArchiver::unfinished() const {
     if (!errors_.empty()) return errors_.front();
-    if (inRecord_)
-        return Error(kArchiveErrorDomain, static_cast<int>(ArchiveError::EncodeFailed), "a record left open");
-    const std::string_view head = usesRecords_ ? R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{)"
-                                               : R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{)";
+    if (inRecord_) return Error(kArchiveErrorDomain, static_cast<int>(ArchiveError::EncodeFailed), "a record left open");
+    return std::nullopt;
+}
+
+Result<Data> KeyedArchiver::encodedData() const {
+    if (auto error = unfinished()) return *error;
+    const std::string_view head = usesRecords_ ? kRecordsHead : kHead;
+    const std::string_view members(reinterpret_cast<const char*>(out_.data()) + kHeadRoom, out_.size() - kHeadRoom);
     auto ids = ids_;
     std::sort(ids.begin(), ids.end());
     Data data;
-    data.reserve(head.size() + out_.size() + ids.size() * 16 + 2 + 32);  // 32: the checksum member
-    auto append = [&data](std::string_view s) { data.insert(data.end(), s.begin(), s.end()); };
-    append(head);
+    data.reserve(head.size() + members.size() + ids.size() * 16 + 2 + 32);  // 32: the checksum member
+    put(data, head);
     // Objects met more than once get their "$id" first in their own braces.
     size_t from = 0;
     for (const auto& [at, id] : ids) {
-        append(std::string_view(out_).substr(from, at - from));
-        std::string member = R"("$id":)";
-        appendUInt(member, id);
-        member += ',';
-        append(member);
-        from = at;
+        put(data, members.substr(from, at - kHeadRoom - from));
+        put(data, R"("$id":)");
+        appendUInt(data, id);
+        put(data, ',');
+        from = at - kHeadRoom;
     }
-    append(std::string_view(out_).substr(from));
-    append("}}");
+    put(data, members.substr(from));
+    put(data, "}}");
     appendChecksum(data);
+    return data;
+}
+
+Result<Data> KeyedArchiver::takeEncodedData() {
+    if (auto error = unfinished()) return *error;
+    if (!ids_.empty()) return encodedData();
+    // The head goes in the room left for it, flush with the members.
+    const std::string_view head = usesRecords_ ? kRecordsHead : kHead;
+    const size_t unused = kHeadRoom - head.size();
+    std::memcpy(out_.data() + unused, head.data(), head.size());
+    if (unused > 0) out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(unused));
+    put(out_, "}}");
+    appendChecksum(out_);
+    Data data = std::move(out_);
+    out_.assign(kHeadRoom, ' ');  // what encodedData() reads from here on: no members
     return data;
 }
 
@@ -447,7 +586,7 @@ std::optional<bool> KeyedArchiver::checksumMatches(std::string_view archive) {
 Result<Data> KeyedArchiver::archivedDataWithRootObject(const std::shared_ptr<const Archivable>& root) {
     KeyedArchiver archiver;
     archiver.encodeObject(root, "root");
-    return archiver.encodedData();
+    return archiver.takeEncodedData();
 }
 
 Status KeyedArchiver::writeArchive(const Result<Data>& data, const fs::path& path) {

@@ -27,8 +27,14 @@
 // objects archived by the ten thousand it is a fraction of the size and of
 // the time. Dates are then plain seconds, URLs and time zones plain texts;
 // nil is null. An archive holding a record has the top-level member
-// "$records": 1 after "$version" (readers from before records refuse it as
-// damaged, and keep it aside, rather than misread it).
+// "$records": kRecordsMark after "$version". The mark is 2 since records may
+// leave values out (a class's record layout 2): readers that know only
+// mark 1 (records of values appended only) or no records at all refuse it as
+// damaged, and keep it aside, rather than misread it. Mark 1 archives still
+// read.
+//
+// Reals: finite doubles print as the shortest text that reads back the same,
+// whole ones below 2^53 as integers ("1400000000", not "1.4e+09").
 //
 // Integrity: every archive written ends with a CRC-32 (core::crc32) of all
 // the bytes before its member
@@ -69,6 +75,8 @@ class KeyedUnarchiver;
 
 inline constexpr const char* kArchiveErrorDomain = "core.archive";
 inline constexpr int kMaxArchiveDepth = 256;
+// The "$records" member this archiver writes (see above); readers accept 1 to it.
+inline constexpr int kRecordsMark = 2;
 
 // Error codes of the "core.archive" domain.
 enum class ArchiveError {
@@ -135,24 +143,25 @@ public:
     void encodeArray(const std::vector<std::shared_ptr<T>>& objects, const std::string& key) {
         beginKey(key);
         seen_.reserve(seen_.size() + objects.size());
-        out_ += '[';
+        out_.reserve(out_.size() + objects.size() * kBytesPerElement);
+        out_.push_back('[');
         for (size_t i = 0; i < objects.size(); ++i) {
-            if (i > 0) out_ += ',';
+            if (i > 0) out_.push_back(',');
             writeObject(objects[i]);
         }
-        out_ += ']';
+        out_.push_back(']');
     }
     template <typename T>
     void encodeDictionary(const std::map<std::string, std::shared_ptr<T>>& objects, const std::string& key) {
         beginKey(key);
-        out_ += '{';
+        out_.push_back('{');
         needComma_.push_back(false);
         for (const auto& [k, o] : objects) {
             beginKey(k);
             writeObject(o);
         }
         needComma_.pop_back();
-        out_ += '}';
+        out_.push_back('}');
     }
     void encodeBool(bool value, const std::string& key);
     void encodeInt32(int32_t value, const std::string& key);
@@ -177,6 +186,7 @@ public:
     void recordUInt64(uint64_t value);
     void recordDouble(double value);
     void recordString(const std::optional<std::string>& text);  // nullopt: null
+    void recordText(std::string_view text);
     void recordDate(const std::optional<Date>& date);  // seconds since 1970, or null
     void recordUrl(const std::optional<Url>& url);  // its text, or null
     void recordTimeZone(const std::optional<TimeZone>& zone);  // its name, or null
@@ -186,6 +196,9 @@ public:
 
     // The archive so far, with its checksum, or the first problem met while encoding.
     Result<Data> encodedData() const;
+    // The same, moved out rather than copied: the archiver is then spent
+    // (encode nothing more with it; usesRecords() still answers).
+    Result<Data> takeEncodedData();
     const std::vector<Error>& errors() const { return errors_; }
 
     // One-call forms. The root is stored under the key "root".
@@ -194,7 +207,7 @@ public:
     static Result<Data> archivedDataWithRootObject(const std::vector<std::shared_ptr<T>>& roots) {
         KeyedArchiver archiver;
         archiver.encodeArray(roots, "root");
-        return archiver.encodedData();
+        return archiver.takeEncodedData();
     }
     // Writes the archive to `path` atomically: the previous file stays whole
     // if anything fails.
@@ -228,21 +241,32 @@ private:
         bool encoding = false;
         bool shared = false;
     };
+    // Room an array reserves per element: growing a long list's text by
+    // doubling copies it several times over.
+    static constexpr size_t kBytesPerElement = 256;
+    static const size_t kHeadRoom;  // bytes kept before the members for the head
+    std::optional<Error> unfinished() const;
     void beginKey(const std::string& key);
     void recordSeparator();
+    // Appends the record value text[0, size), after its separator.
+    void recordValue(const char* text, size_t size);
     void writeObject(const std::shared_ptr<const Archivable>& object);
     void writeReal(double value);
     void fail(const std::string& message);
     static Status writeArchive(const Result<Data>& data, const fs::path& path);
 
-    std::string out_;                          // the members of "$top", written so far
+    Data out_;  // kHeadRoom bytes, then the members of "$top" written so far
     std::vector<bool> needComma_{false};       // one per open JSON object
     std::vector<std::pair<size_t, uint64_t>> ids_;  // "$id"s to insert at encodedData()
     int depth_ = 0;
     uint64_t nextId_ = 1;
     std::unordered_map<const Archivable*, Seen> seen_;
-    std::unordered_map<std::type_index, std::optional<std::string>> names_;  // class names by type, as asked
+    // By type, as asked: the "$class" member of its objects; nullopt when not registered.
+    std::unordered_map<std::type_index, std::optional<std::string>> names_;
+    const std::type_info* lastType_ = nullptr;  // the type of the object written last, and its member
+    const std::optional<std::string>* lastName_ = nullptr;
     std::vector<Error> errors_;
+    std::string record_;  // the open record's text
     bool inRecord_ = false;
     bool recordEmpty_ = true;  // no value in the open record yet
     bool usesRecords_ = false;

@@ -88,7 +88,8 @@ Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(con
     for (const auto& [key, value] : doc.items()) {
         if (key == "$archiver" || key == "$version" || key == "$top") continue;
         if (key == "$checksum" && checksum) continue;
-        if (key == "$records" && value == 1) continue;  // flat records inside (see KeyedArchiver.h)
+        // Flat records inside, of a mark this reader knows (see KeyedArchiver.h).
+        if (key == "$records" && value.is_number_unsigned() && value >= 1 && value <= kRecordsMark) continue;
         return archiveError(ArchiveError::Damaged, "damaged archive: unexpected top-level member \"" + key + "\"");
     }
     return std::unique_ptr<KeyedUnarchiver>(new KeyedUnarchiver(std::move(*parsed)));
@@ -739,7 +740,9 @@ namespace {
 std::optional<std::vector<std::string_view>> rootElementTexts(std::string_view text) {
     static constexpr std::string_view kHeads[] = {
         R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":[)",
-        R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":[)"};
+        R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":[)",
+        R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":{"root":[)"};
+    static_assert(kRecordsMark == 2, "a head per mark");
     if (KeyedArchiver::checksumMatches(text) != true) return std::nullopt;
     std::string_view body = *KeyedArchiver::checkedBytes(text);
     const auto head =

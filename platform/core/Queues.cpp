@@ -15,11 +15,13 @@ SerialQueue::SerialQueue(std::string name) : name_(std::move(name)), state_(std:
 }
 
 SerialQueue::~SerialQueue() {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
-        state_->tasks.clear();
+        dropped.swap(state_->tasks);
     }
+    dropped.clear();  // outside the lock: what a task held may reach for this queue
     state_->cv.notify_all();
     state_->idle.notify_all();
     if (thread_.joinable()) {
@@ -75,9 +77,13 @@ void SerialQueue::sync(const std::function<void()>& task) {
 }
 
 void SerialQueue::cancelAll() {
-    std::lock_guard lock(state_->mutex);
-    state_->tasks.clear();
-    if (!state_->busy) state_->idle.notify_all();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(state_->mutex);
+        dropped.swap(state_->tasks);
+        if (!state_->busy) state_->idle.notify_all();
+    }
+    // Outside the lock: a task may hold the last reference to this queue's owner.
 }
 
 void SerialQueue::waitIdle() {
@@ -150,13 +156,20 @@ void SerialQueue::stopAllAtExit() {
             if (auto s = weak.lock()) states.push_back(std::static_pointer_cast<State>(s));
     }
     for (const auto& s : states) {
-        std::unique_lock lock(s->mutex);
-        s->stopping = true;
-        s->tasks.clear();
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(s->mutex);
+            s->stopping = true;
+            dropped.swap(s->tasks);
+        }
         s->cv.notify_all();
         s->idle.notify_all();
+        // Outside the lock: a task may hold the last reference to the queue's
+        // owner, whose end destroys the queue.
+        dropped.clear();
         // exit() called from a task of this queue: that task is the caller.
         if (s->worker == std::this_thread::get_id()) continue;
+        std::unique_lock lock(s->mutex);
         s->idle.wait(lock, [&] { return s->exited; });
     }
 }

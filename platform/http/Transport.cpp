@@ -371,6 +371,11 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     curl_easy_setopt(e, CURLOPT_URL, st->currentUrl.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, st.get());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A transfer dropped while its host name is still being looked up lets
+    // the lookup finish on its own: by default libcurl would wait for it
+    // here, holding up every other transfer for as long as the name server
+    // takes (seconds when it does not answer).
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are ours: cookies and limits per hop
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, st->errorBuffer);

@@ -89,7 +89,7 @@ TEST(PointsJournalFormat, AWholeRecordThatDoesNotFitThePointsIsAnError) {
     const auto head = document.find("\"root\":") + 7;
     const auto end = document.find(",\"$checksum\"");
     const std::string one = document.substr(head, end - head - 1);  // the point's object
-    const bool records = document.find("\"$records\":1") != std::string::npos;
+    const bool records = document.find("\"$records\":") != std::string::npos;
 
     struct Case {
         const char* name;

@@ -27,6 +27,7 @@
 #include "platform/ui/Toast.h"
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace shelltest {
 namespace {
@@ -555,14 +556,23 @@ TEST_F(Browser, PlaceJumpsOpenThePageOfTheirSection) {
     ASSERT_TRUE(shows(experience, api.url("/exp")));
     pop();
 
-    // A section without a screen, and a path that leaves the API: nothing.
+    // A section without a screen: the place is asked for, nothing opens.
     size_t asked = api.requestCount();
     run(browser, "go('app:jump:place:destination/pois/8/:trips')");
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/pois/8/") == 1; }, kWait));
     rltest::drain();
+    // Paths that leave the API's folder or host are refused before anything
+    // is sent. (A path without "://", such as "http//elsewhere/x", is an API
+    // path like any other and is asked for.) The command splits at colons, so
+    // a whole address only comes through a direct call.
+    rltest::LogCapture log(core::LogLevel::kWarning);
     run(browser, "go('app:jump:place:..%2F..%2Fsecret:overview')");
-    run(browser, "go('app:jump:place:http//elsewhere/x:overview')");
+    browser->jumpToDestinationViewName("overview", "http://elsewhere/x");
     rltest::drain();
+    size_t refused = 0;
+    for (const auto& record : log.records())
+        if (record.message.find("not a place path") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 2u);
     EXPECT_EQ(nav->topViewController(), browser);
     EXPECT_EQ(api.requestCount(), asked + 1);
 }

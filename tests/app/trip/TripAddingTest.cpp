@@ -196,15 +196,19 @@ TEST_F(TripAddingTest, TheImportWorksOnItsOwnCopyAndStopsWhenCancelled) {
     ASSERT_TRUE(importDone());
     EXPECT_EQ(widths(host->scrolled), (std::vector<int>{201, 202, 203}));
 
-    // Cancelled after the first photo: that one stays, no other follows.
+    // Cancelled as the first photo arrives: that one stays, no other follows.
+    // The loop may hand over the next photos within the same turn of the
+    // main loop, so the cancel comes from the first one's own step.
     trip->points.clear();
     host->scrolled.clear();
     host->overlays.clear();
     host->reloads = 0;
+    host->onScrolled = [&] {
+        if (host->scrolled.size() == 1 && flow) flow->cancelImport();
+    };
     pickAndImport({libraryPhoto(211), libraryPhoto(212), libraryPhoto(213)});
-    ASSERT_TRUE(rltest::runUntil([&] { return host->scrolled.size() == 1; }));
-    flow->cancelImport();
     ASSERT_TRUE(importDone());
+    host->onScrolled = nullptr;
     EXPECT_EQ(widths(host->scrolled), (std::vector<int>{211}));
     EXPECT_EQ(photoPointsInTrip(), 1u);
     EXPECT_EQ(host->hides, 2) << "the overlay goes either way";

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the current-trip editor as the adding flow sees it: a plain
 // older screen that records what the flow asks of it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@ public:
     int hides = 0, reloads = 0;
     std::vector<std::shared_ptr<OstraWaypoint>> scrolled;
     std::vector<std::pair<int, Json>> events;
+    // Runs after each scroll is recorded (a test acting at an exact step).
+    std::function<void()> onScrolled;
 
     std::string className() const override { return "HostScreen"; }
     bool isModelLoaded() override { return true; }
@@ -27,7 +30,10 @@ public:
     void addingShowOverlay(const std::string& text) override { overlays.push_back(text); }
     void addingHideOverlay() override { ++hides; }
     void addingReload() override { ++reloads; }
-    void addingScrollToWaypoint(const std::shared_ptr<OstraWaypoint>& w) override { scrolled.push_back(w); }
+    void addingScrollToWaypoint(const std::shared_ptr<OstraWaypoint>& w) override {
+        scrolled.push_back(w);
+        if (onScrolled) onScrolled();
+    }
     void addingTrackEvent(int code, const Json& parameters) override { events.emplace_back(code, parameters); }
 };
 

@@ -135,18 +135,26 @@ TEST(KeyedArchiveRecord, TheArchiveSaysItHoldsRecordsAndOthersDoNot) {
     auto data = KeyedArchiver::archivedDataWithRootObject(std::make_shared<RecordSample>());
     ASSERT_TRUE(data.ok());
     EXPECT_TRUE(
-        recordArchiveText(*data).starts_with(R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":)"));
+        recordArchiveText(*data).starts_with(R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":)"));
 
     KeyedArchiver plain;
     plain.encodeInt64(1, "n");
     EXPECT_FALSE(plain.usesRecords());
     EXPECT_EQ(std::string::npos, recordArchiveText(*plain.encodedData()).find("$records"));
 
-    // Only the mark this reader knows is accepted.
-    const std::string other = R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":{}})";
-    auto reader = KeyedUnarchiver::forReadingWithData(core::Data(other.begin(), other.end()));
-    ASSERT_FALSE(reader.ok());
-    EXPECT_EQ(static_cast<int>(core::ArchiveError::Damaged), reader.error().code);
+    // Only the marks this reader knows are accepted: the one it writes and the one before it.
+    for (const char* mark : {"0", "3", "-1", "\"2\"", "2.5"}) {
+        const std::string other =
+            std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":)") + mark + R"(,"$top":{}})";
+        auto reader = KeyedUnarchiver::forReadingWithData(core::Data(other.begin(), other.end()));
+        ASSERT_FALSE(reader.ok()) << mark;
+        EXPECT_EQ(static_cast<int>(core::ArchiveError::Damaged), reader.error().code) << mark;
+    }
+    for (const char* mark : {"1", "2"}) {
+        const std::string known =
+            std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":)") + mark + R"(,"$top":{}})";
+        EXPECT_TRUE(KeyedUnarchiver::forReadingWithData(core::Data(known.begin(), known.end())).ok()) << mark;
+    }
 }
 
 TEST(KeyedArchiveRecord, ShortOrWrongRecordsReadAsDefaultsWithProblems) {

@@ -3,7 +3,8 @@
 // is never destroyed, as a shared instance's is, busy with digests when it
 // returns from its test as a program returns from main. The queue must stop
 // before the libraries its task uses are torn down: the running task ends,
-// the queued one is dropped, and the child ends with status 0.
+// the queued one is dropped (even when it holds the last reference to the
+// queue's owner), and the child ends with status 0.
 #include <atomic>
 #include <cstdlib>
 #include <optional>
@@ -48,6 +49,21 @@ TEST(DISABLED_QueueExitChildEntry, ReturnsWhileAQueueWorks) {
         });
         gQueueAtExit->async([] { rltest::childSay(kQueueExitSay, "the queued task ran"); });
         while (!gQueueTaskStarted) std::this_thread::yield();
+    } else if (what == "owned") {
+        // The queue's owner is held by a queued task only, as a cache is by
+        // its lookups: dropping that task at exit ends the owner and its queue.
+        struct Owner {
+            core::SerialQueue queue{"test.exit.owned"};
+            ~Owner() { rltest::childSay(kQueueExitSay, "the owner went"); }
+        };
+        auto owner = std::make_shared<Owner>();
+        std::atexit([] { gQueueExitBegun = true; });
+        owner->queue.async([] {
+            gQueueTaskStarted = true;
+            while (!gQueueExitBegun) std::this_thread::yield();
+        });
+        owner->queue.async([owner] {});
+        while (!gQueueTaskStarted) std::this_thread::yield();
     } else if (what == "later") {
         // Registered before any queue was made, so it runs after the queues stopped.
         std::atexit([] {
@@ -67,6 +83,7 @@ TEST(QueueExit, AProgramEndsCleanlyWithItsQueuesAtWork) {
         std::vector<std::string> said;
     } cases[] = {
         {"running", {"done", "hashed " + digest}},
+        {"owned", {"done", "the owner went"}},
         {"later", {"done", "waited for"}},
     };
     for (const auto& c : cases) {
