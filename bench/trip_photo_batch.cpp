@@ -9,6 +9,15 @@
 // server's time for the photo's round trips. The baseline makes the same
 // three calls per photo with the transport alone and bytes ready, so its
 // app time is the transport's own share.
+//
+// Release build, medians of 3 repetitions (8 shared cores, load about 7):
+//   latency  batch: app / round trips per photo   transport alone: app / round trips
+//    0 ms     34.3 ms /  1.7 ms                     1.0 ms /  0.9 ms
+//   30 ms     32.3 ms / 92.8 ms                     1.5 ms / 92.1 ms
+// Each photo costs the app about 32 ms (reading the 1600 x 1200 library
+// photo into a waypoint, JPEG encoding, building the calls) beside about
+// 93 ms of its three round trips at 30 ms: a batch of 20 takes 2.5 s, of
+// which 1.9 s is the network.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -79,10 +79,23 @@ std::mutex& OstraWaypoint::imageMutex() const {
     return locks[(reinterpret_cast<uintptr_t>(this) / alignof(std::max_align_t)) % 64];
 }
 
+OstraWaypoint::Photos& OstraWaypoint::photos() {
+    if (!photos_) photos_.emplace();
+    return *photos_;
+}
+
+void OstraWaypoint::dropPhotos(bool full) {
+    if (!photos_) return;
+    photos_->small.reset();
+    photos_->big.reset();
+    if (full) photos_->image.reset();
+    if (!photos_->image) photos_.reset();
+}
+
 std::optional<gfx::Image> OstraWaypoint::image() const {
     {
         std::lock_guard lock(imageMutex());
-        if (image_) return image_;
+        if (photos_ && photos_->image) return photos_->image;
     }
     if (!originalImageStored()) return std::nullopt;
     return loadImage(originalImagePath());
@@ -92,7 +105,7 @@ void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
     std::lock_guard lock(imageMutex());
     // No photo, or one without area: nothing to show, the size stays.
     if (!image || image->empty() || !(image->width() > 0) || !(image->height() > 0)) {
-        image_.reset();
+        if (photos_) photos_->image.reset();
         ++imageGeneration_;
         return;
     }
@@ -106,7 +119,7 @@ void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
         kept = kept.scaledTo(std::max(1, static_cast<int>(std::lround(sw))),
                              std::max(1, static_cast<int>(std::lround(sh))), gfx::Interpolation::High);
     }
-    image_ = std::move(kept);
+    photos().image = std::move(kept);
     ++imageGeneration_;
     imageSize = {kImageDisplayWidth, static_cast<float>(580.0 / aspect) * 0.5f};
 }
@@ -114,12 +127,12 @@ void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
 std::optional<gfx::Image> OstraWaypoint::smallImage() {
     {
         std::lock_guard lock(imageMutex());
-        if (smallImage_) return smallImage_;
+        if (photos_ && photos_->small) return photos_->small;
     }
     if (smallImageStored()) {
         if (auto loaded = loadImage(smallImagePath())) {
             std::lock_guard lock(imageMutex());
-            smallImage_ = loaded;
+            photos().small = loaded;
             return loaded;
         }
     }
@@ -129,7 +142,7 @@ std::optional<gfx::Image> OstraWaypoint::smallImage() {
 std::optional<gfx::Image> OstraWaypoint::bigImage() const {
     {
         std::lock_guard lock(imageMutex());
-        if (bigImage_) return bigImage_;
+        if (photos_ && photos_->big) return photos_->big;
     }
     if (bigImageStored()) {
         if (auto loaded = loadImage(bigImagePath())) return loaded;
@@ -171,8 +184,8 @@ void OstraWaypoint::sliceImage() {
     auto small = scaledToWidth(*source, 250, aspect, gfx::Interpolation::High);
     auto big = scaledToWidth(*source, 580, aspect, gfx::Interpolation::Low);
     std::lock_guard lock(imageMutex());
-    smallImage_ = std::move(small);
-    bigImage_ = std::move(big);
+    photos().small = std::move(small);
+    photos().big = std::move(big);
     imageSize = {kImageDisplayWidth, 580.0 / aspect * 0.5};
 }
 
@@ -182,14 +195,15 @@ bool OstraWaypoint::writeThumbnails() {
     std::optional<gfx::Image> small, big;
     {
         std::lock_guard lock(imageMutex());
-        small = smallImage_;
-        big = bigImage_;
+        if (photos_) {
+            small = photos_->small;
+            big = photos_->big;
+        }
     }
     if (!small || !big) return false;
     if (!writeJpeg(*big, bigImagePath()) || !writeJpeg(*small, smallImagePath())) return false;
     std::lock_guard lock(imageMutex());
-    smallImage_.reset();
-    bigImage_.reset();
+    dropPhotos(false);
     return true;
 }
 
@@ -199,13 +213,13 @@ bool OstraWaypoint::writeOriginal() {
     uint32_t generation = 0;
     {
         std::lock_guard lock(imageMutex());
-        full = image_;
+        if (photos_) full = photos_->image;
         generation = imageGeneration_;
     }
     if (!full || !writeJpeg(*full, originalImagePath())) return false;
     std::lock_guard lock(imageMutex());
     // Dropped only when the main loop did not set another photo meanwhile.
-    if (imageGeneration_ == generation) image_.reset();
+    if (imageGeneration_ == generation && photos_) photos_->image.reset();
     return true;
 }
 
@@ -219,9 +233,8 @@ void OstraWaypoint::removeExpiredImages() {
     bool hasNewPhoto = false;
     {
         std::lock_guard lock(imageMutex());
-        smallImage_.reset();
-        bigImage_.reset();
-        hasNewPhoto = image_.has_value();
+        dropPhotos(false);
+        hasNewPhoto = photos_ && photos_->image;
     }
     if (!hasPhoto() || localId.empty()) return;
     // The new photo's files are written over the old ones, each atomically,
@@ -241,9 +254,7 @@ void OstraWaypoint::removeExpiredImages() {
 void OstraWaypoint::clearImageNow() {
     if (!originalImageStored()) return;
     std::lock_guard lock(imageMutex());
-    image_.reset();
-    smallImage_.reset();
-    bigImage_.reset();
+    dropPhotos(true);
 }
 
 gfx::Image OstraWaypoint::getSubImageFrom(const gfx::Image& image, const gfx::PixelRect& rect) {

@@ -413,9 +413,18 @@ private:
     void setRareCount(int Rare::*count, int value);
     core::HeapOptional<Rare> rare_;
 
-    // The lock of the three photos below: one of a fixed set, chosen by the
+    // The lock of the photos below: one of a fixed set, chosen by the
     // point's address, rather than a mutex in every point. Never held while
     // taking another.
     std::mutex& imageMutex() const;
-    core::HeapOptional<gfx::Image> image_, smallImage_, bigImage_;
+    // The full photo and its two thumbnails in memory, in one record made on
+    // the first photo kept and dropped with the last (most points never
+    // hold one). Read and written under imageMutex only.
+    struct Photos {
+        std::optional<gfx::Image> image, small, big;
+    };
+    Photos& photos();
+    // The thumbnails, and the full photo too when `full`.
+    void dropPhotos(bool full);
+    core::HeapOptional<Photos> photos_;
 };

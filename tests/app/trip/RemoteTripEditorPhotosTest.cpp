@@ -403,5 +403,25 @@ TEST_F(RemoteTripEditorPhotos, OpenedByIdItEditsTheTripTheServerSends) {
     EXPECT_EQ(api.requestCount("/trips/501/hotels/"), 1u);
 }
 
+TEST_F(RemoteTripEditorPhotos, ATripTheServerDoesNotSendLeavesAnEmptyEditor) {
+    for (const auto& reply : {Reply::json({{"error_code", 404}, {"prompt", "No such trip"}}, 404),
+                              Reply::text("<html>not json</html>", "text/html")}) {
+        api.clearRequests();
+        api.on("GET", "/trips/501/waypoints/", reply);
+        remote = std::dynamic_pointer_cast<OstraRemoteTripEditingViewController>(
+            ui::ClassRegistry::shared().make<OstraViewControllerBase>(
+                OstraRemoteTripEditingViewController::kClassName));
+        ASSERT_TRUE(remote && ui::setValueForKey(remote, "tripId", ui::Value(uint64_t{501})).ok());
+        showOnRoot(remote);
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/501/waypoints/") >= 1; }));
+        ASSERT_TRUE(rltest::runUntil([&] { return remote->isModelLoaded(); }));
+        rltest::drain();
+        EXPECT_EQ(remote->trip()->travelId, 501u);
+        EXPECT_TRUE(remote->trip()->points.empty());
+        EXPECT_EQ(nav->topViewController(), remote) << "the editor stays, with nothing to show";
+        EXPECT_TRUE(model->currentTripInfo()->points.empty()) << "the app's current trip is not touched";
+    }
+}
+
 }  // namespace
 }  // namespace remotephotos

@@ -42,7 +42,7 @@ int killPageProcesses() {
 TEST_F(WebViewLoadTest, ScriptsAnswerTextAndNothingForWhatHasNone) {
     page("/title", webtest::html("Main Title", "<script>var answer = 42;</script>"));
     ASSERT_TRUE(loadPath("/title"));
-    EXPECT_EQ(delegate->kinds(), "should start finish");
+    EXPECT_EQ(delegate->kinds(), "should start finish") << delegate->lastFailure();
     struct Case {
         const char* script;
         const char* expected;

@@ -54,6 +54,11 @@ public:
             if (it->kind == kind) return &*it;
         return nullptr;
     }
+    // The last failure's message, to tell an engine that did not start from a page that failed.
+    std::string lastFailure() const {
+        const Call* failed = lastOf(Call::Failed);
+        return failed ? failed->error.message : std::string();
+    }
     // The kinds in order, as "should start fail ..." for readable failures.
     std::string kinds() const {
         static const char* names[] = {"should", "start", "finish", "fail"};

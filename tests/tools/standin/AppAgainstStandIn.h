@@ -3,6 +3,9 @@
 // upload host and the geocoder, Wi-Fi forced on, and no toasts or alerts of
 // the request stacks. `forget` puts the network and the hooks back.
 #include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "app/map/OstraGeo.h"
 #include "app/model/OstraModel.h"
@@ -11,8 +14,14 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraNetHooks.h"
+#include "app/trip/TripClasses.h"
+#include "platform/core/Files.h"
+#include "platform/graphics/Exif.h"
 #include "platform/http/Reachability.h"
+#include "platform/media/Asset.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/outside/PhotoUploader.h"
+#include "platform/ui/Window.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 
@@ -30,6 +39,31 @@ inline void pointAppAt(const StandIn& api) {
 inline void forgetAppPointing() {
     http::Reachability::setForcedStatus(std::nullopt);
     OstraNetHooks::shared() = OstraNetHooks::defaults();
+}
+
+// The trip screens against the stand-in: the app pointed at it, a phone
+// screen, the trip classes registered and the photo library open.
+inline void setUpTripScreens(const StandIn& api) {
+    pointAppAt(api);
+    ui::Screen::mainScreen().usePhone();
+    registerTripClasses();
+    media::PhotoLibrary::setAuthorizationStatus(media::AuthorizationStatus::Authorized);
+}
+
+// A library photo `width` x 480 taken in Bern at `taken` ("2024:06:01 10:00:00"),
+// as a camera would tag it.
+inline std::shared_ptr<media::Asset> libraryPhotoInBern(const std::string& name, int width, double shade,
+                                                        const char* taken) {
+    const auto folder = media::PhotoLibrary::folder();
+    EXPECT_TRUE(core::createDirectories(folder).ok());
+    gfx::Exif exif;
+    exif.dateTimeOriginal = taken;
+    exif.gps = gfx::GpsPosition{46.948, 7.447};
+    auto jpeg = gfx::Image::fromColor({shade, 0.4, 1 - shade, 1}, width, 480).jpegData(0.85);
+    EXPECT_TRUE(jpeg.ok());
+    EXPECT_TRUE(core::writeAtomically(folder / name, *jpeg).ok());
+    EXPECT_TRUE(exif.write(folder / name).ok());
+    return std::make_shared<media::Asset>(folder / name, name);
 }
 
 // The demo user signed in as the app is (the session cookie in the shared

@@ -40,26 +40,11 @@ public:
     rltest::TempHome home;
     StandIn api;
 
-    void SetUp() override {
-        pointAppAt(api);
-        ui::Screen::mainScreen().usePhone();
-        registerTripClasses();
-        media::PhotoLibrary::setAuthorizationStatus(media::AuthorizationStatus::Authorized);
-    }
+    void SetUp() override { setUpTripScreens(api); }
     void TearDown() override { forgetAppPointing(); }
 
-    // A library photo taken in Bern, as a camera would tag it.
     static std::shared_ptr<media::Asset> libraryPhoto(const std::string& name, double shade, const char* taken) {
-        const auto folder = media::PhotoLibrary::folder();
-        EXPECT_TRUE(core::createDirectories(folder).ok());
-        gfx::Exif exif;
-        exif.dateTimeOriginal = taken;
-        exif.gps = gfx::GpsPosition{46.948, 7.447};
-        auto jpeg = gfx::Image::fromColor({shade, 0.4, 1 - shade, 1}, 640, 480).jpegData(0.85);
-        EXPECT_TRUE(jpeg.ok());
-        EXPECT_TRUE(core::writeAtomically(folder / name, *jpeg).ok());
-        EXPECT_TRUE(exif.write(folder / name).ok());
-        return std::make_shared<media::Asset>(folder / name, name);
+        return libraryPhotoInBern(name, 640, shade, taken);
     }
 };
 
