@@ -33,8 +33,9 @@
 // damaged, and keep it aside, rather than misread it. Mark 1 archives still
 // read.
 //
-// Reals: finite doubles print as the shortest text that reads back the same,
-// whole ones below 2^53 as integers ("1400000000", not "1.4e+09").
+// Reals: finite doubles print as a shortest text that reads back the same
+// (whole ones below 2^53 as integers: "1400000000", not "1.4e+09"); -0 as
+// "-0.0", since JSON readers read "-0" as the integer 0.
 //
 // Integrity: every archive written ends with a CRC-32 (core::crc32) of all
 // the bytes before its member
