@@ -356,6 +356,45 @@ TEST_F(Transport, ARequestThatReachedTheServerIsRepeatedOnlyWhenThatIsHarmless) 
     }
 }
 
+TEST_F(Transport, AConnectionThatDiesUnderARequestRepeatsOnlyAHarmlessOne) {
+    // A kept-alive connection that the server closes after reading the next
+    // request looks, to the device, like one that died while idle. A GET may
+    // go again on a new connection; a form the server may have acted on
+    // must not, or the waypoint or comment would be created twice.
+    struct Case {
+        const char* method;
+        bool withForm;
+        size_t expectedRequests;
+    };
+    const std::vector<Case> cases = {
+        {"GET", false, 2},
+        {"POST", true, 1},
+        {"PUT", true, 1},
+        {"DELETE", false, 1},
+    };
+    api.on("GET", "/warm", Reply::json({{"ok", true}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        const std::string path = std::string("/dies-") + c.method;
+        api.onSequence(c.method, path, {Reply::dropped(), Reply::json({{"try", 2}})});
+        // Leaves an open, idle connection to the server for the next request.
+        Response warm = fetch(get("/warm"));
+        ASSERT_FALSE(warm.failed()) << warm.error->message;
+        Request r = get(path);
+        r.method = c.method;
+        if (c.withForm) r.formFields = {{"note", "one waypoint"}};
+        Response answer = fetch(r);
+        EXPECT_EQ(api.requestCount(path), c.expectedRequests);
+        if (c.expectedRequests == 1) {
+            ASSERT_TRUE(answer.failed());
+            EXPECT_EQ(answer.error->code, http::kConnectionLost) << answer.error->message;
+        } else {
+            ASSERT_FALSE(answer.failed()) << answer.error->message;
+            EXPECT_EQ(answer.bodyText(), R"({"try":2})");
+        }
+    }
+}
+
 TEST_F(Transport, SlowButSteadyAnswerIsNotATimeOut) {
     // No time-out given: 30 s, far beyond this delay; one request, no retry.
     api.on("GET", "/late", Reply::json({{"ok", 1}}).after(0.2));
