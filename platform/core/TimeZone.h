@@ -99,7 +99,9 @@ public:
     friend bool operator==(const CompactOptionalTimeZone& a, const std::optional<TimeZone>& b) {
         return a == CompactOptionalTimeZone(b);
     }
-    friend bool operator==(const CompactOptionalTimeZone& a, const TimeZone& b) { return a.has_value() && a.zone_ == b; }
+    friend bool operator==(const CompactOptionalTimeZone& a, const TimeZone& b) {
+        return a.has_value() && a.zone_ == b;
+    }
     friend bool operator==(const CompactOptionalTimeZone& a, std::nullopt_t) { return !a.has_value(); }
 
 private:

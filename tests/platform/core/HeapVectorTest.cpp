@@ -48,7 +48,13 @@ TEST(HeapVectorTest, EditsLikeAVector) {
          [](auto& v) { v.erase(std::remove(v.begin(), v.end(), "a"), v.end()); }},
         {"write through []", [](auto& v) { v[0] = "w"; }, [](auto& v) { v[0] = "w"; }},
         {"pop", [](auto& v) { v.pop_back(); }, [](auto& v) { v.pop_back(); }},
-        {"assign a list", [](auto& v) { v = Items{"p", "q", "r"}; }, [](auto& v) { v = Items{"p", "q", "r"}; }},
+        {"assign a list",
+         [](auto& v) {
+             v = Items{"p", "q", "r"};
+         },
+         [](auto& v) {
+             v = Items{"p", "q", "r"};
+         }},
         {"erase nothing", [](auto& v) { v.erase(v.begin(), v.begin()); },
          [](auto& v) { v.erase(v.begin(), v.begin()); }},
         {"clear", [](auto& v) { v.clear(); }, [](auto& v) { v.clear(); }},
