@@ -189,6 +189,13 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 // list): track points as the answer's rows make them, photo waypoints as the
 // store restores them and as the answer makes them (with the answer's
 // dictionary each keeps). Photos are on disk, not in memory.
+// Release, two runs each, same figures both times (bytes):
+//                      sizeof  photo (restored)  track point  photo (answer)
+//   before                464             647.5        607.2          4,800
+//   after                 400             583.5        543.3          4,864
+// The comments, the zone and the server-only fields (place, larger photo
+// URLs, the answer's dictionary) no longer keep their room in every point;
+// a point read from an answer pays for the side record instead.
 void BM_TripHeapPerPoint(benchmark::State& state) {
     constexpr int kCount = 5000;
     const Json answer = *core::parseJson(answerText());

@@ -156,7 +156,7 @@ void OstraTrip::setWithDict(const Json& input) {
                     // Bare track points are not shown in the day lists; a
                     // waypoint with any of its photo URLs or a text is.
                     const bool anyPhoto =
-                        waypoint->image_m || waypoint->image_s || waypoint->image_w320 || waypoint->image_pad;
+                        waypoint->image_m || waypoint->image_s || waypoint->image_w320() || waypoint->image_pad();
                     if (!anyPhoto && !waypoint->hasText()) continue;
                     points.push_back(waypoint);
                     day.waypoints.push_back(std::move(waypoint));

@@ -580,12 +580,12 @@ void OstraWaypoint::setWithData(const Json& dict) {
     image_s = urlValue(d, "photo_s");
     image_m = urlValue(d, "photo");
     if (image_m) type_ = OstraWaypointType::Photo;
-    image_w320 = urlValue(d, "photo_w640");
-    if (image_w320) type_ = OstraWaypointType::Photo;
-    image_pad.reset();
+    setImage_w320(urlValue(d, "photo_w640"));
+    if (image_w320()) type_ = OstraWaypointType::Photo;
+    setImage_pad(std::nullopt);
     if (reachableViaWiFi()) {
-        image_pad = urlValue(d, "photo_1600");
-        if (image_pad) type_ = OstraWaypointType::Photo;
+        setImage_pad(urlValue(d, "photo_1600"));
+        if (image_pad()) type_ = OstraWaypointType::Photo;
     }
     // 9-11.
     auto model = textValue(d, "model");
@@ -651,7 +651,7 @@ void OstraWaypoint::setWithData(const Json& dict) {
         }
     }
     // 29.
-    jsonDict = d;
+    rare().jsonDict = d;
 }
 
 void OstraWaypoint::setCountWithDict(const Json& dict) {
@@ -735,13 +735,41 @@ void OstraWaypoint::setCityId(uint64_t cityId, const Json* countryId, uint64_t p
         return place;
     };
     if (cityId != 0) {
-        placeInfo = region(cityId, 3, city);
+        rare().placeInfo = region(cityId, 3, city);
     } else if (provinceId != 0) {
-        placeInfo = region(provinceId, 2, province);
+        rare().placeInfo = region(provinceId, 2, province);
     } else if (hasCountry) {
-        placeInfo = country();
+        rare().placeInfo = country();
     }
 }
+
+std::shared_ptr<OstraPlace> OstraWaypoint::placeInfo() const { return rare_ ? rare_->placeInfo : nullptr; }
+
+namespace {
+template <typename T>
+const core::HeapOptional<T>& noValue() {
+    static const core::HeapOptional<T> none;
+    return none;
+}
+}  // namespace
+
+const core::HeapOptional<core::Url>& OstraWaypoint::image_w320() const {
+    return rare_ ? rare_->image_w320 : noValue<core::Url>();
+}
+
+void OstraWaypoint::setImage_w320(core::HeapOptional<core::Url> url) {
+    if (url || rare_) rare().image_w320 = std::move(url);
+}
+
+const core::HeapOptional<core::Url>& OstraWaypoint::image_pad() const {
+    return rare_ ? rare_->image_pad : noValue<core::Url>();
+}
+
+void OstraWaypoint::setImage_pad(core::HeapOptional<core::Url> url) {
+    if (url || rare_) rare().image_pad = std::move(url);
+}
+
+const core::HeapOptional<Json>& OstraWaypoint::jsonDict() const { return rare_ ? rare_->jsonDict : noValue<Json>(); }
 
 std::optional<std::string> OstraWaypoint::formattedAddress() const {
     static const char* const kMunicipalities[] = {"北京", "北京市", "Beijing", "天津",  "天津市", "Tianjing",
@@ -867,7 +895,7 @@ std::string OstraWaypoint::description() const {
 // --- Counts ----------------------------------------------------------------------------
 
 void OstraWaypoint::writeCount(const char* key, const Json& value) {
-    if (jsonDict && jsonDict->is_object()) (*jsonDict)[key] = value;
+    if (rare_ && rare_->jsonDict && rare_->jsonDict->is_object()) (*rare_->jsonDict)[key] = value;
 }
 
 void OstraWaypoint::setIsRecommended(bool value) {

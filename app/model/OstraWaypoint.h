@@ -25,6 +25,7 @@
 #include "app/model/OstraSyncModel.h"
 #include "platform/core/Error.h"
 #include "platform/core/HeapOptional.h"
+#include "platform/core/HeapVector.h"
 #include "platform/core/Json.h"
 #include "platform/core/SharedText.h"
 #include "platform/core/TimeZone.h"
@@ -221,6 +222,17 @@ public:
     // placeInfo from ids: a city, else a province (each under its country),
     // else the country alone; nothing without any.
     void setCityId(uint64_t cityId, const Json* countryId, uint64_t provinceId);
+    // The place setCityId made; null until then.
+    std::shared_ptr<OstraPlace> placeInfo() const;
+
+    // Only points read from the server hold these (with the rare fields
+    // below): the 640 px and 1600 px photo URLs, and the answer's
+    // dictionary they were read from (its counts kept up to date).
+    const core::HeapOptional<core::Url>& image_w320() const;
+    void setImage_w320(core::HeapOptional<core::Url> url);
+    const core::HeapOptional<core::Url>& image_pad() const;
+    void setImage_pad(core::HeapOptional<core::Url> url);
+    const core::HeapOptional<Json>& jsonDict() const;
     // "北京" and the other municipalities alone; "province, city" in China;
     // else "country, province, city"; empty parts skipped; none when empty.
     std::optional<std::string> formattedAddress() const;
@@ -353,16 +365,14 @@ public:
     core::SharedText note = std::string();
     // The fields most points never set are kept on the heap: a trip holds
     // tens of thousands of points (a URL inline is some 300 bytes).
-    core::HeapOptional<core::Url> image_s, image_m, image_w320, image_pad;
+    core::HeapOptional<core::Url> image_s, image_m;
     core::SharedText countryCode = std::string(), countryName = std::string(), province = std::string(),
                      city = std::string();
     gfx::Size imageSize{kImageDisplayWidth, 218};
     uint64_t linkedSleepIdentifier = 0;
-    std::shared_ptr<OstraPlace> placeInfo;
-    core::HeapOptional<Json> jsonDict;
     core::HeapOptional<Json> photoMetadata;
-    std::optional<core::TimeZone> timezone;
-    std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+    core::CompactOptionalTimeZone timezone;
+    core::HeapVector<std::shared_ptr<OstraCommentInfo>> comments;
     uint32_t dirtyMode = 0;
     float uploadProgress = 0;
     int privacy = 0;
@@ -400,12 +410,15 @@ private:
     geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
     std::shared_ptr<OstraPOI> poi_;
     core::SharedText cameraName_;
-    // What only points read from the server or linked to a stay hold, in one
-    // record made on the first write of a value: a trip holds tens of
+    // What only points read from the server or linked to a stay hold (their
+    // stay, local time, place, larger photos, answer and counts), in one record made on the first write of a value: a trip holds tens of
     // thousands of points that never set any.
     struct Rare {
         std::shared_ptr<OstraSleepInfo> sleep;
         std::optional<std::string> localTime;
+        std::shared_ptr<OstraPlace> placeInfo;
+        core::HeapOptional<core::Url> image_w320, image_pad;
+        core::HeapOptional<Json> jsonDict;
         int likeCount = 0, replyCount = 0, sharedCount = 0;
     };
     Rare& rare();

@@ -123,7 +123,7 @@ std::shared_ptr<OstraNotificationInfo> OstraNotificationInfo::notificationFromDi
             auto image = urlFrom(core::field(item, "photo_s"));
             wp->image_s = image;
             wp->image_m = image;
-            wp->image_w320 = image;
+            wp->setImage_w320(image);
             n->waypoints.push_back(std::move(wp));
         }
         n->updatedWaypointsCount = static_cast<int>(core::intValue(*added, "count"));

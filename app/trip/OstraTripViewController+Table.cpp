@@ -415,9 +415,9 @@ void OstraTripViewController::scrollWaypointToVisible(const std::shared_ptr<Ostr
             }
         }
     }
-    if (found && matched && matched != waypoint && matched->jsonDict) {
+    if (found && matched && matched != waypoint && matched->jsonDict()) {
         // The opener's object takes the row's place, filled like the row.
-        Json dict = *matched->jsonDict;
+        Json dict = *matched->jsonDict();
         std::weak_ptr<OstraTripViewController> weak = self();
         const ui::IndexPath at = *found;
         core::dispatchMain([weak, waypoint, dict, at, matched] {

@@ -56,8 +56,56 @@ public:
 private:
     struct Impl;  // the ICU zone, in DateIcu.h
     explicit TimeZone(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+    TimeZone() = default;  // no zone; only CompactOptionalTimeZone holds one
     std::shared_ptr<const Impl> impl_;
     friend struct TimeZoneIcu;
+    friend class CompactOptionalTimeZone;
+};
+
+// std::optional<TimeZone> in the room of one TimeZone (no flag beside it):
+// "no zone" is a zone without its ICU half. For objects the app makes by the
+// ten thousand (a trip's points). Reads and writes like the optional.
+class CompactOptionalTimeZone {
+public:
+    CompactOptionalTimeZone() = default;
+    CompactOptionalTimeZone(std::nullopt_t) {}
+    CompactOptionalTimeZone(const TimeZone& zone) : zone_(zone) {}
+    CompactOptionalTimeZone(const std::optional<TimeZone>& zone) {
+        if (zone) zone_ = *zone;
+    }
+    CompactOptionalTimeZone& operator=(std::nullopt_t) {
+        reset();
+        return *this;
+    }
+
+    bool has_value() const { return zone_.impl_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const TimeZone& operator*() const { return zone_; }
+    const TimeZone* operator->() const { return &zone_; }
+    const TimeZone& value() const {
+        if (!has_value()) throw std::bad_optional_access();
+        return zone_;
+    }
+    TimeZone value_or(const TimeZone& fallback) const { return has_value() ? zone_ : fallback; }
+    void reset() { zone_.impl_.reset(); }
+    const TimeZone& emplace(const TimeZone& zone) { return zone_ = zone; }
+
+    operator std::optional<TimeZone>() const { return has_value() ? std::optional<TimeZone>(zone_) : std::nullopt; }
+
+    friend bool operator==(const CompactOptionalTimeZone& a, const CompactOptionalTimeZone& b) {
+        if (a.has_value() != b.has_value()) return false;
+        return !a.has_value() || a.zone_ == b.zone_;
+    }
+    friend bool operator==(const CompactOptionalTimeZone& a, const std::optional<TimeZone>& b) {
+        return a == CompactOptionalTimeZone(b);
+    }
+    friend bool operator==(const CompactOptionalTimeZone& a, const TimeZone& b) {
+        return a.has_value() && a.zone_ == b;
+    }
+    friend bool operator==(const CompactOptionalTimeZone& a, std::nullopt_t) { return !a.has_value(); }
+
+private:
+    TimeZone zone_;
 };
 
 }  // namespace core

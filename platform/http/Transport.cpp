@@ -42,12 +42,15 @@ bool isToken(std::string_view s) {
     });
 }
 
-// Whether a timed-out attempt may be sent again: a GET or HEAD changes
-// nothing on the server, and a request none of whose bytes left the device
-// never reached it. Any other request (a form POST) may have been acted on
-// already; sending it again would create its item twice.
+// A GET or HEAD changes nothing on the server: sending it twice is harmless.
+bool isSafeMethod(const std::string& method) { return method == "GET" || method == "HEAD"; }
+
+// Whether a timed-out attempt may be sent again: a safe request, or one none
+// of whose bytes left the device (it never reached the server). Any other
+// request (a form POST) may have been acted on already; sending it again
+// would create its item twice.
 bool repeatIsHarmless(const std::string& method, CURL* easy) {
-    if (method == "GET" || method == "HEAD") return true;
+    if (isSafeMethod(method)) return true;
     long requestBytes = 0;
     curl_off_t bodyBytes = 0;
     if (curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes) != CURLE_OK) return false;
@@ -378,6 +381,13 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are ours: cookies and limits per hop
+    // libcurl silently sends a request again on a new connection when a
+    // reused one dies before any byte of answer, which the server may have
+    // closed only after acting on it. An unsafe request therefore always
+    // opens its own connection (libcurl never repeats on a new one), so it
+    // fails with kConnectionLost instead. The connection it leaves behind
+    // may still serve later safe requests.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, isSafeMethod(st->currentMethod) ? 0L : 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, st->errorBuffer);
     if (r.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, detail::onHeader);

@@ -9,6 +9,12 @@
 // success whatever its status, except 401 (kAuthenticationNeeded) and what
 // the request's own acceptable status codes and content types rule out; the
 // status, headers and body are delivered either way.
+//
+// Only a GET or HEAD is ever sent twice (after a time-out, or when a reused
+// connection dies before any answer). Any other request runs on a connection
+// of its own and is sent once: a connection lost under it fails with
+// kConnectionLost, a time-out with kTimedOut, since the server may have
+// acted on it already.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -451,11 +451,11 @@ TEST_F(AppStateTest, HooksReachTheAppState) {
         http::Reachability::setForcedStatus(status);
         ASSERT_TRUE(rltest::runUntil(
             [&] { return model->networkStatus() == (wifi ? OstraNetworkStatus::WiFi : OstraNetworkStatus::Other); }));
-        EXPECT_EQ(OstraWaypoint::waypointFromDict(photo)->image_pad.has_value(), wifi);
+        EXPECT_EQ(OstraWaypoint::waypointFromDict(photo)->image_pad().has_value(), wifi);
     }
     // The app state's monitor decides, not the forced status alone.
     auto monitor = std::move(model->reachability);
-    EXPECT_FALSE(OstraWaypoint::waypointFromDict(photo)->image_pad.has_value());
+    EXPECT_FALSE(OstraWaypoint::waypointFromDict(photo)->image_pad().has_value());
     model->reachability = std::move(monitor);
 
     // A 401 of the request stacks signs out through the net hook.

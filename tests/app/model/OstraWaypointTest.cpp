@@ -159,7 +159,7 @@ TEST_F(Waypoint, FieldsOfAnAnswer) {
     EXPECT_EQ(w->lastModified, w->syncDate);
     EXPECT_FALSE(w->needSyncToServer());
     // The city, under its country.
-    auto city = std::dynamic_pointer_cast<OstraPlaceProvinceCity>(w->placeInfo);
+    auto city = std::dynamic_pointer_cast<OstraPlaceProvinceCity>(w->placeInfo());
     ASSERT_TRUE(city);
     EXPECT_EQ(city->placeId, 3u);
     EXPECT_EQ(city->placeType(), 3);
@@ -172,8 +172,8 @@ TEST_F(Waypoint, FieldsOfAnAnswer) {
     ASSERT_TRUE(w->poi());
     EXPECT_EQ(w->poi()->id, 12u);
     EXPECT_EQ(w->locationString(), "Bund");
-    ASSERT_TRUE(w->jsonDict);
-    EXPECT_EQ((*w->jsonDict)["trip_name"], "Spring");
+    ASSERT_TRUE(w->jsonDict());
+    EXPECT_EQ((*w->jsonDict())["trip_name"], "Spring");
 }
 
 TEST_F(Waypoint, LocationNullOrPartial) {
@@ -194,12 +194,12 @@ TEST_F(Waypoint, LargestPhotoUrlOnlyOnWiFi) {
     const Json dict = {{"photo_1600", "http://p/1600.jpg"}};
     OstraWaypoint::setWiFiProvider([] { return false; });
     auto cellular = read(dict);
-    EXPECT_FALSE(cellular->image_pad);
+    EXPECT_FALSE(cellular->image_pad());
     EXPECT_EQ(cellular->type(), OstraWaypointType::Trackpoint);
     OstraWaypoint::setWiFiProvider([] { return true; });
     auto wifi = read(dict);
-    ASSERT_TRUE(wifi->image_pad);
-    EXPECT_EQ(wifi->image_pad->absoluteString(), "http://p/1600.jpg");
+    ASSERT_TRUE(wifi->image_pad());
+    EXPECT_EQ(wifi->image_pad()->absoluteString(), "http://p/1600.jpg");
     EXPECT_EQ(wifi->type(), OstraWaypointType::Photo);
 }
 
@@ -249,7 +249,7 @@ TEST_F(Waypoint, BadAnswersReadAsDefaults) {
         auto w = read(a);
         EXPECT_EQ(w->imageSize, (gfx::Size{290, 218})) << a;
         EXPECT_FALSE(w->poi()) << a;
-        EXPECT_FALSE(w->placeInfo) << a;
+        EXPECT_FALSE(w->placeInfo()) << a;
     }
     auto w = read(answers[2]);
     EXPECT_EQ(w->note, "12");
@@ -265,14 +265,14 @@ TEST_F(Waypoint, CountsAreMirroredIntoTheAnswer) {
     w->setReplyCount(8);
     w->setSharedCount(9);
     w->setIsRecommended(true);
-    EXPECT_EQ((*w->jsonDict)["recommendations"], 7);
-    EXPECT_EQ((*w->jsonDict)["comments"], 8);
-    EXPECT_EQ((*w->jsonDict)["shared"], 9);
-    EXPECT_EQ((*w->jsonDict)["recommended"], true);
+    EXPECT_EQ((*w->jsonDict())["recommendations"], 7);
+    EXPECT_EQ((*w->jsonDict())["comments"], 8);
+    EXPECT_EQ((*w->jsonDict())["shared"], 9);
+    EXPECT_EQ((*w->jsonDict())["recommended"], true);
     auto bare = std::make_shared<OstraWaypoint>();
     bare->setLikeCount(3);
     EXPECT_EQ(bare->likeCount(), 3);
-    EXPECT_FALSE(bare->jsonDict);
+    EXPECT_FALSE(bare->jsonDict());
     w->setCountWithDict({{"comments", 2}, {"recommendations", 3}, {"shared", 4}, {"text", "ignored"}});
     EXPECT_EQ(w->replyCount(), 2);
     EXPECT_EQ(w->likeCount(), 3);
@@ -459,17 +459,17 @@ TEST_F(Waypoint, PlaceFromIds) {
     w->countryName = "中国";
     const Json cn = 86;
     w->setCityId(0, &cn, 7);
-    auto province = std::dynamic_pointer_cast<OstraPlaceProvinceCity>(w->placeInfo);
+    auto province = std::dynamic_pointer_cast<OstraPlaceProvinceCity>(w->placeInfo());
     ASSERT_TRUE(province);
     EXPECT_EQ(province->placeType(), 2);
     EXPECT_EQ(province->name, "浙江");
     EXPECT_EQ(std::dynamic_pointer_cast<OstraPlaceCountry>(province->parentPlace)->code, "86");
     w->setCityId(0, &cn, 0);
-    auto country = std::dynamic_pointer_cast<OstraPlaceCountry>(w->placeInfo);
+    auto country = std::dynamic_pointer_cast<OstraPlaceCountry>(w->placeInfo());
     ASSERT_TRUE(country);
     EXPECT_EQ(country->code, "86");
     w->setCityId(0, nullptr, 0);
-    EXPECT_EQ(w->placeInfo, country);  // nothing changes
+    EXPECT_EQ(w->placeInfo(), country);  // nothing changes
 }
 
 // --- Time zones -------------------------------------------------------------------

@@ -67,7 +67,7 @@ TEST_F(NotificationInfo, AnInboxEntryReadsItsFields) {
     EXPECT_EQ(n->updatedWaypointsCount, 3);
     EXPECT_EQ(n->waypoints[1]->remoteId, 2u);
     EXPECT_EQ(n->waypoints[1]->travelId, 12u);
-    for (const auto& url : {n->waypoints[1]->image_s, n->waypoints[1]->image_m, n->waypoints[1]->image_w320})
+    for (const auto& url : {n->waypoints[1]->image_s, n->waypoints[1]->image_m, n->waypoints[1]->image_w320()})
         EXPECT_EQ(url->absoluteString(), "http://p/2.jpg");
 }
 

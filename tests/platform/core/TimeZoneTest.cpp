@@ -139,3 +139,40 @@ TEST_F(TimeZoneTest, KnownNamesAllOpen) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     for (const std::string& name : names) EXPECT_TRUE(TimeZone::timeZoneWithName(name).has_value()) << name;
 }
+
+// The compact optional zone reads, converts and compares exactly as the
+// std::optional it came from, across a table of values.
+TEST(CompactOptionalTimeZoneTest, ReadsAndComparesLikeTheOptional) {
+    const std::vector<std::optional<TimeZone>> values = {std::nullopt, TimeZone::utc(), namedZone("Asia/Tokyo"),
+                                                         namedZone("Europe/London")};
+    for (const auto& a : values) {
+        const core::CompactOptionalTimeZone compact = a;
+        const std::string label = a ? a->name() : "none";
+        EXPECT_EQ(compact.has_value(), a.has_value()) << label;
+        EXPECT_EQ(bool(compact), a.has_value()) << label;
+        EXPECT_EQ(std::optional<TimeZone>(compact), a) << label;
+        EXPECT_EQ(compact == std::nullopt, !a) << label;
+        EXPECT_EQ(compact.value_or(namedZone("America/New_York")).name(),
+                  a ? a->name() : std::string("America/New_York"))
+            << label;
+        if (a) {
+            EXPECT_EQ(compact->name(), a->name());
+            EXPECT_EQ((*compact).secondsFromGMT(Date(0)), a->secondsFromGMT(Date(0)));
+            EXPECT_TRUE(compact == *a);
+        } else {
+            EXPECT_THROW(compact.value(), std::bad_optional_access);
+        }
+        for (const auto& b : values) {
+            const core::CompactOptionalTimeZone other = b;
+            EXPECT_EQ(compact == other, a == b) << label;
+            EXPECT_EQ(compact == b, a == b) << label;
+        }
+    }
+    core::CompactOptionalTimeZone zone = TimeZone::utc();
+    zone = std::nullopt;
+    EXPECT_FALSE(zone.has_value());
+    zone.emplace(namedZone("Asia/Tokyo"));
+    EXPECT_EQ(zone->name(), "Asia/Tokyo");
+    zone.reset();
+    EXPECT_FALSE(zone);
+}

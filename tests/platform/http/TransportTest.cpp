@@ -13,7 +13,29 @@ using http::Request;
 using http::Response;
 using Reply = ApiFixture::Reply;
 
-class Transport : public HttpTest {};
+// A request of each kind, and how often it reaches the server when its first
+// attempt went wrong after the server had it: only a safe one goes again.
+struct RepeatCase {
+    const char* method;
+    bool withForm;
+    size_t expectedRequests;
+};
+const RepeatCase kRepeatCases[] = {
+    {"GET", false, 2},
+    {"POST", true, 1},
+    {"PUT", true, 1},
+    {"DELETE", false, 1},
+};
+
+class Transport : public HttpTest {
+protected:
+    Request requestFor(const RepeatCase& c, const std::string& path) {
+        Request r = get(path);
+        r.method = c.method;
+        if (c.withForm) r.formFields = {{"note", "one waypoint"}};
+        return r;
+    }
+};
 
 // ---- what is sent ----
 
@@ -328,24 +350,11 @@ TEST_F(Transport, RetryAfterTimeOutCanSucceed) {
 TEST_F(Transport, ARequestThatReachedTheServerIsRepeatedOnlyWhenThatIsHarmless) {
     // The server acts on a form as soon as it has it: a late answer must not
     // make the device send the same waypoint or comment again.
-    struct Case {
-        const char* method;
-        bool withForm;
-        size_t expectedRequests;
-    };
-    const std::vector<Case> cases = {
-        {"GET", false, 2},
-        {"POST", true, 1},
-        {"PUT", true, 1},
-        {"DELETE", false, 1},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kRepeatCases) {
         SCOPED_TRACE(c.method);
         const std::string path = std::string("/late-") + c.method;
         api.onSequence(c.method, path, {Reply::json({{"try", 1}}).after(2.0), Reply::json({{"try", 2}})});
-        Request r = get(path);
-        r.method = c.method;
-        if (c.withForm) r.formFields = {{"note", "one waypoint"}};
+        Request r = requestFor(c, path);
         r.timeoutSeconds = 0.3;
         Response answer = fetch(r);
         if (c.expectedRequests == 1) {
@@ -353,6 +362,32 @@ TEST_F(Transport, ARequestThatReachedTheServerIsRepeatedOnlyWhenThatIsHarmless) 
             EXPECT_EQ(answer.error->code, http::kTimedOut);
         }
         EXPECT_EQ(api.requestCount(path), c.expectedRequests);
+    }
+}
+
+TEST_F(Transport, AConnectionThatDiesUnderARequestRepeatsOnlyAHarmlessOne) {
+    // A kept-alive connection that the server closes after reading the next
+    // request looks, to the device, like one that died while idle. A GET may
+    // go again on a new connection; a form the server may have acted on
+    // must not, or the waypoint or comment would be created twice.
+    api.on("GET", "/warm", Reply::json({{"ok", true}}));
+    for (const auto& c : kRepeatCases) {
+        SCOPED_TRACE(c.method);
+        const std::string path = std::string("/dies-") + c.method;
+        api.onSequence(c.method, path, {Reply::dropped(), Reply::json({{"try", 2}})});
+        // Leaves an open, idle connection to the server for the next request.
+        Response warm = fetch(get("/warm"));
+        ASSERT_FALSE(warm.failed()) << warm.error->message;
+        Request r = requestFor(c, path);
+        Response answer = fetch(r);
+        EXPECT_EQ(api.requestCount(path), c.expectedRequests);
+        if (c.expectedRequests == 1) {
+            ASSERT_TRUE(answer.failed());
+            EXPECT_EQ(answer.error->code, http::kConnectionLost) << answer.error->message;
+        } else {
+            ASSERT_FALSE(answer.failed()) << answer.error->message;
+            EXPECT_EQ(answer.bodyText(), R"({"try":2})");
+        }
     }
 }
 

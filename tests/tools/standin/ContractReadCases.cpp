@@ -129,8 +129,8 @@ std::vector<ContractCase> readCases() {
             EXPECT_EQ(wp->poi()->id, s.poi);
             EXPECT_FALSE(wp->poi()->name.empty());
             EXPECT_TRUE(wp->cameraName().has_value());
-            ASSERT_TRUE(wp->placeInfo);
-            EXPECT_EQ(wp->placeInfo->placeType(), 3);
+            ASSERT_TRUE(wp->placeInfo());
+            EXPECT_EQ(wp->placeInfo()->placeType(), 3);
         }, false);
     add("GET", "trips/{id}/trackpoints/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/trackpoints/"; },
         [](const http::Response& r, Seeds&) {
