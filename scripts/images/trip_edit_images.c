@@ -55,8 +55,10 @@ static void cover(cairo_t* cr, double w, double h, int v) {
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     cairo_fill(cr);
+    /* The sun stays left of the avatar and below the toolbar's white icons,
+     * which lie over the top 64 points of the cover. */
     cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-    cairo_arc(cr, w * 0.78, h * 0.25, 14, 0, 2 * M_PI);
+    cairo_arc(cr, w * 0.19, h * 0.44, 14, 0, 2 * M_PI);
     cairo_fill(cr);
 }
 static void accessory(cairo_t* cr, double w, double h, int v) {
