@@ -45,8 +45,9 @@ struct Request {
     std::optional<core::Data> body;
 
     // Seconds without any data sent or received before the transfer times
-    // out; 0 means 30. A timed-out transfer is retried once, then fails
-    // with kTimedOut.
+    // out; 0 means 30. A timed-out GET or HEAD, or a request none of whose
+    // bytes left the device, is tried once more; then, and for any other
+    // request at once, it fails with kTimedOut.
     double timeoutSeconds = 0;
     bool followRedirects = true;  // up to maxRedirects, then kTooManyRedirects
     int maxRedirects = 10;
