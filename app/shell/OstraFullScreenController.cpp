@@ -18,6 +18,13 @@ void OstraFullScreenController::registerNib() {
         auto back = OstraViewFactory::backButton();
         auto frame = back->frame();
         back->setFrame(ui::Rect(10, 26, frame.width(), frame.height()));
+        // The white arrow is made for dark photos; over a pale map it would
+        // vanish, so a dim disc sits under it (centred on the arrow's image).
+        auto disc = ui::View::create(ui::Rect(-8, 7, 30, 30));
+        disc->setBackgroundColor(gfx::Color(0, 0, 0, 0.3));
+        disc->setCornerRadius(15);
+        disc->userInteractionEnabled = false;
+        back->insertSubview(disc, 0);
         view->addSubview(back);
         if (auto screen = nibOwner<OstraFullScreenController>(owner)) {
             screen->backButton = back;

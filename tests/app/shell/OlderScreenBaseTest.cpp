@@ -393,6 +393,18 @@ TEST_F(OlderScreenBase, FullScreenContainerHostsAViewUnderItsBackButton) {
     EXPECT_LT(hostedAt, backAt);
     EXPECT_EQ(hosted->view()->frame(), ui::Rect(0, 0, 320, 568));
     EXPECT_TRUE(hosted->hasStarted());
+    // The white arrow keeps a dim disc under it, so it shows over a pale map too.
+    auto& backParts = container->backButton->subviews();
+    ASSERT_GE(backParts.size(), 2u);
+    const auto& disc = backParts.front();
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::ImageView>(disc));
+    EXPECT_EQ(disc->cornerRadius(), disc->frame().width() / 2);
+    ASSERT_TRUE(disc->backgroundColor());
+    EXPECT_GT(disc->backgroundColor()->a(), 0.0);
+    EXPECT_FALSE(disc->userInteractionEnabled);
+    const auto arrow = container->backButton->imageView()->frame();
+    EXPECT_NEAR(disc->frame().midX(), arrow.midX(), 1);
+    EXPECT_NEAR(disc->frame().midY(), arrow.midY(), 1);
 
     container->backButton->simulateTap();
     rltest::advance(ui::kNavigationTransitionDuration);
