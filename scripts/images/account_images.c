@@ -6,24 +6,7 @@
 #include <math.h>
 #include <stdio.h>
 
-static const char* gDir = ".";
-
-typedef void (*DrawFn)(cairo_t* cr, double w, double h, int variant);
-
-/* Points w x h, drawn at 2x. */
-static void save(const char* name, double w, double h, DrawFn fn, int variant) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)(w * 2), (int)(h * 2));
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, 2, 2);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    fn(cr, w, h, variant);
-    char path[512];
-    snprintf(path, sizeof path, "%s/%s@2x.png", gDir, name);
-    cairo_surface_write_to_png(s, path);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
-}
+#include "drawing.h"
 
 static void centredText(cairo_t* cr, const char* text, double size, double cx, double baseline) {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);

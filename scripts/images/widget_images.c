@@ -7,39 +7,13 @@
 #include <stdio.h>
 #include <string.h>
 
-static const char* gDir = ".";
-
-typedef void (*DrawFn)(cairo_t* cr, double w, double h, int hl);
-
-/* Points w x h, drawn at 2x. */
-static void save(const char* name, double w, double h, DrawFn fn, int hl) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)(w * 2), (int)(h * 2));
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, 2, 2);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    fn(cr, w, h, hl);
-    char path[512];
-    snprintf(path, sizeof path, "%s/%s@2x.png", gDir, name);
-    cairo_surface_write_to_png(s, path);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
-}
+#include "drawing.h"
 
 /* Bar glyphs: white, the pressed state dimmed. */
 static void glyphColor(cairo_t* cr, int hl) {
     if (hl) cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
     else cairo_set_source_rgba(cr, 1, 1, 1, 1);
     cairo_set_line_width(cr, 2.2);
-}
-
-static void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
 }
 
 static void arrowDown(cairo_t* cr, double w, double h, int up) {

@@ -1,0 +1,40 @@
+/* Shared by the picture generators: the output folder (set from the
+ * command line), drawing a picture of w x h points at 2x into
+ * "<folder>/<name>@2x.png" with round caps and joins, and a rounded
+ * rectangle path. Include after <cairo.h>, <math.h> and <stdio.h>. */
+#ifndef ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
+#define ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
+
+#include <cairo.h>
+#include <math.h>
+#include <stdio.h>
+
+static const char* gDir = ".";
+
+/* `variant` picks the state or kind a drawing shows (pressed, on, ...). */
+typedef void (*DrawFn)(cairo_t* cr, double w, double h, int variant);
+
+static inline void save(const char* name, double w, double h, DrawFn fn, int variant) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)(w * 2), (int)(h * 2));
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, 2, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    fn(cr, w, h, variant);
+    char path[512];
+    snprintf(path, sizeof path, "%s/%s@2x.png", gDir, name);
+    cairo_surface_write_to_png(s, path);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+}
+
+static inline void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+#endif
