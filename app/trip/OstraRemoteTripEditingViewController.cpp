@@ -82,10 +82,10 @@ void OstraRemoteTripEditingViewController::registerClasses() {
 
 bool OstraRemoteTripEditingViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {
     if (key == "tripId") {
-        const auto id = value.get<uint64_t>();
-        if (!id || *id == 0) return false;
+        if (refusalForUndefinedKey(key, value)) return false;
+        const uint64_t id = *value.get<uint64_t>();
         std::weak_ptr<OstraRemoteTripEditingViewController> weak = remoteSelf();
-        auto shell = previewmap::loadUploadedTrip(*id, [weak](std::shared_ptr<OstraTrip> read) {
+        auto shell = previewmap::loadUploadedTrip(id, [weak](std::shared_ptr<OstraTrip> read) {
             auto editor = weak.lock();
             if (!editor || read != editor->trip()) return;
             // The name a failed rename returns to, unless one is under way.
@@ -102,6 +102,18 @@ bool OstraRemoteTripEditingViewController::setValueForUndefinedKey(const std::st
     if (!edited) return false;
     setTrip(std::move(edited));
     return true;
+}
+
+std::optional<std::string> OstraRemoteTripEditingViewController::refusalForUndefinedKey(const std::string& key,
+                                                                                      const ui::Value& value) const {
+    if (key == "tripId") {
+        const auto id = value.get<uint64_t>();
+        if (!id) return "tripId takes an uploaded trip's number";
+        if (*id == 0) return "no uploaded trip has the id 0";
+        return std::nullopt;
+    }
+    if (key == "editTrip" && !value.object<OstraTrip>()) return "editTrip takes a trip";
+    return RLPhoneTripEditViewController::refusalForUndefinedKey(key, value);
 }
 
 OstraRemoteTripEditingViewController::~OstraRemoteTripEditingViewController() {

@@ -83,6 +83,8 @@ public:
     // than declared in the registry, so a stand-in registered under this
     // name takes them its own way.
     bool setValueForUndefinedKey(const std::string& key, const ui::Value& value) override;
+    // Why "tripId" or "editTrip" was refused (no id, id 0, not a trip).
+    std::optional<std::string> refusalForUndefinedKey(const std::string& key, const ui::Value& value) const override;
     std::string className() const override { return kClassName; }
 
     // Edits `trip` and pushes the screen, animated.

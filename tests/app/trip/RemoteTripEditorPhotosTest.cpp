@@ -403,6 +403,40 @@ TEST_F(RemoteTripEditorPhotos, OpenedByIdItEditsTheTripTheServerSends) {
     EXPECT_EQ(api.requestCount("/trips/501/hotels/"), 1u);
 }
 
+TEST_F(RemoteTripEditorPhotos, KeysItRefusesAreReportedWithTheReason) {
+    struct Case {
+        const char* key;
+        ui::Value value;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"tripId", ui::Value(uint64_t{0}), "no uploaded trip has the id 0"},
+        {"tripId", ui::Value("Swiss"), "takes an uploaded trip's number"},
+        {"editTrip", ui::Value("Swiss"), "takes a trip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        remote = std::dynamic_pointer_cast<OstraRemoteTripEditingViewController>(
+            ui::ClassRegistry::shared().make<OstraViewControllerBase>(
+                OstraRemoteTripEditingViewController::kClassName));
+        ASSERT_TRUE(remote);
+        const auto before = remote->trip();
+        auto status = ui::setValueForKey(remote, c.key, c.value);
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.error().message.find(c.reason), std::string::npos) << status.error().message;
+        EXPECT_EQ(status.error().message.find("not key value coding-compliant"), std::string::npos);
+        ASSERT_FALSE(ui::ClassRegistry::shared().reports().empty());
+        EXPECT_EQ(ui::ClassRegistry::shared().reports().back().error.message, status.error().message)
+            << "the log says the same";
+        EXPECT_EQ(remote->trip(), before) << "the trip stays";
+    }
+    EXPECT_EQ(api.requestCount(), 0u) << "nothing is asked of the server";
+    // A key it does not know is still unknown.
+    auto unknown = ui::setValueForKey(remote, "tripName", ui::Value("Swiss"));
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_NE(unknown.error().message.find("not key value coding-compliant"), std::string::npos);
+}
+
 TEST_F(RemoteTripEditorPhotos, ATripTheServerDoesNotSendLeavesAnEmptyEditor) {
     for (const auto& reply : {Reply::json({{"error_code", 404}, {"prompt", "No such trip"}}, 404),
                               Reply::text("<html>not json</html>", "text/html")}) {
