@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/UIImage+NoCache.h"
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/map/OstraGMap.h"
 #include "app/model/OstraFlyInfo.h"
@@ -134,8 +135,18 @@ void OstraRemoteTripEditingViewController::editTrip(std::shared_ptr<OstraTrip> t
 void OstraRemoteTripEditingViewController::viewDidLoad() {
     RLPhoneTripEditViewController::viewDidLoad();
     if (tripNameEditBg) tripNameEditBg->setHidden(true);
-    // An uploaded trip records no track: no switch that does nothing.
+    // An uploaded trip records no track: no switch that does nothing. Nor is
+    // it uploaded by the sync service: "upload now" would start the current
+    // trip's upload, so it goes too, and the other buttons close the gap.
     if (trackButton) trackButton->setHidden(true);
+    if (syncButton) {
+        const double step = settingsButton ? settingsButton->frame().x() - syncButton->frame().x() : 0;
+        syncButton->setHidden(true);
+        for (const auto& button : {addTextBtn, addPhotoBtn})
+            if (button) button->setFrame(button->frame().offsetBy(step, 0));
+    }
+    // Pushed, not presented: back is an arrow, not a close cross.
+    if (backButton) backButton->setImage(NoCache::imageNamedWithoutCache(kBackImage));
     if (mapCoverButton)
         mapCoverButton->addTarget(remoteSelf(), &OstraRemoteTripEditingViewController::doClickMap,
                                   ui::ControlEventTouchUpInside);

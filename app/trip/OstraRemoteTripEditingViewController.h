@@ -41,6 +41,10 @@
 // The map opens the trip's preview map (RLRemotePreviewMapController) full
 // screen.
 //
+// The toolbar: back (an arrow, it pops), add a text, add a photo and the
+// settings sheet. The tracking switch and "upload now" are hidden: both
+// work on the app's current trip, not on this one.
+//
 // By name: "editTrip" (an OstraTrip), or "tripId" (an uploaded trip, read
 // from the server; for the runner).
 //
@@ -67,6 +71,8 @@ class OstraRemoteTripEditingViewController : public RLPhoneTripEditViewControlle
 public:
     static constexpr const char* kClassName = "OstraRemoteTripEditingViewController";
     static constexpr const char* kRemoteWaypointEditorClass = "OstraRemoteWaypointEditingViewController";
+    // The toolbar's back button: an arrow (the phone editor's closes with a cross).
+    static constexpr const char* kBackImage = "trip_edit_back_arrow.png";
     // Request tags.
     enum RequestTag : int { kTagFlights = 11, kTagHotels = 12 };
     // Sheet and alert tags.
