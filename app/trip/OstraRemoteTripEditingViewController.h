@@ -46,7 +46,11 @@
 // work on the app's current trip, not on this one.
 //
 // By name: "editTrip" (an OstraTrip), or "tripId" (an uploaded trip, read
-// from the server; for the runner).
+// from the server; for the runner). While a trip opened by id is read, the
+// screen shows the loading overlay and nothing of the trip (no default name,
+// no starting row, no adding or settings); it is loaded once the trip and
+// both lists arrived. A failed read hides the overlay and toasts the
+// server's prompt (or ERROR_NETWORK_FAIL_1); the next appearance reads again.
 //
 // Main loop only.
 #include <memory>
@@ -96,6 +100,10 @@ public:
     // Edits `trip` and pushes the screen, animated.
     void editTrip(std::shared_ptr<OstraTrip> trip);
 
+    // The trip opened by id: Arrived (or not read by id at all), Reading, Failed.
+    enum class TripRead { Arrived, Reading, Failed };
+    TripRead tripRead() const { return tripRead_; }
+
     // nullopt until the answer arrived.
     std::optional<std::vector<std::shared_ptr<OstraFlyInfo>>> flights;
     std::optional<std::vector<std::shared_ptr<OstraSleepInfo>>> sleeps;
@@ -121,6 +129,8 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
+    // No rows while the trip opened by id is not there.
+    int numberOfSectionsInTableView(ui::TableView& table) override;
     void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
     void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
                       std::shared_ptr<OstraResponse> response) override;
@@ -171,6 +181,14 @@ public:
 
 private:
     std::shared_ptr<OstraRemoteTripEditingViewController> remoteSelf();
+    // Reads the trip by its id into `trip` (a shell with only the id).
+    void readTrip();
+    void tripDidArrive();
+    // `prompt`: the server's text for the user, if it sent one.
+    void tripReadFailed(const std::optional<std::string>& prompt);
+    // The adding and settings buttons only once the trip is there.
+    void showTripControls();
+    TripRead tripRead_ = TripRead::Arrived;
     std::shared_ptr<RLPhoneTripEditAddingFlow> photoFlow();
     // The last picked photo into a new remote waypoint editor.
     void addPickedPhoto(std::optional<gfx::Image> refinedImage);
