@@ -157,7 +157,7 @@ int OstraRemoteTripEditingViewController::numberOfSectionsInTableView(ui::TableV
 }
 
 std::optional<std::string> OstraRemoteTripEditingViewController::refusalForUndefinedKey(const std::string& key,
-                                                                                      const ui::Value& value) const {
+                                                                                        const ui::Value& value) const {
     if (key == "tripId") {
         const auto id = value.get<uint64_t>();
         if (!id) return "tripId takes an uploaded trip's number";

@@ -381,13 +381,14 @@ TEST_F(RemoteTripEditorPhotos, TheMapOpensTheTripsPreviewMapFullScreen) {
 
 // The trip answer of an uploaded trip with one text waypoint.
 Json swissTrip() {
-    return Json{{"id", 501},
-                {"name", "Swiss rails and lakes"},
-                {"days", Json::array({{{"day", 1},
-                                       {"date", "2023-11-15"},
-                                       {"waypoints", Json::array({{{"id", 601},
-                                                                   {"text", "Lake crossing"},
-                                                                   {"date_added", 1700036000}}})}}})}};
+    return Json{
+        {"id", 501},
+        {"name", "Swiss rails and lakes"},
+        {"days",
+         Json::array(
+             {{{"day", 1},
+               {"date", "2023-11-15"},
+               {"waypoints", Json::array({{{"id", 601}, {"text", "Lake crossing"}, {"date_added", 1700036000}}})}}})}};
 }
 
 std::shared_ptr<OstraRemoteTripEditingViewController> editorByName() {
