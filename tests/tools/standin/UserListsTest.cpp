@@ -120,7 +120,7 @@ TEST_F(StandInUserLists, LikedPhotosOfOneTimeAreAllListedWhereverAPageEnds) {
     // photos of one time cut by a page's end would lose the rest of the run.
     struct Case {
         int newer;  // photos of distinct, later times first
-        int tied;   // then this many of one time
+        int tied;  // then this many of one time
         const char* what;
     };
     const Case cases[] = {
