@@ -9,7 +9,9 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/trip/PhoneTripEditorSupport.h"
 
@@ -101,6 +103,49 @@ TEST_F(RemoteTripEditor, LoadsWhenStaysAndFlightsArrivedAndAsksBothAgainAfterAFa
     appearAgain();
     rltest::drain();
     EXPECT_EQ(api.requestCount("/trips/501/hotels/"), 2u);
+}
+
+TEST_F(RemoteTripEditor, TheToolbarGoesBackAndAddsButNeitherTracksNorUploadsTheCurrentTrip) {
+    answerLists();
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    rltest::drain();
+    window->layoutIfNeeded();
+    auto& e = *remoteEditor;
+    EXPECT_TRUE(e.trackButton->isHidden());
+    EXPECT_TRUE(e.syncButton->isHidden()) << "upload now concerns the current trip";
+    // Back, add text, add photo and settings, left to right without a gap
+    // where the hidden button was, inside the bar.
+    const std::vector<std::shared_ptr<ui::Button>> shown = {e.backButton, e.addTextBtn, e.addPhotoBtn,
+                                                            e.settingsButton};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(shown[i]);
+        EXPECT_FALSE(shown[i]->isHidden());
+        EXPECT_EQ(shown[i]->superview(), e.toolbarView);
+        const ui::Rect frame = shown[i]->frame();
+        EXPECT_LE(frame.maxX(), e.toolbarView->bounds().width());
+        EXPECT_LE(frame.maxY(), e.toolbarView->bounds().height());
+        if (i > 1) EXPECT_DOUBLE_EQ(frame.x(), shown[i - 1]->frame().maxX()) << "side by side";
+    }
+    EXPECT_DOUBLE_EQ(e.settingsButton->frame().maxX(), 320);
+    // A pushed screen goes back with an arrow, not the phone editor's cross.
+    auto arrow = ui::imageNamedUncached(OstraRemoteTripEditingViewController::kBackImage);
+    auto cross = ui::imageNamedUncached("trip_edit_back.png");
+    ASSERT_TRUE(arrow && cross && e.backButton->currentImage());
+    EXPECT_EQ(e.backButton->currentImage()->rgba(), arrow->rgba());
+    EXPECT_NE(e.backButton->currentImage()->rgba(), cross->rgba());
+
+    const char* dir = std::getenv("RL_TRIP_PNG_DIR");
+    const std::filesystem::path png =
+        std::filesystem::path(dir ? dir : home.root().string()) / "remote_trip_editor.png";
+    ASSERT_TRUE(ui::renderToPng(window, png).ok());
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+    // Back pops to the trip page.
+    e.backButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), page);
 }
 
 TEST_F(RemoteTripEditor, TheLastCoverWaypointGivesTheCoverAddress) {
