@@ -103,24 +103,26 @@ bool OstraSyncModel::needSyncToServer() {
     return *lastModified > *syncDate;
 }
 
-std::string OstraSyncModel::nextId() {
+std::string OstraSyncModel::nextId() { return std::string(nextIdView()); }
+
+std::string_view OstraSyncModel::nextIdView() {
     auto& hooks = OstraModelHooks::shared();
-    return nextId(hooks.currentTripLocalId ? hooks.currentTripLocalId() : 0);
+    return nextIdView(hooks.currentTripLocalId ? hooks.currentTripLocalId() : 0);
 }
 
-std::string OstraSyncModel::nextId(uint64_t tripLocalId) {
+std::string OstraSyncModel::nextId(uint64_t tripLocalId) { return std::string(nextIdView(tripLocalId)); }
+
+std::string_view OstraSyncModel::nextIdView(uint64_t tripLocalId) {
     // "%llu-%@-%d", written directly: it runs once per point read.
     char trip[24], number[8];
     const auto tripEnd = std::to_chars(trip, trip + sizeof trip, tripLocalId).ptr;
     const auto numberEnd = std::to_chars(number, number + sizeof number, std::rand() % 1000).ptr;
-    // Made in a reused buffer, then copied once at its exact size: a trip
-    // keeps one per point.
     thread_local std::string id;
     id.clear();
     id.append(trip, tripEnd).append(1, '-');
     core::appendGloballyUniqueString(id);
     id.append(1, '-').append(number, numberEnd);
-    return std::string(id);
+    return id;
 }
 
 bool OstraSyncModel::isSameItem(const OstraSyncModel& other) const {

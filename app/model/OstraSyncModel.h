@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/model/OstraSyncDate.h"
@@ -59,6 +60,10 @@ public:
     // The same for a waypoint of the trip with this local id, current or not
     // (the trip's files are found by that prefix).
     static std::string nextId(uint64_t tripLocalId);
+    // The same text in a buffer of the calling thread, valid until its next
+    // call there: for makers that keep the id in a form of their own.
+    static std::string_view nextIdView(uint64_t tripLocalId);
+    static std::string_view nextIdView();
     // The local track id formula, for the current time.
     static uint64_t makeLocalTrackId();
 

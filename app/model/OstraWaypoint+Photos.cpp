@@ -53,13 +53,13 @@ core::fs::path OstraWaypoint::imageFolder() {
 }
 
 core::fs::path OstraWaypoint::originalImagePath() const {
-    return imageFolder() / core::format("%@_originalImg.jpeg", localId);
+    return imageFolder() / core::format("%@_originalImg.jpeg", localId.str());
 }
 
-core::fs::path OstraWaypoint::bigImagePath() const { return imageFolder() / core::format("%@_bigImg.jpeg", localId); }
+core::fs::path OstraWaypoint::bigImagePath() const { return imageFolder() / core::format("%@_bigImg.jpeg", localId.str()); }
 
 core::fs::path OstraWaypoint::smallImagePath() const {
-    return imageFolder() / core::format("%@_smallImg.jpeg", localId);
+    return imageFolder() / core::format("%@_smallImg.jpeg", localId.str());
 }
 
 bool OstraWaypoint::originalImageStored() const {

@@ -119,12 +119,13 @@ std::shared_ptr<OstraWaypoint> OstraWaypointTrip::locatedPointNear(core::Date da
 
 // --- Making ------------------------------------------------------------------------
 
-OstraWaypoint::OstraWaypoint() : localId(nextId()), userInfo(std::make_shared<OstraUserInfo>()) {
+OstraWaypoint::OstraWaypoint()
+    : localId(nextIdView()), userInfo(std::make_shared<OstraUserInfo>()) {
     if (!lastModified) lastModified = date;
 }
 
 OstraWaypoint::OstraWaypoint(uint64_t tripLocalId, Author author)
-    : localId(nextId(tripLocalId)), userInfo(author == Author::Empty ? std::make_shared<OstraUserInfo>() : nullptr) {
+    : localId(nextIdView(tripLocalId)), userInfo(author == Author::Empty ? std::make_shared<OstraUserInfo>() : nullptr) {
     if (!lastModified) lastModified = date;
 }
 
@@ -228,7 +229,7 @@ void OstraWaypoint::readRecord(core::KeyedUnarchiver::RecordReader& record) {
     remoteId = record.nextUInt64();
     isActive = record.nextBool();
     localStamp = record.nextUInt64();
-    localId = record.nextOptionalString().value_or("");
+    localId = record.nextOptionalString().value_or(std::string());
     dirtyMode = static_cast<uint32_t>(record.nextInt64());
     type_ = static_cast<OstraWaypointType>(record.nextInt32());
     (void)record.nextOptionalString();  // the app version that wrote it
@@ -315,7 +316,10 @@ void OstraWaypoint::readRecordLayout2(core::KeyedUnarchiver::RecordReader& recor
     syncDate = has(kSynced) ? record.nextDate() : has(kSyncedIsModified) ? lastModified.optional() : std::nullopt;
     remoteId = has(kRemoteId) ? record.nextUInt64() : 0;
     localStamp = has(kStamp) ? record.nextUInt64() : 0;
-    localId = has(kLocalId) ? record.nextOptionalString().value_or("") : std::string();
+    if (has(kLocalId))
+        localId = record.nextOptionalString().value_or(std::string());
+    else
+        localId.clear();
     dirtyMode = has(kDirtyMode) ? static_cast<uint32_t>(record.nextInt64()) : 0;
     type_ = has(kType) ? static_cast<OstraWaypointType>(record.nextInt32()) : OstraWaypointType::NotSet;
     note = text(Text::Note);
@@ -417,7 +421,10 @@ void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
     if (has(kSynced)) coder.recordDate(syncDate);
     if (has(kRemoteId)) coder.recordUInt64(remoteId);
     if (has(kStamp)) coder.recordUInt64(localStamp);
-    if (has(kLocalId)) coder.recordText(localId);
+    if (has(kLocalId)) {
+        thread_local std::string scratch;
+        coder.recordText(localId.view(scratch));
+    }
     if (has(kDirtyMode)) coder.recordInt64(dirtyMode);
     if (has(kType)) coder.recordInt64(static_cast<int32_t>(type_));
     text(note, Text::Note);

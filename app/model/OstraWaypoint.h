@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/OstraLocalIdText.h"
 #include "app/model/OstraSyncModel.h"
 #include "platform/core/Error.h"
 #include "platform/core/HeapOptional.h"
@@ -360,7 +361,8 @@ public:
     // The text fields share one buffer between equal values (SharedText):
     // the trip's name, and the place names that repeat from point to point.
     core::SharedText travelName;
-    std::string localId;
+    // Held compactly: the ids the app makes share their head (see OstraLocalIdText).
+    OstraLocalIdText localId;
     std::shared_ptr<OstraUserInfo> userInfo;
     core::SharedText note = std::string();
     // The fields most points never set are kept on the heap: a trip holds

@@ -19,7 +19,7 @@ std::shared_ptr<http::ImageDownloadOperation> RLImageDownloader::downloadWithURL
     *task = app->beginBackgroundTaskWithExpirationHandler(endTask);
 
     const std::string address = url ? url->absoluteString() : std::string();
-    return XJImageCache::downloader()->download(
+    auto operation = XJImageCache::downloader()->download(
         address, http::ImageDownloadNoOptions, nullptr,
         [endTask, address, folder, success = std::move(success), failure = std::move(failure)](
             http::ImagePtr image, const std::optional<core::Error>& error, http::ImageCacheType) {
@@ -32,4 +32,8 @@ std::shared_ptr<http::ImageDownloadOperation> RLImageDownloader::downloadWithURL
                 failure(error.value_or(core::Error{"RLImageDownloader", -1, "The image could not be downloaded."}));
             }
         });
+    // A cancelled download never completes: its task ends on the cancel, not
+    // when background time runs out.
+    if (operation) operation->setCancellationHandler(endTask);
+    return operation;
 }

@@ -6,11 +6,11 @@
 // under the cache's file name for the URL, then `success` runs with it. Any
 // other outcome runs `failure` with the error; nothing is written then. The
 // download runs inside a background task of the application, ended when the
-// download ends or background time runs out.
+// download ends, is cancelled or background time runs out.
 //
 // Main loop only; both blocks run on the main loop, and both must be given.
-// Cancelling the returned operation calls neither block; its background task
-// then ends when background time runs out.
+// Cancelling the returned operation calls neither block (the caller stopped
+// it and knows) and ends its background task at once.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/UIImage+NoCache.h"
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/map/OstraGMap.h"
 #include "app/model/OstraFlyInfo.h"
@@ -18,13 +19,13 @@
 #include "app/shell/OstraFullScreenController.h"
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "app/trip/OstraTripSmartDays.h"
-#include "app/trip/PreviewMapTrip.h"
 #include "app/trip/RLLocalPreviewMapController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/widgets/OstraProgressHUD.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
@@ -82,26 +83,89 @@ void OstraRemoteTripEditingViewController::registerClasses() {
 
 bool OstraRemoteTripEditingViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {
     if (key == "tripId") {
-        const auto id = value.get<uint64_t>();
-        if (!id || *id == 0) return false;
-        std::weak_ptr<OstraRemoteTripEditingViewController> weak = remoteSelf();
-        auto shell = previewmap::loadUploadedTrip(*id, [weak](std::shared_ptr<OstraTrip> read) {
-            auto editor = weak.lock();
-            if (!editor || read != editor->trip()) return;
-            // The name a failed rename returns to, unless one is under way.
-            if (!editor->apiCall) editor->previousTripName = read->name();
-            if (editor->isViewLoaded() && editor->isModelLoaded()) editor->modelDidLoad();
-        });
+        if (refusalForUndefinedKey(key, value)) return false;
+        auto shell = std::make_shared<OstraTrip>();
+        shell->travelId = *value.get<uint64_t>();
         shell->setIsCreatedInServer(true);
         shell->shouldUpload = true;
         setTrip(std::move(shell));
+        readTrip();
         return true;
     }
     if (key != "editTrip") return RLPhoneTripEditViewController::setValueForUndefinedKey(key, value);
     auto edited = value.object<OstraTrip>();
     if (!edited) return false;
     setTrip(std::move(edited));
+    tripRead_ = TripRead::Arrived;
+    if (isViewLoaded()) showTripControls();
     return true;
+}
+
+void OstraRemoteTripEditingViewController::readTrip() {
+    RL_ASSERT_MAIN_THREAD();
+    auto shell = trip();
+    if (!shell) return;
+    tripRead_ = TripRead::Reading;
+    if (isViewLoaded()) showTripControls();
+    std::weak_ptr<OstraRemoteTripEditingViewController> weak = remoteSelf();
+    OstraTrip::loadTripWaypoints(
+        shell,
+        [weak](std::shared_ptr<OstraTrip> read) {
+            auto editor = weak.lock();
+            if (editor && read == editor->trip()) editor->tripDidArrive();
+        },
+        [weak, shell](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
+            auto editor = weak.lock();
+            if (!editor || shell != editor->trip()) return;
+            core::logWarning(kClassName, core::format("trip %llu could not be read: %@", shell->travelId,
+                                                      error ? error->message : message.value_or("")));
+            // The server's prompt is for the user; the transport's own text is not.
+            const bool prompt = message && !message->empty() && (!error || *message != error->message);
+            editor->tripReadFailed(prompt ? message : std::nullopt);
+        });
+}
+
+void OstraRemoteTripEditingViewController::tripDidArrive() {
+    tripRead_ = TripRead::Arrived;
+    // The name a failed rename returns to, unless one is under way.
+    if (!apiCall) previousTripName = trip()->name();
+    if (!isViewLoaded()) return;
+    showTripControls();
+    // Else the lists are still on their way, under the overlay.
+    if (isModelLoaded()) modelDidLoad();
+}
+
+void OstraRemoteTripEditingViewController::tripReadFailed(const std::optional<std::string>& prompt) {
+    // A stored answer that arrived first stands.
+    if (tripRead_ != TripRead::Reading) return;
+    tripRead_ = TripRead::Failed;
+    if (isViewLoaded()) hideWVProgressHUD();
+    ui::Toast::show(prompt.value_or(core::localized("ERROR_NETWORK_FAIL_1")), ui::ToastPosition::Center,
+                    ui::Toast::kDefaultDurationMs);
+}
+
+void OstraRemoteTripEditingViewController::showTripControls() {
+    const bool arrived = tripRead_ == TripRead::Arrived;
+    for (const auto& button : {addTextBtn, addPhotoBtn, settingsButton})
+        if (button) button->setHidden(!arrived);
+    if (mapCoverButton) mapCoverButton->userInteractionEnabled = arrived;
+}
+
+int OstraRemoteTripEditingViewController::numberOfSectionsInTableView(ui::TableView& table) {
+    if (tripRead_ != TripRead::Arrived) return 0;
+    return RLPhoneTripEditViewController::numberOfSectionsInTableView(table);
+}
+
+std::optional<std::string> OstraRemoteTripEditingViewController::refusalForUndefinedKey(const std::string& key,
+                                                                                        const ui::Value& value) const {
+    if (key == "tripId") {
+        const auto id = value.get<uint64_t>();
+        if (!id) return "tripId takes an uploaded trip's number";
+        if (*id == 0) return "no uploaded trip has the id 0";
+        return std::nullopt;
+    }
+    if (key == "editTrip" && !value.object<OstraTrip>()) return "editTrip takes a trip";
+    return RLPhoneTripEditViewController::refusalForUndefinedKey(key, value);
 }
 
 OstraRemoteTripEditingViewController::~OstraRemoteTripEditingViewController() {
@@ -122,8 +186,19 @@ void OstraRemoteTripEditingViewController::editTrip(std::shared_ptr<OstraTrip> t
 void OstraRemoteTripEditingViewController::viewDidLoad() {
     RLPhoneTripEditViewController::viewDidLoad();
     if (tripNameEditBg) tripNameEditBg->setHidden(true);
-    // An uploaded trip records no track: no switch that does nothing.
+    // An uploaded trip records no track: no switch that does nothing. Nor is
+    // it uploaded by the sync service: "upload now" would start the current
+    // trip's upload, so it goes too, and the other buttons close the gap.
     if (trackButton) trackButton->setHidden(true);
+    if (syncButton) {
+        const double step = settingsButton ? settingsButton->frame().x() - syncButton->frame().x() : 0;
+        syncButton->setHidden(true);
+        for (const auto& button : {addTextBtn, addPhotoBtn})
+            if (button) button->setFrame(button->frame().offsetBy(step, 0));
+    }
+    // Pushed, not presented: back is an arrow, not a close cross.
+    if (backButton) backButton->setImage(NoCache::imageNamedWithoutCache(kBackImage));
+    showTripControls();
     if (mapCoverButton)
         mapCoverButton->addTarget(remoteSelf(), &OstraRemoteTripEditingViewController::doClickMap,
                                   ui::ControlEventTouchUpInside);
@@ -134,12 +209,15 @@ void OstraRemoteTripEditingViewController::vBack() {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-bool OstraRemoteTripEditingViewController::isModelLoaded() { return flights.has_value() && sleeps.has_value(); }
+bool OstraRemoteTripEditingViewController::isModelLoaded() {
+    return tripRead_ == TripRead::Arrived && flights.has_value() && sleeps.has_value();
+}
 
 void OstraRemoteTripEditingViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip()) return;
     showWVProgressHUD();
+    if (tripRead_ == TripRead::Failed) readTrip();
     const std::string id = std::to_string(trip()->travelId);
     auto hotels = requestWithUrl(ostraAPIBase() + "/trips/" + id + "/hotels/");
     hotels->tag = kTagHotels;
@@ -180,9 +258,13 @@ void OstraRemoteTripEditingViewController::failCallback(std::shared_ptr<OstraReq
                                                         std::shared_ptr<OstraResponse> response) {
     // The list stays unset: both are asked again at the next appearance.
     RLPhoneTripEditViewController::failCallback(request, error, response);
+    // The request base took the overlay away; the trip is still coming.
+    if (tripRead_ == TripRead::Reading && isViewLoaded()) showWVProgressHUD();
 }
 
 void OstraRemoteTripEditingViewController::modelDidLoad() {
+    // Nothing of a trip that is not there (a refresh by notification too).
+    if (tripRead_ != TripRead::Arrived) return;
     RLPhoneTripEditViewController::modelDidLoad();
     auto edited = trip();
     if (!edited) return;

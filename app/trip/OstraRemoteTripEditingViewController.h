@@ -41,8 +41,16 @@
 // The map opens the trip's preview map (RLRemotePreviewMapController) full
 // screen.
 //
+// The toolbar: back (an arrow, it pops), add a text, add a photo and the
+// settings sheet. The tracking switch and "upload now" are hidden: both
+// work on the app's current trip, not on this one.
+//
 // By name: "editTrip" (an OstraTrip), or "tripId" (an uploaded trip, read
-// from the server; for the runner).
+// from the server; for the runner). While a trip opened by id is read, the
+// screen shows the loading overlay and nothing of the trip (no default name,
+// no starting row, no adding or settings); it is loaded once the trip and
+// both lists arrived. A failed read hides the overlay and toasts the
+// server's prompt (or ERROR_NETWORK_FAIL_1); the next appearance reads again.
 //
 // Main loop only.
 #include <memory>
@@ -67,6 +75,8 @@ class OstraRemoteTripEditingViewController : public RLPhoneTripEditViewControlle
 public:
     static constexpr const char* kClassName = "OstraRemoteTripEditingViewController";
     static constexpr const char* kRemoteWaypointEditorClass = "OstraRemoteWaypointEditingViewController";
+    // The toolbar's back button: an arrow (the phone editor's closes with a cross).
+    static constexpr const char* kBackImage = "trip_edit_back_arrow.png";
     // Request tags.
     enum RequestTag : int { kTagFlights = 11, kTagHotels = 12 };
     // Sheet and alert tags.
@@ -83,10 +93,16 @@ public:
     // than declared in the registry, so a stand-in registered under this
     // name takes them its own way.
     bool setValueForUndefinedKey(const std::string& key, const ui::Value& value) override;
+    // Why "tripId" or "editTrip" was refused (no id, id 0, not a trip).
+    std::optional<std::string> refusalForUndefinedKey(const std::string& key, const ui::Value& value) const override;
     std::string className() const override { return kClassName; }
 
     // Edits `trip` and pushes the screen, animated.
     void editTrip(std::shared_ptr<OstraTrip> trip);
+
+    // The trip opened by id: Arrived (or not read by id at all), Reading, Failed.
+    enum class TripRead { Arrived, Reading, Failed };
+    TripRead tripRead() const { return tripRead_; }
 
     // nullopt until the answer arrived.
     std::optional<std::vector<std::shared_ptr<OstraFlyInfo>>> flights;
@@ -113,6 +129,8 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
+    // No rows while the trip opened by id is not there.
+    int numberOfSectionsInTableView(ui::TableView& table) override;
     void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
     void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
                       std::shared_ptr<OstraResponse> response) override;
@@ -163,6 +181,14 @@ public:
 
 private:
     std::shared_ptr<OstraRemoteTripEditingViewController> remoteSelf();
+    // Reads the trip by its id into `trip` (a shell with only the id).
+    void readTrip();
+    void tripDidArrive();
+    // `prompt`: the server's text for the user, if it sent one.
+    void tripReadFailed(const std::optional<std::string>& prompt);
+    // The adding and settings buttons only once the trip is there.
+    void showTripControls();
+    TripRead tripRead_ = TripRead::Arrived;
     std::shared_ptr<RLPhoneTripEditAddingFlow> photoFlow();
     // The last picked photo into a new remote waypoint editor.
     void addPickedPhoto(std::optional<gfx::Image> refinedImage);

@@ -35,6 +35,9 @@ void ImageDownloadOperation::cancel() {
     // Nothing of the caller's is kept once it has let go.
     progress_ = nullptr;
     completion_ = nullptr;
+    auto handler = std::move(cancellationHandler_);
+    cancellationHandler_ = nullptr;
+    if (handler) handler();
 }
 
 std::shared_ptr<ImageDownloader> ImageDownloader::shared() {
@@ -187,6 +190,7 @@ void ImageDownloader::cancel(ImageDownloadOperation& operation) {
 void ImageDownloader::finish(const std::shared_ptr<ImageDownloadOperation>& operation, ImagePtr image,
                              const std::optional<core::Error>& error, ImageCacheType type) {
     operation->finished_ = true;
+    operation->cancellationHandler_ = nullptr;
     auto completion = std::move(operation->completion_);
     operation->progress_ = nullptr;
     if (completion) completion(std::move(image), error, type);

@@ -94,10 +94,14 @@ public:
     void cancel();
     bool isCancelled() const { return cancelled_; }
     bool isFinished() const { return finished_; }
+    // Runs once, on the main loop, when cancel() stops the operation (never
+    // after it finished): for whoever holds something until it ends.
+    void setCancellationHandler(std::function<void()> handler) { cancellationHandler_ = std::move(handler); }
 
 private:
     friend class ImageDownloader;
     std::string url_;
+    std::function<void()> cancellationHandler_;
     unsigned options_ = 0;
     ImageDownloadProgress progress_;
     ImageDownloadCompletion completion_;

@@ -192,6 +192,11 @@ core::Status ClassRegistry::setValue(std::type_index type, const Value& self, co
         info = info->super ? infoFor(*info->super) : nullptr;
     }
     if (fallback && fallback->setValueForUndefinedKey(key, value)) return {};
+    if (auto why = fallback ? fallback->refusalForUndefinedKey(key, value) : std::nullopt) {
+        core::Error refused("ClassRegistry", 4, className + " refused the value of " + key + ": " + *why);
+        report({className, key, value, refused});
+        return refused;
+    }
     core::Error error("ClassRegistry", 1, className + " is not key value coding-compliant for the key " + key);
     report({className, key, value, error});
     return error;

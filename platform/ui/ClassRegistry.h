@@ -133,6 +133,13 @@ public:
     virtual ~UndefinedKeyReceiver() = default;
     // Returns true when the value was taken.
     virtual bool setValueForUndefinedKey(const std::string& key, const Value& value) = 0;
+    // Asked after setValueForUndefinedKey answered false: why a key this
+    // object knows was refused (the value does not fit), reported instead
+    // of "not key value coding-compliant"; nullopt when the key is unknown.
+    virtual std::optional<std::string> refusalForUndefinedKey(const std::string& key, const Value& value) const {
+        (void)key, (void)value;
+        return std::nullopt;
+    }
 };
 
 class ClassRegistry {
@@ -140,7 +147,8 @@ public:
     using Setter = std::function<core::Status(const Value& self, const Value& value)>;
     using Getter = std::function<Value(const Value& self)>;
 
-    // What was refused: an unknown class or key, or a value of the wrong type.
+    // What was refused: an unknown class or key, a value of the wrong type,
+    // or a value the object itself refused (with its reason).
     struct Report {
         std::string className;
         std::string key;  // empty for an unknown class

@@ -47,17 +47,35 @@ static void accessory(cairo_t* cr, double w, double h, int v) {
     cairo_line_to(cr, 1, h - 1);
     cairo_stroke(cr);
 }
-static void back(cairo_t* cr, double w, double h, int v) {
-    (void)v;
+/* The dim disc under the back icons, so they show over a pale cover. */
+static void dimDisc(cairo_t* cr, double w, double h) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
     cairo_arc(cr, w / 2, h / 2, w / 2 - 6, 0, 2 * M_PI);
     cairo_fill(cr);
+}
+static void back(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    dimDisc(cr, w, h);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_line_width(cr, 2.2);
     cairo_move_to(cr, w * 0.36, h * 0.36);
     cairo_line_to(cr, w * 0.64, h * 0.64);
     cairo_move_to(cr, w * 0.64, h * 0.36);
     cairo_line_to(cr, w * 0.36, h * 0.64);
+    cairo_stroke(cr);
+}
+/* The same disc with a left chevron: back to the screen below (the editor
+ * of an uploaded trip is pushed, not presented). */
+static void backArrow(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    dimDisc(cr, w, h);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 2.4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, w * 0.56, h * 0.32);
+    cairo_line_to(cr, w * 0.40, h * 0.50);
+    cairo_line_to(cr, w * 0.56, h * 0.68);
     cairo_stroke(cr);
 }
 /* A route of dots: 0 off, 1 on (a bolder line). */
@@ -168,6 +186,7 @@ int main(int argc, char** argv) {
     save("trip_edit_cover_default", 320, 218, cover, 0);
     save("accessory", 5, 9, accessory, 0);
     save("trip_edit_back", 44, 44, back, 0);
+    save("trip_edit_back_arrow", 44, 44, backArrow, 0);
     save("trip_edit_track_off", 22, 22, track, 0);
     save("trip_edit_track_on", 22, 22, track, 1);
     save("trip_edit_add_text", 40, 40, addText, 0);

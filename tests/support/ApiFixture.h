@@ -19,6 +19,11 @@
 
 namespace rltest {
 
+// A base URL where nothing listens: a request to it is refused at once, with
+// no name lookup, so a test whose images or probes must fail neither waits
+// for a resolver nor reaches a real host.
+inline constexpr const char* kNoServer = "http://127.0.0.1:1";
+
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 struct RecordedPart {

@@ -72,7 +72,10 @@ void addUserListRoutes(Router& router, Service& service) {
         return Answer::json({{"recommendations", items}, {"recommendation_count", trips.size()}});
     });
     // Photos the user liked, newest first; "last_modified" of the answer is
-    // that of its last photo, and asks for the older ones.
+    // that of its last photo, and asks for the older ones. The cursor stays a
+    // bare time (the app sends it back as a number), so a page never ends
+    // inside a run of photos of one time: it takes the whole run, or the
+    // rest of the run would be skipped as not older.
     router.get("users/{id}/photos/liked/", Access::Public, [&service](Request& req) {
         const uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
@@ -93,11 +96,13 @@ void addUserListRoutes(Router& router, Service& service) {
         std::sort(liked.begin(), liked.end(), [](const Liked& a, const Liked& b) {
             return a.modified != b.modified ? a.modified > b.modified : a.waypoint.id > b.waypoint.id;
         });
-        auto [items, more] =
-            page(liked, 0, [&](const Liked& l) { return waypointDict(service, l.waypoint, l.trip, req.userId, req); });
-        (void)more;
+        size_t count = std::min(liked.size(), kPageSize);
+        while (count > 0 && count < liked.size() && liked[count].modified == liked[count - 1].modified) ++count;
+        Json items = Json::array();
+        for (size_t i = 0; i < count; ++i)
+            items.push_back(waypointDict(service, liked[i].waypoint, liked[i].trip, req.userId, req));
         Json answer = {{"items", items}};
-        if (!liked.empty()) answer["last_modified"] = liked[std::min(liked.size(), kPageSize) - 1].modified;
+        if (count > 0) answer["last_modified"] = liked[count - 1].modified;
         return Answer::json(answer);
     });
     router.get("users/{id}/wish_to_go/", Access::Public, [&service](Request& req) {

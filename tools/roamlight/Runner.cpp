@@ -294,7 +294,8 @@ core::Status Session::openScreen(const std::string& className) {
     if (!screen) return runnerError(5, "no screen class " + className + " is registered");
     for (const auto& [key, text] : options_.openKeys) {
         if (auto status = ui::setValueForKey(screen, key, keyValue(text)); !status)
-            return runnerError(5, core::format("%@ takes no key %@: %@", className, key, status.error().message));
+            return runnerError(5,
+                               core::format("%@ did not take the key %@: %@", className, key, status.error().message));
     }
     auto model = OstraModel::sharedInstance();
     removeLaunchCovers();

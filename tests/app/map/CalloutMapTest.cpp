@@ -10,6 +10,7 @@
 #include "app/map/OstraMapAnnotationBase.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
+#include "app/net/OstraAPIBase.h"
 #include "platform/core/Device.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
@@ -61,7 +62,10 @@ struct CalloutFilledCounter : OstraCalloutAnnotationViewDelegate {
 
 class CalloutMap : public ::testing::Test {
 protected:
-    void SetUp() override { make(); }
+    void SetUp() override {
+        setOstraAPIBase(rltest::kNoServer);  // the callout asks the model, which watches the API host
+        make();
+    }
     void make() {
         view = OstraCustomAnnotationMapWithCallout::create({0, 0, 320, 400});
         view->showEndpoint = false;

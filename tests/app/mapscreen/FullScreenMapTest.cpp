@@ -385,8 +385,8 @@ TEST_F(FullScreenMapTest, TheTripPageOpensItInAContainer) {
     auto list = std::make_shared<OstraFullScreenMap::WaypointList>();
     list->push_back(tripmap::waypoint(Kind::Text, {30.25, 120.14}, 0));
     auto t = std::make_shared<OstraTrip>();
-    auto made =
-        OstraFullScreenMap::fullScreenContainer(t, list, core::Url::fromString("http://a.example/m.png"), false);
+    auto made = OstraFullScreenMap::fullScreenContainer(
+        t, list, core::Url::fromString(std::string(rltest::kNoServer) + "/m.png"), false);
     auto screen = std::dynamic_pointer_cast<OstraFullScreenMap>(made->controller());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->waypoints, list);

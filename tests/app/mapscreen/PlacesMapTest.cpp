@@ -22,6 +22,8 @@ namespace {
 
 // Beyond 2^53: an id that a double would change.
 constexpr uint64_t kUserId = 9007199254740993ull;
+// A photo nothing serves: the pin keeps its placeholder, with no name lookup.
+const std::string kBridgePhoto = std::string(rltest::kNoServer) + "/11.jpg";
 
 // The trip page as the registry makes it.
 struct PlacesTripPage : ui::ViewController {
@@ -77,7 +79,7 @@ protected:
     static Json walk() {
         return {
             {"items",
-             {row(11, 501, "http://photos.example/11.jpg", "Broken bridge", 30.26, 120.15),
+             {row(11, 501, kBridgePhoto, "Broken bridge", 30.26, 120.15),
               row(12, 501, nullptr, "Tea at dusk", 30.22, 120.10), row(13, 502, "", "Temple bell", 30.24, 120.20)}}};
     }
 };
@@ -110,7 +112,7 @@ TEST_F(PlacesMapTest, RowsBecomePhotoOrTextPinsOfTheirWaypoints) {
     EXPECT_EQ(photo->type(), OstraWaypointType::Photo);
     EXPECT_EQ(photo->travelId, 501u);
     ASSERT_TRUE(photo->image_s);
-    EXPECT_EQ(photo->image_s->absoluteString(), "http://photos.example/11.jpg");
+    EXPECT_EQ(photo->image_s->absoluteString(), kBridgePhoto);
     EXPECT_EQ(*photo->note, "Broken bridge");
     EXPECT_EQ(photo->coordinate(), (geo::Coordinate{30.26, 120.15}));
     EXPECT_NEAR(photo->realCoordinate().latitude, 30.262, 1e-9);
@@ -194,7 +196,7 @@ TEST_F(PlacesMapTest, ARefreshKeepsTheCalloutOnTheSameWaypointOrDropsIt) {
     EXPECT_EQ(screen->calloutAnnotation()->coordinate(), (geo::Coordinate{30.22, 120.10}));
 
     // Gone from the answer: no callout.
-    fetch(screen, {{"items", {row(11, 501, "http://photos.example/11.jpg", "Broken bridge", 30.26, 120.15)}}});
+    fetch(screen, {{"items", {row(11, 501, kBridgePhoto, "Broken bridge", 30.26, 120.15)}}});
     EXPECT_FALSE(screen->isCalloutShown());
     fetch(screen, walk());
     EXPECT_FALSE(screen->isCalloutShown()) << "not brought back later";

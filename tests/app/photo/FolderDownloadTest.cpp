@@ -113,10 +113,13 @@ TEST_F(FolderDownload, WhatCannotBeLoadedRunsOnlyTheFailureBlockAndWritesNothing
     }
 }
 
-TEST_F(FolderDownload, ACancelledDownloadCallsNeitherBlock) {
+TEST_F(FolderDownload, ACancelledDownloadCallsNeitherBlockAndEndsItsTaskAtOnce) {
     const std::string url = serveJpeg("/photos/slow.jpg", 60, 40, 0.5);
     auto outcome = download(core::Url::fromString(url), tripFolder);
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/photos/slow.jpg") == 1; }));
+    ASSERT_EQ(openTasks(), 1u);
+    operation->cancel();
+    EXPECT_EQ(openTasks(), 0u) << "not left to background time";
     operation->cancel();
     // A later download that is answered after the cancelled one would have been.
     const std::string later = serveJpeg("/photos/later.jpg", 60, 40, 0.7);
@@ -126,9 +129,23 @@ TEST_F(FolderDownload, ACancelledDownloadCallsNeitherBlock) {
     EXPECT_EQ(after->successes, 1);
     EXPECT_FALSE(outcome->ended());
     EXPECT_EQ(filesIn(tripFolder), 0u);
-    // The task is left to background time; running out of it ends it.
+    EXPECT_EQ(openTasks(), 0u);
+}
+
+TEST_F(FolderDownload, RunningOutOfBackgroundTimeEndsTheTaskButNotTheDownload) {
+    const std::string url = serveJpeg("/photos/long.jpg", 60, 40, 0.5);
+    auto outcome = download(core::Url::fromString(url), tripFolder);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/photos/long.jpg") == 1; }));
     ui::Application::sharedApplication()->expireBackgroundTasks();
     EXPECT_EQ(openTasks(), 0u);
+    ASSERT_TRUE(rltest::runUntil([&] { return outcome->ended(); }));
+    settle();
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_TRUE(fs::exists(fileFor(url, tripFolder)));
+    // A cancel after the end changes nothing.
+    operation->cancel();
+    EXPECT_EQ(openTasks(), 0u);
+    EXPECT_EQ(outcome->failures, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/net/OstraAPIBase.h"
 #include "app/shell/AppWiring.h"
 #include "app/shell/OstraTutorialController.h"
 #include "app/shell/RLTutorialManager.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 
@@ -37,6 +39,7 @@ class TutorialManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { ui::Screen::mainScreen().usePhone(); }
     void signIn() {
+        setOstraAPIBase(rltest::kNoServer);  // the model watches the API host
         auto user = std::make_shared<OstraUserInfo>();
         user->userId = 5;
         OstraModel::sharedInstance()->setCurrentUserInfo(user);

@@ -153,7 +153,7 @@ TEST_F(LocalTripPage, CoveredPlacesRedrawThePageAndBadAnswersLeaveItAsPrepared) 
         std::vector<std::string> cities;
         size_t countries;
     };
-    const Json country = {{"id", 86}, {"name", "China"}, {"type", 1}, {"icon", "http://img.invalid/cn.png"}};
+    const Json country = {{"id", 86}, {"name", "China"}, {"type", 1}, {"icon", unreachableImage("cn.png")}};
     const Case cases[] = {
         {"both lists",
          Reply::json({{"cities", Json::array({"Hangzhou", "Suzhou"})}, {"countries", Json::array({country})}}),

@@ -12,8 +12,10 @@
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "app/trip/RLLocalPreviewMapController.h"
 #include "app/widgets/OstraProgressHUD.h"
+#include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Bundle.h"
 #include "platform/geo/MapView.h"
+#include "platform/http/UrlCache.h"
 #include "platform/media/Camera.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/PhotoEditor.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SystemChrome.h"
+#include "platform/ui/Toast.h"
 #include "tests/app/trip/RemoteEditingTestSupport.h"
 
 namespace remotephotos {
@@ -376,17 +379,26 @@ TEST_F(RemoteTripEditorPhotos, TheMapOpensTheTripsPreviewMapFullScreen) {
     EXPECT_EQ(nav->topViewController(), remote);
 }
 
-TEST_F(RemoteTripEditorPhotos, OpenedByIdItEditsTheTripTheServerSends) {
-    api.on("GET", "/trips/501/waypoints/",
-           Reply::json({{"id", 501},
-                        {"name", "Swiss rails and lakes"},
-                        {"days", Json::array({{{"day", 1},
-                                               {"date", "2023-11-15"},
-                                               {"waypoints", Json::array({{{"id", 601},
-                                                                           {"text", "Lake crossing"},
-                                                                           {"date_added", 1700036000}}})}}})}}));
-    remote = std::dynamic_pointer_cast<OstraRemoteTripEditingViewController>(
+// The trip answer of an uploaded trip with one text waypoint.
+Json swissTrip() {
+    return Json{
+        {"id", 501},
+        {"name", "Swiss rails and lakes"},
+        {"days",
+         Json::array(
+             {{{"day", 1},
+               {"date", "2023-11-15"},
+               {"waypoints", Json::array({{{"id", 601}, {"text", "Lake crossing"}, {"date_added", 1700036000}}})}}})}};
+}
+
+std::shared_ptr<OstraRemoteTripEditingViewController> editorByName() {
+    return std::dynamic_pointer_cast<OstraRemoteTripEditingViewController>(
         ui::ClassRegistry::shared().make<OstraViewControllerBase>(OstraRemoteTripEditingViewController::kClassName));
+}
+
+TEST_F(RemoteTripEditorPhotos, OpenedByIdItEditsTheTripTheServerSends) {
+    api.on("GET", "/trips/501/waypoints/", Reply::json(swissTrip()));
+    remote = editorByName();
     ASSERT_TRUE(remote);
     EXPECT_FALSE(ui::setValueForKey(remote, "tripId", ui::Value(uint64_t{0})).ok()) << "no trip has id 0";
     ASSERT_TRUE(ui::setValueForKey(remote, "tripId", ui::Value(uint64_t{501})).ok());
@@ -403,23 +415,112 @@ TEST_F(RemoteTripEditorPhotos, OpenedByIdItEditsTheTripTheServerSends) {
     EXPECT_EQ(api.requestCount("/trips/501/hotels/"), 1u);
 }
 
-TEST_F(RemoteTripEditorPhotos, ATripTheServerDoesNotSendLeavesAnEmptyEditor) {
-    for (const auto& reply : {Reply::json({{"error_code", 404}, {"prompt", "No such trip"}}, 404),
-                              Reply::text("<html>not json</html>", "text/html")}) {
-        api.clearRequests();
-        api.on("GET", "/trips/501/waypoints/", reply);
+TEST_F(RemoteTripEditorPhotos, KeysItRefusesAreReportedWithTheReason) {
+    struct Case {
+        const char* key;
+        ui::Value value;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"tripId", ui::Value(uint64_t{0}), "no uploaded trip has the id 0"},
+        {"tripId", ui::Value("Swiss"), "takes an uploaded trip's number"},
+        {"editTrip", ui::Value("Swiss"), "takes a trip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
         remote = std::dynamic_pointer_cast<OstraRemoteTripEditingViewController>(
             ui::ClassRegistry::shared().make<OstraViewControllerBase>(
                 OstraRemoteTripEditingViewController::kClassName));
+        ASSERT_TRUE(remote);
+        const auto before = remote->trip();
+        auto status = ui::setValueForKey(remote, c.key, c.value);
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.error().message.find(c.reason), std::string::npos) << status.error().message;
+        EXPECT_EQ(status.error().message.find("not key value coding-compliant"), std::string::npos);
+        ASSERT_FALSE(ui::ClassRegistry::shared().reports().empty());
+        EXPECT_EQ(ui::ClassRegistry::shared().reports().back().error.message, status.error().message)
+            << "the log says the same";
+        EXPECT_EQ(remote->trip(), before) << "the trip stays";
+    }
+    EXPECT_EQ(api.requestCount(), 0u) << "nothing is asked of the server";
+    // A key it does not know is still unknown.
+    auto unknown = ui::setValueForKey(remote, "tripName", ui::Value("Swiss"));
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_NE(unknown.error().message.find("not key value coding-compliant"), std::string::npos);
+}
+
+TEST_F(RemoteTripEditorPhotos, WhileTheTripIsReadTheLoadingOverlayShowsAndNothingOfATrip) {
+    api.on("GET", "/trips/501/waypoints/", Reply::json(swissTrip()).after(1));
+    remote = editorByName();
+    ASSERT_TRUE(remote && ui::setValueForKey(remote, "tripId", ui::Value(uint64_t{501})).ok());
+    showOnRoot(remote);
+    // The lists arrive first; the trip is still on its way.
+    ASSERT_TRUE(rltest::runUntil([&] { return remote->flights && remote->sleeps; }));
+    rltest::drain();
+    window->layoutIfNeeded();
+    EXPECT_EQ(remote->tripRead(), OstraRemoteTripEditingViewController::TripRead::Reading);
+    EXPECT_FALSE(remote->isModelLoaded());
+    auto indicator = RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow);
+    EXPECT_EQ(indicator->superview(), remote->view()) << "the app's loading overlay";
+    EXPECT_NE(remote->table->tableHeaderView(), remote->headerView) << "no header with the default name";
+    EXPECT_EQ(rowsShown(), 0) << "no row inviting to start a trip";
+    for (const auto& button : {remote->addTextBtn, remote->addPhotoBtn, remote->settingsButton})
+        EXPECT_TRUE(button->isHidden());
+    EXPECT_FALSE(remote->backButton->isHidden());
+    keepPng("remote_trip_editor_loading.png");
+
+    ASSERT_TRUE(rltest::runUntil([&] { return remote->isModelLoaded(); }, 10, "the trip"));
+    rltest::drain();
+    EXPECT_EQ(indicator->superview(), nullptr);
+    EXPECT_EQ(remote->table->tableHeaderView(), remote->headerView);
+    EXPECT_EQ(remote->tripNameLabel->text(), "Swiss rails and lakes");
+    EXPECT_EQ(rowsShown(), 1);
+    for (const auto& button : {remote->addTextBtn, remote->addPhotoBtn, remote->settingsButton})
+        EXPECT_FALSE(button->isHidden());
+}
+
+TEST_F(RemoteTripEditorPhotos, ATripTheServerDoesNotSendIsToldAndReadAgainAtTheNextAppearance) {
+    struct Case {
+        const char* what;
+        Reply reply;
+        std::string toast;
+    };
+    const std::vector<Case> cases = {
+        {"refused", Reply::json({{"error_code", 404}, {"prompt", "No such trip"}}, 404), "No such trip"},
+        {"not json", Reply::text("<html>not json</html>", "text/html"), core::localized("ERROR_NETWORK_FAIL_1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.clearRequests();
+        // The trip read by the case before is no stored answer for this one.
+        http::UrlCache::sharedURLCache()->removeAllCachedResponses();
+        api.on("GET", "/trips/501/waypoints/", c.reply);
+        remote = editorByName();
         ASSERT_TRUE(remote && ui::setValueForKey(remote, "tripId", ui::Value(uint64_t{501})).ok());
+        const size_t toasts = ui::Toast::history().size();
         showOnRoot(remote);
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/501/waypoints/") >= 1; }));
-        ASSERT_TRUE(rltest::runUntil([&] { return remote->isModelLoaded(); }));
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return remote->tripRead() == OstraRemoteTripEditingViewController::TripRead::Failed; }));
         rltest::drain();
-        EXPECT_EQ(remote->trip()->travelId, 501u);
+        ASSERT_GT(ui::Toast::history().size(), toasts);
+        EXPECT_EQ(ui::Toast::history().back()->text(), c.toast);
+        EXPECT_NE(RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow)->superview(), remote->view())
+            << "no overlay left turning";
+        EXPECT_EQ(rowsShown(), 0);
         EXPECT_TRUE(remote->trip()->points.empty());
         EXPECT_EQ(nav->topViewController(), remote) << "the editor stays, with nothing to show";
         EXPECT_TRUE(model->currentTripInfo()->points.empty()) << "the app's current trip is not touched";
+
+        // Shown again (back from another screen), it reads the trip again.
+        api.on("GET", "/trips/501/waypoints/", Reply::json(swissTrip()));
+        nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+        rltest::drain();
+        nav->popViewControllerAnimated(false);
+        ASSERT_TRUE(rltest::runUntil([&] { return remote->isModelLoaded(); }, 10, "the trip read again"));
+        rltest::drain();
+        EXPECT_EQ(api.requestCount("/trips/501/waypoints/"), 2u);
+        EXPECT_EQ(remote->tripNameLabel->text(), "Swiss rails and lakes");
+        EXPECT_EQ(rowsShown(), 1);
     }
 }
 

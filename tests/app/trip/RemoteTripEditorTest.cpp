@@ -9,7 +9,9 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/trip/PhoneTripEditorSupport.h"
 
@@ -101,6 +103,125 @@ TEST_F(RemoteTripEditor, LoadsWhenStaysAndFlightsArrivedAndAsksBothAgainAfterAFa
     appearAgain();
     rltest::drain();
     EXPECT_EQ(api.requestCount("/trips/501/hotels/"), 2u);
+}
+
+TEST_F(RemoteTripEditor, TheToolbarGoesBackAndAddsButNeitherTracksNorUploadsTheCurrentTrip) {
+    answerLists();
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    rltest::drain();
+    window->layoutIfNeeded();
+    auto& e = *remoteEditor;
+    EXPECT_TRUE(e.trackButton->isHidden());
+    EXPECT_TRUE(e.syncButton->isHidden()) << "upload now concerns the current trip";
+    // Back, add text, add photo and settings, left to right without a gap
+    // where the hidden button was, inside the bar.
+    const std::vector<std::shared_ptr<ui::Button>> shown = {e.backButton, e.addTextBtn, e.addPhotoBtn,
+                                                            e.settingsButton};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(shown[i]);
+        EXPECT_FALSE(shown[i]->isHidden());
+        EXPECT_EQ(shown[i]->superview(), e.toolbarView);
+        const ui::Rect frame = shown[i]->frame();
+        EXPECT_LE(frame.maxX(), e.toolbarView->bounds().width());
+        EXPECT_LE(frame.maxY(), e.toolbarView->bounds().height());
+        if (i > 1) EXPECT_DOUBLE_EQ(frame.x(), shown[i - 1]->frame().maxX()) << "side by side";
+    }
+    EXPECT_DOUBLE_EQ(e.settingsButton->frame().maxX(), 320);
+    // A pushed screen goes back with an arrow, not the phone editor's cross.
+    auto arrow = ui::imageNamedUncached(OstraRemoteTripEditingViewController::kBackImage);
+    auto cross = ui::imageNamedUncached("trip_edit_back.png");
+    ASSERT_TRUE(arrow && cross && e.backButton->currentImage());
+    EXPECT_EQ(e.backButton->currentImage()->rgba(), arrow->rgba());
+    EXPECT_NE(e.backButton->currentImage()->rgba(), cross->rgba());
+
+    const char* dir = std::getenv("RL_TRIP_PNG_DIR");
+    const std::filesystem::path png =
+        std::filesystem::path(dir ? dir : home.root().string()) / "remote_trip_editor.png";
+    ASSERT_TRUE(ui::renderToPng(window, png).ok());
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+    // Back pops to the trip page.
+    e.backButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), page);
+}
+
+// A night flight from Shanghai on June 1, a stay in Luzern from June 2, a
+// first waypoint at Zürich on June 2 (the day list's day 1).
+Json nightFlight() {
+    const Json airport = {{"city_name", "Shanghai"}, {"iata", "PVG"}, {"id", 1}, {"timezone", "Asia/Shanghai"}};
+    const Json arrival = {{"city_name", "Zürich"}, {"iata", "ZRH"}, {"id", 2}, {"timezone", "Europe/Zurich"}};
+    return Json{{"id", 41},
+                {"flight", "LX189"},
+                {"departure_date", "2014-06-01"},
+                {"flight_statuses",
+                 {{"departure_airport", airport},
+                  {"arrival_airport", arrival},
+                  {"departure_date", {{"date_local", "2014-06-01 23:55:00"}}}}}};
+}
+Json luzernStay() {
+    return Json{{"id", 31},
+                {"check_in_date", "2014-06-02"},
+                {"check_out_date", "2014-06-04"},
+                {"hotel", {{"id", 77}, {"name", "Hotel Central"}, {"location", {{"lat", 47.0504}, {"lng", 8.3059}}}}}};
+}
+
+TEST_F(RemoteTripEditor, TheStartDateIsTheFirstItemsDayWhateverTheDevicesZone) {
+    const auto zurich = core::TimeZone::timeZoneWithName("Europe/Zurich");
+    ASSERT_TRUE(zurich);
+    struct Case {
+        const char* device;
+        bool flight, stay;
+        double firstPoint;  // Unix seconds, in Zürich
+        const char* header;
+    };
+    const double june2At0909 = 1401692940;  // 09:09 in Zürich
+    const double june2At0130 = 1401665400;  // 01:30 in Zürich, still June 1 in UTC
+    const std::vector<Case> cases = {
+        // The flight's day, though Tokyo's and Auckland's midnights are the
+        // evening before in Shanghai.
+        {"UTC", true, true, june2At0909, "2014.06.01"},
+        {"Asia/Tokyo", true, true, june2At0909, "2014.06.01"},
+        {"Pacific/Auckland", true, false, june2At0909, "2014.06.01"},
+        {"America/Los_Angeles", true, true, june2At0909, "2014.06.01"},
+        // The check-in day, though Tokyo's midnight is the afternoon before in Luzern.
+        {"Asia/Tokyo", false, true, june2At0909, "2014.06.02"},
+        // A waypoint first: its day where it was taken.
+        {"UTC", false, false, june2At0130, "2014.06.02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + (c.flight ? " flight" : "") + (c.stay ? " stay" : ""));
+        const auto device = core::TimeZone::timeZoneWithName(c.device);
+        ASSERT_TRUE(device);
+        core::TimeZone::setDefaultTimeZone(device);
+        api.on("GET", "/trips/501/flights/",
+               Reply::json({{"items", c.flight ? Json::array({nightFlight()}) : Json::array()}}));
+        api.on("GET", "/trips/501/hotels/",
+               Reply::json({{"items", c.stay ? Json::array({luzernStay()}) : Json::array()}}));
+        auto first = tripedit::point(OstraWaypointType::Text, 0);
+        first->date = core::Date(c.firstPoint);
+        first->timezone = zurich;
+        remote->points = {first};
+        remote->setStartDate(core::Date(c.firstPoint - 1740));
+        openRemote();
+        ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+        rltest::drain();
+        EXPECT_EQ(remoteEditor->tripStartDateLabel->text(), c.header);
+        // Day 1 is the first waypoint's day, in its zone.
+        auto day = remoteEditor->viewForHeaderInSection(*remoteEditor->table, 0);
+        ASSERT_TRUE(day);
+        std::string dayText;
+        day->visit([&](const std::shared_ptr<ui::View>& v) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) dayText = label->text();
+            return true;
+        });
+        EXPECT_NE(dayText.find("Jun 2, 2014"), std::string::npos) << dayText;
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+    core::TimeZone::setDefaultTimeZone(std::nullopt);
 }
 
 TEST_F(RemoteTripEditor, TheLastCoverWaypointGivesTheCoverAddress) {

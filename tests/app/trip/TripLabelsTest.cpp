@@ -5,6 +5,7 @@
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
+#include "app/net/OstraAPIBase.h"
 #include "app/trip/RLLocationLabel.h"
 #include "app/trip/RLTripViewPOILabel.h"
 #include "app/trip/RLTripViewPlaceLabel.h"
@@ -13,12 +14,15 @@
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "tests/support/ApiFixture.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
 class TripLabels : public ::testing::Test {
 protected:
+    // The flags' loader belongs to the model, which watches the API host.
+    TripLabels() { setOstraAPIBase(rltest::kNoServer); }
     rltest::TempHome home;
 };
 
@@ -61,7 +65,7 @@ std::vector<std::shared_ptr<OstraPlace>> countries(int n) {
     std::vector<std::shared_ptr<OstraPlace>> list;
     for (int i = 0; i < n; ++i) {
         auto country = std::make_shared<OstraPlace>();
-        country->iconUrl = core::Url::fromString("http://img.invalid/flag" + std::to_string(i) + ".png");
+        country->iconUrl = core::Url::fromString(std::string(rltest::kNoServer) + "/flag" + std::to_string(i) + ".png");
         list.push_back(country);
     }
     return list;

@@ -309,7 +309,7 @@ namespace {
 
 TEST_F(TripPageActions, TheBannerOpensItsPageAndClosesForGood) {
     Json trip = tripJson(twoDays());
-    trip["top_ad"] = {{"html_url", "http://ads.invalid/kyoto"}, {"image_url", "http://img.invalid/ad.png"}};
+    trip["top_ad"] = {{"html_url", "http://ads.invalid/kyoto"}, {"image_url", unreachableImage("ad.png")}};
     serve(trip);
     auto page = open(false);
     ASSERT_TRUE(page->bannerView);

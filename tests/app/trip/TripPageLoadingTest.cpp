@@ -29,7 +29,7 @@ using TripPageLoading = TripPageTest;
 TEST_F(TripPageLoading, TheTripAnswerBecomesTheTripItsDaysAndSections) {
     Json trip = tripJson(threeDays());
     trip["tips"] = {tipJson(1, 999, "A tip at no waypoint's place")};
-    trip["top_ad"] = {{"html_url", "http://ads.invalid/x"}, {"image_url", "http://img.invalid/ad.png"}};
+    trip["top_ad"] = {{"html_url", "http://ads.invalid/x"}, {"image_url", unreachableImage("ad.png")}};
     serve(trip);
     auto page = open();
     auto request = api.requestsTo(tripPath()).front();

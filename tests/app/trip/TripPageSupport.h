@@ -93,8 +93,12 @@ constexpr uint64_t kOwnerId = 7;
 // 2014-06-02 08:00 UTC and whole days after it.
 inline double day(int n, double hours = 0) { return 1401696000 + n * 86400.0 + hours * 3600; }
 
+// An image address of the answers: nothing answers there, so every picture
+// fails at once (no name lookup) and the page keeps its placeholders.
+inline std::string unreachableImage(const std::string& name) { return std::string(rltest::kNoServer) + "/" + name; }
+
 inline Json owner(uint64_t id = kOwnerId) {
-    return {{"id", id}, {"username", "Mia"}, {"avatar_m", "http://img.invalid/a.png"}};
+    return {{"id", id}, {"username", "Mia"}, {"avatar_m", unreachableImage("a.png")}};
 }
 
 // A waypoint of the answer: a text, a photo of w x h (when w > 0), a place.
@@ -112,7 +116,7 @@ inline Json waypointJson(const Point& p) {
     Json w = {{"id", p.id},        {"text", p.text},         {"date_added", p.time},
               {"timezone", "UTC"}, {"comments", p.comments}, {"recommendations", 2}};
     if (p.w > 0) {
-        w["photo"] = "http://img.invalid/p" + std::to_string(p.id) + ".jpg";
+        w["photo"] = unreachableImage("p" + std::to_string(p.id) + ".jpg");
         w["photo_s"] = w["photo"];
         w["photo_info"] = {{"w", p.w}, {"h", p.h}};
     }
@@ -151,7 +155,7 @@ inline Json tipJson(uint64_t id, uint64_t poi, const std::string& text, double r
 inline Json trackJson(int count, bool firstIsPhoto = false) {
     Json rows = Json::array();
     for (int i = 0; i < count; ++i) {
-        std::string photo = firstIsPhoto && i == 0 ? "http://img.invalid/t.jpg" : "";
+        std::string photo = firstIsPhoto && i == 0 ? unreachableImage("t.jpg") : "";
         rows.push_back(
             Json::array({1000 + i, 135.7 + i * 0.001, 35.0 + i * 0.001, 135.7, 35.0, "", photo, day(0) + i * 60, 0}));
     }

@@ -27,7 +27,7 @@ std::shared_ptr<OstraWaypoint> photoWaypoint(uint64_t remoteId, const std::strin
     auto waypoint = std::make_shared<OstraWaypoint>();
     waypoint->remoteId = remoteId;
     waypoint->setType(OstraWaypointType::Photo);
-    waypoint->image_m = core::Url::fromString("http://img.invalid/p.jpg");
+    waypoint->image_m = core::Url::fromString(unreachableImage("p.jpg"));
     waypoint->imageSize = {w, h};
     waypoint->note = note;
     waypoint->date = core::Date(day(0, 2));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/map/OstraGeo.h"
 #include "app/map/OstraLocationMap.h"
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraModel.h"
@@ -113,6 +114,7 @@ protected:
 
     explicit WaypointEditorTest(bool tallPhone = true) {
         setOstraAPIBase(api.baseUrl());
+        OstraGeo::setGeocoderBase(rltest::kNoServer);  // a saved point's place lookup fails at once
         http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
         ui::Screen::mainScreen().usePhone(tallPhone);
         registerTripClasses();

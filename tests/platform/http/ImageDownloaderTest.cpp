@@ -139,6 +139,26 @@ TEST_F(ImageDownloaderTest, ACancelledCallerHearsNothingAndTheLastOneStopsTheFet
     EXPECT_TRUE(c->isCancelled());
 }
 
+TEST_F(ImageDownloaderTest, TheCancellationHandlerRunsOnceAndOnlyForACancel) {
+    api.on("GET", "/p/slow.jpg", Reply::text(jpeg, "image/jpeg").after(0.5));
+    api.on("GET", "/p/quick.jpg", Reply::text(jpeg, "image/jpeg"));
+    Outcome cancelled, finished;
+    int cancelledRuns = 0, finishedRuns = 0;
+    auto slow = start(api.url("/p/slow.jpg"), cancelled);
+    slow->setCancellationHandler([&] { ++cancelledRuns; });
+    ASSERT_TRUE(runUntil([&] { return api.requestCount() == 1; }));
+    slow->cancel();
+    slow->cancel();
+    EXPECT_EQ(cancelledRuns, 1) << "once, however often it is cancelled";
+
+    auto quick = start(api.url("/p/quick.jpg"), finished);
+    quick->setCancellationHandler([&] { ++finishedRuns; });
+    ASSERT_TRUE(settle({&finished}));
+    quick->cancel();
+    EXPECT_EQ(finishedRuns, 0) << "a finished download is not cancelled";
+    EXPECT_EQ(cancelled.completions, 0);
+}
+
 TEST_F(ImageDownloaderTest, ProgressRisesToTheContentLength) {
     const std::string big = sampleJpeg(1600, 1200, 0.95);
     api.on("GET", "/p/big.jpg", Reply::text(big, "image/jpeg"));

@@ -36,10 +36,16 @@ class DetailScreen : public RegistryScreen, public ui::UndefinedKeyReceiver {
 public:
     Value data;
     std::vector<std::string> extra;
-    bool setValueForUndefinedKey(const std::string& key, const Value&) override {
-        if (key.rfind("x-", 0) != 0) return false;
+    bool setValueForUndefinedKey(const std::string& key, const Value& value) override {
+        if (key.rfind("x-", 0) != 0 || refusalForUndefinedKey(key, value)) return false;
         extra.push_back(key);
         return true;
+    }
+    // "x-" keys take anything but a negative number.
+    std::optional<std::string> refusalForUndefinedKey(const std::string& key, const Value& value) const override {
+        const auto n = value.get<int>();
+        if (key.rfind("x-", 0) == 0 && n && *n < 0) return "no negative numbers";
+        return std::nullopt;
     }
 };
 
@@ -158,7 +164,17 @@ TEST_F(ClassRegistryTest, SubclassesInheritKeysAndMayTakeUndefinedOnes) {
     EXPECT_EQ(d->data.object<Other>(), nullptr);
     EXPECT_TRUE(ui::setValueForKey(detail, "x-custom", 1).ok());
     EXPECT_EQ(d->extra, std::vector<std::string>{"x-custom"});
-    EXPECT_FALSE(ui::setValueForKey(detail, "nope", 1).ok());
+    auto unknown = ui::setValueForKey(detail, "nope", 1);
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error().code, 1);
+    // A key it knows with a value it refuses is reported with its reason.
+    auto refused = ui::setValueForKey(detail, "x-custom", -1);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, 4);
+    EXPECT_NE(refused.error().message.find("no negative numbers"), std::string::npos) << refused.error().message;
+    EXPECT_EQ(refused.error().message.find("not key value coding-compliant"), std::string::npos);
+    EXPECT_EQ(registry.reports().back().error.message, refused.error().message);
+    EXPECT_EQ(d->extra, std::vector<std::string>{"x-custom"});
     EXPECT_TRUE(registry.respondsToKey(detail, "count"));
     EXPECT_TRUE(registry.respondsToKey(detail, "data"));
     EXPECT_FALSE(registry.respondsToKey(detail, "nope"));

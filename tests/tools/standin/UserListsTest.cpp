@@ -1,6 +1,7 @@
 // A user's lists on the stand-in, read by the app's own readers through the
 // newer client: the seeded follows, wishes, liked trips and photos,
 // achievements and tips, and the paging of each list to its end.
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Store.h"
 
 namespace standintest {
 namespace {
@@ -110,6 +113,57 @@ TEST_F(StandInUserLists, LikedTripsAndPhotosArePagedWithoutRepeats) {
         if (likes.waypoints.size() == before) break;
     }
     EXPECT_TRUE(likes.lastModified.is_null()) << "the end has no cursor";
+}
+
+TEST_F(StandInUserLists, LikedPhotosOfOneTimeAreAllListedWhereverAPageEnds) {
+    // The cursor is the last photo's time and asks for older ones: a run of
+    // photos of one time cut by a page's end would lose the rest of the run.
+    struct Case {
+        int newer;  // photos of distinct, later times first
+        int tied;  // then this many of one time
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 25, "a run across the first page's end"},
+        {15, 10, "a run starting inside the first page"},
+        {18, 45, "a run longer than a page"},
+    };
+    constexpr double kTied = 4000000000;  // later than every seeded photo
+    for (const auto& c : cases) {
+        StandIn server;
+        setOstraAPIBase(server.baseUrl());
+        auto& store = server.server().store();
+        std::optional<standin::Item> trip;
+        for (const auto& t : store.ownedBy("trip", 1))
+            if (core::intValue(t.doc, "privacy") != 2) trip = t;
+        ASSERT_TRUE(trip) << "a seeded public trip";
+        std::vector<uint64_t> added;
+        for (int i = 0; i < c.newer + c.tied; ++i) {
+            const double modified = i < c.newer ? kTied + c.newer - i : kTied;
+            const uint64_t id = store.insert("waypoint", trip->id, trip->owner, modified,
+                                             {{"text", "Liked"}, {"time", modified}, {"last_modified", modified}});
+            store.mark(standin::kLikeWaypoint, 2, std::to_string(id), true);
+            added.push_back(id);
+        }
+
+        auto likes = read<OstraUserInfo::LikesPage>(
+            [&](auto done) { OstraUserInfo::userLikes(user(2), {}, Json(), done, failure()); });
+        for (int pages = 0; pages < 20 && !likes.lastModified.is_null(); ++pages)
+            likes = read<OstraUserInfo::LikesPage>([&](auto done) {
+                OstraUserInfo::userLikes(user(2), likes.waypoints, likes.lastModified, done, failure());
+            });
+        EXPECT_TRUE(likes.lastModified.is_null()) << c.what << ": the list ends";
+        std::map<uint64_t, int> listed;
+        for (const auto& w : likes.waypoints) ++listed[w->remoteId];
+        for (uint64_t id : added) EXPECT_EQ(listed[id], 1) << c.what << ": photo " << id;
+        // Newest first: the later photos in their order, then the run.
+        ASSERT_GE(likes.waypoints.size(), added.size()) << c.what;
+        const auto at = [&](size_t i) { return likes.waypoints[i]->remoteId; };
+        for (size_t i = 0; i < static_cast<size_t>(c.newer); ++i) EXPECT_EQ(at(i), added[i]) << c.what;
+        std::set<uint64_t> run;
+        for (size_t i = c.newer; i < added.size(); ++i) run.insert(at(i));
+        EXPECT_EQ(run, std::set<uint64_t>(added.begin() + c.newer, added.end())) << c.what;
+    }
 }
 
 TEST_F(StandInUserLists, AchievementsAndTipsFillTheReadersModels) {
