@@ -7,8 +7,26 @@
 // 5.3 ms for 1 changed point and 6.9 ms for 500; one naming its changed
 // points 0.30 and 2.1 ms (every point changed: 40 against 72 ms, where the
 // named save archives each point again without the comparison's shortcuts).
+//
+// The first snapshot of a store archives every point, each on its own, and a
+// save of a long trip may write the whole points file. Measured (one Release
+// run each, load about 10; ratio beside the baseline of the same run):
+// before (a new archiver per point, its class name looked up under the
+// registry's lock, a checksum made and thrown away per point; the file
+// gathered into one buffer of its size): the snapshot 73 ms against 14 ms
+// for the bulk archive (ratio 4.9, 3.3 us a point); the whole-file save
+// 14.6 against 8.9 ms for writing the same 4.4 MB (ratio 1.65), 38.9
+// against 24.5 ms at 60,000 track points (12.6 MB, ratio 1.44).
+// After (one archiver per snapshot, emptied between points; the file written
+// from its runs as they are, the checksum run over them): the snapshot 50
+// against 14 ms (ratio 3.4, 2.3 us a point); the whole-file save ratio 1.12
+// (4.4 MB) and 1.05 (12.6 MB). `faults` was 0 on both sides here: the
+// allocator gave the big buffer back from its own pool each time.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -18,7 +36,10 @@
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "bench/RatioRows.h"
 #include "bench/TripBench.h"
+#include "platform/core/Files.h"
+#include "platform/core/KeyedArchiver.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/TempHome.h"
@@ -29,11 +50,11 @@ constexpr int kPhotoWaypoints = 2000;
 constexpr int kTrackpoints = 20000;
 
 struct StoreHome {
-    StoreHome() {
+    explicit StoreHome(int trackpoints = kTrackpoints) {
         trip->localId = 1400000000;
         const double t0 = 1400000000;
-        trip->points.reserve(kPhotoWaypoints + kTrackpoints);
-        rlbench::appendTrackpoints(*trip, kTrackpoints, t0);
+        trip->points.reserve(kPhotoWaypoints + trackpoints);
+        rlbench::appendTrackpoints(*trip, trackpoints, t0);
         const auto photo = gfx::Image::fromColor({0.3, 0.6, 0.2, 1}, 64, 48);
         for (int i = 0; i < kPhotoWaypoints; ++i) {
             auto w = std::make_shared<OstraWaypoint>();
@@ -122,5 +143,81 @@ void BM_ReadPointsBack(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadPointsBack)->Unit(benchmark::kMillisecond);
+
+// Page faults of the whole process so far (every thread's).
+long pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The first snapshot of a store (as at each launch, or after the points were
+// reordered) archives every point one by one; beside it, in the same
+// iterations, the whole points array archived at once: `ratio`.
+void BM_SnapshotArchivesEveryPoint(benchmark::State& state) {
+    StoreHome home;
+    rlbench::Sides sides;
+    for (auto _ : state) {
+        auto start = rlbench::Clock::now();
+        auto bulk = core::KeyedArchiver::archivedDataWithRootObject(home.trip->points);
+        benchmark::DoNotOptimize(bulk.ok());
+        bulk = core::Data();
+        sides.baseline += rlbench::secondsSince(start);
+
+        auto store = std::make_shared<OstraLocalCache>();
+        store->currentTripSource = home.cache->currentTripSource;
+        start = rlbench::Clock::now();
+        store->saveCurrentTripWaypoints();
+        endTheTurn();  // the snapshot
+        const double work = rlbench::secondsSince(start);
+        sides.work += work;
+        state.SetIterationTime(work);
+        store->waitForBackgroundSaves();
+        endTheTurn();
+    }
+    sides.report(state);
+    state.counters["points"] = kPhotoWaypoints + kTrackpoints;
+}
+BENCHMARK(BM_SnapshotArchivesEveryPoint)->Apply(rlbench::ratioRow);
+
+// A save that writes the whole points file (no journal), as when the journal
+// has grown to half the file, beside writing the same bytes, ready in
+// memory, to a file of their own: `ratio`; and the page faults of one save
+// (`faults`; a fresh buffer of the file's size faults in every page of it),
+// for 20,000 and 60,000 track points (with 2,000 photo waypoints).
+void BM_WholePointsFileSave(benchmark::State& state) {
+    StoreHome home(static_cast<int>(state.range(0)));
+    home.cache->setJournalFrom(std::numeric_limits<uint64_t>::max());
+    const auto pointsFile = home.cache->documentRoot() / std::to_string(home.trip->localId);
+    const auto bytes = core::readData(pointsFile);
+    if (!bytes) {
+        state.SkipWithError("no points file");
+        return;
+    }
+    const auto copy = home.home.root() / "copy";
+    const std::vector<std::shared_ptr<OstraWaypoint>> none;
+    rlbench::Sides sides;
+    long faults = 0;
+    for (auto _ : state) {
+        auto start = rlbench::Clock::now();
+        if (!core::writeAtomically(copy, *bytes)) state.SkipWithError("copy not written");
+        sides.baseline += rlbench::secondsSince(start);
+
+        const long before = pageFaults();
+        start = rlbench::Clock::now();
+        home.cache->saveCurrentTripWaypoints(none);  // nothing changed: the snapshot costs nothing
+        home.cache->waitForBackgroundSaves();
+        const double work = rlbench::secondsSince(start);
+        faults += pageFaults() - before;
+        sides.work += work;
+        state.SetIterationTime(work);
+        endTheTurn();
+    }
+    if (core::readData(pointsFile) != bytes) state.SkipWithError("the points file changed");
+    sides.report(state);
+    state.counters["bytes"] = static_cast<double>(bytes->size());
+    state.counters["faults"] = state.iterations() ? static_cast<double>(faults) / state.iterations() : 0;
+}
+BENCHMARK(BM_WholePointsFileSave)->ArgName("trackpoints")->Arg(kTrackpoints)->Arg(60000)->Apply(rlbench::ratioRow);
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraRequest.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Digest.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/Log.h"
@@ -255,28 +256,26 @@ struct OstraLocalCache::PointCache {
     }
 };
 
-OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<OstraWaypoint>& point) {
+OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<OstraWaypoint>& point,
+                                                       core::KeyedArchiver& archiver) {
     Fragment fragment;
     if (!point) return fragment;
     fragment.photo = point->hasPhoto();
-    core::KeyedArchiver archiver;
+    archiver.reset();
     archiver.encodeObject(point, "root");
-    auto data = archiver.takeEncodedData();
-    if (!data) {
-        fragment.error = data.error();
+    auto members = archiver.encodedMembers();
+    if (!members) {
+        fragment.error = members.error();
         return fragment;
     }
-    // The document up to its checksum member: the head, the point, "}".
-    const auto text =
-        core::KeyedArchiver::checkedBytes(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     fragment.records = archiver.usesRecords();
-    const std::string_view head = fragment.records ? kRecordsArchiveHead : kArchiveHead;
-    if (!text || !text->starts_with(head) || !text->ends_with('}') ||
-        text->find(R"("$id":)") != std::string_view::npos) {
+    constexpr std::string_view kRootKey = R"("root":)";
+    if (archiver.sharesObjects() || !members->starts_with(kRootKey)) {
         fragment.piecewise = false;  // objects shared inside it: only the whole archive numbers them right
         return fragment;
     }
-    fragment.bytes = text->substr(head.size(), text->size() - head.size() - 1);
+    // The point's object, as the whole archive holds it.
+    fragment.bytes = members->substr(kRootKey.size());
     // A place is an object of its own that may change in place; a subclass may archive more.
     if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) {
         using Values = Fragment::Values;
@@ -306,6 +305,12 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
         const size_t count = points.size();
         const size_t runCount = (count + kRunLength - 1) / kRunLength;
         std::vector<bool> dirty;
+        // One archiver for every point archived in this snapshot, made when the first one is.
+        std::optional<core::KeyedArchiver> archiver;
+        auto encode = [&archiver](const std::shared_ptr<OstraWaypoint>& point) {
+            if (!archiver) archiver.emplace();
+            return encodePoint(point, *archiver);
+        };
         std::unordered_set<const OstraPlace*> places;
         auto photos = std::make_shared<std::vector<std::shared_ptr<OstraWaypoint>>>();
         // A place (or a larger place above it) two points share is one object
@@ -321,7 +326,7 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
         // Archives the point again unless its fragment still holds; true when the bytes changed.
         auto refresh = [&](PointCache::Slot& slot) {
             if (!slot.point || stillEncodes(slot.fragment, *slot.point)) return false;
-            auto fragment = encodePoint(slot.point);
+            auto fragment = encode(slot.point);
             const bool changed = fragment.bytes != slot.fragment.bytes || fragment.photo != slot.fragment.photo;
             slot.fragment = std::move(fragment);
             return changed;
@@ -351,7 +356,7 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
                 if (!slot.point) continue;
                 if (!listed.insert(slot.point.get()).second) {
                     whole = true;  // listed twice
-                    slot.fragment = encodePoint(slot.point);
+                    slot.fragment = encode(slot.point);
                     note(slot);
                     continue;
                 }
@@ -405,12 +410,14 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
     }
     // Made first, kept only when every one fits: the cache stays as the last snapshot left it otherwise.
     std::vector<std::pair<size_t, Fragment>> made;
+    std::optional<core::KeyedArchiver> archiver;  // one for the points archived again
     for (const auto& point : changed) {
         auto found = point ? cache.index.find(point.get()) : cache.index.end();
         if (found == cache.index.end() || point->poi_) return std::nullopt;
         const auto& old = cache.slots[found->second].fragment;
         if (stillEncodes(old, *point)) continue;
-        auto fragment = encodePoint(point);
+        if (!archiver) archiver.emplace();
+        auto fragment = encodePoint(point, *archiver);
         if (fragment.error || !fragment.piecewise || fragment.photo != old.photo || fragment.records != old.records)
             return std::nullopt;
         made.emplace_back(found->second, std::move(fragment));
@@ -449,24 +456,29 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::takeSnapshot(bool with
     return snapshotOf(trip->localId, trip->points, withPhotos, nextSequence_++);
 }
 
-core::Result<core::Data> OstraLocalCache::archiveOf(const Snapshot& snapshot) {
-    if (snapshot.whole) return *snapshot.whole;
-    const std::string_view head = snapshot.records ? kRecordsArchiveHead : kArchiveHead;
-    size_t size = head.size() + kArchiveTail.size() + 2 + snapshot.runs.size() + 32;  // 32: the checksum
-    for (const auto& run : snapshot.runs) size += run->size();
-    core::Data data;
-    data.reserve(size);
-    auto append = [&data](std::string_view text) { data.insert(data.end(), text.begin(), text.end()); };
-    append(head);
-    data.push_back('[');
+pointsjournal::BaseMark OstraLocalCache::archivePieces(const Snapshot& snapshot, std::vector<std::string_view>& pieces,
+                                                       std::string& checksumMember) {
+    pieces.clear();
+    pieces.reserve(2 * snapshot.runs.size() + 4);
+    pieces.push_back(snapshot.records ? kRecordsArchiveHead : kArchiveHead);
+    pieces.push_back("[");
     for (size_t i = 0; i < snapshot.runs.size(); ++i) {
-        if (i > 0) data.push_back(',');
-        append(*snapshot.runs[i]);
+        if (i > 0) pieces.push_back(",");
+        pieces.push_back(*snapshot.runs[i]);
     }
-    data.push_back(']');
-    append(kArchiveTail);
-    core::KeyedArchiver::appendChecksum(data);  // on the writer's thread, not the main loop
-    return data;
+    pieces.push_back("]");
+    // The archive's closing "}" comes after its checksum member.
+    pieces.push_back(kArchiveTail.substr(0, kArchiveTail.size() - 1));
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    for (const auto piece : pieces) {
+        crc = core::crc32(piece, crc);  // on the writer's thread, not the main loop
+        size += piece.size();
+    }
+    checksumMember = core::KeyedArchiver::checksumMember(crc);
+    pieces.push_back(checksumMember);
+    auto mark = pointsjournal::markOf(checksumMember);
+    return {mark ? mark->checksum : std::string(), size + checksumMember.size()};
 }
 
 std::optional<std::string> OstraLocalCache::journalRecord(const Snapshot& snapshot, const core::fs::path& path) {
@@ -518,19 +530,26 @@ std::optional<core::Error> OstraLocalCache::writePoints(const Snapshot& snapshot
     }
     onDisk_.erase(snapshot.tripLocalId);
     // An archive that could not be made leaves the previous file in place.
-    auto archive = archiveOf(snapshot);
-    if (!archive.ok()) return archive.error();
+    if (snapshot.whole && !snapshot.whole->ok()) return snapshot.whole->error();
     // Something else in the way (a folder) would fail every save from now on: keep it aside.
     if (core::isDirectory(path)) (void)core::keepAside(path);
-    if (auto written = core::writeAtomically(path, *archive); !written) return written.error();
+    // The runs are written as they are: a long trip's file is never gathered into one buffer first.
+    std::vector<std::string_view> pieces;
+    std::string checksumMember;
+    std::optional<pointsjournal::BaseMark> mark;
+    if (snapshot.whole) {
+        const auto& bytes = **snapshot.whole;
+        pieces.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    } else {
+        mark = archivePieces(snapshot, pieces, checksumMember);
+    }
+    if (auto written = core::writeAtomically(path, pieces); !written) return written.error();
     // The journal continued the previous points file: a reader would ignore it, but it goes.
     if (auto removed = core::removeItem(journal); !removed) {
         core::logError("OstraLocalCache", "journal not removed: " + removed.error().description());
         return std::nullopt;
     }
-    auto mark =
-        pointsjournal::markOf(std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size()));
-    if (mark && !snapshot.whole)
+    if (mark)
         onDisk_[snapshot.tripLocalId] = {.checksum = mark->checksum,
                                          .size = mark->size,
                                          .runs = snapshot.runs,

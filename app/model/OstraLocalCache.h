@@ -28,9 +28,11 @@
 // Snapshots stay cheap on a long trip: each point's archived form is kept
 // with the values it was made from, and only points whose archived values
 // changed are archived again (points with a place, whose object may change
-// in place, every time). The file is byte for byte the keyed archive of the
-// points array; when objects are shared (a point listed twice, a place two
-// points hold) the whole array is archived at once instead.
+// in place, every time), all of a snapshot's with one archiver (its buffers
+// and class names kept from one point to the next). The file is byte for
+// byte the keyed archive of the points array; when objects are shared (a
+// point listed twice, a place two points hold) the whole array is archived
+// at once instead.
 //
 // Writes stay cheap on a long trip too: once the points file is large
 // (journalFrom bytes) and this process wrote it, a save appends only the runs
@@ -38,7 +40,8 @@
 // OstraPointsJournal.h), flushed before the save counts as written; the points
 // file is written whole again (and the journal removed) when the journal
 // reaches half its size, when points were shared, and at the first save of
-// each process. Readers apply the journal to the points file; a journal left
+// each process, straight from the kept runs (never gathered into one buffer
+// of the file's size). Readers apply the journal to the points file; a journal left
 // beside another points file is ignored, and a record cut short by a kill
 // ends it.
 //
@@ -58,6 +61,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +77,9 @@
 class OstraMessage;  // app/notification: the default message class of the typed history calls
 class OstraTrip;
 class OstraWaypoint;
+namespace pointsjournal {
+struct BaseMark;
+}
 
 class OstraLocalCache : public OstraRequestDelegate, public std::enable_shared_from_this<OstraLocalCache> {
 public:
@@ -280,8 +287,10 @@ private:
     void dropRequestedSaves(std::optional<uint64_t> tripLocalId);
     // Hands a snapshot to the global queue, replacing an older one of the same trip still waiting.
     void queueWrite(Snapshot snapshot);
-    // The snapshot as the points file's bytes.
-    static core::Result<core::Data> archiveOf(const Snapshot& snapshot);
+    // The points file's bytes for a snapshot of runs, in pieces (views of the
+    // runs, and of `checksumMember`, which it fills), and their checksum and size.
+    static pointsjournal::BaseMark archivePieces(const Snapshot& snapshot, std::vector<std::string_view>& pieces,
+                                                 std::string& checksumMember);
     void write(const Snapshot& snapshot);
     // What the points file and its journal hold, as this process wrote them.
     struct OnDisk {
@@ -297,8 +306,9 @@ private:
     std::optional<core::Error> writePoints(const Snapshot& snapshot, const core::fs::path& path);
     // The journal's record for the snapshot; nullopt when the points file must be written whole. Lock held.
     std::optional<std::string> journalRecord(const Snapshot& snapshot, const core::fs::path& path);
-    // The archived form of one point; `values` only when it can be reused.
-    static Fragment encodePoint(const std::shared_ptr<OstraWaypoint>& point);
+    // The archived form of one point, made with `archiver` (emptied first:
+    // a snapshot reuses one for all its points); `values` only when it can be reused.
+    static Fragment encodePoint(const std::shared_ptr<OstraWaypoint>& point, core::KeyedArchiver& archiver);
     // Whether a point still archives to the fragment's bytes.
     static bool stillEncodes(const Fragment& fragment, const OstraWaypoint& point);
     // References to the point's archived fields (defined and used in the .cpp only).

@@ -1,6 +1,7 @@
 #include "platform/core/Files.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -54,24 +55,46 @@ void simulateCrashOnNextWrite(bool enabled) { gCrashNextWrite = enabled; }
 void simulateFullDisk(bool enabled) { gFullDisk = enabled; }
 
 namespace {
-// Writes all the bytes to `fd`, flushes them to the disk and closes it;
+// Writes all the pieces to `fd`, flushes them to the disk and closes it;
 // `file` names it in errors. The test hooks apply: a full disk fails the
 // write, a simulated crash writes half and sets `crashed`.
-Status writeAllAndClose(int fd, const void* bytes, size_t size, const fs::path& file, bool& crashed) {
-    const auto* p = static_cast<const char*>(bytes);
-    size_t left = size;
+Status writeAllAndClose(int fd, std::span<const std::string_view> pieces, const fs::path& file, bool& crashed) {
+    size_t left = 0;
+    for (const auto& piece : pieces) left += piece.size();
     crashed = gCrashNextWrite.exchange(false);
-    if (crashed) left = size / 2;
+    if (crashed) left /= 2;
+    // Up to kBatch pieces a call; `done` bytes of the first of them are written already.
+    constexpr size_t kBatch = 64;
+    size_t next = 0, done = 0;
     while (left > 0) {
-        ssize_t n = gFullDisk ? (errno = ENOSPC, -1) : ::write(fd, p, left);
+        iovec batch[kBatch];
+        size_t count = 0, asked = 0;
+        for (size_t i = next; i < pieces.size() && count < kBatch && asked < left; ++i) {
+            const size_t skip = i == next ? done : 0;
+            const size_t size = std::min(pieces[i].size() - skip, left - asked);
+            if (size == 0) continue;
+            batch[count++] = {const_cast<char*>(pieces[i].data() + skip), size};
+            asked += size;
+        }
+        ssize_t n = gFullDisk ? (errno = ENOSPC, -1) : ::writev(fd, batch, static_cast<int>(count));
         if (n < 0) {
             if (errno == EINTR) continue;
             Error e = ioError("cannot write", file);
             ::close(fd);
             return e;
         }
-        p += n;
         left -= static_cast<size_t>(n);
+        // Past what was written: whole pieces, then part of the next.
+        for (auto written = static_cast<size_t>(n); written > 0;) {
+            const size_t rest = pieces[next].size() - done;
+            if (written < rest) {
+                done += written;
+                break;
+            }
+            written -= rest;
+            ++next;
+            done = 0;
+        }
     }
     if (crashed) {
         ::close(fd);
@@ -86,9 +109,14 @@ Status writeAllAndClose(int fd, const void* bytes, size_t size, const fs::path& 
     ::close(fd);
     return {};
 }
+
+Status writeAllAndClose(int fd, const void* bytes, size_t size, const fs::path& file, bool& crashed) {
+    const std::string_view piece(static_cast<const char*>(bytes), size);
+    return writeAllAndClose(fd, std::span(&piece, 1), file, crashed);
+}
 }  // namespace
 
-Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
+Status writeAtomically(const fs::path& path, std::span<const std::string_view> pieces) {
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     static std::atomic<unsigned> counter{0};
@@ -98,7 +126,7 @@ Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return ioError("cannot create", tmp);
     bool crashed = false;
-    if (auto written = writeAllAndClose(fd, bytes, size, tmp, crashed); !written) {
+    if (auto written = writeAllAndClose(fd, pieces, tmp, crashed); !written) {
         // A simulated crash "dies" here: the temporary file stays, the target is untouched.
         if (!crashed) ::unlink(tmp.c_str());
         return written;
@@ -109,6 +137,11 @@ Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
         return e;
     }
     return {};
+}
+
+Status writeAtomically(const fs::path& path, const void* bytes, size_t size) {
+    const std::string_view piece(static_cast<const char*>(bytes), size);
+    return writeAtomically(path, std::span(&piece, 1));
 }
 
 Status appendDurably(const fs::path& path, const void* bytes, size_t size) {

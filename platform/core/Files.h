@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Error.h"
@@ -32,6 +34,9 @@ public:
 Status writeAtomically(const fs::path& path, const void* bytes, size_t size);
 Status writeAtomically(const fs::path& path, const Data& data);
 Status writeAtomically(const fs::path& path, const std::string& text);
+// The same for a file made of pieces, written one after the other: a large
+// file assembled from parts needs no buffer of its size first.
+Status writeAtomically(const fs::path& path, std::span<const std::string_view> pieces);
 // Appends `bytes` to an existing file and flushes it to the disk before
 // returning. Not atomic: a process killed meanwhile may leave part of the
 // bytes at the end, so only formats whose records carry their own length and

@@ -586,6 +586,27 @@ Result<Data> KeyedArchiver::encodedData() const {
     return data;
 }
 
+Result<std::string_view> KeyedArchiver::encodedMembers() const {
+    if (auto error = unfinished()) return *error;
+    return std::string_view(reinterpret_cast<const char*>(out_.data()) + kHeadRoom, out_.size() - kHeadRoom);
+}
+
+void KeyedArchiver::reset() {
+    out_.resize(kHeadRoom);  // takeEncodedData may have moved the bytes out: the room comes back
+    needComma_.assign(1, false);
+    ids_.clear();
+    depth_ = 0;
+    seen_.clear();
+    std::fill(seenSlots_.begin(), seenSlots_.end(), SeenSlot{});
+    kept_.clear();
+    rootsHeld_ = false;
+    errors_.clear();
+    record_.clear();
+    inRecord_ = false;
+    recordEmpty_ = true;
+    usesRecords_ = false;
+}
+
 Result<Data> KeyedArchiver::takeEncodedData() {
     if (auto error = unfinished()) return *error;
     if (!ids_.empty()) return encodedData();
@@ -607,16 +628,21 @@ constexpr std::string_view kChecksumHead = R"(,"$checksum":")";
 constexpr size_t kChecksumLength = kChecksumHead.size() + 8 + 2;
 }  // namespace
 
+std::string KeyedArchiver::checksumMember(uint32_t crc) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", crc);
+    std::string member(kChecksumHead);
+    member.append(hex, 8);
+    member += "\"}";
+    return member;
+}
+
 void KeyedArchiver::appendChecksum(Data& archive) {
     if (archive.empty() || archive.back() != '}') return;
     archive.pop_back();
-    const uint32_t crc = crc32(std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size()));
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08x", crc);
-    archive.insert(archive.end(), kChecksumHead.begin(), kChecksumHead.end());
-    archive.insert(archive.end(), hex, hex + 8);
-    archive.push_back('"');
-    archive.push_back('}');
+    const std::string member =
+        checksumMember(crc32(std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size())));
+    archive.insert(archive.end(), member.begin(), member.end());
 }
 
 std::optional<std::string_view> KeyedArchiver::checkedBytes(std::string_view archive) {

@@ -203,6 +203,18 @@ public:
     Result<Data> takeEncodedData();
     const std::vector<Error>& errors() const { return errors_; }
 
+    // For writers that assemble an archive from the archives of its parts
+    // (one object at a time): the members of the top level as written so far
+    // ("<key>:<value>,..."), or the first problem met while encoding. An
+    // object met twice (sharesObjects()) lacks its "$id" here: only
+    // encodedData() numbers it.
+    Result<std::string_view> encodedMembers() const;
+    bool sharesObjects() const { return !ids_.empty(); }
+    // Empties the archiver for another archive, keeping its buffers and the
+    // class names it looked up: many small archives made one after another
+    // cost no allocation and no registry lookup each.
+    void reset();
+
     // One-call forms. The root is stored under the key "root".
     static Result<Data> archivedDataWithRootObject(const std::shared_ptr<const Archivable>& root);
     template <typename T>
@@ -226,6 +238,10 @@ public:
     // For writers that assemble an archive's text themselves: appends the
     // checksum member to a document that ends with its closing "}".
     static void appendChecksum(Data& archive);
+    // The checksum member, closing "}" included, that ends a document whose
+    // bytes before it (the text without its closing "}") have this CRC-32
+    // (core::crc32, which can run over the pieces one after the other).
+    static std::string checksumMember(uint32_t crc);
     // The bytes an archive's checksum covers: its text before the checksum
     // member (so without that member and without the closing "}"). nullopt
     // when the text does not end with a checksum member.

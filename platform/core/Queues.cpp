@@ -5,6 +5,62 @@
 
 namespace core {
 
+namespace {
+
+// Never destroyed: exit handlers reach it after the statics are gone.
+struct ExitStops {
+    std::mutex mutex;
+    std::vector<std::function<void()>> stops;
+};
+ExitStops& exitStops() {
+    static auto& s = *new ExitStops();
+    return s;
+}
+
+void runExitStops() {
+    auto& s = exitStops();
+    for (;;) {
+        std::function<void()> stop;
+        {
+            std::lock_guard lock(s.mutex);
+            if (s.stops.empty()) return;
+            stop = std::move(s.stops.back());
+            s.stops.pop_back();
+        }
+        stop();
+    }
+}
+
+// exit() first destroys the calling thread's thread-local objects, newest
+// first, then runs exit handlers and static destructors. This one is made by
+// static initialisation, on the main thread: when main() returns it goes
+// after the main thread's later thread-locals and before any static object.
+// So a static made after a worker started is destroyed only once the worker
+// has stopped (an exit handler registered at the worker's start would run
+// after that static's destructor, with the worker still at it).
+struct MainThreadEnd {
+    bool armed = false;
+    ~MainThreadEnd() {
+        if (armed) runExitStops();
+    }
+};
+thread_local MainThreadEnd tMainThreadEnd;
+const bool gMainThreadEndArmed = [] {
+    tMainThreadEnd.armed = true;
+    return true;
+}();
+
+}  // namespace
+
+void stopAtProcessExit(std::function<void()> stop) {
+    {
+        auto& s = exitStops();
+        std::lock_guard lock(s.mutex);
+        s.stops.push_back(std::move(stop));
+    }
+    std::atexit(runExitStops);
+}
+
 SerialQueue::SerialQueue(std::string name) : name_(std::move(name)), state_(std::make_shared<State>()) {
     thread_ = std::thread([state = state_] { work(state); });
     {
@@ -141,7 +197,7 @@ void SerialQueue::watch(const std::shared_ptr<State>& state) {
     // A worker left running while the process exits would work on torn-down
     // libraries (the digest routines go with libcrypto's own exit handler,
     // after every handler registered here).
-    std::call_once(once, [] { std::atexit([] { stopAllAtExit(); }); });
+    std::call_once(once, [] { stopAtProcessExit([] { stopAllAtExit(); }); });
     std::lock_guard lock(w.mutex);
     std::erase_if(w.states, [](const std::weak_ptr<void>& s) { return s.expired(); });
     w.states.push_back(state);
@@ -189,7 +245,7 @@ public:
         if (n < 2) n = 2;
         if (n > 4) n = 4;
         for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
-        std::atexit([] { pool().stop(); });
+        stopAtProcessExit([] { pool().stop(); });
     }
     ~GlobalPool() = delete;
     void add(std::function<void()> task) {

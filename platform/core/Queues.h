@@ -4,10 +4,11 @@
 // Results go back to the main loop with dispatchMain(); a task never waits
 // for the main loop.
 //
-// When the process exits, every queue stops before the libraries it uses are
-// torn down (a queue that is never destroyed included): queued tasks are
-// dropped and the running one ends first. After that, async() drops its task
-// and sync() runs its task on the caller's thread.
+// When the process exits, every queue stops before any static object is
+// destroyed and before the libraries it uses are torn down (a queue that is
+// never destroyed included): queued tasks are dropped and the running one
+// ends first. After that, async() drops its task and sync() runs its task on
+// the caller's thread.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -66,5 +67,14 @@ private:
 void dispatchGlobal(std::function<void()> task);
 // Waits for all global work queued so far (tests and orderly shutdown).
 void waitGlobalIdle();
+
+// Runs `stop` once when the process exits, for a worker thread that must not
+// outlive what it uses. Stops run newest first. An exit on the main thread
+// (main() returning) runs them as a thread-local object that static
+// initialisation made on the main thread goes: before any static object is
+// destroyed and before every exit handler, whenever the worker started. An
+// exit on another thread runs them from an exit handler registered with each
+// stop, so they still come before the handlers of the libraries made before.
+void stopAtProcessExit(std::function<void()> stop);
 
 }  // namespace core

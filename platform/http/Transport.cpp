@@ -138,10 +138,10 @@ Transport::Transport() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { run(); });
-    // Registered after libcurl's (and its TLS library's) own exit handlers,
-    // so it runs before them: the network thread never works on a torn-down
-    // library.
-    std::atexit([] { Transport::shared().stopAtExit(); });
+    // Stops before any static object is destroyed, and after libcurl's (and
+    // its TLS library's) own exit handlers were registered, so before they
+    // run: the network thread never works on anything torn down.
+    core::stopAtProcessExit([] { Transport::shared().stopAtExit(); });
 }
 
 void Transport::stopAtExit() {

@@ -93,9 +93,14 @@ void PhotoUploader::upload(const core::Data& data, const std::string& key, const
             self->finish(key, &e, nullptr);
             return;
         }
-        Json answer = *parsed;
-        if (!core::hasKey(answer, "key")) answer["key"] = key;
-        self->finish(key, nullptr, &answer);
+        const Json* stored = core::field(*parsed, "key");
+        if (!stored || !stored->is_string() || stored->get_ref<const std::string&>().empty()) {
+            core::Error e =
+                uploadError(kPhotoUploadBadAnswer, "the upload service did not name the key it stored the photo under");
+            self->finish(key, &e, nullptr);
+            return;
+        }
+        self->finish(key, nullptr, &*parsed);
     };
     transfer_ = http::Transport::shared().start(std::move(req), std::move(cb));
 }

@@ -3,9 +3,12 @@
 // to the upload host with the fields "token" and "key" (plus any extra
 // parameters) and the photo as the file part "file", through the platform
 // transport. The delegate hears progress (0..1, any number of times) and
-// then exactly one of success, with the service's answer whose "key" is the
-// stored key, or failure; all on the main loop. A cancelled upload reports
-// nothing more. The client keeps itself alive while an upload runs.
+// then exactly one of success, with the service's answer whose "key" (a
+// non-empty text) is the stored key, or failure; all on the main loop. An
+// answer that names no stored key is a failure: the photo may be stored
+// nowhere, and a caller must then send it another way rather than refer to
+// it by the key it asked for. A cancelled upload reports nothing more. The
+// client keeps itself alive while an upload runs.
 //
 // The host is configuration (the runner sets it; tests point it at the
 // fixture server); with no host an upload fails at once (a turn later).
@@ -26,7 +29,7 @@ inline constexpr const char* kPhotoUploadErrorDomain = "outside.PhotoUpload";
 enum PhotoUploadErrorCode {
     kPhotoUploadNoHost = 1,
     kPhotoUploadNothingToSend = 2,
-    kPhotoUploadBadAnswer = 3,  // 200 without a JSON object
+    kPhotoUploadBadAnswer = 3,  // 200 without a JSON object, or one without the stored "key"
     // Other answers fail with their HTTP status as the code; transport
     // failures keep the transport's domain and code (1 no connection, 2 time-out).
 };

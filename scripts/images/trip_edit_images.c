@@ -47,11 +47,15 @@ static void accessory(cairo_t* cr, double w, double h, int v) {
     cairo_line_to(cr, 1, h - 1);
     cairo_stroke(cr);
 }
-static void back(cairo_t* cr, double w, double h, int v) {
-    (void)v;
+/* The dim disc under the back icons, so they show over a pale cover. */
+static void dimDisc(cairo_t* cr, double w, double h) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
     cairo_arc(cr, w / 2, h / 2, w / 2 - 6, 0, 2 * M_PI);
     cairo_fill(cr);
+}
+static void back(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    dimDisc(cr, w, h);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_line_width(cr, 2.2);
     cairo_move_to(cr, w * 0.36, h * 0.36);
@@ -64,9 +68,7 @@ static void back(cairo_t* cr, double w, double h, int v) {
  * of an uploaded trip is pushed, not presented). */
 static void backArrow(cairo_t* cr, double w, double h, int v) {
     (void)v;
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
-    cairo_arc(cr, w / 2, h / 2, w / 2 - 6, 0, 2 * M_PI);
-    cairo_fill(cr);
+    dimDisc(cr, w, h);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_line_width(cr, 2.4);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -73,6 +73,8 @@ TEST_F(UploadWaypointTest, PhotoGoesToTheUploadServiceOrInsideThePost) {
          [&] { api.on("POST", kUploadRoute, Reply::withStatus(500, "{}")); }, kAddRoute, true, false, true, false},
         {"upload answer not JSON", [&] { return photoWaypoint(); },
          [&] { api.on("POST", kUploadRoute, Reply::text("stored")); }, kAddRoute, true, false, true, false},
+        {"upload answer without the stored key", [&] { return photoWaypoint(); },
+         [&] { api.on("POST", kUploadRoute, Reply::json({{"hash", "h"}})); }, kAddRoute, true, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

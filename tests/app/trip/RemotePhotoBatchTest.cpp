@@ -221,6 +221,7 @@ TEST_F(RemotePhotoBatchTest, WithoutAUsableTokenOrStoredKeyThePhotoTravelsInTheP
         {"token connection dropped", Reply::dropped(), Reply::json({{"key", "k"}}), false},
         {"upload fails", enabled, Reply::withStatus(500), true},
         {"upload answers an empty key", enabled, Reply::json({{"key", ""}}), true},
+        {"upload answers no key", enabled, Reply::json({{"hash", "h"}}), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -148,6 +148,82 @@ TEST_F(RemoteTripEditor, TheToolbarGoesBackAndAddsButNeitherTracksNorUploadsTheC
     EXPECT_EQ(nav->topViewController(), page);
 }
 
+// A night flight from Shanghai on June 1, a stay in Luzern from June 2, a
+// first waypoint at Zürich on June 2 (the day list's day 1).
+Json nightFlight() {
+    const Json airport = {{"city_name", "Shanghai"}, {"iata", "PVG"}, {"id", 1}, {"timezone", "Asia/Shanghai"}};
+    const Json arrival = {{"city_name", "Zürich"}, {"iata", "ZRH"}, {"id", 2}, {"timezone", "Europe/Zurich"}};
+    return Json{{"id", 41},
+                {"flight", "LX189"},
+                {"departure_date", "2014-06-01"},
+                {"flight_statuses",
+                 {{"departure_airport", airport},
+                  {"arrival_airport", arrival},
+                  {"departure_date", {{"date_local", "2014-06-01 23:55:00"}}}}}};
+}
+Json luzernStay() {
+    return Json{{"id", 31},
+                {"check_in_date", "2014-06-02"},
+                {"check_out_date", "2014-06-04"},
+                {"hotel", {{"id", 77}, {"name", "Hotel Central"}, {"location", {{"lat", 47.0504}, {"lng", 8.3059}}}}}};
+}
+
+TEST_F(RemoteTripEditor, TheStartDateIsTheFirstItemsDayWhateverTheDevicesZone) {
+    const auto zurich = core::TimeZone::timeZoneWithName("Europe/Zurich");
+    ASSERT_TRUE(zurich);
+    struct Case {
+        const char* device;
+        bool flight, stay;
+        double firstPoint;  // Unix seconds, in Zürich
+        const char* header;
+    };
+    const double june2At0909 = 1401692940;  // 09:09 in Zürich
+    const double june2At0130 = 1401665400;  // 01:30 in Zürich, still June 1 in UTC
+    const std::vector<Case> cases = {
+        // The flight's day, though Tokyo's and Auckland's midnights are the
+        // evening before in Shanghai.
+        {"UTC", true, true, june2At0909, "2014.06.01"},
+        {"Asia/Tokyo", true, true, june2At0909, "2014.06.01"},
+        {"Pacific/Auckland", true, false, june2At0909, "2014.06.01"},
+        {"America/Los_Angeles", true, true, june2At0909, "2014.06.01"},
+        // The check-in day, though Tokyo's midnight is the afternoon before in Luzern.
+        {"Asia/Tokyo", false, true, june2At0909, "2014.06.02"},
+        // A waypoint first: its day where it was taken.
+        {"UTC", false, false, june2At0130, "2014.06.02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + (c.flight ? " flight" : "") + (c.stay ? " stay" : ""));
+        const auto device = core::TimeZone::timeZoneWithName(c.device);
+        ASSERT_TRUE(device);
+        core::TimeZone::setDefaultTimeZone(device);
+        api.on("GET", "/trips/501/flights/",
+               Reply::json({{"items", c.flight ? Json::array({nightFlight()}) : Json::array()}}));
+        api.on("GET", "/trips/501/hotels/",
+               Reply::json({{"items", c.stay ? Json::array({luzernStay()}) : Json::array()}}));
+        auto first = tripedit::point(OstraWaypointType::Text, 0);
+        first->date = core::Date(c.firstPoint);
+        first->timezone = zurich;
+        remote->points = {first};
+        remote->setStartDate(core::Date(c.firstPoint - 1740));
+        openRemote();
+        ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+        rltest::drain();
+        EXPECT_EQ(remoteEditor->tripStartDateLabel->text(), c.header);
+        // Day 1 is the first waypoint's day, in its zone.
+        auto day = remoteEditor->viewForHeaderInSection(*remoteEditor->table, 0);
+        ASSERT_TRUE(day);
+        std::string dayText;
+        day->visit([&](const std::shared_ptr<ui::View>& v) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) dayText = label->text();
+            return true;
+        });
+        EXPECT_NE(dayText.find("Jun 2, 2014"), std::string::npos) << dayText;
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+    core::TimeZone::setDefaultTimeZone(std::nullopt);
+}
+
 TEST_F(RemoteTripEditor, TheLastCoverWaypointGivesTheCoverAddress) {
     answerLists();
     for (int i = 0; i < 3; ++i) {

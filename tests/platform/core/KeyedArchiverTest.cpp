@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Digest.h"
 #include "platform/core/Files.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
@@ -149,6 +150,22 @@ public:
     }
 };
 RL_ARCHIVABLE_CLASS(ArchNode);
+
+// Writes its values as one flat record (only archived here, never read back).
+class ArchFlatPoint : public core::Archivable {
+public:
+    double latitude = 30.25, longitude = 120.125;
+    std::optional<std::string> city = "Hangzhou";
+    void encodeWithCoder(KeyedArchiver& coder) const override {
+        coder.beginRecord("v");
+        coder.recordDouble(latitude);
+        coder.recordDouble(longitude);
+        coder.recordString(city);
+        coder.endRecord();
+    }
+    static std::shared_ptr<ArchFlatPoint> initWithCoder(KeyedUnarchiver&) { return std::make_shared<ArchFlatPoint>(); }
+};
+RL_ARCHIVABLE_CLASS(ArchFlatPoint);
 
 class NotRegistered : public core::Archivable {
 public:
@@ -585,3 +602,66 @@ TEST_F(KeyedArchiverTest, HostileNestingNeverCrashes) {
 }
 
 }  // namespace
+
+namespace {
+// The top level's members of a whole archive, as it holds them.
+std::string membersOf(const std::string& archive) {
+    const auto covered = KeyedArchiver::checkedBytes(archive).value_or(std::string_view());
+    const auto from = covered.find(R"("$top":{)");
+    if (from == std::string_view::npos) return "(no top level)";
+    return std::string(covered.substr(from + 8, covered.size() - from - 9));
+}
+}  // namespace
+
+TEST_F(KeyedArchiverTest, OneArchiverResetBetweenObjectsWritesEachAsAFreshOneWould) {
+    auto a = sampleWaypoint();
+    auto twice = std::make_shared<ArchTrip>();
+    twice->points = {a, a};
+    struct Case {
+        const char* name;
+        std::shared_ptr<const core::Archivable> object;
+        bool shares = false, records = false, fails = false;
+    };
+    const std::vector<Case> cases = {
+        {"nested places", sampleWaypoint()},
+        {"a flat record", std::make_shared<ArchFlatPoint>(), false, true},
+        {"after a record", sampleWaypoint()},
+        {"an object inside twice", twice, true},
+        {"an object of the last archive", a},
+        {"an unregistered class", std::make_shared<NotRegistered>(), false, false, true},
+        {"after a failure", sampleWaypoint()},
+        {"nil", nullptr},
+    };
+    KeyedArchiver archiver;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        archiver.reset();
+        archiver.encodeObject(c.object, "root");
+        auto members = archiver.encodedMembers();
+        auto fresh = KeyedArchiver::archivedDataWithRootObject(c.object);
+        ASSERT_EQ(members.ok(), !c.fails);
+        ASSERT_EQ(fresh.ok(), !c.fails);
+        if (c.fails) {
+            EXPECT_EQ(members.error().code, static_cast<int>(ArchiveError::EncodeFailed));
+            continue;
+        }
+        const std::string whole = textOf(*fresh);
+        EXPECT_EQ(archiver.sharesObjects(), c.shares);
+        EXPECT_EQ(archiver.usesRecords(), c.records);
+        // Shared objects get their "$id" only in the whole archive.
+        if (!c.shares) {
+            EXPECT_EQ(std::string(*members), membersOf(whole));
+        }
+        // The checksum member made from the CRC of the bytes before it ends the archive as written.
+        const auto covered = KeyedArchiver::checkedBytes(whole);
+        ASSERT_TRUE(covered.has_value());
+        EXPECT_EQ(KeyedArchiver::checksumMember(core::crc32(*covered)), whole.substr(covered->size()));
+    }
+    // Once its bytes were taken, a reset archiver writes whole archives again.
+    (void)archiver.takeEncodedData();
+    archiver.reset();
+    archiver.encodeObject(a, "root");
+    auto again = archiver.takeEncodedData();
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(textOf(*again), textOf(*KeyedArchiver::archivedDataWithRootObject(a)));
+}

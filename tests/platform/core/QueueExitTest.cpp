@@ -4,7 +4,9 @@
 // returns from its test as a program returns from main. The queue must stop
 // before the libraries its task uses are torn down: the running task ends,
 // the queued one is dropped (even when it holds the last reference to the
-// queue's owner), and the child ends with status 0.
+// queue's owner), and the child ends with status 0. The queues and the
+// shared pool also stop before a static object made after they started is
+// destroyed, since their work may use it.
 #include <atomic>
 #include <cstdlib>
 #include <optional>
@@ -24,7 +26,18 @@ constexpr const char* kQueueExitCase = "RL_QUEUE_EXIT_CHILD_CASE";
 constexpr const char* kQueueExitSay = "queue-exit-child: ";
 std::atomic<bool> gQueueExitBegun{false};
 std::atomic<bool> gQueueTaskStarted{false};
+std::atomic<bool> gPoolRanInline{false};
 core::SerialQueue* gQueueAtExit = nullptr;
+
+// A thread-local object of the main thread made now is the first to go when
+// the program ends: the exit has begun, and nothing has stopped yet.
+void markTheExitsBeginning() {
+    struct Marker {
+        ~Marker() { gQueueExitBegun = true; }
+    };
+    thread_local Marker marker;
+    (void)marker;
+}
 
 // Hashes long enough to still be at it when an unstopped exit reaches the
 // digest library's own exit handler.
@@ -40,8 +53,7 @@ TEST(DISABLED_QueueExitChildEntry, ReturnsWhileAQueueWorks) {
     const std::string what = which;
     if (what == "running") {
         gQueueAtExit = new core::SerialQueue("test.exit.running");
-        // Registered after the queue was made, so it runs before the queues stop.
-        std::atexit([] { gQueueExitBegun = true; });
+        markTheExitsBeginning();
         gQueueAtExit->async([] {
             gQueueTaskStarted = true;
             while (!gQueueExitBegun) std::this_thread::yield();
@@ -57,7 +69,7 @@ TEST(DISABLED_QueueExitChildEntry, ReturnsWhileAQueueWorks) {
             ~Owner() { rltest::childSay(kQueueExitSay, "the owner went"); }
         };
         auto owner = std::make_shared<Owner>();
-        std::atexit([] { gQueueExitBegun = true; });
+        markTheExitsBeginning();
         owner->queue.async([] {
             gQueueTaskStarted = true;
             while (!gQueueExitBegun) std::this_thread::yield();
@@ -72,6 +84,25 @@ TEST(DISABLED_QueueExitChildEntry, ReturnsWhileAQueueWorks) {
         });
         gQueueAtExit = new core::SerialQueue("test.exit.later");
         gQueueAtExit->sync([] {});
+    } else if (what == "static") {
+        // Made after the pool and a queue started, so destroyed before exit
+        // handlers of their first use would run: by then both must have
+        // stopped (work given to them runs on the caller's thread).
+        core::dispatchGlobal([] {});
+        core::waitGlobalIdle();
+        gQueueAtExit = new core::SerialQueue("test.exit.static");
+        gQueueAtExit->sync([] {});
+        struct MadeLater {
+            ~MadeLater() {
+                const auto here = std::this_thread::get_id();
+                core::dispatchGlobal([here] { gPoolRanInline = std::this_thread::get_id() == here; });
+                rltest::childSay(kQueueExitSay, gPoolRanInline ? "the pool had stopped" : "the pool still ran");
+                bool queueRanInline = false;
+                gQueueAtExit->sync([&] { queueRanInline = std::this_thread::get_id() == here; });
+                rltest::childSay(kQueueExitSay, queueRanInline ? "the queue had stopped" : "the queue still ran");
+            }
+        };
+        static MadeLater later;
     }
     rltest::childSay(kQueueExitSay, "done");
 }
@@ -85,6 +116,7 @@ TEST(QueueExit, AProgramEndsCleanlyWithItsQueuesAtWork) {
         {"running", {"done", "hashed " + digest}},
         {"owned", {"done", "the owner went"}},
         {"later", {"done", "waited for"}},
+        {"static", {"done", "the pool had stopped", "the queue had stopped"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -76,19 +76,6 @@ TEST(PhotoUploader, SendsTokenKeyAndPhotoAndReportsTheStoredKey) {
     EXPECT_DOUBLE_EQ(listener->progress.back(), 1.0);
 }
 
-TEST(PhotoUploader, AnAnswerWithoutKeyStillNamesTheStoredKey) {
-    rltest::TempHome home;
-    ApiFixture server;
-    server.on("POST", "/", ApiFixture::Reply::json({{"hash", "x"}}));
-    PhotoUploader::setUploadHost(server.baseUrl());
-    auto listener = std::make_shared<Listener>();
-    auto uploader = PhotoUploader::create(listener);
-    uploader->upload(photo(), kKey, "t");
-    ASSERT_TRUE(rltest::runUntil([&] { return listener->outcomes > 0; }));
-    ASSERT_TRUE(listener->answer);
-    EXPECT_EQ((*listener->answer)["key"], kKey);
-}
-
 TEST(PhotoUploader, FailuresAreReportedOnce) {
     struct Case {
         const char* what;
@@ -101,6 +88,11 @@ TEST(PhotoUploader, FailuresAreReportedOnce) {
         {"server error", ApiFixture::Reply::withStatus(500, "oops"), outside::kPhotoUploadErrorDomain, 500, ""},
         {"not JSON", ApiFixture::Reply::text("<html>"), outside::kPhotoUploadErrorDomain, outside::kPhotoUploadBadAnswer, ""},
         {"JSON array", ApiFixture::Reply::json(Json::array()), outside::kPhotoUploadErrorDomain, outside::kPhotoUploadBadAnswer, ""},
+        // Without the stored key the photo may be nowhere: never the key that was asked for.
+        {"no key", ApiFixture::Reply::json({{"hash", "x"}}), outside::kPhotoUploadErrorDomain, outside::kPhotoUploadBadAnswer, ""},
+        {"null key", ApiFixture::Reply::json({{"hash", "x"}, {"key", nullptr}}), outside::kPhotoUploadErrorDomain, outside::kPhotoUploadBadAnswer, ""},
+        {"empty key", ApiFixture::Reply::json({{"key", ""}}), outside::kPhotoUploadErrorDomain, outside::kPhotoUploadBadAnswer, ""},
+        {"key not a text", ApiFixture::Reply::json({{"key", 42}}), outside::kPhotoUploadErrorDomain, outside::kPhotoUploadBadAnswer, ""},
         {"dropped connection", ApiFixture::Reply::dropped(), "http", -1, ""},
     };
     for (auto& c : cases) {
