@@ -194,11 +194,13 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 //   before                464             647.5        607.2          4,800
 //   after                 400             583.5        543.3          4,864
 //   local id compact      384             494.8        431.4          4,775
+//   dates 8 bytes each    360             460.8        399.5          4,741
 // The comments, the zone and the server-only fields (place, larger photo
 // URLs, the answer's dictionary) no longer keep their room in every point;
 // a point read from an answer pays for the side record instead. The local
 // id (some 77 characters, 96 bytes of its own) is now a shared head and two
-// numbers inside the point (OstraLocalIdText).
+// numbers inside the point (OstraLocalIdText); its three optional dates
+// take 8 bytes each (core::CompactOptionalDate).
 void BM_TripHeapPerPoint(benchmark::State& state) {
     constexpr int kCount = 5000;
     const Json answer = *core::parseJson(answerText());

@@ -19,6 +19,7 @@
 
 #include "app/model/OstraSyncDate.h"
 #include "app/model/RLModelBase.h"
+#include "platform/core/CompactOptionalDate.h"
 #include "platform/core/Date.h"
 #include "platform/core/KeyedUnarchiver.h"
 
@@ -94,7 +95,7 @@ public:
 
     uint64_t remoteId = 0;                // server id; 0 until the server gave one
     uint64_t localTrackId = 0;            // local id made on the device
-    std::optional<core::Date> date;       // creation or event time; sort key
+    core::CompactOptionalDate date;       // creation or event time; sort key (an optional in 8 bytes)
     // Last local change; the lastModified the server last accepted. Writes
     // that may make the item pending again are counted (see OstraSyncDate.h).
     OstraSyncDate<OstraSyncDateRole::LastModified> lastModified;

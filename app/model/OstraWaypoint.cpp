@@ -312,7 +312,7 @@ void OstraWaypoint::readRecordLayout2(core::KeyedUnarchiver::RecordReader& recor
     };
     date = has(kDate) ? record.nextDate() : std::nullopt;
     localTrackId = has(kTrackId) ? record.nextUInt64() : 0;
-    lastModified = has(kModified) ? record.nextDate() : has(kModifiedIsDate) ? date : std::nullopt;
+    lastModified = has(kModified) ? record.nextDate() : has(kModifiedIsDate) ? date.optional() : std::nullopt;
     syncDate = has(kSynced) ? record.nextDate() : has(kSyncedIsModified) ? lastModified.optional() : std::nullopt;
     remoteId = has(kRemoteId) ? record.nextUInt64() : 0;
     localStamp = has(kStamp) ? record.nextUInt64() : 0;

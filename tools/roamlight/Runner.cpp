@@ -33,6 +33,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SystemChrome.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -70,6 +71,8 @@ std::string textOf(const std::shared_ptr<ui::View>& view) {
     if (auto field = std::dynamic_pointer_cast<ui::TextField>(view))
         return field->text().empty() ? field->placeholder : field->text();
     if (auto text = std::dynamic_pointer_cast<ui::TextView>(view)) return text->text();
+    // Alerts, sheets, bar titles and toasts are drawn by the system's chrome.
+    if (auto chrome = std::dynamic_pointer_cast<ui::ChromeLabel>(view)) return chrome->text;
     return "";
 }
 

@@ -305,6 +305,25 @@ TEST_F(RunnerEndToEnd, TheTripTabSignsInAndPresentsTheTripEditor) {
     EXPECT_GT(readFile(home.root() / "shots/editor.png").size(), 1000u);
 }
 
+TEST_F(RunnerEndToEnd, ScriptsSeeAndTapTheButtonsOfAnAlert) {
+    // Signed in, the next launch asks about the demo user's unfinished trip
+    // on the server: an alert, which the system's chrome draws.
+    RunnerRun signIn = run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
+                           "tap \"Start a trip\"\nwait \"Sign in\"\n"
+                           "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
+                           "tap \"Sign in\"\nwait \"Record track\"\nquit\n");
+    ASSERT_EQ(signIn.exitCode, 0) << signIn.err;
+    RunnerRun r = run("wait \"Not now\"\ntree\ntap \"Not now\"\nwait 1\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t second = r.out.rfind("window @0");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::string before = r.out.substr(0, second), after = r.out.substr(second);
+    for (const char* text : {"text=\"Never\"", "text=\"Download\"", "text=\"Not now\""})
+        EXPECT_NE(before.find(text), std::string::npos) << text << "\n" << before;
+    // The tap answered the alert: it is gone.
+    EXPECT_EQ(after.find("text=\"Not now\""), std::string::npos) << after;
+}
+
 TEST_F(RunnerEndToEnd, OpensTheEditorOfAnUploadedTripByItsId) {
     const std::string swiss = swissTripId();
     ASSERT_FALSE(swiss.empty());
