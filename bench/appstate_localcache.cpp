@@ -9,19 +9,26 @@
 // named save archives each point again without the comparison's shortcuts).
 //
 // The first snapshot of a store archives every point, each on its own, and a
-// save of a long trip may write the whole points file. Measured (one Release
-// run each, load about 10; ratio beside the baseline of the same run):
+// save of a long trip may write the whole points file (two rows below, each
+// with its baseline from the same run). Release, 22,000 points, medians of 5,
+// four runs of each side alternating (load 0.4 to 10):
 // before (a new archiver per point, its class name looked up under the
-// registry's lock, a checksum made and thrown away per point; the file
-// gathered into one buffer of its size): the snapshot 73 ms against 14 ms
-// for the bulk archive (ratio 4.9, 3.3 us a point); the whole-file save
-// 14.6 against 8.9 ms for writing the same 4.4 MB (ratio 1.65), 38.9
-// against 24.5 ms at 60,000 track points (12.6 MB, ratio 1.44).
-// After (one archiver per snapshot, emptied between points; the file written
-// from its runs as they are, the checksum run over them): the snapshot 50
-// against 14 ms (ratio 3.4, 2.3 us a point); the whole-file save ratio 1.12
-// (4.4 MB) and 1.05 (12.6 MB). `faults` was 0 on both sides here: the
-// allocator gave the big buffer back from its own pool each time.
+// registry's lock, a checksum made and dropped per point; the file gathered
+// into one buffer of its size before the write):
+//   snapshot / bulk archive of the same points: ratio 4.9, 2.4, 3.7, 2.9
+//     (52-73 ms against 14-22 ms);
+//   whole-file save / writing the same bytes ready in memory: 1.65, 1.67,
+//     1.81, 1.51 (4.4 MB); 1.44, 1.66, 1.54, 2.09 (60,000 track points, 12.6 MB).
+// after (one archiver per snapshot, emptied between points; the file written
+// from its runs as they are, the checksum run over them):
+//   snapshot: ratio 3.4, 2.3, 2.6, 2.4 (33-50 ms against 13-18 ms);
+//   whole-file save: 1.12, 1.22, 1.25, 1.12 (4.4 MB); 1.05, 1.15, 1.27, 1.38
+//     (12.6 MB).
+// What the snapshot row keeps beyond archiving is the store's memory for a
+// trip met the first time (each point's kept values and archived text): its
+// page faults were 44% of the row's samples in a profile. `faults` (per
+// save) stayed 0 on both sides here: the allocator handed the big buffer
+// back from its own pool each time.
 #include <sys/resource.h>
 
 #include <algorithm>

@@ -506,9 +506,9 @@ std::optional<std::string> OstraLocalCache::journalRecord(const Snapshot& snapsh
     if (changed.empty() && snapshot.count == disk.count) return std::string();
     // A journal as long as half the points file: writing it whole is cheaper from here on.
     if (disk.journalSize + bytes > disk.size / 2) return std::nullopt;
-    auto text = pointsjournal::record(snapshot.count, snapshot.records, changed);
-    if (disk.journalSize == 0) text = pointsjournal::header({disk.checksum, disk.size}, kRunLength) + text;
-    return text;
+    const std::string head =
+        disk.journalSize == 0 ? pointsjournal::header({disk.checksum, disk.size}, kRunLength) : std::string();
+    return pointsjournal::record(snapshot.count, snapshot.records, changed, head);
 }
 
 std::optional<core::Error> OstraLocalCache::writePoints(const Snapshot& snapshot, const core::fs::path& path) {

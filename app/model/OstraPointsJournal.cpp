@@ -104,25 +104,34 @@ std::string header(const BaseMark& base, size_t runLength) {
            "\n";
 }
 
-std::string record(size_t pointCount, bool records, const std::vector<Run>& runs) {
-    size_t size = 32;
-    for (const auto& run : runs) size += run.text->size() + 24;
-    std::string body;
-    body.reserve(size);
-    body += std::to_string(pointCount);
-    body += records ? " 1 " : " 0 ";
-    body += std::to_string(runs.size());
-    body += '\n';
+std::string record(size_t pointCount, bool records, const std::vector<Run>& runs, std::string_view before) {
+    // The body's size is known before it is written: the record is made in one string of its size.
+    const std::string counts =
+        std::to_string(pointCount) + (records ? " 1 " : " 0 ") + std::to_string(runs.size()) + "\n";
+    std::vector<std::string> runHeads;
+    runHeads.reserve(runs.size());
+    size_t bodySize = counts.size();
     for (const auto& run : runs) {
-        body += std::to_string(run.index);
-        body += ' ';
-        body += std::to_string(run.text->size());
-        body += '\n';
-        body += *run.text;
+        runHeads.push_back(std::to_string(run.index) + " " + std::to_string(run.text->size()) + "\n");
+        bodySize += runHeads.back().size() + run.text->size();
     }
-    std::string framed = "@" + hex8(core::crc32(body)) + " " + std::to_string(body.size()) + "\n";
-    framed.reserve(framed.size() + body.size() + 1);
-    framed += body;
+    const std::string length = std::to_string(bodySize);
+    std::string framed;
+    framed.reserve(before.size() + 1 + 8 + 1 + length.size() + 1 + bodySize + 1);
+    framed += before;
+    framed += '@';
+    const size_t crcAt = framed.size();
+    framed.append(8, '0');  // the body's CRC, once it is written
+    framed += ' ';
+    framed += length;
+    framed += '\n';
+    const size_t bodyAt = framed.size();
+    framed += counts;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        framed += runHeads[i];
+        framed += *runs[i].text;
+    }
+    framed.replace(crcAt, 8, hex8(core::crc32(std::string_view(framed).substr(bodyAt))));
     framed += '\n';
     return framed;
 }

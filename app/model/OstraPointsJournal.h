@@ -63,7 +63,8 @@ struct Run {
     size_t index = 0;
     std::shared_ptr<const std::string> text;
 };
-std::string record(size_t pointCount, bool records, const std::vector<Run>& runs);
+// The record after `before` (the journal's header, when the record starts the journal).
+std::string record(size_t pointCount, bool records, const std::vector<Run>& runs, std::string_view before = {});
 
 struct Record {
     size_t pointCount = 0;

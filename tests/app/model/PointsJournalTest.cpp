@@ -35,6 +35,7 @@ TEST(PointsJournalFormat, RecordsReadBackUntilOneIsCutShortOrChanged) {
     const std::string first = pointsjournal::record(3, false, {{0, text("null,null")}, {1, text("null")}});
     const std::string second = pointsjournal::record(2, true, {});
     const std::string journal = pointsjournal::header(base, 2) + first + second;
+    EXPECT_EQ(pointsjournal::record(2, true, {}, "before\n"), "before\n" + second);
 
     auto whole = pointsjournal::parse(journal);
     ASSERT_TRUE(whole);
