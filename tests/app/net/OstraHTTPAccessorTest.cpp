@@ -674,7 +674,7 @@ TEST_F(OstraAccessorTest, BrokenAnswersAreFailuresDeliveredOnce) {
 // hears of it on a later turn, parsed, and in the order the answers came.
 TEST_F(OstraAccessorTest, AnswersShortOrLongAreDeliveredLaterInTheOrderTheyCame) {
     Json items = Json::array();
-    for (int i = 0; i < 3000; ++i) items.push_back(i);
+    for (int i = 0; i < 5000; ++i) items.push_back(i);
     const std::string longBody = core::toCompactJson(Json{{"n", "long"}, {"items", items}});
     const std::string shortBody = R"({"n": "short"})";
     ASSERT_GT(longBody.size(), 16u * 1024);
