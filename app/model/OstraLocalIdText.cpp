@@ -58,20 +58,21 @@ size_t OstraLocalIdText::size() const noexcept {
     return head_->size() + kHexDigits + 1 + numberDigits(tail_ & kNumberMask);
 }
 
+std::string_view OstraLocalIdText::tailText(char (&out)[kTailRoom]) const {
+    uint64_t hex = (tail_ & ~kCompact) >> kNumberBits;
+    for (size_t i = kHexDigits; i-- > 0; hex >>= 4) out[i] = kHex[hex & 0xF];
+    out[kHexDigits] = '-';
+    const auto end = std::to_chars(out + kHexDigits + 1, out + kTailRoom, tail_ & kNumberMask).ptr;
+    return {out, static_cast<size_t>(end - out)};
+}
+
 void OstraLocalIdText::appendTo(std::string& out) const {
     if (!isCompact()) {
         if (head_) out.append(*head_);
         return;
     }
-    out.append(*head_);
-    const size_t at = out.size();
-    out.resize(at + kHexDigits);
-    uint64_t hex = (tail_ & ~kCompact) >> kNumberBits;
-    for (size_t i = at + kHexDigits; i-- > at; hex >>= 4) out[i] = kHex[hex & 0xF];
-    out.push_back('-');
-    char number[8];
-    const auto end = std::to_chars(number, number + sizeof number, tail_ & kNumberMask).ptr;
-    out.append(number, end);
+    char tail[kTailRoom];
+    out.append(*head_).append(tailText(tail));
 }
 
 std::string OstraLocalIdText::str() const {
@@ -90,8 +91,10 @@ std::string_view OstraLocalIdText::view(std::string& scratch) const {
 
 bool operator==(const OstraLocalIdText& a, std::string_view b) {
     if (!a.isCompact()) return a.head_ ? std::string_view(*a.head_) == b : b.empty();
-    thread_local std::string scratch;
-    return a.view(scratch) == b;
+    // Compared in place: this runs in exit handlers too, after the thread's own objects are gone.
+    const std::string_view head = *a.head_;
+    char tail[OstraLocalIdText::kTailRoom];
+    return b.starts_with(head) && b.substr(head.size()) == a.tailText(tail);
 }
 
 std::string operator+(const OstraLocalIdText& a, std::string_view b) {

@@ -74,6 +74,9 @@ public:
 
 private:
     void assign(std::string_view text);
+    // The compact form's text after the head ("<16 hex>-<number>"), written into `out`.
+    static constexpr size_t kTailRoom = 24;
+    std::string_view tailText(char (&out)[kTailRoom]) const;
 
     // The whole text (tail_ 0; none for the empty text), or the head before the hex digits.
     core::SharedText head_;

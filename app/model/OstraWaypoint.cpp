@@ -421,10 +421,7 @@ void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
     if (has(kSynced)) coder.recordDate(syncDate);
     if (has(kRemoteId)) coder.recordUInt64(remoteId);
     if (has(kStamp)) coder.recordUInt64(localStamp);
-    if (has(kLocalId)) {
-        thread_local std::string scratch;
-        coder.recordText(localId.view(scratch));
-    }
+    if (has(kLocalId)) coder.recordText(localId.view(coder.scratchText()));
     if (has(kDirtyMode)) coder.recordInt64(dirtyMode);
     if (has(kType)) coder.recordInt64(static_cast<int32_t>(type_));
     text(note, Text::Note);

@@ -57,6 +57,8 @@ void OstraServices::fetchSplashImage() {
     const std::string size =
         core::format("%dx%d", static_cast<int>(screen.width * scale), static_cast<int>(screen.height * scale));
     auto request = OstraJsonRequest::requestWithURL(ostraAPIURL("splash_screen/?size=" + size));
+    // A newer fetch cancels an older one still under way: only the latest answer may set the ad.
+    request->tag = kTagSplash;
     request->setSucceedBlock([](std::shared_ptr<OstraJsonResponse> response) {
         const Json* answer = response ? response->responseJSON() : nullptr;
         if (!answer || !answer->is_object()) return;

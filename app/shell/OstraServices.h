@@ -107,6 +107,7 @@ public:
         kTagSinaSignOn = 25,
         kTagTencentSignOn = 26,
         kTagQQSignOn = 27,
+        kTagSplash = 28,
     };
     // Defaults keys.
     static constexpr const char* kCheckUpgradeDateKey = "OstraCheckUpgradeDate";
@@ -270,7 +271,8 @@ public:
     static constexpr const char* kSplashPhotoFile = "splash_photo";
     static constexpr int kSplashContainerTag = 4097;
     static constexpr int kSplashButtonTag = 4098;
-    // GET "splash_screen/?size=<w>x<h>" and the picture for the next launch.
+    // GET "splash_screen/?size=<w>x<h>" and the picture for the next launch;
+    // a fetch still under way is cancelled by a newer one (only the latest answer counts).
     void fetchSplashImage();
     // Shows the stored ad now, when there is one.
     void showSplashImage();

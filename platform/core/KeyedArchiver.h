@@ -195,6 +195,10 @@ public:
     void endRecord();
     // Whether the archive holds a record (and so the "$records" member).
     bool usesRecords() const { return usesRecords_; }
+    // A buffer an encoder may build a text in before recording it (not a
+    // thread_local: archives are also made in exit handlers, after the
+    // thread's own objects are destroyed). Any encoder may reuse it.
+    std::string& scratchText() { return scratch_; }
 
     // The archive so far, with its checksum, or the first problem met while encoding.
     Result<Data> encodedData() const;
@@ -298,6 +302,7 @@ private:
     bool inRecord_ = false;
     bool recordEmpty_ = true;  // no value in the open record yet
     bool usesRecords_ = false;
+    std::string scratch_;
 };
 
 }  // namespace core

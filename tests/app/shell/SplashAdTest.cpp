@@ -1,6 +1,7 @@
 // The splash ad across launches: fetched at one launch, shown at the next
 // over the launch picture, held for "time" ms between its fades, and its
 // link opened on a tap (browser, a root tab, or nothing but hiding).
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -130,6 +131,30 @@ TEST_F(SplashAd, AnAnswerWithoutLinkOrNameClearsThem) {
     // The same picture is not fetched again.
     rltest::advance(0.5);
     EXPECT_EQ(api.requestCount("/ads/summer.jpg"), 0u);
+}
+
+// Only the latest fetch's answer counts: an older one still on its way (a
+// slow answer of the launch's own fetch) must not put back what the newer cleared.
+TEST_F(SplashAd, ANewerFetchOutranksAnOlderAnswerStillOnItsWay) {
+    showAd();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/splash_screen/") == 2; })) << "the launch's fetch";
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    api.onAnswered([answered](const std::string&, const std::string& path) {
+        if (path.starts_with("/splash_screen/")) ++*answered;
+    });
+    const Json old = {{"photo", api.url("/ads/summer.jpg")}, {"url", "roamlight://main?tab=vacation"}, {"name", "old"}};
+    api.onSequence("GET", "/splash_screen/",
+                   {Reply::json(old).after(0.5), Reply::json({{"photo", api.url("/ads/summer.jpg")}})});
+    OstraServices::sharedInstance()->fetchSplashImage();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/splash_screen/") == 3; }));
+    OstraServices::sharedInstance()->fetchSplashImage();
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    ASSERT_TRUE(rltest::runUntil([&] { return !defaults->stringForKey(OstraServices::kSplashJumpToKey); }));
+    // The older answer reaches the app after the newer one; it must not be taken.
+    ASSERT_TRUE(rltest::runUntil([&] { return *answered >= 2; }));
+    (void)rltest::runUntil([] { return false; }, 0.5);
+    EXPECT_FALSE(defaults->stringForKey(OstraServices::kSplashJumpToKey));
+    EXPECT_FALSE(defaults->stringForKey(OstraServices::kSplashAdNameKey));
 }
 
 struct LinkCase {
