@@ -67,8 +67,11 @@
 // about 1 (app_share, app's ms a call, main-loop CPU ms a call):
 //   before  20,000: 0.050 1.60 0.79 | 0.051 1.66 0.84   40,000: 0.047 1.50 0.85 | 0.057 1.86 1.11
 //   after   20,000: 0.034 1.08 0.59 | 0.040 1.27 0.64   40,000: 0.037 1.17 0.67 | 0.045 1.44 0.76
-// (under load about 9, with the queues and parse changes only: 0.082 before,
-// 0.056 after, both lengths). The main loop's top at 40,000 points now: the
+// Under load the share rises on both sides and 5% is not always kept: load
+// about 6, one run each, before 0.080 and 0.078, after 0.066 and 0.055 (the
+// hand-overs between threads, three a call, wait for a free core); load about
+// 9, with the queues and parse changes only, 0.082 before and 0.056 after,
+// both lengths. The main loop's top at 40,000 points now: the
 // store's snapshot 19% (archiving the step's points 8%, the same-order check
 // 4%, copying the runs' list 3%), the photo post's file read and decode 9%,
 // the trips save 5% (archiving the trip to compare), the track points' JSON
