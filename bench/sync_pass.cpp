@@ -45,6 +45,40 @@
 // (malloc/free about 20%), the lookup of the changed points 5%, archiving
 // them about 5%, snapshotOfChanged 3%, firstPendingPointIndex 3%; the writer
 // and photo threads 0.1 s of CPU together.
+//
+// Then (perf, 30 ms, main thread, load about 8 on 8 cores): every command
+// made a thread for its accessor's queue, and every waypoint upload another
+// for its geocoder's, joined again when the command went (thread creation and
+// joins 12-14% of the main loop's CPU); each step's trips save read, decoded
+// and archived app.data again although its bytes did not change (7-12%); the
+// post of a photo read and decoded its file (6-7%); every answer crossed to
+// the parse queue's thread and back. Growing with the trip: the store's
+// same-order check of every point and its index lookups of the step's points
+// (at 40,000 points 4% and 3%), two walks of the uploaded points per step
+// (firstPendingPointIndex 1-2%) and the copy of the runs' list (1%). Measured
+// then (Release, alternating runs, load about 9): app_share 0.082 (20,000)
+// and 0.082 (40,000), main-loop CPU 1.82 and 1.89 ms a call.
+// After (serial queues borrow shared workers instead of a thread each; an
+// answer under 16 KB with nothing waiting on the parse queue is parsed on the
+// main loop, still delivered on a later turn; a trips save whose archive and
+// list would stay as they are reads neither; a step walks the uploaded points
+// once; the store finds a step's points a little past the last one found
+// before asking its index). Side by side, alternating, two runs each, load
+// about 1 (app_share, app's ms a call, main-loop CPU ms a call):
+//   before  20,000: 0.050 1.60 0.79 | 0.051 1.66 0.84   40,000: 0.047 1.50 0.85 | 0.057 1.86 1.11
+//   after   20,000: 0.034 1.08 0.59 | 0.040 1.27 0.64   40,000: 0.037 1.17 0.67 | 0.045 1.44 0.76
+// (under load about 9, with the queues and parse changes only: 0.082 before,
+// 0.056 after, both lengths). The main loop's top at 40,000 points now: the
+// store's snapshot 19% (archiving the step's points 8%, the same-order check
+// 4%, copying the runs' list 3%), the photo post's file read and decode 9%,
+// the trips save 5% (archiving the trip to compare), the track points' JSON
+// 5%, the toast 5%, starting transfers 4%, firstPendingPointIndex 2%, index
+// lookups 0.5%, thread creation none. What still grows with the length: the
+// two address walks (the store's same-order check, the trip's uploaded
+// prefix; both needed while `points` can change anywhere unseen) and the
+// runs' list, about 40 us a call at 40,000 points; and the track points per
+// call (a trip twice as long sends twice the points in about as many calls),
+// whose archiving and JSON cost follows the points, not the calls.
 #include <time.h>
 
 #include <chrono>

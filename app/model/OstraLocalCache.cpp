@@ -245,6 +245,7 @@ struct OstraLocalCache::PointCache {
     bool whole = true;
     std::shared_ptr<const std::vector<std::shared_ptr<OstraWaypoint>>> photos;
     std::unordered_map<const OstraWaypoint*, size_t> index;  // slot of each point; made when first needed
+    size_t next = 0;  // the slot after the last changed point found: the next one is often a little further on
 
     // The text of slot i's point: `heldIn` is the run text it was joined
     // into (or nullptr when it never was).
@@ -473,16 +474,28 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
     // Made first, kept only when every one fits: the cache stays as the last snapshot left it otherwise.
     std::vector<std::pair<size_t, Fragment>> made;
     std::optional<core::KeyedArchiver> archiver;  // one for the points archived again
+    // Changed points come in the trip's order, close together (a batch of
+    // track points, the next waypoint): a short look past the last one found
+    // spares the index's scattered reads on a long trip.
+    constexpr size_t kLookAhead = 256;
+    auto slotOf = [&](const OstraWaypoint* point) -> std::optional<size_t> {
+        for (size_t i = cache.next, end = std::min(count, cache.next + kLookAhead); i < end; ++i)
+            if (cache.order[i] == point) return i;
+        auto found = cache.index.find(point);
+        if (found == cache.index.end()) return std::nullopt;
+        return found->second;
+    };
     for (const auto& point : changed) {
-        auto found = point ? cache.index.find(point.get()) : cache.index.end();
-        if (found == cache.index.end() || point->poi_) return std::nullopt;
-        const auto& old = cache.slots[found->second].fragment;
+        auto slot = point ? slotOf(point.get()) : std::nullopt;
+        if (!slot || point->poi_) return std::nullopt;
+        cache.next = *slot + 1;
+        const auto& old = cache.slots[*slot].fragment;
         if (stillEncodes(old, *point)) continue;
         if (!archiver) archiver.emplace();
         auto fragment = encodePoint(point, *archiver);
         if (fragment.failed || !fragment.piecewise || fragment.photo != old.photo || fragment.records != old.records)
             return std::nullopt;
-        made.emplace_back(found->second, std::move(fragment));
+        made.emplace_back(*slot, std::move(fragment));
     }
     std::vector<bool> dirty(cache.runs.size(), false);
     for (auto& [slot, fragment] : made) {

@@ -21,6 +21,7 @@
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Device.h"
 #include "platform/core/Digest.h"
+#include "platform/core/FileStamp.h"
 #include "platform/core/Format.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
@@ -63,6 +64,37 @@ std::shared_ptr<OstraModel>& buildingSlot() {
     return building;
 }
 
+// What saveTripToDisk last left in app.data and trips.json, so that a save
+// writing the same bytes again (most sync steps) neither reads nor decodes
+// app.data: the files' stamps, the user whose entry is the current trip, that
+// trip archived on its own and its point count (trips.json lists it). Main loop.
+struct SavedTrips {
+    core::fs::path archive;
+    core::FileStamp archiveStamp, infoStamp;
+    uint64_t userId = 0;
+    std::string currentTrip;  // empty: no current trip
+    size_t pointCount = 0;
+};
+std::optional<SavedTrips>& savedTrips() {
+    static auto& saved = *new std::optional<SavedTrips>();
+    return saved;
+}
+// Whether the last writeTripsInfo left trips.json holding its list.
+bool& tripsInfoWritten() {
+    static bool written = false;
+    return written;
+}
+
+// The trip archived on its own (empty for none); nullopt when it cannot be.
+std::optional<std::string> archivedAlone(const std::shared_ptr<OstraTrip>& trip) {
+    if (!trip) return std::string();
+    core::KeyedArchiver archiver;
+    archiver.encodeObject(trip, "root");
+    auto data = archiver.encodedData();
+    if (!data) return std::nullopt;
+    return std::string(data->begin(), data->end());
+}
+
 void registerModelReset() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -75,6 +107,7 @@ void registerModelReset() {
             }
             if (old && old->reachability) old->reachability->stopNotifier();
             OstraModelServices::shared() = OstraModelServices::defaults();
+            savedTrips().reset();
         });
     });
 }
@@ -401,6 +434,17 @@ void OstraModel::saveTripToDisk() {
     RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;
     const auto path = tripsArchivePath();
+    const uint64_t userId = currentUserInfo_->userId;
+    const auto alone = archivedAlone(currentTripInfo_);
+    const size_t pointCount = currentTripInfo_ ? currentTripInfo_->points.size() : 0;
+    auto& saved = savedTrips();
+    // Both files as this save left them last time, and the trip archives the
+    // same: they hold what this save would write.
+    if (alone && saved && saved->archive == path && saved->userId == userId && saved->pointCount == pointCount &&
+        saved->currentTrip == *alone && core::fileStamp(path) == saved->archiveStamp &&
+        core::fileStamp(tripsInfoPath()) == saved->infoStamp)
+        return;
+    saved.reset();
     std::map<uint64_t, std::shared_ptr<OstraTrip>> trips;
     core::Data onDisk;
     auto stored = storedTrips(onDisk);
@@ -416,9 +460,22 @@ void OstraModel::saveTripToDisk() {
         core::logError("OstraModel", lastTripsArchiveError->description());
         if (!aside) return;
     }
-    if (currentTripInfo_) trips[currentUserInfo_->userId] = currentTripInfo_;
-    else trips.erase(currentUserInfo_->userId);
-    writeTripsArchive(trips, stored ? &onDisk : nullptr);
+    if (currentTripInfo_) trips[userId] = currentTripInfo_;
+    else trips.erase(userId);
+    if (!stored) {
+        writeTripsArchive(trips, nullptr);
+        return;
+    }
+    // This save's own failure, if any, is the one reported; an earlier one stays otherwise.
+    auto earlier = std::move(lastTripsArchiveError);
+    lastTripsArchiveError.reset();
+    tripsInfoWritten() = false;
+    writeTripsArchive(trips, &onDisk);
+    if (lastTripsArchiveError) return;
+    lastTripsArchiveError = std::move(earlier);
+    const auto archiveStamp = core::fileStamp(path), infoStamp = core::fileStamp(tripsInfoPath());
+    if (alone && tripsInfoWritten() && archiveStamp && infoStamp)
+        saved = SavedTrips{path, *archiveStamp, *infoStamp, userId, *alone, pointCount};
 }
 
 void OstraModel::saveTrip(const std::shared_ptr<OstraTrip>& trip) { saveTrip(trip, nullptr); }
@@ -576,9 +633,12 @@ void OstraModel::writeTripsInfo(const std::map<uint64_t, std::shared_ptr<OstraTr
                         {"Waypoints", core::format("%d", static_cast<int>(trip->points.size()))}});
     }
     const std::string text = list.dump(2);
+    tripsInfoWritten() = true;
     if (core::readText(tripsInfoPath()) == text) return;
-    if (auto written = core::writeAtomically(tripsInfoPath(), text); !written)
+    if (auto written = core::writeAtomically(tripsInfoPath(), text); !written) {
+        tripsInfoWritten() = false;
         core::logError("OstraModel", "trips.json not written: " + written.error().description());
+    }
 }
 
 bool OstraModel::isLoginSessionValid() const {

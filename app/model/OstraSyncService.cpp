@@ -29,9 +29,6 @@ namespace {
 
 std::shared_ptr<OstraTrip> currentTrip() { return OstraModel::sharedInstance()->currentTripInfo(); }
 
-// The trip's pending points are not empty (without building the list).
-bool hasPendingPoint(OstraTrip& trip) { return trip.firstPendingPointIndex() < trip.points.size(); }
-
 }  // namespace
 
 std::shared_ptr<OstraSyncService> OstraSyncService::sharedInstance() {
@@ -90,11 +87,19 @@ void OstraSyncService::timeToCheck() {
 }
 
 bool OstraSyncService::hasUnsyncedChanges() {
+    size_t firstPendingPoint = kNotWalked;
+    return hasUnsyncedChanges(firstPendingPoint);
+}
+
+bool OstraSyncService::hasUnsyncedChanges(size_t& firstPendingPoint) {
+    firstPendingPoint = kNotWalked;
     auto model = OstraModel::sharedInstance();
     auto trip = model->currentTripInfo();
     if (trip && model->currentTripModel) {
-        if (hasPendingPoint(*trip) || !trip->pendingFlies().empty() || !trip->pendingSleeps().empty() ||
-            !trip->pendingTips().empty() || !trip->isCreatedInServer() || trip->dirty || trip->endDate)
+        firstPendingPoint = trip->firstPendingPointIndex();
+        if (firstPendingPoint < trip->points.size() || !trip->pendingFlies().empty() ||
+            !trip->pendingSleeps().empty() || !trip->pendingTips().empty() || !trip->isCreatedInServer() ||
+            trip->dirty || trip->endDate)
             return true;
     }
     workmode = OstraSyncWorkMode::Automatic;
@@ -138,7 +143,7 @@ bool OstraSyncService::anySkipped() const {
     return false;
 }
 
-OstraSyncService::Plan OstraSyncService::plan() const {
+OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
     Plan plan;
     auto trip = currentTrip();
     if (!trip || !trip->shouldUpload) return plan;
@@ -170,7 +175,8 @@ OstraSyncService::Plan OstraSyncService::plan() const {
     }
     // The points are walked from the first pending one, stopping as soon as
     // the step is known: with tens of thousands of points this runs after every step.
-    for (size_t i = trip->firstPendingPointIndex(); i < trip->points.size(); ++i) {
+    const size_t first = firstPendingPoint != kNotWalked ? firstPendingPoint : trip->firstPendingPointIndex();
+    for (size_t i = first; i < trip->points.size(); ++i) {
         auto& point = trip->points[i];
         if (!point || !point->needSyncToServer() || isSkipped(*point)) continue;
         if (plan.points.empty() && !point->isTrackpoint()) {
@@ -198,10 +204,12 @@ OstraSyncStep OstraSyncService::nextStep() const { return plan().step; }
 
 // --- Running a step ----------------------------------------------------------------
 
-void OstraSyncService::sync() {
+void OstraSyncService::sync() { sync(kNotWalked); }
+
+void OstraSyncService::sync(size_t firstPendingPoint) {
     RL_ASSERT_MAIN_THREAD();
     auto trip = currentTrip();
-    Plan next = plan();
+    Plan next = plan(firstPendingPoint);
     std::shared_ptr<OstraAPICall> call;
     std::vector<std::shared_ptr<OstraSyncModel>> items;
     switch (next.step) {
@@ -348,9 +356,12 @@ void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
 }
 
 void OstraSyncService::syncNextOrIdle() {
-    if (hasUnsyncedChanges() && canUpload()) {
+    size_t firstPendingPoint = kNotWalked;
+    if (hasUnsyncedChanges(firstPendingPoint) && canUpload()) {
+        // A status that changes is shown by the presenter, who may change the points: the plan walks them again.
+        if (status_ != OstraSyncStatus::Working) firstPendingPoint = kNotWalked;
         setStatus(OstraSyncStatus::Working);
-        sync();
+        sync(firstPendingPoint);
     } else {
         setStatus(OstraSyncStatus::Idle);
     }

@@ -158,7 +158,12 @@ public:
 private:
     struct Plan;
     OstraSyncService() = default;
-    Plan plan() const;
+    // A step walks the trip's points once: the first pending point found by
+    // hasUnsyncedChanges is handed to the plan (kNotWalked: the plan walks).
+    static constexpr size_t kNotWalked = static_cast<size_t>(-1);
+    bool hasUnsyncedChanges(size_t& firstPendingPoint);
+    void sync(size_t firstPendingPoint);
+    Plan plan(size_t firstPendingPoint = kNotWalked) const;
     bool rejectedTooOften(const void* item, OstraSyncStep step) const;
     bool anySkipped() const;
     void startCall(std::shared_ptr<OstraAPICall> call, OstraSyncStep step,

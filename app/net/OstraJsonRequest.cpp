@@ -10,6 +10,16 @@
 namespace {
 
 constexpr int kToastMilliseconds = 2000;
+// An answer this short parses in microseconds, less than handing it to the
+// parse queue's thread and back costs.
+constexpr size_t kParseHereUpTo = 16 * 1024;
+
+// Parses `response` here, on the main loop, when it is short and the parse
+// queue holds nothing an earlier answer would wait behind (answers keep their order).
+bool parsesHere(const OstraJsonResponse& response, core::SerialQueue& queue) {
+    const size_t size = response.responseData ? response.responseData->size() : 0;
+    return size <= kParseHereUpTo && queue.pending() == 0;
+}
 
 void showNetworkFailToast() {
     auto& hooks = OstraNetHooks::shared();
@@ -65,7 +75,11 @@ void OstraJsonRequest::succeedWithStatusCode(int statusCode, std::optional<core:
     auto response = makeResponse(200, std::move(data));
     deliveryPending_ = true;
     auto self = std::static_pointer_cast<OstraJsonRequest>(shared_from_this());
-    ostraParseQueue()->async([self, response]() mutable { callSucceedInThread(std::move(self), std::move(response)); });
+    auto queue = ostraParseQueue();
+    if (parsesHere(*response, *queue))
+        callSucceedInThread(std::move(self), std::move(response));
+    else
+        queue->async([self, response]() mutable { callSucceedInThread(std::move(self), std::move(response)); });
 }
 
 void OstraJsonRequest::failWithStatusCode(int statusCode, std::optional<core::Data> data) {
@@ -74,11 +88,16 @@ void OstraJsonRequest::failWithStatusCode(int statusCode, std::optional<core::Da
     auto response = makeResponse(statusCode, std::move(data));
     deliveryPending_ = true;
     auto self = std::static_pointer_cast<OstraJsonRequest>(shared_from_this());
-    ostraParseQueue()->async([self, response]() mutable { callFailedInThread(std::move(self), std::move(response)); });
+    auto queue = ostraParseQueue();
+    if (parsesHere(*response, *queue))
+        callFailedInThread(std::move(self), std::move(response));
+    else
+        queue->async([self, response]() mutable { callFailedInThread(std::move(self), std::move(response)); });
 }
 
 // The parse step hands its references over to the main loop, so the request
 // (and whatever its blocks hold) is released there, never on the parse queue.
+// Parsed on the main loop, the result still arrives on a later turn, as from the queue.
 void OstraJsonRequest::callSucceedInThread(std::shared_ptr<OstraJsonRequest> self, std::shared_ptr<OstraJsonResponse> response) {
     response->loadJSON();
     // A 200 that is not usable JSON is a failure for the caller.

@@ -1,7 +1,9 @@
 #pragma once
 // The request every caller of the older stack uses. It carries the stored
-// Authorization to the API host (never to another), has its answer parsed as JSON on the app's parse queue, and
-// delivers on the main loop to its delegate first and then to its blocks.
+// Authorization to the API host (never to another), has its answer parsed as
+// JSON on the app's parse queue (a short one with nothing waiting there on
+// the main loop, see ostraParseQueue), and delivers on a later turn of the
+// main loop to its delegate first and then to its blocks.
 // On failure it may show the server's "prompt" in an alert (see
 // failWithStatusCode). A request keeps its blocks, and so what they capture,
 // until it is gone.

@@ -35,7 +35,9 @@ struct OstraNetHooks {
 };
 
 // The app's one parse queue "VMODEL.operationQueue": JSON answers are parsed
-// on it one at a time, in the order they arrived. The app state owns it; until
+// on it one at a time, in the order they arrived (a short answer that would
+// wait behind nothing there is parsed on the main loop instead, still
+// delivered on a later turn). The app state owns it; until
 // it hands its own over with setOstraParseQueue, a process-wide queue of that
 // name is used.
 std::shared_ptr<core::SerialQueue> ostraParseQueue();

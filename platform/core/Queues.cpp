@@ -1,5 +1,7 @@
 #include "platform/core/Queues.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -61,12 +63,67 @@ void stopAtProcessExit(std::function<void()> stop) {
     std::atexit(runExitStops);
 }
 
-SerialQueue::SerialQueue(std::string name) : name_(std::move(name)), state_(std::make_shared<State>()) {
-    thread_ = std::thread([state = state_] { work(state); });
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->worker = thread_.get_id();
+namespace {
+
+// The queue whose task this thread runs (nullptr outside tasks).
+thread_local const void* tCurrentQueue = nullptr;
+// Set once the queues have stopped at exit: a queue made later starts stopped.
+std::atomic<bool> gQueuesStopped{false};
+
+// The threads that run the queues' tasks. A job taken by a worker runs to its
+// end, so every job waiting has a worker of its own set aside (a new thread
+// when none is free): a task that waits for another queue never waits for a
+// thread. Never destroyed; its threads never touch a queue after it stopped.
+class QueueWorkers {
+public:
+    void run(std::function<void()> job) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (jobs_.size() > free_) {
+            ++free_;  // the new thread counts as free until it takes a job
+            std::thread([this] { work(); }).detach();
+        } else {
+            wake_.notify_one();
+        }
     }
+
+private:
+    // Threads unused this long end; a busy app keeps a few.
+    static constexpr std::chrono::seconds kLinger{10};
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!wake_.wait_for(lock, kLinger, [&] { return !jobs_.empty(); })) {
+                --free_;
+                return;
+            }
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            --free_;
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            ++free_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    size_t free_ = 0;
+};
+
+QueueWorkers& queueWorkers() {
+    static auto& w = *new QueueWorkers();
+    return w;
+}
+
+}  // namespace
+
+SerialQueue::SerialQueue(std::string name) : name_(std::move(name)), state_(std::make_shared<State>()) {
+    if (gQueuesStopped) state_->stopping = true;
     watch(state_);
 }
 
@@ -78,23 +135,23 @@ SerialQueue::~SerialQueue() {
         dropped.swap(state_->tasks);
     }
     dropped.clear();  // outside the lock: what a task held may reach for this queue
-    state_->cv.notify_all();
     state_->idle.notify_all();
-    if (thread_.joinable()) {
-        if (thread_.get_id() == std::this_thread::get_id())
-            thread_.detach();  // the running task is this very call's caller
-        else
-            thread_.join();
-    }
+    if (isCurrent()) return;  // the running task is this very call's caller: it finishes on its own
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [&] { return !state_->busy; });
+}
+
+void SerialQueue::enqueue(const std::shared_ptr<State>& state, std::function<void()> task) {
+    state->tasks.push_back(std::move(task));
+    if (state->scheduled) return;
+    state->scheduled = true;
+    queueWorkers().run([state] { drain(state); });
 }
 
 void SerialQueue::async(std::function<void()> task) {
-    {
-        std::lock_guard lock(state_->mutex);
-        if (state_->stopping) return;
-        state_->tasks.push_back(std::move(task));
-    }
-    state_->cv.notify_all();
+    std::lock_guard lock(state_->mutex);
+    if (state_->stopping) return;
+    enqueue(state_, std::move(task));
 }
 
 void SerialQueue::sync(const std::function<void()>& task) {
@@ -111,7 +168,7 @@ void SerialQueue::sync(const std::function<void()>& task) {
     {
         std::unique_lock lock(state->mutex);
         if (!state->stopping) {
-            state->tasks.push_back([&task, call, raw = state.get()] {
+            enqueue(state, [&task, call, raw = state.get()] {
                 {
                     std::lock_guard l(raw->mutex);
                     call->started = true;
@@ -123,7 +180,6 @@ void SerialQueue::sync(const std::function<void()>& task) {
                 }
                 raw->idle.notify_all();
             });
-            state->cv.notify_all();
             // A stop drops the call unless it has started; a started one ends first.
             state->idle.wait(lock, [&] { return call->finished || (state->stopping && !call->started); });
             if (call->finished) return;
@@ -152,16 +208,15 @@ size_t SerialQueue::pending() const {
     return state_->tasks.size() + (state_->busy ? 1 : 0);
 }
 
-bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+bool SerialQueue::isCurrent() const { return tCurrentQueue == state_.get(); }
 
-void SerialQueue::work(const std::shared_ptr<State>& state) {
+void SerialQueue::drain(const std::shared_ptr<State>& state) {
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock lock(state->mutex);
-            state->cv.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
-            if (state->stopping) {
-                state->exited = true;
+            std::lock_guard lock(state->mutex);
+            if (state->stopping || state->tasks.empty()) {
+                state->scheduled = false;
                 state->idle.notify_all();
                 return;
             }
@@ -169,8 +224,10 @@ void SerialQueue::work(const std::shared_ptr<State>& state) {
             state->tasks.pop_front();
             state->busy = true;
         }
+        tCurrentQueue = state.get();
         if (task) task();
-        task = nullptr;  // what the task held goes before the queue is looked at again
+        task = nullptr;  // what the task held goes while the task still counts as running here
+        tCurrentQueue = nullptr;
         {
             std::lock_guard lock(state->mutex);
             state->busy = false;
@@ -204,6 +261,7 @@ void SerialQueue::watch(const std::shared_ptr<State>& state) {
 }
 
 void SerialQueue::stopAllAtExit() {
+    gQueuesStopped = true;
     std::vector<std::shared_ptr<State>> states;
     {
         auto& w = watched();
@@ -218,15 +276,14 @@ void SerialQueue::stopAllAtExit() {
             s->stopping = true;
             dropped.swap(s->tasks);
         }
-        s->cv.notify_all();
         s->idle.notify_all();
         // Outside the lock: a task may hold the last reference to the queue's
         // owner, whose end destroys the queue.
         dropped.clear();
         // exit() called from a task of this queue: that task is the caller.
-        if (s->worker == std::this_thread::get_id()) continue;
+        if (tCurrentQueue == s.get()) continue;
         std::unique_lock lock(s->mutex);
-        s->idle.wait(lock, [&] { return s->exited; });
+        s->idle.wait(lock, [&] { return !s->busy; });
     }
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Work off the main loop. A SerialQueue runs its tasks one at a time, in
-// order, on its own thread; cancelAll() drops work that has not started.
+// order, off the calling thread; cancelAll() drops work that has not started.
+// Queues own no thread: a queue with work borrows one of a shared set of
+// workers until its tasks run out (threads are made only when every worker
+// is taken, and end after a while unused), so making a queue costs no thread
+// and a task never waits for another queue's task.
 // Results go back to the main loop with dispatchMain(); a task never waits
 // for the main loop.
 //
@@ -45,20 +49,20 @@ private:
     // own tasks leaves the worker nothing dangling to read.
     struct State {
         std::mutex mutex;
-        std::condition_variable cv;
         std::condition_variable idle;
         std::deque<std::function<void()>> tasks;
-        bool busy = false;
+        bool busy = false;       // a task runs
+        bool scheduled = false;  // a worker has been asked to run the tasks
         bool stopping = false;
-        bool exited = false;  // the worker has left its loop
-        std::thread::id worker;
     };
-    static void work(const std::shared_ptr<State>& state);
+    // Queues the task and, unless a worker already serves the queue, asks one. Lock held.
+    static void enqueue(const std::shared_ptr<State>& state, std::function<void()> task);
+    // A worker's turn on the queue: its tasks, one after the other, until none is left.
+    static void drain(const std::shared_ptr<State>& state);
     static void watch(const std::shared_ptr<State>& state);
     static void stopAllAtExit();
     std::string name_;
     std::shared_ptr<State> state_;
-    std::thread thread_;
 };
 
 // The shared background queue for saves and imports (concurrent pool). When

@@ -381,6 +381,63 @@ TEST_F(AppStateTest, ASaveThatChangesNothingLeavesTheTripsArchiveAsItIs) {
     EXPECT_TRUE(core::fileExists(path));
 }
 
+// A save that would leave both files as they are does not read app.data
+// again; whatever changed since the last save (the trip, its point count,
+// either file at another hand's) is still seen and written.
+TEST_F(AppStateTest, ASaveSeesEveryChangeSinceTheLastOne) {
+    auto model = launch();
+    signIn(model, makeUser(14));
+    const auto archive = OstraModel::tripsArchivePath();
+    const auto info = OstraModel::tripsInfoPath();
+    auto listedPoints = [&]() -> std::string {
+        auto list = core::parseJson(readFile(info));
+        if (!list.ok() || !list->is_array() || list->empty()) return "none";
+        return core::stringValue(list->front(), "Waypoints");
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"the trip renamed", [&] { model->currentTripInfo()->setName(std::string("Coast")); },
+         [&] {
+             auto stored = OstraModel::storedTrips();
+             ASSERT_TRUE(stored.ok());
+             EXPECT_EQ(stored->at(14)->name(), "Coast");
+         }},
+        {"a point added", [&] { model->currentTripInfo()->points.push_back(point(1400000000)); },
+         [&] { EXPECT_EQ(listedPoints(), std::to_string(model->currentTripInfo()->points.size())); }},
+        {"trips.json removed", [&] { ASSERT_TRUE(core::removeItem(info).ok()); },
+         [&] { EXPECT_NE(listedPoints(), "none"); }},
+        {"trips.json emptied by another hand", [&] { ASSERT_TRUE(core::writeAtomically(info, std::string("[]")).ok()); },
+         [&] { EXPECT_NE(listedPoints(), "none"); }},
+        {"app.data removed", [&] { ASSERT_TRUE(core::removeItem(archive).ok()); },
+         [&] {
+             auto stored = OstraModel::storedTrips();
+             ASSERT_TRUE(stored.ok());
+             EXPECT_EQ(stored->count(14), 1u);
+         }},
+        {"app.data damaged by another hand",
+         [&] { ASSERT_TRUE(core::writeAtomically(archive, std::string("{\"$archiver\": \"RLK")).ok()); },
+         [&] {
+             EXPECT_TRUE(model->lastTripsArchiveError.has_value());
+             EXPECT_TRUE(OstraModel::keptAsideTripsArchive().has_value());
+             auto stored = OstraModel::storedTrips();
+             ASSERT_TRUE(stored.ok());
+             EXPECT_EQ(stored->count(14), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        model->saveTripToDisk();
+        model->saveTripToDisk();  // nothing new: both files stay
+        c.apply();
+        model->saveTripToDisk();
+        c.check();
+    }
+}
+
 TEST_F(AppStateTest, ClearCurrentTripRemovesItsFilesAndStartsAnEmptyTrip) {
     bool trackingStopped = false;
     OstraModelServices::shared().stopTrack = [&] { trackingStopped = true; };

@@ -346,6 +346,33 @@ TEST_F(SyncBench, PresenterHearsEachStepStartAndEnd) {
     EXPECT_EQ(api.requestsTo("/tips/add/")[0].formValue("trip_id"), std::to_string(kTripId));
 }
 
+// The presenter hears of a pass starting and may change the points then (an
+// editor saving): the first step is chosen from the points as they are after.
+TEST_F(SyncBench, PointsChangedWhileThePassStartsChooseItsFirstStep) {
+    createdOnServer();
+    auto uploaded = textWaypoint(5, "uploaded");
+    uploaded->remoteId = 70;
+    uploaded->syncDate = uploaded->lastModified;
+    addPoint(uploaded);
+    addPoint(trackpoint(20));
+    struct InsertingPresenter : RecordingPresenter {
+        std::shared_ptr<OstraTrip> trip;
+        void updateView() override {
+            RecordingPresenter::updateView();
+            if (!trip) return;
+            trip->points.insert(trip->points.begin(), textWaypoint(1, "front"));
+            trip.reset();
+        }
+    };
+    auto inserting = std::make_shared<InsertingPresenter>();
+    inserting->trip = trip;
+    service->presentViewController = inserting;
+    service->timeToCheck();
+    ASSERT_TRUE(passEnds());
+    EXPECT_EQ(writes(), (std::vector<std::string>{kTrips + "/add_waypoint/", kTrips + "/add_trackpoints/"}));
+    EXPECT_EQ(inserting->count("waypoint front"), 2u);
+}
+
 TEST_F(SyncBench, EndedTripIsReplacedAndTheServiceGoesIdle) {
     createdOnServer();
     trip->endDate = core::Date(kT0 + 100);

@@ -423,6 +423,35 @@ TEST_F(ChangedPointsSaveTest, OnlyTheNamedPointsAreLookedAtWhileThePointsStayInP
     }
 }
 
+// Named points are found wherever they are, in any order: next to the last
+// one found, or far from it.
+TEST_F(ChangedPointsSaveTest, NamedPointsAreFoundInAnyOrderNearOrFar) {
+    for (int i = 200; i < 700; ++i) {
+        auto point = plainPoint(12, 1000 + i, 3, 2000 + i);
+        point->lastModified = point->date;
+        trip->points.push_back(point);
+    }
+    cache->doSaveWork();
+    const std::vector<std::vector<size_t>> rounds = {
+        {600, 601, 640}, {10, 650, 11, 400}, {699, 0, 350, 351, 9}, {5, 5, 600}};
+    int round = 0;
+    for (const auto& named : rounds) {
+        SCOPED_TRACE(++round);
+        const std::string note = "round " + std::to_string(round);
+        std::vector<std::shared_ptr<OstraWaypoint>> points;
+        for (size_t index : named) {
+            trip->points[index]->note = note;
+            points.push_back(trip->points[index]);
+        }
+        trip->points[300]->note = note;  // changed, not named: not looked at
+        cache->saveCurrentTripWaypoints(points);
+        cache->waitForBackgroundSaves();
+        EXPECT_FALSE(cache->lastWriteError());
+        for (size_t index : named) EXPECT_EQ(storedNote(index), std::optional<std::string>(note)) << index;
+        EXPECT_NE(storedNote(300), std::optional<std::string>(note));
+    }
+}
+
 TEST_F(ChangedPointsSaveTest, ANamedPointThatChangedItsPhotoIsLookedAtWithTheWholeTrip) {
     auto photo = trip->points.back();
     for (const char* kind : {"original", "big", "small"}) ASSERT_TRUE(core::fileExists(image("12-device-900", kind)));

@@ -669,4 +669,49 @@ TEST_F(OstraAccessorTest, BrokenAnswersAreFailuresDeliveredOnce) {
     EXPECT_TRUE(hooks.alerts.empty());
 }
 
+// A short answer is parsed on the main loop at once, a long one (or one that
+// would wait behind another) on the parse queue: either way the delegate
+// hears of it on a later turn, parsed, and in the order the answers came.
+TEST_F(OstraAccessorTest, AnswersShortOrLongAreDeliveredLaterInTheOrderTheyCame) {
+    Json items = Json::array();
+    for (int i = 0; i < 5000; ++i) items.push_back(i);
+    const std::string longBody = core::toCompactJson(Json{{"n", "long"}, {"items", items}});
+    const std::string shortBody = R"({"n": "short"})";
+    ASSERT_GT(longBody.size(), 16u * 1024);
+    struct Answer {
+        std::string body;
+        int status;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+    };
+    const std::vector<Case> cases = {
+        {"short, then long", {{shortBody, 200}, {longBody, 200}}},
+        {"long, then short", {{longBody, 200}, {shortBody, 200}}},
+        {"long, short failure, short", {{longBody, 200}, {shortBody, 500}, {shortBody, 200}}},
+        {"short failure, short", {{shortBody, 404}, {shortBody, 200}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto to = std::make_shared<RecordingDelegate>();
+        std::vector<std::shared_ptr<OstraJsonRequest>> sent;
+        for (const auto& answer : c.answers) {
+            auto r = request("order/", to);
+            r->succeedWithStatusCode(answer.status, core::Data(answer.body.begin(), answer.body.end()));
+            sent.push_back(r);
+        }
+        EXPECT_TRUE(to->events.empty()) << "delivered inside the call";
+        ASSERT_TRUE(rltest::runUntil([&] { return to->events.size() == sent.size(); }));
+        for (size_t i = 0; i < sent.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(to->events[i].request, sent[i]);
+            EXPECT_EQ(to->events[i].kind, c.answers[i].status == 200 ? "succeed" : "fail");
+            EXPECT_TRUE(to->events[i].onMainThread);
+            const bool isLong = c.answers[i].body.size() > shortBody.size();
+            EXPECT_EQ(json(to->events[i]).value("n", ""), isLong ? "long" : "short");
+        }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -167,6 +171,43 @@ TEST_F(RunLoopTest, SerialQueueMayBeDestroyedByOneOfItsOwnTasks) {
         EXPECT_EQ(v, round);
         EXPECT_EQ(destroyed, 1) << round;
     }
+}
+
+// Queues own no thread. A task that waits for another queue gets a worker of
+// its own however long the chain (a fixed set of workers would hang here),
+// and queues used one after the other reuse the workers instead of making a
+// thread each.
+TEST_F(RunLoopTest, SerialQueuesShareWorkersWithoutWaitingForEachOther) {
+    std::vector<std::unique_ptr<core::SerialQueue>> chain;
+    for (int i = 0; i < 40; ++i) chain.push_back(std::make_unique<core::SerialQueue>("test.chain"));
+    std::function<int(size_t)> down = [&](size_t i) {
+        if (i == chain.size()) return 0;
+        int depth = 0;
+        chain[i]->sync([&] {
+            EXPECT_TRUE(chain[i]->isCurrent());
+            if (i > 0) EXPECT_FALSE(chain[i - 1]->isCurrent());
+            depth = down(i + 1) + 1;
+        });
+        return depth;
+    };
+    EXPECT_EQ(down(0), 40);
+
+    auto threads = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+        return -1;
+    };
+    const int before = threads();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 200; ++i) {
+        core::SerialQueue queue("test.one");
+        int seen = -1;
+        queue.async([&seen, i] { seen = i; });
+        queue.waitIdle();
+        EXPECT_EQ(seen, i);
+    }
+    EXPECT_LE(threads(), before + 2);
 }
 
 namespace {
