@@ -29,6 +29,7 @@
 // page faults were 44% of the row's samples in a profile. `faults` (per
 // save) stayed 0 on both sides here: the allocator handed the big buffer
 // back from its own pool each time.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -226,5 +227,34 @@ void BM_WholePointsFileSave(benchmark::State& state) {
     state.counters["faults"] = state.iterations() ? static_cast<double>(faults) / state.iterations() : 0;
 }
 BENCHMARK(BM_WholePointsFileSave)->ArgName("trackpoints")->Arg(kTrackpoints)->Arg(60000)->Apply(rlbench::ratioRow);
+
+// The heap a store holds per point once it has saved a trip (what it keeps
+// to archive again only the points that change, and the runs of text the
+// points file is written from), for 20,000 and 60,000 track points with the
+// 2,000 photo waypoints (a track point itself holds some 400 bytes: see
+// trip_answer.cpp).
+void BM_StoreHeapPerPoint(benchmark::State& state) {
+    auto heapInUse = [] { return mallinfo2().uordblks; };
+    StoreHome home(static_cast<int>(state.range(0)));
+    const double points = static_cast<double>(home.trip->points.size());
+    double storeBytes = 0;
+    for (auto _ : state) {
+        const size_t start = heapInUse();
+        auto store = std::make_shared<OstraLocalCache>();
+        store->currentTripSource = home.cache->currentTripSource;
+        store->saveCurrentTripWaypoints();
+        endTheTurn();
+        store->waitForBackgroundSaves();
+        endTheTurn();
+        storeBytes = static_cast<double>(heapInUse() - start);
+    }
+    state.counters["store_bytes_per_point"] = storeBytes / points;
+}
+BENCHMARK(BM_StoreHeapPerPoint)
+    ->ArgName("trackpoints")
+    ->Arg(kTrackpoints)
+    ->Arg(60000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

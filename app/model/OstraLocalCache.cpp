@@ -161,7 +161,7 @@ bool same(const std::optional<core::Date>& a, const std::optional<core::Date>& b
 }
 
 // A URL is kept as the text the archiver prints: the parsed object is ten times larger.
-bool same(const std::optional<std::string>& kept, const core::HeapOptional<core::Url>& url) {
+bool same(const core::HeapOptional<std::string>& kept, const core::HeapOptional<core::Url>& url) {
     if (kept.has_value() != url.has_value()) return false;
     return !kept || *kept == url->absoluteString();
 }
@@ -173,10 +173,8 @@ struct Kept {
 };
 template <>
 struct Kept<core::HeapOptional<core::Url>> {
-    using type = std::optional<std::string>;
-    static type keep(const core::HeapOptional<core::Url>& url) {
-        return url ? type(url->absoluteString()) : std::nullopt;
-    }
+    using type = core::HeapOptional<std::string>;  // most points have none: 8 bytes
+    static type keep(const core::HeapOptional<core::Url>& url) { return url ? type(url->absoluteString()) : type(); }
 };
 
 template <typename>
@@ -199,24 +197,27 @@ Values keptValues(const Refs& refs, std::index_sequence<I...>) {
 }  // namespace
 
 // Every field encodeWithCoder writes except the place (a point with a place
-// is archived each time).
+// is archived each time). Grouped by size, the booleans last: a copy of them
+// is kept for every point, and a tuple leaves no padding between equal sizes.
 auto OstraLocalCache::archivedFields(const OstraWaypoint& w) {
-    return std::tie(w.date, w.localTrackId, w.lastModified, w.syncDate, w.remoteId, w.isActive, w.localStamp,
-                    w.localId, w.dirtyMode, w.type_, w.note, w.isRecommended_, w.privacy, w.travelId, w.coordinate_,
-                    w.realCoordinate_, w.city, w.province, w.countryCode, w.countryName, w.syncSina, w.syncTencent,
-                    w.cover, w.imageUpdate, w.linkedSleepIdentifier, w.imageSize, w.includesEXIFDate_,
-                    w.photoMetadata, w.cameraName_, w.isStartPoint, w.isEndPoint, w.image_m, w.image_s,
-                    w.timezone);
+    return std::tie(w.localId, w.coordinate_, w.realCoordinate_, w.imageSize, w.timezone, w.date, w.localTrackId,
+                    w.lastModified, w.syncDate, w.remoteId, w.localStamp, w.note, w.travelId, w.city, w.province,
+                    w.countryCode, w.countryName, w.linkedSleepIdentifier, w.photoMetadata, w.cameraName_, w.image_m,
+                    w.image_s, w.dirtyMode, w.type_, w.privacy, w.isActive, w.isRecommended_, w.syncSina, w.syncTencent,
+                    w.cover, w.imageUpdate, w.includesEXIFDate_, w.isStartPoint, w.isEndPoint);
 }
 
+// The point's object as it sits in the array is not kept twice: once its
+// run is joined, the fragment only says where in the run's text it is.
 struct OstraLocalCache::Fragment {
     using Values = ValuesOf<decltype(archivedFields(std::declval<const OstraWaypoint&>()))>::type;
-    std::string bytes = "null";        // the point's object, as it sits in the array
-    std::optional<core::Error> error;  // the point could not be archived
-    bool piecewise = true;             // no "$id" of its own: it can sit beside other points
-    bool photo = false;                // its photo files are written with the points
+    std::string fresh;  // the text while its run is not joined yet (empty once joined)
+    uint32_t offset = 0, length = 0;  // in its run's text once joined; length 0: "null"
+    bool failed = false;  // the point could not be archived
+    bool piecewise = true;  // no "$id" of its own: it can sit beside other points
+    bool photo = false;  // its photo files are written with the points
     bool records = false;  // it holds a flat record: the file needs the records head
-    std::optional<Values> values;      // what it was made from; none when it must be made again each time
+    std::optional<Values> values;  // what it was made from; none when it must be made again each time
 };
 
 // Less room than this in the photo folder: a failed photo write is a full disk.
@@ -246,14 +247,47 @@ struct OstraLocalCache::PointCache {
     std::unordered_map<const OstraWaypoint*, size_t> index;  // slot of each point; made when first needed
     size_t next = 0;  // the slot after the last changed point found: the next one is often a little further on
 
-    void join(size_t run) {
+    // The text of slot i's point: `heldIn` is the run text it was joined
+    // into (or nullptr when it never was).
+    static std::string_view textOf(const Fragment& fragment, const std::string* heldIn) {
+        if (!fragment.fresh.empty()) return fragment.fresh;
+        if (fragment.length == 0 || !heldIn) return "null";
+        return std::string_view(*heldIn).substr(fragment.offset, fragment.length);
+    }
+    // The text of slot i as the cache holds it now (its run joined or not).
+    std::string_view textOf(size_t i) const {
+        const size_t run = i / kRunLength;
+        return textOf(slots[i].fragment, run < runs.size() ? runs[run].get() : nullptr);
+    }
+
+    // Run `run` joined from its slots' texts; `heldIn(i)` is the run text slot
+    // i's fragment was joined into. Each fragment then points into the new text.
+    template <typename HeldIn>
+    std::shared_ptr<const std::string> joined(size_t run, HeldIn heldIn) {
+        const size_t begin = run * kRunLength, end = std::min(slots.size(), (run + 1) * kRunLength);
+        size_t size = 0;
+        for (size_t i = begin; i < end; ++i) size += textOf(slots[i].fragment, heldIn(i)).size() + 1;
         std::string text;
-        const size_t end = std::min(slots.size(), (run + 1) * kRunLength);
-        for (size_t i = run * kRunLength; i < end; ++i) {
-            if (i > run * kRunLength) text += ',';
-            text += slots[i].fragment.bytes;
+        text.reserve(size);
+        std::vector<std::pair<uint32_t, uint32_t>> places(end - begin);
+        for (size_t i = begin; i < end; ++i) {
+            if (i > begin) text += ',';
+            const auto piece = textOf(slots[i].fragment, heldIn(i));
+            places[i - begin] = {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(piece.size())};
+            text += piece;
         }
-        runs[run] = std::make_shared<const std::string>(std::move(text));
+        for (size_t i = begin; i < end; ++i) {
+            auto& fragment = slots[i].fragment;
+            const bool isNull = fragment.fresh.empty() && fragment.length == 0;
+            std::string().swap(fragment.fresh);
+            std::tie(fragment.offset, fragment.length) = isNull ? std::pair<uint32_t, uint32_t>{} : places[i - begin];
+        }
+        return std::make_shared<const std::string>(std::move(text));
+    }
+    // Joins again a run whose slots stayed where they were.
+    void join(size_t run) {
+        const std::string* old = runs[run].get();
+        runs[run] = joined(run, [old](size_t) { return old; });
     }
 };
 
@@ -266,7 +300,7 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
     archiver.encodeObject(point, "root");
     auto members = archiver.encodedMembers();
     if (!members) {
-        fragment.error = members.error();
+        fragment.failed = true;
         return fragment;
     }
     fragment.records = archiver.usesRecords();
@@ -276,11 +310,12 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
         return fragment;
     }
     // The point's object, as the whole archive holds it.
-    fragment.bytes = members->substr(kRootKey.size());
+    fragment.fresh = members->substr(kRootKey.size());
     // A place is an object of its own that may change in place; a subclass may archive more.
     if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) {
         using Values = Fragment::Values;
-        fragment.values = keptValues<Values>(archivedFields(*point), std::make_index_sequence<std::tuple_size_v<Values>>());
+        fragment.values =
+            keptValues<Values>(archivedFields(*point), std::make_index_sequence<std::tuple_size_v<Values>>());
     }
     return fragment;
 }
@@ -318,17 +353,19 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
         // in the archive; so is a point listed twice: only the whole archive says so.
         auto note = [&](const PointCache::Slot& slot) {
             if (!slot.point) return;
-            if (slot.fragment.error || !slot.fragment.piecewise) whole = true;
+            if (slot.fragment.failed || !slot.fragment.piecewise) whole = true;
             if (withPhotos && slot.fragment.photo) photos->push_back(slot.point);
             if (slot.fragment.records) snapshot.records = true;
             for (const OstraPlace* place = slot.point->poi_.get(); place && !whole; place = place->parentPlace.get())
                 if (!places.insert(place).second) whole = true;
         };
         // Archives the point again unless its fragment still holds; true when the bytes changed.
-        auto refresh = [&](PointCache::Slot& slot) {
+        // `heldIn`: the run text the slot's old fragment was joined into.
+        auto refresh = [&](PointCache::Slot& slot, const std::string* heldIn) {
             if (!slot.point || stillEncodes(slot.fragment, *slot.point)) return false;
             auto fragment = encode(slot.point);
-            const bool changed = fragment.bytes != slot.fragment.bytes || fragment.photo != slot.fragment.photo;
+            const bool changed = PointCache::textOf(fragment, nullptr) != PointCache::textOf(slot.fragment, heldIn) ||
+                                 fragment.photo != slot.fragment.photo;
             slot.fragment = std::move(fragment);
             return changed;
         };
@@ -340,7 +377,7 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
             dirty.assign(runCount, false);
             for (size_t i = 0; i < count; ++i) {
                 auto& slot = cache.slots[i];
-                if (refresh(slot)) dirty[i / kRunLength] = true;
+                if (refresh(slot, cache.runs[i / kRunLength].get())) dirty[i / kRunLength] = true;
                 note(slot);
             }
         } else {
@@ -349,31 +386,56 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
             previous.reserve(cache.slots.size());
             for (size_t i = 0; i < cache.slots.size(); ++i)
                 if (cache.slots[i].point) previous.emplace(cache.slots[i].point.get(), i);
+            constexpr size_t kNew = static_cast<size_t>(-1);
+            std::vector<size_t> from(count, kNew);  // the slot each fragment came from
             std::vector<PointCache::Slot> slots(count);
             std::unordered_set<const OstraWaypoint*> listed;
+            auto heldIn = [&cache, &from](size_t i) -> const std::string* {
+                return from[i] == kNew ? nullptr : cache.runs[from[i] / kRunLength].get();
+            };
+            // A run keeps its text when it holds the same points at the same places, none archived again.
+            dirty.assign(runCount, false);
             for (size_t i = 0; i < count; ++i) {
                 auto& slot = slots[i];
                 slot.point = points[i];
-                if (!slot.point) continue;
+                if (!slot.point) {
+                    dirty[i / kRunLength] = true;
+                    continue;
+                }
                 if (!listed.insert(slot.point.get()).second) {
                     whole = true;  // listed twice
                     slot.fragment = encode(slot.point);
+                    dirty[i / kRunLength] = true;
                     note(slot);
                     continue;
                 }
-                if (auto it = previous.find(slot.point.get()); it != previous.end())
+                if (auto it = previous.find(slot.point.get()); it != previous.end()) {
                     slot.fragment = std::move(cache.slots[it->second].fragment);
-                else
+                    from[i] = it->second;
+                } else {
                     slot.fragment.values.reset();
-                refresh(slot);
+                }
+                if (refresh(slot, heldIn(i)) || from[i] != i) dirty[i / kRunLength] = true;
                 note(slot);
             }
+            // A run that lost or gained places at its end is joined again too.
+            for (size_t run = 0; run < runCount; ++run) {
+                const size_t end = std::min(count, (run + 1) * kRunLength);
+                if (run >= cache.runs.size() || std::min(cache.slots.size(), (run + 1) * kRunLength) != end)
+                    dirty[run] = true;
+            }
+            // Joined from the old runs' texts, then the old runs go.
+            std::vector<std::shared_ptr<const std::string>> runs(runCount);
+            for (size_t run = 0; run < runCount && run < cache.runs.size(); ++run)
+                if (!dirty[run]) runs[run] = cache.runs[run];
             cache.slots = std::move(slots);
+            for (size_t run = 0; run < runCount; ++run)
+                if (dirty[run]) runs[run] = cache.joined(run, heldIn);
+            cache.runs = std::move(runs);
             cache.order.resize(count);
             for (size_t i = 0; i < count; ++i) cache.order[i] = cache.slots[i].point.get();
             cache.index.clear();
-            cache.runs.assign(runCount, nullptr);
-            dirty.assign(runCount, true);
+            std::fill(dirty.begin(), dirty.end(), false);  // joined above
         }
 
         for (size_t run = 0; run < runCount; ++run)
@@ -431,15 +493,14 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
         if (stillEncodes(old, *point)) continue;
         if (!archiver) archiver.emplace();
         auto fragment = encodePoint(point, *archiver);
-        if (fragment.error || !fragment.piecewise || fragment.photo != old.photo || fragment.records != old.records)
+        if (fragment.failed || !fragment.piecewise || fragment.photo != old.photo || fragment.records != old.records)
             return std::nullopt;
         made.emplace_back(*slot, std::move(fragment));
     }
     std::vector<bool> dirty(cache.runs.size(), false);
     for (auto& [slot, fragment] : made) {
-        auto& kept = cache.slots[slot].fragment;
-        if (fragment.bytes != kept.bytes) dirty[slot / kRunLength] = true;
-        kept = std::move(fragment);
+        if (PointCache::textOf(fragment, nullptr) != cache.textOf(slot)) dirty[slot / kRunLength] = true;
+        cache.slots[slot].fragment = std::move(fragment);
     }
     for (size_t run = 0; run < dirty.size(); ++run)
         if (dirty[run]) cache.join(run);

@@ -26,10 +26,13 @@
 // clearAllForTrip of its trip) is dropped rather than written over newer data.
 //
 // Snapshots stay cheap on a long trip: each point's archived form is kept
-// with the values it was made from, and only points whose archived values
-// changed are archived again (points with a place, whose object may change
-// in place, every time), all of a snapshot's with one archiver (its buffers
-// and class names kept from one point to the next). The file is byte for
+// (as its place in the joined text of its run of points, not a copy of its
+// own) with the values it was made from, and only points whose archived
+// values changed are archived again (points with a place, whose object may
+// change in place, every time), all of a snapshot's with one archiver (its
+// buffers and class names kept from one point to the next). A run whose
+// points are the same ones in the same places keeps its text, so a point
+// added at the end joins the last run only. The file is byte for
 // byte the keyed archive of the points array; when objects are shared (a
 // point listed twice, a place two points hold) the whole array is archived
 // at once instead.

@@ -303,6 +303,13 @@ TEST_F(LocalCacheTest, PointsAddedRemovedMovedAndChangedAcrossALongTrip) {
         {"removed", [&] { points.erase(points.begin() + 300, points.begin() + 310); }},
         {"moved", [&] { std::swap(points[10], points[600]); }},
         {"appended", [&] { points.push_back(plainPoint(12, 901, 3, 5000)); }},
+        {"appended, one changed far before",
+         [&] {
+             points[5]->note = "early";
+             points.push_back(plainPoint(12, 903, 3, 5001));
+         }},
+        {"changed and moved", [&] { points[20]->remoteId = 77; std::swap(points[20], points[500]); }},
+        {"the last run shortened", [&] { points.pop_back(); }},
         {"emptied", [&] { points.clear(); }},
         {"filled again", [&] { points.push_back(plainPoint(12, 902, 3, 6000)); }},
     };

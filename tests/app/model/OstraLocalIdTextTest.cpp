@@ -99,7 +99,9 @@ TEST(OstraLocalIdText, NewPointsOfATripGetDistinctIdsStartingWithTheTrip) {
     EXPECT_TRUE(a.localId.isCompact());
     EXPECT_EQ(a.localId.str().rfind("1400000123-", 0), 0u);
     EXPECT_FALSE(a.localId == b.localId);
-    EXPECT_EQ(a.localId.str().substr(0, a.localId.size() - 20), b.localId.str().substr(0, b.localId.size() - 20));
+    // The same head; the hex digits and the number (one to three digits) differ.
+    auto head = [](const std::string& id) { return id.substr(0, id.rfind('-') - 16); };
+    EXPECT_EQ(head(a.localId.str()), head(b.localId.str()));
 }
 
 }  // namespace
