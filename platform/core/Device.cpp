@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <pthread.h>
 #include <net/if.h>
 #include <netpacket/packet.h>
 #include <sys/utsname.h>
@@ -291,7 +292,23 @@ void Device::setAdvertisingIdentifier(std::optional<std::string> identifier) {
     gOverrides.advertisingIdentifier = std::move(identifier);
 }
 
-int processIdentifier() { return static_cast<int>(::getpid()); }
+namespace {
+// The process id, asked of the system once: each call is a system call, and a
+// trip read makes an id per point. A forked child asks again.
+std::atomic<int> gProcessId{0};
+}  // namespace
+
+int processIdentifier() {
+    int pid = gProcessId.load(std::memory_order_relaxed);
+    if (pid != 0) return pid;
+    static const bool watchingForks = [] {
+        return pthread_atfork(nullptr, nullptr, [] { gProcessId.store(0, std::memory_order_relaxed); }) == 0;
+    }();
+    pid = static_cast<int>(::getpid());
+    // Without the fork handler a child would keep the parent's id.
+    if (watchingForks) gProcessId.store(pid, std::memory_order_relaxed);
+    return pid;
+}
 
 std::string globallyUniqueString() {
     std::string out;

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
@@ -183,4 +184,24 @@ TEST_F(DeviceTest, GloballyUniqueStringsNeverRepeatAcrossThreads) {
     EXPECT_EQ(seen.size(), 2000u);
     EXPECT_EQ(processParts.size(), 1u);  // one process, one UUID
     EXPECT_EQ(core::processIdentifier(), static_cast<int>(::getpid()));
+}
+
+// The id is asked of the system once, yet a forked child (which keeps the
+// parent's memory) names itself, so its unique strings differ from the parent's.
+TEST_F(DeviceTest, AForkedChildHasItsOwnProcessIdentifier) {
+    ASSERT_EQ(core::processIdentifier(), static_cast<int>(::getpid()));
+    const std::string parentId = core::globallyUniqueString();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string childId = core::globallyUniqueString();
+        const bool own = core::processIdentifier() == static_cast<int>(::getpid()) &&
+                         childId.find("-" + std::to_string(::getpid()) + "-") != std::string::npos;
+        _exit(own ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(parentId.find("-" + std::to_string(::getpid()) + "-"), std::string::npos);
 }
