@@ -51,6 +51,17 @@
 //     appending to the archive's bytes 4%, the table of objects 2%, CRC-32 2%.
 //   Left in time, not in instructions: the page faults of the 12 MB written
 //   (an allocation of that size is a fresh mapping each time).
+// The ratios depend on the machine. On a virtual machine where system calls
+// and page faults are dear (perf, cpu-clock samples of the whole row):
+//   read, before: 3.2 (157 ms against 48 ms); the process id that every
+//     point's new local id names was asked of the system each time: getpid
+//     14% of the row's samples, its system call most of the kernel's share.
+//   read, after (the id asked once, again in a forked child): 1.58 and 1.74.
+//   archive: 2.2-2.6 before and after, where the previous machine read 1.83:
+//     copying bytes 24% (the archive grows by appends, and its unused head
+//     room is cut off the front at the end, one move of the whole archive),
+//     vector appends 16%, the kernel's page-fault path 17%; a JSON dump of
+//     the same data writes a third of the bytes.
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
