@@ -159,6 +159,14 @@ bool same(const std::optional<core::Date>& a, const std::optional<core::Date>& b
     if (a.has_value() != b.has_value()) return false;
     return !a || same(a->timeIntervalSince1970(), b->timeIntervalSince1970());
 }
+// Dates bit for bit too (their == takes -0.0 for 0.0, which the archive tells apart).
+bool same(const core::CompactOptionalDate& a, const core::CompactOptionalDate& b) {
+    return same(a.optional(), b.optional());
+}
+template <OstraSyncDateRole R>
+bool same(const OstraSyncDate<R>& a, const OstraSyncDate<R>& b) {
+    return same(a.optional(), b.optional());
+}
 
 // A URL is kept as the text the archiver prints: the parsed object is ten times larger.
 bool same(const core::HeapOptional<std::string>& kept, const core::HeapOptional<core::Url>& url) {

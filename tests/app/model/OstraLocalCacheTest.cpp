@@ -231,6 +231,8 @@ TEST_F(LocalCacheTest, EveryArchivedFieldChangeReachesTheFile) {
     poi->name = "Hotel";
     const std::vector<std::pair<const char*, std::function<void(OstraWaypoint&)>>> changes = {
         {"date", [](OstraWaypoint& w) { w.date = core::Date(5000); }},
+        {"date at zero", [](OstraWaypoint& w) { w.date = core::Date(0.0); }},
+        {"date at negative zero", [](OstraWaypoint& w) { w.date = core::Date(-0.0); }},
         {"localTrackId", [](OstraWaypoint& w) { w.localTrackId += 1; }},
         {"lastModified", [](OstraWaypoint& w) { w.lastModified = core::Date(6000); }},
         {"syncDate", [](OstraWaypoint& w) { w.syncDate = core::Date(6000); }},
