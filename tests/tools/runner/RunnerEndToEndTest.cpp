@@ -84,6 +84,13 @@ RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string
     return run;
 }
 
+// From the first launch's tour to the trip editor, signed in as the demo user.
+const std::string kSignInScript =
+    "wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
+    "tap \"Start a trip\"\nwait \"Sign in\"\n"
+    "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
+    "tap \"Sign in\"\nwait \"Record track\"\n";
+
 class RunnerEndToEnd : public ::testing::Test {
 protected:
     // One seeded stand-in for the suite: seeding takes seconds, and no test changes its data.
@@ -294,11 +301,7 @@ TEST_F(RunnerEndToEnd, TheTripTabSignsInAndPresentsTheTripEditor) {
     // Signed out, the trip button asks for sign-in first; once signed in the
     // editor comes up over the tabs, with a GPX track replaying meanwhile.
     const std::string gpx = std::string(RL_SOURCE_DIR) + "/tests/platform/geo/data/beijing-walk.gpx";
-    RunnerRun r = run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
-                      "tap \"Start a trip\"\nwait \"Sign in\"\n"
-                      "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
-                      "tap \"Sign in\"\nwait \"Record track\"\nshot editor.png\ntree\nquit\n",
-                      {"--gpx", gpx});
+    RunnerRun r = run(kSignInScript + "shot editor.png\ntree\nquit\n", {"--gpx", gpx});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* text : {"RLTripEditTutorViewCell", "label=\"tracking\"", "label=\"upload now\"", "OstraGMap"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
@@ -308,10 +311,7 @@ TEST_F(RunnerEndToEnd, TheTripTabSignsInAndPresentsTheTripEditor) {
 TEST_F(RunnerEndToEnd, ScriptsSeeAndTapTheButtonsOfAnAlert) {
     // Signed in, the next launch asks about the demo user's unfinished trip
     // on the server: an alert, which the system's chrome draws.
-    RunnerRun signIn = run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
-                           "tap \"Start a trip\"\nwait \"Sign in\"\n"
-                           "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
-                           "tap \"Sign in\"\nwait \"Record track\"\nquit\n");
+    RunnerRun signIn = run(kSignInScript + "quit\n");
     ASSERT_EQ(signIn.exitCode, 0) << signIn.err;
     RunnerRun r = run("wait \"Not now\"\ntree\ntap \"Not now\"\nwait 1\ntree\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -340,16 +340,13 @@ TEST_F(RunnerEndToEnd, TheOwnersEditButtonOpensTheUploadedTripsEditorAndItsMap) 
     // Signed in as the demo user, whose Swiss trip the page shows with an edit button.
     const std::string swiss = swissTripId();
     ASSERT_FALSE(swiss.empty());
-    RunnerRun r =
-        run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
-            "tap \"Start a trip\"\nwait \"Sign in\"\n"
-            "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
-            "tap \"Sign in\"\nwait \"Record track\"\ntap \"back\"\nwait 2\n"
-            "open /trips/" +
-            swiss +
-            "/\nwait \"Swiss rails and lakes\"\nwait 2\ntap \"edit\"\n"
-            "wait \"Change cover\"\nwait 2\nshot editor.png\ntree\n"
-            "tap \"trip map\"\nwait 2\nshot map.png\ntree\nquit\n");
+    RunnerRun r = run(kSignInScript +
+                      "tap \"back\"\nwait 2\n"
+                      "open /trips/" +
+                      swiss +
+                      "/\nwait \"Swiss rails and lakes\"\nwait 2\ntap \"edit\"\n"
+                      "wait \"Change cover\"\nwait 2\nshot editor.png\ntree\n"
+                      "tap \"trip map\"\nwait 2\nshot map.png\ntree\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const size_t map = r.out.rfind("window @0");
     ASSERT_NE(map, std::string::npos) << r.out;

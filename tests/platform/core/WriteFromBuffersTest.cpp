@@ -16,7 +16,7 @@ std::string joined(const std::vector<std::string_view>& pieces) {
     return text;
 }
 
-class WriteInPiecesTest : public ::testing::Test {
+class WriteFromBuffersTest : public ::testing::Test {
 protected:
     rltest::TempHome home;
     core::fs::path file() const { return core::AppHome::documents() / "points"; }
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(WriteInPiecesTest, TheFileHoldsThePiecesOneAfterTheOther) {
+TEST_F(WriteFromBuffersTest, TheFileHoldsThePiecesOneAfterTheOther) {
     const std::string big(3 << 20, 'x');
     std::vector<std::string> many;  // more pieces than one system call takes
     for (int i = 0; i < 300; ++i) many.push_back(std::string(static_cast<size_t>(i % 7), char('a' + i % 26)));
@@ -54,7 +54,7 @@ TEST_F(WriteInPiecesTest, TheFileHoldsThePiecesOneAfterTheOther) {
     }
 }
 
-TEST_F(WriteInPiecesTest, AFailedWriteKeepsThePreviousFile) {
+TEST_F(WriteFromBuffersTest, AFailedWriteKeepsThePreviousFile) {
     ASSERT_TRUE(core::writeAtomically(file(), std::string("before")).ok());
     const std::vector<std::string_view> pieces = {"0123", "", "4567", "abcdefghij"};  // 18 bytes
 
