@@ -183,10 +183,9 @@ public:
     // point is a track point, then the trip's points (empty when nothing is
     // located). Every other point loses isStartPoint.
     std::vector<std::shared_ptr<OstraWaypoint>> mapPoints();
-    // The start date as "yyyy.MM.dd" in the trip's start zone (the device's
-    // without one). A check-in or departure day read from the server is its
-    // midnight in the device's zone, so where that zone lies east of the
-    // start zone the label reads the day before.
+    // The start date as "yyyy.MM.dd": a first check-in or departure day as
+    // that calendar day, whatever the device's zone; a waypoint's time in
+    // the trip's start zone (the device's without one).
     void updateStartDate();
     void adjustTripNameEditBtnFrame();
     void configCoverButton();

@@ -199,15 +199,14 @@ TEST_F(RemoteTripEditor, TheStartDateIsShownInTheStartZoneAndDayOneInItsFirstWay
     const double june2At0130 = 1401665400;  // 01:30 in Zürich, still June 1 in UTC
     const double june1At2340 = 1401680400;  // 23:40 in New York, June 2 in UTC
     const std::vector<Case> cases = {
-        // The flight's day is read at the device's midnight and shown in the
-        // departure airport's zone (Shanghai): west of Shanghai that is still
-        // June 1, east of it (Tokyo, Auckland) the evening of May 31.
+        // The flight's day, though Tokyo's and Auckland's midnights are the
+        // evening before in Shanghai.
         {"UTC", true, true, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
         {"America/Los_Angeles", true, true, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
-        {"Asia/Tokyo", true, true, "Europe/Zurich", june2At0909, "2014.05.31", "Jun 2, 2014"},
-        {"Pacific/Auckland", true, false, "Europe/Zurich", june2At0909, "2014.05.31", "Jun 2, 2014"},
-        // Tokyo's midnight of the check-in day is the afternoon before in Luzern.
-        {"Asia/Tokyo", false, true, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
+        {"Asia/Tokyo", true, true, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
+        {"Pacific/Auckland", true, false, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
+        // The check-in day, though Tokyo's midnight is the afternoon before in Luzern.
+        {"Asia/Tokyo", false, true, "Europe/Zurich", june2At0909, "2014.06.02", "Jun 2, 2014"},
         // A waypoint first: its day where it was taken, east or west of the device.
         {"UTC", false, false, "Europe/Zurich", june2At0130, "2014.06.02", "Jun 2, 2014"},
         {"Asia/Shanghai", false, false, "America/New_York", june1At2340, "2014.06.01", "Jun 1, 2014"},
