@@ -269,6 +269,7 @@ BENCHMARK(BM_SyncTripToLoopbackServer)
     ->Args({500, 20000, 0})
     ->Args({500, 20000, 30})
     ->Args({500, 40000, 30})
+    ->Args({1000, 40000, 30})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

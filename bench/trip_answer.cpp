@@ -57,11 +57,17 @@
 //     point's new local id names was asked of the system each time: getpid
 //     14% of the row's samples, its system call most of the kernel's share.
 //   read, after (the id asked once, again in a forked child): 1.58 and 1.74.
-//   archive: 2.2-2.6 before and after, where the previous machine read 1.83:
-//     copying bytes 24% (the archive grows by appends, and its unused head
-//     room is cut off the front at the end, one move of the whole archive),
-//     vector appends 16%, the kernel's page-fault path 17%; a JSON dump of
-//     the same data writes a third of the bytes.
+//   archive, before: 2.1-2.6, where the previous machine read 1.83:
+//     copying bytes 25% and vector appends 14% (perf with DWARF call
+//     graphs): the finished 12 MB archive was copied out of its Result (its
+//     operator* handed a reference even on a temporary, so `Data d =
+//     *archive()` copied), and every record went into the archive's bytes
+//     through vector<uint8_t>::insert from char pointers, which copies byte
+//     by byte; the kernel's page-fault path 17%.
+//   archive, after (a Result about to go away hands its value on, and text
+//     goes into the bytes as uint8_t, one memmove): 1.34 and 1.38 (load 4-9;
+//     the starting build beside it 2.10 and 2.17). What is left of the
+//     appends is mostly the page faults of the fresh 13 MB buffer.
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>

@@ -183,6 +183,9 @@ public:
     // point is a track point, then the trip's points (empty when nothing is
     // located). Every other point loses isStartPoint.
     std::vector<std::shared_ptr<OstraWaypoint>> mapPoints();
+    // The start date as "yyyy.MM.dd": a first check-in or departure day as
+    // that calendar day, whatever the device's zone; a waypoint's time in
+    // the trip's start zone (the device's without one).
     void updateStartDate();
     void adjustTripNameEditBtnFrame();
     void configCoverButton();

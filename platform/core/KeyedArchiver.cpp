@@ -47,8 +47,12 @@ std::optional<std::string> ArchiveClassRegistry::nameFor(std::type_index type) {
 }
 
 namespace {
-// Appends to the archive's bytes, or to the text of an open record.
-void put(Data& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+// Appends to the archive's bytes, or to the text of an open record. The
+// bytes go in as uint8_t: from char the vector would copy them one by one.
+void put(Data& out, std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    out.insert(out.end(), bytes, bytes + text.size());
+}
 void put(Data& out, char c) { out.push_back(static_cast<uint8_t>(c)); }
 void put(std::string& out, std::string_view text) { out.append(text); }
 void put(std::string& out, char c) { out.push_back(c); }
@@ -57,13 +61,13 @@ template <typename Out>
 void appendUInt(Out& out, uint64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.insert(out.end(), buf, r.ptr);
+    put(out, std::string_view(buf, r.ptr));
 }
 
 void appendInt(Data& out, int64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.insert(out.end(), buf, r.ptr);
+    put(out, std::string_view(buf, r.ptr));
 }
 
 // Length of the valid UTF-8 sequence at p (0 when invalid).
@@ -256,7 +260,7 @@ void KeyedArchiver::writeReal(double value) {
         return;
     }
     char buf[32];
-    out_.insert(out_.end(), buf, printReal(buf, buf + sizeof buf, value));
+    put(out_, std::string_view(buf, printReal(buf, buf + sizeof buf, value)));
 }
 
 void KeyedArchiver::fail(const std::string& message) {
@@ -642,7 +646,7 @@ void KeyedArchiver::appendChecksum(Data& archive) {
     archive.pop_back();
     const std::string member =
         checksumMember(crc32(std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size())));
-    archive.insert(archive.end(), member.begin(), member.end());
+    put(archive, member);
 }
 
 std::optional<std::string_view> KeyedArchiver::checkedBytes(std::string_view archive) {

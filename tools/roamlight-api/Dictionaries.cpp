@@ -569,9 +569,11 @@ Json hotelDict(Service& service, const Item& hotel, const Request& request) {
                 {"price", text(doc, "fee")}};
     if (auto poi = placeById(service, core::idValue(doc, "hotel_id"))) {
         Json h = placeDict(service, *poi, 0, request, Detail::Brief);
+        // A stay's hotel is read like a point of interest: its map coordinate
+        // under "latitude"/"longitude", the global one under "lat"/"lng".
         if (core::hasKey(poi->doc, "lat")) {
-            h["latitude"] = core::doubleValue(poi->doc, "lat");
-            h["longitude"] = core::doubleValue(poi->doc, "lng");
+            const double lat = core::doubleValue(poi->doc, "lat"), lng = core::doubleValue(poi->doc, "lng");
+            h["location"] = {{"latitude", lat}, {"longitude", lng}, {"lat", lat}, {"lng", lng}};
         }
         out["hotel"] = h;
     }

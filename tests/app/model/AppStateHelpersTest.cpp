@@ -326,7 +326,7 @@ TEST_F(AppStateTest, DayIndexCountsCalendarDaysInTheZone) {
         int index;
     };
     // Both dates are shifted by the zone's offset before the zone's calendar
-    // reads them, so days here turn at 16:00 UTC.
+    // reads them, so days here turn at 08:00 UTC (16:00 in Shanghai).
     for (const Case& c : {Case{0, 0}, Case{7 * 3600 + 59 * 60, 0}, Case{8 * 3600, 1}, Case{32 * 3600, 2},
                           Case{-17 * 3600, -1}}) {
         SCOPED_TRACE(c.after);

@@ -13,6 +13,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/place/RLReview.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/core/RunLoop.h"
 #include "tests/app/model/TripTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -128,6 +129,76 @@ TEST_F(TripQueries, StartDatePriorityBetweenStaysFlightsAndPoints) {
         EXPECT_EQ(t->startDate(), Date(c.start));
         EXPECT_EQ(zoneOf(*t), c.zone);
         EXPECT_EQ(t->storedStartDate().has_value(), c.start == kQueriesNow - 99999);  // never stored by the getter
+    }
+}
+
+// A trip as the server sends its parts: a flight's and a stay's day as
+// "yyyy-MM-dd" texts (midnight in the device's zone), a waypoint at an
+// instant with its own zone. The start is an instant and a zone; what a
+// screen shows is that instant's day in that zone.
+TEST_F(TripQueries, TheStartAndItsZoneAcrossDeviceAndTripZones) {
+    const Json fromShanghai = {{"departure_date", "2014-06-01"},
+                               {"flight_statuses", {{"departure_airport", {{"timezone", "Asia/Shanghai"}}}}}};
+    const Json fromNewYork = {{"departure_date", "2014-06-01"},
+                              {"flight_statuses", {{"departure_airport", {{"timezone", "America/New_York"}}}}}};
+    const Json inLuzern = {{"check_in_date", "2014-06-02"},
+                           {"check_out_date", "2014-06-04"},
+                           {"hotel", {{"id", 77}, {"location", {{"latitude", 47.0504}, {"longitude", 8.3059}}}}}};
+    struct Case {
+        const char* device;
+        const Json* flight;
+        const Json* stay;
+        double point;  // Unix seconds
+        const char* pointZone;
+        const char* start;  // UTC
+        const char* zone;
+        const char* day;  // the start's day in its zone
+    };
+    const double zurichMorning = 1401692940;  // 2014-06-02 09:09 in Zürich
+    const double zurichAfterMidnight = 1401661200;  // 2014-06-02 00:20 in Zürich, June 1 in UTC
+    const double newYorkBeforeMidnight = 1401680400;  // 2014-06-01 23:40 in New York, June 2 in UTC
+    const std::vector<Case> cases = {
+        // East of UTC (Zürich, a flight out of Shanghai): the departure day
+        // is the device's midnight, seen from Shanghai.
+        {"UTC", &fromShanghai, nullptr, zurichMorning, "Europe/Zurich", "2014-06-01 00:00", "Asia/Shanghai",
+         "2014.06.01"},
+        {"America/Los_Angeles", &fromShanghai, nullptr, zurichMorning, "Europe/Zurich", "2014-06-01 07:00",
+         "Asia/Shanghai", "2014.06.01"},
+        {"Asia/Tokyo", &fromShanghai, nullptr, zurichMorning, "Europe/Zurich", "2014-05-31 15:00", "Asia/Shanghai",
+         "2014.05.31"},
+        // A stay's zone is its hotel's; Tokyo's midnight is the afternoon before there.
+        {"Asia/Tokyo", nullptr, &inLuzern, zurichMorning, "Europe/Zurich", "2014-06-01 15:00", "Europe/Zurich",
+         "2014.06.01"},
+        // A stay that begins after the first waypoint leaves the waypoint's zone.
+        {"America/Los_Angeles", nullptr, &inLuzern, zurichAfterMidnight, "Europe/Zurich", "2014-06-01 22:20",
+         "Europe/Zurich", "2014.06.02"},
+        // A waypoint just after midnight east of UTC, just before it west of UTC.
+        {"UTC", nullptr, nullptr, zurichAfterMidnight, "Europe/Zurich", "2014-06-01 22:20", "Europe/Zurich",
+         "2014.06.02"},
+        {"Asia/Shanghai", nullptr, nullptr, newYorkBeforeMidnight, "America/New_York", "2014-06-02 03:40",
+         "America/New_York", "2014.06.01"},
+        // West of UTC (a flight out of New York): a device east of New York
+        // reads the departure day's midnight as the evening before there.
+        {"UTC", &fromNewYork, nullptr, newYorkBeforeMidnight, "America/New_York", "2014-06-01 00:00",
+         "America/New_York", "2014.05.31"},
+        {"America/Los_Angeles", &fromNewYork, nullptr, newYorkBeforeMidnight, "America/New_York", "2014-06-01 07:00",
+         "America/New_York", "2014.06.01"},
+    };
+    core::DateFormatter utc("yyyy-MM-dd HH:mm");
+    utc.setTimeZone(core::TimeZone::utc());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.pointZone + (c.flight ? " flight" : "") + (c.stay ? " stay" : ""));
+        rltest::useZone(c.device);
+        auto t = std::make_shared<OstraTrip>();
+        t->points.push_back(point(c.point, std::nullopt, 2, c.pointZone));
+        if (c.flight) t->flies.push_back(OstraFlyInfo::flyFromDict(*c.flight));
+        if (c.stay) t->sleeps.push_back(OstraSleepInfo::sleepFromDict(*c.stay));
+        const Date start = t->startDate();
+        EXPECT_EQ(utc.stringFromDate(start), c.start);
+        ASSERT_EQ(zoneOf(*t), c.zone);
+        core::DateFormatter shown("yyyy.MM.dd");
+        shown.setTimeZone(*t->startDateTimeZone);
+        EXPECT_EQ(shown.stringFromDate(start), c.day);
     }
 }
 

@@ -3,6 +3,8 @@
 // after an end, renaming at once (a newer rename cancels the older, a failed
 // one puts the name back), ending the app's current trip through the
 // uploader, and the uploader's presenter role.
+#include <regex>
+
 #include "app/model/OstraSleepInfo.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
 #include "app/trip/OstraRemoteTripEditingViewController.h"
@@ -126,7 +128,9 @@ TEST_F(RemoteTripEditor, TheToolbarGoesBackAndAddsButNeitherTracksNorUploadsTheC
         const ui::Rect frame = shown[i]->frame();
         EXPECT_LE(frame.maxX(), e.toolbarView->bounds().width());
         EXPECT_LE(frame.maxY(), e.toolbarView->bounds().height());
-        if (i > 1) EXPECT_DOUBLE_EQ(frame.x(), shown[i - 1]->frame().maxX()) << "side by side";
+        if (i > 1) {
+            EXPECT_DOUBLE_EQ(frame.x(), shown[i - 1]->frame().maxX()) << "side by side";
+        }
     }
     EXPECT_DOUBLE_EQ(e.settingsButton->frame().maxX(), 320);
     // A pushed screen goes back with an arrow, not the phone editor's cross.
@@ -162,37 +166,53 @@ Json nightFlight() {
                   {"departure_date", {{"date_local", "2014-06-01 23:55:00"}}}}}};
 }
 Json luzernStay() {
-    return Json{{"id", 31},
-                {"check_in_date", "2014-06-02"},
-                {"check_out_date", "2014-06-04"},
-                {"hotel", {{"id", 77}, {"name", "Hotel Central"}, {"location", {{"lat", 47.0504}, {"lng", 8.3059}}}}}};
+    return Json{
+        {"id", 31},
+        {"check_in_date", "2014-06-02"},
+        {"check_out_date", "2014-06-04"},
+        {"hotel",
+         {{"id", 77}, {"name", "Hotel Central"}, {"location", {{"latitude", 47.0504}, {"longitude", 8.3059}}}}}};
 }
 
-TEST_F(RemoteTripEditor, TheStartDateIsTheFirstItemsDayWhateverTheDevicesZone) {
-    const auto zurich = core::TimeZone::timeZoneWithName("Europe/Zurich");
-    ASSERT_TRUE(zurich);
+// The texts of the labels under `root` that read like a day ("2014.06.01").
+std::vector<std::string> dayTexts(const std::shared_ptr<ui::View>& root) {
+    static const std::regex day(R"(\d{4}\.\d{2}\.\d{2})");
+    std::vector<std::string> texts;
+    root->visit([&](const std::shared_ptr<ui::View>& v) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(v); label && std::regex_match(label->text(), day))
+            texts.push_back(label->text());
+        return true;
+    });
+    return texts;
+}
+
+TEST_F(RemoteTripEditor, TheStartDateIsShownInTheStartZoneAndDayOneInItsFirstWaypointsZone) {
     struct Case {
         const char* device;
         bool flight, stay;
-        double firstPoint;  // Unix seconds, in Zürich
+        const char* pointZone;
+        double firstPoint;  // Unix seconds
         const char* header;
+        const char* dayOne;
     };
     const double june2At0909 = 1401692940;  // 09:09 in Zürich
     const double june2At0130 = 1401665400;  // 01:30 in Zürich, still June 1 in UTC
+    const double june1At2340 = 1401680400;  // 23:40 in New York, June 2 in UTC
     const std::vector<Case> cases = {
         // The flight's day, though Tokyo's and Auckland's midnights are the
         // evening before in Shanghai.
-        {"UTC", true, true, june2At0909, "2014.06.01"},
-        {"Asia/Tokyo", true, true, june2At0909, "2014.06.01"},
-        {"Pacific/Auckland", true, false, june2At0909, "2014.06.01"},
-        {"America/Los_Angeles", true, true, june2At0909, "2014.06.01"},
+        {"UTC", true, true, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
+        {"America/Los_Angeles", true, true, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
+        {"Asia/Tokyo", true, true, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
+        {"Pacific/Auckland", true, false, "Europe/Zurich", june2At0909, "2014.06.01", "Jun 2, 2014"},
         // The check-in day, though Tokyo's midnight is the afternoon before in Luzern.
-        {"Asia/Tokyo", false, true, june2At0909, "2014.06.02"},
-        // A waypoint first: its day where it was taken.
-        {"UTC", false, false, june2At0130, "2014.06.02"},
+        {"Asia/Tokyo", false, true, "Europe/Zurich", june2At0909, "2014.06.02", "Jun 2, 2014"},
+        // A waypoint first: its day where it was taken, east or west of the device.
+        {"UTC", false, false, "Europe/Zurich", june2At0130, "2014.06.02", "Jun 2, 2014"},
+        {"Asia/Shanghai", false, false, "America/New_York", june1At2340, "2014.06.01", "Jun 1, 2014"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.device) + (c.flight ? " flight" : "") + (c.stay ? " stay" : ""));
+        SCOPED_TRACE(std::string(c.device) + (c.flight ? " flight" : "") + (c.stay ? " stay" : "") + " " + c.pointZone);
         const auto device = core::TimeZone::timeZoneWithName(c.device);
         ASSERT_TRUE(device);
         core::TimeZone::setDefaultTimeZone(device);
@@ -202,13 +222,14 @@ TEST_F(RemoteTripEditor, TheStartDateIsTheFirstItemsDayWhateverTheDevicesZone) {
                Reply::json({{"items", c.stay ? Json::array({luzernStay()}) : Json::array()}}));
         auto first = tripedit::point(OstraWaypointType::Text, 0);
         first->date = core::Date(c.firstPoint);
-        first->timezone = zurich;
+        first->timezone = core::TimeZone::timeZoneWithName(c.pointZone);
         remote->points = {first};
         remote->setStartDate(core::Date(c.firstPoint - 1740));
         openRemote();
         ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
         rltest::drain();
-        EXPECT_EQ(remoteEditor->tripStartDateLabel->text(), c.header);
+        // The one date on the editor's card, as it is drawn.
+        EXPECT_EQ(dayTexts(remoteEditor->view()), std::vector<std::string>{c.header});
         // Day 1 is the first waypoint's day, in its zone.
         auto day = remoteEditor->viewForHeaderInSection(*remoteEditor->table, 0);
         ASSERT_TRUE(day);
@@ -217,7 +238,7 @@ TEST_F(RemoteTripEditor, TheStartDateIsTheFirstItemsDayWhateverTheDevicesZone) {
             if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) dayText = label->text();
             return true;
         });
-        EXPECT_NE(dayText.find("Jun 2, 2014"), std::string::npos) << dayText;
+        EXPECT_NE(dayText.find(c.dayOne), std::string::npos) << dayText;
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
     }

@@ -9,6 +9,7 @@
 #include "app/place/RLReview.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "platform/core/DateFormatter.h"
+#include "platform/core/RunLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -96,6 +97,54 @@ TEST_F(SmartDaysTest, DeviceDaysCountFromTheNeighbour) {
         smartDays.fillPoints(c.points, {}, true, std::nullopt, std::nullopt);
         EXPECT_EQ(dayOf(smartDays, c.points), c.days) << c.name;
         EXPECT_EQ(smartDays.lastDays(), c.lastDays) << c.name;
+    }
+}
+
+// Near midnight, in zones east and west of UTC. Both neighbours are moved
+// by the earlier one's offset of today before that zone's calendar reads
+// them, so a day turns at local midnight minus today's offset: 22:00 in
+// Zürich in summer, 23:00 in winter, 04:00 in New York in summer.
+TEST_F(SmartDaysTest, NearMidnightDaysTurnByTheNeighboursZoneAndItsOffsetToday) {
+    const double summer = 1402833600, winter = 1418644800;  // 2014-06-15, 2014-12-15 12:00 UTC
+    struct Case {
+        const char* name;
+        double now;
+        std::vector<std::shared_ptr<OstraWaypoint>> points;
+        std::vector<int> days;
+    };
+    const Case cases[] = {
+        {"Zürich before and after 22:00",
+         summer,
+         {waypoint("2014-06-01 21:50", 0, "Europe/Zurich"), waypoint("2014-06-01 22:10", 0, "Europe/Zurich")},
+         {1, 2}},
+        {"Zürich either side of midnight",
+         summer,
+         {waypoint("2014-06-01 23:30", 0, "Europe/Zurich"), waypoint("2014-06-02 00:30", 0, "Europe/Zurich")},
+         {1, 1}},
+        {"the same points seen in winter",
+         winter,
+         {waypoint("2014-06-01 22:30", 0, "Europe/Zurich"), waypoint("2014-06-01 23:30", 0, "Europe/Zurich")},
+         {1, 2}},
+        {"New York either side of midnight",
+         summer,
+         {waypoint("2014-06-01 23:40", 0, "America/New_York"), waypoint("2014-06-02 03:50", 0, "America/New_York")},
+         {1, 1}},
+        {"New York before and after 04:00",
+         summer,
+         {waypoint("2014-06-02 03:50", 0, "America/New_York"), waypoint("2014-06-02 04:10", 0, "America/New_York")},
+         {1, 2}},
+        {"from Zürich to New York: the earlier point's zone counts",
+         summer,
+         {waypoint("2014-06-01 21:00", 0, "Europe/Zurich"), waypoint("2014-06-01 18:00", 0, "America/New_York")},
+         {1, 2}},
+    };
+    for (const auto& c : cases) {
+        core::RunLoop::main().setNow(c.now);
+        OstraTripSmartDays smartDays;
+        smartDays.fillPoints(c.points, {}, true, std::nullopt, std::nullopt);
+        EXPECT_EQ(dayOf(smartDays, c.points), c.days) << c.name;
+        // A day is dated at its first waypoint.
+        EXPECT_EQ(smartDays.days().at(c.days.back())->date, c.points[c.days.back() == 1 ? 0 : 1]->date) << c.name;
     }
 }
 

@@ -1,6 +1,8 @@
 // The trip page's table and header: sections and rows, row heights, the
 // time line of the last row, the reply count, the counts of places, the
 // mileage row, the map and the full-screen map, and the page drawn to PNG.
+#include <regex>
+
 #include "app/map/OstraCustomAnnotationMap.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
@@ -59,6 +61,45 @@ TEST_F(TripPageScreen, DaysBecomeSectionsWhoseFirstRowIsOnePointLower) {
     for (const auto& view : header->subviews())
         if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) text = label->text();
     EXPECT_NE(text.find("2"), std::string::npos) << text;
+}
+
+// The page's card dates the trip in the device's zone, whatever zone the
+// trip started in; its days are dated as the answer names them. A start
+// at 08:40 in Zürich is the evening before in Los Angeles.
+TEST_F(TripPageScreen, TheCardDatesTheStartInTheDevicesZoneAndTheDaysAsTheAnswerNamesThem) {
+    const double start = 1401691200;  // 2014-06-02 06:40 UTC, 08:40 in Zürich
+    struct Case {
+        const char* device;
+        const char* card;
+    };
+    for (const Case c :
+         {Case{"UTC", "2014.06.02"}, Case{"America/Los_Angeles", "2014.06.01"}, Case{"Asia/Tokyo", "2014.06.02"}}) {
+        SCOPED_TRACE(c.device);
+        const auto zone = core::TimeZone::timeZoneWithName(c.device);
+        ASSERT_TRUE(zone);
+        core::TimeZone::setSystemTimeZone(zone);
+        core::TimeZone::setDefaultTimeZone(zone);
+        serve(tripJson({{{11, start + 1740, "Off the night train"}}},
+                       {{"date_added", start}, {"first_timezone", "Europe/Zurich"}}));
+        auto page = open(false);
+        static const std::regex dated(R"((\d{4}\.\d{2}\.\d{2}) .*)");
+        std::vector<std::string> cards;
+        page->view()->visit([&](const std::shared_ptr<ui::View>& v) {
+            std::smatch match;
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v))
+                if (std::regex_match(label->text(), match, dated)) cards.push_back(match[1]);
+            return true;
+        });
+        EXPECT_EQ(cards, std::vector<std::string>{c.card});
+        auto header = page->viewForHeaderInSection(*page->table, 1);
+        ASSERT_TRUE(header);
+        std::string day;
+        for (const auto& view : header->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) day = label->text();
+        EXPECT_NE(day.find("Jun 2, 2014"), std::string::npos) << day;
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
 }
 
 TEST_F(TripPageScreen, OnlyTheVeryLastRowOfTheTripEndsItsTimeLine) {

@@ -220,6 +220,9 @@ std::vector<ContractCase> readCases() {
             ASSERT_TRUE(stay->hotel);
             EXPECT_FALSE(stay->hotel->name.empty());
             EXPECT_TRUE(geo::CoordinateIsValid(stay->hotel->coord));
+            // Keys the hotel reader does not know read as 0: the hotel would sit off Africa.
+            EXPECT_NE(stay->hotel->coord.latitude, 0);
+            EXPECT_NE(stay->hotel->coord.longitude, 0);
             EXPECT_EQ(stay->price.value_or(""), "180");
             EXPECT_EQ(stay->currency().value_or(""), "CHF");
             EXPECT_LT(stay->checkinDate(), stay->checkoutDate());
