@@ -231,7 +231,7 @@ BENCHMARK(BM_WholePointsFileSave)->ArgName("trackpoints")->Arg(kTrackpoints)->Ar
 // The heap a store holds per point once it has saved a trip (what it keeps
 // to archive again only the points that change, and the runs of text the
 // points file is written from), for 20,000 and 60,000 track points with the
-// 2,000 photo waypoints (a track point itself holds some 400 bytes: see
+// 2,000 photo waypoints (a track point itself holds some 370 bytes: see
 // trip_answer.cpp).
 // Before: each point's archived text was kept twice (its own string, and
 // inside its run's joined text) with a loosely packed copy of the archived

@@ -212,12 +212,22 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 //   after                 400             583.5        543.3          4,864
 //   local id compact      384             494.8        431.4          4,775
 //   dates 8 bytes each    360             460.8        399.5          4,741
+//   no padding, zone 8    328             430.6        367.5          4,711
+//   author's URLs heap    328             430.6        367.5          3,425
 // The comments, the zone and the server-only fields (place, larger photo
 // URLs, the answer's dictionary) no longer keep their room in every point;
 // a point read from an answer pays for the side record instead. The local
 // id (some 77 characters, 96 bytes of its own) is now a shared head and two
 // numbers inside the point (OstraLocalIdText); its three optional dates
-// take 8 bytes each (core::CompactOptionalDate).
+// take 8 bytes each (core::CompactOptionalDate). Then the point's flags fill
+// the room after its base's, the zone is one pointer to a kept copy, and the
+// place of interest, camera name and photo generation moved to the records
+// that hold them: 32 bytes off a track point, which now holds the 352-byte
+// chunk of a 328-byte object (the next step down, 312, leaves only public
+// fields to move). The empty author of a point read from an answer keeps
+// its four URLs on the heap (2,120 -> 840 bytes). The restored photo's
+// figure is bimodal on this machine, before and after alike (some runs read
+// about 150 bytes more: 612.6 before, 580.3 after).
 void BM_TripHeapPerPoint(benchmark::State& state) {
     constexpr int kCount = 5000;
     const Json answer = *core::parseJson(answerText());

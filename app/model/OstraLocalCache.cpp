@@ -210,9 +210,9 @@ Values keptValues(const Refs& refs, std::index_sequence<I...>) {
 auto OstraLocalCache::archivedFields(const OstraWaypoint& w) {
     return std::tie(w.localId, w.coordinate_, w.realCoordinate_, w.imageSize, w.timezone, w.date, w.localTrackId,
                     w.lastModified, w.syncDate, w.remoteId, w.localStamp, w.note, w.travelId, w.city, w.province,
-                    w.countryCode, w.countryName, w.linkedSleepIdentifier, w.photoMetadata, w.cameraName_, w.image_m,
-                    w.image_s, w.dirtyMode, w.type_, w.privacy, w.isActive, w.isRecommended_, w.syncSina, w.syncTencent,
-                    w.cover, w.imageUpdate, w.includesEXIFDate_, w.isStartPoint, w.isEndPoint);
+                    w.countryCode, w.countryName, w.linkedSleepIdentifier, w.photoMetadata, w.storedCameraName(),
+                    w.image_m, w.image_s, w.dirtyMode, w.type_, w.privacy, w.isActive, w.isRecommended_, w.syncSina,
+                    w.syncTencent, w.cover, w.imageUpdate, w.includesEXIFDate_, w.isStartPoint, w.isEndPoint);
 }
 
 // The point's object as it sits in the array is not kept twice: once its
@@ -320,7 +320,7 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
     // The point's object, as the whole archive holds it.
     fragment.fresh = members->substr(kRootKey.size());
     // A place is an object of its own that may change in place; a subclass may archive more.
-    if (!point->poi_ && typeid(*point) == typeid(OstraWaypoint)) {
+    if (!point->storedPoi() && typeid(*point) == typeid(OstraWaypoint)) {
         using Values = Fragment::Values;
         fragment.values =
             keptValues<Values>(archivedFields(*point), std::make_index_sequence<std::tuple_size_v<Values>>());
@@ -329,7 +329,7 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
 }
 
 bool OstraLocalCache::stillEncodes(const Fragment& fragment, const OstraWaypoint& point) {
-    if (!fragment.values || point.poi_) return false;
+    if (!fragment.values || point.storedPoi()) return false;
     using Values = Fragment::Values;
     return sameValues(*fragment.values, archivedFields(point), std::make_index_sequence<std::tuple_size_v<Values>>());
 }
@@ -364,7 +364,8 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
             if (slot.fragment.failed || !slot.fragment.piecewise) whole = true;
             if (withPhotos && slot.fragment.photo) photos->push_back(slot.point);
             if (slot.fragment.records) snapshot.records = true;
-            for (const OstraPlace* place = slot.point->poi_.get(); place && !whole; place = place->parentPlace.get())
+            for (const OstraPlace* place = slot.point->storedPoi().get(); place && !whole;
+                 place = place->parentPlace.get())
                 if (!places.insert(place).second) whole = true;
         };
         // Archives the point again unless its fragment still holds; true when the bytes changed.
@@ -495,7 +496,7 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
     };
     for (const auto& point : changed) {
         auto slot = point ? slotOf(point.get()) : std::nullopt;
-        if (!slot || point->poi_) return std::nullopt;
+        if (!slot || point->storedPoi()) return std::nullopt;
         cache.next = *slot + 1;
         const auto& old = cache.slots[*slot].fragment;
         if (stillEncodes(old, *point)) continue;

@@ -100,9 +100,10 @@ public:
     // that may make the item pending again are counted (see OstraSyncDate.h).
     OstraSyncDate<OstraSyncDateRole::LastModified> lastModified;
     OstraSyncDate<OstraSyncDateRole::SyncDate> syncDate;
-    bool syncing = false;                 // an upload of this item runs
+    uint64_t localStamp = 0;  // random, never 0 for new items; 0: unknown (older archive)
+    // Last, so that a subclass's own small fields fill the room after them.
+    bool syncing = false;  // an upload of this item runs
     bool isActive = true;
-    uint64_t localStamp = 0;              // random, never 0 for new items; 0: unknown (older archive)
 
 protected:
     // A new, initialised object of the receiver's own class. Subclasses

@@ -18,6 +18,7 @@
 
 #include "app/model/RLModelBase.h"
 #include "platform/core/Error.h"
+#include "platform/core/HeapOptional.h"
 #include "platform/core/Json.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/NotificationCenter.h"
@@ -114,8 +115,10 @@ public:
 
     uint64_t userId = 0;
     std::string userName;
-    std::optional<core::Url> avatar_l, avatar_m, avatar_s;
-    std::optional<core::Url> cover;
+    // On the heap: a URL inline is some 300 bytes, and many users (a point's
+    // empty author, most comments' authors) hold few of these or none.
+    core::HeapOptional<core::Url> avatar_l, avatar_m, avatar_s;
+    core::HeapOptional<core::Url> cover;
     std::string bio;
     std::string description;  // set by screens; not read from the user dictionary
     std::string mileage = "0";

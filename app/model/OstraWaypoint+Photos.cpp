@@ -1,6 +1,7 @@
 #include "app/model/OstraWaypoint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -15,6 +16,12 @@
 namespace {
 
 constexpr double kMaxPhotoSide = OstraWaypoint::kKeptPhotoPixelSize;
+
+// Never 0 and never handed out twice (see Photos::generation).
+uint64_t nextPhotoGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // Writes a JPEG of quality 1 atomically.
 bool writeJpeg(const gfx::Image& image, const core::fs::path& path) {
@@ -105,8 +112,10 @@ void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
     std::lock_guard lock(imageMutex());
     // No photo, or one without area: nothing to show, the size stays.
     if (!image || image->empty() || !(image->width() > 0) || !(image->height() > 0)) {
-        if (photos_) photos_->image.reset();
-        ++imageGeneration_;
+        if (photos_) {
+            photos_->image.reset();
+            photos_->generation = nextPhotoGeneration();
+        }
         return;
     }
     const double w = image->width();
@@ -120,7 +129,7 @@ void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
                              std::max(1, static_cast<int>(std::lround(sh))), gfx::Interpolation::High);
     }
     photos().image = std::move(kept);
-    ++imageGeneration_;
+    photos_->generation = nextPhotoGeneration();
     imageSize = {kImageDisplayWidth, static_cast<float>(580.0 / aspect) * 0.5f};
 }
 
@@ -153,11 +162,11 @@ std::optional<gfx::Image> OstraWaypoint::bigImage() const {
 bool OstraWaypoint::includesEXIFDate() const { return hasPhoto() ? includesEXIFDate_ : true; }
 
 std::optional<std::string> OstraWaypoint::cameraName() {
-    if (cameraName_) return cameraName_;
+    if (const auto& stored = storedCameraName()) return stored;
     if (!photoMetadata) return std::nullopt;
     const Json* model = core::field(core::objectValue(*photoMetadata, "{TIFF}"), "Model");
-    if (model && model->is_string()) cameraName_ = model->get<std::string>();
-    return cameraName_;
+    if (model && model->is_string()) setExtra(&Extra::cameraName, model->get<std::string>());
+    return storedCameraName();
 }
 
 gfx::Size OstraWaypoint::imageSizeThatFits(gfx::Size size, int contentMode) const {
@@ -210,16 +219,18 @@ bool OstraWaypoint::writeThumbnails() {
 bool OstraWaypoint::writeOriginal() {
     if (!hasPhoto() || localId.empty()) return false;
     std::optional<gfx::Image> full;
-    uint32_t generation = 0;
+    uint64_t generation = 0;
     {
         std::lock_guard lock(imageMutex());
-        if (photos_) full = photos_->image;
-        generation = imageGeneration_;
+        if (photos_) {
+            full = photos_->image;
+            generation = photos_->generation;
+        }
     }
     if (!full || !writeJpeg(*full, originalImagePath())) return false;
     std::lock_guard lock(imageMutex());
     // Dropped only when the main loop did not set another photo meanwhile.
-    if (imageGeneration_ == generation && photos_) photos_->image.reset();
+    if (photos_ && photos_->generation == generation) photos_->image.reset();
     return true;
 }
 

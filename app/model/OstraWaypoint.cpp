@@ -215,7 +215,7 @@ OstraWaypoint::OstraWaypoint(core::KeyedUnarchiver& coder)
     imageSize.width = coder.containsValueForKey("imagesize.width") ? coder.decodeFloatForKey("imagesize.width") : 320;
     imageSize.height =
         coder.containsValueForKey("imagesize.height") ? coder.decodeFloatForKey("imagesize.height") : 320;
-    poi_ = coder.decodeObjectOfClass<OstraPOI>("poi");
+    setPoi(coder.decodeObjectOfClass<OstraPOI>("poi"));
     Json metadata = coder.decodeJsonForKey("photoMetadata");
     if (!metadata.is_null()) photoMetadata = std::move(metadata);
     if (!timezone) timezone = core::TimeZone::systemTimeZone();
@@ -251,7 +251,7 @@ void OstraWaypoint::readRecord(core::KeyedUnarchiver::RecordReader& record) {
     imageUpdate = record.nextBool();
     linkedSleepIdentifier = record.nextUInt64();
     includesEXIFDate_ = record.nextBool();
-    cameraName_ = record.nextOptionalString();
+    setCameraName(record.nextOptionalString());
     isStartPoint = record.nextBool();
     isEndPoint = record.nextBool();
     image_m = record.nextUrl();
@@ -296,7 +296,7 @@ void OstraWaypoint::readKeys(core::KeyedUnarchiver& coder) {
         linkedSleepIdentifier = static_cast<uint64_t>(coder.decodeInt64ForKey("linkedSleepIdentifier"));
     }
     includesEXIFDate_ = coder.containsValueForKey("exifdate") ? coder.decodeBoolForKey("exifdate") : true;
-    cameraName_ = coder.decodeOptionalStringForKey("cameraName");
+    setCameraName(coder.decodeOptionalStringForKey("cameraName"));
     timezone = coder.decodeTimeZoneForKey("timezone");
 }
 
@@ -343,7 +343,7 @@ void OstraWaypoint::readRecordLayout2(core::KeyedUnarchiver::RecordReader& recor
     else
         countryName = text(Text::CountryName);
     linkedSleepIdentifier = has(kSleepId) ? record.nextUInt64() : 0;
-    cameraName_ = text(Text::Camera);
+    setExtra(&Extra::cameraName, text(Text::Camera));
     image_m = has(kImageM) ? record.nextUrl() : std::nullopt;
     image_s = has(kImageS) ? record.nextUrl() : std::nullopt;
     timezone = has(kTimeZone) ? record.nextTimeZone() : std::nullopt;
@@ -379,7 +379,7 @@ void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
     const bool realIsCoordinate = sameBits(realCoordinate_, coordinate_);
     const bool countryNameIsCode = countryName && countryCode && *countryName == *countryCode;
     uint64_t present = textBits(note, Text::Note) | textBits(city, Text::City) | textBits(province, Text::Province) |
-                       textBits(countryCode, Text::CountryCode) | textBits(cameraName_, Text::Camera);
+                       textBits(countryCode, Text::CountryCode) | textBits(storedCameraName(), Text::Camera);
     const auto mark = [&present](bool set, uint64_t bit) {
         if (set) present |= bit;
     };
@@ -440,7 +440,7 @@ void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
     text(countryCode, Text::CountryCode);
     text(countryName, Text::CountryName);
     if (has(kSleepId)) coder.recordUInt64(linkedSleepIdentifier);
-    text(cameraName_, Text::Camera);
+    text(storedCameraName(), Text::Camera);
     if (has(kImageM)) coder.recordText(image_m->absoluteString());
     if (has(kImageS)) coder.recordText(image_s->absoluteString());
     if (has(kTimeZone)) coder.recordTimeZone(timezone);
@@ -450,7 +450,7 @@ void OstraWaypoint::encodeWithCoder(core::KeyedArchiver& coder) const {
         coder.encodeFloat(static_cast<float>(imageSize.width), "imagesize.width");
         coder.encodeFloat(static_cast<float>(imageSize.height), "imagesize.height");
     }
-    if (poi_) coder.encodeObject(poi_, "poi");
+    if (const auto& poi = storedPoi()) coder.encodeObject(poi, "poi");
     if (photoMetadata) coder.encodeJson(*photoMetadata, "photoMetadata");
 }
 
@@ -484,8 +484,8 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromAsset(const std::share
 
     // 1. The place the binding attached.
     w.includesEXIFDate_ = false;
-    w.poi_ = POI::POI(*asset);
-    if (w.poi_) w.linkedSleepIdentifier = w.poi_->linkSleepID().value_or(0);
+    w.setPoi(POI::POI(*asset));
+    if (const auto& poi = w.storedPoi()) w.linkedSleepIdentifier = poi->linkSleepID().value_or(0);
 
     // 2. The capture date.
     std::optional<core::Date> photoDate = DateFormat::exifDateWithAsset(*asset);
@@ -546,9 +546,9 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromAsset(const std::share
         w.syncTencent = trip->connectToTencent();
     }
     const Json* model = core::field(core::objectValue(*w.photoMetadata, "{TIFF}"), "Model");
-    w.cameraName_ = model && model->is_string() && !model->get<std::string>().empty()
+    w.setCameraName(model && model->is_string() && !model->get<std::string>().empty()
                         ? std::optional<std::string>(model->get<std::string>())
-                        : std::nullopt;
+                        : std::nullopt);
     w.coordinate_ = coordinate;
     std::optional<gfx::Image> photo;
     if (auto full = asset->defaultRepresentation().fullResolutionImage(); full.ok()) photo = full->rotatedToUp();
@@ -593,7 +593,7 @@ void OstraWaypoint::setWithData(const Json& dict) {
     }
     // 9-11.
     auto model = textValue(d, "model");
-    cameraName_ = isNonEmpty(model) ? model : std::nullopt;
+    setCameraName(isNonEmpty(model) ? model : std::nullopt);
     if (core::boolValue(d, "track")) type_ = OstraWaypointType::Trackpoint;
     date = DateFormat::dateWithNumber(core::field(d, "date_added"));
     // 12. Two coordinates, neither derived from the other.
@@ -640,11 +640,11 @@ void OstraWaypoint::setWithData(const Json& dict) {
                   core::idValue(core::objectValue(*place, "province"), "id"));
     }
     // 26, 27. The point of interest, or the hotel of the stay.
-    if (const Json* poi = core::field(d, "poi"); poi && poi->is_object()) poi_ = OstraPOI::poiFromDict(*poi);
+    if (const Json* poi = core::field(d, "poi"); poi && poi->is_object()) setPoi(OstraPOI::poiFromDict(*poi));
     if (const Json* hotel = core::field(d, "hotel"); hotel && hotel->is_object()) {
         if (auto stay = OstraSleepInfo::sleepFromDict(*hotel)) {
             setSleep(stay);
-            poi_ = stay->hotel;
+            setPoi(stay->hotel);
         }
     }
     // 28.
@@ -810,8 +810,18 @@ std::optional<std::string> OstraWaypoint::shortLocationString() {
     return at == std::string::npos ? *address : address->substr(at + 2);
 }
 
+const std::shared_ptr<OstraPOI>& OstraWaypoint::storedPoi() const {
+    static const std::shared_ptr<OstraPOI> none;
+    return extra_ ? extra_->poi : none;
+}
+
+const core::SharedText& OstraWaypoint::storedCameraName() const {
+    static const core::SharedText none;
+    return extra_ ? extra_->cameraName : none;
+}
+
 std::shared_ptr<OstraPOI> OstraWaypoint::poi() {
-    if (poi_) return poi_;
+    if (const auto& stored = storedPoi()) return stored;
     if (auto stay = sleep()) return stay->hotel;
     linkedSleepIdentifier = 0;
     return nullptr;

@@ -244,7 +244,7 @@ public:
     // The stored point of interest, else the linked stay's hotel; with
     // neither, linkedSleepIdentifier is reset to 0.
     std::shared_ptr<OstraPOI> poi();
-    void setPoi(std::shared_ptr<OstraPOI> poi) { poi_ = std::move(poi); }
+    void setPoi(std::shared_ptr<OstraPOI> poi) { setExtra(&Extra::poi, std::move(poi)); }
     // The stored stay, else the current trip's stay of linkedSleepIdentifier
     // when this waypoint is one of the current trip's points.
     std::shared_ptr<OstraSleepInfo> sleep() const;
@@ -301,7 +301,7 @@ public:
     void setIncludesEXIFDate(bool value) { includesEXIFDate_ = value; }
     // The stored name, else the metadata's "{TIFF}" "Model" (then stored).
     std::optional<std::string> cameraName();
-    void setCameraName(std::optional<std::string> name) { cameraName_ = std::move(name); }
+    void setCameraName(std::optional<std::string> name) { setExtra(&Extra::cameraName, std::move(name)); }
     // The display size scaled to fit (1) or fill (2) `size`, floored; the
     // size itself without a photo. Other modes are a programming error:
     // std::invalid_argument "Unsupported content mode: %d".
@@ -355,8 +355,15 @@ public:
     static void setWiFiProvider(std::function<bool()> provider);
 
     // --- Fields ----------------------------------------------------------------
-    // (The small ones come last, next to the private ones: no padding
-    // between them, in an object made by the ten thousand.)
+    // In an object made by the ten thousand, ordered to leave no padding: six
+    // flags first, in the room after the base's own two; the other small
+    // fields last, next to the private ones.
+    bool cover = false;
+    bool syncSina = false;
+    bool syncTencent = false;
+    bool needAnimation = false;
+    bool isStartPoint = false;
+    bool isEndPoint = false;
     uint64_t travelId = 0;
     // The text fields share one buffer between equal values (SharedText):
     // the trip's name, and the place names that repeat from point to point.
@@ -378,12 +385,6 @@ public:
     uint32_t dirtyMode = 0;
     float uploadProgress = 0;
     int privacy = 0;
-    bool cover = false;
-    bool syncSina = false;
-    bool syncTencent = false;
-    bool needAnimation = false;
-    bool isStartPoint = false;
-    bool isEndPoint = false;
     bool imageUpdate = false;
 
 protected:
@@ -404,14 +405,29 @@ private:
     static bool systemHasOffsetMaps();
 
     OstraWaypointType type_ = OstraWaypointType::NotSet;
-    uint32_t imageGeneration_ = 0;  // counts setImage calls (the photos' lock guards it)
     bool useMarsCoordinate_ = true;
     bool includesEXIFDate_ = true;
     bool isRecommended_ = false;
     geo::Coordinate coordinate_ = kOstraInvalidCoordinate;
     geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
-    std::shared_ptr<OstraPOI> poi_;
-    core::SharedText cameraName_;
+    // The stored point of interest and camera name, in a small record made
+    // when either is set: photos and some track points hold one, most points
+    // neither. Dropped again when both are cleared.
+    struct Extra {
+        std::shared_ptr<OstraPOI> poi;
+        core::SharedText cameraName;
+    };
+    template <typename T, typename V>
+    void setExtra(T Extra::*field, V&& value) {
+        T set(std::forward<V>(value));
+        if (!set && !extra_) return;
+        if (!extra_) extra_.emplace();
+        (*extra_).*field = std::move(set);
+        if (!extra_->poi && !extra_->cameraName) extra_.reset();
+    }
+    const std::shared_ptr<OstraPOI>& storedPoi() const;
+    const core::SharedText& storedCameraName() const;
+    core::HeapOptional<Extra> extra_;
     // What only points read from the server or linked to a stay hold (their
     // stay, local time, place, larger photos, answer and counts), in one record made on the first write of a value: a trip holds tens of
     // thousands of points that never set any.
@@ -437,6 +453,9 @@ private:
     // hold one). Read and written under imageMutex only.
     struct Photos {
         std::optional<gfx::Image> image, small, big;
+        // Of the last setImage: unique in the process, so a save can tell its
+        // photo was replaced even when the record was dropped and made again.
+        uint64_t generation = 0;
     };
     Photos& photos();
     // The thumbnails, and the full photo too when `full`.

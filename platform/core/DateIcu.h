@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the date, calendar, zone, locale and number classes: the ICU
 // side of our value types. Not for the app: include the public headers.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ namespace core {
 struct TimeZone::Impl {
     std::unique_ptr<const icu::TimeZone> zone;  // only const calls: safe to share across threads
     std::string name;
+    // Its interned copy once asked for (TimeZone::interned); null before.
+    mutable std::atomic<const TimeZone*> interned{nullptr};
 };
 
 struct TimeZoneIcu {

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <unicode/basictz.h>
 #include <unicode/simpletz.h>
@@ -125,6 +127,29 @@ std::vector<std::string> TimeZone::knownTimeZoneNames() {
 }
 
 const std::string& TimeZone::name() const { return impl_->name; }
+
+const TimeZone& TimeZone::interned() const {
+    if (const TimeZone* known = impl_->interned.load(std::memory_order_acquire)) return *known;
+    // Never freed: compact zones may still be read while statics are destroyed.
+    static auto* mutex = new std::mutex;
+    static auto* kept = new std::unordered_map<std::string, std::vector<const TimeZone*>>;
+    std::lock_guard lock(*mutex);
+    const TimeZone* found = nullptr;
+    auto& sameName = (*kept)[impl_->name];
+    for (const TimeZone* zone : sameName) {
+        if (*zone->impl_->zone == *impl_->zone) {
+            found = zone;
+            break;
+        }
+    }
+    if (!found) {
+        found = new TimeZone(impl_);
+        found->impl_->interned.store(found, std::memory_order_release);
+        sameName.push_back(found);
+    }
+    impl_->interned.store(found, std::memory_order_release);
+    return *found;
+}
 
 int TimeZone::secondsFromGMT(Date date) const {
     UErrorCode status = U_ZERO_ERROR;

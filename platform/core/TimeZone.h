@@ -56,56 +56,64 @@ public:
 private:
     struct Impl;  // the ICU zone, in DateIcu.h
     explicit TimeZone(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
-    TimeZone() = default;  // no zone; only CompactOptionalTimeZone holds one
+    // This zone's process-wide copy, made on first use and never freed: one
+    // per name and rules, so zones equal in both share it. Thread-safe;
+    // after the first call for a zone, one atomic read.
+    const TimeZone& interned() const;
     std::shared_ptr<const Impl> impl_;
     friend struct TimeZoneIcu;
     friend class CompactOptionalTimeZone;
 };
 
-// std::optional<TimeZone> in the room of one TimeZone (no flag beside it):
-// "no zone" is a zone without its ICU half. For objects the app makes by the
-// ten thousand (a trip's points). Reads and writes like the optional.
+// std::optional<TimeZone> in one pointer: to the zone's interned copy (see
+// TimeZone::interned), or null for "no zone". For objects the app makes by
+// the ten thousand (a trip's points), which hold a few zones between them.
+// Reads and writes like the optional; a zone read from it, or the reference
+// emplace answers, stays valid for the life of the process. Zones kept are
+// never freed: as many as the distinct names and rules the process meets
+// (a few hundred named ones, plus fixed offsets).
 class CompactOptionalTimeZone {
 public:
     CompactOptionalTimeZone() = default;
     CompactOptionalTimeZone(std::nullopt_t) {}
-    CompactOptionalTimeZone(const TimeZone& zone) : zone_(zone) {}
-    CompactOptionalTimeZone(const std::optional<TimeZone>& zone) {
-        if (zone) zone_ = *zone;
-    }
+    CompactOptionalTimeZone(const TimeZone& zone) : zone_(&zone.interned()) {}
+    CompactOptionalTimeZone(const std::optional<TimeZone>& zone) : zone_(zone ? &zone->interned() : nullptr) {}
     CompactOptionalTimeZone& operator=(std::nullopt_t) {
         reset();
         return *this;
     }
 
-    bool has_value() const { return zone_.impl_ != nullptr; }
+    bool has_value() const { return zone_ != nullptr; }
     explicit operator bool() const { return has_value(); }
-    const TimeZone& operator*() const { return zone_; }
-    const TimeZone* operator->() const { return &zone_; }
+    const TimeZone& operator*() const { return *zone_; }
+    const TimeZone* operator->() const { return zone_; }
     const TimeZone& value() const {
         if (!has_value()) throw std::bad_optional_access();
-        return zone_;
+        return *zone_;
     }
-    TimeZone value_or(const TimeZone& fallback) const { return has_value() ? zone_ : fallback; }
-    void reset() { zone_.impl_.reset(); }
-    const TimeZone& emplace(const TimeZone& zone) { return zone_ = zone; }
+    TimeZone value_or(const TimeZone& fallback) const { return has_value() ? *zone_ : fallback; }
+    void reset() { zone_ = nullptr; }
+    const TimeZone& emplace(const TimeZone& zone) {
+        zone_ = &zone.interned();
+        return *zone_;
+    }
 
-    operator std::optional<TimeZone>() const { return has_value() ? std::optional<TimeZone>(zone_) : std::nullopt; }
+    operator std::optional<TimeZone>() const { return has_value() ? std::optional<TimeZone>(*zone_) : std::nullopt; }
 
     friend bool operator==(const CompactOptionalTimeZone& a, const CompactOptionalTimeZone& b) {
-        if (a.has_value() != b.has_value()) return false;
-        return !a.has_value() || a.zone_ == b.zone_;
+        if (a.zone_ == b.zone_) return true;
+        return a.has_value() && b.has_value() && *a.zone_ == *b.zone_;
     }
     friend bool operator==(const CompactOptionalTimeZone& a, const std::optional<TimeZone>& b) {
         return a == CompactOptionalTimeZone(b);
     }
     friend bool operator==(const CompactOptionalTimeZone& a, const TimeZone& b) {
-        return a.has_value() && a.zone_ == b;
+        return a.has_value() && *a.zone_ == b;
     }
     friend bool operator==(const CompactOptionalTimeZone& a, std::nullopt_t) { return !a.has_value(); }
 
 private:
-    TimeZone zone_;
+    const TimeZone* zone_ = nullptr;
 };
 
 }  // namespace core

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -175,4 +177,68 @@ TEST(CompactOptionalTimeZoneTest, ReadsAndComparesLikeTheOptional) {
     EXPECT_EQ(zone->name(), "Asia/Tokyo");
     zone.reset();
     EXPECT_FALSE(zone);
+}
+
+// Compact zones point at one kept copy per name and rules: zones made apart
+// share it, zones of one name but other rules do not, and what a compact zone
+// reads stays valid after every zone it was made from is gone.
+TEST(CompactOptionalTimeZoneTest, EqualZonesShareOneKeptCopy) {
+    struct Case {
+        const char* label;
+        std::optional<TimeZone> a, b;
+        bool shared;
+    };
+    const std::vector<Case> cases = {
+        {"same name twice", namedZone("Asia/Shanghai"), namedZone("Asia/Shanghai"), true},
+        {"same fixed offset made twice", TimeZone::timeZoneForSecondsFromGMT(8 * 3600),
+         TimeZone::timeZoneForSecondsFromGMT(8 * 3600), true},
+        {"other names", namedZone("Asia/Shanghai"), namedZone("Asia/Tokyo"), false},
+        // Both are named "GMT+0800"; the seconds tell them apart.
+        {"same name, other offset", TimeZone::timeZoneForSecondsFromGMT(8 * 3600),
+         TimeZone::timeZoneForSecondsFromGMT(8 * 3600 + 30), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.a && c.b) << c.label;
+        const core::CompactOptionalTimeZone a = c.a, b = c.b;
+        EXPECT_EQ(&*a == &*b, c.shared) << c.label;
+        EXPECT_EQ(a->secondsFromGMT(Date(0)), c.a->secondsFromGMT(Date(0))) << c.label;
+        EXPECT_EQ(b->secondsFromGMT(Date(0)), c.b->secondsFromGMT(Date(0))) << c.label;
+        EXPECT_EQ(b->name(), c.b->name()) << c.label;
+    }
+
+    core::CompactOptionalTimeZone kept;
+    {
+        auto made = TimeZone::timeZoneForSecondsFromGMT(-(5 * 3600 + 17 * 60));
+        ASSERT_TRUE(made);
+        kept = *made;
+    }
+    EXPECT_EQ(kept->name(), "GMT-0517");
+    EXPECT_EQ(kept->secondsFromGMT(Date(0)), -(5 * 3600 + 17 * 60));
+    const core::CompactOptionalTimeZone unknown = TimeZone::timeZoneWithName("Nowhere/Atlantis");
+    EXPECT_FALSE(unknown);
+}
+
+// Threads making compact zones of the same zones at once all get the same copy of each.
+TEST(CompactOptionalTimeZoneTest, ThreadsShareTheKeptCopies) {
+    constexpr int kThreads = 8;
+    constexpr int kOffsets = 40;
+    // Fixed-offset zones never asked for before: each thread makes its own of every one.
+    const int base = 3 * 3600 + 7;
+    std::vector<std::vector<const TimeZone*>> seen(kThreads, std::vector<const TimeZone*>(kOffsets));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kOffsets; ++i) {
+                const int offset = base + ((i + t) % kOffsets) * 60;
+                const core::CompactOptionalTimeZone zone = TimeZone::timeZoneForSecondsFromGMT(offset);
+                seen[t][(i + t) % kOffsets] = &*zone;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < kOffsets; ++i) {
+        ASSERT_NE(seen[0][i], nullptr);
+        EXPECT_EQ(seen[0][i]->secondsFromGMT(Date(0)), base + i * 60) << i;
+        for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t][i], seen[0][i]) << "thread " << t << ", zone " << i;
+    }
 }
