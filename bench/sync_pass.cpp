@@ -82,6 +82,14 @@
 // runs' list, about 40 us a call at 40,000 points; and the track points per
 // call (a trip twice as long sends twice the points in about as many calls),
 // whose archiving and JSON cost follows the points, not the calls.
+// A row of 1,000 photos and 40,000 track points keeps the first row's mix
+// (a photo every 40 track points), so a call carries the same work and only
+// the trip's length differs. Quiet machine (load 0.2-1.2), two runs:
+//                          20,000 / 500   40,000 / 500   40,000 / 1,000
+//   app_share              0.039, 0.045   0.038, 0.044   0.034, 0.043
+//   main-loop CPU a call   0.58, 0.71 ms  0.62, 0.68 ms  0.54, 0.64 ms
+// Under load (about 4.5): 0.043-0.045, 0.048-0.050 and 0.047; at about 11,
+// 0.063, 0.061 and 0.070 (the hand-overs wait for a core).
 #include <time.h>
 
 #include <chrono>

@@ -65,9 +65,10 @@
 //     through vector<uint8_t>::insert from char pointers, which copies byte
 //     by byte; the kernel's page-fault path 17%.
 //   archive, after (a Result about to go away hands its value on, and text
-//     goes into the bytes as uint8_t, one memmove): 1.34 and 1.38 (load 4-9;
-//     the starting build beside it 2.10 and 2.17). What is left of the
-//     appends is mostly the page faults of the fresh 13 MB buffer.
+//     goes into the bytes as uint8_t, one memmove): 1.34 and 1.38 at a load
+//     of 4-9 (the starting build beside it 2.10 and 2.17); 1.44 and 1.45 on
+//     a quiet machine (the starting build 2.59 and 2.62). What is left of
+//     the appends is mostly the page faults of the fresh 13 MB buffer.
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
