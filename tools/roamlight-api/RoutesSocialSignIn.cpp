@@ -43,7 +43,7 @@ bool validName(const std::string& name) {
            });
 }
 
-Answer signedInAnswer(Service& service, uint64_t userId, const Request& req, Json body) {
+Answer signedInAnswer(Service& service, uint64_t userId, Json body) {
     std::string token = startSession(service.store, userId);
     Answer answer = Answer::json(body);
     answer.headers.emplace_back("Set-Cookie", sessionCookie(token, nowSeconds() + kSessionSeconds));
@@ -74,7 +74,7 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
             uint64_t userId = std::stoull(*known);
             if (service.store.user(userId))
                 return signedInAnswer(
-                    service, userId, req,
+                    service, userId,
                     {{"need_change_name", false}, {"user", userDict(service, userId, userId, req, Detail::Full)}});
         }
         UserRecord user;
@@ -86,7 +86,7 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
         user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}, {"needs_name", true}};
         service.store.putUser(user);
         service.store.setMeta("oauth_" + net + "_account", std::to_string(user.id));
-        return signedInAnswer(service, user.id, req, {{"need_change_name", true}});
+        return signedInAnswer(service, user.id, {{"need_change_name", true}});
     });
 }
 
@@ -107,7 +107,7 @@ void addSocialSignInRoutes(Router& router, Service& service) {
         user->name = name;
         user->doc.erase("needs_name");
         service.store.putUser(*user);
-        return signedInAnswer(service, user->id, req,
+        return signedInAnswer(service, user->id,
                               {{"user", userDict(service, user->id, user->id, req, Detail::Full)}});
     });
 }

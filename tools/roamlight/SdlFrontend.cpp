@@ -99,6 +99,12 @@ bool typing() {
     return std::dynamic_pointer_cast<ui::TextField>(responder) || std::dynamic_pointer_cast<ui::TextView>(responder);
 }
 
+Command quitCommand() {
+    Command quit;
+    quit.kind = Command::Kind::Quit;
+    return quit;
+}
+
 }  // namespace
 
 core::Status runWindow(Session& session) {
@@ -148,7 +154,7 @@ core::Status runWindow(Session& session) {
             dirty = true;
             switch (event.type) {
             case SDL_QUIT:
-                session.run(Command{Command::Kind::Quit}).ignore();  // quitting cannot fail
+                session.run(quitCommand()).ignore();  // quitting cannot fail
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
@@ -198,13 +204,13 @@ core::Status runWindow(Session& session) {
                 else if (event.text.text[0] == 't' || event.text.text[0] == 'T')
                     std::cout << session.tree() << std::flush;
                 else if (event.text.text[0] == 'q' || event.text.text[0] == 'Q')
-                    session.run(Command{Command::Kind::Quit}).ignore();  // quitting cannot fail
+                    session.run(quitCommand()).ignore();  // quitting cannot fail
                 break;
             case SDL_KEYDOWN:
                 if (typing())
                     typeKey(event.key.keysym.sym);
                 else if (event.key.keysym.sym == SDLK_ESCAPE)
-                    session.run(Command{Command::Kind::Quit}).ignore();
+                    session.run(quitCommand()).ignore();
                 break;
             default:
                 break;

@@ -215,7 +215,9 @@ TEST_F(CoverUpload, ACancelHidesTheTextAndOverlaysWhereverTheRequestIs) {
         c.upload();
         ASSERT_TRUE(c.operation->isWorking());
         ASSERT_TRUE(ui::StatusBarTextWindow::shared().isShowing());
-        if (c.waitForTheServer) ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(c.path) == 1; }));
+        if (c.waitForTheServer) {
+            ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(c.path) == 1; }));
+        }
         c.operation->cancelWork();
         EXPECT_EQ(c.operation->status(), OstraOperationStatus::Cancelled);
         EXPECT_FALSE(c.operation->isWorking());

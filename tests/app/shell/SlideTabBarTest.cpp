@@ -164,13 +164,16 @@ TEST_F(SlideTabBarTest, TheStripDrawsTheSelectedTabOnItsPill) {
         const auto& tab = bar->items[size_t(i)];
         EXPECT_EQ(tab->isSelected(), i == 2) << i;
         EXPECT_EQ(tab->titleForState(ui::ControlStateNormal), std::optional<std::string>("Tab " + std::to_string(i)));
-        if (i > 0) EXPECT_EQ(tab->frame().minX(), bar->items[size_t(i - 1)]->frame().maxX());
+        if (i > 0) {
+            EXPECT_EQ(tab->frame().minX(), bar->items[size_t(i - 1)]->frame().maxX());
+        }
     }
     EXPECT_NE(bar->items[2]->currentBackgroundImage(), nullptr);
     EXPECT_EQ(bar->items[3]->currentBackgroundImage(), nullptr);
     EXPECT_FALSE(ui::renderToImage(bar, 2).empty());
-    if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR"))
+    if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR")) {
         EXPECT_TRUE(ui::renderToPng(bar, std::string(dir) + "/slide_tab_bar.png", 2).ok());
+    }
 }
 
 }  // namespace

@@ -256,8 +256,9 @@ TEST_F(LabelsTest, ACardRowOfLabelsDrawsItsIcons) {
     }
     EXPECT_LE(x, 320);
     EXPECT_FALSE(ui::renderToImage(card, 2).empty());
-    if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR"))
+    if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR")) {
         EXPECT_TRUE(ui::renderToPng(card, std::string(dir) + "/icon_labels.png", 2).ok());
+    }
 }
 
 }  // namespace

@@ -142,7 +142,9 @@ TEST_F(OddInputsTest, ListsWithoutSizeOrRowsLayOutAndLoadNothingOnTheirOwn) {
         pager->setPageViews({});
         pager->layoutIfNeeded();
         pager->scrollToPage(3);
-        if (!(frame.width() > 0)) EXPECT_EQ(pager->pageIndex(), 0) << "no width, no pages";
+        if (!(frame.width() > 0)) {
+            EXPECT_EQ(pager->pageIndex(), 0) << "no width, no pages";
+        }
     }
     EXPECT_EQ(asked->asked, 0);
 }

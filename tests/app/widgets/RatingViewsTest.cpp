@@ -257,8 +257,9 @@ TEST_F(FloatRatingTest, AReviewRowDrawsThreeAndAHalfStars) {
     EXPECT_EQ(view->emptyImageViews()[4]->frame().maxX(), 110);
     const auto picture = ui::renderToImage(row, 2);
     ASSERT_FALSE(picture.empty());
-    if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR"))
+    if (const char* dir = std::getenv("RL_WIDGETS_PNG_DIR")) {
         EXPECT_TRUE(ui::renderToPng(row, std::string(dir) + "/star_rating.png", 2).ok());
+    }
 }
 
 }  // namespace

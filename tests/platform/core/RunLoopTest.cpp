@@ -185,7 +185,9 @@ TEST_F(RunLoopTest, SerialQueuesShareWorkersWithoutWaitingForEachOther) {
         int depth = 0;
         chain[i]->sync([&] {
             EXPECT_TRUE(chain[i]->isCurrent());
-            if (i > 0) EXPECT_FALSE(chain[i - 1]->isCurrent());
+            if (i > 0) {
+                EXPECT_FALSE(chain[i - 1]->isCurrent());
+            }
             depth = down(i + 1) + 1;
         });
         return depth;

@@ -58,7 +58,9 @@ inline std::shared_ptr<media::Asset> libraryPhotoInBern(const std::string& name,
     EXPECT_TRUE(core::createDirectories(folder).ok());
     gfx::Exif exif;
     exif.dateTimeOriginal = taken;
-    exif.gps = gfx::GpsPosition{46.948, 7.447};
+    exif.gps.emplace();
+    exif.gps->latitude = 46.948;
+    exif.gps->longitude = 7.447;
     auto jpeg = gfx::Image::fromColor({shade, 0.4, 1 - shade, 1}, width, 480).jpegData(0.85);
     EXPECT_TRUE(jpeg.ok());
     EXPECT_TRUE(core::writeAtomically(folder / name, *jpeg).ok());

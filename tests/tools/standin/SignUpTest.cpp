@@ -28,7 +28,9 @@ TEST(StandInSignUp, ChecksAnswerOkOrAPromptForTakenAndInvalidValues) {
         SCOPED_TRACE(c.path);
         auto answer = client.get(c.path);
         EXPECT_EQ(answer.statusCode, c.status);
-        if (c.status != 200) EXPECT_FALSE(core::stringValue(jsonOf(answer), "prompt").empty());
+        if (c.status != 200) {
+            EXPECT_FALSE(core::stringValue(jsonOf(answer), "prompt").empty());
+        }
     }
 }
 
