@@ -291,7 +291,10 @@ struct ChildPeak {
 };
 
 ChildPeak childPeak(const core::fs::path& dir, bool restore) {
-    static const std::string program = RL_RESTORE_TRIP_CHILD;
+    // RL_RESTORE_TRIP_CHILD in the environment runs another build's child,
+    // for figures side by side with that build.
+    static const std::string program =
+        std::getenv("RL_RESTORE_TRIP_CHILD") ? std::getenv("RL_RESTORE_TRIP_CHILD") : RL_RESTORE_TRIP_CHILD;
     std::string folder = dir.string(), mode = restore ? "restore" : "start";
     std::string self = program;
     char* argv[] = {self.data(), folder.data(), mode.data(), nullptr};

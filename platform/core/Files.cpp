@@ -1,6 +1,7 @@
 #include "platform/core/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <string_view>
+#include <utility>
 
 namespace core {
 
@@ -193,30 +195,86 @@ void simulateUnreadable(const std::optional<fs::path>& path) {
     gAnyUnreadable = path.has_value();
 }
 
-std::optional<Data> readData(const fs::path& path) {
-    if (gAnyUnreadable) {
-        std::lock_guard lock(gUnreadableMutex);
-        if (gUnreadable && *gUnreadable == path) {
-            errno = EACCES;
-            return std::nullopt;
-        }
-    }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    Data out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad) return std::nullopt;
-    return out;
+namespace {
+bool simulatedUnreadable(const fs::path& path) {
+    if (!gAnyUnreadable) return false;
+    std::lock_guard lock(gUnreadableMutex);
+    if (!gUnreadable || *gUnreadable != path) return false;
+    errno = EACCES;
+    return true;
 }
 
-std::optional<std::string> readText(const fs::path& path) {
-    auto d = readData(path);
-    if (!d) return std::nullopt;
-    return std::string(d->begin(), d->end());
+// The whole file; the length it has at opening is only a hint, as files
+// under /proc report none.
+template <typename Bytes>
+std::optional<Bytes> readWhole(const fs::path& path) {
+    if (simulatedUnreadable(path)) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    Bytes out;
+    // One byte more than expected, so the read that finds the end needs no growth.
+    out.resize(expected + 1);
+    size_t used = 0;
+    bool bad = false;
+    for (;;) {
+        if (used == out.size()) out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) bad = true;
+        if (n <= 0) break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (bad) return std::nullopt;
+    out.resize(used);
+    if (out.capacity() > used + used / 8 + 4096) out.shrink_to_fit();
+    return out;
+}
+}  // namespace
+
+std::optional<Data> readData(const fs::path& path) { return readWhole<Data>(path); }
+
+std::optional<std::string> readText(const fs::path& path) { return readWhole<std::string>(path); }
+
+std::optional<FileReader> FileReader::open(const fs::path& path) {
+    if (simulatedUnreadable(path)) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return FileReader(fd, static_cast<uint64_t>(st.st_size));
+}
+
+FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileReader::read(uint64_t offset, size_t length, std::string& out) const {
+    out.resize(length);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd_, out.data() + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool fileExists(const fs::path& path) {

@@ -63,9 +63,34 @@ void simulateFullDisk(bool enabled);
 // ends it.
 void simulateUnreadable(const std::optional<fs::path>& path);
 
-// nullopt when the file is missing or cannot be read.
+// nullopt when the file is missing or cannot be read. The buffer is sized
+// from the file's length, so a large file is not held twice while it grows.
 std::optional<Data> readData(const fs::path& path);
 std::optional<std::string> readText(const fs::path& path);
+
+// A file read a piece at a time, for readers that need not hold a large
+// file whole. The size is the one at opening; the app replaces files by
+// renaming (writeAtomically), so an open file keeps its bytes.
+class FileReader {
+public:
+    // nullopt when the file is missing or cannot be read (see simulateUnreadable).
+    static std::optional<FileReader> open(const fs::path& path);
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&& other) noexcept;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    uint64_t size() const { return size_; }
+    // The `length` bytes at `offset` into `out` (resized to them); false on a
+    // read error or when the file ends before them.
+    [[nodiscard]] bool read(uint64_t offset, size_t length, std::string& out) const;
+
+private:
+    FileReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
 
 bool fileExists(const fs::path& path);
 bool isDirectory(const fs::path& path);

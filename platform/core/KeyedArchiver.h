@@ -93,6 +93,10 @@ enum class ArchiveError {
     Damaged = 10,  // the checksum does not match: changed after it was written
 };
 
+inline Error archiveError(ArchiveError code, std::string message) {
+    return Error(kArchiveErrorDomain, static_cast<int>(code), std::move(message));
+}
+
 // Something that can be written to a keyed archive.
 class Archivable {
 public:

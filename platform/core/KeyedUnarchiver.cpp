@@ -12,10 +12,6 @@
 namespace core {
 
 namespace {
-Error archiveError(ArchiveError code, std::string message) {
-    return Error(kArchiveErrorDomain, static_cast<int>(code), std::move(message));
-}
-
 std::string unescapeKey(const std::string& key) {
     if (key.size() >= 2 && key[0] == '$' && key[1] == '$') return key.substr(1);
     return key;
@@ -728,121 +724,6 @@ bool KeyedUnarchiver::scanElement(std::string_view text, Json& node) {
     if (in.at != text.size()) return false;
     flatNode_ = &node;
     return true;
-}
-
-namespace {
-
-// The texts of the root array's elements of an archive exactly as
-// KeyedArchiver (or the current-trip store) writes one: a known head, the
-// array, "}}" and a matching checksum; nullopt for any other text, and when
-// an element may be referred to from another ("$id"), so the caller reads it
-// the general way. Only splits: each element is still parsed in full.
-std::optional<std::vector<std::string_view>> rootElementTexts(std::string_view text) {
-    static constexpr std::string_view kHeads[] = {
-        R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":[)",
-        R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":1,"$top":{"root":[)",
-        R"({"$archiver":"RLKeyedArchiver","$version":1,"$records":2,"$top":{"root":[)"};
-    static_assert(kRecordsMark == 2, "a head per mark");
-    if (KeyedArchiver::checksumMatches(text) != true) return std::nullopt;
-    std::string_view body = *KeyedArchiver::checkedBytes(text);
-    const auto head =
-        std::find_if(std::begin(kHeads), std::end(kHeads), [&](std::string_view h) { return body.starts_with(h); });
-    if (head == std::end(kHeads) || !body.ends_with("]}") || body.find(R"("$id":)") != std::string_view::npos)
-        return std::nullopt;
-    body = body.substr(head->size(), body.size() - head->size() - 2);
-    std::vector<std::string_view> elements;
-    int depth = 0;
-    bool inText = false;
-    size_t start = 0;
-    for (size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (inText) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inText = false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inText = true;
-            break;
-        case '{':
-        case '[':
-            ++depth;
-            break;
-        case '}':
-        case ']':
-            if (--depth < 0) return std::nullopt;
-            break;
-        case ',':
-            if (depth == 0) {
-                elements.push_back(body.substr(start, i - start));
-                start = i + 1;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (depth != 0 || inText) return std::nullopt;
-    if (start < body.size() || !elements.empty()) elements.push_back(body.substr(start));
-    return elements;
-}
-
-}  // namespace
-
-Result<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::rootArray(const Data& data) {
-    // The points of a long trip are read one element at a time where the
-    // archive allows it: the whole document never stands as one tree, so
-    // the read takes a fraction of the memory and of the time.
-    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    if (auto elements = rootElementTexts(text)) {
-        KeyedUnarchiver u(Json{{"$top", Json::object()}});
-        std::vector<std::shared_ptr<Archivable>> out;
-        out.reserve(elements->size());
-        bool whole = true;
-        Json scanned;
-        for (size_t i = 0; i < elements->size() && whole; ++i) {
-            // Most elements are read without a JSON tree (see scanElement).
-            Result<Json> element =
-                u.scanElement((*elements)[i], scanned) ? Result<Json>(Json()) : parseJson((*elements)[i]);
-            if (!element) {
-                whole = false;  // the general reader says what is wrong
-                break;
-            }
-            const Json& node = u.flatNode_ ? scanned : *element;
-            if (node.is_null()) continue;
-            auto object = u.decodeValue(node, "root[" + std::to_string(i) + "]");
-            u.clearFlat();
-            if (!object) {
-                std::string why = u.problems_.empty() ? "no object" : u.problems_.back();
-                return archiveError(ArchiveError::NotAnArchive, "root element cannot be decoded: " + why);
-            }
-            out.push_back(std::move(object));
-        }
-        if (whole) return out;
-    }
-    auto opened = forReadingWithData(data);
-    if (!opened) return opened.error();
-    KeyedUnarchiver& u = **opened;
-    const Json* root = u.find("root");
-    if (!root) return archiveError(ArchiveError::NotAnArchive, "archive without a root");
-    std::vector<std::shared_ptr<Archivable>> out;
-    if (root->is_null()) return out;
-    if (!root->is_array()) return archiveError(ArchiveError::WrongClass, "root is not an array");
-    out.reserve(root->size());
-    for (size_t i = 0; i < root->size(); ++i) {
-        const Json& element = (*root)[i];
-        if (element.is_null()) continue;
-        auto object = u.decodeValue(element, "root[" + std::to_string(i) + "]");
-        if (!object) {
-            std::string why = u.problems_.empty() ? "no object" : u.problems_.back();
-            return archiveError(ArchiveError::NotAnArchive, "root element cannot be decoded: " + why);
-        }
-        out.push_back(std::move(object));
-    }
-    return out;
 }
 
 Result<std::shared_ptr<Archivable>> KeyedUnarchiver::unarchiveObjectWithData(const Data& data) {

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -35,6 +36,8 @@
 #include "platform/core/KeyedArchiver.h"
 
 namespace core {
+
+class ArchiveBytes;
 
 class KeyedUnarchiver {
 public:
@@ -155,16 +158,9 @@ public:
     }
     template <typename T>
     static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClassWithData(const Data& data) {
-        auto objects = rootArray(data);
-        if (!objects) return objects.error();
-        std::vector<std::shared_ptr<T>> out;
-        out.reserve(objects->size());
-        for (auto& o : *objects) {
-            auto typed = std::dynamic_pointer_cast<T>(o);
-            if (!typed) return wrongClassError(typeid(T), typeid(*o));
-            out.push_back(std::move(typed));
-        }
-        return out;
+        TypedArray<T> array;
+        if (auto read = rootArray(data, array); !read) return read.error();
+        return std::move(array.objects);
     }
 
     static Result<std::shared_ptr<Archivable>> unarchiveObjectWithFile(const fs::path& path);
@@ -176,13 +172,13 @@ public:
         if (!result) return keptAside(path, result.error());
         return result;
     }
+    // A root array written as KeyedArchiver writes one is read from the
+    // file a piece at a time, so the file's bytes are never held whole.
     template <typename T>
     static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClassWithFile(const fs::path& path) {
-        auto data = readArchiveFile(path);
-        if (!data) return data.error();
-        auto result = unarchiveArrayOfClassWithData<T>(*data);
-        if (!result) return keptAside(path, result.error());
-        return result;
+        TypedArray<T> array;
+        if (auto read = rootArrayOfFile(path, array); !read) return read.error();
+        return std::move(array.objects);
     }
 
 private:
@@ -225,8 +221,50 @@ private:
     const FlatMember* flatMember(const std::string& key) const;
     void indexIds();
     void note(const std::string& key, const std::string& what);
-    // The objects of a root array; an error unless every element decodes.
-    static Result<std::vector<std::shared_ptr<Archivable>>> rootArray(const Data& data);
+    // Takes a root array's objects one by one, so no untyped list of them
+    // stands beside the typed one. An object of another class than wanted
+    // is kept out and noted; the first one found makes the error.
+    class RootArraySink {
+    public:
+        explicit RootArraySink(std::type_index wanted) : wanted(wanted) {}
+        virtual ~RootArraySink() = default;
+        void take(const std::shared_ptr<Archivable>& object) {
+            if (!accept(object) && !wrongClass) wrongClass = std::type_index(typeid(*object));
+        }
+        // Forgets what was taken: the reading starts over.
+        virtual void restart() { wrongClass.reset(); }
+        const std::type_index wanted;
+        std::optional<std::type_index> wrongClass;
+
+    protected:
+        virtual bool accept(const std::shared_ptr<Archivable>& object) = 0;
+    };
+    template <typename T>
+    struct TypedArray final : RootArraySink {
+        TypedArray() : RootArraySink(typeid(T)) {}
+        std::vector<std::shared_ptr<T>> objects;
+        void restart() override {
+            RootArraySink::restart();
+            objects.clear();
+        }
+        bool accept(const std::shared_ptr<Archivable>& object) override {
+            auto typed = std::dynamic_pointer_cast<T>(object);
+            if (!typed) return false;
+            objects.push_back(std::move(typed));
+            return true;
+        }
+    };
+    // The objects of a root array into `sink`; an error unless every element
+    // decodes and is of the class wanted. The file form moves a file that
+    // holds no such array aside (see the ...WithFile functions).
+    static Status rootArray(const Data& data, RootArraySink& sink);
+    static Status rootArrayOfFile(const fs::path& path, RootArraySink& sink);
+    // Reads an array of the writer's own shape element by element. False,
+    // with `sink` emptied, when the bytes are not of that shape: the caller
+    // then reads the whole document (wholeRootArray).
+    static Result<bool> streamRootArray(ArchiveBytes& bytes, RootArraySink& sink);
+    static Status wholeRootArray(const Data& data, RootArraySink& sink);
+    static Status checkClasses(const RootArraySink& sink);
 
     static Result<Data> readArchiveFile(const fs::path& path);
     static Error keptAside(const fs::path& path, const Error& error);

@@ -9,6 +9,7 @@
 
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -343,6 +344,101 @@ TEST(KeyedArchiveRecord, ElementsReadFromTheBytesAnswerAsTheJsonReader) {
         ASSERT_EQ(1u, fromBytes->size());
         EXPECT_EQ(describe(*fromTree), describe(*fromBytes->front()));
     }
+}
+
+
+// A long array is read from its file a piece at a time: elements cut by a
+// piece's end (inside a text, an escape or a nested value) come back as
+// from memory, and a fault far into the file fails the read as a whole.
+TEST(KeyedArchiveRecord, ArraysReadFromAFileInPiecesAnswerAsFromMemory) {
+    rltest::TempHome home;
+    const auto file = core::AppHome::documents() / "points";
+    const std::string awkward = "\\\"a,]}[{\\\\\"拉萨, \\n";
+    // Each shift moves every piece's end by a byte against the elements.
+    for (size_t shift : {0, 1, 2}) {
+        SCOPED_TRACE(shift);
+        std::vector<std::shared_ptr<RecordSample>> samples;
+        auto first = std::make_shared<RecordSample>();
+        first->text = std::string(shift, 'x');
+        samples.push_back(first);
+        for (int i = 0; i < 3000; ++i) {
+            auto sample = std::make_shared<RecordSample>();
+            std::string text;
+            while (text.size() < 200 + size_t(i % 97)) text += awkward;
+            sample->text = text;
+            sample->big = i;
+            sample->after = std::to_string(i) + "}";
+            if (i % 500 == 0) sample->list.push_back(std::make_shared<RecordSample>(*sample));
+            samples.push_back(sample);
+        }
+        auto data = KeyedArchiver::archivedDataWithRootObject(samples);
+        ASSERT_TRUE(data.ok());
+        ASSERT_GT(data->size(), 1u << 20);
+        ASSERT_TRUE(core::writeAtomically(file, *data));
+        auto fromFile = KeyedUnarchiver::unarchiveArrayOfClassWithFile<RecordSample>(file);
+        auto fromMemory = KeyedUnarchiver::unarchiveArrayOfClassWithData<RecordSample>(*data);
+        ASSERT_TRUE(fromFile.ok()) << fromFile.error().message;
+        ASSERT_TRUE(fromMemory.ok());
+        ASSERT_EQ(samples.size(), fromFile->size());
+        for (size_t i = 0; i < samples.size(); ++i)
+            ASSERT_EQ(describe(*(*fromMemory)[i]), describe(*(*fromFile)[i])) << i;
+        EXPECT_EQ(samples.back()->text, fromFile->back()->text);
+    }
+
+    // Faults after the first pieces: the file is kept aside, nothing is answered.
+    std::vector<std::shared_ptr<RecordSample>> many;
+    for (int i = 0; i < 12000; ++i) many.push_back(std::make_shared<RecordSample>());
+    auto data = KeyedArchiver::archivedDataWithRootObject(many);
+    ASSERT_TRUE(data.ok());
+    std::string text(data->begin(), data->end());
+    ASSERT_GT(text.size(), 600u * 1024);
+    const size_t late = text.find(R"({"$class":"RecordSample")", text.size() - 2000);
+    ASSERT_NE(late, std::string::npos);
+    auto resealed = [](std::string body) {
+        body = std::string(*KeyedArchiver::checkedBytes(body)) + "}";
+        core::Data out(body.begin(), body.end());
+        KeyedArchiver::appendChecksum(out);
+        return std::string(out.begin(), out.end());
+    };
+    std::string flipped = text;
+    flipped[text.size() / 2] = flipped[text.size() / 2] == '1' ? '2' : '1';
+    std::string unknown = text;
+    unknown.replace(late + 11, 12, "NoSuchSample");
+    std::string broken = text;
+    broken.replace(late, 1, "[");
+    const struct {
+        const char* what;
+        std::string text;
+        core::ArchiveError error;
+    } faults[] = {
+        {"a byte changed", flipped, core::ArchiveError::Damaged},
+        {"cut short", text.substr(0, text.size() - 100), core::ArchiveError::Broken},
+        {"an unknown class late", resealed(unknown), core::ArchiveError::NotAnArchive},
+        {"a broken element late", resealed(broken), core::ArchiveError::Broken},
+        {"empty", "", core::ArchiveError::Empty},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(core::writeAtomically(file, f.text));
+        auto read = KeyedUnarchiver::unarchiveArrayOfClassWithFile<RecordSample>(file);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(static_cast<int>(f.error), read.error().code) << read.error().message;
+        EXPECT_FALSE(core::fileExists(file));
+        EXPECT_EQ(core::readText(file.string() + ".broken-1"), f.text);
+        core::fs::remove(file.string() + ".broken-1");
+    }
+
+    // A file that cannot be read, or is not there, is left where it is.
+    ASSERT_TRUE(core::writeAtomically(file, text));
+    core::simulateUnreadable(file);
+    auto unreadable = KeyedUnarchiver::unarchiveArrayOfClassWithFile<RecordSample>(file);
+    core::simulateUnreadable(std::nullopt);
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_EQ(static_cast<int>(core::ArchiveError::Unreadable), unreadable.error().code);
+    EXPECT_TRUE(core::fileExists(file));
+    auto missing = KeyedUnarchiver::unarchiveArrayOfClassWithFile<RecordSample>(file.parent_path() / "none");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(static_cast<int>(core::ArchiveError::NoFile), missing.error().code);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // The runner's script language, line by line.
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "tools/roamlight/Runner.h"
@@ -10,12 +13,17 @@ using runner::Command;
 
 TEST(RunnerScript, EveryCommandAndItsMistakes) {
     struct Case {
+        // A constructor rather than an aggregate: most rows leave the last fields out.
+        Case(std::string line, bool ok, Command::Kind kind = Command::Kind::Tree, std::string argument = {},
+             bool isPath = false, double seconds = 0)
+            : line(std::move(line)), ok(ok), kind(kind), argument(std::move(argument)), isPath(isPath),
+              seconds(seconds) {}
         std::string line;
         bool ok;
-        Command::Kind kind = Command::Kind::Tree;
+        Command::Kind kind;
         std::string argument;
-        bool isPath = false;
-        double seconds = 0;
+        bool isPath;
+        double seconds;
     };
     const std::vector<Case> cases = {
         {R"(tap "Me")", true, Command::Kind::Tap, "Me"},
