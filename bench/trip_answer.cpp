@@ -286,6 +286,16 @@ BENCHMARK(BM_TripHeapPerPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
 // (restore_rss_mib) and the C++ heap's high-water mark during the restore
 // (heap_peak_mib, ratio_heap). The child reports its own figures: wait4's
 // would carry the parent's size across the spawn.
+// Before (Release, three runs beside each other): peak RSS 51.4-51.5 MiB,
+// idle 18.1-18.2, growth over the restore 33.4-33.5, heap high-water 35.4
+// (2.24x the limit of 15.8): the points file's 12 MB read whole into a
+// buffer grown by doubling (16 MB at the end, 24 MB while it last grew),
+// held while the 52,000 points (18 MB) were made from it. After (the file
+// read a piece at a time, whole-file reads sized from the file's length):
+// peak RSS 39.3-39.4, growth 21.5-21.6, heap high-water 18.9 (1.19x), nearly
+// all of it the points themselves. A process of the trip model holds 18 MiB
+// before its main() runs (the ~75 libraries it loads, 2.5 MiB of it
+// anonymous), more than the limit by itself.
 struct ChildPeak {
     long peak = -1, idle = -1, overRestore = -1, heap = -1;  // KiB
 };

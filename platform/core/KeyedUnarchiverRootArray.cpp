@@ -92,7 +92,7 @@ std::optional<ElementsRange> writersRootArray(ArchiveBytes& bytes) {
         joined.append(piece->substr(0, std::min(piece->size(), kIdMark.size())));
         if (joined.find(kIdMark) != std::string::npos || piece->find(kIdMark) != std::string_view::npos)
             return std::nullopt;
-        edge.append(*piece);
+        edge.append(piece->substr(piece->size() - std::min(piece->size(), kIdMark.size())));
         if (edge.size() > kIdMark.size()) edge.erase(0, edge.size() - kIdMark.size());
         at += piece->size();
     }

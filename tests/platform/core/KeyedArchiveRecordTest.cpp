@@ -385,6 +385,37 @@ TEST(KeyedArchiveRecord, ArraysReadFromAFileInPiecesAnswerAsFromMemory) {
         EXPECT_EQ(samples.back()->text, fromFile->back()->text);
     }
 
+    // An element listed twice is written once and referred to after: such a
+    // file is read whole, also when the mark of the shared one is cut by the
+    // end of a piece (256 KB).
+    {
+        constexpr size_t kPiece = 256 * 1024;
+        auto shared = std::make_shared<RecordSample>();
+        shared->after = "shared";
+        auto listed = [&](size_t pad) {
+            std::vector<std::shared_ptr<RecordSample>> list;
+            auto padding = std::make_shared<RecordSample>();
+            padding->text = std::string(pad, 'x');
+            list.push_back(padding);
+            for (int i = 0; i < 3000; ++i) {
+                list.push_back(std::make_shared<RecordSample>());
+                if (i == 2000 || i == 2999) list.push_back(shared);
+            }
+            auto data = KeyedArchiver::archivedDataWithRootObject(list);
+            return std::string(data->begin(), data->end());
+        };
+        const size_t mark = listed(0).find(R"("$id":)");
+        ASSERT_LT(mark, kPiece);
+        const std::string text = listed(kPiece - mark - 3);
+        ASSERT_EQ(text.find(R"("$id":)"), kPiece - 3);
+        ASSERT_TRUE(core::writeAtomically(file, text));
+        auto back = KeyedUnarchiver::unarchiveArrayOfClassWithFile<RecordSample>(file);
+        ASSERT_TRUE(back.ok()) << back.error().message;
+        ASSERT_EQ(3003u, back->size());
+        EXPECT_EQ("shared", (*back)[2002]->after);
+        EXPECT_EQ((*back)[2002], (*back)[3002]);
+    }
+
     // Faults after the first pieces: the file is kept aside, nothing is answered.
     std::vector<std::shared_ptr<RecordSample>> many;
     for (int i = 0; i < 12000; ++i) many.push_back(std::make_shared<RecordSample>());
