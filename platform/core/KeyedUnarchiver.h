@@ -259,10 +259,11 @@ private:
     // holds no such array aside (see the ...WithFile functions).
     static Status rootArray(const Data& data, RootArraySink& sink);
     static Status rootArrayOfFile(const fs::path& path, RootArraySink& sink);
-    // Reads an array of the writer's own shape element by element. False,
-    // with `sink` emptied, when the bytes are not of that shape: the caller
-    // then reads the whole document (wholeRootArray).
-    static Result<bool> streamRootArray(ArchiveBytes& bytes, RootArraySink& sink);
+    // Reads an array of the writer's own shape element by element. When
+    // the bytes are not of that shape, `sink` is emptied and the caller
+    // reads the whole document (wholeRootArray).
+    enum class Streamed { Read, NeedsWholeDocument };
+    static Result<Streamed> streamRootArray(ArchiveBytes& bytes, RootArraySink& sink);
     static Status wholeRootArray(const Data& data, RootArraySink& sink);
     static Status checkClasses(const RootArraySink& sink);
 

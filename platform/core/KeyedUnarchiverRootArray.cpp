@@ -103,20 +103,20 @@ std::optional<ElementsRange> writersRootArray(ArchiveBytes& bytes) {
 
 }  // namespace
 
-Result<bool> KeyedUnarchiver::streamRootArray(ArchiveBytes& bytes, RootArraySink& sink) {
+Result<KeyedUnarchiver::Streamed> KeyedUnarchiver::streamRootArray(ArchiveBytes& bytes, RootArraySink& sink) {
     const auto range = writersRootArray(bytes);
-    if (!range) return false;
+    if (!range) return Streamed::NeedsWholeDocument;
     KeyedUnarchiver u(Json{{"$top", Json::object()}});
     ArchiveElementSplitter split;
     size_t index = 0;
-    bool whole = true;
+    bool readable = true;
     std::optional<Error> failed;
     Json scanned;
     auto element = [&](std::string_view text) {
         // Most elements are read without a JSON tree (see scanElement).
         Result<Json> parsed = u.scanElement(text, scanned) ? Result<Json>(Json()) : parseJson(text);
         if (!parsed) {
-            whole = false;  // the whole-document reader says what is wrong
+            readable = false;  // the whole-document reader says what is wrong
             return false;
         }
         const Json& node = u.flatNode_ ? scanned : *parsed;
@@ -137,18 +137,18 @@ Result<bool> KeyedUnarchiver::streamRootArray(ArchiveBytes& bytes, RootArraySink
         auto piece = bytes.piece(at, std::min(bytes.pieceSize(), range->end - at));
         if (!piece || piece->empty()) {
             sink.restart();
-            return false;
+            return Streamed::NeedsWholeDocument;
         }
         going = split.feed(*piece, element);
         at += piece->size();
     }
     if (going) going = split.finish(element);
     if (failed) return *failed;
-    if (!whole || split.broken()) {
+    if (!readable || split.broken()) {
         sink.restart();
-        return false;
+        return Streamed::NeedsWholeDocument;
     }
-    return true;
+    return Streamed::Read;
 }
 
 Status KeyedUnarchiver::wholeRootArray(const Data& data, RootArraySink& sink) {
@@ -181,7 +181,7 @@ Status KeyedUnarchiver::rootArray(const Data& data, RootArraySink& sink) {
     ArchiveBytes bytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     auto streamed = streamRootArray(bytes, sink);
     if (!streamed) return streamed.error();
-    if (!*streamed)
+    if (*streamed == Streamed::NeedsWholeDocument)
         if (auto read = wholeRootArray(data, sink); !read) return read;
     return checkClasses(sink);
 }
@@ -199,7 +199,7 @@ Status KeyedUnarchiver::rootArrayOfFile(const fs::path& path, RootArraySink& sin
     Status read;
     if (!streamed) {
         read = streamed.error();
-    } else if (!*streamed) {
+    } else if (*streamed == Streamed::NeedsWholeDocument) {
         // Not of the writer's shape: read whole, as any archive.
         auto data = readArchiveFile(path);
         if (!data) return data.error();
