@@ -69,6 +69,14 @@
 //     of 4-9 (the starting build beside it 2.10 and 2.17); 1.44 and 1.45 on
 //     a quiet machine (the starting build 2.59 and 2.62). What is left of
 //     the appends is mostly the page faults of the fresh 13 MB buffer.
+//   restore, when the root array's reading was made to take its text in
+//     pieces (perf, cpu-clock): the split loop kept its state in members,
+//     which the text's bytes may alias, so it stored and loaded them at
+//     every byte (the loop 10% of the row against 7% before: 1.36-1.44
+//     against 1.26-1.31 for the build before). Its state in locals, and a
+//     table of what each byte means so the common byte takes one branch and
+//     an escape skips its byte at once: 1.21-1.25 (the build before, beside
+//     it, 1.28-1.31).
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>

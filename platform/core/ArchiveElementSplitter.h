@@ -1,6 +1,7 @@
 #pragma once
 // The reading of a root array's elements, fed a piece at a time (see
 // KeyedUnarchiverRootArray.cpp); its own header so it can be tested alone.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,44 +15,58 @@ public:
     // answers false to stop. False when stopped or the text is not an array.
     template <typename Element>
     bool feed(std::string_view piece, Element& element) {
-        size_t start = 0;
-        for (size_t i = 0; i < piece.size(); ++i) {
-            const char c = piece[i];
-            if (escaped_) {
-                escaped_ = false;
+        // The state in locals: the text's bytes may alias the members, which
+        // would otherwise be stored and loaded again at every byte.
+        int depth = depth_;
+        bool inText = inText_, escaped = escaped_, going = true;
+        const char* const bytes = piece.data();
+        const size_t size = piece.size();
+        size_t start = 0, i = 0;
+        if (escaped && size > 0) {
+            escaped = false;
+            i = 1;
+        }
+        for (; i < size; ++i) {
+            const Kind kind = kKinds[static_cast<unsigned char>(bytes[i])];
+            if (kind == Kind::Plain) continue;
+            if (inText) {
+                if (kind == Kind::Escape) {
+                    // The escaped byte is skipped, in this piece or the next.
+                    if (++i == size) escaped = true;
+                } else if (kind == Kind::Quote) {
+                    inText = false;
+                }
                 continue;
             }
-            if (inText_) {
-                if (c == '\\')
-                    escaped_ = true;
-                else if (c == '"')
-                    inText_ = false;
-                continue;
-            }
-            switch (c) {
-            case '"':
-                inText_ = true;
+            switch (kind) {
+            case Kind::Quote:
+                inText = true;
                 break;
-            case '{':
-            case '[':
-                ++depth_;
+            case Kind::Open:
+                ++depth;
                 break;
-            case '}':
-            case ']':
-                if (--depth_ < 0) return !(broken_ = true);
+            case Kind::Close:
+                if (--depth < 0) {
+                    broken_ = true;
+                    going = false;
+                }
                 break;
-            case ',':
-                if (depth_ == 0) {
-                    if (!emit(piece.substr(start, i - start), element)) return false;
+            case Kind::Comma:
+                if (depth == 0) {
+                    going = emit(piece.substr(start, i - start), element);
                     start = i + 1;
                 }
                 break;
             default:
                 break;
             }
+            if (!going) break;
         }
-        carry_.append(piece.substr(start));
-        return true;
+        depth_ = depth;
+        inText_ = inText;
+        escaped_ = escaped;
+        if (going) carry_.append(piece.substr(start));
+        return going;
     }
     // After the last piece: the last element. An empty array has none; a
     // comma before the end leaves an empty one, which no reader takes.
@@ -64,6 +79,18 @@ public:
     bool broken() const { return broken_; }
 
 private:
+    // What a byte means to the split; most bytes mean nothing.
+    enum class Kind : unsigned char { Plain, Quote, Open, Close, Comma, Escape };
+    static constexpr std::array<Kind, 256> kKinds = [] {
+        std::array<Kind, 256> kinds{};
+        kinds['"'] = Kind::Quote;
+        kinds['{'] = kinds['['] = Kind::Open;
+        kinds['}'] = kinds[']'] = Kind::Close;
+        kinds[','] = Kind::Comma;
+        kinds['\\'] = Kind::Escape;
+        return kinds;
+    }();
+
     template <typename Element>
     bool emit(std::string_view tail, Element& element) {
         seenAny_ = true;

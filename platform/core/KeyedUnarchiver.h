@@ -233,6 +233,8 @@ private:
         }
         // Forgets what was taken: the reading starts over.
         virtual void restart() { wrongClass.reset(); }
+        // Room for this many objects, when the count is known first.
+        virtual void reserve(size_t count) = 0;
         const std::type_index wanted;
         std::optional<std::type_index> wrongClass;
 
@@ -247,6 +249,7 @@ private:
             RootArraySink::restart();
             objects.clear();
         }
+        void reserve(size_t count) override { objects.reserve(count); }
         bool accept(const std::shared_ptr<Archivable>& object) override {
             auto typed = std::dynamic_pointer_cast<T>(object);
             if (!typed) return false;

@@ -19,6 +19,11 @@ public:
     explicit ArchiveBytes(const FileReader& file) : file_(&file), size_(file.size()) {}
 
     uint64_t size() const { return size_; }
+    // All the bytes, when they are in memory.
+    std::optional<std::string_view> inMemory() const {
+        if (file_) return std::nullopt;
+        return memory_;
+    }
     // How much one piece takes: bytes in memory are one piece.
     uint64_t pieceSize() const { return file_ ? kFilePiece : std::max<uint64_t>(size_, 1); }
     // The bytes [offset, offset + length) within the size; valid until the
@@ -133,16 +138,36 @@ Result<KeyedUnarchiver::Streamed> KeyedUnarchiver::streamRootArray(ArchiveBytes&
         return true;
     };
     bool going = true;
-    for (uint64_t at = range->begin; going && at < range->end;) {
-        auto piece = bytes.piece(at, std::min(bytes.pieceSize(), range->end - at));
-        if (!piece || piece->empty()) {
-            sink.restart();
-            return Streamed::NeedsWholeDocument;
+    if (auto memory = bytes.inMemory()) {
+        // Split first, so the list of objects is made at its size.
+        // One piece: every element but the last is a view of the bytes; the
+        // last comes from the splitter's own buffer, so it is kept aside.
+        std::vector<std::string_view> elements;
+        std::string last;
+        auto collect = [&](std::string_view text) {
+            elements.push_back(text);
+            return true;
+        };
+        auto collectLast = [&](std::string_view text) {
+            elements.push_back(last.assign(text));
+            return true;
+        };
+        going = split.feed(memory->substr(range->begin, range->end - range->begin), collect) &&
+                split.finish(collectLast);
+        if (going) sink.reserve(elements.size());
+        for (size_t i = 0; going && i < elements.size(); ++i) going = element(elements[i]);
+    } else {
+        for (uint64_t at = range->begin; going && at < range->end;) {
+            auto piece = bytes.piece(at, std::min(bytes.pieceSize(), range->end - at));
+            if (!piece || piece->empty()) {
+                sink.restart();
+                return Streamed::NeedsWholeDocument;
+            }
+            going = split.feed(*piece, element);
+            at += piece->size();
         }
-        going = split.feed(*piece, element);
-        at += piece->size();
+        if (going) going = split.finish(element);
     }
-    if (going) going = split.finish(element);
     if (failed) return *failed;
     if (!readable || split.broken()) {
         sink.restart();
