@@ -385,9 +385,9 @@ TEST(KeyedArchiveRecord, ArraysReadFromAFileInPiecesAnswerAsFromMemory) {
         EXPECT_EQ(samples.back()->text, fromFile->back()->text);
     }
 
-    // An element listed twice is written once and referred to after: such a
-    // file is read whole, also when the mark of the shared one is cut by the
-    // end of a piece (256 KB).
+    // An element listed twice is written once and referred to after: it
+    // comes back as one object in both places, also when the mark of the
+    // shared one is cut by the end of a piece (256 KB).
     {
         constexpr size_t kPiece = 256 * 1024;
         auto shared = std::make_shared<RecordSample>();
