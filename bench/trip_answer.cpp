@@ -212,9 +212,10 @@ void BM_TripRestore(benchmark::State& state) {
 BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 
 // Heap held per point (the point, its control block and its slot in the
-// list): track points as the answer's rows make them, photo waypoints as the
-// store restores them and as the answer makes them (with the answer's
-// dictionary each keeps). Photos are on disk, not in memory.
+// list): track points as the answer's rows make them (plain, and with a
+// category), photo waypoints as the store restores them and as the answer
+// makes them (with the answer's dictionary each keeps). Photos are on disk,
+// not in memory.
 // Release, two runs each, same figures both times (bytes):
 //                      sizeof  photo (restored)  track point  photo (answer)
 //   before                464             647.5        607.2          4,800
@@ -237,11 +238,17 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 // its four URLs on the heap (2,120 -> 840 bytes). The restored photo's
 // figure is bimodal on this machine, before and after alike (some runs read
 // about 150 bytes more: 612.6 before, 580.3 after).
+// A track-point row with a category also holds a place of interest of its
+// own: 2,528 bytes a point while a place kept its four URLs inline (a
+// 2,096-byte object), 1,248 with them on the heap (816 bytes).
 void BM_TripHeapPerPoint(benchmark::State& state) {
     constexpr int kCount = 5000;
     const Json answer = *core::parseJson(answerText());
     const Json& rows = answer["trackpoints"]["trackpoints"];
     const Json someRows(rows.begin(), rows.begin() + kCount);
+    // The same rows with a category: each such point holds a place of interest.
+    Json categoryRows = someRows;
+    for (auto& row : categoryRows) row[8] = 3;
     std::vector<Json> photoDicts;
     for (const auto& day : answer["waypoints"]["days"])
         for (const auto& w : day["waypoints"])
@@ -259,12 +266,17 @@ void BM_TripHeapPerPoint(benchmark::State& state) {
     }
     const auto photoArchive = *core::KeyedArchiver::archivedDataWithRootObject(photos);
     photos.clear();
-    double track = 0, restored = 0, fromAnswer = 0;
+    double track = 0, categoryTrack = 0, restored = 0, fromAnswer = 0;
     for (auto _ : state) {
         auto trip = std::make_shared<OstraTrip>();
         size_t before = heapInUse();
         trip->setTrackpointsWithJSON(someRows);
         track = double(heapInUse() - before) / kCount;
+
+        auto categoryTrip = std::make_shared<OstraTrip>();
+        before = heapInUse();
+        categoryTrip->setTrackpointsWithJSON(categoryRows);
+        categoryTrack = double(heapInUse() - before) / kCount;
 
         before = heapInUse();
         auto back = core::KeyedUnarchiver::unarchiveArrayOfClassWithData<OstraWaypoint>(photoArchive);
@@ -278,6 +290,7 @@ void BM_TripHeapPerPoint(benchmark::State& state) {
         benchmark::DoNotOptimize(back);
     }
     state.counters["track_point_bytes"] = track;
+    state.counters["category_track_point_bytes"] = categoryTrack;
     state.counters["photo_waypoint_bytes"] = restored;
     state.counters["answer_photo_waypoint_bytes"] = fromAnswer;
     state.counters["sizeof_waypoint"] = double(sizeof(OstraWaypoint));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/model/RLModelBase.h"
+#include "platform/core/HeapOptional.h"
 #include "platform/core/Json.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/Url.h"
@@ -118,7 +119,9 @@ public:
     int handlingType = 0;        // "type", replaced by "handlingtype"
     bool basicInfoLoaded = true; // false for places built from ids only
     geo::Coordinate coord = geo::kCoordinateInvalid;  // no position yet
-    std::optional<core::Url> iconUrl, coverUrl, smallCoverUrl, url;
+    // On the heap while set: places are made by the thousand (a category
+    // track point holds one) and a URL inline is some 300 bytes.
+    core::HeapOptional<core::Url> iconUrl, coverUrl, smallCoverUrl, url;
     std::string name;
     std::string name_en;
     std::optional<std::string> code;  // country or route code
