@@ -19,6 +19,7 @@
 #include "platform/core/Device.h"
 #include "platform/core/Digest.h"
 #include "platform/core/Format.h"
+#include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/http/Transport.h"
@@ -97,7 +98,11 @@ void ostraUploadWaypointAPICall::cancel() {
             if (uploader_) uploader_->cancel();
             endWithoutPost(StepEnd::Cancel);
             break;
-        case Step::Posting:  // the base cancelled the post: it ended through canceledRequest
+        case Step::Posting:
+            // A post still waiting for its photo has no request yet; a sent
+            // one the base cancelled, and it ended through canceledRequest.
+            if (readingPhoto_) endWithoutPost(StepEnd::Cancel);
+            break;
         case Step::Geocoding:
         case Step::Idle: break;
     }
@@ -161,19 +166,44 @@ void ostraUploadWaypointAPICall::requestUploadToken() {
 
 void ostraUploadWaypointAPICall::uploadPhotoWithToken(const std::string& token) {
     step_ = Step::Photo;
-    std::optional<core::Data> jpeg;
-    if (handlingWaypoint && handlingWaypoint->imageUpdate && handlingWaypoint->type() != OstraWaypointType::Text) {
-        if (auto image = handlingWaypoint->image(); image && !image->empty()) {
-            auto encoded = scaleImage(*image).jpegData(kPhotoQuality);
-            if (encoded.ok() && !encoded->empty()) jpeg = std::move(*encoded);
-        }
-    }
-    if (!jpeg) {
+    if (!handlingWaypoint || !handlingWaypoint->imageUpdate || handlingWaypoint->type() == OstraWaypointType::Text) {
         work(std::nullopt);
         return;
     }
-    uploader_ = outside::PhotoUploader::create(std::static_pointer_cast<outside::PhotoUploaderDelegate>(self()));
-    uploader_->upload(*jpeg, photoKeyFor(*jpeg), token);
+    preparePhoto(PhotoUse::Upload, [this, token](PreparedPhoto photo) {
+        if (!photo.jpeg) {
+            work(std::nullopt);
+            return;
+        }
+        uploader_ = outside::PhotoUploader::create(std::static_pointer_cast<outside::PhotoUploaderDelegate>(self()));
+        uploader_->upload(*photo.jpeg, photoKeyFor(*photo.jpeg), token);
+    });
+}
+
+void ostraUploadWaypointAPICall::preparePhoto(PhotoUse use, std::function<void(PreparedPhoto photo)> then) {
+    const uint64_t read = ++photoRead_;
+    readingPhoto_ = true;
+    const Step step = step_;
+    std::weak_ptr<ostraUploadWaypointAPICall> weak = self();
+    core::dispatchGlobal([weak, waypoint = handlingWaypoint, use, step, read, then = std::move(then)]() mutable {
+        PreparedPhoto photo;
+        if (auto image = waypoint->image(); image && !image->empty()) {
+            if (use == PhotoUse::Post) {
+                photo.image = std::move(image);
+            } else if (auto encoded = scaleImage(*image).jpegData(kPhotoQuality); encoded.ok() && !encoded->empty()) {
+                photo.jpeg = std::move(*encoded);
+            }
+        }
+        // The waypoint goes back too, so its last owner is never this thread.
+        core::dispatchMain([weak, step, read, waypoint = std::move(waypoint), then = std::move(then),
+                            photo = std::move(photo)]() mutable {
+            auto s = weak.lock();
+            // A cancel, or a later call's own read, leaves this one behind.
+            if (!s || !s->readingPhoto_ || s->photoRead_ != read || s->step_ != step) return;
+            s->readingPhoto_ = false;
+            then(std::move(photo));
+        });
+    });
 }
 
 std::string ostraUploadWaypointAPICall::photoKeyFor(const core::Data& jpeg) {
@@ -277,6 +307,14 @@ Json ostraUploadWaypointAPICall::formFields(const std::optional<std::string>& ph
 
 void ostraUploadWaypointAPICall::work(const std::optional<std::string>& photoKey) {
     step_ = Step::Posting;
+    if (!sendsPhotoInPost(photoKey)) {
+        post(photoKey, std::nullopt);
+        return;
+    }
+    preparePhoto(PhotoUse::Post, [this, photoKey](PreparedPhoto photo) { post(photoKey, std::move(photo.image)); });
+}
+
+void ostraUploadWaypointAPICall::post(const std::optional<std::string>& photoKey, std::optional<gfx::Image> photo) {
     editing_ = handlingWaypoint->syncDate.has_value();
     std::string path = editing_ ? core::format(kEditPathFormat, trip->travelId, handlingWaypoint->remoteId)
                                 : core::format(kAddPathFormat, trip->travelId);
@@ -284,8 +322,7 @@ void ostraUploadWaypointAPICall::work(const std::optional<std::string>& photoKey
     request->uploadProgressDelegate = std::static_pointer_cast<OstraProgressDelegate>(self());
     request->setPostDictionary(formFields(photoKey));
     request->isPost = true;
-    if (sendsPhotoInPost(photoKey))
-        if (auto image = handlingWaypoint->image(); image && !image->empty()) request->attachImage(*image, "photo");
+    if (photo) request->attachImage(*photo, "photo");
     postRequest_ = request;
     accessor->startAsyncRequest(request);
 }
@@ -370,6 +407,7 @@ void ostraUploadWaypointAPICall::reportFailure(int errorCode) {
 void ostraUploadWaypointAPICall::endWithoutPost(StepEnd end) {
     auto me = self();
     step_ = Step::Idle;
+    readingPhoto_ = false;
     ui::StatusBarTextWindow::shared().hide();
     if (handlingWaypoint) handlingWaypoint->syncing = false;
     isWorking = false;

@@ -89,9 +89,13 @@ public:
     // token, else work() without a key.
     void requestUploadToken();
     // Sends the scaled JPEG to the photo upload service when the waypoint
-    // has a new or changed photo; otherwise work() without a key.
+    // has a new or changed photo; otherwise work() without a key. The photo
+    // is read and encoded off the main loop, and the upload starts on a
+    // later turn.
     void uploadPhotoWithToken(const std::string& token);
-    // Builds and starts the waypoint post (key: the stored photo's key).
+    // Builds and starts the waypoint post (key: the stored photo's key). A
+    // post that carries the photo is started on a later turn, once the photo
+    // was read off the main loop; a cancel meanwhile ends the command.
     void work(const std::optional<std::string>& photoKey);
     // Portrait photos wider than 768 points become 768 wide, keeping their
     // aspect ratio; any other photo is returned as it is.
@@ -142,6 +146,18 @@ private:
     void endWithoutPost(StepEnd end);
     void reportFailure(int errorCode);
     void dropGoneWaypoint();
+    // The post itself, with the photo inside it when there is one.
+    void post(const std::optional<std::string>& photoKey, std::optional<gfx::Image> photo);
+    // Reads the waypoint's photo on the shared background queue (a photo
+    // file is large to decode on the main loop) and, for the upload service,
+    // scales and encodes it there too; `then` runs on the main loop unless
+    // the command left its step, was cancelled or read again meanwhile.
+    enum class PhotoUse { Upload, Post };
+    struct PreparedPhoto {
+        std::optional<gfx::Image> image;  // for the post
+        std::optional<core::Data> jpeg;  // for the upload service
+    };
+    void preparePhoto(PhotoUse use, std::function<void(PreparedPhoto photo)> then);
 
     Step step_ = Step::Idle;
     bool cancelling_ = false;
@@ -149,4 +165,6 @@ private:
     std::shared_ptr<outside::PhotoUploader> uploader_;
     std::shared_ptr<OstraJsonRequest> postRequest_;
     bool editing_ = false;  // the post is an edit (the waypoint had a sync date)
+    bool readingPhoto_ = false;  // a step waits for preparePhoto
+    uint64_t photoRead_ = 0;  // the latest read, so a stale one is dropped
 };

@@ -266,6 +266,61 @@ TEST_F(UploadWaypointTest, CancelOfAPostNotYetSentStillEnds) {
     EXPECT_EQ(api.requestCount(kAddRoute), 0u);
 }
 
+TEST_F(UploadWaypointTest, CancelWhileThePhotoIsReadEndsAndTheReadIsDropped) {
+    // The photo is read off the main loop, so a cancel can come before the
+    // step has anything of its own to cancel. The command must end at once,
+    // and the late read must not send anything, not even while the same step
+    // reads again (it would send the photo as it was then).
+    struct Case {
+        const char* what;
+        void (*step)(ostraUploadWaypointAPICall& cmd);
+        const char* route;  // where the photo goes
+        const char* part;
+    };
+    const std::vector<Case> cases = {
+        {"before the upload service", [](ostraUploadWaypointAPICall& cmd) { cmd.uploadPhotoWithToken("tk"); },
+         kUploadRoute, "file"},
+        {"before a post that carries the photo", [](ostraUploadWaypointAPICall& cmd) { cmd.work(std::nullopt); },
+         kAddRoute, "photo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.clearRequests();
+        recorder->outcomes.clear();
+        finished = failed = 0;
+        auto w = photoWaypoint();
+        auto cmd = command(w);
+        c.step(*cmd);
+        cmd->cancel();
+        EXPECT_EQ(failed, 1);
+        EXPECT_EQ(cmd->step(), ostraUploadWaypointAPICall::Step::Idle);
+        ASSERT_TRUE(waitEnded(cmd));
+        core::waitGlobalIdle();
+        rltest::drain();
+        EXPECT_EQ(api.requestCount(), 0u);
+        EXPECT_TRUE(recorder->outcomes.empty());
+
+        // Cancelled while reading, the photo replaced, and the step started
+        // again at once: only the new photo is sent, once.
+        c.step(*cmd);
+        cmd->cancel();
+        w->setImage(gfx::Image::fromColor({0.1, 0.2, 0.8, 1}, 640, 480));
+        c.step(*cmd);
+        ASSERT_TRUE(rltest::runUntil([&] { return !recorder->outcomes.empty(); }));
+        core::waitGlobalIdle();
+        rltest::drain();
+        EXPECT_EQ(recorder->outcomes, std::vector<std::string>{"succeed"});
+        EXPECT_EQ(api.requestCount(kAddRoute), 1u);
+        auto sent = api.requestsTo(c.route);
+        ASSERT_EQ(sent.size(), 1u);
+        const auto* file = sent[0].part(c.part);
+        ASSERT_NE(file, nullptr);
+        auto image = gfx::Image::decode(core::Data(file->bytes.begin(), file->bytes.end()));
+        ASSERT_TRUE(image.ok());
+        EXPECT_EQ(image->uprightPixelWidth(), 640);
+    }
+}
+
 TEST_F(UploadWaypointTest, GeocoderCancelFromElsewhereStillEndsWithAReport) {
     api.on("GET", kGeocodeRoute, Reply::neverAnswers());
     auto w = textWaypoint();
