@@ -1,0 +1,261 @@
+// Making waypoints: a new one with the current trip's switches, a text, one
+// from a library photo, and one filled from an API answer.
+#include <algorithm>
+#include <cmath>
+
+#include "app/category/NSDate+DateFormat.h"
+#include "app/category/NSDate+RLDate.h"
+#include "app/category/NSTimeZone+Location.h"
+#include "app/itinerary/ALAsset+POI.h"
+#include "app/map/MarsCoordinate.h"
+#include "app/model/OstraCommentInfo.h"
+#include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraPOI.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint+Internal.h"
+#include "app/model/OstraWaypoint.h"
+#include "platform/core/Format.h"
+#include "platform/media/Asset.h"
+#include "platform/outside/Analytics.h"
+
+using waypointdetail::currentTrip;
+using waypointdetail::isNonEmpty;
+using waypointdetail::reachableViaWiFi;
+
+namespace {
+
+// The "%@" text of a JSON value; nullopt when missing.
+std::optional<std::string> textValue(const Json& dict, std::string_view key) {
+    const Json* v = core::field(dict, key);
+    if (!v) return std::nullopt;
+    return core::toString(v);
+}
+
+// A URL from a valid, non-empty text value.
+std::optional<core::Url> urlValue(const Json& dict, std::string_view key) {
+    auto text = textValue(dict, key);
+    if (!text || text->empty()) return std::nullopt;
+    return core::Url::fromString(*text);
+}
+
+// One coordinate of a "location" object: a null member makes it invalid,
+// an absent one reads as 0.
+geo::Coordinate coordinateValue(const Json& location, const char* latKey, const char* lngKey) {
+    const auto isNull = [&](const char* key) {
+        auto it = location.find(key);
+        return it != location.end() && core::isMissing(*it);
+    };
+    if (isNull(latKey) || isNull(lngKey)) return kOstraInvalidCoordinate;
+    return {core::doubleValue(location, latKey), core::doubleValue(location, lngKey)};
+}
+
+}  // namespace
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::prepareNewWaypoint() {
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    if (auto trip = currentTrip()) {
+        waypoint->syncSina = trip->connectToSina();
+        waypoint->syncTencent = trip->connectToTencent();
+    }
+    return waypoint;
+}
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointWithTrip(const OstraWaypointTrip* trip) {
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    waypoint->includesEXIFDate_ = false;
+    waypoint->type_ = OstraWaypointType::Text;
+    if (trip) {
+        waypoint->syncSina = trip->connectToSina();
+        waypoint->syncTencent = trip->connectToTencent();
+    }
+    return waypoint;
+}
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromAsset(const std::shared_ptr<media::Asset>& asset,
+                                                                const OstraWaypointTrip* trip) {
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    if (!asset) return waypoint;
+    OstraWaypoint& w = *waypoint;
+
+    // 1. The place the binding attached.
+    w.includesEXIFDate_ = false;
+    w.setPoi(POI::POI(*asset));
+    if (const auto& poi = w.storedPoi()) w.linkedSleepIdentifier = poi->linkSleepID().value_or(0);
+
+    // 2. The capture date.
+    std::optional<core::Date> photoDate = DateFormat::exifDateWithAsset(*asset);
+    if (photoDate) {
+        w.includesEXIFDate_ = true;
+    } else {
+        photoDate = asset->date();
+    }
+
+    // 3. Where: the photo's own position, else a located point of the trip
+    // taken within 600 seconds of it.
+    geo::Coordinate coordinate = kOstraInvalidCoordinate;
+    if (auto location = asset->location()) {
+        coordinate = MarsCoordinateFromWGS84({location->latitude, location->longitude});
+    } else if (trip && photoDate) {
+        if (auto near = trip->locatedPointNear(*photoDate)) coordinate = near->coordinate();
+    }
+
+    // 4, 5. The zone of the place, else of the trip's points around the photo.
+    const core::TimeZone system = core::TimeZone::systemTimeZone();
+    w.date = photoDate;
+    if (geo::CoordinateIsValid(coordinate)) {
+        w.timezone = Location::timeZoneFromLocation(coordinate);
+        if (photoDate) {
+            if (auto converted = RLDate::convertDate(*photoDate, system, *w.timezone)) w.date = converted;
+        }
+    } else {
+        w.timezone = system;
+        const auto points = trip ? trip->waypointPoints() : std::vector<std::shared_ptr<OstraWaypoint>>();
+        if (photoDate) {
+            for (size_t i = 0; i < points.size(); ++i) {
+                const auto& point = points[i];
+                if (!point || !point->date) continue;
+                const double after = point->date->timeIntervalSinceDate(*photoDate);
+                if (after < 0) {
+                    w.timezone = point->timezone;
+                    continue;
+                }
+                if (after == 0) continue;
+                if (i == 0) {
+                    w.timezone = system;
+                } else {
+                    const auto& before = points[i - 1];
+                    const double beforeAfter = before && before->date ? before->date->timeIntervalSinceDate(*photoDate) : 0;
+                    w.timezone = beforeAfter + after > 0 ? before->timezone : point->timezone;
+                }
+                break;
+            }
+        }
+        if (!w.timezone) w.timezone = system;
+    }
+
+    // 6. Metadata, kind, switches, camera, coordinate and the photo.
+    w.photoMetadata = asset->metadata();
+    w.type_ = OstraWaypointType::Photo;
+    if (trip) {
+        w.syncSina = trip->connectToSina();
+        w.syncTencent = trip->connectToTencent();
+    }
+    const Json* model = core::field(core::objectValue(*w.photoMetadata, "{TIFF}"), "Model");
+    w.setCameraName(model && model->is_string() && !model->get<std::string>().empty()
+                        ? std::optional<std::string>(model->get<std::string>())
+                        : std::nullopt);
+    w.coordinate_ = coordinate;
+    std::optional<gfx::Image> photo;
+    if (auto full = asset->defaultRepresentation().fullResolutionImage(); full.ok()) photo = full->rotatedToUp();
+    const std::string sizeText =
+        photo ? core::format("{%@, %@}", photo->width(), photo->height()) : std::string("0");
+    w.setImage(std::move(photo));
+
+    // 7. Analytics.
+    outside::Analytics::event("创建足迹图片", "相册",
+                              Json{{"image_size", sizeText},
+                                   {"image_date", w.date ? w.date->description() : std::string("No_Date")},
+                                   {"image_coordinate", core::format("%f_%f", coordinate.latitude, coordinate.longitude)}});
+    return waypoint;
+}
+
+std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromDict(const Json& dict) {
+    auto waypoint = std::make_shared<OstraWaypoint>();
+    waypoint->setWithData(dict);
+    return waypoint;
+}
+
+void OstraWaypoint::setWithData(const Json& dict) {
+    const Json& d = dict.is_object() ? dict : Json::object();
+    // 1. Read from the server: uploaded as it is.
+    syncDate = core::Date::now();
+    lastModified = syncDate;
+    // 2-4.
+    remoteId = core::idValue(d, "id");
+    note = textValue(d, "text");
+    if (isNonEmpty(note)) type_ = OstraWaypointType::Text;
+    privacy = static_cast<int>(core::intValue(d, "privacy"));
+    // 5-8. Photo URLs; the 1600 px one only on Wi-Fi.
+    image_s = urlValue(d, "photo_s");
+    image_m = urlValue(d, "photo");
+    if (image_m) type_ = OstraWaypointType::Photo;
+    setImage_w320(urlValue(d, "photo_w640"));
+    if (image_w320()) type_ = OstraWaypointType::Photo;
+    setImage_pad(std::nullopt);
+    if (reachableViaWiFi()) {
+        setImage_pad(urlValue(d, "photo_1600"));
+        if (image_pad()) type_ = OstraWaypointType::Photo;
+    }
+    // 9-11.
+    auto model = textValue(d, "model");
+    setCameraName(isNonEmpty(model) ? model : std::nullopt);
+    if (core::boolValue(d, "track")) type_ = OstraWaypointType::Trackpoint;
+    date = DateFormat::dateWithNumber(core::field(d, "date_added"));
+    // 12. Two coordinates, neither derived from the other.
+    const Json* location = core::field(d, "location");
+    if (!location || !location->is_object()) {
+        coordinate_ = kOstraInvalidCoordinate;
+        realCoordinate_ = kOstraInvalidCoordinate;
+    } else {
+        coordinate_ = coordinateValue(*location, "latitude", "longitude");
+        realCoordinate_ = coordinateValue(*location, "lat", "lng");
+    }
+    // 13, 14.
+    if (core::hasKey(d, "trip_id")) travelId = core::idValue(d, "trip_id");
+    if (core::hasKey(d, "trip_name")) travelName = textValue(d, "trip_name");
+    // 15. Display size from the photo's pixels; a zero side keeps the default.
+    if (const Json* info = core::field(d, "photo_info"); info && info->is_object()) {
+        const auto w = static_cast<uint64_t>(std::max<int64_t>(0, core::intValue(*info, "w")));
+        const auto h = static_cast<uint64_t>(std::max<int64_t>(0, core::intValue(*info, "h")));
+        if (w > 0 && h > 0) {
+            const float height = w == 290 ? static_cast<float>(h)
+                                          : static_cast<float>(h) / ((static_cast<float>(w) / 580.0f) * 2.0f);
+            imageSize = {kImageDisplayWidth, std::trunc(height)};
+        }
+    }
+    // 16-21.
+    city = textValue(d, "city");
+    province = textValue(d, "province");
+    countryCode = textValue(d, "country");
+    countryName = countryCode;
+    setRareCount(&Rare::replyCount, static_cast<int>(core::intValue(d, "comments")));
+    setRareCount(&Rare::likeCount, static_cast<int>(core::intValue(d, "recommendations")));
+    isRecommended_ = core::boolValue(d, "recommended");
+    setRareCount(&Rare::sharedCount, static_cast<int>(core::intValue(d, "shared")));
+    // 22-24.
+    if (const Json* user = core::field(d, "user")) userInfo = OstraUserInfo::userInfoFromDict(*user);
+    if (auto text = textValue(d, "local_time")) rare().localTime = std::move(text);
+    auto zoneName = textValue(d, "timezone");
+    timezone = isNonEmpty(zoneName) ? core::TimeZone::timeZoneWithName(*zoneName)
+                                    : std::optional<core::TimeZone>(core::TimeZone::systemTimeZone());
+    // 25. The place from its ids.
+    if (const Json* place = core::field(d, "place"); place && place->is_object()) {
+        const Json& country = core::objectValue(*place, "country");
+        setCityId(core::idValue(core::objectValue(*place, "city"), "id"), core::field(country, "id"),
+                  core::idValue(core::objectValue(*place, "province"), "id"));
+    }
+    // 26, 27. The point of interest, or the hotel of the stay.
+    if (const Json* poi = core::field(d, "poi"); poi && poi->is_object()) setPoi(OstraPOI::poiFromDict(*poi));
+    if (const Json* hotel = core::field(d, "hotel"); hotel && hotel->is_object()) {
+        if (auto stay = OstraSleepInfo::sleepFromDict(*hotel)) {
+            setSleep(stay);
+            setPoi(stay->hotel);
+        }
+    }
+    // 28.
+    if (const Json* list = core::field(d, "comments_content"); list && list->is_array() && !list->empty()) {
+        comments.clear();
+        for (const auto& item : *list) {
+            if (item.is_object()) comments.push_back(OstraCommentInfo::commentInfoFromDict(item));
+        }
+    }
+    // 29.
+    rare().jsonDict = d;
+}
+
+void OstraWaypoint::setCountWithDict(const Json& dict) {
+    setRareCount(&Rare::replyCount, static_cast<int>(core::intValue(dict, "comments")));
+    setRareCount(&Rare::likeCount, static_cast<int>(core::intValue(dict, "recommendations")));
+    setRareCount(&Rare::sharedCount, static_cast<int>(core::intValue(dict, "shared")));
+}
