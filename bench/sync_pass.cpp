@@ -90,6 +90,16 @@
 //   main-loop CPU a call   0.58, 0.71 ms  0.62, 0.68 ms  0.54, 0.64 ms
 // Under load (about 4.5): 0.043-0.045, 0.048-0.050 and 0.047; at about 11,
 // 0.063, 0.061 and 0.070 (the hand-overs wait for a core).
+// Then the waypoint upload reads, scales and encodes its photo on the shared
+// background queue instead of the main loop. Side by side, alternating, two
+// runs each, load 0.2-5.8 (app_share; main-loop CPU ms a call):
+//                20,000 / 500          40,000 / 500          40,000 / 1,000
+//   before  0.046, 0.045; 0.70, 0.63  0.043, 0.039; 0.67, 0.63  0.040, 0.044; 0.61, 0.69
+//   after   0.046, 0.043; 0.51, 0.49  0.046, 0.044; 0.57, 0.53  0.043, 0.047; 0.49, 0.55
+// The main loop is freed of about a fifth of its work a call (a photo of
+// the trip's own size: 1,600 pixels would take tens of milliseconds), but
+// the share is the same within the noise: the read is one more hand-over
+// between threads, and the call still waits for it.
 #include <time.h>
 
 #include <chrono>

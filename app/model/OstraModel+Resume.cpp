@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/model/OstraModel+Internal.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -24,9 +25,9 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/ViewController.h"
 
-namespace {
+using modeldetail::defaults;
 
-std::shared_ptr<core::UserDefaults> defaults() { return core::UserDefaults::standardUserDefaults(); }
+namespace {
 
 std::shared_ptr<ui::ViewController> rootScreen(const std::shared_ptr<ui::NavigationController>& nav) {
     if (!nav || nav->viewControllers().empty()) return nullptr;
