@@ -96,9 +96,9 @@
 //                20,000 / 500          40,000 / 500          40,000 / 1,000
 //   before  0.046, 0.045; 0.70, 0.63  0.043, 0.039; 0.67, 0.63  0.040, 0.044; 0.61, 0.69
 //   after   0.046, 0.043; 0.51, 0.49  0.046, 0.044; 0.57, 0.53  0.043, 0.047; 0.49, 0.55
-// The main loop is freed of about a fifth of its work a call (a photo of
-// the trip's own size: 1,600 pixels would take tens of milliseconds), but
-// the share is the same within the noise: the read is one more hand-over
+// The main loop is freed of about a fifth of its work a call, with photos
+// of 320 x 240 here (a kept photo may have 25 times the pixels), but the
+// share is the same within the noise: the read is one more hand-over
 // between threads, and the call still waits for it.
 #include <time.h>
 
