@@ -331,12 +331,7 @@ TEST_F(Browser, ShareHandsThePageToTheShareSheet) {
 
 TEST_F(Browser, HomeDismissesAPresentedBrowser) {
     page("/home", html("var cnl_webview = '1';"));
-    auto browser = RLWebViewController::initWithDefaultView();
-    ASSERT_TRUE(browser->setUrl(api.url("/home")));
-    auto modal = RLNavigationController::create(browser);
-    root->presentViewController(modal, false);
-    rltest::drain();
-    ASSERT_TRUE(shows(browser, api.url("/home")));
+    auto browser = present(api.url("/home"));
     int homes = 0;
     auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
         VNOTIFICATION_BACK_FROM_HOME_BUTTON, nullptr, [&](const core::Notification&) { ++homes; });

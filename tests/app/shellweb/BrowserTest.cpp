@@ -315,15 +315,12 @@ TEST_F(Browser, BackGoesThroughHistoryUnlessDisabled) {
 
 TEST_F(Browser, PresentedIsDismissedAndBackActionRunsOnce) {
     page("/p", html(""));
-    auto browser = RLWebViewController::initWithDefaultView();
-    ASSERT_TRUE(browser->setUrl(api.url("/p")));
-    auto modal = RLNavigationController::create(browser);
-    root->presentViewController(modal, false);
-    rltest::drain();
-    ASSERT_TRUE(shows(browser, api.url("/p")));
+    auto browser = present(api.url("/p"));
 
     int actions = 0;
     browser->backAction = [&] { ++actions; };
+    auto modal = browser->navigationController();
+    ASSERT_TRUE(modal);
     browser->vBack();
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(root->presentedViewController(), modal);

@@ -46,6 +46,16 @@ protected:
         EXPECT_TRUE(shows(browser, url));
         return browser;
     }
+    // A browser on `url` in a navigation of its own, presented over the root
+    // screen, its first load ended.
+    std::shared_ptr<RLWebViewController> present(const std::string& url) {
+        auto browser = RLWebViewController::initWithDefaultView();
+        EXPECT_TRUE(browser->setUrl(url));
+        root->presentViewController(RLNavigationController::create(browser), false);
+        rltest::drain();
+        EXPECT_TRUE(shows(browser, url));
+        return browser;
+    }
     // The page at `url` has loaded and the browser has heard of it.
     ::testing::AssertionResult shows(const std::shared_ptr<RLWebViewController>& browser, const std::string& url) {
         auto result = rltest::runUntil(
