@@ -204,15 +204,27 @@ bool simulatedUnreadable(const fs::path& path) {
     return true;
 }
 
+// The file opened for reading with what fstat says of it; -1 when it is
+// missing, cannot be read or (simulatedUnreadable) must not be.
+int openForReading(const fs::path& path, struct stat& st) {
+    if (simulatedUnreadable(path)) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The whole file; the length it has at opening is only a hint, as files
 // under /proc report none.
 template <typename Bytes>
 std::optional<Bytes> readWhole(const fs::path& path) {
-    if (simulatedUnreadable(path)) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
     struct stat st {};
-    size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    const int fd = openForReading(path, st);
+    if (fd < 0) return std::nullopt;
+    const size_t expected = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     Bytes out;
     // One byte more than expected, so the read that finds the end needs no growth.
     out.resize(expected + 1);
@@ -239,11 +251,10 @@ std::optional<Data> readData(const fs::path& path) { return readWhole<Data>(path
 std::optional<std::string> readText(const fs::path& path) { return readWhole<std::string>(path); }
 
 std::optional<FileReader> FileReader::open(const fs::path& path) {
-    if (simulatedUnreadable(path)) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int fd = openForReading(path, st);
+    if (fd < 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return std::nullopt;
     }
