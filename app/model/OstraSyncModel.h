@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "app/model/OstraSyncDate.h"
-#include "app/model/RLModelBase.h"
+#include "platform/core/KeyedArchiver.h"
 #include "platform/core/CompactOptionalDate.h"
 #include "platform/core/Date.h"
 #include "platform/core/KeyedUnarchiver.h"
 
-class OstraSyncModel : public RLModelBase, public core::Archivable {
+// Not a request owner (see RLRequestOwner): a trip holds its points by the
+// ten thousand, and only reviews start requests of their own.
+class OstraSyncModel : public core::Archivable, public std::enable_shared_from_this<OstraSyncModel> {
 public:
     // A new item: dated now, a fresh local track id, active, never uploaded.
     OstraSyncModel();
@@ -106,6 +108,11 @@ public:
     bool isActive = true;
 
 protected:
+    // shared_from_this() as the subclass's own type.
+    template <typename T>
+    std::shared_ptr<T> sharedAs() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
     // A new, initialised object of the receiver's own class. Subclasses
     // override it so that copy() keeps their class.
     virtual std::shared_ptr<OstraSyncModel> newInstance() const;

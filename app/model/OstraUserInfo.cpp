@@ -142,7 +142,7 @@ void OstraUserInfo::fillPassports(const Json& array) {
         if (item.is_object()) passports.push_back(OstraPassportInfo::passportInfoFromDict(item));
 }
 
-bool OstraUserInfo::isEqual(const std::shared_ptr<const RLModelBase>& other) const {
+bool OstraUserInfo::isEqual(const std::shared_ptr<const core::Archivable>& other) const {
     if (!other) return false;
     if (other.get() == this) return true;
     auto user = std::dynamic_pointer_cast<const OstraUserInfo>(other);

@@ -66,7 +66,7 @@ public:
 
     // The same object, or another user (of this class or a subclass) with the
     // same userId. False for nullptr and other kinds of objects.
-    bool isEqual(const std::shared_ptr<const RLModelBase>& other) const;
+    bool isEqual(const std::shared_ptr<const core::Archivable>& other) const;
     // There is a signed-in user and it has this user's id.
     bool isSelf() const;
     // Any network of snsSetting is linked.

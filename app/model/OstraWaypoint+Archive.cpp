@@ -221,7 +221,7 @@ void OstraWaypoint::readRecordLayout2(core::KeyedUnarchiver::RecordReader& recor
     else
         countryName = text(Text::CountryName);
     linkedSleepIdentifier = has(kSleepId) ? record.nextUInt64() : 0;
-    setExtra(&Extra::cameraName, text(Text::Camera));
+    setRare(&Rare::cameraName, text(Text::Camera));
     image_m = has(kImageM) ? record.nextUrl() : std::nullopt;
     image_s = has(kImageS) ? record.nextUrl() : std::nullopt;
     timezone = has(kTimeZone) ? record.nextTimeZone() : std::nullopt;

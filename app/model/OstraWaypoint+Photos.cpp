@@ -165,7 +165,7 @@ std::optional<std::string> OstraWaypoint::cameraName() {
     if (const auto& stored = storedCameraName()) return stored;
     if (!photoMetadata) return std::nullopt;
     const Json* model = core::field(core::objectValue(*photoMetadata, "{TIFF}"), "Model");
-    if (model && model->is_string()) setExtra(&Extra::cameraName, model->get<std::string>());
+    if (model && model->is_string()) setRare(&Rare::cameraName, model->get<std::string>());
     return storedCameraName();
 }
 

@@ -195,7 +195,7 @@ const core::HeapOptional<core::Url>& OstraWaypoint::image_w320() const {
 }
 
 void OstraWaypoint::setImage_w320(core::HeapOptional<core::Url> url) {
-    if (url || rare_) rare().image_w320 = std::move(url);
+    setRare(&Rare::image_w320, std::move(url));
 }
 
 const core::HeapOptional<core::Url>& OstraWaypoint::image_pad() const {
@@ -203,7 +203,7 @@ const core::HeapOptional<core::Url>& OstraWaypoint::image_pad() const {
 }
 
 void OstraWaypoint::setImage_pad(core::HeapOptional<core::Url> url) {
-    if (url || rare_) rare().image_pad = std::move(url);
+    setRare(&Rare::image_pad, std::move(url));
 }
 
 const core::HeapOptional<Json>& OstraWaypoint::jsonDict() const { return rare_ ? rare_->jsonDict : noValue<Json>(); }
@@ -245,12 +245,12 @@ std::optional<std::string> OstraWaypoint::shortLocationString() {
 
 const std::shared_ptr<OstraPOI>& OstraWaypoint::storedPoi() const {
     static const std::shared_ptr<OstraPOI> none;
-    return extra_ ? extra_->poi : none;
+    return rare_ ? rare_->poi : none;
 }
 
 const core::SharedText& OstraWaypoint::storedCameraName() const {
     static const core::SharedText none;
-    return extra_ ? extra_->cameraName : none;
+    return rare_ ? rare_->cameraName : none;
 }
 
 std::shared_ptr<OstraPOI> OstraWaypoint::poi() {
@@ -276,7 +276,7 @@ std::shared_ptr<OstraSleepInfo> OstraWaypoint::sleep() const {
 
 void OstraWaypoint::setSleep(std::shared_ptr<OstraSleepInfo> sleep) {
     linkedSleepIdentifier = sleep ? sleep->localTrackId : 0;
-    if (sleep || rare_) rare().sleep = std::move(sleep);
+    setRare(&Rare::sleep, std::move(sleep));
 }
 
 // --- Time ------------------------------------------------------------------------------
@@ -299,7 +299,7 @@ const std::optional<std::string>& OstraWaypoint::storedLocalTime() const {
 }
 
 void OstraWaypoint::setLocalTime(std::optional<std::string> text) {
-    if (text || rare_) rare().localTime = std::move(text);
+    setRare(&Rare::localTime, std::move(text));
 }
 
 std::string OstraWaypoint::localTime() const {

@@ -244,7 +244,7 @@ public:
     // The stored point of interest, else the linked stay's hotel; with
     // neither, linkedSleepIdentifier is reset to 0.
     std::shared_ptr<OstraPOI> poi();
-    void setPoi(std::shared_ptr<OstraPOI> poi) { setExtra(&Extra::poi, std::move(poi)); }
+    void setPoi(std::shared_ptr<OstraPOI> poi) { setRare(&Rare::poi, std::move(poi)); }
     // The stored stay, else the current trip's stay of linkedSleepIdentifier
     // when this waypoint is one of the current trip's points.
     std::shared_ptr<OstraSleepInfo> sleep() const;
@@ -301,7 +301,7 @@ public:
     void setIncludesEXIFDate(bool value) { includesEXIFDate_ = value; }
     // The stored name, else the metadata's "{TIFF}" "Model" (then stored).
     std::optional<std::string> cameraName();
-    void setCameraName(std::optional<std::string> name) { setExtra(&Extra::cameraName, std::move(name)); }
+    void setCameraName(std::optional<std::string> name) { setRare(&Rare::cameraName, std::move(name)); }
     // The display size scaled to fit (1) or fill (2) `size`, floored; the
     // size itself without a photo. Other modes are a programming error:
     // std::invalid_argument "Unsupported content mode: %d".
@@ -410,28 +410,17 @@ private:
     bool isRecommended_ = false;
     geo::Coordinate coordinate_ = kOstraInvalidCoordinate;
     geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
-    // The stored point of interest and camera name, in a small record made
-    // when either is set: photos and some track points hold one, most points
-    // neither. Dropped again when both are cleared.
-    struct Extra {
-        std::shared_ptr<OstraPOI> poi;
-        core::SharedText cameraName;
-    };
-    template <typename T, typename V>
-    void setExtra(T Extra::*field, V&& value) {
-        T set(std::forward<V>(value));
-        if (!set && !extra_) return;
-        if (!extra_) extra_.emplace();
-        (*extra_).*field = std::move(set);
-        if (!extra_->poi && !extra_->cameraName) extra_.reset();
-    }
+    // The point of interest and camera name as stored; none when not set.
     const std::shared_ptr<OstraPOI>& storedPoi() const;
     const core::SharedText& storedCameraName() const;
-    core::HeapOptional<Extra> extra_;
-    // What only points read from the server or linked to a stay hold (their
-    // stay, local time, place, larger photos, answer and counts), in one record made on the first write of a value: a trip holds tens of
-    // thousands of points that never set any.
+    // What only some points hold, in one record made on the first write of a
+    // value: a trip holds tens of thousands of points that never set any.
+    // Photos (their camera name) and track points with a category (their
+    // point of interest); points read from the server or linked to a stay
+    // (their stay, local time, place, larger photos, answer and counts).
     struct Rare {
+        std::shared_ptr<OstraPOI> poi;
+        core::SharedText cameraName;
         std::shared_ptr<OstraSleepInfo> sleep;
         std::optional<std::string> localTime;
         std::shared_ptr<OstraPlace> placeInfo;
@@ -440,6 +429,13 @@ private:
         int likeCount = 0, replyCount = 0, sharedCount = 0;
     };
     Rare& rare();
+    // Sets a field, making the record only for a value that is set.
+    template <typename T, typename V>
+    void setRare(T Rare::*field, V&& value) {
+        T set(std::forward<V>(value));
+        if (!set && !rare_) return;
+        rare().*field = std::move(set);
+    }
     // A count of 0 makes no record.
     void setRareCount(int Rare::*count, int value);
     core::HeapOptional<Rare> rare_;

@@ -2,18 +2,18 @@
 
 #include "platform/core/ThreadCheck.h"
 
-RLModelBase::~RLModelBase() {
+RLRequestOwner::~RLRequestOwner() {
     if (accessor_ && *accessor_) (*accessor_)->clearAllRequests();
     accessor_.reset();
 }
 
-std::shared_ptr<OstraHTTPAccessor> RLModelBase::accessor() {
+std::shared_ptr<OstraHTTPAccessor> RLRequestOwner::accessor() {
     RL_ASSERT_MAIN_THREAD();
     if (!accessor_ || !*accessor_) accessor_ = std::make_shared<OstraHTTPAccessor>();
     return *accessor_;
 }
 
-void RLModelBase::setAccessor(std::shared_ptr<OstraHTTPAccessor> accessor) {
+void RLRequestOwner::setAccessor(std::shared_ptr<OstraHTTPAccessor> accessor) {
     RL_ASSERT_MAIN_THREAD();
     if (accessor)
         accessor_ = std::move(accessor);
@@ -21,8 +21,8 @@ void RLModelBase::setAccessor(std::shared_ptr<OstraHTTPAccessor> accessor) {
         accessor_.reset();
 }
 
-void RLModelBase::requestDidSucceed(std::shared_ptr<OstraRequest>, std::shared_ptr<OstraResponse>) {}
+void RLRequestOwner::requestDidSucceed(std::shared_ptr<OstraRequest>, std::shared_ptr<OstraResponse>) {}
 
-void RLModelBase::requestDidFail(std::shared_ptr<OstraRequest>, const core::Error*, std::shared_ptr<OstraResponse>) {}
+void RLRequestOwner::requestDidFail(std::shared_ptr<OstraRequest>, const core::Error*, std::shared_ptr<OstraResponse>) {}
 
-void RLModelBase::requestDidCancel(std::shared_ptr<OstraRequest>) {}
+void RLRequestOwner::requestDidCancel(std::shared_ptr<OstraRequest>) {}

@@ -12,14 +12,18 @@
 #include "app/net/OstraRequestDelegate.h"
 #include "platform/core/HeapOptional.h"
 
-class RLModelBase : public OstraRequestDelegate, public std::enable_shared_from_this<RLModelBase> {
+// The request half of a model: one accessor, made on first use, whose
+// requests are cleared when the owner goes away. Sync items that start
+// requests of their own (reviews) take it beside OstraSyncModel; the others
+// (a trip's points, by the ten thousand) do without its 16 bytes.
+class RLRequestOwner : public OstraRequestDelegate {
 public:
-    RLModelBase() = default;
+    RLRequestOwner() = default;
     // Copies share nothing: a copy makes its own accessor when it needs one.
-    RLModelBase(const RLModelBase&) : RLModelBase() {}
-    RLModelBase& operator=(const RLModelBase&) { return *this; }
+    RLRequestOwner(const RLRequestOwner&) : RLRequestOwner() {}
+    RLRequestOwner& operator=(const RLRequestOwner&) { return *this; }
     // Clears every request of the accessor (no callbacks), then drops it.
-    ~RLModelBase() override;
+    ~RLRequestOwner() override;
 
     // The executor of this object's requests; made on the first call.
     std::shared_ptr<OstraHTTPAccessor> accessor();
@@ -32,14 +36,16 @@ public:
                         std::shared_ptr<OstraResponse> response) override;
     void requestDidCancel(std::shared_ptr<OstraRequest> request) override;
 
+private:
+    // On the heap: most models never make one.
+    core::HeapOptional<std::shared_ptr<OstraHTTPAccessor>> accessor_;
+};
+
+class RLModelBase : public RLRequestOwner, public std::enable_shared_from_this<RLModelBase> {
 protected:
     // shared_from_this() as the subclass's own type.
     template <typename T>
     std::shared_ptr<T> sharedAs() {
         return std::static_pointer_cast<T>(shared_from_this());
     }
-
-private:
-    // On the heap: most models (a trip's points among them) never make one.
-    core::HeapOptional<std::shared_ptr<OstraHTTPAccessor>> accessor_;
 };

@@ -1,5 +1,7 @@
 #include "app/people/RLUserExperience.h"
 
+#include "platform/core/Json.h"
+
 RL_ARCHIVABLE_CLASS(RLUserExperience);
 
 std::shared_ptr<RLUserExperience> RLUserExperience::initWithCoder(core::KeyedUnarchiver& coder) {

@@ -99,7 +99,7 @@ void RLReview::setWithReview(const RLReview& other) {
     syncTencentWeibo = other.syncTencentWeibo;
 }
 
-bool RLReview::isEqual(const std::shared_ptr<const RLModelBase>& object) const {
+bool RLReview::isEqual(const std::shared_ptr<const OstraSyncModel>& object) const {
     if (!object) return false;
     if (object.get() == this) return true;
     auto other = std::dynamic_pointer_cast<const RLReview>(object);

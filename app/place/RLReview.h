@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "app/model/OstraSyncModel.h"
+#include "app/model/RLModelBase.h"
 #include "app/place/RLTipTag.h"
 
 class OstraPOI;
 class OstraUserInfo;
 
-class RLReview : public OstraSyncModel {
+class RLReview : public OstraSyncModel, public RLRequestOwner {
 public:
     using Block = std::function<void()>;
     using SyncBlock = std::function<void(const Json& answer)>;
@@ -49,7 +50,7 @@ public:
     // Same object; else, both with a remote id: equal ids; else a sync date on
     // one side only: different; on both: equal remote ids; on neither: the
     // same local item (isSameItem: local track id and stamp).
-    bool isEqual(const std::shared_ptr<const RLModelBase>& other) const;
+    bool isEqual(const std::shared_ptr<const OstraSyncModel>& other) const;
     // The id of this review's point of interest equals `poi`'s (a missing
     // one counts as id 0).
     bool hasSamePOI(const std::shared_ptr<const OstraPOI>& poi) const;
