@@ -2,6 +2,7 @@
 // Internal to the date, calendar, zone, locale and number classes: the ICU
 // side of our value types. Not for the app: include the public headers.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,8 +19,10 @@ namespace core {
 struct TimeZone::Impl {
     std::unique_ptr<const icu::TimeZone> zone;  // only const calls: safe to share across threads
     std::string name;
-    // Its interned copy once asked for (TimeZone::interned); null before.
+    // Its interned copy once asked for (TimeZone::interned) and that copy's
+    // number (TimeZone::internedNumber); null and 0 before.
     mutable std::atomic<const TimeZone*> interned{nullptr};
+    mutable std::atomic<uint32_t> internedNumber{0};
 };
 
 struct TimeZoneIcu {

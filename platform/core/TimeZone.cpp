@@ -1,9 +1,11 @@
 #include "platform/core/TimeZone.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -128,14 +130,47 @@ std::vector<std::string> TimeZone::knownTimeZoneNames() {
 
 const std::string& TimeZone::name() const { return impl_->name; }
 
+namespace {
+
+// Every interned zone by its number (from 1), for CompactOptionalTimeZone.
+// Read without a lock while new zones are interned: chunks are made on demand
+// and a slot is filled before its number is handed out; neither changes or
+// is freed after, so compact zones can be read while statics are destroyed
+// (the chunk array is constant-initialised and trivially destroyed).
+constexpr uint32_t kZonesPerChunk = 256;
+constexpr uint32_t kChunks = CompactOptionalTimeZone::kMaxZones / kZonesPerChunk;
+static_assert(kChunks * kZonesPerChunk == CompactOptionalTimeZone::kMaxZones);
+
+struct KeptChunk {
+    std::atomic<const TimeZone*> zones[kZonesPerChunk] = {};
+};
+std::atomic<KeptChunk*> gKeptChunks[kChunks] = {};
+
+const TimeZone& keptZone(uint32_t number) {
+    assert(number != 0 && number <= CompactOptionalTimeZone::kMaxZones);
+    const uint32_t index = number - 1;
+    const KeptChunk* chunk = gKeptChunks[index / kZonesPerChunk].load(std::memory_order_acquire);
+    return *chunk->zones[index % kZonesPerChunk].load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+const TimeZone& CompactOptionalTimeZone::kept(uint32_t number) { return keptZone(number); }
+
 const TimeZone& TimeZone::interned() const {
     if (const TimeZone* known = impl_->interned.load(std::memory_order_acquire)) return *known;
-    // Never freed: compact zones may still be read while statics are destroyed.
+    return keptZone(internedNumber());
+}
+
+uint32_t TimeZone::internedNumber() const {
+    if (uint32_t known = impl_->internedNumber.load(std::memory_order_acquire)) return known;
+    // Never freed: zones may still be interned while statics are destroyed.
     static auto* mutex = new std::mutex;
-    static auto* kept = new std::unordered_map<std::string, std::vector<const TimeZone*>>;
+    static auto* byName = new std::unordered_map<std::string, std::vector<const TimeZone*>>;
+    static uint32_t count = 0;
     std::lock_guard lock(*mutex);
     const TimeZone* found = nullptr;
-    auto& sameName = (*kept)[impl_->name];
+    auto& sameName = (*byName)[impl_->name];
     for (const TimeZone* zone : sameName) {
         if (*zone->impl_->zone == *impl_->zone) {
             found = zone;
@@ -143,12 +178,28 @@ const TimeZone& TimeZone::interned() const {
         }
     }
     if (!found) {
+        if (count == CompactOptionalTimeZone::kMaxZones)
+            throw std::length_error("core::TimeZone: more than " + std::to_string(CompactOptionalTimeZone::kMaxZones) +
+                                    " distinct zones to keep");
+        const uint32_t index = count;
+        auto& chunk = gKeptChunks[index / kZonesPerChunk];
+        KeptChunk* zones = chunk.load(std::memory_order_relaxed);
+        if (!zones) {
+            zones = new KeptChunk;
+            chunk.store(zones, std::memory_order_release);
+        }
         found = new TimeZone(impl_);
-        found->impl_->interned.store(found, std::memory_order_release);
         sameName.push_back(found);
+        zones->zones[index % kZonesPerChunk].store(found, std::memory_order_release);
+        count = index + 1;
+        // The slot is filled before its number is published.
+        found->impl_->interned.store(found, std::memory_order_release);
+        found->impl_->internedNumber.store(count, std::memory_order_release);
     }
+    const uint32_t number = found->impl_->internedNumber.load(std::memory_order_relaxed);
     impl_->interned.store(found, std::memory_order_release);
-    return *found;
+    impl_->internedNumber.store(number, std::memory_order_release);
+    return number;
 }
 
 int TimeZone::secondsFromGMT(Date date) const {

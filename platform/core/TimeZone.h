@@ -6,6 +6,7 @@
 // The system zone comes from the host (TZ, /etc/localtime) unless the runner
 // or a test sets it; the default zone is the system zone unless set. Both
 // settings are process state and are forgotten by core::resetProcessState().
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,60 +61,73 @@ private:
     // per name and rules, so zones equal in both share it. Thread-safe;
     // after the first call for a zone, one atomic read.
     const TimeZone& interned() const;
+    // The interned copy's number in CompactOptionalTimeZone's table (from 1);
+    // interns the zone first if need be. After that, one atomic read.
+    uint32_t internedNumber() const;
     std::shared_ptr<const Impl> impl_;
     friend struct TimeZoneIcu;
     friend class CompactOptionalTimeZone;
 };
 
-// std::optional<TimeZone> in one pointer: to the zone's interned copy (see
-// TimeZone::interned), or null for "no zone". For objects the app makes by
-// the ten thousand (a trip's points), which hold a few zones between them.
-// Reads and writes like the optional; a zone read from it, or the reference
-// emplace answers, stays valid for the life of the process. Zones kept are
-// never freed: as many as the distinct names and rules the process meets
-// (a few hundred named ones, plus fixed offsets).
+// std::optional<TimeZone> in 4 bytes, so objects made by the ten thousand
+// (a trip's points) pack it beside their other 4-byte fields: 0 for "no
+// zone", else the number of the zone's interned copy (TimeZone::interned) in
+// a process-wide table that any thread reads without a lock. Reads and writes
+// like the optional; a zone read from it, or the reference emplace answers,
+// stays valid for the life of the process. Kept zones are never freed: one
+// per distinct name and rules the process meets (a few hundred names, plus
+// fixed offsets). kMaxZones is more than the zone factories can make distinct
+// zones; past it, making one from a zone not yet kept throws std::length_error.
 class CompactOptionalTimeZone {
 public:
+    static constexpr uint32_t kMaxZones = uint32_t(1) << 20;
+
     CompactOptionalTimeZone() = default;
     CompactOptionalTimeZone(std::nullopt_t) {}
-    CompactOptionalTimeZone(const TimeZone& zone) : zone_(&zone.interned()) {}
-    CompactOptionalTimeZone(const std::optional<TimeZone>& zone) : zone_(zone ? &zone->interned() : nullptr) {}
+    CompactOptionalTimeZone(const TimeZone& zone) : number_(zone.internedNumber()) {}
+    CompactOptionalTimeZone(const std::optional<TimeZone>& zone) : number_(zone ? zone->internedNumber() : 0) {}
     CompactOptionalTimeZone& operator=(std::nullopt_t) {
         reset();
         return *this;
     }
 
-    bool has_value() const { return zone_ != nullptr; }
+    bool has_value() const { return number_ != 0; }
     explicit operator bool() const { return has_value(); }
-    const TimeZone& operator*() const { return *zone_; }
-    const TimeZone* operator->() const { return zone_; }
+    // Like the optional's: only with a value.
+    const TimeZone& operator*() const { return kept(number_); }
+    const TimeZone* operator->() const { return has_value() ? &kept(number_) : nullptr; }
     const TimeZone& value() const {
         if (!has_value()) throw std::bad_optional_access();
-        return *zone_;
+        return kept(number_);
     }
-    TimeZone value_or(const TimeZone& fallback) const { return has_value() ? *zone_ : fallback; }
-    void reset() { zone_ = nullptr; }
+    TimeZone value_or(const TimeZone& fallback) const { return has_value() ? kept(number_) : fallback; }
+    void reset() { number_ = 0; }
     const TimeZone& emplace(const TimeZone& zone) {
-        zone_ = &zone.interned();
-        return *zone_;
+        number_ = zone.internedNumber();
+        return kept(number_);
     }
 
-    operator std::optional<TimeZone>() const { return has_value() ? std::optional<TimeZone>(*zone_) : std::nullopt; }
+    operator std::optional<TimeZone>() const {
+        return has_value() ? std::optional<TimeZone>(kept(number_)) : std::nullopt;
+    }
 
     friend bool operator==(const CompactOptionalTimeZone& a, const CompactOptionalTimeZone& b) {
-        if (a.zone_ == b.zone_) return true;
-        return a.has_value() && b.has_value() && *a.zone_ == *b.zone_;
+        if (a.number_ == b.number_) return true;
+        // One name under other rules is still the same zone (TimeZone::operator==).
+        return a.has_value() && b.has_value() && *a == *b;
     }
     friend bool operator==(const CompactOptionalTimeZone& a, const std::optional<TimeZone>& b) {
         return a == CompactOptionalTimeZone(b);
     }
-    friend bool operator==(const CompactOptionalTimeZone& a, const TimeZone& b) {
-        return a.has_value() && *a.zone_ == b;
-    }
+    friend bool operator==(const CompactOptionalTimeZone& a, const TimeZone& b) { return a.has_value() && *a == b; }
     friend bool operator==(const CompactOptionalTimeZone& a, std::nullopt_t) { return !a.has_value(); }
 
 private:
-    const TimeZone* zone_ = nullptr;
+    // The interned zone numbered `number` (not 0).
+    static const TimeZone& kept(uint32_t number);
+    uint32_t number_ = 0;
 };
+
+static_assert(sizeof(CompactOptionalTimeZone) == 4 && alignof(CompactOptionalTimeZone) == 4);
 
 }  // namespace core

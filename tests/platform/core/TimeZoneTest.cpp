@@ -1,4 +1,10 @@
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <latch>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -18,6 +24,27 @@ TimeZone namedZone(const char* name) {
     auto z = TimeZone::timeZoneWithName(name);
     EXPECT_TRUE(z.has_value()) << name;
     return z.value_or(TimeZone::utc());
+}
+
+TimeZone fixedZone(int seconds) {
+    auto z = TimeZone::timeZoneForSecondsFromGMT(seconds);
+    EXPECT_TRUE(z.has_value()) << seconds;
+    return z.value_or(TimeZone::utc());
+}
+
+// The number a compact zone holds: equal zones must hold the same one.
+uint32_t numberOf(const core::CompactOptionalTimeZone& zone) {
+    uint32_t number;
+    std::memcpy(&number, &zone, sizeof number);
+    return number;
+}
+
+// "GMT+0530" for 19800: what timeZoneForSecondsFromGMT names an offset.
+std::string fixedName(int seconds) {
+    const int minutes = std::abs(seconds) / 60;
+    char name[16];
+    std::snprintf(name, sizeof name, "GMT%c%02d%02d", seconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return name;
 }
 
 // Daylight-saving changes of 2014 (UTC instants).
@@ -241,4 +268,120 @@ TEST(CompactOptionalTimeZoneTest, ThreadsShareTheKeptCopies) {
         EXPECT_EQ(seen[0][i]->secondsFromGMT(Date(0)), base + i * 60) << i;
         for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t][i], seen[0][i]) << "thread " << t << ", zone " << i;
     }
+}
+
+// Threads interning the same zones at the same moment get one number per
+// zone, and each reads back that zone: one shared zone per name, and fixed
+// offsets each thread makes for itself.
+TEST(CompactOptionalTimeZoneTest, ZonesInternedAtOnceGetOneNumber) {
+    constexpr int kThreads = 8;
+    const char* const names[] = {"Pacific/Chatham", "America/St_Johns", "Asia/Kathmandu", "Australia/Eucla"};
+    constexpr int kNames = 4;
+    constexpr int kOffsets = 30;
+    const int base = -(9 * 3600 + 23);  // odd seconds: zones no other test makes
+    auto offsetAt = [&](int i) { return base + i * 60; };
+    std::vector<std::vector<core::CompactOptionalTimeZone>> seen(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<TimeZone> zones;
+            for (const char* name : names) zones.push_back(*TimeZone::timeZoneWithName(name));
+            for (int i = 0; i < kOffsets; ++i) zones.push_back(*TimeZone::timeZoneForSecondsFromGMT(offsetAt(i)));
+            start.arrive_and_wait();
+            for (const TimeZone& zone : zones) seen[t].emplace_back(zone);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(seen[0].size(), size_t(kNames + kOffsets));
+    for (int i = 0; i < kNames + kOffsets; ++i) {
+        const std::string name = i < kNames ? names[i] : fixedName(offsetAt(i - kNames));
+        const int offset = i < kNames ? namedZone(names[i]).secondsFromGMT(Date(0)) : offsetAt(i - kNames);
+        for (int t = 0; t < kThreads; ++t) {
+            const auto& zone = seen[t][i];
+            ASSERT_TRUE(zone) << name;
+            EXPECT_EQ(numberOf(zone), numberOf(seen[0][i])) << name << ", thread " << t;
+            EXPECT_EQ(zone->name(), name);
+            EXPECT_EQ(zone->secondsFromGMT(Date(0)), offset) << name;
+        }
+    }
+}
+
+// Compact zones made and read on worker threads while other threads intern
+// new zones, and zones just interned read on threads that did not intern
+// them: the table grows by chunks under the readers.
+TEST(CompactOptionalTimeZoneTest, ReadsRightWhileTheTableGrows) {
+    constexpr int kNew = 1500;  // several chunks' worth
+    const int base = 5 * 3600 + 41;
+    auto offsetAt = [&](int i) { return base + i * 7; };
+    std::vector<core::CompactOptionalTimeZone> made(kNew);
+    std::atomic<int> published{0};
+    std::thread interner([&] {
+        for (int i = 0; i < kNew; ++i) {
+            made[i] = fixedZone(offsetAt(i));
+            published.store(i + 1, std::memory_order_release);
+        }
+    });
+
+    constexpr int kReaders = 3;
+    const char* const names[] = {"Europe/Lisbon", "America/Caracas", "Asia/Yangon", "Africa/Nairobi"};
+    std::vector<int> faults(kReaders);
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&, r] {
+            int& fault = faults[r];
+            int done = 0;
+            for (int round = 0; done < kNew; ++round) {
+                done = published.load(std::memory_order_acquire);
+                // The newest zones the interner has handed out.
+                for (int i = std::max(0, done - 8); i < done; ++i) {
+                    if (made[i]->secondsFromGMT(Date(0)) != offsetAt(i) || made[i]->name() != fixedName(offsetAt(i)))
+                        ++fault;
+                }
+                // Zones of its own: named ones, and new fixed offsets interned beside the interner.
+                const char* name = names[round % 4];
+                const core::CompactOptionalTimeZone own = *TimeZone::timeZoneWithName(name);
+                if (own->name() != name) ++fault;
+                const int offset = -(2 * 3600 + 13 + (round % 400) * 60 + r * 3);
+                const core::CompactOptionalTimeZone fixed = TimeZone::timeZoneForSecondsFromGMT(offset);
+                if (fixed->secondsFromGMT(Date(0)) != offset || fixed->name() != fixedName(offset)) ++fault;
+            }
+        });
+    }
+    interner.join();
+    for (auto& reader : readers) reader.join();
+    for (int r = 0; r < kReaders; ++r) EXPECT_EQ(faults[r], 0) << "reader " << r;
+    for (int i = 0; i < kNew; ++i) {
+        ASSERT_TRUE(made[i]);
+        EXPECT_EQ(made[i]->secondsFromGMT(Date(0)), offsetAt(i)) << i;
+    }
+}
+
+// Every whole-minute offset the factory makes (some thousands of zones, many
+// chunks of the table): each keeps its own number, reads back its own name
+// and offset, and gets the same number when made again.
+TEST(CompactOptionalTimeZoneTest, ManyZonesKeepDistinctNumbers) {
+    std::vector<int> offsets;
+    for (int minutes = -18 * 60; minutes <= 18 * 60; ++minutes) offsets.push_back(minutes * 60);
+    std::vector<core::CompactOptionalTimeZone> compact;
+    for (int offset : offsets) compact.emplace_back(fixedZone(offset));
+    std::set<uint32_t> numbers;
+    std::set<const TimeZone*> copies;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        SCOPED_TRACE(offsets[i]);
+        ASSERT_TRUE(compact[i]);
+        numbers.insert(numberOf(compact[i]));
+        copies.insert(&*compact[i]);
+        EXPECT_EQ(compact[i]->name(), fixedName(offsets[i]));
+        EXPECT_EQ(compact[i]->secondsFromGMT(Date(0)), offsets[i]);
+        const core::CompactOptionalTimeZone again = fixedZone(offsets[i]);
+        EXPECT_EQ(numberOf(again), numberOf(compact[i]));
+        EXPECT_TRUE(again == compact[i]);
+        if (i > 0) {
+            EXPECT_FALSE(compact[i] == compact[i - 1]);
+        }
+    }
+    EXPECT_EQ(numbers.size(), offsets.size());
+    EXPECT_EQ(copies.size(), offsets.size());
+    EXPECT_EQ(numbers.count(0), 0u);
 }
