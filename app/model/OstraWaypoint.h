@@ -357,7 +357,7 @@ public:
     // --- Fields ----------------------------------------------------------------
     // In an object made by the ten thousand, ordered to leave no padding: six
     // flags first, in the room after the base's own two; the other small
-    // fields last, next to the private ones.
+    // fields last, with the private ones after them filling the same 8 bytes.
     bool cover = false;
     bool syncSina = false;
     bool syncTencent = false;
@@ -380,11 +380,11 @@ public:
     gfx::Size imageSize{kImageDisplayWidth, 218};
     uint64_t linkedSleepIdentifier = 0;
     core::HeapOptional<Json> photoMetadata;
-    core::CompactOptionalTimeZone timezone;
     core::HeapVector<std::shared_ptr<OstraCommentInfo>> comments;
     uint32_t dirtyMode = 0;
     float uploadProgress = 0;
     int privacy = 0;
+    core::CompactOptionalTimeZone timezone;  // 4 bytes
     bool imageUpdate = false;
 
 protected:
@@ -404,10 +404,10 @@ private:
     bool writeOriginal();
     static bool systemHasOffsetMaps();
 
-    OstraWaypointType type_ = OstraWaypointType::NotSet;
     bool useMarsCoordinate_ = true;
     bool includesEXIFDate_ = true;
     bool isRecommended_ = false;
+    OstraWaypointType type_ = OstraWaypointType::NotSet;
     geo::Coordinate coordinate_ = kOstraInvalidCoordinate;
     geo::Coordinate realCoordinate_ = kOstraInvalidCoordinate;
     // The point of interest and camera name as stored; none when not set.
