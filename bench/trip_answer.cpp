@@ -224,6 +224,7 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 //   dates 8 bytes each    360             460.8        399.5          4,741
 //   no padding, zone 8    328             430.6        367.5          4,711
 //   author's URLs heap    328             430.6        367.5          3,425
+//   no request owner      296       399.3-549.3        335.6          3,407
 // The comments, the zone and the server-only fields (place, larger photo
 // URLs, the answer's dictionary) no longer keep their room in every point;
 // a point read from an answer pays for the side record instead. The local
@@ -238,9 +239,15 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 // its four URLs on the heap (2,120 -> 840 bytes). The restored photo's
 // figure is bimodal on this machine, before and after alike (some runs read
 // about 150 bytes more: 612.6 before, 580.3 after).
+// Then a point stopped being a request owner (a table pointer and an
+// accessor slot it never used), its point of interest and camera name joined
+// its record of rare values, and its zone became a 4-byte number beside its
+// other 4-byte fields: 32 bytes off every point (the next chunk down, 304,
+// needs 16 more, from public fields only).
 // A track-point row with a category also holds a place of interest of its
 // own: 2,528 bytes a point while a place kept its four URLs inline (a
-// 2,096-byte object), 1,248 with them on the heap (816 bytes).
+// 2,096-byte object), 1,248 with them on the heap (816 bytes), 1,328 once
+// its place of interest lives in the larger record of rare values.
 void BM_TripHeapPerPoint(benchmark::State& state) {
     constexpr int kCount = 5000;
     const Json answer = *core::parseJson(answerText());
@@ -314,7 +321,9 @@ BENCHMARK(BM_TripHeapPerPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
 // held while the 52,000 points (18 MB) were made from it. After (the file
 // read a piece at a time, whole-file reads sized from the file's length):
 // peak RSS 39.3-39.4, growth 21.5-21.6, heap high-water 18.9 (1.19x), nearly
-// all of it the points themselves. A process of the trip model holds 18 MiB
+// all of it the points themselves. Then (32 bytes off each point, same runs
+// beside the build before): peak RSS 37.8-37.9, growth 19.9-20.0, heap
+// high-water 17.3 (1.09x). A process of the trip model holds 18 MiB
 // before its main() runs (the ~75 libraries it loads, 2.5 MiB of it
 // anonymous), more than the limit by itself.
 struct ChildPeak {
