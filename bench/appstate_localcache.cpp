@@ -152,6 +152,63 @@ void BM_ReadPointsBack(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPointsBack)->Unit(benchmark::kMillisecond);
 
+// Reading the points back at launch after many small saves: the points file
+// and a journal of one record per save, grown to just under the size at
+// which the next save writes the file whole again (half the points file).
+// Beside it, in the same iterations, reading the same points from a points
+// file without a journal: `ratio`. Release, 22,000 points, 168 records
+// (2.1 MiB of journal beside a 4.3 MiB file), medians of 5, two runs of each
+// side alternating: before (the journal read whole, and each record applied
+// to a copy of the whole list of points, so that a record that does not fit
+// leaves them as they were: records x points copies): 81 ms, ratio 3.57 and
+// 3.54; after (read a record at a time; each record's runs read before any
+// point is replaced, then moved in place): 37 ms, ratio 1.58 and 1.58. What
+// is left is decoding the journal's runs (about half the trip's points here).
+void BM_ReadPointsBackWithJournal(benchmark::State& state) {
+    StoreHome home;
+    const auto file = home.home.documents() / "data" / std::to_string(home.trip->localId);
+    const auto journal = core::fs::path(file.string() + ".journal");
+    // A store of a later launch: it appends once it has written the file itself.
+    auto store = std::make_shared<OstraLocalCache>();
+    store->currentTripSource = home.cache->currentTripSource;
+    store->doSaveWork();
+    const size_t runs = home.trip->points.size() / 64;
+    int saves = 0;
+    auto journalSize = [&] { return core::fileExists(journal) ? core::fs::file_size(journal) : 0; };
+    while (journalSize() + 40000 < core::fs::file_size(file) / 2) {
+        const size_t run = (size_t(saves) * 7) % runs;
+        home.trip->points[run * 64 + 5]->note = "edit " + std::to_string(++saves);
+        store->doSaveWork();
+    }
+    if (!core::fileExists(journal)) state.SkipWithError("no journal was written");
+    // The same points as another trip's, in a file without a journal.
+    auto copy = std::make_shared<OstraTrip>();
+    copy->localId = home.trip->localId + 1;
+    copy->points = home.trip->points;
+    auto plain = std::make_shared<OstraLocalCache>();
+    plain->currentTripSource = [copy] { return copy; };
+    plain->doSaveWork();
+
+    rlbench::Sides sides;
+    for (auto _ : state) {
+        auto start = rlbench::Clock::now();
+        auto base = plain->trackpoints();
+        sides.baseline += rlbench::secondsSince(start);
+        start = rlbench::Clock::now();
+        auto read = store->trackpoints();
+        const double work = rlbench::secondsSince(start);
+        if (!read || !base || read->size() != base->size() || (*read)[5]->note != home.trip->points[5]->note)
+            state.SkipWithError("the journal did not read back as saved");
+        sides.work += work;
+        state.SetIterationTime(work);
+    }
+    sides.report(state);
+    state.counters["records"] = saves;
+    state.counters["journal_mib"] = double(journalSize()) / (1 << 20);
+    state.counters["file_mib"] = double(core::fs::file_size(file)) / (1 << 20);
+}
+BENCHMARK(BM_ReadPointsBackWithJournal)->Apply(rlbench::ratioRow);
+
 // Page faults of the whole process so far (every thread's).
 long pageFaults() {
     rusage usage{};

@@ -44,15 +44,18 @@ std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> OstraLocalCache::poin
     const auto journalPath = pointsjournal::journalPath(path);
     if (!core::fileExists(journalPath)) return std::move(*points);
     // The journal continues this very points file only; one left beside an older file is ignored.
-    auto text = core::readText(journalPath);
-    auto journal = text ? pointsjournal::parse(*text) : std::nullopt;
-    if (!journal || journal->base != pointsjournal::markOfFile(path)) return std::move(*points);
-    if (auto applied = pointsjournal::apply(*journal, *points); !applied) {
-        // Whole records that do not fit: keep the journal for rescue, answer the points up to there.
-        auto aside = core::keepAside(journalPath);
-        core::logError("OstraLocalCache", "journal of trip " + idText(tripLocalId) + " " +
-                                              applied.error().description() +
-                                              (aside ? ", kept as " + aside->filename().string() : std::string()));
+    auto journal = pointsjournal::Reader::open(journalPath);
+    if (!journal || journal->base() != pointsjournal::markOfFile(path)) return std::move(*points);
+    pointsjournal::Record record;
+    while (journal->next(record)) {
+        if (auto applied = pointsjournal::applyRecord(record, journal->runLength(), *points); !applied) {
+            // A whole record that does not fit: keep the journal for rescue, answer the points up to there.
+            auto aside = core::keepAside(journalPath);
+            core::logError("OstraLocalCache", "journal of trip " + idText(tripLocalId) + " " +
+                                                  applied.error().description() +
+                                                  (aside ? ", kept as " + aside->filename().string() : std::string()));
+            break;
+        }
     }
     return std::move(*points);
 }

@@ -1,5 +1,6 @@
 #include "app/model/OstraPointsJournal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -65,6 +66,55 @@ std::optional<Record> parseBody(std::string_view body) {
     }
     if (!body.empty()) return std::nullopt;
     return record;
+}
+
+// The header line, taken off the front of `text`: the base and the run length.
+std::optional<std::pair<BaseMark, size_t>> readHeader(std::string_view& text) {
+    if (!text.starts_with(kMagic)) return std::nullopt;
+    auto rest = text.substr(kMagic.size());
+    auto checksum = take(rest, ' ');
+    auto size = take(rest, ' ');
+    auto runLength = take(rest, '\n');
+    if (!checksum || checksum->size() != 8 || !size || !runLength) return std::nullopt;
+    auto baseSize = number(*size);
+    auto length = number(*runLength);
+    if (!baseSize || !length || *length == 0) return std::nullopt;
+    text = rest;
+    return std::pair{BaseMark{std::string(*checksum), *baseSize}, static_cast<size_t>(*length)};
+}
+// "RLPointsJournal 1 " + 8 + 20-digit size + 20-digit run length + spaces and newline.
+constexpr size_t kLongestHeader = 80;
+
+// A record's frame, "@<crc> <length>\n", at the start of `text`.
+struct Frame {
+    std::string crc;
+    uint64_t bodySize = 0;
+    size_t headLength = 0;  // the frame's own bytes, before the body
+};
+std::optional<Frame> readFrame(std::string_view text) {
+    if (!text.starts_with('@')) return std::nullopt;
+    auto rest = text.substr(1);
+    auto crc = take(rest, ' ');
+    auto bodySize = crc ? take(rest, '\n') : std::nullopt;
+    auto bytes = bodySize ? number(*bodySize) : std::nullopt;
+    if (!bytes) return std::nullopt;
+    return Frame{std::string(*crc), *bytes, text.size() - rest.size()};
+}
+// "@" + 8-digit crc (longer ones are damage) + space + 20-digit length + newline.
+constexpr size_t kLongestFrameHead = 64;
+// Whether the frame's body and the newline after it lie within `available`
+// bytes from the frame's start (a damaged length may be any number).
+bool fits(const Frame& frame, uint64_t available) {
+    return frame.bodySize < available && frame.headLength < available - frame.bodySize;
+}
+
+// The record of a frame's body followed by its newline; nullopt when either
+// does not check out. Its views point into `bodyAndNewline`.
+std::optional<Record> checkedRecord(const Frame& frame, std::string_view bodyAndNewline) {
+    if (bodyAndNewline.empty() || bodyAndNewline.size() - 1 != frame.bodySize || bodyAndNewline.back() != '\n')
+        return std::nullopt;
+    const auto body = bodyAndNewline.substr(0, frame.bodySize);
+    return frame.crc == hex8(core::crc32(body)) ? parseBody(body) : std::nullopt;
 }
 
 }  // namespace
@@ -137,73 +187,107 @@ std::string record(size_t pointCount, bool records, const std::vector<Run>& runs
 }
 
 std::optional<Journal> parse(std::string_view text) {
-    if (!text.starts_with(kMagic)) return std::nullopt;
-    text.remove_prefix(kMagic.size());
     Journal journal;
-    auto checksum = take(text, ' ');
-    auto size = take(text, ' ');
-    auto runLength = take(text, '\n');
-    if (!checksum || checksum->size() != 8 || !size || !runLength) return std::nullopt;
-    auto baseSize = number(*size);
-    auto length = number(*runLength);
-    if (!baseSize || !length || *length == 0) return std::nullopt;
-    journal.base = {std::string(*checksum), *baseSize};
-    journal.runLength = *length;
+    auto head = readHeader(text);
+    if (!head) return std::nullopt;
+    journal.base = std::move(head->first);
+    journal.runLength = head->second;
     while (!text.empty()) {
         // A record cut short or changed: a save that never finished; nothing after it counts.
-        auto rest = text;
-        auto crc = rest.starts_with('@') ? (rest.remove_prefix(1), take(rest, ' ')) : std::nullopt;
-        auto bodySize = crc ? take(rest, '\n') : std::nullopt;
-        auto bytes = bodySize ? number(*bodySize) : std::nullopt;
-        if (!bytes || *bytes >= rest.size() || rest[*bytes] != '\n') {
-            journal.torn = true;
-            break;
-        }
-        const auto body = rest.substr(0, *bytes);
-        auto parsed = *crc == hex8(core::crc32(body)) ? parseBody(body) : std::nullopt;
+        auto frame = readFrame(text);
+        auto parsed = frame && fits(*frame, text.size())
+                          ? checkedRecord(*frame, text.substr(frame->headLength, frame->bodySize + 1))
+                          : std::nullopt;
         if (!parsed) {
             journal.torn = true;
             break;
         }
         journal.records.push_back(std::move(*parsed));
-        text = rest.substr(*bytes + 1);
+        text.remove_prefix(frame->headLength + frame->bodySize + 1);
     }
     return journal;
 }
 
-core::Status apply(const Journal& journal, std::vector<std::shared_ptr<OstraWaypoint>>& points) {
-    const size_t length = journal.runLength;
-    for (const auto& record : journal.records) {
-        const size_t runCount = (record.pointCount + length - 1) / length;
-        std::vector<std::shared_ptr<OstraWaypoint>> next = points;
-        std::vector<bool> listed(runCount, false);
-        next.resize(record.pointCount);
-        for (const auto& [index, text] : record.runs) {
-            if (index >= runCount || listed[index])
-                return journalError("a record lists run " + std::to_string(index) + " out of place");
-            listed[index] = true;
-            std::string archive(record.records ? kRecordsArchiveHead : kArchiveHead);
-            archive.reserve(archive.size() + text.size() + 48);
-            archive += '[';
-            archive += text;
-            archive += ']';
-            archive += kArchiveTail;
-            core::Data data(archive.begin(), archive.end());
-            core::KeyedArchiver::appendChecksum(data);
-            auto decoded = core::KeyedUnarchiver::unarchiveArrayOfClassWithData<OstraWaypoint>(data);
-            if (!decoded) return journalError("run " + std::to_string(index) + ": " + decoded.error().message);
-            const size_t first = index * length;
-            if (decoded->size() != std::min(length, record.pointCount - first))
-                return journalError("run " + std::to_string(index) + " holds " + std::to_string(decoded->size()) +
-                                    " points");
-            std::move(decoded->begin(), decoded->end(), next.begin() + static_cast<std::ptrdiff_t>(first));
-        }
-        // A run not listed must have been there whole before.
-        for (size_t run = 0; run < runCount; ++run)
-            if (!listed[run] && std::min((run + 1) * length, record.pointCount) > points.size())
-                return journalError("a record leaves run " + std::to_string(run) + " unwritten");
-        points = std::move(next);
+std::optional<Reader> Reader::open(const std::filesystem::path& path) {
+    auto file = core::FileReader::open(path);
+    if (!file) return std::nullopt;
+    Reader reader(std::move(*file));
+    if (!reader.file_.read(0, std::min<uint64_t>(reader.file_.size(), kLongestHeader), reader.buffer_))
+        return std::nullopt;
+    std::string_view text = reader.buffer_;
+    auto head = readHeader(text);
+    if (!head) return std::nullopt;
+    reader.base_ = std::move(head->first);
+    reader.runLength_ = head->second;
+    reader.offset_ = reader.buffer_.size() - text.size();
+    return reader;
+}
+
+bool Reader::next(Record& record) {
+    if (torn_ || offset_ >= file_.size()) return false;
+    const uint64_t left = file_.size() - offset_;
+    auto frame = file_.read(offset_, std::min<uint64_t>(left, kLongestFrameHead), buffer_)
+                     ? readFrame(buffer_)
+                     : std::nullopt;
+    // The body and the newline after it, in the buffer the record's views point into.
+    auto parsed = frame && fits(*frame, left) &&
+                          file_.read(offset_ + frame->headLength, frame->bodySize + 1, buffer_)
+                      ? checkedRecord(*frame, buffer_)
+                      : std::nullopt;
+    if (!parsed) {
+        torn_ = true;
+        return false;
     }
+    record = std::move(*parsed);
+    offset_ += frame->headLength + frame->bodySize + 1;
+    return true;
+}
+
+core::Status applyRecord(const Record& record, size_t runLength,
+                         std::vector<std::shared_ptr<OstraWaypoint>>& points) {
+    const size_t length = runLength;
+    const size_t runCount = (record.pointCount + length - 1) / length;
+    std::vector<bool> listed(runCount, false);
+    for (const auto& run : record.runs) {
+        const size_t index = run.first;
+        if (index >= runCount || listed[index])
+            return journalError("a record lists run " + std::to_string(index) + " out of place");
+        listed[index] = true;
+    }
+    // A run not listed must have been there whole before.
+    for (size_t run = 0; run < runCount; ++run)
+        if (!listed[run] && std::min((run + 1) * length, record.pointCount) > points.size())
+            return journalError("a record leaves run " + std::to_string(run) + " unwritten");
+    // Every run is read before any point is replaced: a record that does not
+    // fit leaves the points as they were.
+    std::vector<std::vector<std::shared_ptr<OstraWaypoint>>> decodedRuns;
+    decodedRuns.reserve(record.runs.size());
+    for (const auto& [index, text] : record.runs) {
+        std::string archive(record.records ? kRecordsArchiveHead : kArchiveHead);
+        archive.reserve(archive.size() + text.size() + 48);
+        archive += '[';
+        archive += text;
+        archive += ']';
+        archive += kArchiveTail;
+        core::Data data(archive.begin(), archive.end());
+        core::KeyedArchiver::appendChecksum(data);
+        auto decoded = core::KeyedUnarchiver::unarchiveArrayOfClassWithData<OstraWaypoint>(data);
+        if (!decoded) return journalError("run " + std::to_string(index) + ": " + decoded.error().message);
+        if (decoded->size() != std::min(length, record.pointCount - index * length))
+            return journalError("run " + std::to_string(index) + " holds " + std::to_string(decoded->size()) +
+                                " points");
+        decodedRuns.push_back(std::move(*decoded));
+    }
+    points.resize(record.pointCount);
+    for (size_t i = 0; i < record.runs.size(); ++i)
+        std::move(decodedRuns[i].begin(), decodedRuns[i].end(),
+                  points.begin() + static_cast<std::ptrdiff_t>(record.runs[i].first * length));
+    return {};
+}
+
+core::Status apply(const Journal& journal, std::vector<std::shared_ptr<OstraWaypoint>>& points) {
+    for (const auto& record : journal.records)
+        if (auto applied = applyRecord(record, journal.runLength, points); !applied) return applied;
     return {};
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/Files.h"
 
 class OstraWaypoint;
 
@@ -80,10 +81,37 @@ struct Journal {
 // nullopt when the header cannot be read (not a journal, or a newer format).
 std::optional<Journal> parse(std::string_view text);
 
-// The points after the journal's records, applied to the points file's
-// points. An error when a whole record does not fit them (a record naming
-// runs past its count, a run of the wrong length, a run that cannot be
-// read); `points` then holds the points after the last record that fitted.
+// Reads a journal file a record at a time, so a long journal is never held
+// whole (it may reach half the points file's size).
+class Reader {
+public:
+    // nullopt when the file is missing, cannot be read, or its header cannot
+    // be (not a journal, or a newer format).
+    static std::optional<Reader> open(const std::filesystem::path& path);
+    const BaseMark& base() const { return base_; }
+    size_t runLength() const { return runLength_; }
+    // The next whole record; its views stay valid until the next call. False
+    // at the end, or at a record cut short or changed (torn() then; nothing
+    // after it is read) or that cannot be read.
+    [[nodiscard]] bool next(Record& record);
+    bool torn() const { return torn_; }
+
+private:
+    explicit Reader(core::FileReader file) : file_(std::move(file)) {}
+    core::FileReader file_;
+    std::string buffer_;
+    BaseMark base_;
+    size_t runLength_ = 0;
+    uint64_t offset_ = 0;
+    bool torn_ = false;
+};
+
+// Applies one record to the points before it. An error when it does not fit
+// them (it names runs past its count, a run of the wrong length, a run that
+// cannot be read, or leaves a new run unwritten); `points` are then unchanged.
+core::Status applyRecord(const Record& record, size_t runLength, std::vector<std::shared_ptr<OstraWaypoint>>& points);
+// The same for each record in turn: on an error, `points` hold the points
+// after the last record that fitted.
 core::Status apply(const Journal& journal, std::vector<std::shared_ptr<OstraWaypoint>>& points);
 
 }  // namespace pointsjournal

@@ -20,6 +20,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/KeyedArchiver.h"
 #include "tests/app/model/LocalCacheTestSupport.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -79,6 +80,56 @@ TEST(PointsJournalFormat, RecordsReadBackUntilOneIsCutShortOrChanged) {
     EXPECT_EQ(pointsjournal::pointsFileNameOf("1234.journal"), std::optional<std::string>("1234"));
     EXPECT_FALSE(pointsjournal::pointsFileNameOf("1234"));
     EXPECT_FALSE(pointsjournal::pointsFileNameOf(".journal"));
+}
+
+// The store reads a journal from its file a record at a time: it must find
+// what parsing the whole text finds, however the file ends.
+TEST(PointsJournalFormat, TheFileReaderFindsWhatTheWholeTextHolds) {
+    rltest::TempHome home;
+    const auto path = home.root() / "12.journal";
+    const pointsjournal::BaseMark base{"0a1b2c3d", 4321};
+    const std::string head = pointsjournal::header(base, 2);
+    const std::string first = pointsjournal::record(3, false, {{0, text("null,null")}, {1, text("null")}});
+    const std::string second = pointsjournal::record(2, true, {{0, text(std::string(5000, 'x'))}});
+    const std::string journal = head + first + second;
+    std::string changed = journal;
+    changed[head.size() + first.size() - 3] = 'X';
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"whole", journal},
+        {"header only", head},
+        {"cut inside the second record", journal.substr(0, journal.size() - 3)},
+        {"cut inside the first record's frame", journal.substr(0, head.size() + 4)},
+        {"a byte of the first record changed", changed},
+        {"garbage after the records", journal + "@zz"},
+        {"a length past the file", head + "@00000000 99999\nabc\n"},
+        {"a length that overflows", head + "@00000000 18446744073709551615\nabc\n"},
+        {"a frame without its newline", head + "@00000000 3"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(core::writeAtomically(path, bytes).ok());
+        auto whole = pointsjournal::parse(bytes);
+        ASSERT_TRUE(whole);
+        auto reader = pointsjournal::Reader::open(path);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->base(), whole->base);
+        EXPECT_EQ(reader->runLength(), whole->runLength);
+        pointsjournal::Record record;
+        for (const auto& expected : whole->records) {
+            ASSERT_TRUE(reader->next(record));
+            EXPECT_EQ(record.pointCount, expected.pointCount);
+            EXPECT_EQ(record.records, expected.records);
+            EXPECT_EQ(record.runs, expected.runs);
+        }
+        EXPECT_FALSE(reader->next(record));
+        EXPECT_EQ(reader->torn(), whole->torn);
+    }
+    for (const std::string& bad : {std::string(), std::string("RLPointsJournal 2 0a1b2c3d 1 2\n"),
+                                  std::string("RLPointsJournal 1 0a1b2c3d 4321")}) {
+        ASSERT_TRUE(core::writeAtomically(path, bad).ok());
+        EXPECT_FALSE(pointsjournal::Reader::open(path)) << bad;
+    }
+    EXPECT_FALSE(pointsjournal::Reader::open(home.root() / "missing.journal"));
 }
 
 TEST(PointsJournalFormat, AWholeRecordThatDoesNotFitThePointsIsAnError) {
