@@ -296,8 +296,23 @@ BENCHMARK(BM_WholePointsFileSave)->ArgName("trackpoints")->Arg(kTrackpoints)->Ar
 // point's text is a place in its run, the values packed by size): 226 and
 // 217; the first snapshot's ratio went from 2.87 to 2.16 and a named save of
 // 500 points from 0.97 to 0.61 ms in the same pair of runs (load about 4).
+// Those figures left out the blocks the allocator maps on their own, among
+// them the list of slots: counted, the store held 529 and 521 bytes a point,
+// more than the points themselves. Then (a 128-bit digest of the archived
+// values instead of a copy of them, the text waiting to be joined held on
+// the heap): 289 and 282. The price is on the saves that compare every
+// point (22,000 points, two runs each, alternating): 1 changed point
+// 1.79 -> 4.45 ms of main loop, 500 changed 1.95 -> 4.35, all 13.0 -> 16.9;
+// saves that name their points (a sync step's) 0.07 and 0.4 -> 0.5 ms; the
+// first snapshot's ratio 2.01 -> 2.21. The store spaces its snapshots by
+// their length (see OstraLocalCache.h), so this stays about 1% of the loop.
 void BM_StoreHeapPerPoint(benchmark::State& state) {
-    auto heapInUse = [] { return mallinfo2().uordblks; };
+    // Blocks the allocator maps on their own (the list of slots, large run
+    // texts) count too: they are not in uordblks.
+    auto heapInUse = [] {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
     StoreHome home(static_cast<int>(state.range(0)));
     const double points = static_cast<double>(home.trip->points.size());
     double storeBytes = 0;

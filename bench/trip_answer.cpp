@@ -109,7 +109,11 @@ using rlbench::ratioRow;
 using rlbench::secondsSince;
 using rlbench::Sides;
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Blocks mapped on their own (large lists) count too: they are not in uordblks.
+size_t heapInUse() {
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 using rlbench::answerText;
 using rlbench::kTrackpoints;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -122,87 +123,123 @@ core::fs::path OstraLocalCache::imageRoot() {
 
 namespace {
 
-// Exact equality of what the archiver prints: 0.0 and -0.0 print apart.
+// A point's fields are a few bytes each: they are gathered here and hashed
+// in long runs, where the digest is fast.
+class FieldBytes {
+public:
+    explicit FieldBytes(core::Digest128& digest) : digest_(digest) {}
+    ~FieldBytes() { digest_.add(buffer_, size_); }
+    template <typename T>
+    void add(const T& value) {
+        if (size_ + sizeof value > sizeof buffer_) flush();
+        std::memcpy(buffer_ + size_, &value, sizeof value);
+        size_ += sizeof value;
+    }
+    void add(std::string_view text) {
+        if (size_ + text.size() > sizeof buffer_) flush();
+        if (text.size() > sizeof buffer_) {
+            digest_.add(text);
+            return;
+        }
+        std::memcpy(buffer_ + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+
+private:
+    void flush() {
+        digest_.add(buffer_, size_);
+        size_ = 0;
+    }
+    core::Digest128& digest_;
+    char buffer_[512];
+    size_t size_ = 0;
+};
+
+// Each value is fed as the archiver tells values apart (doubles bit for bit:
+// 0.0 and -0.0 print apart), texts with their length and optional values
+// with their presence, so different fields never feed the same bytes.
 template <typename T>
-bool same(const T& a, const T& b) {
-    return a == b;
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+void feed(FieldBytes& out, T value) {
+    out.add(value);
 }
-bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-bool same(const geo::Coordinate& a, const geo::Coordinate& b) {
-    return same(a.latitude, b.latitude) && same(a.longitude, b.longitude);
+void feedText(FieldBytes& out, std::string_view text) {
+    out.add(uint64_t(text.size()));
+    out.add(text);
 }
-bool same(const gfx::Size& a, const gfx::Size& b) { return same(a.width, b.width) && same(a.height, b.height); }
-bool same(const std::optional<core::Date>& a, const std::optional<core::Date>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || same(a->timeIntervalSince1970(), b->timeIntervalSince1970());
+void feed(FieldBytes& out, const geo::Coordinate& c) {
+    feed(out, c.latitude);
+    feed(out, c.longitude);
 }
-// Dates bit for bit too (their == takes -0.0 for 0.0, which the archive tells apart).
-bool same(const core::CompactOptionalDate& a, const core::CompactOptionalDate& b) {
-    return same(a.optional(), b.optional());
+void feed(FieldBytes& out, const gfx::Size& size) {
+    feed(out, size.width);
+    feed(out, size.height);
 }
+void feed(FieldBytes& out, const std::optional<core::Date>& date) {
+    feed(out, date.has_value());
+    if (date) feed(out, date->timeIntervalSince1970());
+}
+void feed(FieldBytes& out, const core::CompactOptionalDate& date) { feed(out, date.optional()); }
 template <OstraSyncDateRole R>
-bool same(const OstraSyncDate<R>& a, const OstraSyncDate<R>& b) {
-    return same(a.optional(), b.optional());
+void feed(FieldBytes& out, const OstraSyncDate<R>& date) {
+    feed(out, date.optional());
 }
-
-// A URL is kept as the text the archiver prints: the parsed object is ten times larger.
-bool same(const core::HeapOptional<std::string>& kept, const core::HeapOptional<core::Url>& url) {
-    if (kept.has_value() != url.has_value()) return false;
-    return !kept || *kept == url->absoluteString();
+void feed(FieldBytes& out, const core::SharedText& text) {
+    feed(out, text.has_value());
+    if (text) feedText(out, *text);
 }
-
-template <typename T>
-struct Kept {
-    using type = T;
-    static const T& keep(const T& value) { return value; }
-};
-template <>
-struct Kept<core::HeapOptional<core::Url>> {
-    using type = core::HeapOptional<std::string>;  // most points have none: 8 bytes
-    static type keep(const core::HeapOptional<core::Url>& url) { return url ? type(url->absoluteString()) : type(); }
-};
-
-template <typename>
-struct ValuesOf;
-template <typename... T>
-struct ValuesOf<std::tuple<T&...>> {
-    using type = std::tuple<typename Kept<std::remove_const_t<T>>::type...>;
-};
-
-template <typename Values, typename Refs, size_t... I>
-bool sameValues(const Values& values, const Refs& refs, std::index_sequence<I...>) {
-    return (same(std::get<I>(values), std::get<I>(refs)) && ...);
+void feed(FieldBytes& out, const OstraLocalIdText& id) {
+    const auto [head, tail] = id.heldForm();
+    feedText(out, head);
+    feed(out, tail);
 }
-
-template <typename Values, typename Refs, size_t... I>
-Values keptValues(const Refs& refs, std::index_sequence<I...>) {
-    return Values(Kept<std::remove_cvref_t<std::tuple_element_t<I, Refs>>>::keep(std::get<I>(refs))...);
+void feed(FieldBytes& out, const core::CompactOptionalTimeZone& zone) {
+    feed(out, zone.has_value());
+    if (zone) feedText(out, zone->name());
+}
+// A URL as the text the archiver prints.
+void feed(FieldBytes& out, const core::HeapOptional<core::Url>& url) {
+    feed(out, url.has_value());
+    if (url) feedText(out, url->absoluteString());
 }
 
 }  // namespace
 
 // Every field encodeWithCoder writes except the place (a point with a place
-// is archived each time). Grouped by size, the booleans last: a copy of them
-// is kept for every point, and a tuple leaves no padding between equal sizes.
+// is archived each time) and the photo's metadata (kept as a copy: hashing
+// it would mean printing it).
 auto OstraLocalCache::archivedFields(const OstraWaypoint& w) {
     return std::tie(w.localId, w.coordinate_, w.realCoordinate_, w.imageSize, w.timezone, w.date, w.localTrackId,
                     w.lastModified, w.syncDate, w.remoteId, w.localStamp, w.note, w.travelId, w.city, w.province,
-                    w.countryCode, w.countryName, w.linkedSleepIdentifier, w.photoMetadata, w.storedCameraName(),
-                    w.image_m, w.image_s, w.dirtyMode, w.type_, w.privacy, w.isActive, w.isRecommended_, w.syncSina,
+                    w.countryCode, w.countryName, w.linkedSleepIdentifier, w.storedCameraName(), w.image_m,
+                    w.image_s, w.dirtyMode, w.type_, w.privacy, w.isActive, w.isRecommended_, w.syncSina,
                     w.syncTencent, w.cover, w.imageUpdate, w.includesEXIFDate_, w.isStartPoint, w.isEndPoint);
+}
+
+core::Digest128::Value OstraLocalCache::digestOf(const OstraWaypoint& point) {
+    core::Digest128 digest;
+    {
+        FieldBytes out(digest);
+        std::apply([&out](const auto&... field) { (feed(out, field), ...); }, archivedFields(point));
+    }
+    return digest.value();
 }
 
 // The point's object as it sits in the array is not kept twice: once its
 // run is joined, the fragment only says where in the run's text it is.
+// What it was made from is kept as a digest of the archived values (and a
+// copy of the photo's metadata), not a copy of them: a trip holds tens of
+// thousands of points, and a copy cost more than the point's own text.
 struct OstraLocalCache::Fragment {
-    using Values = ValuesOf<decltype(archivedFields(std::declval<const OstraWaypoint&>()))>::type;
-    std::string fresh;  // the text while its run is not joined yet (empty once joined)
+    core::HeapOptional<std::string> fresh;  // the text while its run is not joined yet (none once joined)
     uint32_t offset = 0, length = 0;  // in its run's text once joined; length 0: "null"
     bool failed = false;  // the point could not be archived
     bool piecewise = true;  // no "$id" of its own: it can sit beside other points
     bool photo = false;  // its photo files are written with the points
     bool records = false;  // it holds a flat record: the file needs the records head
-    std::optional<Values> values;  // what it was made from; none when it must be made again each time
+    bool reusable = false;  // false: it must be made again each time
+    core::HeapOptional<Json> metadata;  // the photo's metadata it was made from
+    core::Digest128::Value digest;  // of the other archived values it was made from
 };
 
 struct OstraLocalCache::PointCache {
@@ -224,7 +261,7 @@ struct OstraLocalCache::PointCache {
     // The text of slot i's point: `heldIn` is the run text it was joined
     // into (or nullptr when it never was).
     static std::string_view textOf(const Fragment& fragment, const std::string* heldIn) {
-        if (!fragment.fresh.empty()) return fragment.fresh;
+        if (fragment.fresh && !fragment.fresh->empty()) return *fragment.fresh;
         if (fragment.length == 0 || !heldIn) return "null";
         return std::string_view(*heldIn).substr(fragment.offset, fragment.length);
     }
@@ -252,8 +289,8 @@ struct OstraLocalCache::PointCache {
         }
         for (size_t i = begin; i < end; ++i) {
             auto& fragment = slots[i].fragment;
-            const bool isNull = fragment.fresh.empty() && fragment.length == 0;
-            std::string().swap(fragment.fresh);
+            const bool isNull = (!fragment.fresh || fragment.fresh->empty()) && fragment.length == 0;
+            fragment.fresh.reset();
             std::tie(fragment.offset, fragment.length) = isNull ? std::pair<uint32_t, uint32_t>{} : places[i - begin];
         }
         return std::make_shared<const std::string>(std::move(text));
@@ -284,20 +321,21 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
         return fragment;
     }
     // The point's object, as the whole archive holds it.
-    fragment.fresh = members->substr(kRootKey.size());
+    fragment.fresh = std::string(members->substr(kRootKey.size()));
     // A place is an object of its own that may change in place; a subclass may archive more.
     if (!point->storedPoi() && typeid(*point) == typeid(OstraWaypoint)) {
-        using Values = Fragment::Values;
-        fragment.values =
-            keptValues<Values>(archivedFields(*point), std::make_index_sequence<std::tuple_size_v<Values>>());
+        fragment.reusable = true;
+        fragment.metadata = point->photoMetadata;
+        fragment.digest = digestOf(*point);
     }
     return fragment;
 }
 
 bool OstraLocalCache::stillEncodes(const Fragment& fragment, const OstraWaypoint& point) {
-    if (!fragment.values || point.storedPoi()) return false;
-    using Values = Fragment::Values;
-    return sameValues(*fragment.values, archivedFields(point), std::make_index_sequence<std::tuple_size_v<Values>>());
+    if (!fragment.reusable || point.storedPoi()) return false;
+    if (fragment.metadata.has_value() != point.photoMetadata.has_value()) return false;
+    if (fragment.metadata && *fragment.metadata != *point.photoMetadata) return false;
+    return fragment.digest == digestOf(point);
 }
 
 OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
@@ -388,7 +426,7 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
                     slot.fragment = std::move(cache.slots[it->second].fragment);
                     from[i] = it->second;
                 } else {
-                    slot.fragment.values.reset();
+                    slot.fragment.reusable = false;
                 }
                 if (refresh(slot, heldIn(i)) || from[i] != i) dirty[i / kRunLength] = true;
                 note(slot);

@@ -27,7 +27,8 @@
 //
 // Snapshots stay cheap on a long trip: each point's archived form is kept
 // (as its place in the joined text of its run of points, not a copy of its
-// own) with the values it was made from, and only points whose archived
+// own) with a 128-bit digest of the values it was made from (core::Digest128:
+// a copy of them cost more than the text), and only points whose archived
 // values changed are archived again (points with a place, whose object may
 // change in place, every time), all of a snapshot's with one archiver (its
 // buffers and class names kept from one point to the next). A run whose
@@ -70,6 +71,7 @@
 
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraRequestDelegate.h"
+#include "platform/core/Digest.h"
 #include "platform/core/Error.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
@@ -235,7 +237,7 @@ public:
     void setJournalFrom(uint64_t bytes) { journalFrom_ = bytes; }
 
 private:
-    struct Fragment;    // one point's archived form and the values it was made from
+    struct Fragment;    // one point's archived form and a digest of the values it was made from
     struct PointCache;  // the fragments of the last snapshot, in its order
     // What one save writes, taken on the main loop.
     struct Snapshot {
@@ -316,6 +318,8 @@ private:
     static bool stillEncodes(const Fragment& fragment, const OstraWaypoint& point);
     // References to the point's archived fields (defined and used in the .cpp only).
     static auto archivedFields(const OstraWaypoint& point);
+    // The digest of those fields, as the archiver tells them apart.
+    static core::Digest128::Value digestOf(const OstraWaypoint& point);
     // The photo files of one waypoint known to have a photo. Lock held.
     void writePhotoFiles(OstraWaypoint& waypoint);
     // Whether a snapshot is newer than what was written or cleared for its trip; records it. Lock held.

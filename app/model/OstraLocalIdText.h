@@ -19,6 +19,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/SharedText.h"
 
@@ -54,6 +55,11 @@ public:
     }
     // Whether the text is held as a shared head and two numbers (tests, measures).
     bool isCompact() const noexcept { return tail_ != 0; }
+    // The form it is held in, the head's text and the numbers: equal texts,
+    // and only they, give equal forms (digests read it without building the text).
+    std::pair<std::string_view, uint64_t> heldForm() const noexcept {
+        return {head_ ? std::string_view(*head_) : std::string_view(), tail_};
+    }
 
     friend bool operator==(const OstraLocalIdText& a, const OstraLocalIdText& b) noexcept {
         return a.tail_ == b.tail_ && a.head_ == b.head_;

@@ -1,6 +1,9 @@
 #include "platform/core/Digest.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -187,5 +190,103 @@ std::string uuidString() {
                   b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return s;
 }
+
+// --- Digest128 ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+void sipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
+    v0 += v1;
+    v1 = rotl(v1, 13);
+    v1 ^= v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl(v1, 17);
+    v1 ^= v2;
+    v2 = rotl(v2, 32);
+}
+
+// The key's two halves, bytes 0..15 read little-endian.
+constexpr uint64_t kKey0 = 0x0706050403020100ULL, kKey1 = 0x0f0e0d0c0b0a0908ULL;
+
+}  // namespace
+
+template <int C, int D>
+SipHash128<C, D>::SipHash128()
+    : v0_(kKey0 ^ 0x736f6d6570736575ULL),
+      v1_(kKey1 ^ 0x646f72616e646f6dULL ^ 0xee),
+      v2_(kKey0 ^ 0x6c7967656e657261ULL),
+      v3_(kKey1 ^ 0x7465646279746573ULL) {}
+
+template <int C, int D>
+void SipHash128<C, D>::block(uint64_t m) {
+    v3_ ^= m;
+    for (int i = 0; i < C; ++i) sipRound(v0_, v1_, v2_, v3_);
+    v0_ ^= m;
+}
+
+namespace {
+
+// Up to 8 bytes as a little-endian number.
+uint64_t littleEndian(const unsigned char* p, size_t n) {
+    unsigned char word[8] = {};
+    std::memcpy(word, p, n);
+    uint64_t m = 0;
+    std::memcpy(&m, word, 8);
+    if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
+    return m;
+}
+
+}  // namespace
+
+// Values come a few bytes at a time (a field's): each piece is merged into
+// the open block whole rather than byte by byte.
+template <int C, int D>
+void SipHash128<C, D>::add(const void* bytes, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    if (const size_t fill = length_ % 8; fill != 0 && size > 0) {
+        const size_t n = std::min(size, 8 - fill);
+        tail_ |= littleEndian(p, n) << (8 * fill);
+        p += n;
+        size -= n;
+        length_ += n;
+        if (length_ % 8 != 0) return;
+        block(tail_);
+        tail_ = 0;
+    }
+    for (; size >= 8; size -= 8, p += 8, length_ += 8) block(littleEndian(p, 8));
+    if (size > 0) {
+        tail_ = littleEndian(p, size);
+        length_ += size;
+    }
+}
+
+template <int C, int D>
+typename SipHash128<C, D>::Value SipHash128<C, D>::value() const {
+    uint64_t v0 = v0_, v1 = v1_, v2 = v2_, v3 = v3_;
+    const uint64_t last = tail_ | (uint64_t(length_ & 0xff) << 56);
+    v3 ^= last;
+    for (int i = 0; i < C; ++i) sipRound(v0, v1, v2, v3);
+    v0 ^= last;
+    v2 ^= 0xee;
+    for (int i = 0; i < D; ++i) sipRound(v0, v1, v2, v3);
+    Value out;
+    out.low = v0 ^ v1 ^ v2 ^ v3;
+    v1 ^= 0xdd;
+    for (int i = 0; i < D; ++i) sipRound(v0, v1, v2, v3);
+    out.high = v0 ^ v1 ^ v2 ^ v3;
+    return out;
+}
+
+template class SipHash128<1, 3>;
+template class SipHash128<2, 4>;
 
 }  // namespace core

@@ -24,4 +24,33 @@ uint32_t randomUInt32();
 uint32_t randomUniform(uint32_t upperBound);  // 0 ..< upperBound (0 gives 0)
 std::string uuidString();                     // upper-case 8-4-4-4-12
 
+// A 128-bit digest of bytes fed in pieces (SipHash with its 128-bit output;
+// C and D its rounds per block and at the end), for telling whether values
+// changed without keeping a copy of them: two different inputs share a
+// digest with odds of about 2^-128. Not for secrets or input chosen against
+// it: the key is fixed (0, 1, ... 15). Digest128 uses 1 and 3 rounds, which
+// is plenty for that and twice as fast as the reference's 2 and 4.
+template <int C, int D>
+class SipHash128 {
+public:
+    struct Value {
+        uint64_t low = 0, high = 0;
+        bool operator==(const Value&) const = default;
+    };
+    SipHash128();
+    void add(const void* bytes, size_t size);
+    void add(std::string_view bytes) { add(bytes.data(), bytes.size()); }
+    // The digest of everything added so far (more may be added after).
+    Value value() const;
+
+private:
+    void block(uint64_t m);
+    uint64_t v0_, v1_, v2_, v3_;
+    uint64_t tail_ = 0;   // bytes not yet in a block, little-endian
+    size_t length_ = 0;   // bytes added
+};
+using Digest128 = SipHash128<1, 3>;
+extern template class SipHash128<1, 3>;
+extern template class SipHash128<2, 4>;
+
 }  // namespace core

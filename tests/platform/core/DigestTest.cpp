@@ -44,4 +44,39 @@ TEST(Crc32, MatchesTheStandardCheckValuesAtEveryLength) {
               core::crc32(std::string_view(big).substr(777), core::crc32(std::string_view(big).substr(0, 777))));
 }
 
+// The 128-bit digest: the reference vector of the rounds it is published
+// for (key 0..15, empty message), the same value however the bytes are
+// split, and any change of a bit or of the length changes it.
+TEST(Digest128, MatchesTheReferenceAndDependsOnEveryBitNotOnTheSplit) {
+    const auto reference = core::SipHash128<2, 4>().value();
+    EXPECT_EQ(reference.low, 0xe6a825ba047f81a3ULL);
+    EXPECT_EQ(reference.high, 0x930255c71472f66dULL);
+    EXPECT_NE(core::Digest128().value(), (core::Digest128::Value{reference.low, reference.high}));
+
+    std::string bytes;
+    for (int i = 0; i < 40; ++i) bytes += static_cast<char>(i * 37 + 11);
+    auto whole = [](std::string_view text) {
+        core::Digest128 digest;
+        digest.add(text);
+        return digest.value();
+    };
+    const auto all = whole(bytes);
+    for (size_t first = 0; first <= bytes.size(); ++first)
+        for (size_t second = first; second <= bytes.size(); second += 3) {
+            core::Digest128 pieces;
+            pieces.add(std::string_view(bytes).substr(0, first));
+            pieces.add(std::string_view(bytes).substr(first, second - first));
+            pieces.add(std::string_view(bytes).substr(second));
+            ASSERT_EQ(pieces.value(), all) << first << " " << second;
+        }
+
+    for (size_t bit = 0; bit < bytes.size() * 8; ++bit) {
+        std::string flipped = bytes;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        EXPECT_NE(whole(flipped), all) << bit;
+    }
+    for (size_t length = 0; length < 20; ++length)
+        EXPECT_NE(whole(std::string(length, '\0')), whole(std::string(length + 1, '\0'))) << length;
+}
+
 }  // namespace
