@@ -1,7 +1,6 @@
 #include "app/model/OstraLocalCache.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
