@@ -243,9 +243,7 @@ bool Reader::next(Record& record) {
     return true;
 }
 
-core::Status applyRecord(const Record& record, size_t runLength,
-                         std::vector<std::shared_ptr<OstraWaypoint>>& points) {
-    const size_t length = runLength;
+core::Status applyRecord(const Record& record, size_t length, std::vector<std::shared_ptr<OstraWaypoint>>& points) {
     const size_t runCount = (record.pointCount + length - 1) / length;
     std::vector<bool> listed(runCount, false);
     for (const auto& run : record.runs) {

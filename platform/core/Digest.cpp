@@ -217,6 +217,16 @@ void sipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
 // The key's two halves, bytes 0..15 read little-endian.
 constexpr uint64_t kKey0 = 0x0706050403020100ULL, kKey1 = 0x0f0e0d0c0b0a0908ULL;
 
+// Up to 8 bytes as a little-endian number.
+uint64_t littleEndian(const unsigned char* p, size_t n) {
+    unsigned char word[8] = {};
+    std::memcpy(word, p, n);
+    uint64_t m = 0;
+    std::memcpy(&m, word, 8);
+    if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
+    return m;
+}
+
 }  // namespace
 
 template <int C, int D>
@@ -232,20 +242,6 @@ void SipHash128<C, D>::block(uint64_t m) {
     for (int i = 0; i < C; ++i) sipRound(v0_, v1_, v2_, v3_);
     v0_ ^= m;
 }
-
-namespace {
-
-// Up to 8 bytes as a little-endian number.
-uint64_t littleEndian(const unsigned char* p, size_t n) {
-    unsigned char word[8] = {};
-    std::memcpy(word, p, n);
-    uint64_t m = 0;
-    std::memcpy(&m, word, 8);
-    if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
-    return m;
-}
-
-}  // namespace
 
 // Values come a few bytes at a time (a field's): each piece is merged into
 // the open block whole rather than byte by byte.
