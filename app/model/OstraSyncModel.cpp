@@ -42,6 +42,16 @@ OstraSyncModel::OstraSyncModel() : localTrackId(makeLocalTrackId()), localStamp(
     lastModified = date;
 }
 
+OstraSyncModel::OstraSyncModel(const OstraTrackRow& row)
+    : remoteId(row.remoteId),
+      localTrackId(row.localTrackId),
+      date(row.date),
+      lastModified(row.lastModified.optional()),
+      syncDate(row.syncDate.optional()),
+      localStamp(row.localStamp),
+      syncing(row.has(OstraTrackRow::Syncing)),
+      isActive(row.has(OstraTrackRow::IsActive)) {}
+
 OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder) : OstraSyncModel(coder, true) {}
 
 OstraSyncModel::OstraSyncModel(core::KeyedUnarchiver& coder, bool readKeys) {
@@ -126,8 +136,5 @@ std::string_view OstraSyncModel::nextIdView(uint64_t tripLocalId) {
 }
 
 bool OstraSyncModel::isSameItem(const OstraSyncModel& other) const {
-    if (this == &other) return true;
-    if (localTrackId != other.localTrackId) return false;
-    if (localStamp == 0 || other.localStamp == 0) return true;  // written before stamps existed
-    return localStamp == other.localStamp;
+    return this == &other || sameIds(localTrackId, localStamp, other.localTrackId, other.localStamp);
 }

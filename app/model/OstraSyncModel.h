@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/model/OstraSyncDate.h"
+#include "app/model/OstraTrackRow.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/CompactOptionalDate.h"
 #include "platform/core/Date.h"
@@ -76,6 +77,11 @@ public:
     // only when one of them comes from an archive written before stamps
     // existed does the local track id alone decide.
     bool isSameItem(const OstraSyncModel& other) const;
+    // The same rule over the ids alone (items that are not the same object).
+    static bool sameIds(uint64_t localTrackId, uint64_t localStamp, uint64_t otherTrackId, uint64_t otherStamp) {
+        if (localTrackId != otherTrackId) return false;
+        return localStamp == 0 || otherStamp == 0 || localStamp == otherStamp;  // 0: written before stamps existed
+    }
     // The element of `items` that is `item` (see isSameItem); the same object
     // wins over an equal one. nullptr when there is none.
     template <typename T>
@@ -108,6 +114,9 @@ public:
     bool isActive = true;
 
 protected:
+    // The item a compact row stands for (its sync values and flags as they
+    // are, no write counted as a pending change).
+    explicit OstraSyncModel(const OstraTrackRow& row);
     // shared_from_this() as the subclass's own type.
     template <typename T>
     std::shared_ptr<T> sharedAs() {

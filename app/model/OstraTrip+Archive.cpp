@@ -234,7 +234,7 @@ void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
     trackpoints.reserve(rows.size());
     for (const Json& row : rows) {
         if (!row.is_array()) continue;
-        trackpoints.push_back(trackpointFromRow(row, travelId, localId, name_));
+        trackpoints.pushCompact(trackpointFromRow(row, travelId, localId, name_));
     }
 }
 
@@ -323,8 +323,20 @@ std::shared_ptr<OstraWaypoint> OstraTrip::startPointForTrack(const std::vector<s
                                                              const OstraTrip& trip) {
     auto first = std::find_if(points.begin(), points.end(),
                               [](const auto& point) { return point && geo::CoordinateIsValid(point->coordinate()); });
-    if (first == points.end()) return nullptr;
-    const auto& located = *first;
+    return first == points.end() ? nullptr : startPointBefore(*first, trip);
+}
+
+std::shared_ptr<OstraWaypoint> OstraTrip::startPointForTrack(const OstraPointList& points, const OstraTrip& trip) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const bool located = points.isRow(i) ? geo::CoordinateIsValid(points.row(i).coordinate)
+                                             : points.objectAt(i) && geo::CoordinateIsValid(points.objectAt(i)->coordinate());
+        if (located) return startPointBefore(points[i], trip);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<OstraWaypoint> OstraTrip::startPointBefore(const std::shared_ptr<OstraWaypoint>& located,
+                                                           const OstraTrip& trip) {
     if (located->isStartPoint) return nullptr;
     if (!located->isTrackpoint()) {
         located->isStartPoint = true;
@@ -364,17 +376,18 @@ std::shared_ptr<OstraTrip> OstraTrip::syncedTripFromJson(const Json& answer) {
 }
 
 void OstraTrip::mergePoints() {
-    if (!trackpoints.empty() && trackpoints.front() && trackpoints.front()->remoteId == 0)
+    // Rows stay rows: a merged track point is the same object in both lists
+    // once made, or a copy of the same row in each until then.
+    auto present = [](const OstraPointList& list, size_t i) { return list.isRow(i) || list.objectAt(i); };
+    if (!trackpoints.empty() && present(trackpoints, 0) && trackpoints.remoteIdAt(0) == 0)
         trackpoints.erase(trackpoints.begin());
     std::unordered_set<uint64_t> known;
-    for (const auto& point : points)
-        if (point) known.insert(point->remoteId);
-    for (const auto& trackpoint : trackpoints)
-        if (trackpoint && known.insert(trackpoint->remoteId).second) points.push_back(trackpoint);
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
-        if (!a || !b) return !a && b;
-        return a->compareDateWith(*b) < 0;
-    });
+    for (size_t i = 0; i < points.size(); ++i)
+        if (present(points, i)) known.insert(points.remoteIdAt(i));
+    points.reserve(points.size() + trackpoints.size());
+    for (size_t i = 0; i < trackpoints.size(); ++i)
+        if (present(trackpoints, i) && known.insert(trackpoints.remoteIdAt(i)).second) points.appendFrom(trackpoints, i);
+    points.stableSortByDate();
 }
 
 void OstraTrip::setLocalFieldsToDefaultValues() {
@@ -387,7 +400,8 @@ void OstraTrip::setLocalFieldsToDefaultValues() {
 
 void OstraTrip::setCoverWaypoint() {
     if (!coverUrl) return;
-    for (const auto& point : points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto& point = points.objectAt(i);  // a row holds no photo
         if (point && point->hasPhoto() && point->image_m && *point->image_m == *coverUrl) {
             // From now on the cover comes from this local photo.
             point->cover = true;
@@ -398,7 +412,8 @@ void OstraTrip::setCoverWaypoint() {
 }
 
 void OstraTrip::setHotelWaypoint() {
-    for (const auto& point : points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto& point = points.objectAt(i);  // a row links no stay
         if (!point) continue;
         auto linked = point->sleep();
         if (!linked) continue;

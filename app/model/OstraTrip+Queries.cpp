@@ -260,9 +260,9 @@ void OstraTrip::setCountWithDict(const Json& dict) {
     for (const Json& element : core::arrayValue(dict, "waypoints")) {
         if (!element.is_object()) continue;
         uint64_t id = core::idValue(element, "id");
-        for (auto it = points.rbegin(); it != points.rend(); ++it) {
-            if (*it && (*it)->remoteId == id) {
-                (*it)->setCountWithDict(element);
+        for (size_t i = points.size(); i-- > 0;) {
+            if ((points.isRow(i) || points.objectAt(i)) && points.remoteIdAt(i) == id) {
+                points[i]->setCountWithDict(element);
                 break;
             }
         }

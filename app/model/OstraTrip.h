@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/OstraPointList.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLSleepPool.h"
 #include "platform/core/Date.h"
@@ -190,6 +191,8 @@ public:
     // (nullptr also without a located point, or when it already is a start).
     static std::shared_ptr<OstraWaypoint> startPointForTrack(const std::vector<std::shared_ptr<OstraWaypoint>>& points,
                                                              const OstraTrip& trip);
+    // The same over a trip's list, making only the located point an object.
+    static std::shared_ptr<OstraWaypoint> startPointForTrack(const OstraPointList& points, const OstraTrip& trip);
 
     // --- The resumed trip (downloaded unfinished trip) -------------------------
     // Builds the trip from the download answer ("waypoints" the trip
@@ -364,9 +367,11 @@ public:
     bool showTipAddBanner = true;
     int privacy = 0;
 
-    std::vector<std::shared_ptr<OstraWaypoint>> points;
+    // Track points read from answers and archives are kept as compact rows
+    // until someone asks for the point itself (see OstraPointList.h).
+    OstraPointList points;
     std::vector<OstraTripDay> days;
-    std::vector<std::shared_ptr<OstraWaypoint>> trackpoints;
+    OstraPointList trackpoints;
     std::vector<std::shared_ptr<RLReview>> tips;
     std::vector<std::shared_ptr<OstraFlyInfo>> flies;
     std::vector<std::shared_ptr<OstraSleepInfo>> sleeps;
@@ -456,6 +461,9 @@ public:
 
 private:
     struct FromArchive {};
+    // startPointForTrack once the first located point is found.
+    static std::shared_ptr<OstraWaypoint> startPointBefore(const std::shared_ptr<OstraWaypoint>& located,
+                                                           const OstraTrip& trip);
     explicit OstraTrip(FromArchive);
     void writeJson(const char* key, Json value);
 

@@ -99,6 +99,12 @@ public:
     // encodeWithCoder for the fallbacks of older archives).
     explicit OstraWaypoint(core::KeyedUnarchiver& coder);
     static std::shared_ptr<OstraWaypoint> initWithCoder(core::KeyedUnarchiver& coder);
+    // The point a compact row stands for: every value as trackRow() took it.
+    explicit OstraWaypoint(const OstraTrackRow& row);
+    // The point as a compact row, when it holds nothing a row leaves out
+    // (see OstraTrackRow.h); nullopt otherwise. OstraWaypoint(row) then makes
+    // a point equal to this one in every value.
+    std::optional<OstraTrackRow> trackRow() const;
 
     // One flat record under "record" (layout 2): 2, the booleans as bits
     // ("isactive", "isrecommended", "syncSNS", "syncTencent", "cover",

@@ -20,7 +20,7 @@ std::shared_ptr<OstraTrip> loadUploadedTrip(uint64_t tripId, std::function<void(
 
 void showTripPoints(OstraGMap& map, const std::shared_ptr<OstraTrip>& trip) {
     map.removeAllWaypoints();
-    map.showWaypoints(std::make_shared<const IOstraMap::WaypointList>(trip ? trip->points : IOstraMap::WaypointList{}));
+    map.showWaypoints(std::make_shared<const IOstraMap::WaypointList>(trip ? trip->points.objects() : IOstraMap::WaypointList{}));
 }
 
 }  // namespace previewmap

@@ -232,6 +232,12 @@ public:
         archiver.encodeArray(roots, "root");
         return archiver.takeEncodedData();
     }
+    // The same for a list that hands out its objects as such a vector (objects()).
+    template <typename List>
+        requires requires(const List& list) { archivedDataWithRootObject(list.objects()); }
+    static Result<Data> archivedDataWithRootObject(const List& roots) {
+        return archivedDataWithRootObject(roots.objects());
+    }
     // Writes the archive to `path` atomically: the previous file stays whole
     // if anything fails.
     static Status archiveRootObject(const std::shared_ptr<const Archivable>& root, const fs::path& path);

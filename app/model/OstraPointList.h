@@ -1,0 +1,143 @@
+#pragma once
+// A trip's list of points (OstraTrip::points and trackpoints): a
+// std::vector<std::shared_ptr<OstraWaypoint>> to its users, that keeps the
+// points readers add as compact rows (OstraTrackRow) until someone asks for
+// the point itself. A trip of 50,000 track points then holds 184 bytes a
+// point instead of 336 (the object, its block and its slot).
+//
+// Any access that hands out an element, or a reference to one, makes that
+// point an object first and keeps it: operator[], at, front and back make one
+// point; iterators, the conversion to the vector, comparison and copying
+// make them all (and free the rows). An object, once made, stays the one the
+// list answers, as a vector's element would. Walks that need only values
+// read them without making objects: isRow, row, objectAt, dateAt, remoteIdAt.
+//
+// Copies share the objects as copies of the vector do (a copy makes every
+// point an object first, so both lists answer the same ones).
+//
+// Threads: as the points themselves: one thread owns the list. Reading it
+// may make objects, so even readers do not share it across threads.
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/model/OstraTrackRow.h"
+#include "platform/core/CompactOptionalDate.h"
+
+class OstraSyncModel;
+class OstraWaypoint;
+
+class OstraPointList {
+public:
+    using value_type = std::shared_ptr<OstraWaypoint>;
+    using Objects = std::vector<value_type>;
+    using size_type = size_t;
+    using iterator = Objects::iterator;
+    using const_iterator = Objects::const_iterator;
+    using reference = value_type&;
+    using const_reference = const value_type&;
+
+    OstraPointList() = default;
+    OstraPointList(Objects objects) : objects_(std::move(objects)) {}
+    OstraPointList(std::initializer_list<value_type> objects) : objects_(objects) {}
+    template <typename It>
+    OstraPointList(It first, It last) : objects_(first, last) {}
+    OstraPointList(const OstraPointList& other) : objects_(other.objects()) {}
+    OstraPointList(OstraPointList&&) noexcept = default;
+    OstraPointList& operator=(const OstraPointList& other);
+    OstraPointList& operator=(OstraPointList&&) noexcept = default;
+    OstraPointList& operator=(Objects objects);
+    OstraPointList& operator=(std::initializer_list<value_type> objects) { return *this = Objects(objects); }
+    ~OstraPointList();
+
+    // --- As the vector ----------------------------------------------------------
+    // Every point as an object (rows are made objects and freed).
+    Objects& objects();
+    const Objects& objects() const;
+    operator Objects&() { return objects(); }
+    operator const Objects&() const { return objects(); }
+
+    size_t size() const { return objects_.size(); }
+    bool empty() const { return objects_.empty(); }
+    size_t capacity() const { return objects_.capacity(); }
+    value_type& operator[](size_t i) { return make(i); }
+    const value_type& operator[](size_t i) const { return make(i); }
+    value_type& at(size_t i);
+    const value_type& at(size_t i) const;
+    value_type& front() { return make(0); }
+    const value_type& front() const { return make(0); }
+    value_type& back() { return make(size() - 1); }
+    const value_type& back() const { return make(size() - 1); }
+
+    iterator begin() { return objects().begin(); }
+    iterator end() { return objects().end(); }
+    const_iterator begin() const { return objects().begin(); }
+    const_iterator end() const { return objects().end(); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    auto rbegin() { return objects().rbegin(); }
+    auto rend() { return objects().rend(); }
+    auto rbegin() const { return objects().rbegin(); }
+    auto rend() const { return objects().rend(); }
+
+    void push_back(value_type point);
+    template <typename... Args>
+    value_type& emplace_back(Args&&... args) {
+        push_back(value_type(std::forward<Args>(args)...));
+        return objects_.back();
+    }
+    void pop_back();
+    void clear() noexcept;
+    void reserve(size_t count);
+    void shrink_to_fit();
+    void resize(size_t count);
+    void swap(OstraPointList& other) noexcept;
+    iterator insert(const_iterator position, value_type point);
+    template <typename It>
+    iterator insert(const_iterator position, It first, It last) {
+        return objects().insert(position, first, last);
+    }
+    iterator erase(const_iterator position);
+    iterator erase(const_iterator first, const_iterator last);
+
+    friend bool operator==(const OstraPointList& a, const OstraPointList& b) { return a.objects() == b.objects(); }
+    friend bool operator==(const OstraPointList& a, const Objects& b) { return a.objects() == b; }
+
+    // --- Rows ---------------------------------------------------------------------
+    // Adds the point as a row when it has one (OstraWaypoint::trackRow) and
+    // nothing else holds it; otherwise as the object.
+    void pushCompact(value_type point);
+    // Whether the point at `i` is still a row (no object made yet).
+    bool isRow(size_t i) const { return rowCount_ != 0 && rows_[i].has(OstraTrackRow::Held); }
+    // The row of a point that is one (isRow).
+    const OstraTrackRow& row(size_t i) const { return rows_[i]; }
+    // The point's object when it has one; nullptr for a row (or a null element).
+    const value_type& objectAt(size_t i) const { return objects_[i]; }
+    // Values read without making an object.
+    core::CompactOptionalDate dateAt(size_t i) const;
+    uint64_t remoteIdAt(size_t i) const;
+    // The index of the point that is `item` (OstraSyncModel::indexOfSameItem's
+    // rule: the same object first, else the first with the same ids).
+    std::optional<size_t> indexOfSameItem(const OstraSyncModel& item) const;
+    // How many points are rows.
+    size_t rowCount() const { return rowCount_; }
+    // Copies point `i` of `other` to the end: a row as a row (a separate copy
+    // of the point from then on), an object as the same object.
+    void appendFrom(const OstraPointList& other, size_t i);
+    // Sorts stably by date, as OstraSyncModel::compareDateWith orders points
+    // (no date first), a null element before any point. Makes no object.
+    void stableSortByDate();
+
+private:
+    value_type& make(size_t i) const;
+    void dropRows() const noexcept;
+
+    // One object per point, nullptr for a point that is a row.
+    mutable Objects objects_;
+    // Empty, or one per point: the row of a point whose object is not made
+    // yet (its Held flag set), else an unused value.
+    mutable std::vector<OstraTrackRow> rows_;
+    mutable size_t rowCount_ = 0;
+};
