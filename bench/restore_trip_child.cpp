@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 
+#include "app/model/OstraLocalCache.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "bench/TripBench.h"
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
         const size_t heapBefore = heapInUse.load();
         heapHighWater.store(heapBefore);
         auto trip = core::KeyedUnarchiver::unarchiveObjectOfClassWithFile<OstraTrip>(folder / "app.data");
-        auto points = core::KeyedUnarchiver::unarchiveArrayOfClassWithFile<OstraWaypoint>(folder / "points");
-        if (!trip.ok() || !points.ok()) return 1;
+        auto points = OstraLocalCache::readPointsFile(folder / "points");
+        if (!trip.ok() || !points) return 1;
         (*trip)->points = std::move(*points);
         if ((*trip)->points.size() != rlbench::kWaypoints + rlbench::kTrackpoints) return 1;
         heapPeak = heapHighWater.load() - heapBefore;

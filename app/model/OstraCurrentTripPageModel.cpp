@@ -26,7 +26,7 @@ void OstraCurrentTripPageModel::loadPendingItems() {
     RL_ASSERT_MAIN_THREAD();
     auto model = OstraModel::sharedInstance();
     if (auto trip = model->currentTripInfo()) {
-        std::vector<std::shared_ptr<OstraWaypoint>> points;
+        OstraPointList points;
         if (model->localCache) {
             if (auto saved = model->localCache->trackpoints()) points = std::move(*saved);
         }

@@ -26,20 +26,29 @@ std::string tripPrefixOf(const std::string& fileName) {
 
 // --- Reading ------------------------------------------------------------------
 
-std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> OstraLocalCache::trackpoints() {
+std::optional<OstraPointList> OstraLocalCache::readPointsFile(const core::fs::path& path) {
+    // Track points become rows as they are read: the list never holds them all as objects.
+    OstraPointList points;
+    auto read = core::KeyedUnarchiver::unarchiveArrayOfClassWithFile<OstraWaypoint>(
+        path, points, [](OstraPointList& list, std::shared_ptr<OstraWaypoint> point) { list.pushCompact(std::move(point)); });
+    if (!read) return std::nullopt;
+    return points;
+}
+
+std::optional<OstraPointList> OstraLocalCache::trackpoints() {
     auto trip = currentTripSource ? currentTripSource() : nullptr;
     if (!trip) return std::nullopt;
     return pointsForTrip(trip->localId);
 }
 
-std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> OstraLocalCache::pointsForTrip(uint64_t tripLocalId) {
+std::optional<OstraPointList> OstraLocalCache::pointsForTrip(uint64_t tripLocalId) {
     const auto path = documentRoot() / idText(tripLocalId);
     // Not while a save writes: the points file of one save with the journal of another would be neither.
     std::lock_guard lock(lock_);
     if (!core::fileExists(path)) return std::nullopt;
     // A broken file is moved aside by the reader, so the next save cannot
     // overwrite what might still be rescued.
-    auto points = core::KeyedUnarchiver::unarchiveArrayOfClassWithFile<OstraWaypoint>(path);
+    auto points = readPointsFile(path);
     if (!points) return std::nullopt;
     const auto journalPath = pointsjournal::journalPath(path);
     if (!core::fileExists(journalPath)) return std::move(*points);

@@ -69,6 +69,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/model/OstraPointList.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraRequestDelegate.h"
 #include "platform/core/Digest.h"
@@ -149,9 +150,13 @@ public:
     // order; nullopt without a current trip, without the file, or when the
     // file cannot be read (a broken file is kept aside, not overwritten).
     // Waits for a write that runs (the store's lock).
-    std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> trackpoints();
+    std::optional<OstraPointList> trackpoints();
     // The saved points of any trip by its local id (same rules).
-    std::optional<std::vector<std::shared_ptr<OstraWaypoint>>> pointsForTrip(uint64_t tripLocalId);
+    std::optional<OstraPointList> pointsForTrip(uint64_t tripLocalId);
+    // A points file alone (no journal), read as those are: its track points
+    // become rows as they are read. nullopt when it cannot be read (a broken
+    // file is moved aside).
+    static std::optional<OstraPointList> readPointsFile(const core::fs::path& path);
     // The photo read from the waypoint's file; nullopt for a missing or empty
     // id (without touching the disk), a missing file or unreadable data.
     std::optional<gfx::Image> originalPhotoForWaypointWithId(const std::optional<std::string>& waypointId);

@@ -41,7 +41,7 @@ OstraPointList::value_type& OstraPointList::make(size_t i) const {
 
 void OstraPointList::dropRows() const noexcept {
     rowCount_ = 0;
-    std::vector<OstraTrackRow>().swap(rows_);
+    rows_.clear();
 }
 
 OstraPointList::value_type& OstraPointList::at(size_t i) {
@@ -56,13 +56,13 @@ const OstraPointList::value_type& OstraPointList::at(size_t i) const {
 
 void OstraPointList::push_back(value_type point) {
     objects_.push_back(std::move(point));
-    if (!rows_.empty()) rows_.emplace_back();
+    if (!rows_.empty()) rows_.push_back(OstraTrackRow());
 }
 
 void OstraPointList::pop_back() {
     if (!rows_.empty()) {
-        if (rows_.back().has(OstraTrackRow::Held)) --rowCount_;
-        rows_.pop_back();
+        if (rows_[rows_.size() - 1].has(OstraTrackRow::Held)) --rowCount_;
+        rows_.resize(rows_.size() - 1);
         if (rowCount_ == 0) dropRows();
     }
     objects_.pop_back();
@@ -75,12 +75,10 @@ void OstraPointList::clear() noexcept {
 
 void OstraPointList::reserve(size_t count) {
     objects_.reserve(count);
-    if (!rows_.empty()) rows_.reserve(count);
 }
 
 void OstraPointList::shrink_to_fit() {
     objects_.shrink_to_fit();
-    rows_.shrink_to_fit();
 }
 
 void OstraPointList::resize(size_t count) {
@@ -100,42 +98,75 @@ void OstraPointList::swap(OstraPointList& other) noexcept {
 }
 
 OstraPointList::iterator OstraPointList::insert(const_iterator position, value_type point) {
-    const auto index = size_t(position - objects_.cbegin());
-    if (!rows_.empty()) rows_.insert(rows_.begin() + std::ptrdiff_t(index), OstraTrackRow());
-    return objects_.insert(objects_.begin() + std::ptrdiff_t(index), std::move(point));
+    const auto index = position - objects_.cbegin();
+    insertAt(size_t(index), std::move(point));
+    return objects_.begin() + index;
 }
 
 OstraPointList::iterator OstraPointList::erase(const_iterator position) { return erase(position, position + 1); }
 
 OstraPointList::iterator OstraPointList::erase(const_iterator first, const_iterator last) {
-    const auto from = first - objects_.cbegin(), to = last - objects_.cbegin();
+    const auto from = first - objects_.cbegin();
+    eraseAt(size_t(from), size_t(last - first));
+    return objects_.begin() + from;
+}
+
+void OstraPointList::insertAt(size_t index, value_type point) {
+    const auto at = std::ptrdiff_t(index);
+    if (!rows_.empty()) rows_.insert(index, OstraTrackRow());
+    objects_.insert(objects_.begin() + at, std::move(point));
+}
+
+void OstraPointList::eraseAt(size_t index, size_t count) {
+    const auto from = std::ptrdiff_t(index), to = std::ptrdiff_t(index + count);
     if (!rows_.empty()) {
         for (auto i = from; i < to; ++i)
             if (rows_[size_t(i)].has(OstraTrackRow::Held)) --rowCount_;
-        rows_.erase(rows_.begin() + from, rows_.begin() + to);
+        rows_.erase(index, index + count);
+        if (rowCount_ == 0) dropRows();
     }
-    auto next = objects_.erase(objects_.begin() + from, objects_.begin() + to);
-    if (!rows_.empty() && rowCount_ == 0) {
-        const auto at = next - objects_.begin();
-        dropRows();
-        next = objects_.begin() + at;
-    }
-    return next;
+    objects_.erase(objects_.begin() + from, objects_.begin() + to);
 }
 
+namespace {
+std::optional<OstraTrackRow> rowOf(const OstraPointList::value_type& point) {
+    // A point someone else holds stays that object.
+    if (!point || point.use_count() != 1) return std::nullopt;
+    auto row = point->trackRow();
+    if (row) row->set(OstraTrackRow::Held, true);
+    return row;
+}
+}  // namespace
+
 void OstraPointList::pushCompact(value_type point) {
-    std::optional<OstraTrackRow> row;
-    if (point && point.use_count() == 1) row = point->trackRow();
+    objects_.emplace_back();
+    if (!rows_.empty()) rows_.push_back(OstraTrackRow());
+    setCompact(objects_.size() - 1, std::move(point));
+}
+
+void OstraPointList::pushRow(OstraTrackRow row) {
+    if (rows_.empty()) rows_.resize(objects_.size());
+    row.set(OstraTrackRow::Held, true);
+    rows_.push_back(std::move(row));
+    objects_.emplace_back();
+    ++rowCount_;
+}
+
+void OstraPointList::setCompact(size_t i, value_type point) {
+    auto row = rowOf(point);
+    const bool wasRow = isRow(i);
     if (!row) {
-        push_back(std::move(point));
+        objects_[i] = std::move(point);
+        if (wasRow) {
+            rows_[i] = OstraTrackRow();
+            if (--rowCount_ == 0) dropRows();
+        }
         return;
     }
     if (rows_.empty()) rows_.resize(objects_.size());
-    if (rows_.capacity() < objects_.capacity()) rows_.reserve(objects_.capacity());
-    row->set(OstraTrackRow::Held, true);
-    rows_.push_back(std::move(*row));
-    objects_.emplace_back();
-    ++rowCount_;
+    objects_[i].reset();
+    rows_[i] = std::move(*row);
+    if (!wasRow) ++rowCount_;
 }
 
 core::CompactOptionalDate OstraPointList::dateAt(size_t i) const {
@@ -166,14 +197,10 @@ std::optional<size_t> OstraPointList::indexOfSameItem(const OstraSyncModel& item
 }
 
 void OstraPointList::appendFrom(const OstraPointList& other, size_t i) {
-    if (!other.isRow(i)) {
+    if (other.isRow(i))
+        pushRow(other.rows_[i]);
+    else
         push_back(other.objects_[i]);
-        return;
-    }
-    if (rows_.empty()) rows_.resize(objects_.size());
-    rows_.push_back(other.rows_[i]);
-    objects_.emplace_back();
-    ++rowCount_;
 }
 
 void OstraPointList::stableSortByDate() {
@@ -191,14 +218,70 @@ void OstraPointList::stableSortByDate() {
         if (isNull(a) || isNull(b)) return isNull(a) && !isNull(b);
         return dateAt(a) < dateAt(b);
     });
-    Objects objects;
-    std::vector<OstraTrackRow> rows;
-    objects.reserve(objects_.capacity());
-    rows.reserve(rows_.capacity());
-    for (size_t i : order) {
-        objects.push_back(std::move(objects_[i]));
-        rows.push_back(std::move(rows_[i]));
+    // Point k takes the place of point order[k], cycle by cycle, in place.
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        value_type object = std::move(objects_[start]);
+        OstraTrackRow row = std::move(rows_[start]);
+        for (size_t k = start;;) {
+            placed[k] = true;
+            const size_t from = order[k];
+            if (from == start) {
+                objects_[k] = std::move(object);
+                rows_[k] = std::move(row);
+                break;
+            }
+            objects_[k] = std::move(objects_[from]);
+            rows_[k] = std::move(rows_[from]);
+            k = from;
+        }
     }
-    objects_ = std::move(objects);
-    rows_ = std::move(rows);
+}
+
+// --- Rows -------------------------------------------------------------------------
+
+void OstraPointList::Rows::fitChunks(size_t count) {
+    const size_t had = chunks_.size(), chunks = (count + kChunk - 1) / kChunk;
+    chunks_.resize(chunks);
+    for (size_t c = had; c < chunks; ++c) chunks_[c].reset(new Chunk);  // not zeroed: rows are built in place
+}
+
+void OstraPointList::Rows::resize(size_t count) {
+    for (size_t i = count; i < size_; ++i) slot(i)->~OstraTrackRow();
+    const size_t had = size_;
+    size_ = std::min(size_, count);
+    fitChunks(count);
+    for (size_t i = had; i < count; ++i) new (slot(i)) OstraTrackRow();
+    size_ = count;
+}
+
+void OstraPointList::Rows::push_back(OstraTrackRow row) {
+    fitChunks(size_ + 1);
+    new (slot(size_)) OstraTrackRow(std::move(row));
+    ++size_;
+}
+
+void OstraPointList::Rows::insert(size_t index, OstraTrackRow row) {
+    resize(size_ + 1);
+    for (size_t i = size_ - 1; i > index; --i) (*this)[i] = std::move((*this)[i - 1]);
+    (*this)[index] = std::move(row);
+}
+
+void OstraPointList::Rows::erase(size_t from, size_t to) {
+    const size_t count = to - from;
+    for (size_t i = from; i + count < size_; ++i) (*this)[i] = std::move((*this)[i + count]);
+    resize(size_ - count);
+}
+
+void OstraPointList::Rows::clear() noexcept {
+    for (size_t i = 0; i < size_; ++i) slot(i)->~OstraTrackRow();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    size_ = 0;
+}
+
+void OstraPointList::Rows::swap(Rows& other) noexcept {
+    chunks_.swap(other.chunks_);
+    std::swap(size_, other.size_);
 }

@@ -18,6 +18,7 @@
 // Threads: as the points themselves: one thread owns the list. Reading it
 // may make objects, so even readers do not share it across threads.
 #include <cstddef>
+#include <new>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -94,6 +95,7 @@ public:
     void shrink_to_fit();
     void resize(size_t count);
     void swap(OstraPointList& other) noexcept;
+    // Through iterators (every point an object first, as begin() makes them).
     iterator insert(const_iterator position, value_type point);
     template <typename It>
     iterator insert(const_iterator position, It first, It last) {
@@ -101,6 +103,9 @@ public:
     }
     iterator erase(const_iterator position);
     iterator erase(const_iterator first, const_iterator last);
+    // The same by index, keeping the other points' rows.
+    void insertAt(size_t index, value_type point);
+    void eraseAt(size_t index, size_t count = 1);
 
     friend bool operator==(const OstraPointList& a, const OstraPointList& b) { return a.objects() == b.objects(); }
     friend bool operator==(const OstraPointList& a, const Objects& b) { return a.objects() == b; }
@@ -109,6 +114,10 @@ public:
     // Adds the point as a row when it has one (OstraWaypoint::trackRow) and
     // nothing else holds it; otherwise as the object.
     void pushCompact(value_type point);
+    // Appends a point as the row given.
+    void pushRow(OstraTrackRow row);
+    // Replaces the point at `i` the same way as pushCompact.
+    void setCompact(size_t i, value_type point);
     // Whether the point at `i` is still a row (no object made yet).
     bool isRow(size_t i) const { return rowCount_ != 0 && rows_[i].has(OstraTrackRow::Held); }
     // The row of a point that is one (isRow).
@@ -134,10 +143,51 @@ private:
     value_type& make(size_t i) const;
     void dropRows() const noexcept;
 
+    // Rows in chunks of a fixed size rather than one growing block: a list
+    // read from a file of unknown length never copies its rows to a larger
+    // block, which would hold them twice at once.
+    class Rows {
+    public:
+        Rows() = default;
+        Rows(Rows&& other) noexcept { swap(other); }
+        Rows& operator=(Rows&& other) noexcept {
+            clear();
+            swap(other);
+            return *this;
+        }
+        ~Rows() { clear(); }
+        OstraTrackRow& operator[](size_t i) { return *slot(i); }
+        const OstraTrackRow& operator[](size_t i) const { return *const_cast<Rows*>(this)->slot(i); }
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        // New rows are empty; rows past a smaller size are emptied and their chunks freed.
+        void resize(size_t count);
+        void push_back(OstraTrackRow row);
+        void insert(size_t index, OstraTrackRow row);
+        void erase(size_t from, size_t to);
+        void clear() noexcept;
+        void swap(Rows& other) noexcept;
+
+    private:
+        // Room for rows, constructed only up to size(): a chunk is not filled
+        // with empty rows first.
+        static constexpr size_t kChunk = 256;
+        struct Chunk {
+            alignas(OstraTrackRow) std::byte bytes[sizeof(OstraTrackRow) * kChunk];
+        };
+        OstraTrackRow* slot(size_t i) {
+            return std::launder(reinterpret_cast<OstraTrackRow*>(chunks_[i / kChunk]->bytes)) + i % kChunk;
+        }
+        // Chunks for `count` rows (more are kept, fewer freed).
+        void fitChunks(size_t count);
+        std::vector<std::unique_ptr<Chunk>> chunks_;
+        size_t size_ = 0;
+    };
+
     // One object per point, nullptr for a point that is a row.
     mutable Objects objects_;
     // Empty, or one per point: the row of a point whose object is not made
-    // yet (its Held flag set), else an unused value.
-    mutable std::vector<OstraTrackRow> rows_;
+    // yet (its Held flag set), else an empty value.
+    mutable Rows rows_;
     mutable size_t rowCount_ = 0;
 };

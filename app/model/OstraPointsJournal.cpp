@@ -1,5 +1,7 @@
 #include "app/model/OstraPointsJournal.h"
 
+#include "app/model/OstraPointList.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -243,7 +245,11 @@ bool Reader::next(Record& record) {
     return true;
 }
 
-core::Status applyRecord(const Record& record, size_t length, std::vector<std::shared_ptr<OstraWaypoint>>& points) {
+namespace {
+
+// The runs of a record that fits `pointCount` points before it, read whole.
+core::Result<std::vector<std::vector<std::shared_ptr<OstraWaypoint>>>> readRuns(const Record& record, size_t length,
+                                                                                size_t pointCount) {
     const size_t runCount = (record.pointCount + length - 1) / length;
     std::vector<bool> listed(runCount, false);
     for (const auto& run : record.runs) {
@@ -254,7 +260,7 @@ core::Status applyRecord(const Record& record, size_t length, std::vector<std::s
     }
     // A run not listed must have been there whole before.
     for (size_t run = 0; run < runCount; ++run)
-        if (!listed[run] && std::min((run + 1) * length, record.pointCount) > points.size())
+        if (!listed[run] && std::min((run + 1) * length, record.pointCount) > pointCount)
             return journalError("a record leaves run " + std::to_string(run) + " unwritten");
     // Every run is read before any point is replaced: a record that does not
     // fit leaves the points as they were.
@@ -276,10 +282,29 @@ core::Status applyRecord(const Record& record, size_t length, std::vector<std::s
                                 " points");
         decodedRuns.push_back(std::move(*decoded));
     }
+    return decodedRuns;
+}
+
+}  // namespace
+
+core::Status applyRecord(const Record& record, size_t length, std::vector<std::shared_ptr<OstraWaypoint>>& points) {
+    auto runs = readRuns(record, length, points.size());
+    if (!runs) return runs.error();
     points.resize(record.pointCount);
     for (size_t i = 0; i < record.runs.size(); ++i)
-        std::move(decodedRuns[i].begin(), decodedRuns[i].end(),
+        std::move((*runs)[i].begin(), (*runs)[i].end(),
                   points.begin() + static_cast<std::ptrdiff_t>(record.runs[i].first * length));
+    return {};
+}
+
+core::Status applyRecord(const Record& record, size_t length, OstraPointList& points) {
+    auto runs = readRuns(record, length, points.size());
+    if (!runs) return runs.error();
+    points.resize(record.pointCount);
+    for (size_t i = 0; i < record.runs.size(); ++i) {
+        size_t at = record.runs[i].first * length;
+        for (auto& point : (*runs)[i]) points.setCompact(at++, std::move(point));
+    }
     return {};
 }
 

@@ -32,6 +32,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Files.h"
 
+class OstraPointList;
 class OstraWaypoint;
 
 namespace pointsjournal {
@@ -110,6 +111,8 @@ private:
 // them (it names runs past its count, a run of the wrong length, a run that
 // cannot be read, or leaves a new run unwritten); `points` are then unchanged.
 core::Status applyRecord(const Record& record, size_t runLength, std::vector<std::shared_ptr<OstraWaypoint>>& points);
+// The same over a trip's list: the points it brings are kept as rows when they can be.
+core::Status applyRecord(const Record& record, size_t runLength, OstraPointList& points);
 // The same for each record in turn: on an error, `points` hold the points
 // after the last record that fitted.
 core::Status apply(const Journal& journal, std::vector<std::shared_ptr<OstraWaypoint>>& points);

@@ -42,6 +42,16 @@ OstraSyncModel::OstraSyncModel() : localTrackId(makeLocalTrackId()), localStamp(
     lastModified = date;
 }
 
+OstraTrackRow OstraSyncModel::newRow() {
+    OstraTrackRow row;
+    row.localTrackId = makeLocalTrackId();
+    row.localStamp = makeStamp();
+    row.date = core::Date::now();
+    row.lastModified = row.date;
+    row.set(OstraTrackRow::IsActive, true);
+    return row;
+}
+
 OstraSyncModel::OstraSyncModel(const OstraTrackRow& row)
     : remoteId(row.remoteId),
       localTrackId(row.localTrackId),

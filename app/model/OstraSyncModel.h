@@ -70,6 +70,9 @@ public:
     static std::string_view nextIdView();
     // The local track id formula, for the current time.
     static uint64_t makeLocalTrackId();
+    // The sync values and flags of a new item, as OstraSyncModel() sets them,
+    // in a row (see OstraTrackRow.h).
+    static OstraTrackRow newRow();
 
     // True when `other` is the item this one stands for: the same object, or
     // the same local track id and stamp (a copy, an archived and restored

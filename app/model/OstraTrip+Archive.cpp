@@ -232,10 +232,34 @@ void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
     trackpoints.clear();
     if (!rows.is_array()) return;
     trackpoints.reserve(rows.size());
+    const core::SharedText tripName = name_;  // one buffer for every row
     for (const Json& row : rows) {
         if (!row.is_array()) continue;
-        trackpoints.pushCompact(trackpointFromRow(row, travelId, localId, name_));
+        if (auto point = trackRowFromRow(row, travelId, localId, tripName))
+            trackpoints.pushRow(std::move(*point));
+        else
+            trackpoints.push_back(trackpointFromRow(row, travelId, localId, name_));
     }
+}
+
+std::optional<OstraTrackRow> OstraTrip::trackRowFromRow(const Json& row, uint64_t travelId, uint64_t tripLocalId,
+                                                        const core::SharedText& tripName) {
+    if (!core::toString(core::element(row, 5)).empty() || RLModelValues::urlFromValue(core::element(row, 6)) ||
+        static_cast<int>(core::toInt(core::element(row, 8))) > 0)
+        return std::nullopt;
+    // The values trackpointFromRow sets, on the row of a new point.
+    OstraTrackRow point = OstraWaypoint::newTrackRow(tripLocalId);
+    point.remoteId = core::toId(core::element(row, 0));
+    point.coordinate = geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1)));
+    point.realCoordinate =
+        geo::CoordinateMake(core::toDouble(core::element(row, 4)), core::toDouble(core::element(row, 3)));
+    point.type = OstraWaypointType::Trackpoint;
+    point.travelId = travelId;
+    point.travelName = tripName;
+    point.date = RLModelValues::dateFromNumber(core::element(row, 7));
+    point.lastModified = point.date;
+    point.syncDate = point.date;
+    return point;
 }
 
 std::shared_ptr<OstraWaypoint> OstraTrip::trackpointFromRow(const Json& row, uint64_t travelId, uint64_t tripLocalId,
@@ -316,7 +340,7 @@ void OstraTrip::setItineraryWithJSON(const Json& dayList) {
 // --- Start point of a loaded track ------------------------------------------------
 
 void OstraTrip::addStartPointForTrip(const OstraTrip& trip) {
-    if (auto start = startPointForTrack(trackpoints, trip)) trackpoints.insert(trackpoints.begin(), std::move(start));
+    if (auto start = startPointForTrack(trackpoints, trip)) trackpoints.insertAt(0, std::move(start));
 }
 
 std::shared_ptr<OstraWaypoint> OstraTrip::startPointForTrack(const std::vector<std::shared_ptr<OstraWaypoint>>& points,
@@ -380,7 +404,7 @@ void OstraTrip::mergePoints() {
     // once made, or a copy of the same row in each until then.
     auto present = [](const OstraPointList& list, size_t i) { return list.isRow(i) || list.objectAt(i); };
     if (!trackpoints.empty() && present(trackpoints, 0) && trackpoints.remoteIdAt(0) == 0)
-        trackpoints.erase(trackpoints.begin());
+        trackpoints.eraseAt(0);
     std::unordered_set<uint64_t> known;
     for (size_t i = 0; i < points.size(); ++i)
         if (present(points, i)) known.insert(points.remoteIdAt(i));

@@ -176,6 +176,11 @@ public:
     // One point of such a row (a row that is not an array, or is short,
     // reads its missing values as 0 or none), for a trip of these ids and
     // name. Any thread: it touches no trip.
+    // The same as a compact row (see OstraTrackRow.h) for a bare track point
+    // (no text, photo or category); nullopt for the others. Its point equals
+    // trackpointFromRow's in every value but the fresh ids.
+    static std::optional<OstraTrackRow> trackRowFromRow(const Json& row, uint64_t travelId, uint64_t tripLocalId,
+                                                        const core::SharedText& tripName);
     static std::shared_ptr<OstraWaypoint> trackpointFromRow(const Json& row, uint64_t travelId, uint64_t tripLocalId,
                                                             const std::optional<std::string>& tripName);
     // `itineraries` becomes one OstraJourneyDay per day dictionary;

@@ -38,6 +38,20 @@ OstraWaypoint::OstraWaypoint(const OstraTrackRow& row)
       coordinate_(row.coordinate),
       realCoordinate_(row.realCoordinate) {}
 
+OstraTrackRow OstraWaypoint::newTrackRow(uint64_t tripLocalId) {
+    // As the constructor and the fields' own initial values set them.
+    OstraTrackRow row = OstraSyncModel::newRow();
+    row.localId = nextIdView(tripLocalId);
+    const core::SharedText empty = std::string();
+    row.countryCode = row.countryName = row.province = row.city = empty;
+    row.coordinate = row.realCoordinate = kOstraInvalidCoordinate;
+    row.type = OstraWaypointType::NotSet;
+    row.set(OstraTrackRow::EmptyNote, true);
+    row.set(OstraTrackRow::UseMarsCoordinate, true);
+    row.set(OstraTrackRow::IncludesEXIFDate, true);
+    return row;
+}
+
 std::optional<OstraTrackRow> OstraWaypoint::trackRow() const {
     // Everything a row leaves out must be as OstraWaypoint(row) makes it.
     const bool squareSize = sameSize(imageSize, kSquareSize);

@@ -105,6 +105,9 @@ public:
     // (see OstraTrackRow.h); nullopt otherwise. OstraWaypoint(row) then makes
     // a point equal to this one in every value.
     std::optional<OstraTrackRow> trackRow() const;
+    // What OstraWaypoint(tripLocalId, Author::None).trackRow() gives (fresh
+    // ids each time), made without the object: for readers of many points.
+    static OstraTrackRow newTrackRow(uint64_t tripLocalId);
 
     // One flat record under "record" (layout 2): 2, the booleans as bits
     // ("isactive", "isrecommended", "syncSNS", "syncTencent", "cover",

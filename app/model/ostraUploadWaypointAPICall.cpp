@@ -390,7 +390,7 @@ void ostraUploadWaypointAPICall::canceledRequest(std::shared_ptr<OstraJsonReques
 void ostraUploadWaypointAPICall::dropGoneWaypoint() {
     auto& points = trip->points;
     if (auto index = points.indexOfSameItem(*handlingWaypoint))
-        points.erase(points.begin() + static_cast<std::ptrdiff_t>(*index));
+        points.eraseAt(*index);
     // Its photo files stay: they may be the only copy of the photo. They go
     // when the trip's files are cleared with the trip.
     if (trip->isCurrentTrip()) {

@@ -180,6 +180,17 @@ public:
         if (auto read = rootArrayOfFile(path, array); !read) return read.error();
         return std::move(array.objects);
     }
+    // The same into a list of the caller's own (emptied first): each object
+    // is handed to `add(list, object)` as soon as it is made, so a list that
+    // keeps its elements in a form of its own never holds them all as
+    // objects. `list` has clear() and reserve(n); on an error it holds what
+    // was read so far.
+    template <typename T, typename List, typename Add>
+    static Status unarchiveArrayOfClassWithFile(const fs::path& path, List& list, Add add) {
+        list.clear();
+        ListInto<T, List, Add> into(list, std::move(add));
+        return rootArrayOfFile(path, into);
+    }
 
 private:
     explicit KeyedUnarchiver(Json document);
@@ -228,7 +239,8 @@ private:
     public:
         explicit RootArraySink(std::type_index wanted) : wanted(wanted) {}
         virtual ~RootArraySink() = default;
-        void take(const std::shared_ptr<Archivable>& object) {
+        // Taken by value and moved on, so a kept object has no other owner.
+        void take(std::shared_ptr<Archivable> object) {
             if (!accept(object) && !wrongClass) wrongClass = std::type_index(typeid(*object));
         }
         // Forgets what was taken: the reading starts over.
@@ -239,7 +251,8 @@ private:
         std::optional<std::type_index> wrongClass;
 
     protected:
-        virtual bool accept(const std::shared_ptr<Archivable>& object) = 0;
+        // Moves from `object` only when it keeps it.
+        virtual bool accept(std::shared_ptr<Archivable>& object) = 0;
     };
     template <typename T>
     struct TypedArray final : RootArraySink {
@@ -250,10 +263,27 @@ private:
             objects.clear();
         }
         void reserve(size_t count) override { objects.reserve(count); }
-        bool accept(const std::shared_ptr<Archivable>& object) override {
-            auto typed = std::dynamic_pointer_cast<T>(object);
+        bool accept(std::shared_ptr<Archivable>& object) override {
+            auto typed = std::dynamic_pointer_cast<T>(std::move(object));
             if (!typed) return false;
             objects.push_back(std::move(typed));
+            return true;
+        }
+    };
+    template <typename T, typename List, typename Add>
+    struct ListInto final : RootArraySink {
+        ListInto(List& list, Add add) : RootArraySink(typeid(T)), list(list), add(std::move(add)) {}
+        List& list;
+        Add add;
+        void restart() override {
+            RootArraySink::restart();
+            list.clear();
+        }
+        void reserve(size_t count) override { list.reserve(count); }
+        bool accept(std::shared_ptr<Archivable>& object) override {
+            auto typed = std::dynamic_pointer_cast<T>(std::move(object));
+            if (!typed) return false;
+            add(list, std::move(typed));
             return true;
         }
     };

@@ -134,7 +134,7 @@ Result<KeyedUnarchiver::Streamed> KeyedUnarchiver::streamRootArray(ArchiveBytes&
             failed = archiveError(ArchiveError::NotAnArchive, "root element cannot be decoded: " + why);
             return false;
         }
-        sink.take(object);
+        sink.take(std::move(object));
         return true;
     };
     bool going = true;
@@ -192,7 +192,7 @@ Status KeyedUnarchiver::wholeRootArray(const Data& data, RootArraySink& sink) {
             std::string why = u.problems_.empty() ? "no object" : u.problems_.back();
             return archiveError(ArchiveError::NotAnArchive, "root element cannot be decoded: " + why);
         }
-        sink.take(object);
+        sink.take(std::move(object));
     }
     return {};
 }
