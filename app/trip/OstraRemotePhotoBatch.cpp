@@ -91,6 +91,9 @@ void OstraRemotePhotoBatch::startPhoto(unsigned idx) {
     const size_t count = selectedAssets.size();
     auto asset = selectedAssets[idx];
     auto forTrip = trip;
+    // The task reads the trip's points off the main loop: any kept as rows
+    // become objects here, so that reading them there writes nothing.
+    if (forTrip) (void)forTrip->points.objects();
     const bool sharing = sharingNow;
     const uint64_t generation = generation_;
     std::weak_ptr<OstraRemotePhotoBatch> weak = weak_from_this();

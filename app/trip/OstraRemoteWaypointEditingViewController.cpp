@@ -85,6 +85,9 @@ void OstraRemoteWaypointEditingViewController::setWaypointWithAsset(const std::s
                                                                     std::function<void()> completion) {
     RL_ASSERT_MAIN_THREAD();
     showWVProgressHUDWithTag(kProgressTag);
+    // The task reads the trip's points off the main loop: any kept as rows
+    // become objects here, so that reading them there writes nothing.
+    if (trip) (void)trip->points.objects();
     std::weak_ptr<OstraRemoteWaypointEditingViewController> weak = sharedAs<OstraRemoteWaypointEditingViewController>();
     core::dispatchGlobal(
         [weak, asset, refinedImage = std::move(refinedImage), trip, completion = std::move(completion)]() mutable {
