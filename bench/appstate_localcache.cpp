@@ -143,6 +143,12 @@ void BM_DirectSave(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSave)->Unit(benchmark::kMillisecond);
 
+// Reading the current trip's points back, as a launch does. Since its track
+// points become rows as they are read (Release, 22,000 points, three runs
+// alternating with the build before): 28.5-29.8 ms against 25.1-27.5, and
+// some runs 42-45 ms, when the allocator gave the last read's rows back to
+// the system and this virtual machine's page faults are paid again (never
+// with MALLOC_TRIM_THRESHOLD_ raised).
 void BM_ReadPointsBack(benchmark::State& state) {
     StoreHome home;
     for (auto _ : state) {

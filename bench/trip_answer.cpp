@@ -77,6 +77,17 @@
 //     table of what each byte means so the common byte takes one branch and
 //     an escape skips its byte at once: 1.21-1.25 (the build before, beside
 //     it, 1.28-1.31).
+// Then track points kept as rows (perf, cpu-clock, the read row): made from
+//   the answer's rows through an object each (the object's constructor, its
+//   row, its destructor), then the merge copying rows into a second list and
+//   the sort building a third, the read went from 1.62-1.69 to 2.39-2.54:
+//   the rows' chunk writes 12% (their page faults most of it), the objects
+//   made and dropped 6%. Rows made straight from the answer's values
+//   (OstraTrip::trackRowFromRow), chunks not zeroed first, the sort
+//   permuting in place: 1.80-1.82 beside the build before at 1.70 (the same
+//   work time, 87-92 ms; the baseline's parse runs faster beside the smaller
+//   heap). Archive 1.63-1.65 (1.28; 24 ms of work against 56 ms, the
+//   baseline's dump also faster), restore 1.23-1.24 (1.12-1.17).
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -229,6 +240,7 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 //   no padding, zone 8    328             430.6        367.5          4,711
 //   author's URLs heap    328             430.6        367.5          3,425
 //   no request owner      296       399.3-549.3        335.6          3,407
+//   track points as rows  296       396.7-399.4        188.1          3,406
 // The comments, the zone and the server-only fields (place, larger photo
 // URLs, the answer's dictionary) no longer keep their room in every point;
 // a point read from an answer pays for the side record instead. The local
@@ -248,6 +260,12 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 // its record of rare values, and its zone became a 4-byte number beside its
 // other 4-byte fields: 32 bytes off every point (the next chunk down, 304,
 // needs 16 more, from public fields only).
+// Then the trip's list kept its track points as rows (OstraTrackRow, 168
+// bytes in chunks of 256, plus the list's 16-byte slot) rather than objects
+// behind shared pointers, made straight from the answer's rows; the object
+// is made only when someone asks for the point (same runs beside the build
+// before: 188.1 against 335.6). Points with a text, a photo or a category
+// stay objects.
 // A track-point row with a category also holds a place of interest of its
 // own: 2,528 bytes a point while a place kept its four URLs inline (a
 // 2,096-byte object), 1,248 with them on the heap (816 bytes), 1,328 once
@@ -327,7 +345,11 @@ BENCHMARK(BM_TripHeapPerPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
 // peak RSS 39.3-39.4, growth 21.5-21.6, heap high-water 18.9 (1.19x), nearly
 // all of it the points themselves. Then (32 bytes off each point, same runs
 // beside the build before): peak RSS 37.8-37.9, growth 19.9-20.0, heap
-// high-water 17.3 (1.09x). A process of the trip model holds 18 MiB
+// high-water 17.3 (1.09x). Then (the points file read into the trip's list,
+// each track point made a row as soon as it is read, rows in chunks so the
+// list never copies them to a larger block; two runs each, beside the build
+// before): peak RSS 31.0-31.5 (37.8-37.9), growth 13.1-13.4 (19.9-20.0), heap
+// high-water 10.8 (0.68x; 17.3). A process of the trip model holds 18 MiB
 // before its main() runs (the ~75 libraries it loads, 2.5 MiB of it
 // anonymous), more than the limit by itself.
 struct ChildPeak {

@@ -10,14 +10,24 @@ constexpr gfx::Size kSquareSize{320, 320};
 bool sameSize(const gfx::Size& a, const gfx::Size& b) { return a.width == b.width && a.height == b.height; }
 }  // namespace
 
+template <typename F>
+void OstraWaypoint::forEachRowFlag(F&& f) {
+    f(OstraTrackRow::Syncing, &OstraWaypoint::syncing);
+    f(OstraTrackRow::IsActive, &OstraWaypoint::isActive);
+    f(OstraTrackRow::Cover, &OstraWaypoint::cover);
+    f(OstraTrackRow::SyncSina, &OstraWaypoint::syncSina);
+    f(OstraTrackRow::SyncTencent, &OstraWaypoint::syncTencent);
+    f(OstraTrackRow::NeedAnimation, &OstraWaypoint::needAnimation);
+    f(OstraTrackRow::IsStartPoint, &OstraWaypoint::isStartPoint);
+    f(OstraTrackRow::IsEndPoint, &OstraWaypoint::isEndPoint);
+    f(OstraTrackRow::ImageUpdate, &OstraWaypoint::imageUpdate);
+    f(OstraTrackRow::UseMarsCoordinate, &OstraWaypoint::useMarsCoordinate_);
+    f(OstraTrackRow::IncludesEXIFDate, &OstraWaypoint::includesEXIFDate_);
+    f(OstraTrackRow::IsRecommended, &OstraWaypoint::isRecommended_);
+}
+
 OstraWaypoint::OstraWaypoint(const OstraTrackRow& row)
     : OstraSyncModel(row),
-      cover(row.has(OstraTrackRow::Cover)),
-      syncSina(row.has(OstraTrackRow::SyncSina)),
-      syncTencent(row.has(OstraTrackRow::SyncTencent)),
-      needAnimation(row.has(OstraTrackRow::NeedAnimation)),
-      isStartPoint(row.has(OstraTrackRow::IsStartPoint)),
-      isEndPoint(row.has(OstraTrackRow::IsEndPoint)),
       travelId(row.travelId),
       travelName(row.travelName),
       localId(row.localId),
@@ -30,13 +40,11 @@ OstraWaypoint::OstraWaypoint(const OstraTrackRow& row)
       dirtyMode(row.dirtyMode),
       privacy(row.privacy),
       timezone(row.timezone),
-      imageUpdate(row.has(OstraTrackRow::ImageUpdate)),
-      useMarsCoordinate_(row.has(OstraTrackRow::UseMarsCoordinate)),
-      includesEXIFDate_(row.has(OstraTrackRow::IncludesEXIFDate)),
-      isRecommended_(row.has(OstraTrackRow::IsRecommended)),
       type_(row.type),
       coordinate_(row.coordinate),
-      realCoordinate_(row.realCoordinate) {}
+      realCoordinate_(row.realCoordinate) {
+    forEachRowFlag([&](OstraTrackRow::Flag flag, auto member) { this->*member = row.has(flag); });
+}
 
 OstraTrackRow OstraWaypoint::newTrackRow(uint64_t tripLocalId) {
     // As the constructor and the fields' own initial values set them.
@@ -79,18 +87,7 @@ std::optional<OstraTrackRow> OstraWaypoint::trackRow() const {
     row.privacy = privacy;
     row.timezone = timezone;
     row.type = type_;
-    row.set(OstraTrackRow::Syncing, syncing);
-    row.set(OstraTrackRow::IsActive, isActive);
-    row.set(OstraTrackRow::Cover, cover);
-    row.set(OstraTrackRow::SyncSina, syncSina);
-    row.set(OstraTrackRow::SyncTencent, syncTencent);
-    row.set(OstraTrackRow::NeedAnimation, needAnimation);
-    row.set(OstraTrackRow::IsStartPoint, isStartPoint);
-    row.set(OstraTrackRow::IsEndPoint, isEndPoint);
-    row.set(OstraTrackRow::ImageUpdate, imageUpdate);
-    row.set(OstraTrackRow::UseMarsCoordinate, useMarsCoordinate_);
-    row.set(OstraTrackRow::IncludesEXIFDate, includesEXIFDate_);
-    row.set(OstraTrackRow::IsRecommended, isRecommended_);
+    forEachRowFlag([&](OstraTrackRow::Flag flag, auto member) { row.set(flag, this->*member); });
     row.set(OstraTrackRow::EmptyNote, note.has_value());
     row.set(OstraTrackRow::SquareImageSize, squareSize);
     return row;

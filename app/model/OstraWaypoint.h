@@ -408,6 +408,9 @@ private:
     void readRecord(core::KeyedUnarchiver::RecordReader& record);
     void readRecordLayout2(core::KeyedUnarchiver::RecordReader& record);
     void readKeys(core::KeyedUnarchiver& coder);
+    // Calls f(flag, member) for each flag of a compact row and the field it stands for.
+    template <typename F>
+    static void forEachRowFlag(F&& f);
     // The file writes of the two saves; true when the files were written.
     bool writeThumbnails();
     bool writeOriginal();

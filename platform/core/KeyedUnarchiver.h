@@ -158,9 +158,10 @@ public:
     }
     template <typename T>
     static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClassWithData(const Data& data) {
-        TypedArray<T> array;
-        if (auto read = rootArray(data, array); !read) return read.error();
-        return std::move(array.objects);
+        std::vector<std::shared_ptr<T>> objects;
+        ListInto<T, std::vector<std::shared_ptr<T>>, AppendTo> into(objects, AppendTo());
+        if (auto read = rootArray(data, into); !read) return read.error();
+        return objects;
     }
 
     static Result<std::shared_ptr<Archivable>> unarchiveObjectWithFile(const fs::path& path);
@@ -176,9 +177,9 @@ public:
     // file a piece at a time, so the file's bytes are never held whole.
     template <typename T>
     static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClassWithFile(const fs::path& path) {
-        TypedArray<T> array;
-        if (auto read = rootArrayOfFile(path, array); !read) return read.error();
-        return std::move(array.objects);
+        std::vector<std::shared_ptr<T>> objects;
+        if (auto read = unarchiveArrayOfClassWithFile<T>(path, objects, AppendTo()); !read) return read.error();
+        return objects;
     }
     // The same into a list of the caller's own (emptied first): each object
     // is handed to `add(list, object)` as soon as it is made, so a list that
@@ -254,20 +255,11 @@ private:
         // Moves from `object` only when it keeps it.
         virtual bool accept(std::shared_ptr<Archivable>& object) = 0;
     };
-    template <typename T>
-    struct TypedArray final : RootArraySink {
-        TypedArray() : RootArraySink(typeid(T)) {}
-        std::vector<std::shared_ptr<T>> objects;
-        void restart() override {
-            RootArraySink::restart();
-            objects.clear();
-        }
-        void reserve(size_t count) override { objects.reserve(count); }
-        bool accept(std::shared_ptr<Archivable>& object) override {
-            auto typed = std::dynamic_pointer_cast<T>(std::move(object));
-            if (!typed) return false;
-            objects.push_back(std::move(typed));
-            return true;
+    // Into a vector, the plain list.
+    struct AppendTo {
+        template <typename Objects, typename Object>
+        void operator()(Objects& objects, Object&& object) const {
+            objects.push_back(std::forward<Object>(object));
         }
     };
     template <typename T, typename List, typename Add>
