@@ -3,10 +3,26 @@
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
+#include <utility>
 
 #include "app/model/OstraWaypoint.h"
 
 OstraPointList::~OstraPointList() = default;
+
+OstraPointList::OstraPointList(OstraPointList&& other) noexcept
+    : objects_(std::move(other.objects_)), rows_(std::move(other.rows_)), rowCount_(std::exchange(other.rowCount_, 0)) {
+    other.objects_.clear();
+}
+
+OstraPointList& OstraPointList::operator=(OstraPointList&& other) noexcept {
+    if (this != &other) {
+        objects_ = std::move(other.objects_);
+        rows_ = std::move(other.rows_);
+        rowCount_ = std::exchange(other.rowCount_, 0);
+        other.objects_.clear();
+    }
+    return *this;
+}
 
 OstraPointList& OstraPointList::operator=(const OstraPointList& other) {
     if (this != &other) *this = other.objects();

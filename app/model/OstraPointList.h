@@ -46,9 +46,10 @@ public:
     template <typename It>
     OstraPointList(It first, It last) : objects_(first, last) {}
     OstraPointList(const OstraPointList& other) : objects_(other.objects()) {}
-    OstraPointList(OstraPointList&&) noexcept = default;
+    // A list moved from is empty and can be used again.
+    OstraPointList(OstraPointList&& other) noexcept;
     OstraPointList& operator=(const OstraPointList& other);
-    OstraPointList& operator=(OstraPointList&&) noexcept = default;
+    OstraPointList& operator=(OstraPointList&& other) noexcept;
     OstraPointList& operator=(Objects objects);
     OstraPointList& operator=(std::initializer_list<value_type> objects) { return *this = Objects(objects); }
     ~OstraPointList();

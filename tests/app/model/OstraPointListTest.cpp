@@ -296,6 +296,25 @@ TEST(PointList, MakesAnObjectOnceAndOnlyWhenAskedForIt) {
     EXPECT_TRUE(copy == list);
 }
 
+TEST(PointList, AListMovedFromIsEmptyAndCanBeUsedAgain) {
+    rltest::TempHome home;
+    OstraPointList list;
+    for (int n = 0; n < 3; ++n) list.pushCompact(trackPoint(n));
+    OstraPointList moved = std::move(list);
+    EXPECT_EQ(moved.rowCount(), 3u);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.rowCount(), 0u);
+    list.push_back(trackPoint(7));
+    EXPECT_EQ(list[0]->remoteId, 5007u);
+    list = std::move(moved);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.rowCount(), 3u);
+    EXPECT_EQ(list[2]->remoteId, 5002u);
+    EXPECT_EQ(moved.rowCount(), 0u);
+    moved.pushCompact(trackPoint(8));
+    EXPECT_EQ(moved[0]->remoteId, 5008u);
+}
+
 TEST(PointList, SortsByDateAsTheTripDidWithoutMakingObjects) {
     rltest::TempHome home;
     // Dates out of order, two equal ones (their order kept), one without a date, a null element.
