@@ -2,8 +2,9 @@
 // A trip's list of points (OstraTrip::points and trackpoints): a
 // std::vector<std::shared_ptr<OstraWaypoint>> to its users, that keeps the
 // points readers add as compact rows (OstraTrackRow) until someone asks for
-// the point itself. A trip of 50,000 track points then holds 184 bytes a
-// point instead of 336 (the object, its block and its slot).
+// the point itself. A trip of 50,000 track points then holds about 188 bytes
+// a point (its row, its slot and its chunk's spare room) instead of 336 (the
+// object, its block and its slot).
 //
 // Any access that hands out an element, or a reference to one, makes that
 // point an object first and keeps it: operator[], at, front and back make one
@@ -18,9 +19,9 @@
 // Threads: as the points themselves: one thread owns the list. Reading it
 // may make objects, so even readers do not share it across threads.
 #include <cstddef>
-#include <new>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
