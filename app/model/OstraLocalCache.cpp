@@ -243,18 +243,20 @@ struct OstraLocalCache::Fragment {
 
 struct OstraLocalCache::PointCache {
     struct Slot {
-        std::shared_ptr<OstraWaypoint> point;  // held, so its address names no other point
+        // The point's OstraPointList::keyAt: it is known by it from one snapshot to the next.
+        uint64_t key = 0;
+        std::shared_ptr<OstraWaypoint> point;  // its object, held so its address names no other point; none for a row
         Fragment fragment;
     };
-    std::vector<Slot> slots;                                 // the last snapshot's points, in order
-    std::vector<const OstraWaypoint*> order;  // their addresses side by side: a quick same-order check
+    std::vector<Slot> slots;               // the last snapshot's points, in order
+    std::vector<uint64_t> order;           // their keys side by side: a quick same-order check
     std::vector<std::shared_ptr<const std::string>> runs;  // slots [k * kRunLength, ...) joined
     // What the last snapshot that looked at every point found: the archive
     // needs the records head; it was written whole; its photo points (nullptr: not looked for).
     bool records = false;
     bool whole = true;
     std::shared_ptr<const std::vector<std::shared_ptr<OstraWaypoint>>> photos;
-    std::unordered_map<const OstraWaypoint*, size_t> index;  // slot of each point; made when first needed
+    std::unordered_map<uint64_t, size_t> index;  // slot of each key; made when first needed
     size_t next = 0;  // the slot after the last changed point found: the next one is often a little further on
 
     // The text of slot i's point: `heldIn` is the run text it was joined
@@ -330,6 +332,11 @@ OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<Ost
     return fragment;
 }
 
+OstraLocalCache::Fragment OstraLocalCache::encodeRow(const OstraTrackRow& row, core::KeyedArchiver& archiver) {
+    // The object the list would make of the row, archived and let go: the row stays one.
+    return encodePoint(std::make_shared<OstraWaypoint>(row), archiver);
+}
+
 bool OstraLocalCache::stillEncodes(const Fragment& fragment, const OstraWaypoint& point) {
     if (!fragment.reusable || point.storedPoi()) return false;
     if (fragment.metadata.has_value() != point.photoMetadata.has_value()) return false;
@@ -337,8 +344,7 @@ bool OstraLocalCache::stillEncodes(const Fragment& fragment, const OstraWaypoint
     return fragment.digest == digestOf(point);
 }
 
-OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
-                                                      const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId, const OstraPointList& points,
                                                       bool withPhotos, uint64_t sequence) {
     Snapshot snapshot;
     snapshot.tripLocalId = tripLocalId;
@@ -354,28 +360,32 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
         std::vector<bool> dirty;
         // One archiver for every point archived in this snapshot, made when the first one is.
         std::optional<core::KeyedArchiver> archiver;
-        auto encode = [&archiver](const std::shared_ptr<OstraWaypoint>& point) {
+        auto encode = [&](const PointCache::Slot& slot, size_t i) {
             if (!archiver) archiver.emplace();
-            return encodePoint(point, *archiver);
+            return slot.point ? encodePoint(slot.point, *archiver) : encodeRow(points.row(i), *archiver);
         };
         std::unordered_set<const OstraPlace*> places;
         auto photos = std::make_shared<std::vector<std::shared_ptr<OstraWaypoint>>>();
         // A place (or a larger place above it) two points share is one object
-        // in the archive; so is a point listed twice: only the whole archive says so.
+        // in the archive; so is a point listed twice: only the whole archive
+        // says so. A row holds no photo and no place.
         auto note = [&](const PointCache::Slot& slot) {
-            if (!slot.point) return;
+            if (slot.key == 0) return;
             if (slot.fragment.failed || !slot.fragment.piecewise) whole = true;
-            if (withPhotos && slot.fragment.photo) photos->push_back(slot.point);
             if (slot.fragment.records) snapshot.records = true;
+            if (!slot.point) return;
+            if (withPhotos && slot.fragment.photo) photos->push_back(slot.point);
             for (const OstraPlace* place = slot.point->storedPoi().get(); place && !whole;
                  place = place->parentPlace.get())
                 if (!places.insert(place).second) whole = true;
         };
-        // Archives the point again unless its fragment still holds; true when the bytes changed.
-        // `heldIn`: the run text the slot's old fragment was joined into.
-        auto refresh = [&](PointCache::Slot& slot, const std::string* heldIn) {
-            if (!slot.point || stillEncodes(slot.fragment, *slot.point)) return false;
-            auto fragment = encode(slot.point);
+        // Archives point i again unless its fragment still holds (a row's
+        // always does once made: a row never changes); true when the bytes
+        // changed. `heldIn`: the run text the slot's old fragment was joined into.
+        auto refresh = [&](PointCache::Slot& slot, size_t i, const std::string* heldIn) {
+            if (slot.key == 0) return false;
+            if (slot.point ? stillEncodes(slot.fragment, *slot.point) : slot.fragment.reusable) return false;
+            auto fragment = encode(slot, i);
             const bool changed = PointCache::textOf(fragment, nullptr) != PointCache::textOf(slot.fragment, heldIn) ||
                                  fragment.photo != slot.fragment.photo;
             slot.fragment = std::move(fragment);
@@ -383,25 +393,25 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
         };
 
         bool sameOrder = cache.order.size() == count;
-        for (size_t i = 0; sameOrder && i < count; ++i) sameOrder = cache.order[i] == points[i].get();
+        for (size_t i = 0; sameOrder && i < count; ++i) sameOrder = cache.order[i] == points.keyAt(i);
         if (sameOrder) {
             // The usual case: the same points as last time, a few changed.
             dirty.assign(runCount, false);
             for (size_t i = 0; i < count; ++i) {
                 auto& slot = cache.slots[i];
-                if (refresh(slot, cache.runs[i / kRunLength].get())) dirty[i / kRunLength] = true;
+                if (refresh(slot, i, cache.runs[i / kRunLength].get())) dirty[i / kRunLength] = true;
                 note(slot);
             }
         } else {
             // Points added, removed or moved: keep the fragments of those still listed.
-            std::unordered_map<const OstraWaypoint*, size_t> previous;
+            std::unordered_map<uint64_t, size_t> previous;
             previous.reserve(cache.slots.size());
             for (size_t i = 0; i < cache.slots.size(); ++i)
-                if (cache.slots[i].point) previous.emplace(cache.slots[i].point.get(), i);
+                if (cache.slots[i].key != 0) previous.emplace(cache.slots[i].key, i);
             constexpr size_t kNew = static_cast<size_t>(-1);
             std::vector<size_t> from(count, kNew);  // the slot each fragment came from
             std::vector<PointCache::Slot> slots(count);
-            std::unordered_set<const OstraWaypoint*> listed;
+            std::unordered_set<uint64_t> listed;
             auto heldIn = [&cache, &from](size_t i) -> const std::string* {
                 return from[i] == kNew ? nullptr : cache.runs[from[i] / kRunLength].get();
             };
@@ -409,25 +419,27 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
             dirty.assign(runCount, false);
             for (size_t i = 0; i < count; ++i) {
                 auto& slot = slots[i];
-                slot.point = points[i];
-                if (!slot.point) {
+                slot.key = points.keyAt(i);
+                if (!points.isRow(i)) slot.point = points.objectAt(i);
+                if (slot.key == 0) {
                     dirty[i / kRunLength] = true;
                     continue;
                 }
-                if (!listed.insert(slot.point.get()).second) {
-                    whole = true;  // listed twice
-                    slot.fragment = encode(slot.point);
+                if (!listed.insert(slot.key).second) {
+                    // A row copied twice into the list is two points with the same values; an object listed twice is one.
+                    if (slot.point) whole = true;
+                    slot.fragment = encode(slot, i);
                     dirty[i / kRunLength] = true;
                     note(slot);
                     continue;
                 }
-                if (auto it = previous.find(slot.point.get()); it != previous.end()) {
+                if (auto it = previous.find(slot.key); it != previous.end()) {
                     slot.fragment = std::move(cache.slots[it->second].fragment);
                     from[i] = it->second;
                 } else {
                     slot.fragment.reusable = false;
                 }
-                if (refresh(slot, heldIn(i)) || from[i] != i) dirty[i / kRunLength] = true;
+                if (refresh(slot, i, heldIn(i)) || from[i] != i) dirty[i / kRunLength] = true;
                 note(slot);
             }
             // A run that lost or gained places at its end is joined again too.
@@ -445,7 +457,7 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
                 if (dirty[run]) runs[run] = cache.joined(run, heldIn);
             cache.runs = std::move(runs);
             cache.order.resize(count);
-            for (size_t i = 0; i < count; ++i) cache.order[i] = cache.slots[i].point.get();
+            for (size_t i = 0; i < count; ++i) cache.order[i] = cache.slots[i].key;
             cache.index.clear();
             std::fill(dirty.begin(), dirty.end(), false);  // joined above
         }
@@ -460,27 +472,32 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId,
         if (withPhotos) snapshot.photoPoints = std::move(photos);
     }
     if (whole) {
+        // Rows archived as the objects the list would make of them, which
+        // are let go after: the list keeps its rows.
+        std::vector<std::shared_ptr<OstraWaypoint>> objects(points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            objects[i] = points.isRow(i) ? std::make_shared<OstraWaypoint>(points.row(i)) : points.objectAt(i);
         snapshot.runs.clear();
-        snapshot.whole = core::KeyedArchiver::archivedDataWithRootObject(points);
+        snapshot.whole = core::KeyedArchiver::archivedDataWithRootObject(objects);
     }
     return snapshot;
 }
 
 std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
-    uint64_t tripLocalId, const std::vector<std::shared_ptr<OstraWaypoint>>& points,
-    const std::vector<std::shared_ptr<OstraWaypoint>>& changed, uint64_t sequence) {
+    uint64_t tripLocalId, const OstraPointList& points, const std::vector<std::shared_ptr<OstraWaypoint>>& changed,
+    uint64_t sequence) {
     std::lock_guard lock(cacheLock_);
     if (!pointCache_) return std::nullopt;
     auto& cache = *pointCache_;
     const size_t count = points.size();
     if (cache.whole || !cache.photos || cache.order.size() != count) return std::nullopt;
-    // The same points in the same order as the last snapshot (an address each, side by side: cheap).
+    // The same points in the same order as the last snapshot (a key each, side by side: cheap).
     for (size_t i = 0; i < count; ++i)
-        if (cache.order[i] != points[i].get()) return std::nullopt;
+        if (cache.order[i] != points.keyAt(i)) return std::nullopt;
     if (cache.index.size() != count) {
         cache.index.clear();
         cache.index.reserve(count);
-        for (size_t i = 0; i < count; ++i) cache.index.emplace(cache.slots[i].point.get(), i);
+        for (size_t i = 0; i < count; ++i) cache.index.emplace(cache.slots[i].key, i);
         if (cache.index.size() != count) return std::nullopt;  // a null point, or one listed twice
     }
     // Made first, kept only when every one fits: the cache stays as the last snapshot left it otherwise.
@@ -491,9 +508,10 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
     // spares the index's scattered reads on a long trip.
     constexpr size_t kLookAhead = 256;
     auto slotOf = [&](const OstraWaypoint* point) -> std::optional<size_t> {
+        const uint64_t key = OstraPointList::keyOf(point);
         for (size_t i = cache.next, end = std::min(count, cache.next + kLookAhead); i < end; ++i)
-            if (cache.order[i] == point) return i;
-        auto found = cache.index.find(point);
+            if (cache.order[i] == key) return i;
+        auto found = cache.index.find(key);
         if (found == cache.index.end()) return std::nullopt;
         return found->second;
     };

@@ -29,7 +29,8 @@
 // (as its place in the joined text of its run of points, not a copy of its
 // own) with a 128-bit digest of the values it was made from (core::Digest128:
 // a copy of them cost more than the text), and only points whose archived
-// values changed are archived again (points with a place, whose object may
+// values changed are archived again (a point kept as a row, which never
+// changes, is known by its serial and archived once; it stays a row) (points with a place, whose object may
 // change in place, every time), all of a snapshot's with one archiver (its
 // buffers and class names kept from one point to the next). A run whose
 // points are the same ones in the same places keeps its text, so a point
@@ -279,13 +280,12 @@ private:
     // The snapshot archiving again only `changed`; nullopt when every point
     // must be looked at (the last snapshot was of other points or written
     // whole, a changed point is not in it, holds a place, or changed kind of archive).
-    std::optional<Snapshot> snapshotOfChanged(uint64_t tripLocalId,
-                                              const std::vector<std::shared_ptr<OstraWaypoint>>& points,
+    std::optional<Snapshot> snapshotOfChanged(uint64_t tripLocalId, const OstraPointList& points,
                                               const std::vector<std::shared_ptr<OstraWaypoint>>& changed,
                                               uint64_t sequence);
     void ask(const std::vector<std::shared_ptr<OstraWaypoint>>* changed);
-    Snapshot snapshotOf(uint64_t tripLocalId, const std::vector<std::shared_ptr<OstraWaypoint>>& points,
-                        bool withPhotos, uint64_t sequence);
+    // Reads rows as they are: the trip's track points stay rows.
+    Snapshot snapshotOf(uint64_t tripLocalId, const OstraPointList& points, bool withPhotos, uint64_t sequence);
     // Snapshots the saves asked so far and hands them to the writer; unless
     // `now`, waits first for the pause after the last snapshot.
     void flushRequestedSaves(bool now = false);
@@ -319,6 +319,7 @@ private:
     // The archived form of one point, made with `archiver` (emptied first:
     // a snapshot reuses one for all its points); `values` only when it can be reused.
     static Fragment encodePoint(const std::shared_ptr<OstraWaypoint>& point, core::KeyedArchiver& archiver);
+    static Fragment encodeRow(const OstraTrackRow& row, core::KeyedArchiver& archiver);
     // Whether a point still archives to the fragment's bytes.
     static bool stillEncodes(const Fragment& fragment, const OstraWaypoint& point);
     // References to the point's archived fields (defined and used in the .cpp only).

@@ -1,6 +1,7 @@
 #include "app/model/OstraPointList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
@@ -145,11 +146,19 @@ void OstraPointList::eraseAt(size_t index, size_t count) {
 }
 
 namespace {
+// Rows are taken in on any thread (a points file is read off the main loop).
+std::atomic<uint64_t> lastSerial{0};
+
+void takeIn(OstraTrackRow& row) {
+    row.set(OstraTrackRow::Held, true);
+    row.serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 std::optional<OstraTrackRow> rowOf(const OstraPointList::value_type& point) {
     // A point someone else holds stays that object.
     if (!point || point.use_count() != 1) return std::nullopt;
     auto row = point->trackRow();
-    if (row) row->set(OstraTrackRow::Held, true);
+    if (row) takeIn(*row);
     return row;
 }
 }  // namespace
@@ -161,8 +170,12 @@ void OstraPointList::pushCompact(value_type point) {
 }
 
 void OstraPointList::pushRow(OstraTrackRow row) {
+    takeIn(row);
+    pushHeldRow(std::move(row));
+}
+
+void OstraPointList::pushHeldRow(OstraTrackRow row) {
     if (rows_.empty()) rows_.resize(objects_.size());
-    row.set(OstraTrackRow::Held, true);
     rows_.push_back(std::move(row));
     objects_.emplace_back();
     ++rowCount_;
@@ -214,7 +227,7 @@ std::optional<size_t> OstraPointList::indexOfSameItem(const OstraSyncModel& item
 
 void OstraPointList::appendFrom(const OstraPointList& other, size_t i) {
     if (other.isRow(i))
-        pushRow(other.rows_[i]);
+        pushHeldRow(other.rows_[i]);
     else
         push_back(other.objects_[i]);
 }

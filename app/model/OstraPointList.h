@@ -19,6 +19,7 @@
 // Threads: as the points themselves: one thread owns the list. Reading it
 // may make objects, so even readers do not share it across threads.
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -116,7 +117,7 @@ public:
     // Adds the point as a row when it has one (OstraWaypoint::trackRow) and
     // nothing else holds it; otherwise as the object.
     void pushCompact(value_type point);
-    // Appends a point as the row given.
+    // Appends a point as the row given (a new row: it gets its serial here).
     void pushRow(OstraTrackRow row);
     // Replaces the point at `i` the same way as pushCompact.
     void setCompact(size_t i, value_type point);
@@ -134,6 +135,15 @@ public:
     std::optional<size_t> indexOfSameItem(const OstraSyncModel& item) const;
     // How many points are rows.
     size_t rowCount() const { return rowCount_; }
+    // What names point i while the list changes around it, without making
+    // its object: the object's address (keyOf), or for a row its serial made
+    // odd (never an address); 0 for a null element. An address names the
+    // same point only while its holder keeps the object alive.
+    uint64_t keyAt(size_t i) const {
+        if (isRow(i)) return (uint64_t(rows_[i].serial) << 1) | 1;
+        return keyOf(objects_[i].get());
+    }
+    static uint64_t keyOf(const OstraWaypoint* point) { return reinterpret_cast<uintptr_t>(point); }
     // Copies point `i` of `other` to the end: a row as a row (a separate copy
     // of the point from then on), an object as the same object.
     void appendFrom(const OstraPointList& other, size_t i);
@@ -144,6 +154,8 @@ public:
 private:
     value_type& make(size_t i) const;
     void dropRows() const noexcept;
+    // Appends a row some list took in already, keeping its serial.
+    void pushHeldRow(OstraTrackRow row);
 
     // Rows in chunks of a fixed size rather than one growing block: a list
     // read from a file of unknown length never copies its rows to a larger

@@ -177,8 +177,9 @@ OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
     // the step is known: with tens of thousands of points this runs after every step.
     const size_t first = firstPendingPoint != kNotWalked ? firstPendingPoint : trip->firstPendingPointIndex();
     for (size_t i = first; i < trip->points.size(); ++i) {
+        if (!trip->pointNeedsSync(i)) continue;  // an uploaded row stays a row
         auto& point = trip->points[i];
-        if (!point || !point->needSyncToServer() || isSkipped(*point)) continue;
+        if (isSkipped(*point)) continue;
         if (plan.points.empty() && !point->isTrackpoint()) {
             plan.step = OstraSyncStep::Waypoint;
             plan.points = {point};

@@ -147,8 +147,15 @@ std::vector<std::shared_ptr<OstraSleepInfo>> OstraTrip::pendingSleeps() { return
 std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::pendingPoints() {
     std::vector<std::shared_ptr<OstraWaypoint>> pending;
     for (size_t i = firstPendingPointIndex(); i < points.size(); ++i)
-        if (points[i] && points[i]->needSyncToServer()) pending.push_back(points[i]);
+        if (pointNeedsSync(i)) pending.push_back(points[i]);
     return pending;
+}
+
+bool OstraTrip::pointNeedsSync(size_t i) {
+    if (points.isRow(i))
+        if (auto need = OstraWaypoint::needSyncToServer(points.row(i))) return *need;
+    const auto& point = points[i];
+    return point && point->needSyncToServer();
 }
 
 size_t OstraTrip::firstPendingPointIndex() {
@@ -157,12 +164,12 @@ size_t OstraTrip::firstPendingPointIndex() {
     size_t from = 0;
     if (known.changes == changes) {
         // Still uploaded: the points before the first one that is not the
-        // same object, and before the first text that became pending.
+        // same point, and before the first text that became pending.
         const size_t same = std::min(known.points.size(), points.size());
-        while (from < same && points[from].get() == known.points[from]) ++from;
+        while (from < same && points.keyAt(from) == known.points[from]) ++from;
         for (size_t index : known.askedAgain) {
             if (index >= from) break;
-            if (points[index]->needSyncToServer()) from = index;
+            if (pointNeedsSync(index)) from = index;
         }
     }
     known.points.resize(from);
@@ -170,11 +177,16 @@ size_t OstraTrip::firstPendingPointIndex() {
     known.changes = changes;
     size_t index = from;
     for (; index < points.size(); ++index) {
-        const auto& point = points[index];
-        if (point && point->needSyncToServer()) break;
+        if (pointNeedsSync(index)) break;
         // A point without a last change is compared by its date, whose writes are not counted.
-        if (point && (point->mayBecomeBarePoint() || !point->lastModified)) known.askedAgain.push_back(index);
-        known.points.push_back(point.get());
+        if (points.isRow(index)) {
+            const auto& row = points.row(index);
+            if (OstraWaypoint::mayBecomeBarePoint(row.type) || !row.lastModified) known.askedAgain.push_back(index);
+        } else if (const auto& point = points.objectAt(index);
+                   point && (point->mayBecomeBarePoint() || !point->lastModified)) {
+            known.askedAgain.push_back(index);
+        }
+        known.points.push_back(points.keyAt(index));
     }
     return index;
 }
@@ -182,15 +194,22 @@ std::vector<std::shared_ptr<RLReview>> OstraTrip::pendingTips() { return pending
 
 std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::photoPoints() const {
     std::vector<std::shared_ptr<OstraWaypoint>> photos;
-    for (const auto& point : points)
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points.isRow(i) && points.row(i).type != OstraWaypointType::Photo) continue;  // rows stay rows
+        const auto& point = points[i];
         if (point && point->hasPhoto()) photos.push_back(point);
+    }
     return photos;
 }
 
 int OstraTrip::totalImageCount() const {
-    return static_cast<int>(std::count_if(points.begin(), points.end(), [](const auto& point) {
-        return point && point->hasPhoto() && point->image_m && !point->image_m->absoluteString().empty();
-    }));
+    int count = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points.isRow(i)) continue;  // a row holds no image address
+        const auto& point = points.objectAt(i);
+        if (point && point->hasPhoto() && point->image_m && !point->image_m->absoluteString().empty()) ++count;
+    }
+    return count;
 }
 
 // --- Lookups --------------------------------------------------------------------

@@ -266,13 +266,16 @@ public:
     // The position in `points` of the first point that needSyncToServer
     // (points.size() when none). It remembers how far it found the points
     // uploaded and starts there next time, as long as the points before are
-    // the same objects and no write may have made an item pending again
+    // the same points and no write may have made an item pending again
     // (pendingChangeCount, OstraSyncDate.h); texts, which an emptied note
     // can make bare place points, and points without a last change (compared
     // by their date) are asked again each time. The sync service asks after
     // every step, and a step then costs the points it moves over, not the
-    // trip. The thread that owns the trip's points, like the points themselves.
+    // trip. Track points kept as rows stay rows. The thread that owns the
+    // trip's points, like the points themselves.
     size_t firstPendingPointIndex();
+    // Whether point i needSyncToServer, read from its row while it is one.
+    bool pointNeedsSync(size_t i);
     std::vector<std::shared_ptr<RLReview>> pendingTips();
     std::vector<std::shared_ptr<OstraWaypoint>> photoPoints() const;
     // Points with a photo and a non-empty image_m.
@@ -486,7 +489,7 @@ private:
     // changes it was found at.
     struct UploadedPoints {
         uint64_t changes = 0;
-        std::vector<const OstraWaypoint*> points;
+        std::vector<uint64_t> points;  // their OstraPointList::keyAt
         std::vector<size_t> askedAgain;  // positions among them whose pending state uncounted writes may change
     };
     UploadedPoints uploadedPoints_;

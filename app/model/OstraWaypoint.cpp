@@ -120,6 +120,15 @@ bool OstraWaypoint::needSyncToServer() {
     return OstraSyncModel::needSyncToServer();
 }
 
+std::optional<bool> OstraWaypoint::needSyncToServer(const OstraTrackRow& row) {
+    // A row holds no text: only its kind tells a bare place point.
+    const bool bare = row.type != OstraWaypointType::Photo && row.type != OstraWaypointType::Trackpoint;
+    if (bare && row.remoteId == 0) return true;
+    if (!row.syncDate) return true;
+    if (!row.lastModified) return row.date ? std::nullopt : std::optional<bool>(false);
+    return *row.lastModified > *row.syncDate;
+}
+
 bool OstraWaypoint::isEqual(const OstraWaypoint* other) const {
     if (!other) return false;
     if (other == this) return true;

@@ -204,12 +204,17 @@ public:
     bool isWaypoint() const { return !hasPhoto() && !hasText() && !isTrackpoint(); }
     // A bare place point without a server id always needs the upload.
     bool needSyncToServer() override;
+    // The same of the point a row stands for, read from the row; nullopt
+    // when asking the point would change it (it fills in a missing last
+    // change from its date): only its object can answer then.
+    static std::optional<bool> needSyncToServer(const OstraTrackRow& row);
     // Whether a write that is not counted as a pending change (an emptied
     // note, a cleared server id) could make this point need the upload: a
     // text or a point of unknown kind may become a bare place point.
-    bool mayBecomeBarePoint() const {
-        return type_ != OstraWaypointType::NotSet && type_ != OstraWaypointType::Photo &&
-               type_ != OstraWaypointType::Trackpoint;
+    bool mayBecomeBarePoint() const { return mayBecomeBarePoint(type_); }
+    static bool mayBecomeBarePoint(OstraWaypointType type) {
+        return type != OstraWaypointType::NotSet && type != OstraWaypointType::Photo &&
+               type != OstraWaypointType::Trackpoint;
     }
     // Phone: equal local ids unless exactly one was uploaded, or equal
     // remote ids when both were. Tablet: equal non-zero remote ids first.

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -326,6 +328,77 @@ TEST_F(LocalCacheTest, PointsAddedRemovedMovedAndChangedAcrossALongTrip) {
         EXPECT_TRUE(*written == *expected) << step;
         EXPECT_EQ(savedIds(12).size(), points.size()) << step;
     }
+}
+
+TEST_F(LocalCacheTest, TrackPointsKeptAsRowsAreSavedWithoutBecomingObjects) {
+    // A long trip as a reader leaves it: track points as rows, a few waypoints as objects.
+    auto trackPoint = [](int n) {
+        auto w = std::make_shared<OstraWaypoint>(uint64_t(12), OstraWaypoint::Author::None);
+        w->setType(OstraWaypointType::Trackpoint);
+        w->remoteId = 7000 + n;
+        w->date = core::Date(1000 + n);
+        w->setCoordinateOnly({30 + n * 1e-4, 120});
+        return w;
+    };
+    auto& points = trip->points;
+    for (int n = 0; n < 700; ++n)
+        if (n % 100 == 0)
+            points.push_back(plainPoint(12, n, 2, 1000 + n));
+        else
+            points.pushCompact(trackPoint(n));
+    ASSERT_EQ(points.rowCount(), 693u);
+    std::shared_ptr<OstraWaypoint> made;  // a row someone asked for, changed after
+    const std::vector<std::tuple<const char*, std::function<void()>, size_t>> steps = {
+        {"first save", [] {}, 693},
+        {"nothing changed", [] {}, 693},
+        {"a waypoint changed", [&] { points.objectAt(300)->note = "changed"; }, 693},
+        {"a row asked for and changed",
+         [&] {
+             made = points[401];
+             made->syncDate = core::Date(9000);
+         },
+         692},
+        {"inserted near the start", [&] { points.insertAt(3, plainPoint(12, 900, 2, 1002.5)); }, 692},
+        {"removed", [&] { points.eraseAt(250, 10); }, 682},
+        {"rows appended", [&] { points.pushCompact(trackPoint(901)); points.pushCompact(trackPoint(902)); }, 684},
+        {"a row copied to the end twice",
+         [&] {
+             points.appendFrom(points, 20);
+             points.appendFrom(points, 20);
+         },
+         686},
+        {"sorted by date", [&] { points.stableSortByDate(); }, 686},
+        {"the last run shortened", [&] { points.eraseAt(points.size() - 1); }, 685},
+    };
+    for (const auto& [step, change, rows] : steps) {
+        change();
+        cache->saveCurrentTripWaypoints();
+        cache->waitForBackgroundSaves();
+        EXPECT_EQ(points.rowCount(), rows) << step;
+        // What the points archive to as objects: a copy's, which keeps the list's rows.
+        OstraPointList copy;
+        for (size_t i = 0; i < points.size(); ++i) copy.appendFrom(points, i);
+        auto expected = core::KeyedArchiver::archivedDataWithRootObject(copy.objects());
+        ASSERT_TRUE(expected.ok());
+        auto written = core::readData(dataFile(12));
+        ASSERT_TRUE(written.has_value()) << step;
+        EXPECT_TRUE(*written == *expected) << step;
+    }
+    // Saves that say what they changed find the changed object among the rows.
+    made->remoteId = 8001;
+    cache->saveCurrentTripWaypoints({made});
+    cache->waitForBackgroundSaves();
+    EXPECT_EQ(points.rowCount(), 685u);
+    auto saved = cache->trackpoints();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->size(), points.size());
+    std::vector<uint64_t> savedIds, ids;
+    for (size_t i = 0; i < points.size(); ++i) {
+        savedIds.push_back(saved->remoteIdAt(i));
+        ids.push_back(points.remoteIdAt(i));
+    }
+    EXPECT_EQ(savedIds, ids);
+    EXPECT_NE(std::find(savedIds.begin(), savedIds.end(), 8001u), savedIds.end());
 }
 
 TEST_F(LocalCacheTest, APointListedTwiceComesBackAsOneObject) {

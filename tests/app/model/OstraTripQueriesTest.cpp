@@ -8,6 +8,7 @@
 #include "app/itinerary/RLAirport.h"
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraPointList.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
@@ -322,6 +323,73 @@ TEST_F(TripQueries, TheFirstPendingPointFollowsEveryChangeThatMakesAPointPending
         }
         EXPECT_EQ(plainWalk(*t), t->points.size());
         EXPECT_TRUE(t->pendingPoints().empty());
+    }
+}
+
+TEST_F(TripQueries, PendingPointsAreFoundAmongRowsThatStayRows) {
+    // A point among uploaded track points kept as rows, in every state the
+    // pending walk tells apart; the object's own answer is the rule.
+    auto uploaded = [](int n) {
+        auto p = std::make_shared<OstraWaypoint>(uint64_t(12), OstraWaypoint::Author::None);
+        p->setType(OstraWaypointType::Trackpoint);
+        p->remoteId = 100 + n;
+        p->date = Date(kQueriesNow - 1000 + n);
+        p->lastModified = p->date;
+        p->syncDate = Date(kQueriesNow);
+        return p;
+    };
+    const std::vector<std::pair<const char*, std::function<void(OstraWaypoint&)>>> cases = {
+        {"uploaded", [](OstraWaypoint&) {}},
+        {"never uploaded", [](OstraWaypoint& p) { p.syncDate.reset(); }},
+        {"changed after its upload", [](OstraWaypoint& p) { p.lastModified = Date(kQueriesNow + 5); }},
+        {"no last change, dated after its upload",
+         [](OstraWaypoint& p) {
+             p.lastModified.reset();
+             p.date = Date(kQueriesNow + 5);
+         }},
+        {"no last change, no date",
+         [](OstraWaypoint& p) {
+             p.lastModified.reset();
+             p.date.reset();
+         }},
+        {"a bare place point without a server id",
+         [](OstraWaypoint& p) {
+             p.setType(OstraWaypointType::Text);
+             p.remoteId = 0;
+         }},
+        {"a bare place point uploaded", [](OstraWaypoint& p) { p.setType(OstraWaypointType::Text); }},
+        {"an uploaded photo whose files are still on the device",
+         [](OstraWaypoint& p) { p.setType(OstraWaypointType::Photo); }},
+    };
+    for (const auto& [state, change] : cases) {
+        SCOPED_TRACE(state);
+        auto t = std::make_shared<OstraTrip>();
+        for (int n = 0; n < 300; ++n) {
+            auto p = uploaded(n);
+            if (n == 150) change(*p);
+            t->points.pushCompact(std::move(p));
+        }
+        ASSERT_EQ(t->points.rowCount(), 300u);
+        // What the objects answer, asked of a copy: the trip's rows stay as they are.
+        OstraPointList copy;
+        for (size_t i = 0; i < t->points.size(); ++i) copy.appendFrom(t->points, i);
+        std::vector<std::shared_ptr<OstraWaypoint>> pending, photos;
+        for (const auto& p : copy.objects()) {
+            if (p->needSyncToServer()) pending.push_back(p);
+            if (p->hasPhoto()) photos.push_back(p);
+        }
+        const size_t expected = pending.empty() ? 300 : 150;
+
+        EXPECT_EQ(t->firstPendingPointIndex(), expected);
+        EXPECT_EQ(t->firstPendingPointIndex(), expected);  // from what the first walk found
+        EXPECT_GE(t->points.rowCount(), 299u);  // only the point in question may have become an object
+        const auto found = t->pendingPoints();
+        ASSERT_EQ(found.size(), pending.size());
+        for (size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i]->localId, pending[i]->localId);
+        const auto photoPoints = t->photoPoints();
+        ASSERT_EQ(photoPoints.size(), photos.size());
+        for (size_t i = 0; i < photos.size(); ++i) EXPECT_EQ(photoPoints[i]->localId, photos[i]->localId);
+        EXPECT_GE(t->points.rowCount(), 299u);
     }
 }
 
