@@ -42,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/model/OstraLocalCache.h"
+#include "app/model/OstraPointList.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "bench/RatioRows.h"
@@ -57,8 +58,12 @@ namespace {
 constexpr int kPhotoWaypoints = 2000;
 constexpr int kTrackpoints = 20000;
 
+// How the trip keeps its track points: as objects (recorded in this run of
+// the app) or as rows (read back at launch, or from the server's answer).
+enum class Kept { Objects, Rows };
+
 struct StoreHome {
-    explicit StoreHome(int trackpoints = kTrackpoints) {
+    explicit StoreHome(int trackpoints = kTrackpoints, Kept kept = Kept::Objects) {
         trip->localId = 1400000000;
         const double t0 = 1400000000;
         trip->points.reserve(kPhotoWaypoints + trackpoints);
@@ -71,6 +76,11 @@ struct StoreHome {
             w->date = core::Date(t0 + i * 100.0 + 5);
             w->setImage(photo);
             trip->points.push_back(std::move(w));
+        }
+        if (kept == Kept::Rows) {
+            auto objects = std::move(trip->points.objects());
+            trip->points.clear();
+            for (auto& point : objects) trip->points.pushCompact(std::move(point));  // the photos stay objects
         }
         cache->currentTripSource = [t = trip] { return t; };
         cache->doSaveWork();  // every photo file exists from here on
@@ -94,9 +104,11 @@ void endTheTurn() {
 // which saves asked share the next snapshot), are waited out untimed.
 // named=1: the save names the points it changed (as a sync step's does), so
 // the snapshot looks at those only; named=0, beside it: every point is compared.
+// rows=1: the track points are rows (the trip as a launch reads it back);
+// the point a save changes becomes an object first.
 void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    StoreHome home;
+    StoreHome home(kTrackpoints, state.range(2) != 0 ? Kept::Rows : Kept::Objects);
     const auto changed = static_cast<size_t>(state.range(0));
     const bool named = state.range(1) != 0;
     std::vector<std::shared_ptr<OstraWaypoint>> touched;
@@ -131,8 +143,10 @@ void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
     state.counters["points"] = kPhotoWaypoints + kTrackpoints;
 }
 BENCHMARK(BM_BackgroundSaveHoldsTheMainLoop)
-    ->ArgNames({"changed", "named"})
-    ->ArgsProduct({{1, 500, kPhotoWaypoints + kTrackpoints}, {0, 1}})
+    ->ArgNames({"changed", "named", "rows"})
+    ->ArgsProduct({{1, 500, kPhotoWaypoints + kTrackpoints}, {0, 1}, {0}})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
@@ -225,12 +239,17 @@ long pageFaults() {
 // The first snapshot of a store (as at each launch, or after the points were
 // reordered) archives every point one by one; beside it, in the same
 // iterations, the whole points array archived at once: `ratio`.
+// rows=1: the track points are rows; the baseline archives objects made of
+// them before the run (the same bytes), as the trip's list would make them.
 void BM_SnapshotArchivesEveryPoint(benchmark::State& state) {
-    StoreHome home;
+    StoreHome home(kTrackpoints, state.range(0) != 0 ? Kept::Rows : Kept::Objects);
+    OstraPointList copy;
+    for (size_t i = 0; i < home.trip->points.size(); ++i) copy.appendFrom(home.trip->points, i);
+    const auto& objects = copy.objects();
     rlbench::Sides sides;
     for (auto _ : state) {
         auto start = rlbench::Clock::now();
-        auto bulk = core::KeyedArchiver::archivedDataWithRootObject(home.trip->points);
+        auto bulk = core::KeyedArchiver::archivedDataWithRootObject(objects);
         benchmark::DoNotOptimize(bulk.ok());
         bulk = core::Data();
         sides.baseline += rlbench::secondsSince(start);
@@ -249,7 +268,7 @@ void BM_SnapshotArchivesEveryPoint(benchmark::State& state) {
     sides.report(state);
     state.counters["points"] = kPhotoWaypoints + kTrackpoints;
 }
-BENCHMARK(BM_SnapshotArchivesEveryPoint)->Apply(rlbench::ratioRow);
+BENCHMARK(BM_SnapshotArchivesEveryPoint)->ArgName("rows")->Arg(0)->Arg(1)->Apply(rlbench::ratioRow);
 
 // A save that writes the whole points file (no journal), as when the journal
 // has grown to half the file, beside writing the same bytes, ready in
@@ -319,7 +338,7 @@ void BM_StoreHeapPerPoint(benchmark::State& state) {
         const auto info = mallinfo2();
         return info.uordblks + info.hblkhd;
     };
-    StoreHome home(static_cast<int>(state.range(0)));
+    StoreHome home(static_cast<int>(state.range(0)), state.range(1) != 0 ? Kept::Rows : Kept::Objects);
     const double points = static_cast<double>(home.trip->points.size());
     double storeBytes = 0;
     for (auto _ : state) {
@@ -335,9 +354,8 @@ void BM_StoreHeapPerPoint(benchmark::State& state) {
     state.counters["store_bytes_per_point"] = storeBytes / points;
 }
 BENCHMARK(BM_StoreHeapPerPoint)
-    ->ArgName("trackpoints")
-    ->Arg(kTrackpoints)
-    ->Arg(60000)
+    ->ArgNames({"trackpoints", "rows"})
+    ->ArgsProduct({{kTrackpoints, 60000}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

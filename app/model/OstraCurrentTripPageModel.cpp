@@ -47,13 +47,10 @@ void OstraCurrentTripPageModel::addNewPoint(std::shared_ptr<OstraWaypoint> point
     // them, as a stable sort of the appended list would put it. Recording
     // appends in order, so the common case is a plain append.
     auto& points = trip->points;
-    if (points.empty() || points.back()->compareDateWith(*point) <= 0) {
+    if (points.empty() || !(point->date < points.dateAt(points.size() - 1)))
         points.push_back(point);
-    } else {
-        auto at = std::upper_bound(points.begin(), points.end(), point,
-                                   [](const auto& a, const auto& b) { return a->compareDateWith(*b) < 0; });
-        points.insert(at, point);
-    }
+    else
+        points.insertAt(points.upperBoundByDate(point->date), point);
     if (points.size() == 1) model->saveForOfflineMode();
     if (shouldUpdateDisk && model->localCache) model->localCache->saveCurrentTripWaypoints();
     core::NotificationCenter::defaultCenter()->post(V_NEW_ITEM_ADDED, nullptr);

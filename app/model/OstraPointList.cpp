@@ -208,6 +208,39 @@ uint64_t OstraPointList::remoteIdAt(size_t i) const {
     return objects_[i] ? objects_[i]->remoteId : 0;
 }
 
+geo::Coordinate OstraPointList::coordinateAt(size_t i) const {
+    if (isRow(i)) return rows_[i].coordinate;
+    return objects_[i] ? objects_[i]->coordinate() : kOstraInvalidCoordinate;
+}
+
+core::CompactOptionalTimeZone OstraPointList::timezoneAt(size_t i) const {
+    if (isRow(i)) return rows_[i].timezone;
+    return objects_[i] ? objects_[i]->timezone : core::CompactOptionalTimeZone();
+}
+
+std::optional<OstraWaypointType> OstraPointList::typeAt(size_t i) const {
+    if (isRow(i)) return OstraWaypoint::type(rows_[i]);
+    if (!objects_[i]) return std::nullopt;
+    return objects_[i]->type();
+}
+
+bool OstraPointList::isLocatedAt(size_t i) const {
+    return (isRow(i) || objects_[i]) && geo::CoordinateIsValid(coordinateAt(i));
+}
+
+size_t OstraPointList::upperBoundByDate(core::CompactOptionalDate date) const {
+    size_t low = 0, high = size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        const bool later = (isRow(middle) || objects_[middle]) && date < dateAt(middle);
+        if (later)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 std::optional<size_t> OstraPointList::indexOfSameItem(const OstraSyncModel& item) const {
     std::optional<size_t> found;
     for (size_t i = 0; i < objects_.size(); ++i) {

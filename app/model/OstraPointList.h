@@ -11,7 +11,8 @@
 // point; iterators, the conversion to the vector, comparison and copying
 // make them all (and free the rows). An object, once made, stays the one the
 // list answers, as a vector's element would. Walks that need only values
-// read them without making objects: isRow, row, objectAt, dateAt, remoteIdAt.
+// read them without making objects: isRow, row, objectAt, keyAt and the
+// value readers (dateAt, coordinateAt, ...).
 //
 // Copies share the objects as copies of the vector do (a copy makes every
 // point an object first, so both lists answer the same ones).
@@ -128,8 +129,20 @@ public:
     // The point's object when it has one; nullptr for a row (or a null element).
     const value_type& objectAt(size_t i) const { return objects_[i]; }
     // Values read without making an object.
+    // Values read without making an object; a null element has no date, no
+    // zone and no type, and an invalid coordinate (kOstraInvalidCoordinate).
     core::CompactOptionalDate dateAt(size_t i) const;
     uint64_t remoteIdAt(size_t i) const;
+    geo::Coordinate coordinateAt(size_t i) const;
+    core::CompactOptionalTimeZone timezoneAt(size_t i) const;
+    // As OstraWaypoint::type() answers.
+    std::optional<OstraWaypointType> typeAt(size_t i) const;
+    // Whether point i is there and has a valid coordinate.
+    bool isLocatedAt(size_t i) const;
+    // The index of the first point dated later than `date` (where an upper
+    // bound puts a point of that date in a list in date order; a point
+    // without a date or a null element is never later).
+    size_t upperBoundByDate(core::CompactOptionalDate date) const;
     // The index of the point that is `item` (OstraSyncModel::indexOfSameItem's
     // rule: the same object first, else the first with the same ids).
     std::optional<size_t> indexOfSameItem(const OstraSyncModel& item) const;

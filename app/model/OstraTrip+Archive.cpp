@@ -351,11 +351,8 @@ std::shared_ptr<OstraWaypoint> OstraTrip::startPointForTrack(const std::vector<s
 }
 
 std::shared_ptr<OstraWaypoint> OstraTrip::startPointForTrack(const OstraPointList& points, const OstraTrip& trip) {
-    for (size_t i = 0; i < points.size(); ++i) {
-        const bool located = points.isRow(i) ? geo::CoordinateIsValid(points.row(i).coordinate)
-                                             : points.objectAt(i) && geo::CoordinateIsValid(points.objectAt(i)->coordinate());
-        if (located) return startPointBefore(points[i], trip);
-    }
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points.isLocatedAt(i)) return startPointBefore(points[i], trip);
     return nullptr;
 }
 
@@ -457,9 +454,12 @@ void OstraTrip::downloadAllImagesForCurrentTrip() {
         auto self = weakSelf.lock();
         if (!self) return;
         std::vector<OstraTripPhotoQueue::Item> items;
-        for (const auto& point : self->points)
+        for (size_t i = 0; i < self->points.size(); ++i) {
+            if (self->points.isRow(i)) continue;  // a row holds no image address
+            const auto& point = self->points.objectAt(i);
             if (point && point->hasPhoto() && point->image_m && !point->originalImageStored())
                 items.push_back({point->image_m->absoluteString(), point});
+        }
         if (self->networkQueue) {
             self->networkQueue->cancelAllOperations();
             self->networkQueue.reset();

@@ -38,15 +38,6 @@ std::pair<long long, uint64_t> splitSectionKey(const std::string& key) {
     return {day, id};
 }
 
-bool dateBefore(const OstraWaypoint& a, const OstraWaypoint& b) { return a.compareDateWith(b) < 0; }
-
-void sortPoints(std::vector<std::shared_ptr<OstraWaypoint>>& points) {
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
-        if (!a || !b) return !a && b;  // nothing sorts first
-        return dateBefore(*a, *b);
-    });
-}
-
 // Sends one changed setting of an uploaded trip; a failure puts the old value back.
 void sendTripUpdate(const std::shared_ptr<OstraTrip>& trip, Json fields, std::function<void()> restore,
                     OstraTrip::Block failure) {
@@ -205,15 +196,17 @@ OstraTrip::SectionedWaypoints OstraTrip::waypointsGroupedByDatePlaceAndOrderedBy
     auto sections = std::make_shared<RLOrderedDictionary>();
     if (!trip) return sections;
     auto& points = trip->points;
-    sortPoints(points);  // the order stays in the trip
+    points.stableSortByDate();  // the order stays in the trip
 
     int day = 1;
     for (size_t i = 0; i < points.size(); ++i) {
+        const auto type = points.typeAt(i);
+        if (!type || *type == OstraWaypointType::Trackpoint) continue;  // track points stay rows
         const auto& point = points[i];
-        if (!point || point->isTrackpoint()) continue;
-        const auto& previous = i == 0 || !points[i - 1] ? point : points[i - 1];
-        day += OstraModel::indexForDay(point->date.value_or(core::Date()), previous->date.value_or(core::Date()),
-                                       previous->timezone.value_or(core::TimeZone::defaultTimeZone()));
+        const size_t previous = i == 0 || !points.typeAt(i - 1) ? i : i - 1;
+        day += OstraModel::indexForDay(points.dateAt(i).value_or(core::Date()),
+                                       points.dateAt(previous).value_or(core::Date()),
+                                       points.timezoneAt(previous).value_or(core::TimeZone::defaultTimeZone()));
         const auto place = point->poi();
         const std::string key = sectionKey(day, place ? place->id : 0);
         auto* section = sections->objectForKey(key);
@@ -305,7 +298,7 @@ void OstraTrip::tripAddWaypoint(const std::shared_ptr<OstraTrip>& trip, const st
     if (!waypoint->date) waypoint->date = core::Date::now();
     waypoint->travelId = trip->travelId;
     trip->points.push_back(waypoint);
-    sortPoints(trip->points);
+    trip->points.stableSortByDate();
     trip->updateStartDate();
 }
 
@@ -313,8 +306,10 @@ void OstraTrip::tripRemoveWaypoint(const std::shared_ptr<OstraTrip>& trip,
                                    const std::shared_ptr<OstraWaypoint>& waypoint) {
     if (!trip || !waypoint) return;
     auto& points = trip->points;
-    points.erase(std::remove_if(points.begin(), points.end(),
-                                [&](const auto& p) { return p && p->isEqual(waypoint.get()); }),
-                 points.end());
+    for (size_t i = points.size(); i-- > 0;) {
+        const bool equal = points.isRow(i) ? OstraWaypoint::isEqual(points.row(i), *waypoint)
+                                           : points.objectAt(i) && points.objectAt(i)->isEqual(waypoint.get());
+        if (equal) points.eraseAt(i);
+    }
     trip->updateStartDate();
 }

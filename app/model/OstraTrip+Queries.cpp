@@ -27,10 +27,6 @@ bool anyPending(const std::vector<std::shared_ptr<T>>& items) {
     return std::any_of(items.begin(), items.end(), [](const auto& item) { return item && item->needSyncToServer(); });
 }
 
-bool isLocated(const std::shared_ptr<OstraWaypoint>& point) {
-    return point && geo::CoordinateIsValid(point->coordinate());
-}
-
 }  // namespace
 
 // --- Start ----------------------------------------------------------------------
@@ -39,13 +35,9 @@ core::Date OstraTrip::startDate() {
     core::Date candidate = startDate_.value_or(core::Date::now());
 
     if (!points.empty()) {
-        std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
-            if (!a || !b) return !a && b;
-            return a->compareDateWith(*b) < 0;
-        });
-        const auto& first = points.front();
-        if (first && first->date) candidate = candidate.earlierDate(*first->date);
-        if (first) startDateTimeZone = first->timezone;
+        points.stableSortByDate();
+        if (const auto date = points.dateAt(0)) candidate = candidate.earlierDate(*date);
+        if (points.isRow(0) || points.objectAt(0)) startDateTimeZone = points.timezoneAt(0);
     }
 
     if (!sleeps.empty()) {
@@ -90,19 +82,26 @@ void OstraTrip::updateStartDate() {
 }
 
 geo::Coordinate OstraTrip::startCoordinate() const {
-    auto first = std::find_if(points.begin(), points.end(), isLocated);
-    return first == points.end() ? kOstraInvalidCoordinate : (*first)->coordinate();
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points.isLocatedAt(i)) return points.coordinateAt(i);
+    return kOstraInvalidCoordinate;
 }
 
 // --- Cover ----------------------------------------------------------------------
 
 std::optional<gfx::Image> OstraTrip::coverImage() {
     if (coverUrl) return std::nullopt;
-    for (const auto& point : points) {
+    // Only a photo has an image: other rows stay rows.
+    auto mayHaveImage = [this](size_t i) { return !points.isRow(i) || points.typeAt(i) == OstraWaypointType::Photo; };
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!mayHaveImage(i) || (points.isRow(i) && !points.row(i).has(OstraTrackRow::Cover))) continue;
+        const auto& point = points[i];
         if (!point || !point->cover) continue;
         if (auto image = point->bigImage()) return image;
     }
-    for (const auto& point : points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!mayHaveImage(i)) continue;
+        const auto& point = points[i];
         if (!point) continue;
         if (auto image = point->bigImage()) {
             point->cover = true;
@@ -195,7 +194,7 @@ std::vector<std::shared_ptr<RLReview>> OstraTrip::pendingTips() { return pending
 std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::photoPoints() const {
     std::vector<std::shared_ptr<OstraWaypoint>> photos;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (points.isRow(i) && points.row(i).type != OstraWaypointType::Photo) continue;  // rows stay rows
+        if (points.isRow(i) && points.typeAt(i) != OstraWaypointType::Photo) continue;  // rows stay rows
         const auto& point = points[i];
         if (point && point->hasPhoto()) photos.push_back(point);
     }
@@ -215,48 +214,53 @@ int OstraTrip::totalImageCount() const {
 // --- Lookups --------------------------------------------------------------------
 
 std::shared_ptr<OstraWaypoint> OstraTrip::latestWaypoint() {
-    for (const auto& point : points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points.isRow(i) && !points.row(i).has(OstraTrackRow::NeedAnimation)) continue;
+        const auto& point = points[i];
         if (point && point->needAnimation) {
             point->needAnimation = false;
             return point;
         }
     }
-    std::shared_ptr<OstraWaypoint> chosen;
+    std::optional<size_t> chosen;
     long long best = 0;
     const double now = core::Date::now().timeIntervalSince1970();
-    for (const auto& point : points) {
-        if (!point || point->isTrackpoint() || !isLocated(point)) continue;
-        double when = point->date ? point->date->timeIntervalSince1970() : 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points.typeAt(i) == OstraWaypointType::Trackpoint || !points.isLocatedAt(i)) continue;
+        const auto date = points.dateAt(i);
+        double when = date ? date->timeIntervalSince1970() : 0;
         long long distance = std::llabs(static_cast<long long>(when - now));
         if (!chosen || distance < best) {
-            chosen = point;
+            chosen = i;
             best = distance;
         }
     }
-    return chosen;
+    return chosen ? points[*chosen] : nullptr;
 }
 
 geo::Coordinate OstraTrip::defaultLocationForWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
                                                       core::Date date) const {
     geo::Coordinate best = kOstraInvalidCoordinate;
     double bestDistance = date.timeIntervalSince1970();
-    for (const auto& point : points) {
-        if (!isLocated(point)) continue;
-        double when = point->date ? point->date->timeIntervalSince1970() : 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!points.isLocatedAt(i)) continue;
+        const auto pointDate = points.dateAt(i);
+        double when = pointDate ? pointDate->timeIntervalSince1970() : 0;
         double distance = std::fabs(when - date.timeIntervalSince1970());
         // Points are in date order: once they move away from the date, none is nearer.
         if (distance > bestDistance) break;
-        if (point == waypoint) continue;
-        best = point->coordinate();
+        if (!points.isRow(i) && points.objectAt(i) == waypoint) continue;
+        best = points.coordinateAt(i);
         bestDistance = distance;
     }
     return best;
 }
 
 std::shared_ptr<OstraWaypoint> OstraTrip::locatedPointNear(core::Date date, double seconds) const {
-    for (const auto& point : points) {
-        if (!isLocated(point) || !point->date) continue;
-        if (std::fabs(point->date->timeIntervalSinceDate(date)) < seconds) return point;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto pointDate = points.dateAt(i);
+        if (!points.isLocatedAt(i) || !pointDate) continue;
+        if (std::fabs(pointDate->timeIntervalSinceDate(date)) < seconds) return points[i];
     }
     return nullptr;
 }

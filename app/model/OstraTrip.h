@@ -343,6 +343,7 @@ public:
     std::optional<core::Date> startDateOfTrip() override { return startDate(); }
     std::optional<core::Date> endDateOfTrip() override { return endDate; }
     std::vector<std::shared_ptr<OstraWaypoint>> waypointPoints() const override { return points; }
+    const OstraPointList* waypointPointList() const override { return &points; }
     std::vector<std::shared_ptr<OstraSleepInfo>> waypointSleeps() const override { return sleeps; }
 
     // --- Plain fields -----------------------------------------------------------

@@ -2,7 +2,8 @@
 // What the waypoint's source files share; not part of its contract.
 #include <memory>
 
-class OstraWaypointTrip;
+#include "app/model/OstraPointList.h"
+#include "app/model/OstraWaypoint.h"
 
 namespace waypointdetail {
 
@@ -10,6 +11,15 @@ namespace waypointdetail {
 std::shared_ptr<OstraWaypointTrip> currentTrip();
 // The provider setWiFiProvider set, else whether reachability is forced to Wi-Fi.
 bool reachableViaWiFi();
+
+// `read` run over the trip's points as a list: the trip's own, else a list of
+// what waypointPoints answers.
+template <typename Read>
+auto readPoints(const OstraWaypointTrip& trip, Read read) {
+    if (const auto* list = trip.waypointPointList()) return read(*list);
+    const OstraPointList copy(trip.waypointPoints());
+    return read(copy);
+}
 
 // An optional text or a shared one.
 template <typename Text>

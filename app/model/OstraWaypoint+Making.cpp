@@ -110,26 +110,29 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromAsset(const std::share
         }
     } else {
         w.timezone = system;
-        const auto points = trip ? trip->waypointPoints() : std::vector<std::shared_ptr<OstraWaypoint>>();
-        if (photoDate) {
-            for (size_t i = 0; i < points.size(); ++i) {
-                const auto& point = points[i];
-                if (!point || !point->date) continue;
-                const double after = point->date->timeIntervalSinceDate(*photoDate);
-                if (after < 0) {
-                    w.timezone = point->timezone;
-                    continue;
+        // The zone of the points around the photo's date.
+        if (photoDate && trip) {
+            waypointdetail::readPoints(*trip, [&](const OstraPointList& points) {
+                for (size_t i = 0; i < points.size(); ++i) {
+                    const auto date = points.dateAt(i);
+                    if (!date) continue;
+                    const double after = date->timeIntervalSinceDate(*photoDate);
+                    if (after < 0) {
+                        w.timezone = points.timezoneAt(i);
+                        continue;
+                    }
+                    if (after == 0) continue;
+                    if (i == 0) {
+                        w.timezone = system;
+                    } else {
+                        // A null point before has no zone: the device's is taken below.
+                        const auto before = points.dateAt(i - 1);
+                        const double beforeAfter = before ? before->timeIntervalSinceDate(*photoDate) : 0;
+                        w.timezone = beforeAfter + after > 0 ? points.timezoneAt(i - 1) : points.timezoneAt(i);
+                    }
+                    break;
                 }
-                if (after == 0) continue;
-                if (i == 0) {
-                    w.timezone = system;
-                } else {
-                    const auto& before = points[i - 1];
-                    const double beforeAfter = before && before->date ? before->date->timeIntervalSinceDate(*photoDate) : 0;
-                    w.timezone = beforeAfter + after > 0 ? before->timezone : point->timezone;
-                }
-                break;
-            }
+            });
         }
         if (!w.timezone) w.timezone = system;
     }

@@ -76,11 +76,14 @@ bool reachableViaWiFi() {
 // --- OstraWaypointTrip -----------------------------------------------------------
 
 std::shared_ptr<OstraWaypoint> OstraWaypointTrip::locatedPointNear(core::Date date) const {
-    for (const auto& point : waypointPoints()) {
-        if (!point || !point->date || !geo::CoordinateIsValid(point->coordinate())) continue;
-        if (std::fabs(point->date->timeIntervalSinceDate(date)) < 600) return point;
-    }
-    return nullptr;
+    return waypointdetail::readPoints(*this, [&](const OstraPointList& points) -> std::shared_ptr<OstraWaypoint> {
+        for (size_t i = 0; i < points.size(); ++i) {
+            const auto pointDate = points.dateAt(i);
+            if (!pointDate || !points.isLocatedAt(i)) continue;
+            if (std::fabs(pointDate->timeIntervalSinceDate(date)) < 600) return points[i];
+        }
+        return nullptr;
+    });
 }
 
 // --- Making ------------------------------------------------------------------------
@@ -122,20 +125,31 @@ bool OstraWaypoint::needSyncToServer() {
 
 std::optional<bool> OstraWaypoint::needSyncToServer(const OstraTrackRow& row) {
     // A row holds no text: only its kind tells a bare place point.
-    const bool bare = row.type != OstraWaypointType::Photo && row.type != OstraWaypointType::Trackpoint;
+    const bool bare = type(row) != OstraWaypointType::Photo && type(row) != OstraWaypointType::Trackpoint;
     if (bare && row.remoteId == 0) return true;
     if (!row.syncDate) return true;
     if (!row.lastModified) return row.date ? std::nullopt : std::optional<bool>(false);
     return *row.lastModified > *row.syncDate;
 }
 
+namespace {
+// The rule of isEqual for two points that are not the same object.
+bool sameWaypoint(uint64_t remoteId, bool synced, const OstraLocalIdText& localId, const OstraWaypoint& other) {
+    if (core::Device::isPad() && remoteId != 0 && other.remoteId != 0) return remoteId == other.remoteId;
+    if (synced != other.syncDate.has_value()) return false;
+    if (synced) return remoteId == other.remoteId;
+    return localId == other.localId;
+}
+}  // namespace
+
 bool OstraWaypoint::isEqual(const OstraWaypoint* other) const {
     if (!other) return false;
     if (other == this) return true;
-    if (core::Device::isPad() && remoteId != 0 && other->remoteId != 0) return remoteId == other->remoteId;
-    if (syncDate.has_value() != other->syncDate.has_value()) return false;
-    if (syncDate) return remoteId == other->remoteId;
-    return localId == other->localId;
+    return sameWaypoint(remoteId, syncDate.has_value(), localId, *other);
+}
+
+bool OstraWaypoint::isEqual(const OstraTrackRow& row, const OstraWaypoint& other) {
+    return sameWaypoint(row.remoteId, row.syncDate.has_value(), row.localId, other);
 }
 
 // --- Place and location -------------------------------------------------------------
@@ -274,8 +288,13 @@ std::shared_ptr<OstraSleepInfo> OstraWaypoint::sleep() const {
     if (linkedSleepIdentifier == 0) return nullptr;
     auto trip = currentTrip();
     if (!trip) return nullptr;
-    const auto points = trip->waypointPoints();
-    const bool mine = std::any_of(points.begin(), points.end(), [&](const auto& p) { return p && p->isEqual(this); });
+    const bool mine = waypointdetail::readPoints(*trip, [this](const OstraPointList& points) {
+        for (size_t i = 0; i < points.size(); ++i)
+            if (points.isRow(i) ? isEqual(points.row(i), *this)
+                                : points.objectAt(i) && points.objectAt(i)->isEqual(this))
+                return true;
+        return false;
+    });
     if (!mine) return nullptr;
     for (const auto& stay : trip->waypointSleeps()) {
         if (stay && stay->localTrackId == linkedSleepIdentifier) return stay;

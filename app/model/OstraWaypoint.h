@@ -49,6 +49,7 @@ class OstraCommentInfo;
 class OstraMapAnnotationBase;
 class OstraPOI;
 class OstraPlace;
+class OstraPointList;
 class OstraSleepInfo;
 class OstraUserInfo;
 class OstraWaypoint;
@@ -69,6 +70,9 @@ public:
     virtual bool connectToTencent() const = 0;
     // The trip's points, in date order.
     virtual std::vector<std::shared_ptr<OstraWaypoint>> waypointPoints() const = 0;
+    // The same as the list the trip keeps, when it keeps one: read through
+    // it, track points kept as rows stay rows. nullptr: read waypointPoints.
+    virtual const OstraPointList* waypointPointList() const { return nullptr; }
     // The trip's hotel stays.
     virtual std::vector<std::shared_ptr<OstraSleepInfo>> waypointSleeps() const { return {}; }
     // The first point with a valid coordinate whose date lies less than 600
@@ -108,6 +112,11 @@ public:
     // What OstraWaypoint(tripLocalId, Author::None).trackRow() gives (fresh
     // ids each time), made without the object: for readers of many points.
     static OstraTrackRow newTrackRow(uint64_t tripLocalId);
+    // What type() answers for the point a row stands for (a row holds no
+    // photo address and no text).
+    static OstraWaypointType type(const OstraTrackRow& row) {
+        return row.type == OstraWaypointType::NotSet ? OstraWaypointType::Trackpoint : row.type;
+    }
 
     // One flat record under "record" (layout 2): 2, the booleans as bits
     // ("isactive", "isrecommended", "syncSNS", "syncTencent", "cover",
@@ -220,6 +229,8 @@ public:
     // remote ids when both were. Tablet: equal non-zero remote ids first.
     bool isEqual(const OstraWaypoint* other) const;
     bool isEqual(const std::shared_ptr<const OstraWaypoint>& other) const { return isEqual(other.get()); }
+    // The same of the point a row stands for (never the same object).
+    static bool isEqual(const OstraTrackRow& row, const OstraWaypoint& other);
 
     // --- Place and location --------------------------------------------------
     const geo::Coordinate& coordinate() const { return coordinate_; }

@@ -260,9 +260,12 @@ void OstraAppDelegate::applicationDidReceiveMemoryWarning(ui::Application& app) 
     (void)app;
     auto trip = OstraModel::sharedInstance()->currentTripInfo();
     if (!trip) return;
-    auto points = trip->points;  // a copy: dropping images may change the list
-    for (const auto& point : points)
-        if (point) point->clearImageNow();
+    // The objects gathered first, as dropping images may change the list; a
+    // point still kept as a row holds no image.
+    std::vector<std::shared_ptr<OstraWaypoint>> objects;
+    for (size_t i = 0; i < trip->points.size(); ++i)
+        if (!trip->points.isRow(i) && trip->points.objectAt(i)) objects.push_back(trip->points.objectAt(i));
+    for (const auto& point : objects) point->clearImageNow();
 }
 
 std::string OstraAppDelegate::deviceTokenText(const std::string& printedForm) {

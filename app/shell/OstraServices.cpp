@@ -218,7 +218,9 @@ void OstraServices::markPhotoAsCover(const std::shared_ptr<OstraWaypoint>& waypo
     auto current = model->currentTripInfo();
     if (!current || current->travelId != waypoint->travelId) return;
     const auto now = core::Date::now();
-    for (const auto& point : current->points) {
+    for (size_t i = 0; i < current->points.size(); ++i) {
+        if (current->points.isRow(i) && !current->points.row(i).has(OstraTrackRow::Cover)) continue;
+        const auto& point = current->points[i];
         if (!point || point == waypoint || !point->cover) continue;
         point->cover = false;
         point->lastModified = now;

@@ -43,24 +43,26 @@ std::atomic<int>& runningImports() {
 // the loop never touches the trip the main loop is changing.
 class ImportTripCopy : public OstraWaypointTrip {
 public:
+    // Track points are copied as rows: the trip's stay rows, and the copy's
+    // are values of its own.
     explicit ImportTripCopy(const OstraTrip& trip)
-        : sina_(trip.connectToSina()), tencent_(trip.connectToTencent()), points_(trip.waypointPoints()),
-          sleeps_(trip.waypointSleeps()) {}
+        : sina_(trip.connectToSina()), tencent_(trip.connectToTencent()), sleeps_(trip.waypointSleeps()) {
+        points_.reserve(trip.points.size());
+        for (size_t i = 0; i < trip.points.size(); ++i) points_.appendFrom(trip.points, i);
+    }
     bool connectToSina() const override { return sina_; }
     bool connectToTencent() const override { return tencent_; }
     std::vector<std::shared_ptr<OstraWaypoint>> waypointPoints() const override { return points_; }
+    const OstraPointList* waypointPointList() const override { return &points_; }
     std::vector<std::shared_ptr<OstraSleepInfo>> waypointSleeps() const override { return sleeps_; }
     // Keeps the date order a trip keeps.
     void add(const std::shared_ptr<OstraWaypoint>& point) {
-        const auto date = point->date.value_or(core::Date());
-        auto at = std::upper_bound(points_.begin(), points_.end(), date,
-                                   [](core::Date d, const auto& p) { return p && p->date && d < *p->date; });
-        points_.insert(at, point);
+        points_.insertAt(points_.upperBoundByDate(point->date.value_or(core::Date())), point);
     }
 
 private:
     bool sina_, tencent_;
-    std::vector<std::shared_ptr<OstraWaypoint>> points_;
+    OstraPointList points_;
     std::vector<std::shared_ptr<OstraSleepInfo>> sleeps_;
 };
 

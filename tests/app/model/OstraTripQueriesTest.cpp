@@ -393,6 +393,136 @@ TEST_F(TripQueries, PendingPointsAreFoundAmongRowsThatStayRows) {
     }
 }
 
+TEST_F(TripQueries, QueriesAnswerTheSameOfPointsKeptAsRowsAndLeaveTrackPointsRows) {
+    // The same points twice: as a reader keeps them (rows wherever a row
+    // holds the point) and as objects. Each query must answer the same of both.
+    const double t = kQueriesNow;
+    struct Spec {
+        std::optional<double> date;  // from now
+        std::optional<geo::Coordinate> at;
+        OstraWaypointType type = OstraWaypointType::Trackpoint;
+        const char* zone = "Asia/Tokyo";
+        std::function<void(OstraWaypoint&)> more = [](OstraWaypoint&) {};
+    };
+    using Type = OstraWaypointType;
+    const std::vector<Spec> specs = {
+        {-500, std::nullopt},  // no coordinate
+        {-400, geo::Coordinate{30, 120}, Type::Trackpoint, "Asia/Seoul"},
+        {-300, geo::Coordinate{31, 121}, Type::Text, "Asia/Tokyo", [](OstraWaypoint& p) { p.note = "text"; }},
+        {-250, geo::Coordinate{32, 122}, Type::NotSet},
+        {-200, geo::Coordinate{33, 123}, Type::Text, "Asia/Tokyo", [](OstraWaypoint& p) { p.needAnimation = true; }},
+        {-150, geo::Coordinate{34, 124}, Type::Photo, "Asia/Tokyo", [](OstraWaypoint& p) { p.cover = true; }},
+        {-100, geo::Coordinate{35, 125}, Type::Trackpoint, "Asia/Tokyo",
+         [](OstraWaypoint& p) { p.syncDate.reset(); }},  // pending
+        {std::nullopt, std::nullopt},  // no date: sorts first
+        {50, geo::Coordinate{36, 126}, Type::Trackpoint, "Europe/Paris"},
+        {80, geo::Coordinate{37, 127}, Type::Text, "Asia/Tokyo",
+         [](OstraWaypoint& p) { p.remoteId = 0; }},  // a bare place point, pending
+    };
+    auto make = [&](int n) {
+        const auto& spec = specs[size_t(n)];
+        auto p = std::make_shared<OstraWaypoint>(uint64_t(12), OstraWaypoint::Author::None);
+        p->setType(spec.type);
+        p->remoteId = 100 + n;
+        p->syncDate = Date(t + 1000);
+        p->timezone = core::TimeZone::timeZoneWithName(spec.zone);
+        if (spec.date) p->date = Date(t + *spec.date);
+        if (spec.at) p->setCoordinateOnly(*spec.at);
+        p->lastModified = p->date;
+        spec.more(*p);
+        return p;
+    };
+    auto describe = [](const std::shared_ptr<OstraWaypoint>& p) {
+        return p ? std::to_string(p->remoteId) : std::string("none");
+    };
+    auto describeAll = [&](const std::vector<std::shared_ptr<OstraWaypoint>>& points) {
+        std::string text;
+        for (const auto& p : points) text += describe(p) + " ";
+        return text;
+    };
+    auto order = [](const OstraTrip& trip) {
+        std::string text;
+        for (size_t i = 0; i < trip.points.size(); ++i) text += std::to_string(trip.points.remoteIdAt(i)) + " ";
+        return text;
+    };
+    auto coordinate = [](geo::Coordinate c) { return std::to_string(c.latitude) + "," + std::to_string(c.longitude); };
+    auto textAt = [](const OstraTrip& trip) {
+        for (size_t i = 0; i < trip.points.size(); ++i)
+            if (trip.points.remoteIdAt(i) == 102) return trip.points[i];
+        return std::shared_ptr<OstraWaypoint>();
+    };
+    using Query = std::function<std::string(const std::shared_ptr<OstraTrip>&)>;
+    const std::vector<std::pair<const char*, Query>> queries = {
+        {"start date",
+         [](const auto& trip) {
+             const auto start = trip->startDate();
+             return std::to_string(start.timeIntervalSince1970()) + " " +
+                    (trip->startDateTimeZone ? trip->startDateTimeZone->name() : std::string("no zone"));
+         }},
+        {"sorted", [&](const auto& trip) { return order(*trip); }},
+        {"start coordinate", [&](const auto& trip) { return coordinate(trip->startCoordinate()); }},
+        {"first pending", [](const auto& trip) { return std::to_string(trip->firstPendingPointIndex()); }},
+        {"pending points", [&](const auto& trip) { return describeAll(trip->pendingPoints()); }},
+        {"photo points", [&](const auto& trip) { return describeAll(trip->photoPoints()); }},
+        {"image count", [](const auto& trip) { return std::to_string(trip->totalImageCount()); }},
+        {"cover image", [](const auto& trip) { return std::string(trip->coverImage() ? "image" : "none"); }},
+        {"latest waypoint", [&](const auto& trip) { return describe(trip->latestWaypoint()); }},
+        {"latest waypoint again", [&](const auto& trip) { return describe(trip->latestWaypoint()); }},
+        {"default location",
+         [&](const auto& trip) {
+             std::string text;
+             for (double at : {t - 320, t - 90, t + 1000})
+                 text += coordinate(trip->defaultLocationForWaypoint(textAt(*trip), Date(at))) + " ";
+             return text;
+         }},
+        {"located near",
+         [&](const auto& trip) {
+             std::string text;
+             for (double at : {t - 300, t + 400, t + 5000})
+                 text += describe(trip->locatedPointNear(Date(at), 600)) + " ";
+             return text;
+         }},
+        {"sections",
+         [&](const auto& trip) {
+             std::string text;
+             const auto sections = OstraTrip::waypointsGroupedByDatePlaceAndOrderedByTime(trip);
+             for (const auto& [key, section] : *sections) text += key + ": " + describeAll(section.waypoints) + "| ";
+             return text;
+         }},
+        {"a waypoint added between",
+         [&](const auto& trip) {
+             auto added = make(2);
+             added->remoteId = 500;
+             added->date = Date(t - 120);
+             OstraTrip::tripAddWaypoint(trip, added);
+             return order(*trip);
+         }},
+        {"a point equal to a row removed",
+         [&](const auto& trip) {
+             auto same = make(8);  // another object, the same uploaded point
+             OstraTrip::tripRemoveWaypoint(trip, same);
+             return order(*trip);
+         }},
+    };
+    auto rows = std::make_shared<OstraTrip>(), objects = std::make_shared<OstraTrip>();
+    for (int n : {7, 1, 0, 2, 3, 4, 5, 6, 8, 9}) {  // not quite in date order
+        rows->points.pushCompact(make(n));
+        objects->points.push_back(make(n));
+    }
+    ASSERT_EQ(rows->points.rowCount(), 9u);  // all but the text
+    ASSERT_EQ(objects->points.rowCount(), 0u);
+    for (const auto& [query, ask] : queries) EXPECT_EQ(ask(rows), ask(objects)) << query;
+
+    // A few answers as they must be.
+    EXPECT_EQ(coordinate(rows->startCoordinate()), coordinate({30, 120}));
+    EXPECT_EQ(describeAll(rows->pendingPoints()), "106 0 ");  // the bare place point has no server id
+    // Track points no query handed out stay rows.
+    for (size_t i = 0; i < rows->points.size(); ++i) {
+        const uint64_t id = rows->points.remoteIdAt(i);
+        if (id == 100 || id == 103 || id == 107) EXPECT_TRUE(rows->points.isRow(i)) << id;
+    }
+}
+
 TEST_F(TripQueries, CoverImagePrefersTheMarkedPhotoAndNeverAServerCover) {
     auto plain = point(kQueriesNow - 30, std::nullopt, 1);
     plain->setImage(gfx::Image::fromColor({1, 0, 0, 1}, 600, 400));
