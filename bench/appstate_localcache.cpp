@@ -77,13 +77,13 @@ struct StoreHome {
             w->setImage(photo);
             trip->points.push_back(std::move(w));
         }
-        if (kept == Kept::Rows) {
-            auto objects = std::move(trip->points.objects());
-            trip->points.clear();
-            for (auto& point : objects) trip->points.pushCompact(std::move(point));  // the photos stay objects
-        }
         cache->currentTripSource = [t = trip] { return t; };
         cache->doSaveWork();  // every photo file exists from here on
+        if (kept == Kept::Rows) {
+            // Read back as a launch reads them, and saved once as the launch's first save does.
+            if (auto read = cache->trackpoints()) trip->points = std::move(*read);
+            cache->doSaveWork();
+        }
     }
     rltest::TempHome home;
     std::shared_ptr<OstraTrip> trip = std::make_shared<OstraTrip>();
@@ -331,13 +331,14 @@ BENCHMARK(BM_WholePointsFileSave)->ArgName("trackpoints")->Arg(kTrackpoints)->Ar
 // saves that name their points (a sync step's) 0.07 and 0.4 -> 0.5 ms; the
 // first snapshot's ratio 2.01 -> 2.21. The store spaces its snapshots by
 // their length (see OstraLocalCache.h), so this stays about 1% of the loop.
+// Blocks the allocator maps on their own (the list of slots, large run
+// texts) count too: they are not in uordblks.
+size_t heapInUse() {
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void BM_StoreHeapPerPoint(benchmark::State& state) {
-    // Blocks the allocator maps on their own (the list of slots, large run
-    // texts) count too: they are not in uordblks.
-    auto heapInUse = [] {
-        const auto info = mallinfo2();
-        return info.uordblks + info.hblkhd;
-    };
     StoreHome home(static_cast<int>(state.range(0)), state.range(1) != 0 ? Kept::Rows : Kept::Objects);
     const double points = static_cast<double>(home.trip->points.size());
     double storeBytes = 0;
@@ -353,6 +354,39 @@ void BM_StoreHeapPerPoint(benchmark::State& state) {
     }
     state.counters["store_bytes_per_point"] = storeBytes / points;
 }
+// The heap a launch holds for the current trip's points once its first save
+// is done: the points read back from their file (the track points as rows)
+// and what the store keeps to save them again, per point, for 20,000 and
+// 60,000 track points (with the 2,000 photo waypoints); `rows`: how many
+// points are still rows after the save.
+void BM_RestoredTripHeapAfterItsFirstSave(benchmark::State& state) {
+    StoreHome home(static_cast<int>(state.range(0)));
+    const double points = static_cast<double>(home.trip->points.size());
+    double bytes = 0, rows = 0;
+    for (auto _ : state) {
+        const size_t start = heapInUse();
+        auto trip = std::make_shared<OstraTrip>();
+        trip->localId = home.trip->localId;
+        if (auto read = home.cache->trackpoints()) trip->points = std::move(*read);
+        auto store = std::make_shared<OstraLocalCache>();
+        store->currentTripSource = [trip] { return trip; };
+        store->saveCurrentTripWaypoints();
+        endTheTurn();
+        store->waitForBackgroundSaves();
+        endTheTurn();
+        bytes = static_cast<double>(heapInUse() - start);
+        rows = static_cast<double>(trip->points.rowCount());
+    }
+    state.counters["bytes_per_point"] = bytes / points;
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RestoredTripHeapAfterItsFirstSave)
+    ->ArgName("trackpoints")
+    ->Arg(kTrackpoints)
+    ->Arg(60000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_StoreHeapPerPoint)
     ->ArgNames({"trackpoints", "rows"})
     ->ArgsProduct({{kTrackpoints, 60000}, {0, 1}})

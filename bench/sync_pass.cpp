@@ -158,7 +158,9 @@ struct SyncHome {
     std::shared_ptr<OstraTrip> trip = std::make_shared<OstraTrip>();
     CallLog log;
 
-    SyncHome(int photos, int trackpoints, double latency) {
+    // restored: the pass runs after a launch, over the points read back from
+    // their file (the track points as rows), not over the recorded objects.
+    SyncHome(int photos, int trackpoints, double latency, bool restored) {
         setOstraAPIBase(api.baseUrl());
         http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
         OstraNetHooks::shared().showToast = [](const std::string&, int) {};
@@ -217,6 +219,8 @@ struct SyncHome {
         }
         // The photos were saved when they were taken.
         model->localCache->doSaveWork();
+        if (restored)
+            if (auto read = model->localCache->trackpoints()) trip->points = std::move(*read);
         core::RunLoop::main().runUntil([] { return false; }, 0.01);
     }
     ~SyncHome() { http::Reachability::setForcedStatus(std::nullopt); }
@@ -231,7 +235,7 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
     bool finished = true;
     for (auto _ : state) {
         state.PauseTiming();
-        SyncHome home(photos, trackpoints, latency);
+        SyncHome home(photos, trackpoints, latency, state.range(3) != 0);
         auto service = OstraSyncService::sharedInstance();
         state.ResumeTiming();
 
@@ -283,11 +287,12 @@ void BM_SyncTripToLoopbackServer(benchmark::State& state) {
     state.counters["main_cpu_ms_per_call"] = calls ? mainCpu * 1000 / calls : 0;
 }
 BENCHMARK(BM_SyncTripToLoopbackServer)
-    ->ArgNames({"photos", "trackpoints", "latency_ms"})
-    ->Args({500, 20000, 0})
-    ->Args({500, 20000, 30})
-    ->Args({500, 40000, 30})
-    ->Args({1000, 40000, 30})
+    ->ArgNames({"photos", "trackpoints", "latency_ms", "restored"})
+    ->Args({500, 20000, 0, 0})
+    ->Args({500, 20000, 30, 0})
+    ->Args({500, 20000, 30, 1})
+    ->Args({500, 40000, 30, 0})
+    ->Args({1000, 40000, 30, 0})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

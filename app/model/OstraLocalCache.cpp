@@ -301,6 +301,49 @@ struct OstraLocalCache::PointCache {
         const std::string* old = runs[run].get();
         runs[run] = joined(run, [old](size_t) { return old; });
     }
+
+    // `index` made for the slots as they are; false when two slots share a
+    // key (a null point, an object or a row listed twice).
+    bool indexed() {
+        if (index.size() == slots.size()) return true;
+        index.clear();
+        index.reserve(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i) index.emplace(slots[i].key, i);
+        return index.size() == slots.size();
+    }
+
+    // Whether `points` are the slots' points in the same order, once points
+    // whose row became an object since (a sync step's batch, a point an
+    // editor asked for) are taken as the same points: their slots then hold
+    // the objects, and keep their fragments, which still hold as long as the
+    // objects archive as their rows did (stillEncodes).
+    bool sameOrderAdoptingObjects(const OstraPointList& points) {
+        if (order.size() != points.size()) return false;
+        std::vector<size_t> made;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const uint64_t key = points.keyAt(i);
+            if (order[i] == key) continue;
+            const bool wasRow = (order[i] & 1) != 0;
+            if (!wasRow || key == 0 || points.isRow(i)) return false;
+            made.push_back(i);
+        }
+        if (made.empty()) return true;
+        // An object listed at another place too is archived as one object:
+        // only the whole archive does that.
+        if (!indexed()) return false;
+        std::unordered_set<uint64_t> seen;
+        for (size_t i : made) {
+            const uint64_t key = points.keyAt(i);
+            if (index.contains(key) || !seen.insert(key).second) return false;
+        }
+        for (size_t i : made) {
+            index.erase(order[i]);
+            order[i] = slots[i].key = points.keyAt(i);
+            slots[i].point = points.objectAt(i);
+            index.emplace(order[i], i);
+        }
+        return true;
+    }
 };
 
 OstraLocalCache::Fragment OstraLocalCache::encodePoint(const std::shared_ptr<OstraWaypoint>& point,
@@ -392,9 +435,7 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId, cons
             return changed;
         };
 
-        bool sameOrder = cache.order.size() == count;
-        for (size_t i = 0; sameOrder && i < count; ++i) sameOrder = cache.order[i] == points.keyAt(i);
-        if (sameOrder) {
+        if (cache.sameOrderAdoptingObjects(points)) {
             // The usual case: the same points as last time, a few changed.
             dirty.assign(runCount, false);
             for (size_t i = 0; i < count; ++i) {
@@ -490,16 +531,9 @@ std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(
     if (!pointCache_) return std::nullopt;
     auto& cache = *pointCache_;
     const size_t count = points.size();
-    if (cache.whole || !cache.photos || cache.order.size() != count) return std::nullopt;
+    if (cache.whole || !cache.photos) return std::nullopt;
     // The same points in the same order as the last snapshot (a key each, side by side: cheap).
-    for (size_t i = 0; i < count; ++i)
-        if (cache.order[i] != points.keyAt(i)) return std::nullopt;
-    if (cache.index.size() != count) {
-        cache.index.clear();
-        cache.index.reserve(count);
-        for (size_t i = 0; i < count; ++i) cache.index.emplace(cache.slots[i].key, i);
-        if (cache.index.size() != count) return std::nullopt;  // a null point, or one listed twice
-    }
+    if (!cache.sameOrderAdoptingObjects(points) || !cache.indexed()) return std::nullopt;
     // Made first, kept only when every one fits: the cache stays as the last snapshot left it otherwise.
     std::vector<std::pair<size_t, Fragment>> made;
     std::optional<core::KeyedArchiver> archiver;  // one for the points archived again

@@ -91,17 +91,16 @@ geo::Coordinate OstraTrip::startCoordinate() const {
 
 std::optional<gfx::Image> OstraTrip::coverImage() {
     if (coverUrl) return std::nullopt;
-    // Only a photo has an image: other rows stay rows.
-    auto mayHaveImage = [this](size_t i) { return !points.isRow(i) || points.typeAt(i) == OstraWaypointType::Photo; };
+    // A row is never a photo: rows stay rows.
     for (size_t i = 0; i < points.size(); ++i) {
-        if (!mayHaveImage(i) || (points.isRow(i) && !points.row(i).has(OstraTrackRow::Cover))) continue;
-        const auto& point = points[i];
+        if (points.isRow(i)) continue;
+        const auto& point = points.objectAt(i);
         if (!point || !point->cover) continue;
         if (auto image = point->bigImage()) return image;
     }
     for (size_t i = 0; i < points.size(); ++i) {
-        if (!mayHaveImage(i)) continue;
-        const auto& point = points[i];
+        if (points.isRow(i)) continue;
+        const auto& point = points.objectAt(i);
         if (!point) continue;
         if (auto image = point->bigImage()) {
             point->cover = true;
@@ -194,8 +193,8 @@ std::vector<std::shared_ptr<RLReview>> OstraTrip::pendingTips() { return pending
 std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::photoPoints() const {
     std::vector<std::shared_ptr<OstraWaypoint>> photos;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (points.isRow(i) && points.typeAt(i) != OstraWaypointType::Photo) continue;  // rows stay rows
-        const auto& point = points[i];
+        if (points.isRow(i)) continue;  // never a photo
+        const auto& point = points.objectAt(i);
         if (point && point->hasPhoto()) photos.push_back(point);
     }
     return photos;
@@ -204,7 +203,7 @@ std::vector<std::shared_ptr<OstraWaypoint>> OstraTrip::photoPoints() const {
 int OstraTrip::totalImageCount() const {
     int count = 0;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (points.isRow(i)) continue;  // a row holds no image address
+        if (points.isRow(i)) continue;  // never a photo
         const auto& point = points.objectAt(i);
         if (point && point->hasPhoto() && point->image_m && !point->image_m->absoluteString().empty()) ++count;
     }

@@ -63,7 +63,9 @@ OstraTrackRow OstraWaypoint::newTrackRow(uint64_t tripLocalId) {
 std::optional<OstraTrackRow> OstraWaypoint::trackRow() const {
     // Everything a row leaves out must be as OstraWaypoint(row) makes it.
     const bool squareSize = sameSize(imageSize, kSquareSize);
-    if (userInfo || (note && !note->empty()) || image_s || image_m || linkedSleepIdentifier != 0 || photoMetadata ||
+    // A photo (its files on the device, or addresses) is saved and shown through its object.
+    if (type_ == OstraWaypointType::Photo || userInfo || (note && !note->empty()) || image_s || image_m ||
+        linkedSleepIdentifier != 0 || photoMetadata ||
         !comments.empty() || uploadProgress != 0 || std::signbit(uploadProgress) || rare_ || photos_ ||
         !(squareSize || sameSize(imageSize, kDisplaySize)))
         return std::nullopt;

@@ -347,32 +347,87 @@ TEST_F(LocalCacheTest, TrackPointsKeptAsRowsAreSavedWithoutBecomingObjects) {
         else
             points.pushCompact(trackPoint(n));
     ASSERT_EQ(points.rowCount(), 693u);
-    std::shared_ptr<OstraWaypoint> made;  // a row someone asked for, changed after
-    const std::vector<std::tuple<const char*, std::function<void()>, size_t>> steps = {
-        {"first save", [] {}, 693},
-        {"nothing changed", [] {}, 693},
-        {"a waypoint changed", [&] { points.objectAt(300)->note = "changed"; }, 693},
+    auto rowAtOrAfter = [&](size_t i) {
+        while (!points.isRow(i)) ++i;
+        return i;
+    };
+    using Named = std::vector<std::shared_ptr<OstraWaypoint>>;
+    // Each step changes the points and answers what a save may name as
+    // changed (nothing: the save does not say).
+    const std::vector<std::tuple<const char*, std::function<Named()>, size_t>> steps = {
+        {"first save", [] { return Named(); }, 693},
+        {"nothing changed", [] { return Named(); }, 693},
+        {"a waypoint changed",
+         [&] {
+             points.objectAt(300)->note = "changed";
+             return Named();
+         },
+         693},
         {"a row asked for and changed",
          [&] {
-             made = points[401];
-             made->syncDate = core::Date(9000);
+             points[401]->syncDate = core::Date(9000);
+             return Named();
          },
          692},
-        {"inserted near the start", [&] { points.insertAt(3, plainPoint(12, 900, 2, 1002.5)); }, 692},
-        {"removed", [&] { points.eraseAt(250, 10); }, 682},
-        {"rows appended", [&] { points.pushCompact(trackPoint(901)); points.pushCompact(trackPoint(902)); }, 684},
+        {"rows asked for and changed by a save that names them",
+         [&] {
+             Named batch = {points[rowAtOrAfter(500)], points[rowAtOrAfter(600)]};
+             for (const auto& point : batch) point->syncDate = core::Date(9100);
+             return batch;
+         },
+         690},
+        {"inserted near the start",
+         [&] {
+             points.insertAt(3, plainPoint(12, 900, 2, 1002.5));
+             return Named();
+         },
+         690},
+        {"removed",
+         [&] {
+             points.eraseAt(250, 10);
+             return Named();
+         },
+         680},
+        {"rows appended",
+         [&] {
+             points.pushCompact(trackPoint(901));
+             points.pushCompact(trackPoint(902));
+             return Named();
+         },
+         682},
         {"a row copied to the end twice",
          [&] {
              points.appendFrom(points, 20);
              points.appendFrom(points, 20);
+             return Named();
          },
-         686},
-        {"sorted by date", [&] { points.stableSortByDate(); }, 686},
-        {"the last run shortened", [&] { points.eraseAt(points.size() - 1); }, 685},
+         684},
+        {"sorted by date",
+         [&] {
+             points.stableSortByDate();
+             return Named();
+         },
+         684},
+        {"the last run shortened",
+         [&] {
+             points.eraseAt(points.size() - 1);
+             return Named();
+         },
+         683},
+        {"a row's object put in another row's place: one object listed twice",
+         [&] {
+             const size_t a = rowAtOrAfter(110), b = rowAtOrAfter(a + 1);
+             points[a] = points[b];
+             return Named{points[a]};
+         },
+         681},
     };
     for (const auto& [step, change, rows] : steps) {
-        change();
-        cache->saveCurrentTripWaypoints();
+        const auto named = change();
+        if (named.empty())
+            cache->saveCurrentTripWaypoints();
+        else
+            cache->saveCurrentTripWaypoints(named);
         cache->waitForBackgroundSaves();
         EXPECT_EQ(points.rowCount(), rows) << step;
         // What the points archive to as objects: a copy's, which keeps the list's rows.
@@ -384,21 +439,6 @@ TEST_F(LocalCacheTest, TrackPointsKeptAsRowsAreSavedWithoutBecomingObjects) {
         ASSERT_TRUE(written.has_value()) << step;
         EXPECT_TRUE(*written == *expected) << step;
     }
-    // Saves that say what they changed find the changed object among the rows.
-    made->remoteId = 8001;
-    cache->saveCurrentTripWaypoints({made});
-    cache->waitForBackgroundSaves();
-    EXPECT_EQ(points.rowCount(), 685u);
-    auto saved = cache->trackpoints();
-    ASSERT_TRUE(saved.has_value());
-    ASSERT_EQ(saved->size(), points.size());
-    std::vector<uint64_t> savedIds, ids;
-    for (size_t i = 0; i < points.size(); ++i) {
-        savedIds.push_back(saved->remoteIdAt(i));
-        ids.push_back(points.remoteIdAt(i));
-    }
-    EXPECT_EQ(savedIds, ids);
-    EXPECT_NE(std::find(savedIds.begin(), savedIds.end(), 8001u), savedIds.end());
 }
 
 TEST_F(LocalCacheTest, APointListedTwiceComesBackAsOneObject) {

@@ -157,6 +157,7 @@ TEST(TrackRow, APointHoldingWhatARowLeavesOutHasNone) {
         {"a count", [](OstraWaypoint& w) { w.setLikeCount(3); }},
         {"a photo's size", [](OstraWaypoint& w) { w.imageSize = {290, 217.5}; }},
         {"a photo in memory", [](OstraWaypoint& w) { w.setImage(gfx::Image::fromColor({1, 0, 0, 1}, 4, 4)); }},
+        {"a photo kept in files only", [](OstraWaypoint& w) { w.setType(OstraWaypointType::Photo); }},
     };
     for (const auto& [name, change] : cases) {
         SCOPED_TRACE(name);

@@ -358,8 +358,6 @@ TEST_F(TripQueries, PendingPointsAreFoundAmongRowsThatStayRows) {
              p.remoteId = 0;
          }},
         {"a bare place point uploaded", [](OstraWaypoint& p) { p.setType(OstraWaypointType::Text); }},
-        {"an uploaded photo whose files are still on the device",
-         [](OstraWaypoint& p) { p.setType(OstraWaypointType::Photo); }},
     };
     for (const auto& [state, change] : cases) {
         SCOPED_TRACE(state);
@@ -509,7 +507,7 @@ TEST_F(TripQueries, QueriesAnswerTheSameOfPointsKeptAsRowsAndLeaveTrackPointsRow
         rows->points.pushCompact(make(n));
         objects->points.push_back(make(n));
     }
-    ASSERT_EQ(rows->points.rowCount(), 9u);  // all but the text
+    ASSERT_EQ(rows->points.rowCount(), 8u);  // all but the text and the photo
     ASSERT_EQ(objects->points.rowCount(), 0u);
     for (const auto& [query, ask] : queries) EXPECT_EQ(ask(rows), ask(objects)) << query;
 
