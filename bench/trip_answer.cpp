@@ -241,6 +241,7 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 //   author's URLs heap    328             430.6        367.5          3,425
 //   no request owner      296       399.3-549.3        335.6          3,407
 //   track points as rows  296       396.7-399.4        188.1          3,406
+//   rows with serials     296       396.9-397.1        196.3          3,407
 // The comments, the zone and the server-only fields (place, larger photo
 // URLs, the answer's dictionary) no longer keep their room in every point;
 // a point read from an answer pays for the side record instead. The local
@@ -266,6 +267,9 @@ BENCHMARK(BM_TripRestore)->Apply(ratioRow);
 // is made only when someone asks for the point (same runs beside the build
 // before: 188.1 against 335.6). Points with a text, a photo or a category
 // stay objects.
+// Then each row got a serial, kept in its chunk beside the other rows'
+// (8 bytes a point): the current-trip store knows a row by it from one save
+// to the next, and its same-order check reads the serials side by side.
 // A track-point row with a category also holds a place of interest of its
 // own: 2,528 bytes a point while a place kept its four URLs inline (a
 // 2,096-byte object), 1,248 with them on the heap (816 bytes), 1,328 once

@@ -48,9 +48,10 @@ const OstraPointList::Objects& OstraPointList::objects() const {
 }
 
 OstraPointList::value_type& OstraPointList::make(size_t i) const {
-    if (rowCount_ != 0 && rows_[i].has(OstraTrackRow::Held)) {
+    if (isRow(i)) {
         objects_[i] = std::make_shared<OstraWaypoint>(rows_[i]);
         rows_[i] = OstraTrackRow();  // drops its shared texts
+        rows_.setSerial(i, 0);
         if (--rowCount_ == 0) dropRows();
     }
     return objects_[i];
@@ -73,12 +74,12 @@ const OstraPointList::value_type& OstraPointList::at(size_t i) const {
 
 void OstraPointList::push_back(value_type point) {
     objects_.push_back(std::move(point));
-    if (!rows_.empty()) rows_.push_back(OstraTrackRow());
+    if (!rows_.empty()) rows_.push_back(OstraTrackRow(), 0);
 }
 
 void OstraPointList::pop_back() {
     if (!rows_.empty()) {
-        if (rows_[rows_.size() - 1].has(OstraTrackRow::Held)) --rowCount_;
+        if (isRow(rows_.size() - 1)) --rowCount_;
         rows_.resize(rows_.size() - 1);
         if (rowCount_ == 0) dropRows();
     }
@@ -101,7 +102,7 @@ void OstraPointList::shrink_to_fit() {
 void OstraPointList::resize(size_t count) {
     if (!rows_.empty()) {
         for (size_t i = count; i < rows_.size(); ++i)
-            if (rows_[i].has(OstraTrackRow::Held)) --rowCount_;
+            if (isRow(i)) --rowCount_;
         rows_.resize(count);
         if (rowCount_ == 0) dropRows();
     }
@@ -130,7 +131,7 @@ OstraPointList::iterator OstraPointList::erase(const_iterator first, const_itera
 
 void OstraPointList::insertAt(size_t index, value_type point) {
     const auto at = std::ptrdiff_t(index);
-    if (!rows_.empty()) rows_.insert(index, OstraTrackRow());
+    if (!rows_.empty()) rows_.insert(index, OstraTrackRow(), 0);
     objects_.insert(objects_.begin() + at, std::move(point));
 }
 
@@ -138,7 +139,7 @@ void OstraPointList::eraseAt(size_t index, size_t count) {
     const auto from = std::ptrdiff_t(index), to = std::ptrdiff_t(index + count);
     if (!rows_.empty()) {
         for (auto i = from; i < to; ++i)
-            if (rows_[size_t(i)].has(OstraTrackRow::Held)) --rowCount_;
+            if (isRow(size_t(i))) --rowCount_;
         rows_.erase(index, index + count);
         if (rowCount_ == 0) dropRows();
     }
@@ -149,34 +150,26 @@ namespace {
 // Rows are taken in on any thread (a points file is read off the main loop).
 std::atomic<uint64_t> lastSerial{0};
 
-void takeIn(OstraTrackRow& row) {
-    row.set(OstraTrackRow::Held, true);
-    row.serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint64_t newSerial() { return lastSerial.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 std::optional<OstraTrackRow> rowOf(const OstraPointList::value_type& point) {
     // A point someone else holds stays that object.
     if (!point || point.use_count() != 1) return std::nullopt;
-    auto row = point->trackRow();
-    if (row) takeIn(*row);
-    return row;
+    return point->trackRow();
 }
 }  // namespace
 
 void OstraPointList::pushCompact(value_type point) {
     objects_.emplace_back();
-    if (!rows_.empty()) rows_.push_back(OstraTrackRow());
+    if (!rows_.empty()) rows_.push_back(OstraTrackRow(), 0);
     setCompact(objects_.size() - 1, std::move(point));
 }
 
-void OstraPointList::pushRow(OstraTrackRow row) {
-    takeIn(row);
-    pushHeldRow(std::move(row));
-}
+void OstraPointList::pushRow(OstraTrackRow row) { pushRowWithSerial(std::move(row), newSerial()); }
 
-void OstraPointList::pushHeldRow(OstraTrackRow row) {
+void OstraPointList::pushRowWithSerial(OstraTrackRow row, uint64_t serial) {
     if (rows_.empty()) rows_.resize(objects_.size());
-    rows_.push_back(std::move(row));
+    rows_.push_back(std::move(row), serial);
     objects_.emplace_back();
     ++rowCount_;
 }
@@ -188,6 +181,7 @@ void OstraPointList::setCompact(size_t i, value_type point) {
         objects_[i] = std::move(point);
         if (wasRow) {
             rows_[i] = OstraTrackRow();
+            rows_.setSerial(i, 0);
             if (--rowCount_ == 0) dropRows();
         }
         return;
@@ -195,6 +189,7 @@ void OstraPointList::setCompact(size_t i, value_type point) {
     if (rows_.empty()) rows_.resize(objects_.size());
     objects_[i].reset();
     rows_[i] = std::move(*row);
+    rows_.setSerial(i, newSerial());
     if (!wasRow) ++rowCount_;
 }
 
@@ -260,7 +255,7 @@ std::optional<size_t> OstraPointList::indexOfSameItem(const OstraSyncModel& item
 
 void OstraPointList::appendFrom(const OstraPointList& other, size_t i) {
     if (other.isRow(i))
-        pushHeldRow(other.rows_[i]);
+        pushRowWithSerial(other.rows_[i], other.rows_.serial(i));
     else
         push_back(other.objects_[i]);
 }
@@ -286,16 +281,18 @@ void OstraPointList::stableSortByDate() {
         if (placed[start]) continue;
         value_type object = std::move(objects_[start]);
         OstraTrackRow row = std::move(rows_[start]);
+        const uint64_t serial = rows_.serial(start);
         for (size_t k = start;;) {
             placed[k] = true;
             const size_t from = order[k];
             if (from == start) {
                 objects_[k] = std::move(object);
                 rows_[k] = std::move(row);
+                rows_.setSerial(k, serial);
                 break;
             }
             objects_[k] = std::move(objects_[from]);
-            rows_[k] = std::move(rows_[from]);
+            rows_.move(k, from);
             k = from;
         }
     }
@@ -314,26 +311,36 @@ void OstraPointList::Rows::resize(size_t count) {
     const size_t had = size_;
     size_ = std::min(size_, count);
     fitChunks(count);
-    for (size_t i = had; i < count; ++i) new (slot(i)) OstraTrackRow();
+    for (size_t i = had; i < count; ++i) {
+        new (slot(i)) OstraTrackRow();
+        setSerial(i, 0);
+    }
     size_ = count;
 }
 
-void OstraPointList::Rows::push_back(OstraTrackRow row) {
+void OstraPointList::Rows::push_back(OstraTrackRow row, uint64_t serial) {
     fitChunks(size_ + 1);
     new (slot(size_)) OstraTrackRow(std::move(row));
+    setSerial(size_, serial);
     ++size_;
 }
 
-void OstraPointList::Rows::insert(size_t index, OstraTrackRow row) {
+void OstraPointList::Rows::insert(size_t index, OstraTrackRow row, uint64_t serial) {
     resize(size_ + 1);
-    for (size_t i = size_ - 1; i > index; --i) (*this)[i] = std::move((*this)[i - 1]);
+    for (size_t i = size_ - 1; i > index; --i) move(i, i - 1);
     (*this)[index] = std::move(row);
+    setSerial(index, serial);
 }
 
 void OstraPointList::Rows::erase(size_t from, size_t to) {
     const size_t count = to - from;
-    for (size_t i = from; i + count < size_; ++i) (*this)[i] = std::move((*this)[i + count]);
+    for (size_t i = from; i + count < size_; ++i) move(i, i + count);
     resize(size_ - count);
+}
+
+void OstraPointList::Rows::move(size_t to, size_t from) {
+    (*this)[to] = std::move((*this)[from]);
+    setSerial(to, serial(from));
 }
 
 void OstraPointList::Rows::clear() noexcept {

@@ -2,9 +2,9 @@
 // A trip's list of points (OstraTrip::points and trackpoints): a
 // std::vector<std::shared_ptr<OstraWaypoint>> to its users, that keeps the
 // points readers add as compact rows (OstraTrackRow) until someone asks for
-// the point itself. A trip of 50,000 track points then holds about 188 bytes
-// a point (its row, its slot and its chunk's spare room) instead of 336 (the
-// object, its block and its slot).
+// the point itself. A trip of 50,000 track points then holds about 196 bytes
+// a point (its row, its serial, its slot and its chunk's spare room) instead
+// of 336 (the object, its block and its slot).
 //
 // Any access that hands out an element, or a reference to one, makes that
 // point an object first and keeps it: operator[], at, front and back make one
@@ -123,12 +123,11 @@ public:
     // Replaces the point at `i` the same way as pushCompact.
     void setCompact(size_t i, value_type point);
     // Whether the point at `i` is still a row (no object made yet).
-    bool isRow(size_t i) const { return rowCount_ != 0 && rows_[i].has(OstraTrackRow::Held); }
+    bool isRow(size_t i) const { return rowCount_ != 0 && rows_.serial(i) != 0; }
     // The row of a point that is one (isRow).
     const OstraTrackRow& row(size_t i) const { return rows_[i]; }
     // The point's object when it has one; nullptr for a row (or a null element).
     const value_type& objectAt(size_t i) const { return objects_[i]; }
-    // Values read without making an object.
     // Values read without making an object; a null element has no date, no
     // zone and no type, and an invalid coordinate (kOstraInvalidCoordinate).
     core::CompactOptionalDate dateAt(size_t i) const;
@@ -151,9 +150,12 @@ public:
     // What names point i while the list changes around it, without making
     // its object: the object's address (keyOf), or for a row its serial made
     // odd (never an address); 0 for a null element. An address names the
-    // same point only while its holder keeps the object alive.
+    // same point only while its holder keeps the object alive. A row's serial
+    // is a number no other row taken in by a list in this process has (a
+    // copy of the row keeps it); a row never changes, so rows of the same
+    // serial hold the same values.
     uint64_t keyAt(size_t i) const {
-        if (isRow(i)) return (uint64_t(rows_[i].serial) << 1) | 1;
+        if (isRow(i)) return (rows_.serial(i) << 1) | 1;
         return keyOf(objects_[i].get());
     }
     static uint64_t keyOf(const OstraWaypoint* point) { return reinterpret_cast<uintptr_t>(point); }
@@ -167,8 +169,8 @@ public:
 private:
     value_type& make(size_t i) const;
     void dropRows() const noexcept;
-    // Appends a row some list took in already, keeping its serial.
-    void pushHeldRow(OstraTrackRow row);
+    // Appends a row some list took in already, with its serial.
+    void pushRowWithSerial(OstraTrackRow row, uint64_t serial);
 
     // Rows in chunks of a fixed size rather than one growing block: a list
     // read from a file of unknown length never copies its rows to a larger
@@ -185,21 +187,30 @@ private:
         ~Rows() { clear(); }
         OstraTrackRow& operator[](size_t i) { return *slot(i); }
         const OstraTrackRow& operator[](size_t i) const { return *const_cast<Rows*>(this)->slot(i); }
+        // The serial of the row at `i`; 0: no row there (its point is an object).
+        uint64_t serial(size_t i) const { return chunks_[i / kChunk]->serials[i % kChunk]; }
+        void setSerial(size_t i, uint64_t serial) { chunks_[i / kChunk]->serials[i % kChunk] = serial; }
         size_t size() const { return size_; }
         bool empty() const { return size_ == 0; }
-        // New rows are empty; rows past a smaller size are emptied and their chunks freed.
+        // New places are empty rows of serial 0; rows past a smaller size are
+        // emptied and their chunks freed.
         void resize(size_t count);
-        void push_back(OstraTrackRow row);
-        void insert(size_t index, OstraTrackRow row);
+        void push_back(OstraTrackRow row, uint64_t serial);
+        void insert(size_t index, OstraTrackRow row, uint64_t serial);
         void erase(size_t from, size_t to);
+        // Moves the row and serial at `from` to `to` (`from` keeps an empty row).
+        void move(size_t to, size_t from);
         void clear() noexcept;
         void swap(Rows& other) noexcept;
 
     private:
         // Room for rows, constructed only up to size(): a chunk is not filled
-        // with empty rows first.
+        // with empty rows first. The serials sit side by side, apart from the
+        // rows: a walk comparing them (the store's same-order check) reads 8
+        // bytes a point, not a row's cache line.
         static constexpr size_t kChunk = 256;
         struct Chunk {
+            uint64_t serials[kChunk];
             alignas(OstraTrackRow) std::byte bytes[sizeof(OstraTrackRow) * kChunk];
         };
         OstraTrackRow* slot(size_t i) {
@@ -214,7 +225,7 @@ private:
     // One object per point, nullptr for a point that is a row.
     mutable Objects objects_;
     // Empty, or one per point: the row of a point whose object is not made
-    // yet (its Held flag set), else an empty value.
+    // yet (with its serial), else an empty value (serial 0).
     mutable Rows rows_;
     mutable size_t rowCount_ = 0;
 };

@@ -40,8 +40,6 @@ struct OstraTrackRow {
         // The display size is 320 x 320, as older archives restore it (else
         // the new point's 290 x 218).
         SquareImageSize = 1 << 13,
-        // Bookkeeping of the list that keeps the row: it stands for the point.
-        Held = 1 << 15,
     };
 
     uint64_t remoteId = 0;
@@ -58,11 +56,6 @@ struct OstraTrackRow {
     core::CompactOptionalTimeZone timezone;
     OstraWaypointType type{};
     uint16_t flags = 0;
-    // Bookkeeping of the list that keeps the row: a number no other row taken
-    // in by a list in this process has (a copy of the row keeps it). A row
-    // never changes, so rows of the same number hold the same values. In the
-    // room after the flags: the row stays 168 bytes.
-    uint64_t serial : 48 = 0;
 
     bool has(Flag flag) const { return (flags & flag) != 0; }
     void set(Flag flag, bool on) { flags = on ? uint16_t(flags | flag) : uint16_t(flags & ~flag); }
