@@ -105,7 +105,16 @@ void endTheTurn() {
 // named=1: the save names the points it changed (as a sync step's does), so
 // the snapshot looks at those only; named=0, beside it: every point is compared.
 // rows=1: the track points are rows (the trip as a launch reads it back);
-// the point a save changes becomes an object first.
+// the point a save changes becomes an object first. Release, changed=1,
+// two runs of each side alternating (ms of main loop, named=0 | named=1):
+//   before (the launch's first save made every row an object again):
+//     objects 5.10 | 0.116, 4.95 | 0.108; rows 4.59 | 0.185, 4.12 | 0.121
+//   after (rows stay rows; the store knows them by their serials, and a row
+//   made an object since keeps its slot and archived form):
+//     objects 4.90 | 0.109, 4.88 | 0.106; rows 0.87 | 0.272, 0.61 | 0.196
+// A save comparing every point skips the digest of a row (it never
+// changes); a save naming its points still reads every serial for the
+// order, and takes in the object made from a row.
 void BM_BackgroundSaveHoldsTheMainLoop(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     StoreHome home(kTrackpoints, state.range(2) != 0 ? Kept::Rows : Kept::Objects);
@@ -358,7 +367,10 @@ void BM_StoreHeapPerPoint(benchmark::State& state) {
 // is done: the points read back from their file (the track points as rows)
 // and what the store keeps to save them again, per point, for 20,000 and
 // 60,000 track points (with the 2,000 photo waypoints); `rows`: how many
-// points are still rows after the save.
+// points are still rows after the save. Release, two runs each (bytes a
+// point, 20,000 | 60,000): before, when the save made every row an object
+// again, 649.4 | 630.5 (no rows left); after 541.7 | 505.5 (every track
+// point still a row).
 void BM_RestoredTripHeapAfterItsFirstSave(benchmark::State& state) {
     StoreHome home(static_cast<int>(state.range(0)));
     const double points = static_cast<double>(home.trip->points.size());

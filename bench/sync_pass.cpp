@@ -7,7 +7,17 @@
 // the next call). The server answers after a set latency (0 or 30 ms) so the
 // share of the pass the app takes can be read against a slow network too:
 // `app_share` is that share (0.05 = 5%; the goal at 30 ms is under 5%, the
-// same for a trip twice as long).
+// same for a trip twice as long). restored=1: the same pass after a launch,
+// over the points read back from their file (the track points as rows, each
+// made an object when its batch is uploaded).
+// Restored beside recorded, Release, two runs of each side alternating
+// (app_share, main-loop CPU ms a call; load about 1): before (the launch's
+// first save made every row an object) recorded 0.050 0.61 | 0.051 0.58,
+// restored 0.048 0.61 | 0.048 0.57; after (rows stay rows until uploaded)
+// recorded 0.052 0.68 | 0.050 0.55, restored 0.050 0.67 | 0.053 0.77. On this
+// machine the share sits at about 5% on both sides for both; a restored
+// pass now pays for making each uploaded batch's objects (about 0.1 ms of
+// main loop a call) and keeps about 110 bytes a point less meanwhile.
 //
 // Where the app's time per call goes (profiles with call graphs, 500
 // photos, 20,000 track points, 30 ms): apiCallSucceed about 10 ms a step,
