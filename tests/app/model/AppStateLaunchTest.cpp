@@ -1,8 +1,10 @@
 // Launches, sign-in and sign-out of the app state, and its trips archive.
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -107,6 +109,22 @@ TEST_F(AppStateTest, ReturningWithThreeDaysLeftSignsTheUserOutAndKeepsTheTrip) {
     ASSERT_TRUE(stored.ok());
     ASSERT_EQ(stored->count(42), 1u);
     EXPECT_EQ(stored->at(42)->name(), std::optional<std::string>("Coast road"));
+}
+
+TEST_F(AppStateTest, NewPointsGoInDateOrderEvenAfterAnEmptyPlace) {
+    rememberSignIn(makeUser(7), 30);
+    auto model = launch();
+    auto trip = model->currentTripInfo();
+    ASSERT_NE(trip, nullptr);
+    const double t0 = std::floor(core::Date::now().timeIntervalSince1970());  // whole seconds: exact offsets
+    trip->points.push_back(nullptr);
+    for (double at : {t0 + 60, t0 + 180, t0 + 120, t0 - 30}) model->currentTripModel->addNewPoint(point(at), false);
+    std::vector<double> offsets;
+    for (size_t i = 0; i < trip->points.size(); ++i) {
+        const auto date = trip->points.dateAt(i);
+        offsets.push_back(date ? date->timeIntervalSince1970() - t0 : -1);
+    }
+    EXPECT_EQ(offsets, (std::vector<double>{-1, -30, 60, 120, 180}));  // the empty place first, as a sort puts it
 }
 
 TEST_F(AppStateTest, RelaunchRestoresUserTripAndItsPoints) {

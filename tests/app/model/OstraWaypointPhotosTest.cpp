@@ -286,6 +286,19 @@ TEST_F(LibraryPhoto, ZoneFromTheNearerOfTheSurroundingPoints) {
     }
 }
 
+TEST_F(LibraryPhoto, AnEmptyPlaceBeforeTheNextPointGivesNoZone) {
+    auto asset = photo("c.jpg", [] {
+        gfx::Exif e;
+        e.dateTimeOriginal = "2014:05:01 10:00:00";
+        return e;
+    }());
+    FakeTrip trip;
+    trip.points = {nullptr, pointAt(at("2014-05-01 11:00:00"), std::nullopt, "Asia/Tokyo")};
+    auto w = OstraWaypoint::waypointFromAsset(asset, &trip);
+    ASSERT_TRUE(w->timezone);
+    EXPECT_EQ(w->timezone->name(), "Asia/Shanghai");  // the device's
+}
+
 TEST_F(LibraryPhoto, PhotoWithoutExifDateUsesTheFileDate) {
     auto asset = photo("plain.jpg", gfx::Exif());
     auto w = OstraWaypoint::waypointFromAsset(asset, nullptr);
