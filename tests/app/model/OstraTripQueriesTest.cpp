@@ -517,7 +517,9 @@ TEST_F(TripQueries, QueriesAnswerTheSameOfPointsKeptAsRowsAndLeaveTrackPointsRow
     // Track points no query handed out stay rows.
     for (size_t i = 0; i < rows->points.size(); ++i) {
         const uint64_t id = rows->points.remoteIdAt(i);
-        if (id == 100 || id == 103 || id == 107) EXPECT_TRUE(rows->points.isRow(i)) << id;
+        if (id == 100 || id == 103 || id == 107) {
+            EXPECT_TRUE(rows->points.isRow(i)) << id;
+        }
     }
 }
 
