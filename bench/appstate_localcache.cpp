@@ -252,8 +252,7 @@ long pageFaults() {
 // them before the run (the same bytes), as the trip's list would make them.
 void BM_SnapshotArchivesEveryPoint(benchmark::State& state) {
     StoreHome home(kTrackpoints, state.range(0) != 0 ? Kept::Rows : Kept::Objects);
-    OstraPointList copy;
-    for (size_t i = 0; i < home.trip->points.size(); ++i) copy.appendFrom(home.trip->points, i);
+    auto copy = home.trip->points.copyKeepingRows();
     const auto& objects = copy.objects();
     rlbench::Sides sides;
     for (auto _ : state) {

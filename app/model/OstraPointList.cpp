@@ -260,6 +260,13 @@ void OstraPointList::appendFrom(const OstraPointList& other, size_t i) {
         push_back(other.objects_[i]);
 }
 
+OstraPointList OstraPointList::copyKeepingRows() const {
+    OstraPointList copy;
+    copy.reserve(size());
+    for (size_t i = 0; i < size(); ++i) copy.appendFrom(*this, i);
+    return copy;
+}
+
 void OstraPointList::stableSortByDate() {
     if (rowCount_ == 0) {
         std::stable_sort(objects_.begin(), objects_.end(), [](const value_type& a, const value_type& b) {

@@ -162,6 +162,9 @@ public:
     // Copies point `i` of `other` to the end: a row as a row (a separate copy
     // of the point from then on), an object as the same object.
     void appendFrom(const OstraPointList& other, size_t i);
+    // A copy that keeps this list's rows as rows (appendFrom of every point):
+    // unlike a plain copy it makes no object, and its rows are its own.
+    OstraPointList copyKeepingRows() const;
     // Sorts stably by date, as OstraSyncModel::compareDateWith orders points
     // (no date first), a null element before any point. Makes no object.
     void stableSortByDate();

@@ -46,10 +46,8 @@ public:
     // Track points are copied as rows: the trip's stay rows, and the copy's
     // are values of its own.
     explicit ImportTripCopy(const OstraTrip& trip)
-        : sina_(trip.connectToSina()), tencent_(trip.connectToTencent()), sleeps_(trip.waypointSleeps()) {
-        points_.reserve(trip.points.size());
-        for (size_t i = 0; i < trip.points.size(); ++i) points_.appendFrom(trip.points, i);
-    }
+        : sina_(trip.connectToSina()), tencent_(trip.connectToTencent()), points_(trip.points.copyKeepingRows()),
+          sleeps_(trip.waypointSleeps()) {}
     bool connectToSina() const override { return sina_; }
     bool connectToTencent() const override { return tencent_; }
     std::vector<std::shared_ptr<OstraWaypoint>> waypointPoints() const override { return points_; }

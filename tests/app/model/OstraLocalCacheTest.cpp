@@ -431,8 +431,7 @@ TEST_F(LocalCacheTest, TrackPointsKeptAsRowsAreSavedWithoutBecomingObjects) {
         cache->waitForBackgroundSaves();
         EXPECT_EQ(points.rowCount(), rows) << step;
         // What the points archive to as objects: a copy's, which keeps the list's rows.
-        OstraPointList copy;
-        for (size_t i = 0; i < points.size(); ++i) copy.appendFrom(points, i);
+        auto copy = points.copyKeepingRows();
         auto expected = core::KeyedArchiver::archivedDataWithRootObject(copy.objects());
         ASSERT_TRUE(expected.ok());
         auto written = core::readData(dataFile(12));

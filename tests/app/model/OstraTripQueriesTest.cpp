@@ -369,8 +369,7 @@ TEST_F(TripQueries, PendingPointsAreFoundAmongRowsThatStayRows) {
         }
         ASSERT_EQ(t->points.rowCount(), 300u);
         // What the objects answer, asked of a copy: the trip's rows stay as they are.
-        OstraPointList copy;
-        for (size_t i = 0; i < t->points.size(); ++i) copy.appendFrom(t->points, i);
+        auto copy = t->points.copyKeepingRows();
         std::vector<std::shared_ptr<OstraWaypoint>> pending, photos;
         for (const auto& p : copy.objects()) {
             if (p->needSyncToServer()) pending.push_back(p);
@@ -395,7 +394,8 @@ TEST_F(TripQueries, QueriesAnswerTheSameOfPointsKeptAsRowsAndLeaveTrackPointsRow
     // The same points twice: as a reader keeps them (rows wherever a row
     // holds the point) and as objects. Each query must answer the same of both.
     const double t = kQueriesNow;
-    struct Spec {
+    // Ten points, each of a kind the queries tell apart.
+    struct PointKind {
         std::optional<double> date;  // from now
         std::optional<geo::Coordinate> at;
         OstraWaypointType type = OstraWaypointType::Trackpoint;
@@ -403,7 +403,7 @@ TEST_F(TripQueries, QueriesAnswerTheSameOfPointsKeptAsRowsAndLeaveTrackPointsRow
         std::function<void(OstraWaypoint&)> more = [](OstraWaypoint&) {};
     };
     using Type = OstraWaypointType;
-    const std::vector<Spec> specs = {
+    const std::vector<PointKind> kinds = {
         {-500, std::nullopt},  // no coordinate
         {-400, geo::Coordinate{30, 120}, Type::Trackpoint, "Asia/Seoul"},
         {-300, geo::Coordinate{31, 121}, Type::Text, "Asia/Tokyo", [](OstraWaypoint& p) { p.note = "text"; }},
@@ -418,16 +418,16 @@ TEST_F(TripQueries, QueriesAnswerTheSameOfPointsKeptAsRowsAndLeaveTrackPointsRow
          [](OstraWaypoint& p) { p.remoteId = 0; }},  // a bare place point, pending
     };
     auto make = [&](int n) {
-        const auto& spec = specs[size_t(n)];
+        const auto& kind = kinds[size_t(n)];
         auto p = std::make_shared<OstraWaypoint>(uint64_t(12), OstraWaypoint::Author::None);
-        p->setType(spec.type);
+        p->setType(kind.type);
         p->remoteId = 100 + n;
         p->syncDate = Date(t + 1000);
-        p->timezone = core::TimeZone::timeZoneWithName(spec.zone);
-        if (spec.date) p->date = Date(t + *spec.date);
-        if (spec.at) p->setCoordinateOnly(*spec.at);
+        p->timezone = core::TimeZone::timeZoneWithName(kind.zone);
+        if (kind.date) p->date = Date(t + *kind.date);
+        if (kind.at) p->setCoordinateOnly(*kind.at);
         p->lastModified = p->date;
-        spec.more(*p);
+        kind.more(*p);
         return p;
     };
     auto describe = [](const std::shared_ptr<OstraWaypoint>& p) {
