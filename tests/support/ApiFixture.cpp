@@ -1,15 +1,19 @@
 #include "tests/support/ApiFixture.h"
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -113,12 +117,129 @@ private:
     bool down_ = false;
 };
 
+// One connection's socket as cpp-httplib reads and writes it: reads are
+// buffered (the library reads a request's head a byte at a time) and the
+// buffer lives as long as the connection, so a request sent right behind
+// another is not lost.
+class ConnectionStream : public httplib::Stream {
+public:
+    ConnectionStream(int fd, int readTimeoutMs, int writeTimeoutMs)
+        : fd_(fd), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
+
+    bool hasBuffered() const { return offset_ < size_; }
+
+    bool is_readable() const override { return hasBuffered() || waitFor(POLLIN, readTimeoutMs_); }
+    bool is_writable() const override { return waitFor(POLLOUT, writeTimeoutMs_) && peerStillThere(); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (hasBuffered()) {
+            size_t n = std::min(size, size_ - offset_);
+            std::memcpy(ptr, buffer_ + offset_, n);
+            offset_ += n;
+            return static_cast<ssize_t>(n);
+        }
+        if (!waitFor(POLLIN, readTimeoutMs_)) return -1;
+        if (size >= sizeof buffer_) return receive(ptr, size);
+        ssize_t n = receive(buffer_, sizeof buffer_);
+        if (n <= 0) return n;
+        offset_ = 0;
+        size_ = static_cast<size_t>(n);
+        return read(ptr, size);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) return -1;
+        for (;;) {
+            ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(::getsockname, ip, port); }
+    int socket() const override { return fd_; }
+
+private:
+    bool waitFor(short events, int timeoutMs) const {
+        pollfd p{fd_, events, 0};
+        for (;;) {
+            int r = ::poll(&p, 1, timeoutMs);
+            if (r >= 0) return r > 0;
+            if (errno != EINTR) return false;
+        }
+    }
+
+    // A peer that hung up leaves the socket readable with nothing to read.
+    bool peerStillThere() const {
+        if (hasBuffered() || !waitFor(POLLIN, 0)) return true;
+        char byte;
+        return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    }
+
+    ssize_t receive(char* into, size_t size) {
+        for (;;) {
+            ssize_t n = ::recv(fd_, into, size, 0);
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+
+    template <typename Call>
+    void addressOf(Call call, std::string& ip, int& port) const {
+        sockaddr_storage a{};
+        socklen_t length = sizeof a;
+        if (call(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0) return;
+        char text[INET6_ADDRSTRLEN] = "";
+        const void* where = a.ss_family == AF_INET6
+                                ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6&>(a).sin6_addr)
+                                : static_cast<const void*>(&reinterpret_cast<sockaddr_in&>(a).sin_addr);
+        if (::inet_ntop(a.ss_family, where, text, sizeof text)) ip = text;
+        port = portOf(a);
+    }
+
+    int fd_;
+    int readTimeoutMs_, writeTimeoutMs_;
+    char buffer_[4096];
+    size_t offset_ = 0, size_ = 0;
+};
+
 // cpp-httplib listens with a backlog of 5: many connections at once would
 // see dropped SYNs and a one-second retransmit. The subclass reaches the
 // listening socket to widen it.
+//
+// Between two requests on a kept-alive connection the library polls for
+// 10 ms and then sleeps for 1 ms: a request that comes during the nap waits
+// for its end. A client that calls every 30 ms or so meets the nap time
+// and again, and that wait would be counted as the client's. This server
+// waits for the next request without napping.
 class Server : public httplib::Server {
 public:
     void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
+private:
+    bool process_and_close_socket(int fd) override {
+        auto ms = [](time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); };
+        ConnectionStream stream(fd, ms(read_timeout_sec_, read_timeout_usec_),
+                                ms(write_timeout_sec_, write_timeout_usec_));
+        bool ok = false;
+        for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+            // stop() hangs idle connections up, which ends this wait too.
+            if (!stream.hasBuffered()) {
+                pollfd p{fd, POLLIN, 0};
+                int r = ::poll(&p, 1, static_cast<int>(keep_alive_timeout_sec_ * 1000));
+                if (r < 0 && errno == EINTR) {
+                    ++left;
+                    continue;
+                }
+                if (r <= 0) break;
+            }
+            bool closed = false;
+            ok = process_request(stream, left == 1, closed, nullptr);
+            if (!ok || closed) break;
+        }
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        return ok;
+    }
 };
 
 }  // namespace
