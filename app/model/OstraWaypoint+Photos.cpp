@@ -108,6 +108,18 @@ std::optional<gfx::Image> OstraWaypoint::image() const {
     return loadImage(originalImagePath());
 }
 
+OstraWaypoint::PhotoVersion OstraWaypoint::photoVersion() const {
+    {
+        std::lock_guard lock(imageMutex());
+        // Generations are never handed out twice, so a photo set and dropped
+        // meanwhile cannot look like this one.
+        if (photos_ && photos_->image) return {photos_->generation, std::nullopt};
+    }
+    // The file is replaced whole when it is written, which changes its stamp.
+    if (!originalImageStored()) return {};
+    return {0, core::fileStamp(originalImagePath())};
+}
+
 void OstraWaypoint::setImage(std::optional<gfx::Image> image) {
     std::lock_guard lock(imageMutex());
     // No photo, or one without area: nothing to show, the size stays.

@@ -25,6 +25,7 @@
 #include "app/model/OstraLocalIdText.h"
 #include "app/model/OstraSyncModel.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileStamp.h"
 #include "platform/core/HeapOptional.h"
 #include "platform/core/HeapVector.h"
 #include "platform/core/Json.h"
@@ -314,6 +315,15 @@ public:
     // --- Photo -----------------------------------------------------------------
     // The photo in memory, else read from its file each time (not kept).
     std::optional<gfx::Image> image() const;
+    // What tells the photo image() answers now from one set or stored
+    // later: the generation of the photo in memory, else its file's stamp.
+    // Two equal versions read the same photo.
+    struct PhotoVersion {
+        uint64_t generation = 0;
+        std::optional<core::FileStamp> file;
+        bool operator==(const PhotoVersion&) const = default;
+    };
+    PhotoVersion photoVersion() const;
     // Scales the photo to at most 1600 px and sets the display size;
     // nullopt clears the photo and keeps the size.
     void setImage(std::optional<gfx::Image> image);

@@ -162,6 +162,39 @@ void ostraUploadWaypointAPICall::requestUploadToken() {
             s->work(std::nullopt);
     };
     tokenTransfer_ = http::Transport::shared().start(std::move(request), std::move(callbacks));
+    readPhotoAhead();
+}
+
+void ostraUploadWaypointAPICall::readPhotoAhead() {
+    // Neither the upload nor the post sends the photo of a text or of an
+    // uploaded waypoint whose photo did not change.
+    auto& w = *handlingWaypoint;
+    if (w.type() == OstraWaypointType::Text || (w.syncDate && !w.imageUpdate)) return;
+    ahead_ = {};
+    ahead_.state = PhotoAhead::State::Reading;
+    ahead_.read = ++aheadReads_;
+    ahead_.version = w.photoVersion();
+    std::weak_ptr<ostraUploadWaypointAPICall> weak = self();
+    core::dispatchGlobal([weak, waypoint = handlingWaypoint, read = ahead_.read]() mutable {
+        auto image = waypoint->image();
+        // The waypoint goes back too, so its last owner is never this thread.
+        core::dispatchMain([weak, read, waypoint = std::move(waypoint), image = std::move(image)]() mutable {
+            auto s = weak.lock();
+            if (!s || s->ahead_.read != read || s->ahead_.state != PhotoAhead::State::Reading) return;
+            s->ahead_.state = PhotoAhead::State::Read;
+            s->ahead_.image = std::move(image);
+            if (auto waiting = std::move(s->ahead_.waiting)) waiting();
+        });
+    });
+}
+
+std::optional<gfx::Image> ostraUploadWaypointAPICall::takePhotoReadAhead() {
+    PhotoAhead ahead = std::move(ahead_);
+    ahead_ = {};
+    if (ahead.state != PhotoAhead::State::Read || !ahead.image || ahead.image->empty()) return std::nullopt;
+    // A photo replaced or stored again during the call is read again.
+    if (!handlingWaypoint || ahead.version != handlingWaypoint->photoVersion()) return std::nullopt;
+    return std::move(ahead.image);
 }
 
 void ostraUploadWaypointAPICall::uploadPhotoWithToken(const std::string& token) {
@@ -185,24 +218,47 @@ void ostraUploadWaypointAPICall::preparePhoto(PhotoUse use, std::function<void(P
     readingPhoto_ = true;
     const Step step = step_;
     std::weak_ptr<ostraUploadWaypointAPICall> weak = self();
-    core::dispatchGlobal([weak, waypoint = handlingWaypoint, use, step, read, then = std::move(then)]() mutable {
+    auto stillWanted = [weak, step, read]() -> std::shared_ptr<ostraUploadWaypointAPICall> {
+        auto s = weak.lock();
+        // A cancel, or a later call's own read, leaves this one behind.
+        if (!s || !s->readingPhoto_ || s->photoRead_ != read || s->step_ != step) return nullptr;
+        return s;
+    };
+    PhotoDelivery deliver = [stillWanted, then = std::move(then)](PreparedPhoto photo) {
+        auto s = stillWanted();
+        if (!s) return;
+        s->readingPhoto_ = false;
+        then(std::move(photo));
+    };
+    if (ahead_.state == PhotoAhead::State::Reading) {
+        ahead_.waiting = [stillWanted, use, deliver = std::move(deliver)]() mutable {
+            if (auto s = stillWanted()) s->preparePhotoFrom(s->takePhotoReadAhead(), use, std::move(deliver));
+        };
+        return;
+    }
+    preparePhotoFrom(takePhotoReadAhead(), use, std::move(deliver));
+}
+
+void ostraUploadWaypointAPICall::preparePhotoFrom(std::optional<gfx::Image> image, PhotoUse use,
+                                                  PhotoDelivery deliver) {
+    if (image && use == PhotoUse::Post) {
+        deliver(PreparedPhoto{std::move(image), std::nullopt});
+        return;
+    }
+    core::dispatchGlobal([waypoint = handlingWaypoint, image = std::move(image), use,
+                          deliver = std::move(deliver)]() mutable {
         PreparedPhoto photo;
-        if (auto image = waypoint->image(); image && !image->empty()) {
+        if (!image) image = waypoint->image();
+        if (image && !image->empty()) {
             if (use == PhotoUse::Post) {
                 photo.image = std::move(image);
             } else if (auto encoded = scaleImage(*image).jpegData(kPhotoQuality); encoded.ok() && !encoded->empty()) {
                 photo.jpeg = std::move(*encoded);
             }
         }
-        // The waypoint goes back too, so its last owner is never this thread.
-        core::dispatchMain([weak, step, read, waypoint = std::move(waypoint), then = std::move(then),
-                            photo = std::move(photo)]() mutable {
-            auto s = weak.lock();
-            // A cancel, or a later call's own read, leaves this one behind.
-            if (!s || !s->readingPhoto_ || s->photoRead_ != read || s->step_ != step) return;
-            s->readingPhoto_ = false;
-            then(std::move(photo));
-        });
+        // The waypoint and the step's blocks go back too, so their last owner is never this thread.
+        core::dispatchMain([waypoint = std::move(waypoint), deliver = std::move(deliver),
+                            photo = std::move(photo)]() mutable { deliver(std::move(photo)); });
     });
 }
 
@@ -408,6 +464,7 @@ void ostraUploadWaypointAPICall::endWithoutPost(StepEnd end) {
     auto me = self();
     step_ = Step::Idle;
     readingPhoto_ = false;
+    ahead_ = {};
     ui::StatusBarTextWindow::shared().hide();
     if (handlingWaypoint) handlingWaypoint->syncing = false;
     isWorking = false;

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app/map/OstraGeo.h"
+#include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPICall.h"
 #include "app/net/OstraProgressDelegate.h"
 #include "platform/core/Date.h"
@@ -35,7 +36,6 @@
 #include "platform/outside/PhotoUploader.h"
 
 class OstraTrip;
-class OstraWaypoint;
 
 namespace http {
 class Transfer;
@@ -86,7 +86,8 @@ public:
 
     // --- Steps, also callable on their own ---------------------------------------
     // GET of the upload token; the photo step with an enabled, non-empty
-    // token, else work() without a key.
+    // token, else work() without a key. A photo either step sends is read
+    // off the main loop meanwhile.
     void requestUploadToken();
     // Sends the scaled JPEG to the photo upload service when the waypoint
     // has a new or changed photo; otherwise work() without a key. The photo
@@ -94,8 +95,10 @@ public:
     // later turn.
     void uploadPhotoWithToken(const std::string& token);
     // Builds and starts the waypoint post (key: the stored photo's key). A
-    // post that carries the photo is started on a later turn, once the photo
-    // was read off the main loop; a cancel meanwhile ends the command.
+    // post that carries the photo is started once the photo was read off
+    // the main loop: at once when it was read during the token call and is
+    // still the waypoint's photo, else on a later turn; a cancel meanwhile
+    // ends the command.
     void work(const std::optional<std::string>& photoKey);
     // Portrait photos wider than 768 points become 768 wide, keeping their
     // aspect ratio; any other photo is returned as it is.
@@ -152,12 +155,20 @@ private:
     // file is large to decode on the main loop) and, for the upload service,
     // scales and encodes it there too; `then` runs on the main loop unless
     // the command left its step, was cancelled or read again meanwhile.
+    // The photo read ahead is used while it is still the waypoint's photo.
     enum class PhotoUse { Upload, Post };
     struct PreparedPhoto {
         std::optional<gfx::Image> image;  // for the post
         std::optional<core::Data> jpeg;  // for the upload service
     };
     void preparePhoto(PhotoUse use, std::function<void(PreparedPhoto photo)> then);
+    using PhotoDelivery = std::function<void(PreparedPhoto photo)>;
+    void preparePhotoFrom(std::optional<gfx::Image> image, PhotoUse use, PhotoDelivery deliver);
+    // Starts reading the photo the next steps send, so the read overlaps
+    // the token call instead of following it.
+    void readPhotoAhead();
+    // The photo read ahead when it is still the waypoint's; used once.
+    std::optional<gfx::Image> takePhotoReadAhead();
 
     Step step_ = Step::Idle;
     bool cancelling_ = false;
@@ -167,4 +178,14 @@ private:
     bool editing_ = false;  // the post is an edit (the waypoint had a sync date)
     bool readingPhoto_ = false;  // a step waits for preparePhoto
     uint64_t photoRead_ = 0;  // the latest read, so a stale one is dropped
+    struct PhotoAhead {
+        enum class State { None, Reading, Read };
+        State state = State::None;
+        uint64_t read = 0;  // the latest read ahead, so a stale one is dropped
+        OstraWaypoint::PhotoVersion version;  // of the photo when the read started
+        std::optional<gfx::Image> image;
+        std::function<void()> waiting;  // a step that needs the photo before the read ends
+    };
+    PhotoAhead ahead_;
+    uint64_t aheadReads_ = 0;
 };

@@ -1,6 +1,7 @@
 // How a waypoint upload ends: what success records and shows, one report
 // per call whatever fails, the waypoint the server no longer has, cancels at
-// every step, progress, and a command that is called twice.
+// every step, the photo read during the token call, progress, and a
+// command that is called twice.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -318,6 +319,62 @@ TEST_F(UploadWaypointTest, CancelWhileThePhotoIsReadEndsAndTheReadIsDropped) {
         auto image = gfx::Image::decode(core::Data(file->bytes.begin(), file->bytes.end()));
         ASSERT_TRUE(image.ok());
         EXPECT_EQ(image->uprightPixelWidth(), 640);
+    }
+}
+
+TEST_F(UploadWaypointTest, ThePhotoReadDuringTheTokenCallIsSentOnlyWhileItIsStillTheWaypoints) {
+    // The photo is read while the token call is out. A photo replaced
+    // meanwhile, in memory or in its file, must be read again: the post
+    // marks the waypoint's latest change as sent.
+    struct Case {
+        const char* what;
+        bool storedFirst;  // the photo is in its file only when the upload starts
+        void (*duringTheCall)(OstraWaypoint& w);
+        int sentWidth;
+    };
+    const auto replace = [](OstraWaypoint& w) { w.setImage(gfx::Image::fromColor({0.1, 0.2, 0.8, 1}, 640, 480)); };
+    const std::vector<Case> cases = {
+        {"photo in memory, unchanged", false, nullptr, 1200},
+        {"photo in its file, unchanged", true, nullptr, 1200},
+        {"photo in memory, replaced", false, replace, 640},
+        {"photo in its file, replaced", true, replace, 640},
+        {"photo in its file, replaced and stored", true,
+         [](OstraWaypoint& w) {
+             w.setImage(gfx::Image::fromColor({0.1, 0.2, 0.8, 1}, 640, 480));
+             w.saveOriginalImage();
+             w.clearImageNow();
+         },
+         640},
+    };
+    for (bool tokenEnabled : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tokenEnabled ? ", to the upload service" : ", inside the post"));
+            api.clearRequests();
+            recorder->outcomes.clear();
+            api.on("GET", kTokenRoute, Reply::json({{"token", "tk"}, {"enabled", tokenEnabled}}).after(0.3));
+            auto w = photoWaypoint();
+            if (c.storedFirst) {
+                w->saveOriginalImage();
+                w->clearImageNow();
+                ASSERT_TRUE(w->originalImageStored());
+            }
+            auto cmd = command(w);
+            cmd->call();
+            ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kTokenRoute) == 1; }));
+            // The read ahead has ended and landed on the main loop.
+            core::waitGlobalIdle();
+            rltest::drain();
+            if (c.duringTheCall) c.duringTheCall(*w);
+            ASSERT_TRUE(waitEnded(cmd));
+            EXPECT_EQ(recorder->outcomes, std::vector<std::string>{"succeed"});
+            auto sent = api.requestsTo(tokenEnabled ? kUploadRoute : kAddRoute);
+            ASSERT_EQ(sent.size(), 1u);
+            const auto* file = sent[0].part(tokenEnabled ? "file" : "photo");
+            ASSERT_NE(file, nullptr);
+            auto image = gfx::Image::decode(core::Data(file->bytes.begin(), file->bytes.end()));
+            ASSERT_TRUE(image.ok());
+            EXPECT_EQ(image->uprightPixelWidth(), c.sentWidth);
+        }
     }
 }
 
