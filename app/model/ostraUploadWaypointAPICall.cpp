@@ -174,27 +174,31 @@ void ostraUploadWaypointAPICall::readPhotoAhead() {
     ahead_.state = PhotoAhead::State::Reading;
     ahead_.read = ++aheadReads_;
     ahead_.version = w.photoVersion();
+    ahead_.use = likelyPhotoUse_;
     std::weak_ptr<ostraUploadWaypointAPICall> weak = self();
-    core::dispatchGlobal([weak, waypoint = handlingWaypoint, read = ahead_.read]() mutable {
+    core::dispatchGlobal([weak, waypoint = handlingWaypoint, read = ahead_.read, use = ahead_.use]() mutable {
         auto image = waypoint->image();
+        auto prepared = preparedFor(image, use);
         // The waypoint goes back too, so its last owner is never this thread.
-        core::dispatchMain([weak, read, waypoint = std::move(waypoint), image = std::move(image)]() mutable {
+        core::dispatchMain([weak, read, waypoint = std::move(waypoint), image = std::move(image),
+                            prepared = std::move(prepared)]() mutable {
             auto s = weak.lock();
             if (!s || s->ahead_.read != read || s->ahead_.state != PhotoAhead::State::Reading) return;
             s->ahead_.state = PhotoAhead::State::Read;
             s->ahead_.image = std::move(image);
+            s->ahead_.prepared = std::move(prepared);
             if (auto waiting = std::move(s->ahead_.waiting)) waiting();
         });
     });
 }
 
-std::optional<gfx::Image> ostraUploadWaypointAPICall::takePhotoReadAhead() {
+std::optional<ostraUploadWaypointAPICall::PhotoAhead> ostraUploadWaypointAPICall::takePhotoReadAhead() {
     PhotoAhead ahead = std::move(ahead_);
     ahead_ = {};
-    if (ahead.state != PhotoAhead::State::Read || !ahead.image || ahead.image->empty()) return std::nullopt;
+    if (ahead.state != PhotoAhead::State::Read) return std::nullopt;
     // A photo replaced or stored again during the call is read again.
     if (!handlingWaypoint || ahead.version != handlingWaypoint->photoVersion()) return std::nullopt;
-    return std::move(ahead.image);
+    return ahead;
 }
 
 void ostraUploadWaypointAPICall::uploadPhotoWithToken(const std::string& token) {
@@ -216,6 +220,7 @@ void ostraUploadWaypointAPICall::uploadPhotoWithToken(const std::string& token) 
 void ostraUploadWaypointAPICall::preparePhoto(PhotoUse use, std::function<void(PreparedPhoto photo)> then) {
     const uint64_t read = ++photoRead_;
     readingPhoto_ = true;
+    likelyPhotoUse_ = use;
     const Step step = step_;
     std::weak_ptr<ostraUploadWaypointAPICall> weak = self();
     auto stillWanted = [weak, step, read]() -> std::shared_ptr<ostraUploadWaypointAPICall> {
@@ -239,27 +244,38 @@ void ostraUploadWaypointAPICall::preparePhoto(PhotoUse use, std::function<void(P
     preparePhotoFrom(takePhotoReadAhead(), use, std::move(deliver));
 }
 
-void ostraUploadWaypointAPICall::preparePhotoFrom(std::optional<gfx::Image> image, PhotoUse use,
+void ostraUploadWaypointAPICall::preparePhotoFrom(std::optional<PhotoAhead> ahead, PhotoUse use,
                                                   PhotoDelivery deliver) {
-    if (image && use == PhotoUse::Post) {
-        deliver(PreparedPhoto{std::move(image), std::nullopt});
+    if (ahead && ahead->use == use) {
+        deliver(std::move(ahead->prepared));
         return;
     }
-    core::dispatchGlobal([waypoint = handlingWaypoint, image = std::move(image), use,
+    // Read ahead for the other step, the photo is only encoded again.
+    const bool read = ahead.has_value();
+    std::optional<gfx::Image> image = ahead ? std::move(ahead->image) : std::nullopt;
+    core::dispatchGlobal([waypoint = handlingWaypoint, read, image = std::move(image), use,
                           deliver = std::move(deliver)]() mutable {
-        PreparedPhoto photo;
-        if (!image) image = waypoint->image();
-        if (image && !image->empty()) {
-            if (use == PhotoUse::Post) {
-                photo.image = std::move(image);
-            } else if (auto encoded = scaleImage(*image).jpegData(kPhotoQuality); encoded.ok() && !encoded->empty()) {
-                photo.jpeg = std::move(*encoded);
-            }
-        }
+        if (!read) image = waypoint->image();
+        PreparedPhoto photo = preparedFor(image, use);
         // The waypoint and the step's blocks go back too, so their last owner is never this thread.
         core::dispatchMain([waypoint = std::move(waypoint), deliver = std::move(deliver),
                             photo = std::move(photo)]() mutable { deliver(std::move(photo)); });
     });
+}
+
+ostraUploadWaypointAPICall::PreparedPhoto ostraUploadWaypointAPICall::preparedFor(
+    const std::optional<gfx::Image>& image, PhotoUse use) {
+    PreparedPhoto photo;
+    if (!image || image->empty()) return photo;
+    if (use == PhotoUse::Upload) {
+        if (auto encoded = scaleImage(*image).jpegData(kPhotoQuality); encoded.ok() && !encoded->empty())
+            photo.jpeg = std::move(*encoded);
+    } else if (auto encoded = image->jpegData(OstraRequest::kJpegQuality); encoded.ok() && !encoded->empty()) {
+        photo.jpeg = std::move(*encoded);
+    } else {
+        photo.image = image;
+    }
+    return photo;
 }
 
 std::string ostraUploadWaypointAPICall::photoKeyFor(const core::Data& jpeg) {
@@ -364,13 +380,13 @@ Json ostraUploadWaypointAPICall::formFields(const std::optional<std::string>& ph
 void ostraUploadWaypointAPICall::work(const std::optional<std::string>& photoKey) {
     step_ = Step::Posting;
     if (!sendsPhotoInPost(photoKey)) {
-        post(photoKey, std::nullopt);
+        post(photoKey, {});
         return;
     }
-    preparePhoto(PhotoUse::Post, [this, photoKey](PreparedPhoto photo) { post(photoKey, std::move(photo.image)); });
+    preparePhoto(PhotoUse::Post, [this, photoKey](PreparedPhoto photo) { post(photoKey, std::move(photo)); });
 }
 
-void ostraUploadWaypointAPICall::post(const std::optional<std::string>& photoKey, std::optional<gfx::Image> photo) {
+void ostraUploadWaypointAPICall::post(const std::optional<std::string>& photoKey, PreparedPhoto photo) {
     editing_ = handlingWaypoint->syncDate.has_value();
     std::string path = editing_ ? core::format(kEditPathFormat, trip->travelId, handlingWaypoint->remoteId)
                                 : core::format(kAddPathFormat, trip->travelId);
@@ -378,7 +394,10 @@ void ostraUploadWaypointAPICall::post(const std::optional<std::string>& photoKey
     request->uploadProgressDelegate = std::static_pointer_cast<OstraProgressDelegate>(self());
     request->setPostDictionary(formFields(photoKey));
     request->isPost = true;
-    if (photo) request->attachImage(*photo, "photo");
+    if (photo.jpeg)
+        request->attachJpeg(std::move(*photo.jpeg), "photo");
+    else if (photo.image)
+        request->attachImage(*photo.image, "photo");
     postRequest_ = request;
     accessor->startAsyncRequest(request);
 }

@@ -87,18 +87,20 @@ public:
     // --- Steps, also callable on their own ---------------------------------------
     // GET of the upload token; the photo step with an enabled, non-empty
     // token, else work() without a key. A photo either step sends is read
-    // off the main loop meanwhile.
+    // and encoded off the main loop meanwhile, for the step the last photo
+    // step of the process took.
     void requestUploadToken();
     // Sends the scaled JPEG to the photo upload service when the waypoint
     // has a new or changed photo; otherwise work() without a key. The photo
-    // is read and encoded off the main loop, and the upload starts on a
-    // later turn.
+    // is read and encoded off the main loop: the upload starts at once when
+    // that was done during the token call and the photo is still the
+    // waypoint's, else on a later turn.
     void uploadPhotoWithToken(const std::string& token);
     // Builds and starts the waypoint post (key: the stored photo's key). A
-    // post that carries the photo is started once the photo was read off
-    // the main loop: at once when it was read during the token call and is
-    // still the waypoint's photo, else on a later turn; a cancel meanwhile
-    // ends the command.
+    // post that carries the photo is started once the photo was read and
+    // encoded off the main loop: at once when that was done during the
+    // token call and the photo is still the waypoint's, else on a later
+    // turn; a cancel meanwhile ends the command.
     void work(const std::optional<std::string>& photoKey);
     // Portrait photos wider than 768 points become 768 wide, keeping their
     // aspect ratio; any other photo is returned as it is.
@@ -149,26 +151,40 @@ private:
     void endWithoutPost(StepEnd end);
     void reportFailure(int errorCode);
     void dropGoneWaypoint();
-    // The post itself, with the photo inside it when there is one.
-    void post(const std::optional<std::string>& photoKey, std::optional<gfx::Image> photo);
-    // Reads the waypoint's photo on the shared background queue (a photo
-    // file is large to decode on the main loop) and, for the upload service,
-    // scales and encodes it there too; `then` runs on the main loop unless
-    // the command left its step, was cancelled or read again meanwhile.
-    // The photo read ahead is used while it is still the waypoint's photo.
+    // The photo as the upload service or the post takes it: the JPEG, or
+    // for the post a photo that could not be encoded (its request then
+    // fails, saying so). Nothing without a photo.
     enum class PhotoUse { Upload, Post };
     struct PreparedPhoto {
-        std::optional<gfx::Image> image;  // for the post
-        std::optional<core::Data> jpeg;  // for the upload service
+        std::optional<core::Data> jpeg;
+        std::optional<gfx::Image> image;
     };
+    static PreparedPhoto preparedFor(const std::optional<gfx::Image>& image, PhotoUse use);
+    // The post itself, with the photo inside it when there is one.
+    void post(const std::optional<std::string>& photoKey, PreparedPhoto photo);
+    // Reads and encodes the waypoint's photo on the shared background queue
+    // (a photo is large to decode and encode on the main loop); `then` runs
+    // on the main loop unless the command left its step, was cancelled or
+    // read again meanwhile. The photo read ahead is used while it is still
+    // the waypoint's photo.
     void preparePhoto(PhotoUse use, std::function<void(PreparedPhoto photo)> then);
+    struct PhotoAhead {
+        enum class State { None, Reading, Read };
+        State state = State::None;
+        uint64_t read = 0;  // the latest read ahead, so a stale one is dropped
+        OstraWaypoint::PhotoVersion version;  // of the photo when the read started
+        PhotoUse use = PhotoUse::Upload;  // the step `prepared` is for
+        std::optional<gfx::Image> image;
+        PreparedPhoto prepared;
+        std::function<void()> waiting;  // a step that needs the photo before the read ends
+    };
     using PhotoDelivery = std::function<void(PreparedPhoto photo)>;
-    void preparePhotoFrom(std::optional<gfx::Image> image, PhotoUse use, PhotoDelivery deliver);
-    // Starts reading the photo the next steps send, so the read overlaps
-    // the token call instead of following it.
+    void preparePhotoFrom(std::optional<PhotoAhead> ahead, PhotoUse use, PhotoDelivery deliver);
+    // Starts reading and encoding the photo the next steps send, so the
+    // work overlaps the token call instead of following it.
     void readPhotoAhead();
-    // The photo read ahead when it is still the waypoint's; used once.
-    std::optional<gfx::Image> takePhotoReadAhead();
+    // The photo read ahead when it is still the waypoint's; taken once.
+    std::optional<PhotoAhead> takePhotoReadAhead();
 
     Step step_ = Step::Idle;
     bool cancelling_ = false;
@@ -178,14 +194,9 @@ private:
     bool editing_ = false;  // the post is an edit (the waypoint had a sync date)
     bool readingPhoto_ = false;  // a step waits for preparePhoto
     uint64_t photoRead_ = 0;  // the latest read, so a stale one is dropped
-    struct PhotoAhead {
-        enum class State { None, Reading, Read };
-        State state = State::None;
-        uint64_t read = 0;  // the latest read ahead, so a stale one is dropped
-        OstraWaypoint::PhotoVersion version;  // of the photo when the read started
-        std::optional<gfx::Image> image;
-        std::function<void()> waiting;  // a step that needs the photo before the read ends
-    };
     PhotoAhead ahead_;
     uint64_t aheadReads_ = 0;
+    // The step the last photo step of the process took: what a photo read
+    // ahead is encoded for.
+    inline static PhotoUse likelyPhotoUse_ = PhotoUse::Upload;
 };

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kJpegQuality = 0.85;
 constexpr int kDefaultTimeOutSeconds = 30;
 constexpr int kLoginAgainToastMilliseconds = 2000;
 // Revalidate a stale stored copy, and answer from it when the load fails.
@@ -109,7 +108,7 @@ void OstraHTTPAccessor::prepareRequestWith(const std::shared_ptr<List>& list, st
             for (const auto& [name, value] : request->postDictionary.items()) tr.formFields.emplace_back(name, formValue(value));
         http::setHeader(tr.headers, "Content-Type", "application/x-www-form-urlencoded");
         for (const auto& [name, image] : request->imageDictionary) {
-            auto jpeg = image.jpegData(kJpegQuality);
+            auto jpeg = image.jpegData(OstraRequest::kJpegQuality);
             if (!jpeg.ok()) {
                 imageError = http::makeError(http::kInvalidRequest,
                                              core::format("The image \"%@\" could not be encoded: %@", name, jpeg.error().message));
@@ -117,6 +116,8 @@ void OstraHTTPAccessor::prepareRequestWith(const std::shared_ptr<List>& list, st
             }
             tr.fileParts.push_back(http::FilePart{name, core::format("%@.jpg", name), "image/jpeg", std::move(*jpeg)});
         }
+        for (const auto& [name, jpeg] : request->jpegDictionary)
+            tr.fileParts.push_back(http::FilePart{name, core::format("%@.jpg", name), "image/jpeg", jpeg});
     } else {
         tr.method = "GET";
         http::setHeader(tr.headers, "Content-Type", "application/x-www-form-urlencoded");

@@ -35,6 +35,11 @@ void OstraRequest::attachImage(const gfx::Image& image, const std::string& key) 
     isPost = true;
 }
 
+void OstraRequest::attachJpeg(core::Data jpeg, const std::string& key) {
+    jpegDictionary[key] = std::move(jpeg);
+    isPost = true;
+}
+
 void OstraRequest::cancel() {
     if (canceled_) return;
     canceled_ = true;

@@ -53,7 +53,8 @@ public:
     std::optional<std::string> networkErrorMessage = std::string("ERROR_NETWORK_FAIL");
     std::map<std::string, std::string> headers;
     Json postDictionary = Json::object();  // name -> text or number
-    std::map<std::string, gfx::Image> imageDictionary;
+    std::map<std::string, gfx::Image> imageDictionary;  // encoded at kJpegQuality when sent
+    std::map<std::string, core::Data> jpegDictionary;  // sent as they are
     Json userinfo = Json::object();  // the caller's; the stack never reads it
     std::vector<http::Cookie> cookies;  // of the answer, set when the transfer ends
     std::optional<std::string> titleForErrorMsg;  // alert title for the server's "prompt"; nullopt: no alert
@@ -79,6 +80,10 @@ public:
     // method as it was.
     void setPostDictionary(const Json& dictionary);
     void attachImage(const gfx::Image& image, const std::string& key);
+    // A photo already encoded (at kJpegQuality, to send what attachImage
+    // would): the bytes go out as they are, "key.jpg" of type image/jpeg.
+    void attachJpeg(core::Data jpeg, const std::string& key);
+    static constexpr double kJpegQuality = 0.85;
 
     // Marks the request cancelled and tells the delegate (requestDidCancel);
     // a second call does nothing.

@@ -323,36 +323,41 @@ TEST_F(UploadWaypointTest, CancelWhileThePhotoIsReadEndsAndTheReadIsDropped) {
 }
 
 TEST_F(UploadWaypointTest, ThePhotoReadDuringTheTokenCallIsSentOnlyWhileItIsStillTheWaypoints) {
-    // The photo is read while the token call is out. A photo replaced
-    // meanwhile, in memory or in its file, must be read again: the post
-    // marks the waypoint's latest change as sent.
+    // The photo is read and encoded while the token call is out, for the
+    // step the last upload took. A photo replaced meanwhile, in memory or in
+    // its file, must be read again: the post marks the waypoint's latest
+    // change as sent. A photo encoded for the other step is encoded again
+    // (the upload service takes portrait photos scaled down).
     struct Case {
         const char* what;
+        int width, height;
         bool storedFirst;  // the photo is in its file only when the upload starts
         void (*duringTheCall)(OstraWaypoint& w);
-        int sentWidth;
+        int uploadedWidth, postedWidth;
     };
     const auto replace = [](OstraWaypoint& w) { w.setImage(gfx::Image::fromColor({0.1, 0.2, 0.8, 1}, 640, 480)); };
     const std::vector<Case> cases = {
-        {"photo in memory, unchanged", false, nullptr, 1200},
-        {"photo in its file, unchanged", true, nullptr, 1200},
-        {"photo in memory, replaced", false, replace, 640},
-        {"photo in its file, replaced", true, replace, 640},
-        {"photo in its file, replaced and stored", true,
+        // First, so that it follows an upload that took the other step.
+        {"portrait photo, unchanged", 900, 1200, false, nullptr, 768, 900},
+        {"photo in memory, unchanged", 1200, 900, false, nullptr, 1200, 1200},
+        {"photo in its file, unchanged", 1200, 900, true, nullptr, 1200, 1200},
+        {"photo in memory, replaced", 1200, 900, false, replace, 640, 640},
+        {"photo in its file, replaced", 1200, 900, true, replace, 640, 640},
+        {"photo in its file, replaced and stored", 1200, 900, true,
          [](OstraWaypoint& w) {
              w.setImage(gfx::Image::fromColor({0.1, 0.2, 0.8, 1}, 640, 480));
              w.saveOriginalImage();
              w.clearImageNow();
          },
-         640},
+         640, 640},
     };
-    for (bool tokenEnabled : {true, false}) {
+    for (bool tokenEnabled : {true, false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (tokenEnabled ? ", to the upload service" : ", inside the post"));
             api.clearRequests();
             recorder->outcomes.clear();
             api.on("GET", kTokenRoute, Reply::json({{"token", "tk"}, {"enabled", tokenEnabled}}).after(0.3));
-            auto w = photoWaypoint();
+            auto w = photoWaypoint(c.width, c.height);
             if (c.storedFirst) {
                 w->saveOriginalImage();
                 w->clearImageNow();
@@ -373,7 +378,7 @@ TEST_F(UploadWaypointTest, ThePhotoReadDuringTheTokenCallIsSentOnlyWhileItIsStil
             ASSERT_NE(file, nullptr);
             auto image = gfx::Image::decode(core::Data(file->bytes.begin(), file->bytes.end()));
             ASSERT_TRUE(image.ok());
-            EXPECT_EQ(image->uprightPixelWidth(), c.sentWidth);
+            EXPECT_EQ(image->uprightPixelWidth(), tokenEnabled ? c.uploadedWidth : c.postedWidth);
         }
     }
 }

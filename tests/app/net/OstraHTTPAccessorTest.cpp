@@ -154,12 +154,25 @@ TEST_F(OstraAccessorTest, FormFieldsMakeAUrlEncodedPostAndImagesAMultipartOfJpeg
     EXPECT_EQ(decoded->pixelWidth(), 40);
     EXPECT_EQ(decoded->pixelHeight(), 30);
 
+    // A photo already encoded goes out byte for byte.
+    const core::Data encoded = *gfx::Image::fromColor({0.9, 0.1, 0.1, 1}, 8, 6).jpegData(0.5);
+    auto ready = request("accounts/upload_usercover/");
+    ready->attachJpeg(encoded, "cover");
+    accessor->startAsyncRequest(ready);
+    ASSERT_TRUE(waitDelivered(ready));
+    sent = api.lastRequest();
+    part = sent.part("cover");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->fileName, "cover.jpg");
+    EXPECT_EQ(part->contentType, "image/jpeg");
+    EXPECT_EQ(core::Data(part->bytes.begin(), part->bytes.end()), encoded);
+
     auto remove = request("comments/5/");
     remove->httpMethod = "DELETE";
     accessor->startAsyncRequest(remove);
     ASSERT_TRUE(waitDelivered(remove));
     EXPECT_EQ(api.lastRequest().method, "DELETE");
-    EXPECT_EQ(delegate->count("succeed"), 3u);
+    EXPECT_EQ(delegate->count("succeed"), 4u);
 }
 
 TEST_F(OstraAccessorTest, UserAgentIsBuiltOnceFromTheLanguageFlagOfThatMoment) {
