@@ -151,6 +151,13 @@ int onProgress(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t 
     return 0;
 }
 
+int onConnectionReady(void* userdata, char*, char*, int, int) {
+    auto* st = static_cast<Transfer::State*>(userdata);
+    if (++st->connectionsUsed == 1) return CURL_PREREQFUNC_OK;
+    st->abort = Abort::SentAgain;
+    return CURL_PREREQFUNC_ABORT;
+}
+
 size_t onHeader(char* buffer, size_t size, size_t count, void* userdata) {
     auto* st = static_cast<Transfer::State*>(userdata);
     size_t n = size * count;

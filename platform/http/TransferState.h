@@ -20,7 +20,7 @@ namespace http {
 
 struct Transfer::State : std::enable_shared_from_this<Transfer::State> {
     // Why the transport itself stopped an attempt (libcurl only sees a refusal).
-    enum class Abort { None, Timeout, HeadersTooLarge, FileError, BadRange, BodyTooLarge };
+    enum class Abort { None, Timeout, HeadersTooLarge, FileError, BadRange, BodyTooLarge, SentAgain };
 
     uint64_t id = 0;
     Request request;
@@ -39,6 +39,9 @@ struct Transfer::State : std::enable_shared_from_this<Transfer::State> {
     std::string currentMethod;
     bool dropBody = false;
     int redirects = 0;
+    // Connections the attempt's request was handed to: libcurl sends it
+    // again on a new one by itself when a reused one dies before answering.
+    int connectionsUsed = 0;
     int timeoutRetries = 0;
     bool restartedAfterRangeRefusal = false;
     int cachePolicy = 0;
@@ -89,6 +92,8 @@ inline bool isRedirect(int status) {
 size_t onHeader(char* buffer, size_t size, size_t count, void* userdata);
 size_t onBody(char* data, size_t size, size_t count, void* userdata);
 int onProgress(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+// Set for requests that must not go twice: refuses a second connection.
+int onConnectionReady(void* userdata, char* remoteIp, char* localIp, int remotePort, int localPort);
 
 // Hands a progress figure to the main loop; while one report of a direction
 // waits there, newer figures replace its value instead of queueing more.

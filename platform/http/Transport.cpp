@@ -383,11 +383,14 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are ours: cookies and limits per hop
     // libcurl silently sends a request again on a new connection when a
     // reused one dies before any byte of answer, which the server may have
-    // closed only after acting on it. An unsafe request therefore always
-    // opens its own connection (libcurl never repeats on a new one), so it
-    // fails with kConnectionLost instead. The connection it leaves behind
-    // may still serve later safe requests.
-    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, isSafeMethod(st->currentMethod) ? 0L : 1L);
+    // closed only after acting on it. An unsafe request refuses that second
+    // connection, so it fails with kConnectionLost instead, and still reuses
+    // a kept-alive connection (no new handshake for every form sent).
+    st->connectionsUsed = 0;
+    if (!isSafeMethod(st->currentMethod)) {
+        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, detail::onConnectionReady);
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, st.get());
+    }
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, st->errorBuffer);
     if (r.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, detail::onHeader);
@@ -501,6 +504,8 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
         }
         return fail(st, kTimedOut, "The request timed out");
     }
+    if (st->abort == Abort::SentAgain)
+        return fail(st, kConnectionLost, "The connection was lost after the request was sent");
     if (st->abort == Abort::HeadersTooLarge) return fail(st, kBadAnswer, "The answer's headers are too large");
     if (st->abort == Abort::FileError) return fail(st, kFileError, st->abortMessage);
     if (st->abort == Abort::BadRange) return fail(st, kBadAnswer, st->abortMessage);
