@@ -110,6 +110,36 @@
 // of 320 x 240 here (a kept photo may have 25 times the pixels), but the
 // share is the same within the noise: the read is one more hand-over
 // between threads, and the call still waits for it.
+//
+// Then each call was timed stage by stage (the server's answer written, the
+// network thread's receipt, the main loop's delivery, the next transfer's
+// start, its first bytes out, the server's handler; 1,040 calls, 30 ms):
+// about 1.5 ms from one answer to the next call, in three parts. (1) The
+// test server's idle kept-alive connections poll for 10 ms and then sleep
+// for 1 ms; with a call every 33 ms on each of two connections, the next
+// request nearly always met the sleep: 0.55 ms of a token call was the
+// server waking up. (2) After the token answer, the photo was read and
+// decoded (0.26 ms), the post built, and the photo encoded on the
+// accessor's queue (0.19 ms), three hand-overs between threads: 0.75 ms.
+// (3) Every form opened its own connection (so that libcurl could not
+// repeat it silently), a handshake and a new server thread per post.
+// After (the test server waits for the next request without napping; the
+// photo is read and encoded while the token call is out, for the step the
+// last upload took, and read again when the photo changed meanwhile; a
+// form reuses a kept-alive connection and refuses the second connection
+// libcurl would repeat it on): both kinds of call take about 0.8 ms, of
+// which the main loop's step 0.2 ms, libcurl's send and receipt about
+// 0.25 ms, the server's reading 0.05-0.15 ms, hand-overs the rest.
+// Side by side, alternating, two runs each, load 0.1-4 (app_share; app's
+// ms a call):
+//                 20,000 / 500   restored       40,000 / 500   40,000 / 1,000
+//   before        0.053, 0.054   0.053, 0.053   0.060, 0.054   0.056, 0.051
+//                 1.73, 1.77     1.74, 1.74     1.96, 1.77     1.83, 1.66
+//   after         0.029, 0.035   0.033, 0.035   0.030, 0.036   0.032, 0.034
+//                 0.91, 1.12     1.06, 1.11     0.97, 1.15     1.01, 1.09
+// Under load (six busy threads on eight cores), one run each: before
+// 0.052, 0.050, 0.053; after 0.033, 0.035, 0.032 (20,000 / 500, 40,000 /
+// 500, 40,000 / 1,000). The share does not grow with the trip's length.
 #include <time.h>
 
 #include <chrono>

@@ -387,6 +387,7 @@ void ostraUploadWaypointAPICall::work(const std::optional<std::string>& photoKey
 }
 
 void ostraUploadWaypointAPICall::post(const std::optional<std::string>& photoKey, PreparedPhoto photo) {
+    ahead_ = {};  // a photo read ahead that the post does not carry is let go of
     editing_ = handlingWaypoint->syncDate.has_value();
     std::string path = editing_ ? core::format(kEditPathFormat, trip->travelId, handlingWaypoint->remoteId)
                                 : core::format(kAddPathFormat, trip->travelId);
