@@ -3,8 +3,12 @@
 // every step, the photo read during the token call, progress, and a
 // command that is called twice.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,6 +28,25 @@ using namespace uploadtest;
 bool holds(const OstraTrip& trip, const std::shared_ptr<OstraWaypoint>& w) {
     return std::find(trip.points.begin(), trip.points.end(), w) != trip.points.end();
 }
+
+// Holds a server answer until the test opens it (at most ten seconds, so a
+// failed test does not hold the server).
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool isOpen = false;
+    void open() {
+        {
+            std::lock_guard lock(mutex);
+            isOpen = true;
+        }
+        opened.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait_for(lock, std::chrono::seconds(10), [&] { return isOpen; });
+    }
+};
 
 // Pumps the loop for up to `seconds` of real time; true when `what` happened.
 bool happensWithin(double seconds, const std::function<bool()>& what) {
@@ -356,7 +379,12 @@ TEST_F(UploadWaypointTest, ThePhotoReadDuringTheTokenCallIsSentOnlyWhileItIsStil
             SCOPED_TRACE(std::string(c.what) + (tokenEnabled ? ", to the upload service" : ", inside the post"));
             api.clearRequests();
             recorder->outcomes.clear();
-            api.on("GET", kTokenRoute, Reply::json({{"token", "tk"}, {"enabled", tokenEnabled}}).after(0.3));
+            // The token answer waits until the photo had its chance to change.
+            auto gate = std::make_shared<Gate>();
+            api.on("GET", kTokenRoute, [gate, tokenEnabled](const RecordedRequest&) {
+                gate->wait();
+                return Reply::json({{"token", "tk"}, {"enabled", tokenEnabled}});
+            });
             auto w = photoWaypoint(c.width, c.height);
             if (c.storedFirst) {
                 w->saveOriginalImage();
@@ -370,6 +398,7 @@ TEST_F(UploadWaypointTest, ThePhotoReadDuringTheTokenCallIsSentOnlyWhileItIsStil
             core::waitGlobalIdle();
             rltest::drain();
             if (c.duringTheCall) c.duringTheCall(*w);
+            gate->open();
             ASSERT_TRUE(waitEnded(cmd));
             EXPECT_EQ(recorder->outcomes, std::vector<std::string>{"succeed"});
             auto sent = api.requestsTo(tokenEnabled ? kUploadRoute : kAddRoute);
