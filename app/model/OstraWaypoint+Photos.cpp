@@ -115,8 +115,9 @@ OstraWaypoint::PhotoVersion OstraWaypoint::photoVersion() const {
         // meanwhile cannot look like this one.
         if (photos_ && photos_->image) return {photos_->generation, std::nullopt};
     }
-    // The file is replaced whole when it is written, which changes its stamp.
-    if (!originalImageStored()) return {};
+    // The file is replaced whole when it is written, which changes its
+    // stamp; a missing file has none.
+    if (!hasPhoto() || localId.empty()) return {};
     return {0, core::fileStamp(originalImagePath())};
 }
 

@@ -166,10 +166,10 @@ void ostraUploadWaypointAPICall::requestUploadToken() {
 }
 
 void ostraUploadWaypointAPICall::readPhotoAhead() {
-    // Neither the upload nor the post sends the photo of a text or of an
-    // uploaded waypoint whose photo did not change.
+    // A post without a key sends the photo whenever the upload service would
+    // take it too; otherwise neither step reads it.
+    if (!sendsPhotoInPost(std::nullopt)) return;
     auto& w = *handlingWaypoint;
-    if (w.type() == OstraWaypointType::Text || (w.syncDate && !w.imageUpdate)) return;
     ahead_ = {};
     ahead_.state = PhotoAhead::State::Reading;
     ahead_.read = ++aheadReads_;
