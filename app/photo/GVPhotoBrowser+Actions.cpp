@@ -47,8 +47,7 @@ constexpr double kWeChatThumbnailSide = 80;
 // stands in, so the action still leads somewhere.
 std::shared_ptr<ui::ViewController> screenNamed(const std::string& name, const ScreenByName::Keys& keys,
                                                 const std::string& title) {
-    if (!ui::ClassRegistry::shared().isRegistered(name)) return RLPlaceholderViewController::forClass(name, title);
-    return ScreenByName::make(name, keys, kLogArea);
+    return RLPlaceholderViewController::screenOrPlaceholder(name, keys, title, kLogArea);
 }
 
 std::string visibleScreenName() {
@@ -114,7 +113,10 @@ void GVPhotoBrowser::commentButtonClicked() {
                                 {{"showCommentsAtBegining", ui::Value(true)}, {"waypoint", ui::Value(waypoint)}},
                                 core::localized("PHOTO_COMMENTS_TITLE"));
     if (!comments) return;
-    presentViewController(RLNavigationController::create(comments), true);
+    if (auto modal = std::dynamic_pointer_cast<RLModalPresentable>(comments))
+        modal->presentModalByViewController(sharedAs<ui::ViewController>());
+    else
+        presentViewController(RLNavigationController::create(comments), true);
 }
 
 void GVPhotoBrowser::shareButtonClicked() {
@@ -132,11 +134,14 @@ void GVPhotoBrowser::shareButtonClicked() {
     // Shown in the browser's stack, as a child sliding up from the bottom.
     std::shared_ptr<ui::ViewController> host = navigationController();
     if (!host) host = sharedAs<ui::ViewController>();
+    if (auto slideUp = std::dynamic_pointer_cast<RLCustomUIActionSheetViewController>(sheet)) {
+        slideUp->showInViewController(host);
+        return;
+    }
     host->addChildViewController(sheet);
     sheet->view()->setFrame(host->view()->bounds());
     host->view()->addSubview(sheet->view());
     sheet->didMoveToParentViewController(host);
-    if (auto slideUp = std::dynamic_pointer_cast<RLCustomUIActionSheetViewController>(sheet)) slideUp->slideIn();
 }
 
 void GVPhotoBrowser::shareTripViewControllerFinishedShare(ui::ViewController&, bool success,

@@ -29,6 +29,16 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 
+// A screen that presents itself modally, alone in a navigation stack of its
+// own, and closes by dismissal while so presented. Openers that make a
+// screen by name ask for this before wrapping it themselves.
+class RLModalPresentable {
+public:
+    virtual ~RLModalPresentable() = default;
+    // The presenter shows the screen's new stack, animated.
+    virtual void presentModalByViewController(const std::shared_ptr<ui::ViewController>& presenter) = 0;
+};
+
 class RLNavigationController : public ui::NavigationController,
                                public ui::NavigationControllerDelegate,
                                public ui::GestureRecognizerDelegate {

@@ -3,6 +3,7 @@
 #include "app/shell/RLTutorialManager.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -20,6 +21,14 @@ std::shared_ptr<RLPlaceholderViewController> RLPlaceholderViewController::forCla
     screen->heading_ = title;
     screen->setTitle(title);
     return screen;
+}
+
+std::shared_ptr<ui::ViewController> RLPlaceholderViewController::screenOrPlaceholder(const std::string& className,
+                                                                                     const ScreenByName::Keys& keys,
+                                                                                     const std::string& title,
+                                                                                     const std::string& area) {
+    if (!ui::ClassRegistry::shared().isRegistered(className)) return forClass(className, title);
+    return ScreenByName::make(className, keys, area);
 }
 
 void RLPlaceholderViewController::configUI() {

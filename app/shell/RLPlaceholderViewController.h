@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/shell/RLViewController.h"
+#include "app/widgets/ScreenByName.h"
 
 namespace ui {
 class Label;
@@ -25,6 +26,13 @@ public:
     static std::shared_ptr<RLPlaceholderViewController> forClass(const std::string& className,
                                                                  const std::string& title);
     const std::string& standsInFor() const { return standsInFor_; }
+    // The screen `className` made by name with `keys` (ScreenByName::make,
+    // logging under `area`), or, while that class is not registered, a
+    // placeholder for it titled `title`. nullptr only when a registered
+    // class makes no screen or refuses a key.
+    static std::shared_ptr<ui::ViewController> screenOrPlaceholder(const std::string& className,
+                                                                   const ScreenByName::Keys& keys,
+                                                                   const std::string& title, const std::string& area);
 
     std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Label> noteLabel;

@@ -10,7 +10,7 @@
 #include "app/net/OstraBusinessAccessor.h"
 #include "app/net/OstraBusinessRequest.h"
 #include "app/photo/OstraPhotoView.h"
-#include "app/trip/RLLocationLabel.h"
+#include "app/feed/RLLocationLabel.h"
 #include "app/widgets/OstraLabel.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"

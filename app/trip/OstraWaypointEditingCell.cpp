@@ -6,7 +6,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/photo/OstraWindowPhoto.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
-#include "app/trip/RLLocationLabel.h"
+#include "app/feed/RLLocationLabel.h"
 #include "app/widgets/OstraImageLabel.h"
 #include "app/widgets/OstraLabel.h"
 #include "app/widgets/RLProgressBar.h"

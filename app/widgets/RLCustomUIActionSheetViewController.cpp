@@ -6,6 +6,16 @@
 
 void RLCustomUIActionSheetViewController::viewWillAppear(bool) { slideIn(); }
 
+void RLCustomUIActionSheetViewController::showInViewController(const std::shared_ptr<ui::ViewController>& host) {
+    if (!host) return;
+    auto self = sharedAs<RLCustomUIActionSheetViewController>();
+    host->addChildViewController(self);
+    view()->setFrame(host->view()->bounds());
+    host->view()->addSubview(view());
+    didMoveToParentViewController(host);
+    slideIn();
+}
+
 void RLCustomUIActionSheetViewController::slideIn() {
     auto v = view();
     RLPosition::setFrameHeight(v, ui::Screen::mainScreen().bounds().height());

@@ -22,6 +22,9 @@ public:
     std::shared_ptr<ui::View> actionSheetView;
 
     void viewWillAppear(bool animated) override;
+    // Shows the sheet over `host`: a child of it covering its view, the
+    // panel sliding up.
+    void showInViewController(const std::shared_ptr<ui::ViewController>& host);
     // The view as high as the screen; the panel from just below its bottom
     // edge up to rest on it.
     void slideIn();

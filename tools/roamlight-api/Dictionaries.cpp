@@ -131,6 +131,8 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
         {"experience", {{"level", core::intValue(doc, "level", 1)}, {"points", core::intValue(doc, "points")}}},
     });
     putPhotoUrl(out, "cover", doc, "cover_key", request);
+    // A moderator may delete any comment.
+    if (core::boolValue(doc, "cdc2")) out["cdc2"] = true;
     return out;
 }
 

@@ -20,6 +20,9 @@ std::optional<Item> visibleTrip(Service& service, uint64_t id, uint64_t viewer) 
 
 Answer noTrip() { return Answer::error(404, kErrorNotFound, "No such trip"); }
 
+// The most comments one page of a waypoint's replies holds.
+constexpr uint64_t kRepliesPage = 50;
+
 // A notification for the owner of what was liked or commented, not for oneself.
 void notify(Service& service, uint64_t owner, uint64_t from, int type, Json doc) {
     if (owner == 0 || owner == from) return;
@@ -119,12 +122,16 @@ void addTripRoutes(Router& router, Service& service) {
         if (!trip || !wp || wp->parent != trip->id) return Answer::error(404, kErrorWaypointGone, "No such waypoint");
         auto target = std::to_string(wp->id);
         int likers = static_cast<int>(idField(req, "recommenders_count").value_or(14));
+        // A page of at most 50 from "start", oldest first; the count is of them all.
+        const int start = static_cast<int>(std::min<uint64_t>(idField(req, "start").value_or(0), 1u << 30));
+        const int count = static_cast<int>(std::min<uint64_t>(idField(req, "count").value_or(kRepliesPage), kRepliesPage));
         Json comments = Json::array(), recommenders = Json::array();
-        for (const auto& c : service.store.children("comment", wp->id)) comments.push_back(commentDict(service, c, req));
+        for (const auto& c : service.store.children("comment", wp->id, Order::Ascending, count, start))
+            comments.push_back(commentDict(service, c, req));
         for (uint64_t user : service.store.usersMarking(kLikeWaypoint, target, likers))
             recommenders.push_back(userDict(service, user, req.userId, req));
         return Answer::json({{"recommended", req.userId && service.store.isMarked(kLikeWaypoint, req.userId, target)},
-                             {"comment_count", comments.size()},
+                             {"comment_count", service.store.countChildren("comment", wp->id)},
                              {"recommender_count", service.store.countMarksOn(kLikeWaypoint, target)},
                              {"comments", comments},
                              {"recommenders", recommenders}});
@@ -168,11 +175,13 @@ void addTripRoutes(Router& router, Service& service) {
         auto id = idField(req, "id");
         auto comment = id ? service.store.item("comment", *id) : std::nullopt;
         if (!comment) return Answer::error(404, kErrorNotFound, "No such comment");
-        // The author, or the owner of what it is on.
+        // The author, the owner of what it is on, or a moderator ("cdc2").
         uint64_t targetOwner = 0;
         if (auto target = service.store.item(core::intValue(comment->doc, "target_type") == 0 ? "trip" : "waypoint", comment->parent))
             targetOwner = target->owner;
-        if (comment->owner != req.userId && targetOwner != req.userId)
+        auto user = service.store.user(req.userId);
+        const bool moderator = user && core::boolValue(user->doc, "cdc2");
+        if (comment->owner != req.userId && targetOwner != req.userId && !moderator)
             return Answer::error(403, kErrorForbidden, "You cannot delete this comment");
         service.store.remove("comment", comment->id);
         return Answer::json({{"ok", true}});

@@ -80,8 +80,10 @@ public:
         photoNotes_ = readJson(seedDir_ / "photo_notes.json");
         Json tripList = readJson(seedDir_ / "trips.json");
         for (const auto& trip : tripList) this->trip(trip);
-        social(readJson(seedDir_ / "social.json"));
+        const Json socialSeed = readJson(seedDir_ / "social.json");
+        social(socialSeed);
         photoSocial();
+        commentThread(core::objectValue(socialSeed, "comment_thread"), core::arrayValue(socialSeed, "comments"));
         misc(readJson(seedDir_ / "misc.json"));
     }
 
@@ -125,6 +127,7 @@ private:
                                                         static_cast<int>(core::intValue(u, "avatar") % photoCount_)))},
                      {"cover_key", photoKey(core::intValue(u, "cover"))}};
             if (auto title = core::optionalString(u, "verified_title")) r.doc["verified_title"] = *title;
+            if (core::boolValue(u, "cdc2")) r.doc["cdc2"] = true;
             store_.putUser(r);
         }
     }
@@ -537,6 +540,60 @@ private:
                                {"date_added", when}});
             }
         }
+    }
+
+    // A long thread on the first waypoint of one trip (two pages of replies),
+    // with replies that name the author before them; the trip's last
+    // waypoint without comments or likes, another liked by `likers` users.
+    // Runs after the other social content, which it replaces there.
+    void commentThread(const Json& thread, const Json& moreLines) {
+        if (thread.empty()) return;
+        const size_t index = static_cast<size_t>(core::intValue(thread, "trip"));
+        if (index >= tripIds_.size()) throw SeedError("a comment thread on an unknown trip");
+        const uint64_t tripId = tripIds_[index], owner = tripOwners_[index];
+        auto waypoints = store_.children("waypoint", tripId);
+        if (waypoints.size() < 3 || !core::hasKey(waypoints.front().doc, "photo_key"))
+            throw SeedError("a comment thread needs a trip of three waypoints or more that starts with a photo");
+        std::vector<UserRecord> others;
+        for (auto& user : store_.users())
+            if (user.id != owner) others.push_back(std::move(user));
+        std::vector<std::string> lines;
+        for (const auto& line : core::arrayValue(thread, "lines")) lines.push_back(line.get<std::string>());
+        for (const auto& line : moreLines) lines.push_back(line.get<std::string>());
+        if (others.empty() || lines.empty()) throw SeedError("a comment thread needs users and lines");
+
+        auto clearComments = [&](const Item& waypoint) {
+            for (const auto& c : store_.children("comment", waypoint.id)) store_.remove("comment", c.id);
+        };
+        const Item& first = waypoints.front();
+        clearComments(first);
+        const int count = static_cast<int>(core::intValue(thread, "comments"));
+        const int replyEvery = static_cast<int>(core::intValue(thread, "reply_every", 4));
+        const double start = core::doubleValue(store_.item("trip", tripId)->doc, "last_modified") + 3 * 86400;
+        for (int i = 0; i < count; ++i) {
+            const UserRecord& author = others[static_cast<size_t>(i) % others.size()];
+            std::string text = lines[static_cast<size_t>(i) % lines.size()];
+            const double when = start + i * 1500;
+            Json doc = {{"target_type", 1}, {"date_added", when}};
+            if (replyEvery > 0 && i > 0 && i % replyEvery == replyEvery - 1) {
+                const UserRecord& answered = others[static_cast<size_t>(i - 1) % others.size()];
+                text = "Reply " + answered.name + ": " + text;
+                doc["to"] = answered.id;
+            }
+            doc["comment"] = text;
+            store_.insert("comment", first.id, author.id, when, doc);
+        }
+
+        const Item& quiet = waypoints.back();
+        clearComments(quiet);
+        for (uint64_t fan : store_.usersMarking(kLikeWaypoint, std::to_string(quiet.id)))
+            store_.mark(kLikeWaypoint, fan, std::to_string(quiet.id), false);
+
+        const size_t likedIndex = static_cast<size_t>(core::intValue(thread, "liked_waypoint", 1));
+        if (likedIndex + 1 >= waypoints.size()) throw SeedError("the liked waypoint of a comment thread is past its end");
+        const size_t likers = std::min(others.size(), static_cast<size_t>(core::intValue(thread, "likers")));
+        const std::string liked = std::to_string(waypoints[likedIndex].id);
+        for (size_t l = 0; l < likers; ++l) store_.mark(kLikeWaypoint, others[l].id, liked, true);
     }
 
     void misc(const Json& misc) {

@@ -3,7 +3,7 @@
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/model/OstraPlace.h"
-#include "app/trip/RLLocationLabel.h"
+#include "app/feed/RLLocationLabel.h"
 #include "app/trip/RLPhoneTripEditOverviewTableViewCell.h"
 #include "app/trip/RLTripViewPOILabel.h"
 #include "app/trip/RLTripViewPlaceLabel.h"

@@ -6,7 +6,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
 #include "app/net/OstraAPIBase.h"
-#include "app/trip/RLLocationLabel.h"
+#include "app/feed/RLLocationLabel.h"
 #include "app/trip/RLTripViewPOILabel.h"
 #include "app/trip/RLTripViewPlaceLabel.h"
 #include "app/widgets/OstraComponentsView.h"

@@ -8,7 +8,7 @@
 #include "app/photo/OstraPhotoView.h"
 #include "app/place/RLReview.h"
 #include "app/trip/OstraWaypointCell.h"
-#include "app/trip/RLLocationLabel.h"
+#include "app/feed/RLLocationLabel.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"
 #include "app/widgets/OstraLabel.h"

@@ -7,7 +7,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/trip/OstraWaypointEditingCell.h"
-#include "app/trip/RLLocationLabel.h"
+#include "app/feed/RLLocationLabel.h"
 #include "app/widgets/OstraImageLabel.h"
 #include "app/widgets/OstraLabel.h"
 #include "app/widgets/RLProgressBar.h"

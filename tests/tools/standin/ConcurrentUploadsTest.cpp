@@ -25,7 +25,8 @@ TEST(StandInConcurrency, EightClientsUploadingAtOnceLoseNothing) {
     rltest::TempHome home;
     StandIn api;
     auto users = seedUsers();
-    ASSERT_EQ(users.size(), 8u);
+    ASSERT_GE(users.size(), 8u);
+    users.resize(8);
     std::vector<std::unique_ptr<Client>> clients;
     std::vector<uint64_t> trips;
     std::vector<std::string> tokens;

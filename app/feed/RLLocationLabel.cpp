@@ -1,4 +1,4 @@
-#include "app/trip/RLLocationLabel.h"
+#include "app/feed/RLLocationLabel.h"
 
 #include <algorithm>
 

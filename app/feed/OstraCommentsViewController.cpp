@@ -1,0 +1,429 @@
+// The comments screen: making it, its loading cycle and its table.
+#include "app/feed/OstraCommentsViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/category/UIFont+Gotham.h"
+#include "app/category/UIImage+NoCache.h"
+#include "app/feed/OstraCommentCell.h"
+#include "app/feed/OstraLikeViewController.h"
+#include "app/feed/OstraReplyText.h"
+#include "app/model/OstraCommentInfo.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraBusinessRequest.h"
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraJsonResponse.h"
+#include "app/photo/OstraPhotoView.h"
+#include "app/photo/UIImageView+ZQNetworking.h"
+#include "app/shell/RLNavigationBar.h"
+#include "app/widgets/OstraMoreCell.h"
+#include "app/widgets/OstraProgressHUD.h"
+#include "app/widgets/OstraViewFactory.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/ThreadCheck.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace {
+
+const gfx::Color kGold = gfx::RGB(168, 145, 94);
+constexpr size_t kLatestComments = 3;
+
+// The comments of an answer's array; entries that are no objects are skipped.
+std::vector<std::shared_ptr<OstraCommentInfo>> commentsIn(const Json& list) {
+    std::vector<std::shared_ptr<OstraCommentInfo>> out;
+    out.reserve(list.size());
+    for (const auto& entry : list)
+        if (entry.is_object()) out.push_back(OstraCommentInfo::commentInfoFromDict(entry));
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<OstraCommentsViewController> OstraCommentsViewController::initWithDefaultView() {
+    auto screen = initWithNibName<OstraCommentsViewController>(kNibName);
+    screen->needReload = false;
+    screen->scrollToBottom = false;
+    screen->likeViewController_ = OstraLikeViewController::initWithDefaultView();
+    return screen;
+}
+
+std::shared_ptr<OstraCommentsViewController> OstraCommentsViewController::self() {
+    return sharedAs<OstraCommentsViewController>();
+}
+
+OstraCommentsViewController::~OstraCommentsViewController() {
+    if (table) {
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+    }
+    if (keyboardShowToken_ || keyboardHideToken_) unregisterKeyboardNotifications();
+}
+
+void OstraCommentsViewController::presentModalByViewController(const std::shared_ptr<ui::ViewController>& presenter) {
+    RL_ASSERT_MAIN_THREAD();
+    if (!presenter) return;
+    isModal_ = true;
+    auto nav = RLNavigationController::create(self(), [] { return RLNavigationBar::create(); });
+    nav->navigationBar()->translucent = false;
+    presenter->presentViewController(nav, true);
+}
+
+// ---- Platform steps ----
+
+void OstraCommentsViewController::viewDidLoad() {
+    OstraViewControllerBase::viewDidLoad();
+    if (table) {
+        table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+        table->setBackgroundColor(gfx::Color::clear());
+        table->registerCellFactory(OstraCommentCell::kClassName,
+                                   [](const std::string& id) { return OstraCommentCell::create(id); });
+    }
+    // The reply bar.
+    if (avatar) {
+        avatar->setClipsToBounds(true);
+        avatar->layer()->cornerRadius = 5;
+        auto f = avatar->frame();
+        avatar->setFrame({f.x(), 6.6, f.width(), f.height()});
+        auto placeholder = NoCache::imageNamedWithoutCache("avatar_placeholder.png");
+        auto user = OstraModel::sharedInstance()->currentUserInfo();
+        if (user && user->avatar_m)
+            ZQNetworking::setImageWithURL(avatar, user->avatar_m->absoluteString(), placeholder);
+        else
+            avatar->setImage(placeholder);
+    }
+    configInputView();
+    if (photo) {
+        photo->setIsClickable(true);
+        photo->showProgressBar = true;
+    }
+    moreCell = OstraMoreCell::create("OstraCommentsMoreCell");
+    if (waypoint_) setOstraTitle(waypoint_->travelName.value_or(""));
+    auto shareButton = OstraViewFactory::shareButton();
+    shareButton->accessibilityLabel = "share";
+    std::weak_ptr<OstraCommentsViewController> weak = self();
+    shareButton->addAction(
+        [weak](auto&&...) {
+            if (auto screen = weak.lock()) screen->share();
+        },
+        ui::ControlEventTouchUpInside);
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(shareButton));
+}
+
+void OstraCommentsViewController::viewWillAppear(bool animated) {
+    OstraViewControllerBase::viewWillAppear(animated);
+    registerKeyboardNotifications();
+}
+
+void OstraCommentsViewController::viewWillDisappear(bool animated) {
+    OstraViewControllerBase::viewWillDisappear(animated);
+    unregisterKeyboardNotifications();
+}
+
+void OstraCommentsViewController::viewDidDisappear(bool animated) {
+    OstraViewControllerBase::viewDidDisappear(animated);
+    needReload = true;
+}
+
+// ---- The loading cycle ----
+
+bool OstraCommentsViewController::isModelLoaded() { return comments_.has_value() && !needReload; }
+
+void OstraCommentsViewController::loadModel() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!waypoint_) return;
+    auto request = requestWithUrl(ostraAPIBase() +
+                                  core::format("/trips/%llu/waypoints/%llu/replies/?count=%d", waypoint_->travelId,
+                                               waypoint_->remoteId, kAllComments));
+    request->tag = kTagFirstPage;
+    request->titleForErrorMsg = core::localized("ERROR_GET_WAYPOINT_FAIL");
+    startAsyncRequest(request);
+}
+
+void OstraCommentsViewController::loadMore() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!waypoint_) return;
+    // Only an earlier page gives way: a like or a post in flight goes on
+    // (a next page replaces its own kind when started).
+    if (accessor()) accessor()->cancelRequestByTag(kTagFirstPage);
+    const size_t held = comments_ ? comments_->size() : 0;
+    auto request = requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/waypoints/%llu/replies/?start=%d",
+                                                                waypoint_->travelId, waypoint_->remoteId,
+                                                                static_cast<int>(held)));
+    request->tag = kTagNextPage;
+    request->titleForErrorMsg = core::localized("ERROR_GET_WAYPOINT_FAIL");
+    startAsyncRequest(request);
+}
+
+void OstraCommentsViewController::succeedCallback(std::shared_ptr<OstraRequest> request,
+                                                  std::shared_ptr<OstraResponse> response) {
+    switch (request->tag) {
+        case kTagFirstPage:
+        case kTagNextPage: {
+            const Json* answer = response ? response->responseDictionary() : nullptr;
+            if (answer && answer->is_object()) {
+                readPage(request->tag, *answer);
+            } else {
+                // Nothing readable: what is held stays, and so does the need to fetch it.
+                if (moreCell) moreCell->stopLoading();
+                hideWVProgressHUD();
+            }
+            break;
+        }
+        case kTagLike: likeSucceed(); break;
+        case kTagUnlike: cancelLikeSucceed(); break;
+        case kTagPost: finishPost(request, response); break;
+        default: break;
+    }
+}
+
+void OstraCommentsViewController::readPage(int tag, const Json& answer) {
+    const Json* list = core::field(answer, "comments");
+    std::vector<std::shared_ptr<OstraCommentInfo>> page;
+    if (list && list->is_array()) page = commentsIn(*list);
+    if (tag == kTagFirstPage) {
+        if (list && list->is_array())
+            comments_ = std::move(page);
+        else if (!comments_)
+            comments_.emplace();
+    } else {
+        if (!comments_) comments_.emplace();
+        comments_->insert(comments_->end(), page.begin(), page.end());
+    }
+    const Json* count = core::field(answer, "comment_count");
+    if (count && count->is_number())
+        commentsCount_ = static_cast<int>(std::clamp<int64_t>(core::toInt(count), 0, kAllComments));
+    else
+        commentsCount_ = static_cast<int>(comments_->size());
+    if (waypoint_) {
+        waypoint_->setReplyCount(commentsCount_);
+        if (const Json* liked = core::field(answer, "recommended"); liked && liked->is_boolean())
+            waypoint_->setIsRecommended(liked->get<bool>());
+        if (const Json* likes = core::field(answer, "recommender_count"); likes && likes->is_number())
+            waypoint_->setLikeCount(static_cast<int>(std::max<int64_t>(0, core::toInt(likes))));
+    }
+    needReload = false;
+    if (moreCell) moreCell->stopLoading();
+    if (waypoint_) {
+        const size_t n = comments_->size();
+        const size_t from = n > kLatestComments ? n - kLatestComments : 0;
+        waypoint_->comments =
+            std::vector<std::shared_ptr<OstraCommentInfo>>(comments_->begin() + static_cast<std::ptrdiff_t>(from),
+                                                           comments_->end());
+    }
+    if (const Json* likers = core::field(answer, "recommenders"); likers && likers->is_array()) {
+        std::vector<std::shared_ptr<OstraUserInfo>> users;
+        for (const auto& entry : *likers)
+            if (entry.is_object()) users.push_back(OstraUserInfo::userInfoFromDict(&entry));
+        likeViewController_->setUsers(std::move(users));
+    }
+    likeViewController_->setLikeCount(waypoint_ ? waypoint_->likeCount() : 0);
+}
+
+void OstraCommentsViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error*,
+                                               std::shared_ptr<OstraResponse>) {
+    switch (request->tag) {
+        case kTagFirstPage:
+        case kTagNextPage:
+            if (moreCell) moreCell->stopLoading();
+            break;
+        case kTagLike: likeFailed(); break;
+        case kTagUnlike: cancelLikeFailed(); break;
+        case kTagPost:
+            if (inputView) OstraProgressHUD::hideProgresssHUD(inputView);
+            break;
+        default: break;
+    }
+}
+
+void OstraCommentsViewController::modelDidLoad() {
+    OstraViewControllerBase::modelDidLoad();
+    buildDetailView();
+    if (likeBtn && waypoint_) likeBtn->setSelected(waypoint_->isRecommended());
+    if (table) table->reloadData();
+    if (showDeleteHintIfDue()) return;
+    if (table && firstLoad_ && showCommentsAtBegining) table->scrollToRowAtIndexPath({kSectionComments, 0}, ui::TableViewScrollPosition::Top, false);
+    if (scrollToBottom) {
+        scrollToBottom = false;
+        if (table && comments_ && !comments_->empty())
+            table->scrollToRowAtIndexPath(indexPathOfComment(comments_->size() - 1), ui::TableViewScrollPosition::Top,
+                                          false);
+    }
+    firstLoad_ = false;
+}
+
+// ---- Table ----
+
+bool OstraCommentsViewController::showsMoreRow() const {
+    return comments_ && static_cast<int>(comments_->size()) != commentsCount_;
+}
+
+int OstraCommentsViewController::numberOfSectionsInTableView(ui::TableView&) { return 3; }
+
+int OstraCommentsViewController::numberOfRowsInSection(ui::TableView& tableView, int section) {
+    if (!comments_) return 0;
+    if (section != kSectionComments) return 1;
+    const int n = static_cast<int>(comments_->size());
+    // The bottom inset follows whether the list is complete.
+    auto inset = tableView.contentInset();
+    inset.bottom = showsMoreRow() ? 0 : 10;
+    if (inset != tableView.contentInset()) tableView.setContentInset(inset);
+    return showsMoreRow() ? n + 2 : n + 1;
+}
+
+std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                      const ui::IndexPath& indexPath) {
+    if (indexPath.section == kSectionHeader) return headerCell(tableView);
+    if (indexPath.section == kSectionLikers) return likersCell(tableView);
+    if (indexPath.row == 0) return countLineCell();
+    const size_t index = static_cast<size_t>(indexPath.row - 1);
+    if (comments_ && index < comments_->size()) return commentCell(tableView, index);
+    return moreCell;
+}
+
+std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::headerCell(ui::TableView& tableView) {
+    static const std::string kIdentifier = "xcfof";
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kIdentifier);
+    if (!cell) {
+        cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kIdentifier);
+        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+        cell->setBackgroundColor(gfx::Color::clear());
+    }
+    // Only the current header: the earlier ones go, rather than pile up.
+    auto content = cell->contentView();
+    for (auto subviews = content->subviews(); const auto& view : subviews)
+        if (view != detailView_) view->removeFromSuperview();
+    if (detailView_ && detailView_->superview() != content) content->addSubview(detailView_);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::likersCell(ui::TableView& tableView) {
+    static const std::string kIdentifier = "asdfasdf";
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kIdentifier);
+    if (!cell) {
+        cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kIdentifier);
+        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+        cell->setBackgroundColor(gfx::Color::clear());
+    }
+    auto likers = likeViewController_->view();
+    auto f = likers->frame();
+    likers->setFrame({f.x(), kLikersTop, f.width(), f.height()});
+    cell->contentView()->addSubview(likers);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::countLineCell() {
+    auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "welcome to post comment!");
+    cell->setBackgroundColor(gfx::Color::clear());
+    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    auto font = Gotham::gothamBoldWithSize(18, std::string_view{});
+    auto number = ui::Label::create();
+    number->setFont(font);
+    number->textColor = kGold;
+    number->setBackgroundColor(gfx::Color::clear());
+    number->setText(core::format("%d ", waypoint_ ? waypoint_->replyCount() : 0));
+    const double width = std::ceil(gfx::TextMeasurer::current().lineWidth(number->text(), *font));
+    number->setFrame({15, 4, width, 23});
+    auto words = ui::Label::create({width + 15, 4, 100, 23});
+    words->setFont(font);
+    words->textColor = kGold;
+    words->setBackgroundColor(gfx::Color::clear());
+    words->setText(core::format("%@%@", core::localized("PERSON"), core::localized("COMMENT")));
+    cell->contentView()->addSubview(number);
+    cell->contentView()->addSubview(words);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::commentCell(ui::TableView& tableView, size_t index) {
+    auto cell = std::dynamic_pointer_cast<OstraCommentCell>(
+        tableView.dequeueReusableCellWithIdentifier(OstraCommentCell::kClassName, indexPathOfComment(index)));
+    if (!cell) return ui::TableViewCell::create();
+    cell->setBackgroundColor(gfx::Color::clear());
+    cell->delegate = std::static_pointer_cast<OstraSwipeCellDelegate>(self());
+    const auto& comment = (*comments_)[index];
+    cell->setEditable(canDelete(*comment));
+    cell->setComment(comment);
+    cell->setViewController(weakAs<ui::ViewController>());
+    return cell;
+}
+
+std::optional<double> OstraCommentsViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                           const ui::IndexPath& indexPath) {
+    if (indexPath.section == kSectionHeader) return detailView_ ? detailView_->frame().height() : 0;
+    if (indexPath.section == kSectionLikers) return likeViewController_->height() + kLikersTop;
+    if (indexPath.row == 0) return kCountLineHeight;
+    const size_t index = static_cast<size_t>(indexPath.row - 1);
+    if (comments_ && index < comments_->size()) return OstraCommentCell::heightForComment(*(*comments_)[index]);
+    return kMoreRowHeight;
+}
+
+bool OstraCommentsViewController::canDelete(const OstraCommentInfo& comment) const {
+    auto user = OstraModel::sharedInstance()->currentUserInfo();
+    if (!user) return false;
+    if (waypoint_ && waypoint_->userInfo && waypoint_->userInfo->userId == user->userId) return true;
+    if (comment.userInfo && comment.userInfo->userId == user->userId) return true;
+    return user->privilegeDeleteComments;
+}
+
+void OstraCommentsViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    RL_ASSERT_MAIN_THREAD();
+    if (indexPath.section != kSectionComments || indexPath.row < 1 || !comments_) return;
+    const size_t index = static_cast<size_t>(indexPath.row - 1);
+    if (index >= comments_->size()) {
+        if (moreCell) moreCell->click();
+        loadMore();
+        return;
+    }
+    // A row left open closes first, and that is all this tap does.
+    for (const auto& comment : *comments_) {
+        if (comment->inEditing) {
+            comment->inEditing = false;
+            tableView.reloadData();
+            return;
+        }
+    }
+    if (!OstraModel::sharedInstance()->currentUserInfo()) {
+        showLoginPrompt();
+        return;
+    }
+    const auto& comment = (*comments_)[index];
+    // Opening the keyboard clears the user answered; the prefix and the
+    // user come after it.
+    if (inputView) inputView->becomeFirstResponder();
+    const std::string name = comment->userInfo ? comment->userInfo->userName : std::string();
+    if (inputView) inputView->setText(ReplyText::prefix(name));
+    setReplyTarget(name, comment->userInfo ? comment->userInfo->userId : 0);
+    tableView.scrollToRowAtIndexPath(indexPath, ui::TableViewScrollPosition::None, true);
+}
+
+void OstraCommentsViewController::scrollViewDidScroll(ui::ScrollView&) {
+    if (!table || !moreCell) return;
+    auto visible = table->visibleCells();
+    if (std::find(visible.begin(), visible.end(), moreCell) != visible.end()) moreCell->didScroll(*table);
+}
+
+void OstraCommentsViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (!table || !moreCell) return;
+    const double pastEnd =
+        (scrollView.contentSize().height - scrollView.contentOffset().y) - scrollView.bounds().height();
+    if (pastEnd > -1) return;
+    auto visible = table->visibleCells();
+    if (std::find(visible.begin(), visible.end(), moreCell) == visible.end()) return;
+    loadMore();
+    moreCell->click();
+}
+
+void OstraCommentsViewController::setReplyTarget(std::optional<std::string> name, uint64_t id) {
+    replyTargetName_ = std::move(name);
+    replyTargetId_ = id;
+}

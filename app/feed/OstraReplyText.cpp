@@ -1,0 +1,25 @@
+#include "app/feed/OstraReplyText.h"
+
+#include "app/model/OstraModel.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/Strings.h"
+
+namespace ReplyText {
+
+std::string prefix(const std::string& userName) {
+    auto model = OstraModel::existingInstance();
+    return prefix(userName, model && model->chinese);
+}
+
+std::string prefix(const std::string& userName, bool chinese) {
+    return core::format(chinese ? "%@%@: " : "%@ %@: ", core::localized("REPLY"), userName);
+}
+
+std::string trimmed(std::string_view text) { return core::trimSpacesAndTabs(text); }
+
+bool mentions(std::string_view text, const std::optional<std::string>& userName) {
+    return userName && !userName->empty() && core::contains(text, *userName);
+}
+
+}  // namespace ReplyText

@@ -1,0 +1,185 @@
+// The waypoint comments screen over a waypoint of 2,000 comments, on a phone
+// window. Each row times its baseline in the same iterations, alternating
+// with the work, and reports `ratio` = work / baseline (medians of 5
+// repetitions):
+//   answer - the replies answer's text to the screen's rows with their
+//            heights (parsed, read into comments, the header rebuilt, the
+//            table loaded and laid out), against the bare JSON parse of
+//            that text;
+//   rows   - laying out every row of the screen's table (each comment's
+//            height measured, the visible rows made) against a bare table
+//            of as many rows of one fixed height.
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/feed/FeedClasses.h"
+#include "app/feed/OstraCommentsViewController.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraJsonResponse.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/ShellClasses.h"
+#include "bench/RatioRows.h"
+#include "platform/core/Format.h"
+#include "platform/core/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using rlbench::Clock;
+using rlbench::ratioRow;
+using rlbench::secondsSince;
+using rlbench::Sides;
+
+constexpr int kComments = 2000;
+
+// The answer of the replies path: 2,000 comments of a dozen users, texts of
+// one to four lines, every fifth a reply.
+const std::string& repliesText() {
+    static const std::string text = [] {
+        const char* lines[] = {"What a view!", "How long did the walk take? We are going in May and wonder.",
+                               "The light in this one is perfect, the fog rolling in behind the towers and the water "
+                               "still. I was there last spring and it looked nothing like this.",
+                               "Safe travels!"};
+        Json comments = Json::array();
+        for (int i = 0; i < kComments; ++i) {
+            const int user = 1 + i % 12;
+            std::string comment = lines[i % 4];
+            if (i % 5 == 4) comment = core::format("Reply user%d: %@", 1 + (i - 1) % 12, comment);
+            comments.push_back({{"id", 10000 + i},
+                                {"comment", comment},
+                                {"date_added", 1401696000 + i * 60},
+                                {"user", {{"id", user}, {"name", core::format("user%d", user)}}}});
+        }
+        Json likers = Json::array();
+        for (int u = 1; u <= 6; ++u) likers.push_back({{"id", u}, {"name", core::format("user%d", u)}});
+        return Json{{"comment_count", kComments},
+                    {"recommended", false},
+                    {"recommender_count", 14},
+                    {"comments", comments},
+                    {"recommenders", likers}}
+            .dump();
+    }();
+    return text;
+}
+
+std::shared_ptr<OstraJsonResponse> responseOf(const std::string& text) {
+    auto response = OstraJsonResponse::responseWithStatusCode(200, core::Data(text.begin(), text.end()));
+    response->loadJSON();
+    return response;
+}
+
+std::shared_ptr<OstraJsonRequest> firstPageRequest() {
+    auto request = OstraJsonRequest::requestWithURL(core::Url::fromString("http://127.0.0.1:1/trips/9/waypoints/8/replies/"));
+    request->tag = OstraCommentsViewController::kTagFirstPage;
+    return request;
+}
+
+// A shown comments screen on a phone window (nothing is fetched: the
+// answers are handed to it).
+struct Stage {
+    rltest::TempHome home;
+    std::shared_ptr<ui::Window> window = ui::Window::create();
+    std::shared_ptr<RLNavigationController> nav;
+    std::shared_ptr<OstraCommentsViewController> screen;
+
+    Stage() {
+        core::RunLoop::main().useVirtualClock(1400000000);
+        shell::registerShellClasses();
+        registerFeedClasses();
+        ui::Screen::mainScreen().usePhone();
+        ui::Application::sharedApplication()->launch();
+        nav = RLNavigationController::create(ui::ViewController::create());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        screen = OstraCommentsViewController::initWithDefaultView();
+        auto waypoint = OstraWaypoint::waypointFromDict(
+            {{"id", 8}, {"trip_id", 9}, {"text", "A long thread under this one."}, {"date_added", 1401696000}});
+        screen->setWaypoint(waypoint);
+        (void)screen->view();
+        window->addSubview(screen->view());
+        rltest::drain();
+    }
+    // The answer, as the request cycle hands it over, then the render.
+    void answer(const std::string& text) {
+        screen->succeedCallback(firstPageRequest(), responseOf(text));
+        screen->modelDidLoad();
+        window->layoutIfNeeded();
+    }
+};
+
+void BM_CommentsAnswerToRows(benchmark::State& state) {
+    Stage stage;
+    Sides sides;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        auto parsed = core::parseJson(repliesText());
+        benchmark::DoNotOptimize(parsed->size());
+        sides.baseline += secondsSince(start);
+        parsed = Json();
+
+        start = Clock::now();
+        stage.answer(repliesText());
+        benchmark::DoNotOptimize(stage.screen->table->contentSize().height);
+        const double work = secondsSince(start);
+        sides.work += work;
+        state.SetIterationTime(work);
+    }
+    sides.report(state);
+    state.counters["rows"] = stage.screen->table->numberOfRowsInSection(OstraCommentsViewController::kSectionComments);
+}
+BENCHMARK(BM_CommentsAnswerToRows)->Apply(ratioRow);
+
+// A table of `rows` rows of one height, nothing else.
+class FixedRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    int rows = 0;
+    int numberOfRowsInSection(ui::TableView&, int) override { return rows; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath&) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        return cell ? cell : std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
+    }
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 60; }
+};
+
+void BM_CommentsLayOutAllRows(benchmark::State& state) {
+    Stage stage;
+    stage.answer(repliesText());
+    auto& table = *stage.screen->table;
+    int rows = 0;
+    for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
+    auto fixed = std::make_shared<FixedRows>();
+    fixed->rows = rows;
+    auto bare = ui::TableView::create(table.frame());
+    bare->setDataSource(fixed);
+    bare->setDelegate(fixed);
+    stage.window->addSubview(bare);
+    Sides sides;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        bare->reloadData();
+        bare->layoutIfNeeded();
+        benchmark::DoNotOptimize(bare->contentSize().height);
+        sides.baseline += secondsSince(start);
+
+        start = Clock::now();
+        table.reloadData();
+        table.layoutIfNeeded();
+        benchmark::DoNotOptimize(table.contentSize().height);
+        const double work = secondsSince(start);
+        sides.work += work;
+        state.SetIterationTime(work);
+    }
+    sides.report(state);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_CommentsLayOutAllRows)->Apply(ratioRow);
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The rows and small views of the comment screens: the comment row (name
+// and text on one line, its height, its delete button), the likers row and
+// the like and comment counters that float over a waypoint's photo.
+#include <cfloat>
+#include <cmath>
+
+#include "app/feed/OstraCommentCell.h"
+#include "app/feed/OstraLikeCommentView.h"
+#include "app/feed/OstraLikeViewController.h"
+#include "app/shell/RLPlaceholderViewController.h"
+#include "app/widgets/OstraLabel.h"
+#include "platform/core/Bundle.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "tests/app/feed/CommentsTestSupport.h"
+
+namespace commentstest {
+namespace {
+
+double widthOf(const std::string& text, const gfx::FontPtr& font) {
+    return gfx::TextMeasurer::current().lineWidth(text, *font);
+}
+
+std::shared_ptr<OstraCommentInfo> commentBy(const std::string& name, const std::string& text, bool open = false) {
+    auto comment = std::make_shared<OstraCommentInfo>();
+    comment->commentId = 77;
+    comment->userInfo->userId = kViewerId;
+    comment->userInfo->userName = name;
+    comment->text = text;
+    comment->date = core::Date::now();
+    comment->inEditing = open;
+    return comment;
+}
+
+// A swipe delegate that counts what it hears.
+struct SwipeListener : OstraSwipeCellDelegate {
+    std::vector<OstraSwipeCell*> actions;
+    int entered = 0;
+    void tableViewCellAction(OstraSwipeCell& cell) override { actions.push_back(&cell); }
+    void tableViewCellEnterEdit(OstraSwipeCell&) override { ++entered; }
+};
+
+class CommentRows : public CommentsTest {};
+
+// ---- The comment row ----
+
+TEST_F(CommentRows, TheTextStartsAfterTheNameBehindTheShortestRunOfBlanksAsWide) {
+    const auto font = OstraCommentCell::nameFont();
+    for (const std::string name : {"Mo", "aslowtravelleralongtheoldroads", "小林", ""}) {
+        SCOPED_TRACE(name);
+        const std::string shown = OstraCommentCell::nameText(name);
+        EXPECT_EQ(shown, name + ": ");
+        const std::string blanks = OstraCommentCell::blanksForName(shown, font);
+        ASSERT_FALSE(blanks.empty());
+        EXPECT_EQ(blanks.find_first_not_of(' '), std::string::npos);
+        EXPECT_GE(widthOf(blanks, font), widthOf(shown, font));
+        EXPECT_LT(widthOf(blanks.substr(1), font), widthOf(shown, font)) << "one blank fewer is too short";
+
+        auto cell = OstraCommentCell::create();
+        cell->setComment(commentBy(name, "Was it crowded?"));
+        EXPECT_EQ(cell->nameLabel()->label()->text(), shown);
+        EXPECT_EQ(cell->contentLabel()->label()->text(), blanks + "Was it crowded?");
+        EXPECT_EQ(cell->contentLabel()->frame().origin, cell->nameLabel()->frame().origin) << "one origin for both";
+        EXPECT_EQ(cell->contentLabel()->frame().origin, (ui::Point{62, 5}));
+    }
+}
+
+TEST_F(CommentRows, ARowIsAsHighAsItsTextAtItsWidthAndTwentySevenMore) {
+    const std::string longText =
+        "We took the long way round and found this place by accident. Nobody else around, just birds and the wind, "
+        "and a bench that looked over the whole valley.";
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        auto comment = commentBy("aslowtravelleralongtheoldroads", longText, open);
+        const double width = open ? 223 : 243;
+        const std::string name = OstraCommentCell::nameText(comment->userInfo->userName);
+        const std::string text = OstraCommentCell::blanksForName(name, OstraCommentCell::nameFont()) + longText;
+        const double textHeight =
+            OstraLabel::sizeForText(text, OstraCommentCell::textFont(), gfx::LineBreakMode::WordWrap, width, DBL_MAX)
+                .height;
+        EXPECT_DOUBLE_EQ(OstraCommentCell::heightForComment(*comment), textHeight + 27);
+
+        // The row lays its text out as tall, with the date and reply mark under it.
+        auto cell = OstraCommentCell::create();
+        cell->setComment(comment);
+        const auto content = cell->contentLabel()->frame();
+        EXPECT_DOUBLE_EQ(content.width(), width);
+        EXPECT_DOUBLE_EQ(content.height(), textHeight);
+        EXPECT_DOUBLE_EQ(cell->dateLabel()->frame().y(), content.maxY() + 3);
+        EXPECT_DOUBLE_EQ(cell->replyImage()->frame().y(), content.maxY() + 3);
+        EXPECT_DOUBLE_EQ(cell->replyLabel()->frame().y(), content.maxY() - 3);
+        EXPECT_DOUBLE_EQ(cell->replyLabel()->frame().maxX(), 305);
+        EXPECT_DOUBLE_EQ(cell->replyImage()->frame().maxX(), cell->replyLabel()->frame().x() - 2.5);
+        EXPECT_EQ(cell->replyLabel()->text(), core::localized("REPLY"));
+        EXPECT_EQ(cell->replyLabel()->alpha(), open ? 0 : 1);
+        EXPECT_EQ(cell->inEditing(), open) << "an open comment opens its row, no finger needed";
+        EXPECT_LE(cell->dateLabel()->frame().maxY(), OstraCommentCell::heightForComment(*comment));
+    }
+    EXPECT_GT(OstraCommentCell::heightForComment(*commentBy("Mo", longText, true)),
+              OstraCommentCell::heightForComment(*commentBy("Mo", longText, false)))
+        << "the narrower open row needs more lines";
+}
+
+TEST_F(CommentRows, OnlyAnEditableRowOpensAndItsDeleteButtonAsksTheDelegate) {
+    auto listener = std::make_shared<SwipeListener>();
+    auto table = ui::TableView::create({0, 0, 320, 400});
+    window->addSubview(table);
+    auto cell = OstraCommentCell::create();
+    cell->setFrame({0, 0, 320, 60});
+    table->addSubview(cell);
+    cell->delegate = listener;
+    auto comment = commentBy("Mo", "Safe travels!");
+    cell->setComment(comment);
+
+    ui::sim::swipe(cell, ui::SwipeDirectionLeft);
+    EXPECT_FALSE(cell->inEditing()) << "not editable: swipes are ignored";
+    EXPECT_FALSE(comment->inEditing);
+
+    cell->setEditable(true);
+    ui::sim::swipe(cell, ui::SwipeDirectionLeft);
+    ASSERT_TRUE(cell->inEditing());
+    EXPECT_TRUE(comment->inEditing);
+    EXPECT_EQ(listener->entered, 1);
+    EXPECT_EQ(cell->deleteButton->superview(), cell->accessoryView());
+    EXPECT_EQ(cell->deleteButton->frame().size, (ui::Size{50, 50}));
+    EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().width(), 223);
+    EXPECT_EQ(cell->replyImage()->alpha(), 0);
+
+    ASSERT_TRUE(ui::sim::tap(cell->deleteButton));
+    ASSERT_EQ(listener->actions.size(), 1u);
+    EXPECT_EQ(listener->actions[0], cell.get());
+    EXPECT_TRUE(cell->inEditing()) << "the row removes nothing itself";
+
+    // Without a delegate the button does nothing.
+    cell->delegate.reset();
+    ASSERT_TRUE(ui::sim::tap(cell->deleteButton));
+    EXPECT_EQ(listener->actions.size(), 1u);
+    EXPECT_EQ(cell->comment(), comment);
+
+    // A second swipe closes it.
+    ui::sim::swipe(cell, ui::SwipeDirectionRight);
+    EXPECT_FALSE(cell->inEditing());
+    EXPECT_FALSE(comment->inEditing);
+    EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().width(), 243);
+    EXPECT_EQ(cell->replyImage()->alpha(), 1);
+}
+
+TEST_F(CommentRows, TheAvatarOpensTheAuthorsProfileOnlyInsideANavigationController) {
+    auto cell = OstraCommentCell::create();
+    cell->setComment(commentBy("Mo", "Beautiful colours."));
+    auto loose = std::make_shared<ui::ViewController>();
+    cell->setViewController(loose);
+    cell->avatarClicked();
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), first);
+
+    cell->setViewController(first);
+    cell->avatarClicked();
+    rltest::advance(1);
+    auto profile = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
+    ASSERT_TRUE(profile) << "the profile's stand-in until profiles exist";
+    EXPECT_EQ(profile->standsInFor(), "RLUserViewController");
+    EXPECT_EQ(profile->title(), "Mo");
+}
+
+// ---- The likers row ----
+
+TEST_F(CommentRows, TheLikersRowIsShortWithoutLikesAndShowsAtMostSixAvatars) {
+    auto row = OstraLikeViewController::initWithDefaultView();
+    std::vector<std::shared_ptr<OstraUserInfo>> seven;
+    for (uint64_t id = 20; id < 27; ++id) seven.push_back(OstraUserInfo::userInfoFromDict(userJson(id)));
+
+    row->setUsers(seven);
+    row->setLikeCount(0);
+    EXPECT_DOUBLE_EQ(row->height(), 36);
+    EXPECT_EQ(row->view()->frame().size, (ui::Size{320, 36}));
+    EXPECT_TRUE(row->avatarListView->isHidden()) << "no avatars at 0, even with likers listed";
+
+    row->setLikeCount(7);
+    EXPECT_DOUBLE_EQ(row->height(), 80);
+    EXPECT_EQ(row->view()->frame().size, (ui::Size{320, 80}));
+    EXPECT_FALSE(row->avatarListView->isHidden());
+    EXPECT_EQ(row->label->text(), "7 ");
+    EXPECT_EQ(row->label->frame().origin, (ui::Point{15, 2}));
+    EXPECT_DOUBLE_EQ(row->count->frame().x(), row->label->frame().maxX());
+    EXPECT_EQ(row->count->text(), core::localized("PERSON") + core::localized("LIKE"));
+    for (size_t slot = 0; slot < 6; ++slot) EXPECT_TRUE(row->avatars[slot]->image()) << "slot " << slot;
+    EXPECT_EQ(row->users().size(), 7u) << "all kept; six shown";
+
+    // The same list again changes nothing.
+    auto marker = std::make_shared<gfx::Image>(gfx::Image::fromColor(gfx::Color::red().rgba(), 4, 4));
+    row->avatars[0]->setImage(marker);
+    row->setUsers(seven);
+    EXPECT_EQ(row->avatars[0]->image(), marker);
+
+    // Two likers left: every later slot is emptied.
+    row->setUsers({seven[0], seven[1]});
+    EXPECT_TRUE(row->avatars[0]->image());
+    EXPECT_TRUE(row->avatars[1]->image());
+    for (size_t slot = 2; slot < 6; ++slot) EXPECT_FALSE(row->avatars[slot]->image()) << "slot " << slot;
+}
+
+TEST_F(CommentRows, ALikersAvatarOpensTheirProfileAndAnEmptySlotNothing) {
+    auto row = OstraLikeViewController::initWithDefaultView();
+    row->setLikeCount(2);
+    row->setUsers({OstraUserInfo::userInfoFromDict(userJson(kOtherId)),
+                   OstraUserInfo::userInfoFromDict(userJson(kViewerId))});
+    window->addSubview(row->view());
+    ASSERT_TRUE(ui::sim::tap(row->avatarButtons[4]));
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), first) << "no user in that slot";
+    ASSERT_TRUE(ui::sim::tap(row->avatarButtons[1]));
+    rltest::advance(1);
+    auto profile = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->title(), nameOf(kViewerId));
+}
+
+// ---- The like and comment counters ----
+
+struct CounterListener : OstraLikeCommentViewDelegate {
+    int likes = 0, comments = 0;
+    void likeButtonClicked() override { ++likes; }
+    void commentButtonClicked() override { ++comments; }
+};
+
+TEST_F(CommentRows, TheCountersSizeTheirPillsByTheirCounts) {
+    auto view = OstraLikeCommentView::create();
+    // Counts 0 and 0: two bare pills.
+    EXPECT_EQ(view->likeBtn()->frame(), (ui::Rect{10, 10, 42, 29}));
+    EXPECT_EQ(view->commentBtn()->frame(), (ui::Rect{62, 10, 42, 29}));
+    EXPECT_EQ(view->frame().size, (ui::Size{114, 49}));
+    EXPECT_TRUE(view->likeLabel()->isHidden());
+    EXPECT_TRUE(view->commentLabel()->isHidden());
+    EXPECT_EQ(view->likeImageName(), "float_like.png");
+    EXPECT_EQ(view->commentImageName(), "float_comment.png");
+    EXPECT_EQ(view->biggerLikeBtn()->frame(), (ui::Rect{0, 0, 52, 49}));
+
+    view->setLikeCount(123);
+    view->setCommentCount(7);
+    const double w = std::ceil(widthOf("123", view->likeLabel()->font()));
+    const double w2 = std::ceil(widthOf("7", view->commentLabel()->font()));
+    EXPECT_EQ(view->likeBtn()->frame(), (ui::Rect{10, 10, w + 37, 29}));
+    EXPECT_EQ(view->commentBtn()->frame(), (ui::Rect{10 + w + 38, 10, w2 + 37, 29}));
+    EXPECT_EQ(view->likeLabel()->text(), "123");
+    EXPECT_DOUBLE_EQ(view->likeLabel()->frame().width(), w);
+    EXPECT_EQ(view->likeImageName(), "float_likes.png");
+    EXPECT_EQ(view->commentImageName(), "float_comments.png");
+    EXPECT_EQ(view->biggerLikeBtn()->frame(), (ui::Rect{0, 0, w + 37 + 10, 49}));
+    EXPECT_EQ(view->biggerCommentBtn()->frame(), (ui::Rect{10 + w + 38, 0, w2 + 37 + 10, 49}));
+    EXPECT_DOUBLE_EQ(view->frame().width(), 10 + w + 38 + w2 + 37 + 10);
+    // The larger buttons lie under the pills.
+    const auto parts = view->subviews();
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0], view->biggerLikeBtn());
+    EXPECT_EQ(parts[3], view->commentBtn());
+}
+
+TEST_F(CommentRows, TheLikedLookNeedsASignedInUser) {
+    auto view = OstraLikeCommentView::create();
+    view->setIsRecommended(true);
+    EXPECT_FALSE(view->isRecommended()) << "nobody signed in";
+    EXPECT_EQ(view->likeImageName(), "float_like.png");
+    signIn(kViewerId);
+    for (int likes : {0, 5}) {
+        view->setLikeCount(likes);
+        view->setIsRecommended(true);
+        EXPECT_TRUE(view->isRecommended());
+        EXPECT_EQ(view->likeImageName(), "float_like_highlight.png") << likes;
+    }
+}
+
+TEST_F(CommentRows, ATapBesideAPillInsideItsLargerButtonStillCounts) {
+    auto listener = std::make_shared<CounterListener>();
+    auto view = OstraLikeCommentView::create();
+    view->delegate = listener;
+    view->setFrame({20, 100, view->frame().width(), view->frame().height()});
+    window->addSubview(view);
+    // Above the like pill, inside its larger button.
+    ASSERT_TRUE(ui::sim::tap(view, ui::Point{20, 4}));
+    EXPECT_EQ(listener->likes, 1);
+    // Below the comment pill.
+    ASSERT_TRUE(ui::sim::tap(view, ui::Point{view->commentBtn()->frame().midX(), 45}));
+    EXPECT_EQ(listener->comments, 1);
+    // Without a delegate nothing is told.
+    view->delegate.reset();
+    view->likeButtonClicked();
+    EXPECT_EQ(listener->likes, 1);
+}
+
+}  // namespace
+}  // namespace commentstest
