@@ -293,6 +293,7 @@ void OstraCommentsViewController::comment(std::shared_ptr<OstraCommentInfo> remo
     commentsCount_ = std::max(0, commentsCount_ - 1);
     if (waypoint_) waypoint_->setReplyCount(std::max(0, waypoint_->replyCount() - 1));
     if (!table) return;
+    updateBottomInset();
     table->deleteRowsAtIndexPaths({indexPathOfComment(index)}, ui::TableViewRowAnimation::Right);
     table->reloadRowsAtIndexPaths({{kSectionComments, 0}}, ui::TableViewRowAnimation::None);
 }

@@ -55,6 +55,19 @@ void OstraCommentsViewController::configInputView() {
     inputView->delegate = std::static_pointer_cast<RLGrowingTextViewDelegate>(self());
 }
 
+void OstraCommentsViewController::fitReplyBar() {
+    if (!replyView || !inputView || !table || !isViewLoaded()) return;
+    // The bar holds the input with 5.5 points above and below it, on the
+    // view's bottom edge; the list ends where it begins.
+    const double height = inputView->frame().height() + 2 * kBarMargin;
+    const double bottom = view()->bounds().height();
+    auto bar = replyView->frame();
+    replyView->setFrame({bar.x(), bottom - height, bar.width(), height});
+    auto input = inputView->frame();
+    inputView->setFrame({input.x(), kBarMargin, input.width(), input.height()});
+    RLPosition::setFrameHeight(table, bottom - height);
+}
+
 void OstraCommentsViewController::registerKeyboardNotifications() {
     unregisterKeyboardNotifications();
     auto center = core::NotificationCenter::defaultCenter();

@@ -103,6 +103,7 @@ void OstraCommentsViewController::viewDidLoad() {
             avatar->setImage(placeholder);
     }
     configInputView();
+    fitReplyBar();
     if (photo) {
         photo->setIsClickable(true);
         photo->showProgressBar = true;
@@ -250,6 +251,7 @@ void OstraCommentsViewController::modelDidLoad() {
     OstraViewControllerBase::modelDidLoad();
     buildDetailView();
     if (likeBtn && waypoint_) likeBtn->setSelected(waypoint_->isRecommended());
+    updateBottomInset();
     if (table) table->reloadData();
     if (showDeleteHintIfDue()) return;
     if (table && firstLoad_ && showCommentsAtBegining) table->scrollToRowAtIndexPath({kSectionComments, 0}, ui::TableViewScrollPosition::Top, false);
@@ -270,14 +272,18 @@ bool OstraCommentsViewController::showsMoreRow() const {
 
 int OstraCommentsViewController::numberOfSectionsInTableView(ui::TableView&) { return 3; }
 
-int OstraCommentsViewController::numberOfRowsInSection(ui::TableView& tableView, int section) {
+void OstraCommentsViewController::updateBottomInset() {
+    if (!table) return;
+    // A complete list ends 10 points above the bar; the load-more row needs none.
+    auto inset = table->contentInset();
+    inset.bottom = comments_ && !showsMoreRow() ? 10 : 0;
+    if (inset != table->contentInset()) table->setContentInset(inset);
+}
+
+int OstraCommentsViewController::numberOfRowsInSection(ui::TableView&, int section) {
     if (!comments_) return 0;
     if (section != kSectionComments) return 1;
     const int n = static_cast<int>(comments_->size());
-    // The bottom inset follows whether the list is complete.
-    auto inset = tableView.contentInset();
-    inset.bottom = showsMoreRow() ? 0 : 10;
-    if (inset != tableView.contentInset()) tableView.setContentInset(inset);
     return showsMoreRow() ? n + 2 : n + 1;
 }
 

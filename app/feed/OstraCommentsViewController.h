@@ -102,6 +102,7 @@ public:
     static constexpr double kLikersTop = 15;
     static constexpr double kHeaderWidth = 320;
     static constexpr double kBarHeight = 46;
+    static constexpr double kBarMargin = 5.5;
 
     // ---- Making and opening ----
     static std::shared_ptr<OstraCommentsViewController> initWithDefaultView();
@@ -194,6 +195,8 @@ public:
     void keyboardWillShow(const core::Notification& notification);
     void keyboardWillHide(const core::Notification& notification);
     void growingTextViewWillChangeHeight(RLGrowingTextView& view, double height) override;
+    // The bar as high as the input and its margins, on the bottom edge; the list above it.
+    void fitReplyBar();
 
     // ---- Table ----
     int numberOfSectionsInTableView(ui::TableView& table) override;
@@ -233,6 +236,8 @@ protected:
     std::shared_ptr<OstraCommentsViewController> self();
     // The held comment rows and the load-more row of section 2.
     bool showsMoreRow() const;
+    // The list's bottom inset: 10 once every comment is held, else 0.
+    void updateBottomInset();
     // Runs `action` on this screen once a user has signed in; false when
     // someone is signed in already (nothing is opened).
     bool signInThen(double delaySeconds, void (OstraCommentsViewController::*action)());
