@@ -205,10 +205,16 @@ void OstraCommentCell::placeUnderText() {
 
 void OstraCommentCell::didEnterEdit() {
     if (followingComment_) return;
+    // The comment is open before the delegate hears of it: a delegate that
+    // reloads its list at once finds it so.
+    auto shown = comment_;
+    if (shown) shown->inEditing = true;
     OstraSwipeCell::didEnterEdit();
     std::weak_ptr<OstraCommentCell> weak = sharedAs<OstraCommentCell>();
-    ui::View::animate(kEditSeconds, [weak] {
-        if (auto self = weak.lock()) self->enterEditLayout();
+    ui::View::animate(kEditSeconds, [weak, shown] {
+        auto self = weak.lock();
+        // A reload may have given the row another comment meanwhile.
+        if (self && self->comment_ == shown && self->inEditing()) self->enterEditLayout();
     });
 }
 

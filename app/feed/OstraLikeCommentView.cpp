@@ -91,7 +91,9 @@ void OstraLikeCommentView::render() {
     for (const auto& button : {biggerLikeBtn_, biggerCommentBtn_, likeBtn_, commentBtn_})
         if (!button->superview()) addSubview(button);
 
-    double next = 42;
+    // A bare like pill stands the padding away from the comment pill (two
+    // bare pills make a view of 10 + 42 + 10 + 42 + 10 = 114 points).
+    double next = 42 + p;
     if (likeCount_ != 0) {
         double w = countWidth(likeCount_, *likeLabel_);
         likeBtn_->setFrame({p, p, w + 37, kPillHeight});

@@ -83,7 +83,9 @@ TEST_F(AddCommentPage, APostNamesTheUserAnsweredOnlyWhileTheTextHoldsTheName) {
         EXPECT_EQ(sent.formValue("id"), std::to_string(kWaypointId)) << "2^32 + 5, whole";
         EXPECT_EQ(sent.formValue("type"), "1");
         EXPECT_TRUE(sent.formValue("time"));
-        ASSERT_TRUE(rltest::runUntil([&] { return !shown(); }));
+        ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
+        rltest::advance(1);
+        EXPECT_FALSE(shown());
         settle();
     }
 }
@@ -96,7 +98,9 @@ TEST_F(AddCommentPage, ASuccessHandsOverOneCommentClosesThePageAndShowsTheToast)
     ASSERT_TRUE(ui::sim::tap(page->okButton));
     EXPECT_FALSE(ui::sim::tap(page->okButton));
     page->done();
-    ASSERT_TRUE(rltest::runUntil([&] { return !shown(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
+    rltest::advance(1);
+    EXPECT_FALSE(shown());
     settle();
     EXPECT_EQ(api.requestCount(kAdd), 1u);
     EXPECT_EQ(api.requestsTo(kAdd).front().formValue("type"), "0") << "a trip's comment";
@@ -114,7 +118,9 @@ TEST_F(AddCommentPage, ASuccessHandsOverOneCommentClosesThePageAndShowsTheToast)
     present();
     page->textView->insertText("Again");
     page->done();
-    ASSERT_TRUE(rltest::runUntil([&] { return !shown(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
+    rltest::advance(1);
+    EXPECT_FALSE(shown());
     EXPECT_EQ(api.requestCount(kAdd), 2u);
     EXPECT_EQ(toastsSaying("INFO_ADD_REPLY"), 2u);
 }
@@ -142,12 +148,12 @@ TEST_F(AddCommentPage, AFailedPostKeepsThePageAndItsText) {
     page->textView->insertText("Try this");
     page->done();
     EXPECT_FALSE(page->okButton->userInteractionEnabled);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kAdd) == 1; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
+    rltest::advance(1);
     settle();
     EXPECT_TRUE(shown());
     EXPECT_EQ(page->textView->text(), "Try this");
     EXPECT_TRUE(page->okButton->userInteractionEnabled);
-    EXPECT_FALSE(page->isPosting());
     EXPECT_TRUE(listener->added.empty());
     EXPECT_EQ(toastsSaying("INFO_ADD_REPLY"), 0u);
 }

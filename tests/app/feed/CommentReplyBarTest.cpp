@@ -16,7 +16,10 @@ namespace {
 
 class ReplyBar : public CommentsTest {
 protected:
-    ReplyBar() { signIn(kViewerId); }
+    ReplyBar() {
+        signIn(kViewerId);
+        skipDeleteHints();
+    }
 };
 
 TEST_F(ReplyBar, TheKeyboardSwapsTheBarsStatesAndTheViewEndsAtIt) {
@@ -138,16 +141,17 @@ TEST_F(ReplyBar, TheUserAnsweredAndTheRestingFrameBelongToEachScreen) {
     rltest::advance(1);
     const ui::Rect firstResting = *firstScreen->restingFrame();
 
-    // A second screen, presented alone in a stack without a bar: another frame.
+    // A second screen, presented over it, laid out shorter (as under a
+    // taller status bar): another resting frame.
     auto second = OstraCommentsViewController::initWithDefaultView();
     second->setWaypoint(waypoint());
     auto stack = RLNavigationController::create(second);
-    stack->setNavigationBarHidden(true, false);
     firstScreen->presentViewController(stack, false);
     rltest::advance(1);
     ASSERT_TRUE(rltest::runUntil([&] { return second->isModelLoaded(); }));
+    const ui::Rect secondFrame = {0, 84, 320, 484};
+    second->view()->setFrame(secondFrame);
     window->layoutIfNeeded();
-    const ui::Rect secondFrame = second->view()->frame();
     ASSERT_NE(secondFrame, firstResting);
     second->didSelectRowAtIndexPath(*second->table, {2, 1});
     ASSERT_EQ(second->replyTargetId(), kViewerId);

@@ -3,6 +3,7 @@
 // one-time delete hints, the full-page reply, and the sign-in that comes
 // first for a signed-out user.
 #include <algorithm>
+#include <atomic>
 
 #include "app/feed/OstraCommentCell.h"
 #include "app/feed/OstraReplyText.h"
@@ -24,6 +25,9 @@ namespace {
 
 class CommentsActions : public CommentsTest {
 protected:
+    // The hints have tests of their own.
+    CommentsActions() { skipDeleteHints(); }
+
     static constexpr const char* kAdd = "/comments/add/";
     static constexpr const char* kDelete = "/comments/delete/";
     static constexpr const char* kLike = "/recommendations/add/";
@@ -41,11 +45,16 @@ protected:
     }
     // Opens a row's delete button with a swipe; false when the row ignores it.
     bool swipeOpen(OstraCommentsViewController& screen, int row) {
+        screen.table->scrollToRowAtIndexPath({2, row}, ui::TableViewScrollPosition::Middle, false);
+        window->layoutIfNeeded();
         auto cell = std::dynamic_pointer_cast<OstraCommentCell>(screen.table->cellForRowAtIndexPath({2, row}));
         if (!cell) return false;
+        auto comment = cell->comment();
         ui::sim::swipe(cell, ui::SwipeDirectionLeft);
         rltest::drain();
-        return cell->comment()->inEditing;
+        window->layoutIfNeeded();
+        auto shown = std::dynamic_pointer_cast<OstraCommentCell>(screen.table->cellForRowAtIndexPath({2, row}));
+        return comment->inEditing && shown && shown->inEditing();
     }
 };
 
@@ -115,6 +124,8 @@ TEST_F(CommentsActions, AReplyNamesItsUserOnlyWhileTheTextHoldsTheName) {
         EXPECT_EQ(sent.formValue("type"), "1");
         EXPECT_EQ(sent.formValue("id"), std::to_string(kWaypointId)) << "the id whole, above 32 bits";
         EXPECT_EQ(sent.formValue("comment"), c.sent);
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(repliesPath()) > 0; })) << "the thread again";
+        ASSERT_TRUE(answered(screen));
         settle();
     }
 }
@@ -122,10 +133,7 @@ TEST_F(CommentsActions, AReplyNamesItsUserOnlyWhileTheTextHoldsTheName) {
 TEST_F(CommentsActions, APostShowsTheToastFetchesTheThreadAgainAndScrollsToTheNewComment) {
     signIn(kViewerId);
     serve(thread(30));
-    api.on("POST", kAdd, [this](const rltest::RecordedRequest& r) {
-        served.push_back(commentJson(static_cast<int>(served.size()), kViewerId, r.formValue("comment").value_or("")));
-        return Reply::json({{"id", 1000 + served.size() - 1}});
-    });
+    acceptPosts();
     auto screen = open();
     const size_t pages = api.requestCount(repliesPath());
     type(*screen, "  Lovely light here.\t");
@@ -133,6 +141,7 @@ TEST_F(CommentsActions, APostShowsTheToastFetchesTheThreadAgainAndScrollsToTheNe
     // The input is covered while the post is out.
     EXPECT_FALSE(screen->inputView->subviews().empty());
     ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == 31; }));
+    ASSERT_TRUE(answered(screen));
     settle();
     rltest::advance(1);
     EXPECT_EQ(api.requestsTo(kAdd).front().formValue("comment"), "Lovely light here.") << "sent trimmed";
@@ -159,6 +168,7 @@ TEST_F(CommentsActions, AFailedPostUncoversTheInputAndChangesNothingElse) {
     type(*screen, "Again?");
     screen->renturnSend();
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kAdd) == 1; }));
+    ASSERT_TRUE(answered(screen));
     settle();
     for (const auto& view : screen->inputView->subviews())
         EXPECT_FALSE(std::dynamic_pointer_cast<OstraProgressHUD>(view));
@@ -172,9 +182,21 @@ TEST_F(CommentsActions, AFailedPostUncoversTheInputAndChangesNothingElse) {
 
 TEST_F(CommentsActions, LikingAndUnlikingMoveTheCountAndReportTheEvent) {
     signIn(kViewerId);
-    serve({}, 0);
-    api.on("POST", kLike, Reply::json({{"ok", true}}));
-    api.on("POST", kUnlike, Reply::json({{"ok", true}}));
+    // The service's like, as the replies answer reports it.
+    auto liked = std::make_shared<std::atomic<bool>>(false);
+    api.on("GET", repliesPath(), [liked](const rltest::RecordedRequest&) {
+        Json answer = repliesJson({}, 0, 50, *liked ? 1 : 0);
+        answer["recommended"] = liked->load();
+        return Reply::json(answer);
+    });
+    api.on("POST", kLike, [liked](const rltest::RecordedRequest&) {
+        *liked = true;
+        return Reply::json({{"ok", true}});
+    });
+    api.on("POST", kUnlike, [liked](const rltest::RecordedRequest&) {
+        *liked = false;
+        return Reply::json({{"ok", true}});
+    });
     auto point = waypoint();
     auto screen = open(point);
     ASSERT_EQ(point->likeCount(), 0);
@@ -183,17 +205,22 @@ TEST_F(CommentsActions, LikingAndUnlikingMoveTheCountAndReportTheEvent) {
     ASSERT_TRUE(rltest::runUntil([&] { return point->isRecommended(); }));
     EXPECT_EQ(point->likeCount(), 1);
     EXPECT_TRUE(screen->likeBtn->isSelected());
-    const auto liked = api.requestsTo(kLike).front();
-    EXPECT_EQ(liked.formValue("id"), std::to_string(kWaypointId));
-    EXPECT_EQ(liked.formValue("type"), "1");
+    const auto likeSent = api.requestsTo(kLike).front();
+    EXPECT_EQ(likeSent.formValue("id"), std::to_string(kWaypointId));
+    EXPECT_EQ(likeSent.formValue("type"), "1");
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(repliesPath()) == 2; }));
+    ASSERT_TRUE(answered(screen));
     settle();
 
-    // Unliking while the server counts none leaves none.
+    // Unliking while the count reads none leaves none.
     point->setLikeCount(0);
     ui::sim::tap(screen->likeBtn);
     ASSERT_TRUE(rltest::runUntil([&] { return !point->isRecommended(); }));
     EXPECT_EQ(point->likeCount(), 0);
     EXPECT_FALSE(screen->likeBtn->isSelected());
+    EXPECT_EQ(api.requestCount(kUnlike), 1u);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(repliesPath()) == 3; }));
+    ASSERT_TRUE(answered(screen));
     settle();
 
     auto events = outside::Analytics::events("喜欢足迹");
@@ -201,7 +228,7 @@ TEST_F(CommentsActions, LikingAndUnlikingMoveTheCountAndReportTheEvent) {
     EXPECT_EQ(events[0].label, "喜欢");
     EXPECT_EQ(events[1].label, "取消");
     // Each success fetched the thread again; no overlay is left.
-    EXPECT_GE(api.requestCount(repliesPath()), 3u);
+    EXPECT_EQ(api.requestCount(repliesPath()), 3u);
     for (const auto& view : screen->view()->subviews()) EXPECT_FALSE(std::dynamic_pointer_cast<OstraProgressHUD>(view));
 }
 
@@ -213,6 +240,7 @@ TEST_F(CommentsActions, AFailedLikePutsTheButtonBack) {
     auto screen = open(point);
     ui::sim::tap(screen->likeBtn);
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kLike) == 1; }));
+    ASSERT_TRUE(answered(screen));
     settle();
     EXPECT_FALSE(screen->likeBtn->isSelected());
     EXPECT_FALSE(point->isRecommended());
@@ -251,12 +279,8 @@ TEST_F(CommentsActions, OnlyTheWaypointsAuthorTheCommentsAuthorAndModeratorsMayO
         {"someone else", 99, false, {false, false, false}},
         {"a moderator", 99, true, {true, true, true}},
     };
-    // The delete hints are not what this looks at.
-    auto defaults = core::UserDefaults::standardUserDefaults();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);
-        defaults->setBool(true, OstraCommentsViewController::kWaypointAuthorHintKey);
-        defaults->setBool(true, OstraCommentsViewController::kCommentAuthorHintKey);
         OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
         if (c.user) signIn(*c.user, c.privileged);
         serve(thread(3));
@@ -265,9 +289,10 @@ TEST_F(CommentsActions, OnlyTheWaypointsAuthorTheCommentsAuthorAndModeratorsMayO
             auto cell = std::dynamic_pointer_cast<OstraCommentCell>(screen->table->cellForRowAtIndexPath({2, row}));
             ASSERT_TRUE(cell);
             EXPECT_EQ(cell->editable(), c.editable[static_cast<size_t>(row - 1)]) << "row " << row;
-            EXPECT_EQ(swipeOpen(*screen, row), c.editable[static_cast<size_t>(row - 1)]) << "row " << row;
-            // Close it again.
-            screen->didSelectRowAtIndexPath(*screen->table, {2, row});
+            const bool opened = swipeOpen(*screen, row);
+            EXPECT_EQ(opened, c.editable[static_cast<size_t>(row - 1)]) << "row " << row;
+            // A tap closes it again (and does nothing else).
+            if (opened) screen->didSelectRowAtIndexPath(*screen->table, {2, row});
         }
         nav->popToRootViewControllerAnimated(false);
         settle();
@@ -275,7 +300,6 @@ TEST_F(CommentsActions, OnlyTheWaypointsAuthorTheCommentsAuthorAndModeratorsMayO
 }
 
 TEST_F(CommentsActions, AConfirmedDeleteDropsTheCommentItsRowAndOneFromTheCounts) {
-    core::UserDefaults::standardUserDefaults()->setBool(true, OstraCommentsViewController::kCommentAuthorHintKey);
     signIn(kViewerId);
     serve(thread(4));
     api.on("POST", kDelete, Reply::json({{"ok", true}}));
@@ -317,7 +341,6 @@ TEST_F(CommentsActions, AConfirmedDeleteDropsTheCommentItsRowAndOneFromTheCounts
 // A delete that answers after the thread was fetched again finds its
 // comment among the new objects by id; one the new list lacks only reloads.
 TEST_F(CommentsActions, ADeleteAnsweredAfterARefetchFindsItsCommentById) {
-    core::UserDefaults::standardUserDefaults()->setBool(true, OstraCommentsViewController::kCommentAuthorHintKey);
     signIn(kViewerId);
     serve(thread(4));
     auto screen = open();
@@ -345,6 +368,7 @@ TEST_F(CommentsActions, ADeleteAnsweredAfterARefetchFindsItsCommentById) {
 // ---- The one-time delete hints ----
 
 TEST_F(CommentsActions, EachDeleteHintShowsOnceAroundTheOpenRow) {
+    skipDeleteHints(false);
     signIn(kViewerId);
     serve(thread(6));
     auto screen = open();
@@ -395,6 +419,7 @@ TEST_F(CommentsActions, EachDeleteHintShowsOnceAroundTheOpenRow) {
 }
 
 TEST_F(CommentsActions, AHintPutsOffTheFirstLoadsScrollToTheNextLoad) {
+    skipDeleteHints(false);
     signIn(kViewerId);
     serve(thread(30));
     auto screen = open(waypoint(), [](OstraCommentsViewController& s) { s.scrollToBottom = true; });
@@ -430,6 +455,7 @@ TEST_F(CommentsActions, SignedOutLikeAndFullPageReplyAskForASignInThenRunOnce) {
     signIn(kViewerId);
     login->loginBlock();
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kLike) == 1; }));
+    ASSERT_TRUE(answered(screen));
     settle();
     EXPECT_EQ(api.requestCount(kLike), 1u);
 
@@ -468,10 +494,7 @@ TEST_F(CommentsActions, SignedOutLikeAndFullPageReplyAskForASignInThenRunOnce) {
 TEST_F(CommentsActions, ACommentFromTheFullPageEditorIsFetchedWithTheThreadOnReturn) {
     signIn(kViewerId);
     serve(thread(2));
-    api.on("POST", kAdd, [this](const rltest::RecordedRequest& r) {
-        served.push_back(commentJson(static_cast<int>(served.size()), kViewerId, r.formValue("comment").value_or("")));
-        return Reply::json({{"id", 1000 + served.size() - 1}});
-    });
+    acceptPosts();
     auto screen = open();
     ASSERT_TRUE(ui::sim::tap(viewLabelled(screen->view(), "write comment")));
     rltest::advance(1);
@@ -481,7 +504,9 @@ TEST_F(CommentsActions, ACommentFromTheFullPageEditorIsFetchedWithTheThreadOnRet
     ASSERT_TRUE(page);
     page->textView->insertText("A longer word on the lake.");
     page->done();
-    ASSERT_TRUE(rltest::runUntil([&] { return !nav->presentedViewController(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
+    rltest::advance(1);
+    EXPECT_FALSE(nav->presentedViewController());
     ASSERT_TRUE(rltest::runUntil([&] { return screen->isModelLoaded() && screen->comments()->size() == 3; }));
     settle();
     EXPECT_EQ(screen->comments()->back()->text, "A longer word on the lake.");

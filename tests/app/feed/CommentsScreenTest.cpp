@@ -13,6 +13,7 @@
 #include "app/widgets/ScreenByName.h"
 #include "app/feed/OstraLikeCommentView.h"
 #include "platform/core/Bundle.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "platform/core/Format.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
@@ -174,6 +175,8 @@ TEST_F(CommentsScreen, AnswersThatCannotBeReadKeepWhatIsHeld) {
         const size_t asked = api.requestCount(repliesPath());
         screen->loadModel();
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(repliesPath()) > asked; }));
+        // Answered and handed over.
+        ASSERT_TRUE(rltest::runUntil([&] { return screen->accessor()->transportRequests().empty(); }));
         settle();
         EXPECT_EQ(screen->comments()->size(), c.heldAfter);
         EXPECT_EQ(screen->likeViewController()->users().size(), 2u) << "the likers stay";
@@ -192,6 +195,7 @@ TEST_F(CommentsScreen, AnswersThatCannotBeReadKeepWhatIsHeld) {
     screen->setWaypoint(waypoint());
     nav->pushViewController(screen, false);
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(repliesPath()) > 0; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->accessor()->transportRequests().empty(); }));
     settle();
     EXPECT_FALSE(screen->comments());
     EXPECT_EQ(screen->table->numberOfRowsInSection(2), 0);

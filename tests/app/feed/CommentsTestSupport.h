@@ -6,6 +6,7 @@
 // screen that keeps the block it is given.
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +20,14 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/Queues.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/http/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
@@ -125,12 +128,15 @@ public:
 
 class CommentsTest : public ::testing::Test {
 protected:
+    // What the replies path pages through. The server's threads read it
+    // until the server stops, so it is made before the server and outlives it.
+    std::mutex servedMutex;
+    std::vector<Json> served;
     rltest::TempHome home;
     rltest::ApiFixture api;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<RLNavigationController> nav;
     std::shared_ptr<ui::ViewController> first;
-    std::vector<Json> served;  // what the replies path pages through
 
     CommentsTest() {
         setOstraAPIBase(api.baseUrl());
@@ -165,12 +171,30 @@ protected:
     // The replies path pages `all` by "start" and "count" (at most 50), as
     // the service does.
     void serve(std::vector<Json> all, int likes = 0, std::vector<uint64_t> likers = {}) {
-        served = std::move(all);
+        {
+            std::lock_guard lock(servedMutex);
+            served = std::move(all);
+        }
         api.on("GET", repliesPath(), [this, likes, likers](const rltest::RecordedRequest& r) {
             const size_t start = std::stoul(r.queryValue("start").value_or("0"));
             const size_t count = std::min<size_t>(std::stoul(r.queryValue("count").value_or("50")), 50);
+            std::lock_guard lock(servedMutex);
             return Reply::json(repliesJson(served, start, count, likes, likers));
         });
+    }
+    // "comments/add/" answers with a new comment of the viewer, which the
+    // replies path serves from then on.
+    void acceptPosts() {
+        api.on("POST", "/comments/add/", [this](const rltest::RecordedRequest& r) {
+            std::lock_guard lock(servedMutex);
+            const int n = static_cast<int>(served.size());
+            served.push_back(commentJson(n, kViewerId, r.formValue("comment").value_or("")));
+            return Reply::json({{"id", 1000 + n}});
+        });
+    }
+    // Until every request of the screen was answered and handed over.
+    static ::testing::AssertionResult answered(const std::shared_ptr<OstraViewControllerBase>& screen) {
+        return rltest::runUntil([&] { return !screen->accessor() || screen->accessor()->transportRequests().empty(); });
     }
 
     // A screen for the waypoint, pushed and loaded.
@@ -186,6 +210,13 @@ protected:
         rltest::drain();
         window->layoutIfNeeded();
         return screen;
+    }
+
+    // As if both one-time delete hints had been shown.
+    static void skipDeleteHints(bool skip = true) {
+        auto defaults = core::UserDefaults::standardUserDefaults();
+        defaults->setBool(skip, OstraCommentsViewController::kWaypointAuthorHintKey);
+        defaults->setBool(skip, OstraCommentsViewController::kCommentAuthorHintKey);
     }
 
     static std::shared_ptr<OstraUserInfo> signIn(uint64_t id, bool privileged = false) {
