@@ -77,7 +77,8 @@ std::shared_ptr<OstraJsonResponse> responseOf(const std::string& text) {
 }
 
 std::shared_ptr<OstraJsonRequest> firstPageRequest() {
-    auto request = OstraJsonRequest::requestWithURL(core::Url::fromString("http://127.0.0.1:1/trips/9/waypoints/8/replies/"));
+    auto request =
+        OstraJsonRequest::requestWithURL(core::Url::fromString("http://127.0.0.1:1/trips/9/waypoints/8/replies/"));
     request->tag = OstraCommentsViewController::kTagFirstPage;
     return request;
 }

@@ -251,7 +251,8 @@ void OstraCommentCell::avatarClicked() {
     auto owner = viewController();
     auto nav = owner ? owner->navigationController() : nullptr;
     if (!nav) return;
-    auto profile = RLPlaceholderViewController::screenOrPlaceholder(
-        "RLUserViewController", {{"userInfo", ui::Value(comment_->userInfo)}}, comment_->userInfo->userName, kClassName);
+    auto profile = RLPlaceholderViewController::screenOrPlaceholder("RLUserViewController",
+                                                                    {{"userInfo", ui::Value(comment_->userInfo)}},
+                                                                    comment_->userInfo->userName, kClassName);
     if (profile) nav->pushViewController(profile, true);
 }

@@ -50,8 +50,8 @@ void OstraCommentsViewController::buildDetailView() {
             if (auto screen = weak.lock()) screen->doClickLocation();
         },
         ui::ControlEventTouchUpInside);
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{noteLabel, timeLabel, placeLabel,
-                                                                              placeButton})
+    for (const auto& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{noteLabel, timeLabel, placeLabel, placeButton})
         textContainer->addSubview(view);
 
     if (waypoint_->hasPhoto() && photoWaypoint && photo) {

@@ -125,11 +125,9 @@ void OstraCommentsViewController::registerClass() {
         return {ui::Value(view)};
     });
     shell::registerOlderScreen<OstraCommentsViewController>(kClassName)
-        .receive<std::shared_ptr<OstraWaypoint>>("waypoint",
-                                                 [](OstraCommentsViewController& screen,
-                                                    std::shared_ptr<OstraWaypoint> waypoint) {
-                                                     screen.setWaypoint(std::move(waypoint));
-                                                 })
+        .receive<std::shared_ptr<OstraWaypoint>>(
+            "waypoint", [](OstraCommentsViewController& screen,
+                           std::shared_ptr<OstraWaypoint> waypoint) { screen.setWaypoint(std::move(waypoint)); })
         .property("showCommentsAtBegining", &OstraCommentsViewController::showCommentsAtBegining)
         .property("scrollToBottom", &OstraCommentsViewController::scrollToBottom)
         .property("needReload", &OstraCommentsViewController::needReload);

@@ -25,7 +25,8 @@ struct KeyboardMove {
 KeyboardMove keyboardMoveOf(const core::Notification& notification) {
     KeyboardMove move;
     const auto& info = notification.userInfo;
-    if (const Json* end = info.value(core::UIKeyboardFrameEndUserInfoKey)) move.endFrame = ui::Keyboard::rectFromJson(*end);
+    if (const Json* end = info.value(core::UIKeyboardFrameEndUserInfoKey))
+        move.endFrame = ui::Keyboard::rectFromJson(*end);
     if (const Json* d = info.value(core::UIKeyboardAnimationDurationUserInfoKey); d && d->is_number())
         move.duration = d->get<double>();
     // The keyboard's curve is a curve number; animation options carry it
@@ -48,7 +49,8 @@ void OstraCommentsViewController::configInputView() {
     inputView->setContentInset({9, 0, 9, 0});
     inputView->internalTextView()->setBackgroundColor(gfx::Color::white());
     inputView->setText(core::localized("ADD_COMMENT"));
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{inputView, inputView->internalTextView()}) {
+    for (const auto& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{inputView, inputView->internalTextView()}) {
         view->layer()->cornerRadius = 4;
         view->setClipsToBounds(true);
     }
@@ -71,10 +73,10 @@ void OstraCommentsViewController::fitReplyBar() {
 void OstraCommentsViewController::registerKeyboardNotifications() {
     unregisterKeyboardNotifications();
     auto center = core::NotificationCenter::defaultCenter();
-    keyboardShowToken_ =
-        center->addObserver(self(), &OstraCommentsViewController::keyboardWillShow, core::UIKeyboardWillShowNotification);
-    keyboardHideToken_ =
-        center->addObserver(self(), &OstraCommentsViewController::keyboardWillHide, core::UIKeyboardWillHideNotification);
+    keyboardShowToken_ = center->addObserver(self(), &OstraCommentsViewController::keyboardWillShow,
+                                             core::UIKeyboardWillShowNotification);
+    keyboardHideToken_ = center->addObserver(self(), &OstraCommentsViewController::keyboardWillHide,
+                                             core::UIKeyboardWillHideNotification);
 }
 
 void OstraCommentsViewController::unregisterKeyboardNotifications() {

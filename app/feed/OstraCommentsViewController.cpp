@@ -143,9 +143,9 @@ bool OstraCommentsViewController::isModelLoaded() { return comments_.has_value()
 void OstraCommentsViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
     if (!waypoint_) return;
-    auto request = requestWithUrl(ostraAPIBase() +
-                                  core::format("/trips/%llu/waypoints/%llu/replies/?count=%d", waypoint_->travelId,
-                                               waypoint_->remoteId, kAllComments));
+    auto request =
+        requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/waypoints/%llu/replies/?count=%d",
+                                                     waypoint_->travelId, waypoint_->remoteId, kAllComments));
     request->tag = kTagFirstPage;
     request->titleForErrorMsg = core::localized("ERROR_GET_WAYPOINT_FAIL");
     startAsyncRequest(request);
@@ -158,9 +158,9 @@ void OstraCommentsViewController::loadMore() {
     // (a next page replaces its own kind when started).
     if (accessor()) accessor()->cancelRequestByTag(kTagFirstPage);
     const size_t held = comments_ ? comments_->size() : 0;
-    auto request = requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/waypoints/%llu/replies/?start=%d",
-                                                                waypoint_->travelId, waypoint_->remoteId,
-                                                                static_cast<int>(held)));
+    auto request =
+        requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/waypoints/%llu/replies/?start=%d",
+                                                     waypoint_->travelId, waypoint_->remoteId, static_cast<int>(held)));
     request->tag = kTagNextPage;
     request->titleForErrorMsg = core::localized("ERROR_GET_WAYPOINT_FAIL");
     startAsyncRequest(request);
@@ -169,22 +169,29 @@ void OstraCommentsViewController::loadMore() {
 void OstraCommentsViewController::succeedCallback(std::shared_ptr<OstraRequest> request,
                                                   std::shared_ptr<OstraResponse> response) {
     switch (request->tag) {
-        case kTagFirstPage:
-        case kTagNextPage: {
-            const Json* answer = response ? response->responseDictionary() : nullptr;
-            if (answer && answer->is_object()) {
-                readPage(request->tag, *answer);
-            } else {
-                // Nothing readable: what is held stays, and so does the need to fetch it.
-                if (moreCell) moreCell->stopLoading();
-                hideWVProgressHUD();
-            }
-            break;
+    case kTagFirstPage:
+    case kTagNextPage: {
+        const Json* answer = response ? response->responseDictionary() : nullptr;
+        if (answer && answer->is_object()) {
+            readPage(request->tag, *answer);
+        } else {
+            // Nothing readable: what is held stays, and so does the need to fetch it.
+            if (moreCell) moreCell->stopLoading();
+            hideWVProgressHUD();
         }
-        case kTagLike: likeSucceed(); break;
-        case kTagUnlike: cancelLikeSucceed(); break;
-        case kTagPost: finishPost(request, response); break;
-        default: break;
+        break;
+    }
+    case kTagLike:
+        likeSucceed();
+        break;
+    case kTagUnlike:
+        cancelLikeSucceed();
+        break;
+    case kTagPost:
+        finishPost(request, response);
+        break;
+    default:
+        break;
     }
 }
 
@@ -218,9 +225,8 @@ void OstraCommentsViewController::readPage(int tag, const Json& answer) {
     if (waypoint_) {
         const size_t n = comments_->size();
         const size_t from = n > kLatestComments ? n - kLatestComments : 0;
-        waypoint_->comments =
-            std::vector<std::shared_ptr<OstraCommentInfo>>(comments_->begin() + static_cast<std::ptrdiff_t>(from),
-                                                           comments_->end());
+        waypoint_->comments = std::vector<std::shared_ptr<OstraCommentInfo>>(
+            comments_->begin() + static_cast<std::ptrdiff_t>(from), comments_->end());
     }
     if (const Json* likers = core::field(answer, "recommenders"); likers && likers->is_array()) {
         std::vector<std::shared_ptr<OstraUserInfo>> users;
@@ -234,16 +240,21 @@ void OstraCommentsViewController::readPage(int tag, const Json& answer) {
 void OstraCommentsViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error*,
                                                std::shared_ptr<OstraResponse>) {
     switch (request->tag) {
-        case kTagFirstPage:
-        case kTagNextPage:
-            if (moreCell) moreCell->stopLoading();
-            break;
-        case kTagLike: likeFailed(); break;
-        case kTagUnlike: cancelLikeFailed(); break;
-        case kTagPost:
-            if (inputView) OstraProgressHUD::hideProgresssHUD(inputView);
-            break;
-        default: break;
+    case kTagFirstPage:
+    case kTagNextPage:
+        if (moreCell) moreCell->stopLoading();
+        break;
+    case kTagLike:
+        likeFailed();
+        break;
+    case kTagUnlike:
+        cancelLikeFailed();
+        break;
+    case kTagPost:
+        if (inputView) OstraProgressHUD::hideProgresssHUD(inputView);
+        break;
+    default:
+        break;
     }
 }
 
@@ -254,7 +265,8 @@ void OstraCommentsViewController::modelDidLoad() {
     updateBottomInset();
     if (table) table->reloadData();
     if (showDeleteHintIfDue()) return;
-    if (table && firstLoad_ && showCommentsAtBegining) table->scrollToRowAtIndexPath({kSectionComments, 0}, ui::TableViewScrollPosition::Top, false);
+    if (table && firstLoad_ && showCommentsAtBegining)
+        table->scrollToRowAtIndexPath({kSectionComments, 0}, ui::TableViewScrollPosition::Top, false);
     if (scrollToBottom) {
         scrollToBottom = false;
         if (table && comments_ && !comments_->empty())

@@ -135,8 +135,7 @@ void OstraLikeViewController::avatarClicked(int slot) {
     RL_ASSERT_MAIN_THREAD();
     if (slot < 0 || static_cast<size_t>(slot) >= users_.size() || !users_[static_cast<size_t>(slot)]) return;
     const auto& user = users_[static_cast<size_t>(slot)];
-    auto profile = RLPlaceholderViewController::screenOrPlaceholder("RLUserViewController",
-                                                                    {{"userInfo", ui::Value(user)}}, user->userName,
-                                                                    kClassName);
+    auto profile = RLPlaceholderViewController::screenOrPlaceholder(
+        "RLUserViewController", {{"userInfo", ui::Value(user)}}, user->userName, kClassName);
     if (auto nav = shell::visibleNavigationController(); nav && profile) nav->pushViewController(profile, true);
 }

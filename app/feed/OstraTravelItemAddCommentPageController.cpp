@@ -24,7 +24,8 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
-std::shared_ptr<OstraTravelItemAddCommentPageController> OstraTravelItemAddCommentPageController::initWithDefaultView() {
+std::shared_ptr<OstraTravelItemAddCommentPageController>
+OstraTravelItemAddCommentPageController::initWithDefaultView() {
     auto page = initWithNibName<OstraTravelItemAddCommentPageController>(kNibName);
     page->type = 1;
     return page;
@@ -51,10 +52,8 @@ void OstraTravelItemAddCommentPageController::registerClass() {
     shell::registerOlderScreen<OstraTravelItemAddCommentPageController>(kClassName)
         .property("remoteId", &OstraTravelItemAddCommentPageController::remoteId)
         .property("type", &OstraTravelItemAddCommentPageController::type)
-        .receive<std::string>("toUserName",
-                              [](OstraTravelItemAddCommentPageController& page, std::string name) {
-                                  page.toUserName = std::move(name);
-                              })
+        .receive<std::string>("toUserName", [](OstraTravelItemAddCommentPageController& page,
+                                               std::string name) { page.toUserName = std::move(name); })
         .property("toUserId", &OstraTravelItemAddCommentPageController::toUserId);
 }
 
@@ -64,8 +63,7 @@ void OstraTravelItemAddCommentPageController::viewDidLoad() {
     if (textView) textView->setClipsToBounds(true);
     okButton = OstraViewFactory::okButton();
     okButton->accessibilityLabel = "OK";
-    std::weak_ptr<OstraTravelItemAddCommentPageController> weak =
-        sharedAs<OstraTravelItemAddCommentPageController>();
+    std::weak_ptr<OstraTravelItemAddCommentPageController> weak = sharedAs<OstraTravelItemAddCommentPageController>();
     okButton->addAction(
         [weak](auto&&...) {
             if (auto page = weak.lock()) page->done();

@@ -74,8 +74,8 @@ bool signedIn() { return OstraModel::sharedInstance()->currentUserInfo() != null
 // A screen of another folder by class name with its keys, pushed; a class
 // that is not registered yet opens its placeholder.
 static void openScreen(OstraTripViewController& page, const std::string& className, const ScreenByName::Keys& keys) {
-    auto screen =
-        RLPlaceholderViewController::screenOrPlaceholder(className, keys, className, OstraTripViewController::kClassName);
+    auto screen = RLPlaceholderViewController::screenOrPlaceholder(className, keys, className,
+                                                                   OstraTripViewController::kClassName);
     if (screen) page.switchToController(screen, true);
 }
 

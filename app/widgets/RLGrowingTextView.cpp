@@ -73,9 +73,7 @@ double RLGrowingTextView::heightOfLines(int lines) const {
 
 double RLGrowingTextView::minHeight() const { return heightOfLines(minLines_); }
 
-double RLGrowingTextView::maxHeight() const {
-    return maxLines_ == 0 ? HUGE_VAL : heightOfLines(maxLines_);
-}
+double RLGrowingTextView::maxHeight() const { return maxLines_ == 0 ? HUGE_VAL : heightOfLines(maxLines_); }
 
 double RLGrowingTextView::fittingHeight() const {
     // The text's own height at the current width, insets included.

@@ -41,12 +41,8 @@ public:
     }
     // After the text changed by typing (not by setText).
     virtual void growingTextViewDidChange(RLGrowingTextView& view) { (void)view; }
-    virtual void growingTextViewWillChangeHeight(RLGrowingTextView& view, double height) {
-        (void)view, (void)height;
-    }
-    virtual void growingTextViewDidChangeHeight(RLGrowingTextView& view, double height) {
-        (void)view, (void)height;
-    }
+    virtual void growingTextViewWillChangeHeight(RLGrowingTextView& view, double height) { (void)view, (void)height; }
+    virtual void growingTextViewDidChangeHeight(RLGrowingTextView& view, double height) { (void)view, (void)height; }
 };
 
 class RLGrowingTextView : public ui::View, public ui::TextViewDelegate {

@@ -124,7 +124,8 @@ void addTripRoutes(Router& router, Service& service) {
         int likers = static_cast<int>(idField(req, "recommenders_count").value_or(14));
         // A page of at most 50 from "start", oldest first; the count is of them all.
         const int start = static_cast<int>(std::min<uint64_t>(idField(req, "start").value_or(0), 1u << 30));
-        const int count = static_cast<int>(std::min<uint64_t>(idField(req, "count").value_or(kRepliesPage), kRepliesPage));
+        const int count =
+            static_cast<int>(std::min<uint64_t>(idField(req, "count").value_or(kRepliesPage), kRepliesPage));
         Json comments = Json::array(), recommenders = Json::array();
         for (const auto& c : service.store.children("comment", wp->id, Order::Ascending, count, start))
             comments.push_back(commentDict(service, c, req));

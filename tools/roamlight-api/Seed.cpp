@@ -590,7 +590,8 @@ private:
             store_.mark(kLikeWaypoint, fan, std::to_string(quiet.id), false);
 
         const size_t likedIndex = static_cast<size_t>(core::intValue(thread, "liked_waypoint", 1));
-        if (likedIndex + 1 >= waypoints.size()) throw SeedError("the liked waypoint of a comment thread is past its end");
+        if (likedIndex + 1 >= waypoints.size())
+            throw SeedError("the liked waypoint of a comment thread is past its end");
         const size_t likers = std::min(others.size(), static_cast<size_t>(core::intValue(thread, "likers")));
         const std::string liked = std::to_string(waypoints[likedIndex].id);
         for (size_t l = 0; l < likers; ++l) store_.mark(kLikeWaypoint, others[l].id, liked, true);

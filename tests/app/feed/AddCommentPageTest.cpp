@@ -60,8 +60,8 @@ TEST_F(AddCommentPage, APostNamesTheUserAnsweredOnlyWhileTheTextHoldsTheName) {
     } cases[] = {
         {"a reply after its prefix", "Ana", [](ui::TextView& t) { t.insertText("See you there."); },
          "Reply Ana: See you there.", std::to_string(kOtherId)},
-        {"a reply whose name was edited away", "Ana",
-         [](ui::TextView& t) { t.setText("Reply A: See you there."); }, "Reply A: See you there.", std::nullopt},
+        {"a reply whose name was edited away", "Ana", [](ui::TextView& t) { t.setText("Reply A: See you there."); },
+         "Reply A: See you there.", std::nullopt},
         {"a plain comment, kept as typed", std::nullopt, [](ui::TextView& t) { t.insertText("  Lovely.\n"); },
          "  Lovely.\n", std::nullopt},
     };

@@ -49,7 +49,8 @@ TEST_F(ReplyBar, TheKeyboardSwapsTheBarsStatesAndTheViewEndsAtIt) {
     EXPECT_TRUE(screen->likeBtn->isHidden());
     ASSERT_TRUE(screen->restingFrame());
     EXPECT_EQ(*screen->restingFrame(), resting);
-    EXPECT_EQ(screen->view()->frame(), (ui::Rect{resting.x(), resting.y(), resting.width(), resting.height() - keyboard}));
+    EXPECT_EQ(screen->view()->frame(),
+              (ui::Rect{resting.x(), resting.y(), resting.width(), resting.height() - keyboard}));
     // The bar sits on the keyboard, the list above it.
     EXPECT_DOUBLE_EQ(screen->replyView->frame().maxY(), resting.height() - keyboard);
     EXPECT_DOUBLE_EQ(screen->table->frame().maxY(), screen->replyView->frame().y());

@@ -207,8 +207,8 @@ TEST_F(CommentRows, TheLikersRowIsShortWithoutLikesAndShowsAtMostSixAvatars) {
 TEST_F(CommentRows, ALikersAvatarOpensTheirProfileAndAnEmptySlotNothing) {
     auto row = OstraLikeViewController::initWithDefaultView();
     row->setLikeCount(2);
-    row->setUsers({OstraUserInfo::userInfoFromDict(userJson(kOtherId)),
-                   OstraUserInfo::userInfoFromDict(userJson(kViewerId))});
+    row->setUsers(
+        {OstraUserInfo::userInfoFromDict(userJson(kOtherId)), OstraUserInfo::userInfoFromDict(userJson(kViewerId))});
     window->addSubview(row->view());
     ASSERT_TRUE(ui::sim::tap(row->avatarButtons[4]));
     rltest::advance(1);

@@ -375,8 +375,10 @@ TEST_F(CommentsActions, EachDeleteHintShowsOnceAroundTheOpenRow) {
     auto manager = RLTutorialManager::shared();
     auto overlay = screen->tutorialView();
     ASSERT_TRUE(overlay) << "the commenter's first own comment";
-    EXPECT_TRUE(core::UserDefaults::standardUserDefaults()->boolForKey(OstraCommentsViewController::kCommentAuthorHintKey));
-    EXPECT_FALSE(core::UserDefaults::standardUserDefaults()->boolForKey(OstraCommentsViewController::kWaypointAuthorHintKey));
+    EXPECT_TRUE(
+        core::UserDefaults::standardUserDefaults()->boolForKey(OstraCommentsViewController::kCommentAuthorHintKey));
+    EXPECT_FALSE(
+        core::UserDefaults::standardUserDefaults()->boolForKey(OstraCommentsViewController::kWaypointAuthorHintKey));
     EXPECT_EQ(overlay->window(), manager->overlayWindow()) << "in the manager's own window";
     const auto& held = *screen->comments();
     EXPECT_TRUE(held[0]->inEditing) << "comment 0 is the viewer's";
@@ -414,7 +416,8 @@ TEST_F(CommentsActions, EachDeleteHintShowsOnceAroundTheOpenRow) {
     settle();
     auto authors = open();
     ASSERT_TRUE(authors->tutorialView());
-    EXPECT_TRUE(core::UserDefaults::standardUserDefaults()->boolForKey(OstraCommentsViewController::kWaypointAuthorHintKey));
+    EXPECT_TRUE(
+        core::UserDefaults::standardUserDefaults()->boolForKey(OstraCommentsViewController::kWaypointAuthorHintKey));
     EXPECT_TRUE((*authors->comments())[0]->inEditing) << "the author's hint is on the first comment";
 }
 

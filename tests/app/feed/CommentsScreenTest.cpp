@@ -5,15 +5,15 @@
 #include <filesystem>
 
 #include "app/feed/OstraCommentCell.h"
+#include "app/feed/OstraLikeCommentView.h"
 #include "app/feed/OstraLikeViewController.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/photo/OstraPhotoView.h"
+#include "app/trip/OstraWaypointCell.h"
 #include "app/widgets/OstraLabel.h"
 #include "app/widgets/OstraMoreCell.h"
-#include "app/trip/OstraWaypointCell.h"
 #include "app/widgets/ScreenByName.h"
-#include "app/feed/OstraLikeCommentView.h"
 #include "platform/core/Bundle.h"
-#include "app/net/OstraHTTPAccessor.h"
 #include "platform/core/Format.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
@@ -142,8 +142,8 @@ TEST_F(CommentsScreen, AnswersThatCannotBeReadKeepWhatIsHeld) {
         const char* name;
         Reply reply;
         size_t heldAfter;  // comments held once read
-        int rowsAfter;     // of the comment section
-        bool taken;        // the answer was read (needReload cleared)
+        int rowsAfter;  // of the comment section
+        bool taken;  // the answer was read (needReload cleared)
     };
     const std::vector<uint64_t> likers = {kViewerId, kOtherId};
     Json notArray = repliesJson(thread(3), 0, 50, 2, likers);
@@ -224,8 +224,9 @@ TEST_F(CommentsScreen, TheScreenDrawsItsHeaderLikersCountCommentsAndReplyBar) {
         core::setPreferredLanguages({language});
         OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
         std::vector<Json> all = thread(4);
-        all.push_back(commentJson(4, kOtherId, "A longer comment that wraps onto a second and a third line under "
-                                               "the name of its author, as long comments do."));
+        all.push_back(commentJson(4, kOtherId,
+                                  "A longer comment that wraps onto a second and a third line under "
+                                  "the name of its author, as long comments do."));
         serve(all, 2, {kViewerId, kOtherId});
         auto screen = open();
         const auto png = home.root() / (std::string("comments_") + language + ".png");
@@ -259,8 +260,8 @@ TEST_F(CommentsScreen, TheScreenDrawsItsHeaderLikersCountCommentsAndReplyBar) {
         EXPECT_DOUBLE_EQ(bar.maxY(), view.height());
         EXPECT_DOUBLE_EQ(bar.height(), OstraCommentsViewController::kBarHeight);
         EXPECT_DOUBLE_EQ(table.frame().maxY(), bar.y());
-        for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>>{screen->avatar, screen->inputView,
-                                                                                 screen->likeBtn}) {
+        for (const auto& part :
+             std::initializer_list<std::shared_ptr<ui::View>>{screen->avatar, screen->inputView, screen->likeBtn}) {
             EXPECT_GE(part->frame().y(), 0);
             EXPECT_LE(part->frame().maxY(), bar.height());
         }
@@ -283,9 +284,9 @@ TEST_F(CommentsScreen, ThePhotoBrowsersCommentButtonPresentsItAloneInAnOpaqueSta
     nav->pushViewController(presenter, false);
     rltest::drain();
     // As the browser does: made by name with its keys, then asked to present itself.
-    auto made = ScreenByName::make(OstraCommentsViewController::kClassName,
-                                   {{"showCommentsAtBegining", ui::Value(true)}, {"waypoint", ui::Value(waypoint())}},
-                                   "test");
+    auto made =
+        ScreenByName::make(OstraCommentsViewController::kClassName,
+                           {{"showCommentsAtBegining", ui::Value(true)}, {"waypoint", ui::Value(waypoint())}}, "test");
     auto modal = std::dynamic_pointer_cast<RLModalPresentable>(made);
     ASSERT_TRUE(modal);
     modal->presentModalByViewController(presenter);

@@ -6,8 +6,8 @@
 // screen that keeps the block it is given.
 #include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,14 +45,18 @@ constexpr uint64_t kTripId = 42;
 constexpr uint64_t kWaypointId = (uint64_t{1} << 32) + 5;
 constexpr uint64_t kAuthorId = 7;  // the waypoint's author
 constexpr uint64_t kViewerId = 3;  // a user who comments
-constexpr uint64_t kOtherId = 4;   // another one
+constexpr uint64_t kOtherId = 4;  // another one
 
 inline std::string nameOf(uint64_t id) {
     switch (id) {
-        case kAuthorId: return "Mia";
-        case kViewerId: return "Leo";
-        case kOtherId: return "Ana";
-        default: return "user" + std::to_string(id);
+    case kAuthorId:
+        return "Mia";
+    case kViewerId:
+        return "Leo";
+    case kOtherId:
+        return "Ana";
+    default:
+        return "user" + std::to_string(id);
     }
 }
 
@@ -80,19 +84,17 @@ inline Json repliesJson(const std::vector<Json>& all, size_t start, size_t count
     for (size_t i = start; i < all.size() && i < start + count; ++i) comments.push_back(all[i]);
     Json users = Json::array();
     for (uint64_t id : likers) users.push_back(userJson(id));
-    return {{"comment_count", all.size()}, {"recommended", false}, {"recommender_count", likes},
-            {"comments", comments},         {"recommenders", users}};
+    return {{"comment_count", all.size()},
+            {"recommended", false},
+            {"recommender_count", likes},
+            {"comments", comments},
+            {"recommenders", users}};
 }
 
 // A published waypoint of the author: a photo of 290 x 218 or a text.
 inline std::shared_ptr<OstraWaypoint> waypoint(bool photo = true, const std::string& note = "Morning at the lake.") {
-    Json w = {{"id", kWaypointId},
-              {"trip_id", kTripId},
-              {"trip_name", "Three days in Kyoto"},
-              {"text", note},
-              {"date_added", 1401696000},
-              {"timezone", "UTC"},
-              {"user", userJson(kAuthorId)}};
+    Json w = {{"id", kWaypointId},        {"trip_id", kTripId}, {"trip_name", "Three days in Kyoto"}, {"text", note},
+              {"date_added", 1401696000}, {"timezone", "UTC"},  {"user", userJson(kAuthorId)}};
     if (photo) {
         w["photo"] = std::string(rltest::kNoServer) + "/p.jpg";
         w["photo_info"] = {{"w", 580}, {"h", 436}};
@@ -198,8 +200,9 @@ protected:
     }
 
     // A screen for the waypoint, pushed and loaded.
-    std::shared_ptr<OstraCommentsViewController> open(std::shared_ptr<OstraWaypoint> point = waypoint(),
-                                                      const std::function<void(OstraCommentsViewController&)>& set = {}) {
+    std::shared_ptr<OstraCommentsViewController> open(
+        std::shared_ptr<OstraWaypoint> point = waypoint(),
+        const std::function<void(OstraCommentsViewController&)>& set = {}) {
         auto screen = OstraCommentsViewController::initWithDefaultView();
         screen->setWaypoint(std::move(point));
         if (set) set(*screen);

@@ -2,8 +2,8 @@
 // mark, bottom bar) and the trip overview row (counts, mileage, places).
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
-#include "app/model/OstraPlace.h"
 #include "app/feed/RLLocationLabel.h"
+#include "app/model/OstraPlace.h"
 #include "app/trip/RLPhoneTripEditOverviewTableViewCell.h"
 #include "app/trip/RLTripViewPOILabel.h"
 #include "app/trip/RLTripViewPlaceLabel.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/category/UIFont+Gotham.h"
+#include "app/feed/RLLocationLabel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
 #include "app/net/OstraAPIBase.h"
-#include "app/feed/RLLocationLabel.h"
 #include "app/trip/RLTripViewPOILabel.h"
 #include "app/trip/RLTripViewPlaceLabel.h"
 #include "app/widgets/OstraComponentsView.h"

@@ -3,11 +3,11 @@
 // uploaded mark, nothing after a later edit), a lost photo file loaded from
 // its small image URL, and the row heights.
 #include "app/category/UIView+Rotation.h"
+#include "app/feed/RLLocationLabel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/trip/OstraWaypointEditingCell.h"
-#include "app/feed/RLLocationLabel.h"
 #include "app/widgets/OstraImageLabel.h"
 #include "app/widgets/OstraLabel.h"
 #include "app/widgets/RLProgressBar.h"

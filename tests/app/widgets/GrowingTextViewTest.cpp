@@ -64,11 +64,8 @@ TEST_F(GrowingTextView, ItGrowsLineByLineUpToItsLimitThenScrolls) {
         double height;
         bool scrolls;
     } steps[] = {
-        {"one", lines(1), false},
-        {"\ntwo", lines(2), false},
-        {"\nthree", lines(3), false},
-        {"\nfour", lines(3), true},
-        {"\nfive", lines(3), true},
+        {"one", lines(1), false},   {"\ntwo", lines(2), false}, {"\nthree", lines(3), false},
+        {"\nfour", lines(3), true}, {"\nfive", lines(3), true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.typed);

@@ -227,9 +227,10 @@ TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsThread) {
     // The seeded thread of 64 comments is on the trip's first waypoint.
     auto coast = server->store().withField("trip", "name", "California coast, Highway 1");
     ASSERT_EQ(coast.size(), 1u);
-    RunnerRun r = run("wait \"California coast, Highway 1\"\nswipe up\ntap \"comment\"\nwait \"comment input\"\n"
-                      "wait 2\nshot comments.png\ntree\nquit\n",
-                      {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(coast.front().id)});
+    RunnerRun r =
+        run("wait \"California coast, Highway 1\"\nswipe up\ntap \"comment\"\nwait \"comment input\"\n"
+            "wait 2\nshot comments.png\ntree\nquit\n",
+            {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(coast.front().id)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* text : {"OstraCommentCell", "text=\"64 \"", "label=\"comment input\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;

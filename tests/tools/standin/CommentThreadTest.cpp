@@ -51,8 +51,9 @@ protected:
 
     // The screen of a seeded waypoint, pushed and loaded.
     std::shared_ptr<OstraCommentsViewController> open(const standin::Item& point) {
-        Json answer = jsonOf(Client(api.baseUrl()).get("trips/" + std::to_string(point.parent) + "/waypoints/" +
-                                                       std::to_string(point.id) + "/"));
+        Json answer =
+            jsonOf(Client(api.baseUrl())
+                       .get("trips/" + std::to_string(point.parent) + "/waypoints/" + std::to_string(point.id) + "/"));
         auto screen = OstraCommentsViewController::initWithDefaultView();
         screen->setWaypoint(OstraWaypoint::waypointFromDict(answer));
         nav->pushViewController(screen, false);
