@@ -352,11 +352,14 @@ std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::countLineCell() 
     number->setText(core::format("%d ", waypoint_ ? waypoint_->replyCount() : 0));
     const double width = std::ceil(gfx::TextMeasurer::current().lineWidth(number->text(), *font));
     number->setFrame({15, 4, width, 23});
-    auto words = ui::Label::create({width + 15, 4, 100, 23});
+    auto words = ui::Label::create();
     words->setFont(font);
     words->textColor = kGold;
     words->setBackgroundColor(gfx::Color::clear());
     words->setText(core::format("%@%@", core::localized("PERSON"), core::localized("COMMENT")));
+    // 100 wide, or as wide as longer words need.
+    const double wordsWidth = std::max(100.0, std::ceil(gfx::TextMeasurer::current().lineWidth(words->text(), *font)));
+    words->setFrame({width + 15, 4, wordsWidth, 23});
     cell->contentView()->addSubview(number);
     cell->contentView()->addSubview(words);
     return cell;

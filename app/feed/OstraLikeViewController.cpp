@@ -7,6 +7,7 @@
 //                     under a tap control tagged with its slot (0 to 5)
 #include "app/feed/OstraLikeViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/category/UIFont+Gotham.h"
@@ -109,7 +110,9 @@ void OstraLikeViewController::placeLabels() {
     label->setText(core::format("%d ", likeCount_));
     const double width = std::ceil(gfx::TextMeasurer::current().lineWidth(label->text(), *label->font()));
     label->setFrame({15, 2, width, 23});
-    count->setFrame({width + 15, 2, 100, 23});
+    // 100 wide, or as wide as longer words need.
+    const double words = std::ceil(gfx::TextMeasurer::current().lineWidth(count->text(), *count->font()));
+    count->setFrame({width + 15, 2, std::max(100.0, words), 23});
 }
 
 void OstraLikeViewController::setUsers(std::vector<std::shared_ptr<OstraUserInfo>> users) {

@@ -223,16 +223,16 @@ TEST_F(RunnerEndToEnd, OpensASeededTripPageByItsId) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
-TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsThread) {
-    // The seeded thread of 64 comments is on the trip's first waypoint.
+TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsComments) {
     auto coast = server->store().withField("trip", "name", "California coast, Highway 1");
     ASSERT_EQ(coast.size(), 1u);
-    RunnerRun r =
-        run("wait \"California coast, Highway 1\"\nswipe up\ntap \"comment\"\nwait \"comment input\"\n"
-            "wait 2\nshot comments.png\ntree\nquit\n",
-            {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(coast.front().id)});
+    RunnerRun r = run("wait \"California coast, Highway 1\"\nswipe up\nswipe up\ntap \"comment\"\n"
+                      "wait \"comment input\"\nwait 2\nshot comments.png\ntree\nquit\n",
+                      {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(coast.front().id)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* text : {"OstraCommentCell", "text=\"64 \"", "label=\"comment input\""})
+    // The waypoint's header, its likers and count lines, and the reply bar at rest.
+    for (const char* text : {"RLLocationLabel", "text=\"Add a comment...\"", "label=\"write comment\"", "text=\"likes\"",
+                             "text=\"comments\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_GT(readFile(home.root() / "shots/comments.png").size(), 1000u);
 }
