@@ -21,6 +21,7 @@
 #include "app/net/OstraJsonResponse.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ShellClasses.h"
+#include "bench/FixedRows.h"
 #include "bench/RatioRows.h"
 #include "platform/core/Format.h"
 #include "platform/core/Json.h"
@@ -138,26 +139,13 @@ void BM_CommentsAnswerToRows(benchmark::State& state) {
 }
 BENCHMARK(BM_CommentsAnswerToRows)->Apply(ratioRow);
 
-// A table of `rows` rows of one height, nothing else.
-class FixedRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
-public:
-    int rows = 0;
-    int numberOfRowsInSection(ui::TableView&, int) override { return rows; }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath&) override {
-        auto cell = table.dequeueReusableCellWithIdentifier("row");
-        return cell ? cell : std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
-    }
-    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 60; }
-};
-
 void BM_CommentsLayOutAllRows(benchmark::State& state) {
     Stage stage;
     stage.answer(repliesText());
     auto& table = *stage.screen->table;
     int rows = 0;
     for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
-    auto fixed = std::make_shared<FixedRows>();
-    fixed->rows = rows;
+    auto fixed = std::make_shared<rlbench::FixedRows>(rows, 60);
     auto bare = ui::TableView::create(table.frame());
     bare->setDataSource(fixed);
     bare->setDelegate(fixed);

@@ -25,6 +25,7 @@
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/TripClasses.h"
+#include "bench/FixedRows.h"
 #include "bench/RatioRows.h"
 #include "bench/TripBench.h"
 #include "platform/core/Json.h"
@@ -149,27 +150,13 @@ void BM_TripPageTrackToAllPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_TripPageTrackToAllPoints)->Apply(ratioRow);
 
-// A table of `rows` rows of one height, nothing else.
-class FixedRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
-public:
-    int rows = 0;
-    int numberOfSectionsInTableView(ui::TableView&) override { return 1; }
-    int numberOfRowsInSection(ui::TableView&, int) override { return rows; }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath&) override {
-        auto cell = table.dequeueReusableCellWithIdentifier("row");
-        return cell ? cell : std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
-    }
-    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 300; }
-};
-
 void BM_TripPageLayOutAllRows(benchmark::State& state) {
     Stage stage;
     stage.answer(tripText());
     auto& table = *stage.page->table;
     int rows = 0;
     for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
-    auto fixed = std::make_shared<FixedRows>();
-    fixed->rows = rows;
+    auto fixed = std::make_shared<rlbench::FixedRows>(rows, 300);
     auto bare = ui::TableView::create(table.frame());
     bare->setDataSource(fixed);
     bare->setDelegate(fixed);

@@ -224,19 +224,15 @@ void OstraCommentCell::didExitEdit() {
     cancelEditLayout();
 }
 
-void OstraCommentCell::enterEditLayout() {
-    if (comment_) comment_->inEditing = true;
-    replyLabel_->setAlpha(0);
-    replyImage_->setAlpha(0);
-    contentLabel_->renderWithWidth(kEditingTextWidth);
-    placeUnderText();
-}
+void OstraCommentCell::enterEditLayout() { layOutForEditing(true); }
 
-void OstraCommentCell::cancelEditLayout() {
-    if (comment_) comment_->inEditing = false;
-    replyLabel_->setAlpha(1);
-    replyImage_->setAlpha(1);
-    contentLabel_->renderWithWidth(kTextWidth);
+void OstraCommentCell::cancelEditLayout() { layOutForEditing(false); }
+
+void OstraCommentCell::layOutForEditing(bool editing) {
+    if (comment_) comment_->inEditing = editing;
+    replyLabel_->setAlpha(editing ? 0 : 1);
+    replyImage_->setAlpha(editing ? 0 : 1);
+    contentLabel_->renderWithWidth(editing ? kEditingTextWidth : kTextWidth);
     placeUnderText();
 }
 

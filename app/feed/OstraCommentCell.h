@@ -83,6 +83,7 @@ private:
     // mark, or at the full width with it.
     void enterEditLayout();
     void cancelEditLayout();
+    void layOutForEditing(bool editing);
     // The date and the reply mark under the text.
     void placeUnderText();
 

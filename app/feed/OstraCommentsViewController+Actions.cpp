@@ -77,10 +77,7 @@ void OstraCommentsViewController::vBack() {
         OstraViewControllerBase::vBack();
         return;
     }
-    std::shared_ptr<ui::ViewController> presenter = navigationController();
-    presenter = presenter ? presenter->presentingViewController() : presentingViewController();
-    if (!presenter) presenter = parentController();
-    if (presenter) presenter->dismissViewControllerAnimated(true);
+    dismissPresentedStack();
     isModal_ = false;
 }
 
@@ -146,18 +143,14 @@ void OstraCommentsViewController::doClickLike() {
         like();
 }
 
-void OstraCommentsViewController::like() {
-    auto request = requestWithUrl(ostraAPIBase() + "/recommendations/add/");
-    request->tag = kTagLike;
-    request->titleForErrorMsg = core::localized("ALERT_DEFAULT_TITLE");
-    request->setPostValue(waypoint_->remoteId, "id");
-    request->setPostValue(1, "type");
-    startAsyncRequest(request);
-}
+void OstraCommentsViewController::like() { sendLike(true); }
 
-void OstraCommentsViewController::cancelLike() {
-    auto request = requestWithUrl(ostraAPIBase() + "/recommendations/delete/");
-    request->tag = kTagUnlike;
+void OstraCommentsViewController::cancelLike() { sendLike(false); }
+
+void OstraCommentsViewController::sendLike(bool add) {
+    if (!waypoint_) return;
+    auto request = requestWithUrl(ostraAPIBase() + (add ? "/recommendations/add/" : "/recommendations/delete/"));
+    request->tag = add ? kTagLike : kTagUnlike;
     request->titleForErrorMsg = core::localized("ALERT_DEFAULT_TITLE");
     request->setPostValue(waypoint_->remoteId, "id");
     request->setPostValue(1, "type");

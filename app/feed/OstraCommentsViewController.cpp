@@ -309,14 +309,18 @@ std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::cellForRowAtInde
     return moreCell;
 }
 
+std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::plainCell(ui::TableView* from,
+                                                                          const std::string& identifier) {
+    auto cell = from ? from->dequeueReusableCellWithIdentifier(identifier) : nullptr;
+    if (cell) return cell;
+    cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, identifier);
+    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    cell->setBackgroundColor(gfx::Color::clear());
+    return cell;
+}
+
 std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::headerCell(ui::TableView& tableView) {
-    static const std::string kIdentifier = "xcfof";
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kIdentifier);
-    if (!cell) {
-        cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kIdentifier);
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        cell->setBackgroundColor(gfx::Color::clear());
-    }
+    auto cell = plainCell(&tableView, "xcfof");
     // Only the current header: the earlier ones go, rather than pile up.
     auto content = cell->contentView();
     for (auto subviews = content->subviews(); const auto& view : subviews)
@@ -326,13 +330,7 @@ std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::headerCell(ui::T
 }
 
 std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::likersCell(ui::TableView& tableView) {
-    static const std::string kIdentifier = "asdfasdf";
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kIdentifier);
-    if (!cell) {
-        cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kIdentifier);
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        cell->setBackgroundColor(gfx::Color::clear());
-    }
+    auto cell = plainCell(&tableView, "asdfasdf");
     auto likers = likeViewController_->view();
     auto f = likers->frame();
     likers->setFrame({f.x(), kLikersTop, f.width(), f.height()});
@@ -341,9 +339,8 @@ std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::likersCell(ui::T
 }
 
 std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::countLineCell() {
-    auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "welcome to post comment!");
-    cell->setBackgroundColor(gfx::Color::clear());
-    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    // A new one each time.
+    auto cell = plainCell(nullptr, "welcome to post comment!");
     auto font = Gotham::gothamBoldWithSize(18, std::string_view{});
     auto number = ui::Label::create();
     number->setFont(font);

@@ -248,7 +248,11 @@ private:
     // The first held comment due for a delete hint, and shows it; false when none.
     bool showDeleteHintIfDue();
     void showDeleteHint(size_t index);
+    // The like (true) or unlike request.
+    void sendLike(bool add);
     void finishPost(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response);
+    // A row of `from`'s pool (none: a new one), clear, without a selection look.
+    static std::shared_ptr<ui::TableViewCell> plainCell(ui::TableView* from, const std::string& identifier);
     std::shared_ptr<ui::TableViewCell> countLineCell();
     std::shared_ptr<ui::TableViewCell> headerCell(ui::TableView& table);
     std::shared_ptr<ui::TableViewCell> likersCell(ui::TableView& table);

@@ -122,7 +122,7 @@ void OstraTravelItemAddCommentPageController::succeedCallback(std::shared_ptr<Os
         d->newCommentAdded(comment);
     }
     endPosting();
-    close();
+    dismissPresentedStack();
     ui::Toast::show(core::localized("INFO_ADD_REPLY"), ui::ToastPosition::Center, 2000);
 }
 
@@ -141,16 +141,6 @@ void OstraTravelItemAddCommentPageController::endPosting() {
 
 void OstraTravelItemAddCommentPageController::vBack() {
     RL_ASSERT_MAIN_THREAD();
-    close();
+    dismissPresentedStack();
 }
 
-void OstraTravelItemAddCommentPageController::close() {
-    // Presented in its own stack: the presenter takes it away (on older
-    // systems the screen below this one, which presented it).
-    std::shared_ptr<ui::ViewController> presenter = presentingViewController();
-    if (!presenter) presenter = parentController();
-    if (presenter)
-        presenter->dismissViewControllerAnimated(true);
-    else
-        dismissViewControllerAnimated(true);
-}

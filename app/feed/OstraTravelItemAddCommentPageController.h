@@ -86,6 +86,5 @@ public:
 
 private:
     void endPosting();
-    void close();
     bool posting_ = false;
 };

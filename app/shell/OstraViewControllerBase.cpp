@@ -79,6 +79,15 @@ std::shared_ptr<ui::ViewController> OstraViewControllerBase::parentController() 
     return nullptr;
 }
 
+void OstraViewControllerBase::dismissPresentedStack() {
+    std::shared_ptr<ui::ViewController> presenter = presentingViewController();
+    if (!presenter) presenter = parentController();
+    if (presenter)
+        presenter->dismissViewControllerAnimated(true);
+    else
+        dismissViewControllerAnimated(true);
+}
+
 // ---- Hooks ----
 
 void OstraViewControllerBase::modelDidLoad() { hideWVProgressHUD(); }

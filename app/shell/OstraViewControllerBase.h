@@ -118,6 +118,10 @@ public:
     // The controller one below this one in its navigation stack; nullptr
     // without a navigation controller, at index 0 or 1, or outside the stack.
     std::shared_ptr<ui::ViewController> parentController() const;
+    // For a screen presented in a navigation stack of its own: the screen
+    // that presented it (else parentController(), as older systems had it)
+    // takes it away, animated; without either the screen dismisses itself.
+    void dismissPresentedStack();
 
     // ---- The load cycle and request hooks (in the order the base runs them) ----
     // Asked at every appearance and after every successful request.

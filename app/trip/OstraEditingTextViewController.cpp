@@ -87,16 +87,8 @@ void OstraEditingTextViewController::vBack() {
     close();
 }
 
-void OstraEditingTextViewController::close() {
-    // Presented in its own navigation controller: the presenter takes it away
-    // (on older systems the screen below this one, which presented it).
-    std::shared_ptr<ui::ViewController> presenter = presentingViewController();
-    if (!presenter) presenter = parentController();
-    if (presenter)
-        presenter->dismissViewControllerAnimated(true);
-    else
-        dismissViewControllerAnimated(true);
-}
+// Presented in its own navigation controller.
+void OstraEditingTextViewController::close() { dismissPresentedStack(); }
 
 bool OstraEditingTextViewController::shouldChangeTextInRange(ui::TextView& view, ui::TextRange range,
                                                              const std::string& text) {

@@ -16,13 +16,6 @@ static void rgb(cairo_t* cr, int r, int g, int b, double a) {
 }
 static void teal(cairo_t* cr, double a) { rgb(cr, 74, 189, 204, a); }
 
-static void heart(cairo_t* cr, double cx, double cy, double s) {
-    cairo_move_to(cr, cx, cy + s * 0.9);
-    cairo_curve_to(cr, cx - s * 1.3, cy + s * 0.1, cx - s * 0.9, cy - s * 1.0, cx, cy - s * 0.35);
-    cairo_curve_to(cr, cx + s * 0.9, cy - s * 1.0, cx + s * 1.3, cy + s * 0.1, cx, cy + s * 0.9);
-    cairo_close_path(cr);
-}
-
 /* A curved arrow back to the left, the mark beside "REPLY". */
 static void replyMark(cairo_t* cr, double w, double h, int v) {
     (void)v;
