@@ -50,6 +50,9 @@ std::shared_ptr<RLFeaturedTripTableCell> RLFeaturedTripTableCell::create() {
     cell->tripCoverImageView = ui::ImageView::create(kCoverFrame);
     cell->tripCoverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     cell->tripCoverImageView->setClipsToBounds(true);
+    // The author's name stays readable over a bright cover.
+    auto shade = ui::ImageView::withImage(ui::imageNamed("trip_list_cover_shade"));
+    shade->setFrame(ui::Rect(kCoverFrame.x(), kCoverFrame.maxY() - 60, kCoverFrame.width(), 60));
     cell->iconImage = ui::ImageView::create(ui::Rect(kCoverFrame.maxX(), kCoverFrame.y(), 0, 0));
     cell->userImageView = ui::ImageView::create(ui::Rect(20, 144, 28, 28));
     cell->userImageView->layer()->cornerRadius = 14;
@@ -70,7 +73,7 @@ std::shared_ptr<RLFeaturedTripTableCell> RLFeaturedTripTableCell::create() {
     cell->cityLabel = ui::Label::create(ui::Rect(10, 230, 300, 16));
     cell->cityLabel->setFont(gfx::Font::systemFontOfSize(12));
     cell->cityLabel->textColor = gfx::RGB(74, 189, 204);
-    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->tripCoverImageView, cell->iconImage,
+    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->tripCoverImageView, shade, cell->iconImage,
                                                                   cell->userImageView, cell->userNameLabel,
                                                                   cell->tripnameLabel, cell->timeLabel, cell->cityLabel})
         content->addSubview(view);
@@ -172,8 +175,13 @@ void RLFeaturedTripTableCell::onUser() {
 
 void RLFeaturedTripsViewController::registerScene() {
     static const bool done = [] {
-        shell::registerNewerScreen<RLFeaturedTripsViewController>(kClassName);
-        ui::Storyboard::define(storyboardName())
+        // Made by name (the runner, the featured tab) it is still its
+        // storyboard's scene, whose prototype row the table finds.
+        ui::ClassRegistry::shared().registerClass<RLFeaturedTripsViewController, RLViewController>(
+            kClassName, [] { return RLViewController::create<RLFeaturedTripsViewController>(); });
+        auto storyboard = ui::Storyboard::define(storyboardName());
+        storyboard->registerScene(kClassName, [] { return std::make_shared<RLFeaturedTripsViewController>(); });
+        storyboard
             ->registerPrototypeCell(kClassName, RLFeaturedTripTableCell::kClassName, []() -> std::shared_ptr<ui::View> {
                 auto cell = RLFeaturedTripTableCell::create();
                 cell->awakeFromNib();

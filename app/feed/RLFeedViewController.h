@@ -86,7 +86,7 @@ public:
     void loadModel() override;
     void loadMore();
     void modelDidLoad() override;
-    void loadFailed();
+    virtual void loadFailed();
     // Measures and draws the visible rows again.
     void reloadTableForVisibleCells();
     // The table to offset zero, animated.

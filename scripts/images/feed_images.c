@@ -2,8 +2,8 @@
  * drawings, at @2x): the feed rows' like, comment, more and follow glyphs,
  * the small commenter avatar, the empty-feed picture, the trip row's
  * background, flag, shadow line, delete mark and download status icons,
- * the featured trips' ongoing and editors' choice marks and cover
- * background, and the photo wall's pressed cover. Run again after changing
+ * the featured trips' ongoing and editors' choice marks, cover
+ * background and shade, and the photo wall's pressed cover. Run again after changing
  * a drawing:
  *   cc scripts/images/feed_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/fi && /tmp/fi resources/images
  */
@@ -268,6 +268,18 @@ static void coverBackground(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
+/* The shade under the author over a cover's bottom edge. */
+static void coverShade(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.45);
+    cairo_set_source(cr, p);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
 /* ---- Photo wall ---- */
 
 static void tapCover(cairo_t* cr, double w, double h, int v) {
@@ -300,6 +312,7 @@ int main(int argc, char** argv) {
     save("trip_cell_ongoing", 42, 20, ongoing, 0);
     save("trip_list_best_icon_cn", 39, 39, bestIcon, 0);
     save("trip_list_cell_bg", 300, 170, coverBackground, 0);
+    save("trip_list_cover_shade", 300, 60, coverShade, 0);
     save("photo_tap_cover", 104, 104, tapCover, 0);
     return 0;
 }

@@ -47,9 +47,15 @@ TEST(Banners, OneEntryGivesItsTwoAddresses) {
     Json numericEntry = {{"html_url", 12345}, {"image_url", nullptr}};
     auto numeric = RLBanner::bannerWithDict(&numericEntry);
     ASSERT_TRUE(numeric);
-    ASSERT_TRUE(numeric->bannerURL.has_value());
-    EXPECT_EQ(numeric->bannerURL->absoluteString(), "12345");
-    EXPECT_FALSE(numeric->bannerImageUrl.has_value()) << "a null picture";
+    EXPECT_EQ(numeric->bannerURLText, "12345");
+    EXPECT_FALSE(numeric->bannerURL.has_value()) << "no absolute address: nothing to open";
+    EXPECT_FALSE(numeric->bannerImageUrlText.has_value()) << "a null picture";
+    EXPECT_FALSE(numeric->bannerImageUrl.has_value());
+    Json address = {{"html_url", "http://www.roamlight.com/tp/7/"}, {"image_url", 7}};
+    auto full = RLBanner::bannerWithDict(&address);
+    ASSERT_TRUE(full && full->bannerURL);
+    EXPECT_EQ(full->bannerURL->absoluteString(), "http://www.roamlight.com/tp/7/");
+    EXPECT_EQ(full->bannerImageUrlText, "7");
 
     // None for nothing, null and an empty object.
     const Json nullValue = nullptr, empty = Json::object();

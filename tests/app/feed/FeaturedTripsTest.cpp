@@ -7,6 +7,7 @@
 #include "app/category/NSString+Ostra.h"
 #include "app/feed/RLFeaturedTripsViewController.h"
 #include "app/model/OstraTrip.h"
+#include "app/shell/ShellClasses.h"
 #include "app/widgets/RLPaginator.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/GestureSimulator.h"
@@ -47,10 +48,15 @@ protected:
             return Reply::json({{"trips", trips}});
         });
     }
+    // Made by name, as the runner and the featured tab make it.
     std::shared_ptr<RLFeaturedTripsViewController> open() {
-        auto screen = RLViewController::create<RLFeaturedTripsViewController>();
-        EXPECT_TRUE(screen) << "the scene of RLFeaturedStoryboard";
-        if (!screen) return nullptr;
+        auto screen = std::dynamic_pointer_cast<RLFeaturedTripsViewController>(shell::makeScreen(
+            RLFeaturedTripsViewController::kClassName));
+        if (!screen) {
+            ADD_FAILURE() << "RLFeaturedTripsViewController made by name";
+            return nullptr;
+        }
+        EXPECT_EQ(screen->storyboard()->name(), "RLFeaturedStoryboard");
         push(screen);
         return screen;
     }
@@ -234,8 +240,9 @@ TEST_F(FeaturedTrips, TheImageMemoryCachesAreEmptiedEverySixtyRows) {
         ASSERT_TRUE(seeded());
         rowAt(screen, row);
     };
+    cache->storeImage(picture, "seeded", false);
     screen->table()->reloadData();
-    show(0);
+    rowAt(screen, 0);
     EXPECT_FALSE(seeded()) << "row 0";
     for (int row : {20, 56}) {
         show(row);

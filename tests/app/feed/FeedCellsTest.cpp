@@ -159,8 +159,9 @@ TEST_F(FeedCells, TheCommentBlockShowsTheLatestCommentsAndTheTotal) {
         EXPECT_FALSE(block->isHidden());
         EXPECT_EQ(block->heightConstraint->constant(), lastShown->frame().maxY() + 11);
         EXPECT_EQ(block->frame().height(), block->heightConstraint->constant());
-        if (c.shown[0] && !block->commentButtons[0]->showsAllComments())
+        if (c.shown[0] && !block->commentButtons[0]->showsAllComments()) {
             EXPECT_EQ(block->commentButtons[0]->commentLabel->text(), "Ren: Comment 1");
+        }
         if (!c.lastLine.empty()) {
             EXPECT_TRUE(block->commentButtons[2]->showsAllComments());
             EXPECT_EQ(block->commentButtons[2]->commentLabel->text(), c.lastLine);
@@ -195,10 +196,11 @@ TEST_F(FeedCells, TheFollowButtonOrTheTimeByTypeAndRelation) {
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->relationButton->isHidden(), !cases[i].follow);
         EXPECT_EQ(cell->timeButton->isHidden(), cases[i].follow);
-        if (cases[i].follow)
+        if (cases[i].follow) {
             EXPECT_EQ(cell->relationButton->currentTitle().value_or(""), core::localized(cases[i].title));
-        else
+        } else {
             EXPECT_FALSE(cell->timeButton->currentTitle().value_or("").empty()) << "the time";
+        }
     }
 }
 

@@ -143,9 +143,7 @@ TEST_F(FeedList, AFailedPageKeepsTheRowsAndTheCursor) {
     });
     auto feed = openFeed();
     feed->loadMore();
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/feeds/sample/") == 2; }));
-    rltest::drain();
-    ASSERT_TRUE(rltest::runUntil([&] { return !feed->moreCell->isLoading(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return feed->pagesEnded == 2; }, 10, "the failed page"));
     EXPECT_EQ(feed->feeds->size(), 3u);
     EXPECT_EQ(feed->moreDataIndex, 12u);
     EXPECT_EQ(feed->table->numberOfRowsInSection(0), 4) << "the load-more row stays to try again";
@@ -177,10 +175,11 @@ TEST_F(FeedList, ComingBackMeasuresOnlyTheVisibleRowsAgain) {
     auto visible = feed->table->indexPathsForVisibleRows();
     ASSERT_FALSE(visible.empty());
     ASSERT_LT(visible.size(), 12u);
-    const double firstHeight = feed->feeds->front()->cachedRowHeight;
-    ASSERT_GT(firstHeight, 1);
-    // Heights kept by every item, and a comment added to the first on another screen.
-    for (auto& item : *feed->feeds) item->cachedRowHeight = 999;
+    // Every item keeps a height a little off its measure (the rows stay
+    // where they are), and the first gets a comment on another screen.
+    std::vector<double> kept;
+    for (auto& item : *feed->feeds) kept.push_back(item->cachedRowHeight += 0.5);
+    const double firstHeight = kept.front() - 0.5;
     auto waypoint = feed->feeds->front()->waypoint;
     waypoint->comments.push_back(OstraCommentInfo::commentInfoFromDict(commentJson(7, "A new comment")));
     waypoint->setReplyCount(1);
@@ -192,10 +191,11 @@ TEST_F(FeedList, ComingBackMeasuresOnlyTheVisibleRowsAgain) {
     for (int row = 0; row < 12; ++row) {
         const bool shown = std::any_of(visible.begin(), visible.end(), [row](auto& p) { return p.row == row; });
         const double height = (*feed->feeds)[static_cast<size_t>(row)]->cachedRowHeight;
-        if (shown)
-            EXPECT_NE(height, 999) << "row " << row << " measured again";
-        else
-            EXPECT_EQ(height, 999) << "row " << row << " kept";
+        if (shown) {
+            EXPECT_NE(height, kept[static_cast<size_t>(row)]) << "row " << row << " measured again";
+        } else {
+            EXPECT_EQ(height, kept[static_cast<size_t>(row)]) << "row " << row << " kept";
+        }
     }
     EXPECT_GT(feed->feeds->front()->cachedRowHeight, firstHeight) << "the new comment line";
     EXPECT_EQ(feed->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(),
@@ -225,8 +225,7 @@ TEST_F(FeedList, BadAnswersAreSkippedOrKeepTheList) {
         api.onSequence("GET", "/feeds/sample/", {Reply::json(feedPage(points(2), 4)), c.reply});
         auto feed = openFeed();
         feed->loadMore();
-        ASSERT_TRUE(rltest::runUntil([&] { return pageRequests() >= 2 && !feed->moreCell->isLoading(); }));
-        rltest::drain();
+        ASSERT_TRUE(rltest::runUntil([&] { return feed->pagesEnded == 2; }, 10, "the second page"));
         EXPECT_EQ(feed->feeds->size(), c.items);
         EXPECT_EQ(feed->moreDataIndex, c.cursor);
         // Every row draws, the odd one included.

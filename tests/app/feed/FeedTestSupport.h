@@ -24,6 +24,8 @@
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLViewController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
 #include "platform/core/Queues.h"
 #include "platform/http/Reachability.h"
 #include "platform/ui/Application.h"
@@ -165,12 +167,19 @@ public:
         return "feeds/sample/?start=" + std::to_string(moreDataIndex);
     }
     std::optional<std::string> emptyContentImageName() override { return std::string("feed_empty"); }
+    // Pages that ended, in success or failure.
+    int pagesEnded = 0;
+    void loadFailed() override {
+        ++pagesEnded;
+        RLFeedViewController::loadFailed();
+    }
 
     void loadModelSucceed(const std::shared_ptr<OstraJsonResponse>& response) override {
         if (auto page = read(response)) {
             feeds = std::move(page->items);
             moreDataIndex = page->cursor;
         }
+        ++pagesEnded;
         RLFeedViewController::loadModelSucceed(response);
     }
     void loadMoreSucceed(const std::shared_ptr<OstraJsonResponse>& response) override {
@@ -179,6 +188,7 @@ public:
             for (auto& item : page->items) feeds->push_back(std::move(item));
             moreDataIndex = page->cursor;
         }
+        ++pagesEnded;
         RLFeedViewController::loadMoreSucceed(response);
     }
 

@@ -148,7 +148,9 @@ TEST_F(TripRow, TheIconFollowsTheDownloadStatus) {
         row->setTrip(trip);
         EXPECT_EQ(icon(), c.icon);
         EXPECT_EQ(spinning(), c.spins);
-        if (*c.icon) EXPECT_EQ(row->statusButton->isEnabled(), c.enabled);
+        if (*c.icon) {
+            EXPECT_EQ(row->statusButton->isEnabled(), c.enabled);
+        }
     }
 }
 
