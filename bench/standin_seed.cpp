@@ -43,6 +43,9 @@ void BM_StandInSeed(benchmark::State& state) {
     const fs::path without = madeTemporaryFolder("roamlight-seed-without-light");
     for (const auto& entry : fs::directory_iterator(RL_STANDIN_SEED_DIR))
         if (entry.path().filename() != "light_trips.json") fs::copy(entry.path(), without / entry.path().filename());
+    // Once untimed: what the first seed of a process loads once (the China
+    // offset grid) is no side's cost.
+    (void)seedOnce(without);
     rlbench::Sides sides;
     for (auto _ : state) {
         const double work = seedOnce(RL_STANDIN_SEED_DIR);

@@ -56,6 +56,12 @@ TEST_F(FeedCells, AUsersWaypointShowsItsWaypointsUser) {
     EXPECT_EQ(item->user, item->waypoint->userInfo);
     EXPECT_EQ(cell->userNameLabel->text(), "Mia");
     EXPECT_TRUE(cell->moreFeedsButton->isHidden()) << "one waypoint of the user";
+    // The place in the description stands out in the accent colour.
+    EXPECT_EQ(cell->descriptionLabel->text(), core::format(core::localized("FEED_USER_DESCRIPTION"), "Kyoto"));
+    bool accent = false;
+    for (const auto& run : cell->descriptionLabel->attributedText())
+        if (run.text == "Kyoto") accent = run.color == gfx::RGB(74, 189, 204);
+    EXPECT_TRUE(accent);
 }
 
 TEST_F(FeedCells, TheHeightIsTheFittingHeightPlusOneAndStaysCached) {
@@ -160,7 +166,11 @@ TEST_F(FeedCells, TheCommentBlockShowsTheLatestCommentsAndTheTotal) {
         EXPECT_EQ(block->heightConstraint->constant(), lastShown->frame().maxY() + 11);
         EXPECT_EQ(block->frame().height(), block->heightConstraint->constant());
         if (c.shown[0] && !block->commentButtons[0]->showsAllComments()) {
-            EXPECT_EQ(block->commentButtons[0]->commentLabel->text(), "Ren: Comment 1");
+            const auto& runs = block->commentButtons[0]->commentLabel->attributedText();
+            ASSERT_EQ(runs.size(), 2u);
+            EXPECT_EQ(runs[0].text, "Ren: ") << "the name, in grey";
+            EXPECT_EQ(runs[0].color, gfx::RGB(153, 153, 153));
+            EXPECT_EQ(runs[1].text, "Comment 1");
         }
         if (!c.lastLine.empty()) {
             EXPECT_TRUE(block->commentButtons[2]->showsAllComments());
