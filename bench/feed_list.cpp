@@ -15,12 +15,12 @@
 
 #include "app/feed/FeedClasses.h"
 #include "app/feed/RLFeedViewController.h"
-#include "app/model/OstraWaypoint.h"
 #include "app/shell/RLNavigationController.h"
 #include "bench/RatioRows.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "tests/app/feed/SampleFeed.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 
@@ -28,45 +28,20 @@ namespace {
 
 constexpr int kItems = 1000;
 
-// A feed page as a place's feed answers: photos, notes of a line or two,
-// counts and two latest comments on every third.
+// A feed page as a place's feed answers: photos of several heights, notes of
+// a line or two, counts, and two latest comments on every third.
 std::string feedText() {
-    Json feeds = Json::array();
-    for (int i = 0; i < kItems; ++i) {
-        Json user = {{"id", 100 + i % 40}, {"name", "Traveller " + std::to_string(i % 40)},
-                     {"avatar_m", "http://127.0.0.1:1/a.png"}, {"relationship", 1}};
-        Json w = {{"id", i + 1},
-                  {"trip_id", 5000 + i / 10},
-                  {"text", i % 2 ? "Morning by the river, then tea in the old garden." : "Rain."},
-                  {"date_added", 1401696000 + i * 600},
-                  {"timezone", "Asia/Tokyo"},
-                  {"comments", i % 3 ? 0 : 7},
-                  {"recommendations", i % 11},
-                  {"user", user},
-                  {"city", "Kyoto"},
-                  {"country", "JP"},
-                  {"photo", "http://127.0.0.1:1/p.jpg"},
-                  {"photo_info", {{"w", 580}, {"h", 380 + (i % 5) * 40}}}};
-        if (i % 3 == 0)
-            w["comments_content"] = {{{"id", 1}, {"comment", "Lovely light."}, {"user", user}},
-                                     {{"id", 2}, {"comment", "Where is this?"}, {"user", user}}};
-        feeds.push_back({{"type", 4}, {"waypoint", w}});
-    }
-    return core::toCompactJson({{"feeds", feeds}, {"next_start", 0}});
+    std::vector<feedtest::Point> points;
+    for (int i = 0; i < kItems; ++i)
+        points.push_back({static_cast<uint64_t>(i + 1),
+                          i % 2 ? "Morning by the river, then tea in the old garden." : "Rain.",
+                          190 + (i % 5) * 20, i % 3 ? 0 : 7, i % 3 ? 0 : 2, i % 11, static_cast<uint64_t>(100 + i % 40)});
+    return core::toCompactJson(feedtest::feedPage(points, 0));
 }
 
 std::vector<std::shared_ptr<RLFeedItem>> itemsOf(const Json& answer) {
-    std::vector<std::shared_ptr<RLFeedItem>> items;
-    for (const Json& entry : core::arrayValue(answer, "feeds")) {
-        const Json* waypoint = entry.is_object() ? core::field(entry, "waypoint") : nullptr;
-        if (!waypoint || !waypoint->is_object()) continue;
-        auto item = std::make_shared<RLFeedItem>();
-        item->type = static_cast<RLFeedItemType>(core::intValue(entry, "type", 4));
-        item->waypoint = OstraWaypoint::waypointFromDict(*waypoint);
-        item->user = item->waypoint->userInfo;
-        items.push_back(std::move(item));
-    }
-    return items;
+    auto page = feedtest::SampleFeed::read(&answer);
+    return page ? std::move(page->items) : std::vector<std::shared_ptr<RLFeedItem>>{};
 }
 
 void BM_FeedParse1000Items(benchmark::State& state) {
@@ -91,12 +66,6 @@ void BM_FeedParse1000Items(benchmark::State& state) {
     state.counters["items"] = double(made);
 }
 BENCHMARK(BM_FeedParse1000Items)->Apply(rlbench::ratioRow);
-
-// The feed list base showing given items (no network).
-class HostFeed : public RLFeedViewController {
-public:
-    std::string className() const override { return "HostFeed"; }
-};
 
 // Fixed rows for the baseline.
 class FixedRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
@@ -127,7 +96,8 @@ void BM_FeedMeasureAndLayout1000Rows(benchmark::State& state) {
     window->makeKeyAndVisible();
     registerFeedClasses();
     auto parsed = core::parseJson(feedText());
-    auto feed = HostFeed::initWithNibName<HostFeed>(RLFeedViewController::kNibName);
+    // Items given: the list is loaded and asks for nothing.
+    auto feed = feedtest::SampleFeed::create();
     feed->feeds = itemsOf(*parsed);
     auto nav = RLNavigationController::create(feed);
     window->setRootViewController(nav);

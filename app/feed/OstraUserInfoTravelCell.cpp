@@ -182,34 +182,27 @@ void OstraUserInfoTravelCell::updateStatus() {
 }
 
 void OstraUserInfoTravelCell::showStatus(RLTripDownloadStatus status) {
-    const char* image = "status_online";
-    bool spinning = false, enabled = true;
-    switch (status) {
-    case RLTripDownloadStatus::Downloading:
-        image = "status_downloading";
-        spinning = true;
-        break;
-    case RLTripDownloadStatus::Stopped:
-        image = "status_downloading";
-        break;
-    case RLTripDownloadStatus::Finished:
-        image = "status_finished";
-        enabled = false;
-        break;
-    case RLTripDownloadStatus::Settled:
-        image = "status_already_finished";
-        enabled = false;
-        break;
-    default:
-        break;
-    }
-    statusImageView->setImage(ui::imageNamed(image));
-    statusImageView->accessibilityLabel = image;
-    if (spinning)
+    struct Look {
+        RLTripDownloadStatus status;
+        const char* image;
+        bool spins, enabled;
+    };
+    static const Look kLooks[] = {
+        {RLTripDownloadStatus::Downloading, "status_downloading", true, true},
+        {RLTripDownloadStatus::Stopped, "status_downloading", false, true},
+        {RLTripDownloadStatus::Finished, "status_finished", false, false},
+        {RLTripDownloadStatus::Settled, "status_already_finished", false, false},
+    };
+    Look look{status, "status_online", false, true};  // none, and any other value
+    for (const auto& l : kLooks)
+        if (l.status == status) look = l;
+    statusImageView->setImage(ui::imageNamed(look.image));
+    statusImageView->accessibilityLabel = look.image;
+    if (look.spins)
         Rotation::startRotate(statusImageView);
     else
         Rotation::stopRotate(statusImageView);
-    statusButton->setEnabled(enabled);
+    statusButton->setEnabled(look.enabled);
     if (status == RLTripDownloadStatus::Finished) scheduleSettle();
 }
 

@@ -51,7 +51,7 @@ std::shared_ptr<RLFeaturedTripTableCell> RLFeaturedTripTableCell::create() {
     cell->tripCoverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     cell->tripCoverImageView->setClipsToBounds(true);
     // The author's name stays readable over a bright cover.
-    auto shade = ui::ImageView::withImage(ui::imageNamed("trip_list_cover_shade"));
+    auto shade = ui::ImageView::withImage(ui::imageNamed("photo_gallery_cover"));
     shade->setFrame(ui::Rect(kCoverFrame.x(), kCoverFrame.maxY() - 60, kCoverFrame.width(), 60));
     cell->iconImage = ui::ImageView::create(ui::Rect(kCoverFrame.maxX(), kCoverFrame.y(), 0, 0));
     cell->userImageView = ui::ImageView::create(ui::Rect(20, 144, 28, 28));

@@ -133,21 +133,30 @@ void RLFeedCell::fillHeader(const std::optional<std::string>& place, const std::
     updateUIUserButton();
 }
 
+std::optional<std::string> RLFeedCell::describedPlace() const {
+    auto current = item();
+    return current && current->waypoint ? current->waypoint->shortLocationString() : std::nullopt;
+}
+
+void RLFeedCell::fillCard(CardFill fill) {
+    auto current = item();
+    waypointContainerView->waypoint = current ? current->waypoint : nullptr;
+    if (fill == CardFill::All)
+        waypointContainerView->updateUI();
+    else
+        waypointContainerView->updateUIHeight();
+}
+
 void RLFeedCell::updateUI() {
     RL_ASSERT_MAIN_THREAD();
-    auto current = item();
-    auto waypoint = current ? current->waypoint : nullptr;
-    fillHeader(waypoint ? waypoint->shortLocationString() : std::nullopt, descriptionFormat());
-    waypointContainerView->waypoint = waypoint;
-    waypointContainerView->updateUI();
+    fillHeader(describedPlace(), descriptionFormat());
+    fillCard(CardFill::All);
     RLTableViewCell::updateUI();
     setNeedsLayout();
 }
 
 void RLFeedCell::updateUIHeight() {
-    auto current = item();
-    waypointContainerView->waypoint = current ? current->waypoint : nullptr;
-    waypointContainerView->updateUIHeight();
+    fillCard(CardFill::Height);
     setNeedsLayout();
 }
 
@@ -402,22 +411,18 @@ std::string RLFeedPinUserCell::timeText() const {
     return DateFormat::relativeString(*current->story->dateCreated);
 }
 
-void RLFeedPinUserCell::updateUI() {
-    RL_ASSERT_MAIN_THREAD();
+std::optional<std::string> RLFeedPinUserCell::describedPlace() const {
     auto current = item();
-    auto story = current ? current->story : nullptr;
-    fillHeader(story ? story->title : std::nullopt, descriptionFormat());
-    storyView->story = story;
-    storyView->updateUI();
-    RLTableViewCell::updateUI();
-    setNeedsLayout();
+    return current && current->story ? current->story->title : std::nullopt;
 }
 
-void RLFeedPinUserCell::updateUIHeight() {
+void RLFeedPinUserCell::fillCard(CardFill fill) {
     auto current = item();
     storyView->story = current ? current->story : nullptr;
-    storyView->updateUIHeight();
-    setNeedsLayout();
+    if (fill == CardFill::All)
+        storyView->updateUI();
+    else
+        storyView->updateUIHeight();
 }
 
 void RLFeedPinUserCell::didSelect() {

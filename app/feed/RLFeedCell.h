@@ -24,6 +24,7 @@
 // prompt shows. Analytics: the event "达人Feed总点击量" with the labels of
 // each tap. Main loop only.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/feed/RLFeedItem.h"
@@ -115,6 +116,12 @@ protected:
     virtual bool descriptionOpensPlace() const { return true; }
     // The header from the item: avatar, name, description of `place`.
     void fillHeader(const std::optional<std::string>& place, const std::string& format);
+    // What the description names: the waypoint's place (the story's title).
+    virtual std::optional<std::string> describedPlace() const;
+    // Hands the card its content and has it fill itself, or only what
+    // decides its height.
+    enum class CardFill { All, Height };
+    virtual void fillCard(CardFill fill);
     static void trackLabel(const std::string& label);
     // The card in use (the waypoint card, or the story card of kind 3).
     virtual std::shared_ptr<RLFeedCellWaypointView> card() const;
@@ -164,8 +171,6 @@ public:
 
     std::shared_ptr<RLFeedCellStoryView> storyView;
 
-    void updateUI() override;
-    void updateUIHeight() override;
     std::string timeText() const override;
     std::string descriptionFormat() const override;
     // The story's page in the in-app browser.
@@ -174,6 +179,8 @@ public:
 protected:
     bool descriptionOpensPlace() const override { return false; }
     std::shared_ptr<RLFeedCellWaypointView> card() const override;
+    std::optional<std::string> describedPlace() const override;
+    void fillCard(CardFill fill) override;
 };
 
 class RLFeedNearbyWaypointCell : public RLFeedWaypointCell {

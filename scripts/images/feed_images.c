@@ -2,8 +2,8 @@
  * drawings, at @2x): the feed rows' like, comment, more and follow glyphs,
  * the small commenter avatar, the empty-feed picture, the trip row's
  * background, flag, shadow line, delete mark and download status icons,
- * the featured trips' ongoing and editors' choice marks, cover
- * background and shade, and the photo wall's pressed cover. Run again after changing
+ * the featured trips' ongoing and editors' choice marks and cover
+ * background, and the photo wall's pressed cover. Run again after changing
  * a drawing:
  *   cc scripts/images/feed_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/fi && /tmp/fi resources/images
  */
@@ -14,18 +14,9 @@
 
 #include "drawing.h"
 
-static void rgb(cairo_t* cr, int r, int g, int b, double a) {
-    cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a);
-}
 static void teal(cairo_t* cr, double a) { rgb(cr, 74, 189, 204, a); }
 static void grey(cairo_t* cr, double a) { rgb(cr, 150, 150, 150, a); }
 
-static void heart(cairo_t* cr, double cx, double cy, double s) {
-    cairo_move_to(cr, cx, cy + s * 0.9);
-    cairo_curve_to(cr, cx - s * 1.3, cy + s * 0.1, cx - s * 0.9, cy - s * 1.0, cx, cy - s * 0.35);
-    cairo_curve_to(cr, cx + s * 0.9, cy - s * 1.0, cx + s * 1.3, cy + s * 0.1, cx, cy + s * 0.9);
-    cairo_close_path(cr);
-}
 
 /* ---- Feed rows ---- */
 
@@ -268,18 +259,6 @@ static void coverBackground(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
-/* The shade under the author over a cover's bottom edge. */
-static void coverShade(cairo_t* cr, double w, double h, int v) {
-    (void)v;
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.45);
-    cairo_set_source(cr, p);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-}
-
 /* ---- Photo wall ---- */
 
 static void tapCover(cairo_t* cr, double w, double h, int v) {
@@ -312,7 +291,6 @@ int main(int argc, char** argv) {
     save("trip_cell_ongoing", 42, 20, ongoing, 0);
     save("trip_list_best_icon_cn", 39, 39, bestIcon, 0);
     save("trip_list_cell_bg", 300, 170, coverBackground, 0);
-    save("trip_list_cover_shade", 300, 60, coverShade, 0);
     save("photo_tap_cover", 104, 104, tapCover, 0);
     return 0;
 }

@@ -213,7 +213,7 @@ TEST_F(FeaturedTrips, TheAvatarOpensTheAuthorAndTheRowTheTrip) {
     ASSERT_TRUE(ui::sim::tap(rowAt(screen, 0), ui::Point(160, 220)));
     auto page = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->value<uint64_t>("tripId"), 5u);
+    EXPECT_EQ(page->number<uint64_t>("tripId"), 5u);
     (void)nav->popViewControllerAnimated(false);
     rltest::advance(1);
 

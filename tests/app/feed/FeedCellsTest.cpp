@@ -258,7 +258,7 @@ TEST_F(FeedCells, SignedOutLikesAndFollowsAskToSignIn) {
     for (const auto& button : {cell->waypointContainerView->likeButton, cell->relationButton}) {
         ASSERT_TRUE(ui::sim::tap(button));
         rltest::advance(1);
-        auto login = std::dynamic_pointer_cast<Kept<0>>(feed->presentedViewController());
+        auto login = std::dynamic_pointer_cast<FakeScreen<40>>(feed->presentedViewController());
         EXPECT_TRUE(login) << "the sign-in screen";
         (void)feed->dismissViewControllerAnimated(false);
         rltest::advance(1);
@@ -291,7 +291,7 @@ TEST_F(FeedCells, TapsOpenTheirScreensAndReportTheirLabels) {
     ASSERT_TRUE(ui::sim::tap(cell->userContainerView, cell->descriptionLabel->frame().center()));
     auto place = pushedKept();
     ASSERT_TRUE(place);
-    EXPECT_EQ(place->className(), "FeedKept4") << "the one-location map";
+    EXPECT_EQ(place->className(), "FakeScreen44") << "the one-location map";
     EXPECT_EQ(lastFeedLabel(), "目的地点击量");
     (void)nav->popViewControllerAnimated(false);
     rltest::advance(1);
@@ -302,7 +302,7 @@ TEST_F(FeedCells, TapsOpenTheirScreensAndReportTheirLabels) {
     ASSERT_TRUE(ui::sim::tap(cell->moreFeedsButton));
     auto trip = pushedKept();
     ASSERT_TRUE(trip);
-    EXPECT_EQ(trip->value<uint64_t>("tripId"), 42u);
+    EXPECT_EQ(trip->number<uint64_t>("tripId"), 42u);
     EXPECT_EQ(trip->object<OstraWaypoint>("waypointScrollTo"), user->waypoint);
     auto labels = outside::Analytics::events(RLFeedCell::kFeedEvent);
     ASSERT_GE(labels.size(), 2u);
@@ -318,7 +318,7 @@ TEST_F(FeedCells, TapsOpenTheirScreensAndReportTheirLabels) {
         feed->didSelectRowAtIndexPath(*feed->table, ui::IndexPath::forRow(row, 0));
         auto page = pushedKept();
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->value<uint64_t>("tripId"), 42u);
+        EXPECT_EQ(page->number<uint64_t>("tripId"), 42u);
         EXPECT_EQ(lastFeedLabel(), label);
         (void)nav->popViewControllerAnimated(false);
         rltest::advance(1);

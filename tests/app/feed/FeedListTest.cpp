@@ -161,7 +161,7 @@ TEST_F(FeedList, AFailedFirstLoadShowsThePictureAndIsTriedAgainOnTheNextAppearan
     EXPECT_EQ(pageRequests(), 1u);
     EXPECT_FALSE(feed->feeds.has_value());
     EXPECT_FALSE(feed->table->scrollEnabled);
-    push(std::make_shared<Kept<11>>());
+    push(std::make_shared<FakeScreen<51>>());
     (void)nav->popViewControllerAnimated(false);
     rltest::advance(1);
     ASSERT_TRUE(rltest::runUntil([&] { return feed->isModelLoaded(); }));
@@ -184,7 +184,7 @@ TEST_F(FeedList, ComingBackMeasuresOnlyTheVisibleRowsAgain) {
     waypoint->comments.push_back(OstraCommentInfo::commentInfoFromDict(commentJson(7, "A new comment")));
     waypoint->setReplyCount(1);
 
-    push(std::make_shared<Kept<11>>());
+    push(std::make_shared<FakeScreen<51>>());
     (void)nav->popViewControllerAnimated(false);
     rltest::advance(1);
     rltest::drain();

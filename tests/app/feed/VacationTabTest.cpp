@@ -36,7 +36,7 @@ protected:
         return result;
     }
     void coverAndUncover() {
-        push(std::make_shared<Kept<12>>());
+        push(std::make_shared<FakeScreen<52>>());
         (void)nav->popViewControllerAnimated(false);
         rltest::advance(1);
         rltest::drain();
