@@ -32,6 +32,7 @@
 #include "platform/ui/Window.h"
 #include "tests/app/feed/SampleFeed.h"
 #include "tests/app/shell/FakeScreens.h"
+#include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
@@ -55,31 +56,15 @@ inline void registerKeptScreens() {
 
 // ---- The fixture ----
 
-class FeedTest : public ::testing::Test {
+class FeedTest : public shelltest::ShellTest {
 protected:
-    rltest::TempHome home;
-    rltest::ApiFixture api;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<RLNavigationController> nav;
-    std::shared_ptr<ui::ViewController> first;
-
-    FeedTest() {
-        setOstraAPIBase(api.baseUrl());
+    void SetUp() override {
+        ShellTest::SetUp();
         http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
         registerFeedClasses();
         registerKeptScreens();
-        ui::Screen::mainScreen().usePhone(true);
-        (void)ui::Application::sharedApplication()->launch(Json::object());
-        window = ui::Window::create();
-        window->setBackgroundColor(ui::Color::white());
-        window->makeKeyAndVisible();
-        first = std::make_shared<FakeScreen<50>>();
-        nav = RLNavigationController::create(first);
-        window->setRootViewController(nav);
-        OstraModel::sharedInstance()->rootNavigationController = nav;
-        rltest::drain();
     }
-    ~FeedTest() override {
+    void TearDown() override {
         OstraModel::sharedInstance()->operationQueue->waitIdle();
         XJImageCache::sharedImageCache()->ioQueue->waitIdle();
         core::waitGlobalIdle();
@@ -87,9 +72,9 @@ protected:
         http::Reachability::setForcedStatus(std::nullopt);
     }
 
+    // Pushed without animation, started and laid out.
     void push(const std::shared_ptr<ui::ViewController>& screen) {
-        ASSERT_TRUE(nav->pushViewController(screen, false));
-        rltest::drain();
+        ShellTest::push(screen);
         window->layoutIfNeeded();
     }
     // The screen on top once its push has ended.

@@ -41,7 +41,10 @@ std::vector<std::shared_ptr<OstraWaypoint>> rowOf(const std::vector<std::shared_
 class PhotoWall : public FeedTest {
 protected:
     std::shared_ptr<ui::Window> wall = ui::Window::create({0, 0, 320, 480});
-    PhotoWall() { wall->makeKeyAndVisible(); }
+    void SetUp() override {
+        FeedTest::SetUp();
+        wall->makeKeyAndVisible();
+    }
     std::shared_ptr<OstraPhotoWallCell> placed(std::shared_ptr<OstraPhotoWallCell> row, double y = 0) {
         row->setFrame({0, y, 320, 104});
         wall->addSubview(row);
