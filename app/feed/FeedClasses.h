@@ -1,9 +1,13 @@
 #pragma once
-// Registers the feed folder's screens by class name (and their nibs), so
-// the runner and screens of other folders can make them: the waypoint
+// The feed folder's screens and rows, registered by name: the feed list
+// base's nib and the feed rows' nibs, the travel-products tab
+// ("RLFeedVacationViewController"), the featured trips list
+// ("RLFeaturedTripsViewController" in "RLFeaturedStoryboard"), the waypoint
 // comments screen ("OstraCommentsViewController"; keys "waypoint",
 // "showCommentsAtBegining", "scrollToBottom", "needReload"), its likers row
 // ("OstraLikeViewController") and the full-page comment editor
 // ("OstraTravelItemAddCommentPageController"; keys "remoteId", "type",
-// "toUserName", "toUserId"). Idempotent. Main loop only.
+// "toUserName", "toUserId"). Idempotent (registrations outlive test resets).
+// Main loop only.
+
 void registerFeedClasses();

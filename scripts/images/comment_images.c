@@ -1,5 +1,5 @@
 /* Draws the comment screens' pictures into resources/images/ (our own simple
- * drawings, at @2x): the rows' reply mark and delete glyph, the reply bar's
+ * drawings, at @2x): the rows' reply mark (their delete button is the feed rows' "delete"), the reply bar's
  * like button (plain and liked), and the one-time delete hint: its picture
  * above the open row and the glow around that row. Run again after changing
  * a drawing:
@@ -11,9 +11,6 @@
 
 #include "drawing.h"
 
-static void rgb(cairo_t* cr, int r, int g, int b, double a) {
-    cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a);
-}
 static void teal(cairo_t* cr, double a) { rgb(cr, 74, 189, 204, a); }
 
 /* A curved arrow back to the left, the mark beside "REPLY". */
@@ -31,28 +28,17 @@ static void replyMark(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
-/* A red round badge with a white bin. */
-static void deleteGlyph(cairo_t* cr, double w, double h, int v) {
-    (void)v;
+/* The rows' delete button as the hint shows it: a red round badge with a
+ * white bar. */
+static void deleteGlyph(cairo_t* cr, double w, double h) {
+    rgb(cr, 225, 80, 70, 1);
     cairo_arc(cr, w / 2, h / 2, w / 2 - 0.5, 0, 2 * M_PI);
-    rgb(cr, 226, 82, 72, 1);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 1.4);
-    cairo_move_to(cr, w * 0.28, h * 0.33);
-    cairo_line_to(cr, w * 0.72, h * 0.33);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, w * 0.3, h / 2);
+    cairo_line_to(cr, w * 0.7, h / 2);
     cairo_stroke(cr);
-    cairo_move_to(cr, w * 0.42, h * 0.33);
-    cairo_line_to(cr, w * 0.44, h * 0.25);
-    cairo_line_to(cr, w * 0.56, h * 0.25);
-    cairo_line_to(cr, w * 0.58, h * 0.33);
-    cairo_stroke(cr);
-    cairo_move_to(cr, w * 0.33, h * 0.38);
-    cairo_line_to(cr, w * 0.37, h * 0.76);
-    cairo_line_to(cr, w * 0.63, h * 0.76);
-    cairo_line_to(cr, w * 0.67, h * 0.38);
-    cairo_close_path(cr);
-    cairo_fill(cr);
 }
 
 /* The reply bar's like button: a heart, outlined (plain) or filled teal (liked). */
@@ -85,7 +71,7 @@ static void deleteHint(cairo_t* cr, double w, double h, int v) {
     }
     cairo_save(cr);
     cairo_translate(cr, w - 58, 35);
-    deleteGlyph(cr, 24, 24, 0);
+    deleteGlyph(cr, 24, 24);
     cairo_restore(cr);
     /* The swipe: an arrow to the left over the row, and the fingertip. */
     teal(cr, 1);
@@ -127,7 +113,6 @@ static void rowGlow(cairo_t* cr, double w, double h, int v) {
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("reply", 13, 11, replyMark, 0);
-    save("delete", 20, 20, deleteGlyph, 0);
     save("comment_bar_like", 48, 36, barLike, 0);
     save("comment_bar_like_hl", 48, 36, barLike, 1);
     save("comment_deleting_reminder", 320, 120, deleteHint, 0);
