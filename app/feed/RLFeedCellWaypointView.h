@@ -11,8 +11,8 @@
 //
 // Taps: the like button likes (signed in) or asks to sign in; the comment
 // button, a comment line and a tap on the block open the waypoint's
-// comments (by class name, "OstraCommentsViewController", a placeholder
-// until it is registered); the story card opens the story's page instead.
+// comments (by class name, "OstraCommentsViewController"); the story card
+// opens the story's page instead.
 // Screens are pushed on the navigation controller of the card's
 // viewController. Main loop only; make the views with create().
 #include <memory>

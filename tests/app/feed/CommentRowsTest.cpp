@@ -7,7 +7,6 @@
 #include "app/feed/OstraCommentCell.h"
 #include "app/feed/OstraLikeCommentView.h"
 #include "app/feed/OstraLikeViewController.h"
-#include "app/shell/RLPlaceholderViewController.h"
 #include "app/widgets/OstraLabel.h"
 #include "platform/core/Bundle.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -44,7 +43,16 @@ struct SwipeListener : OstraSwipeCellDelegate {
     void tableViewCellEnterEdit(OstraSwipeCell&) override { ++entered; }
 };
 
-class CommentRows : public CommentsTest {};
+class CommentRows : public CommentsTest {
+protected:
+    // Profiles are not built: a stand-in keeps the keys it is opened with
+    // (registered for the whole program, as the feed list's tests do).
+    using Profile = fakescreens::FakeScreen<3>;
+    void SetUp() override {
+        CommentsTest::SetUp();
+        fakescreens::registerStandIn<Profile>("RLUserViewController");
+    }
+};
 
 // ---- The comment row ----
 
@@ -151,7 +159,8 @@ TEST_F(CommentRows, OnlyAnEditableRowOpensAndItsDeleteButtonAsksTheDelegate) {
 
 TEST_F(CommentRows, TheAvatarOpensTheAuthorsProfileOnlyInsideANavigationController) {
     auto cell = OstraCommentCell::create();
-    cell->setComment(commentBy("Mo", "Beautiful colours."));
+    auto comment = commentBy("Mo", "Beautiful colours.");
+    cell->setComment(comment);
     auto loose = std::make_shared<ui::ViewController>();
     cell->setViewController(loose);
     cell->avatarClicked();
@@ -161,10 +170,9 @@ TEST_F(CommentRows, TheAvatarOpensTheAuthorsProfileOnlyInsideANavigationControll
     cell->setViewController(first);
     cell->avatarClicked();
     rltest::advance(1);
-    auto profile = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
-    ASSERT_TRUE(profile) << "the profile's stand-in until profiles exist";
-    EXPECT_EQ(profile->standsInFor(), "RLUserViewController");
-    EXPECT_EQ(profile->title(), "Mo");
+    auto profile = std::dynamic_pointer_cast<Profile>(nav->topViewController());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->object<OstraUserInfo>("userInfo"), comment->userInfo);
 }
 
 // ---- The likers row ----
@@ -215,9 +223,9 @@ TEST_F(CommentRows, ALikersAvatarOpensTheirProfileAndAnEmptySlotNothing) {
     EXPECT_EQ(nav->topViewController(), first) << "no user in that slot";
     ASSERT_TRUE(ui::sim::tap(row->avatarButtons[1]));
     rltest::advance(1);
-    auto profile = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
+    auto profile = std::dynamic_pointer_cast<Profile>(nav->topViewController());
     ASSERT_TRUE(profile);
-    EXPECT_EQ(profile->title(), nameOf(kViewerId));
+    EXPECT_EQ(profile->object<OstraUserInfo>("userInfo"), row->users()[1]);
 }
 
 // ---- The like and comment counters ----

@@ -32,6 +32,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Window.h"
+#include "tests/app/shell/FakeScreens.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
@@ -146,7 +147,8 @@ protected:
         shell::registerShellClasses();
         registerPhotoClasses();
         registerFeedClasses();
-        ui::ClassRegistry::shared().registerClass<LoginDouble, RLViewController>("OstraUserLoginController");
+        // Forgets the keys other tests of this program gave that name.
+        fakescreens::registerStandIn<LoginDouble>("OstraUserLoginController");
         ui::Screen::mainScreen().usePhone(true);
         (void)ui::Application::sharedApplication()->launch(Json::object());
         window = ui::Window::create();

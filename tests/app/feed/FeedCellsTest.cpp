@@ -2,6 +2,7 @@
 // measuring, the card's spacing and comment block, follow and time, likes,
 // sign-in prompts, the screens the taps open and their analytics labels,
 // and the story row.
+#include "app/feed/OstraCommentsViewController.h"
 #include "app/feed/RLUserStory.h"
 #include "app/shell/RLWebViewController.h"
 #include "platform/outside/Analytics.h"
@@ -325,12 +326,14 @@ TEST_F(FeedCells, TapsOpenTheirScreensAndReportTheirLabels) {
     }
     EXPECT_EQ(outside::Analytics::events(RLFeedPinWaypointCell::kPinLabel).size(), 1u) << "the recommended row's event";
 
-    // The comment button: the comments screen by name, a placeholder until it exists.
+    // The comment button: the waypoint's comments screen, at its top.
     cell = cellAt<RLFeedWaypointCell>(feed, 0);
     ASSERT_TRUE(ui::sim::tap(cell->waypointContainerView->commentButton));
-    auto comments = std::dynamic_pointer_cast<RLPlaceholderViewController>(settledTop());
+    auto comments = std::dynamic_pointer_cast<OstraCommentsViewController>(settledTop());
     ASSERT_TRUE(comments);
-    EXPECT_EQ(comments->standsInFor(), "OstraCommentsViewController");
+    EXPECT_EQ(comments->waypoint(), user->waypoint);
+    EXPECT_FALSE(comments->scrollToBottom);
+    EXPECT_FALSE(comments->showCommentsAtBegining);
 }
 
 TEST_F(FeedCells, AStoryRowShowsItsStoryAndOpensItsPage) {
