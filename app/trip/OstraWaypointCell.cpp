@@ -4,6 +4,7 @@
 
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIImage+NoCache.h"
+#include "app/category/UIView+Hierarchy.h"
 #include "app/feed/RLLocationLabel.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
@@ -235,9 +236,16 @@ void OstraWaypointCell::openComments(bool commentsFirst) {
                            {{"showCommentsAtBegining", ui::Value(commentsFirst)}, {"waypoint", ui::Value(waypoint_)}},
                            "OstraWaypointCell");
     if (!screen) return;
-    auto visible = OstraModel::sharedInstance()->visibleViewController();
-    auto nav = visible ? visible->navigationController() : nullptr;
-    if (!nav) nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
+    // The stack of the page showing this row; the visible one only for a row
+    // outside any screen. (The visible one alone misses a page presented
+    // over another presented screen.)
+    auto page = Hierarchy::ancestorViewController(sharedAs<ui::View>());
+    auto nav = page ? page->navigationController() : nullptr;
+    if (!nav) {
+        auto visible = OstraModel::sharedInstance()->visibleViewController();
+        nav = visible ? visible->navigationController() : nullptr;
+        if (!nav) nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
+    }
     if (nav) nav->pushViewController(screen, true);
 }
 

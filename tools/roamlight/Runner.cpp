@@ -409,6 +409,9 @@ core::Status Session::shot(const std::string& name) const {
 }
 
 std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, std::string& problem) const {
+    // Laid out as a drawn frame would be: rows sized since the last shot take
+    // taps where they show (a cell's content gets its height in layout).
+    for (const auto& window : shownWindows()) window->layoutIfNeeded();
     if (isPath) {
         std::shared_ptr<ui::View> view;
         std::string rest = target;

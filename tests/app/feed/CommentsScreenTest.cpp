@@ -324,6 +324,29 @@ TEST_F(CommentsScreen, TheTripPagesCommentCounterPushesTheScreenWithItsCommentsF
     ASSERT_TRUE(rltest::runUntil([&] { return screen->isModelLoaded(); }));
 }
 
+TEST_F(CommentsScreen, ARowOfAPagePresentedOverAnotherScreenPushesOnItsPagesStack) {
+    serve(thread(2));
+    // A screen presented over the root stack (a first-run tutorial, say),
+    // and a page in its own stack presented over that one.
+    auto cover = std::make_shared<RLViewController>();
+    nav->presentViewController(cover, false);
+    auto page = std::make_shared<RLViewController>();
+    auto pageStack = RLNavigationController::create(page);
+    cover->presentViewController(pageStack, false);
+    rltest::advance(1);
+    auto cell = OstraWaypointCell::create("row");
+    auto point = waypoint();
+    cell->setWaypoint(point);
+    page->view()->addSubview(cell);
+    cell->likeCommentView()->commentButtonClicked();
+    rltest::advance(1);
+    auto screen = std::dynamic_pointer_cast<OstraCommentsViewController>(pageStack->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->waypoint(), point);
+    EXPECT_EQ(nav->topViewController(), first) << "the root stack stays as it was";
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->isModelLoaded(); }));
+}
+
 TEST_F(CommentsScreen, APushedScreenGoesBackByPopping) {
     serve(thread(2));
     auto screen = open();
