@@ -1,10 +1,14 @@
-// A bare table's data: `rows` rows of one height, plain cells, nothing
-// else: the baseline of the benchmarks that lay out a screen's table.
+// The baseline of the benchmarks that lay out a screen's table: a bare table
+// of as many rows of one height, plain cells, nothing else.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include <benchmark/benchmark.h>
+
+#include "bench/RatioRows.h"
 #include "platform/ui/TableView.h"
 
 namespace rlbench {
@@ -21,5 +25,40 @@ public:
     }
     std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return height; }
 };
+
+// Times reloading and laying out every row of `table` against a bare table
+// of its frame and row count (rows `height` high) added to `host`;
+// `beforeRound` runs untimed before each of `table`'s rounds. Reports the
+// ratio and the row count.
+inline void layOutAgainstFixedRows(benchmark::State& state, ui::TableView& table, ui::View& host, double height,
+                                   const std::function<void()>& beforeRound = {}) {
+    int rows = 0;
+    for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
+    auto fixed = std::make_shared<FixedRows>(rows, height);
+    auto bare = ui::TableView::create(table.frame());
+    bare->setDataSource(fixed);
+    bare->setDelegate(fixed);
+    host.addSubview(bare);
+    Sides sides;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        bare->reloadData();
+        bare->layoutIfNeeded();
+        benchmark::DoNotOptimize(bare->contentSize().height);
+        sides.baseline += secondsSince(start);
+
+        if (beforeRound) beforeRound();
+        start = Clock::now();
+        table.reloadData();
+        table.layoutIfNeeded();
+        benchmark::DoNotOptimize(table.contentSize().height);
+        const double work = secondsSince(start);
+        sides.work += work;
+        state.SetIterationTime(work);
+    }
+    sides.report(state);
+    state.counters["rows"] = rows;
+    bare->removeFromSuperview();
+}
 
 }  // namespace rlbench

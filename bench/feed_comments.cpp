@@ -142,32 +142,7 @@ BENCHMARK(BM_CommentsAnswerToRows)->Apply(ratioRow);
 void BM_CommentsLayOutAllRows(benchmark::State& state) {
     Stage stage;
     stage.answer(repliesText());
-    auto& table = *stage.screen->table;
-    int rows = 0;
-    for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
-    auto fixed = std::make_shared<rlbench::FixedRows>(rows, 60);
-    auto bare = ui::TableView::create(table.frame());
-    bare->setDataSource(fixed);
-    bare->setDelegate(fixed);
-    stage.window->addSubview(bare);
-    Sides sides;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        bare->reloadData();
-        bare->layoutIfNeeded();
-        benchmark::DoNotOptimize(bare->contentSize().height);
-        sides.baseline += secondsSince(start);
-
-        start = Clock::now();
-        table.reloadData();
-        table.layoutIfNeeded();
-        benchmark::DoNotOptimize(table.contentSize().height);
-        const double work = secondsSince(start);
-        sides.work += work;
-        state.SetIterationTime(work);
-    }
-    sides.report(state);
-    state.counters["rows"] = rows;
+    rlbench::layOutAgainstFixedRows(state, *stage.screen->table, *stage.window, 60);
 }
 BENCHMARK(BM_CommentsLayOutAllRows)->Apply(ratioRow);
 

@@ -153,35 +153,11 @@ BENCHMARK(BM_TripPageTrackToAllPoints)->Apply(ratioRow);
 void BM_TripPageLayOutAllRows(benchmark::State& state) {
     Stage stage;
     stage.answer(tripText());
-    auto& table = *stage.page->table;
-    int rows = 0;
-    for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
-    auto fixed = std::make_shared<rlbench::FixedRows>(rows, 300);
-    auto bare = ui::TableView::create(table.frame());
-    bare->setDataSource(fixed);
-    bare->setDelegate(fixed);
-    stage.window->addSubview(bare);
-    Sides sides;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        bare->reloadData();
-        bare->layoutIfNeeded();
-        benchmark::DoNotOptimize(bare->contentSize().height);
-        sides.baseline += secondsSince(start);
-
-        // A new answer (not timed) empties the height cache: every row is
-        // measured again.
+    // A new answer (not timed) empties the height cache: every row is
+    // measured again.
+    rlbench::layOutAgainstFixedRows(state, *stage.page->table, *stage.window, 300, [&] {
         stage.page->succeedCallback(requestWithTag(OstraTripViewController::kTagTrip), responseOf(tripText()));
-        start = Clock::now();
-        table.reloadData();
-        table.layoutIfNeeded();
-        benchmark::DoNotOptimize(table.contentSize().height);
-        const double work = secondsSince(start);
-        sides.work += work;
-        state.SetIterationTime(work);
-    }
-    sides.report(state);
-    state.counters["rows"] = rows;
+    });
 }
 BENCHMARK(BM_TripPageLayOutAllRows)->Apply(ratioRow);
 

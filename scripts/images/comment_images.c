@@ -28,19 +28,6 @@ static void replyMark(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
-/* The rows' delete button as the hint shows it: a red round badge with a
- * white bar. */
-static void deleteGlyph(cairo_t* cr, double w, double h) {
-    rgb(cr, 225, 80, 70, 1);
-    cairo_arc(cr, w / 2, h / 2, w / 2 - 0.5, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 2);
-    cairo_move_to(cr, w * 0.3, h / 2);
-    cairo_line_to(cr, w * 0.7, h / 2);
-    cairo_stroke(cr);
-}
-
 /* The reply bar's like button: a heart, outlined (plain) or filled teal (liked). */
 static void barLike(cairo_t* cr, double w, double h, int liked) {
     heart(cr, w / 2, h / 2 + 1, 9);
@@ -71,7 +58,7 @@ static void deleteHint(cairo_t* cr, double w, double h, int v) {
     }
     cairo_save(cr);
     cairo_translate(cr, w - 58, 35);
-    deleteGlyph(cr, 24, 24);
+    deleteBadge(cr, 24, 24);
     cairo_restore(cr);
     /* The swipe: an arrow to the left over the row, and the fingertip. */
     teal(cr, 1);

@@ -1,7 +1,8 @@
 /* Shared by the picture generators: the output folder (set from the
  * command line), drawing a picture of w x h points at 2x into
  * "<folder>/<name>@2x.png" with round caps and joins, a rounded rectangle
- * path, a colour of 0..255 components and a heart path. Include after
+ * path, a colour of 0..255 components, a heart path and the rows' delete
+ * button (a red badge with a white bar). Include after
  * <cairo.h>, <math.h> and <stdio.h>. */
 #ifndef ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
 #define ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
@@ -48,6 +49,18 @@ static inline void heart(cairo_t* cr, double cx, double cy, double s) {
     cairo_curve_to(cr, cx - s * 1.3, cy + s * 0.1, cx - s * 0.9, cy - s * 1.0, cx, cy - s * 0.35);
     cairo_curve_to(cr, cx + s * 0.9, cy - s * 1.0, cx + s * 1.3, cy + s * 0.1, cx, cy + s * 0.9);
     cairo_close_path(cr);
+}
+
+/* The rows' delete button, w x h: a red round badge with a white bar. */
+static inline void deleteBadge(cairo_t* cr, double w, double h) {
+    rgb(cr, 225, 80, 70, 1);
+    cairo_arc(cr, w / 2, h / 2, w / 2 - 0.5, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, w * 0.3, h / 2);
+    cairo_line_to(cr, w * 0.7, h / 2);
+    cairo_stroke(cr);
 }
 
 #endif

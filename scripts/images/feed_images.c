@@ -152,14 +152,7 @@ static void shadowLine(cairo_t* cr, double w, double h, int v) {
 
 static void deleteMark(cairo_t* cr, double w, double h, int v) {
     (void)v;
-    rgb(cr, 225, 80, 70, 1);
-    cairo_arc(cr, w / 2, h / 2, w / 2 - 0.5, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 2);
-    cairo_move_to(cr, w * 0.3, h / 2);
-    cairo_line_to(cr, w * 0.7, h / 2);
-    cairo_stroke(cr);
+    deleteBadge(cr, w, h);
 }
 
 /* Download status: 0 online (a cloud arrow), 1 downloading (an open ring),
