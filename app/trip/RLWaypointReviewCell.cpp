@@ -22,9 +22,9 @@ constexpr double kTextTop = 44;
 
 gfx::FontPtr contentFont() { return Gotham::gothamBookWithSize(14, Gotham::chineseInterface()); }
 
-// The tip's text breaks between words (Chinese between any two characters),
-// never inside an English word; it is measured the way it is drawn.
-constexpr gfx::LineBreakMode kContentBreak = gfx::LineBreakMode::WordWrap;
+// The tip's text breaks between any two characters and is measured the way
+// it is drawn, so no line is ever cut off the row.
+constexpr gfx::LineBreakMode kContentBreak = gfx::LineBreakMode::CharWrap;
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // and name, a tap opens its page), its star rating and its text, on the
 // card look of the waypoint rows, with the time-line strip ("bar") below.
 // Height: 90 + the text's tight height (book face 14, 238 wide, wrapped
-// between words as the row draws it). Built from its nib ("RLWaypointReviewCell", made in code); the
+// by character as the row draws it). Built from its nib ("RLWaypointReviewCell", made in code); the
 // page registers it with registerTableView and sets `data` to the tip
 // (an RLReview). Main loop only.
 #include <memory>

@@ -14,6 +14,8 @@
 #include "app/trip/RLWaypointReviewCell.h"
 #include "app/widgets/OstraComponentsView.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Strings.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -114,6 +116,30 @@ TEST_F(TripPageScreen, TheCardDatesTheStartInTheTripsZoneAsItsDayOne) {
         for (const auto& view : header->subviews())
             if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) day = label->text();
         EXPECT_NE(day.find(c.dayOne), std::string::npos) << day;
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
+TEST_F(TripPageScreen, TheCitiesShowWholeWhereTheCardHasRoomElseEndInAnEllipsis) {
+    struct Case {
+        std::vector<std::string> cities;
+        bool whole;
+    };
+    const Case cases[] = {{{"Tokyo", "Kamakura", "Hakone", "Kyoto"}, true},
+                          {{"Tokyo", "Kamakura", "Hakone", "Kyoto", "Nara", "Osaka", "Kobe", "Himeji"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cities.size());
+        serve(tripJson(screenDays(), {{"cities", c.cities}}));
+        auto page = open(false);
+        auto& label = *page->locationLabel;
+        ASSERT_FALSE(page->locationCover->isHidden());
+        EXPECT_EQ(label.text(), core::join(c.cities, " \u2022 "));
+        const double width = gfx::TextMeasurer::current().lineWidth(label.text(), *label.font());
+        EXPECT_EQ(width <= label.frame().width(), c.whole) << width;
+        EXPECT_EQ(label.lineBreakMode, gfx::LineBreakMode::TruncateTail) << "cut, it ends in an ellipsis";
+        // The band spans the card's text width, as the name and the date do.
+        EXPECT_EQ(page->locationCover->frame().width(), page->tripNameLabel->frame().width());
         nav->popToRootViewControllerAnimated(false);
         rltest::advance(1);
     }

@@ -171,17 +171,17 @@ TEST_F(TripRows, ThePlaceLineNeedsAPlaceOrAnAddressAtAValidCoordinate) {
     }
 }
 
-TEST_F(TripRows, ATipRowIsNinetyAboveItsTextWrappedBetweenWords) {
+TEST_F(TripRows, ATipRowIsNinetyAboveItsTextWrappedByCharacterAndShowsEveryLine) {
     auto tip = RLReview::createWithData(tipJson(1, 501,
                                                 "The rooftop garden above the station is free and quiet, "
                                                 "and the view reaches the mountains on a clear day."));
     ASSERT_TRUE(tip);
     const double text = Multiline::strictSizeForText(*tip->text, Gotham::gothamBookWithSize(14),
-                                                     gfx::LineBreakMode::WordWrap, {0, 0, 238, 0}, {0, 0}, 0)
+                                                     gfx::LineBreakMode::CharWrap, {0, 0, 238, 0}, {0, 0}, 0)
                             .height;
     ASSERT_GT(text, 15);
     EXPECT_DOUBLE_EQ(RLWaypointReviewCell::heightWithDate(tip), 90 + text);
-    // The row shows it as measured: between words, every line in the label.
+    // The row draws it as it was measured: every line in the label, none cut off.
     auto table = ui::TableView::create({0, 0, 320, 480});
     RLTableViewCell::registerTableView<RLWaypointReviewCell>(table);
     auto cell = RLTableViewCell::sizingCellForTableView<RLWaypointReviewCell>(table);
@@ -189,12 +189,12 @@ TEST_F(TripRows, ATipRowIsNinetyAboveItsTextWrappedBetweenWords) {
     cell->data = ui::Value(tip);
     cell->updateUI();
     cell->layoutUI();
-    EXPECT_EQ(cell->contentLabel->lineBreakMode, gfx::LineBreakMode::WordWrap);
+    EXPECT_EQ(cell->contentLabel->lineBreakMode, gfx::LineBreakMode::CharWrap);
     EXPECT_DOUBLE_EQ(cell->contentLabel->frame().height(), text);
-    // A word longer than the line still wraps rather than running off.
+    // Word wrapping would give another height for a long word: the cut is by character.
     auto word = RLReview::createWithData(tipJson(2, 501, std::string(80, 'x')));
     const double chars = Multiline::strictSizeForText(*word->text, Gotham::gothamBookWithSize(14),
-                                                      gfx::LineBreakMode::WordWrap, {0, 0, 238, 0}, {0, 0}, 0)
+                                                      gfx::LineBreakMode::CharWrap, {0, 0, 238, 0}, {0, 0}, 0)
                              .height;
     EXPECT_DOUBLE_EQ(RLWaypointReviewCell::heightWithDate(word), 90 + chars);
     EXPECT_GT(chars, 20) << "80 letters take more than one line of 238";

@@ -6,8 +6,10 @@
 #include "app/trip/OstraWaypointEditingSupport.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Switch.h"
@@ -65,6 +67,33 @@ TEST_F(TripSettingsTest, TheCurrentTripShowsEveryRowOverTheBlurredOpener) {
     if (const char* keep = std::getenv("RL_KEEP_PNG"))
         std::filesystem::copy_file(png, std::string(keep) + "/trip_settings.png",
                                    std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(TripSettingsTest, MadeByNameItShowsTheCurrentTripOverAPaleBlurOfTheScreenBelow) {
+    // As the runner opens it: made by name and pushed over another screen.
+    nav = RLNavigationController::create(opener);
+    window->setRootViewController(nav);
+    model->rootNavigationController = nav;
+    rltest::drain();
+    ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::LightContent, false);
+    auto made = ui::ClassRegistry::shared().make<RLTripEditSettingsViewController>(
+        RLTripEditSettingsViewController::kClassName);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->trip, model->currentTripInfo());
+    ASSERT_TRUE(nav->pushViewController(made, false));
+    rltest::advance(1);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(made->shareContainerView->isHidden()) << "the current trip's rows";
+    EXPECT_FALSE(made->syncContainerView->isHidden());
+    auto blur = made->translucentView.lock();
+    ASSERT_TRUE(blur);
+    EXPECT_EQ(blur->underlyingView.lock(), opener->view()) << "the screen it came over, not nothing";
+    EXPECT_TRUE(blur->snapshot());
+    ASSERT_TRUE(blur->tintColor);
+    EXPECT_EQ(*blur->tintColor, ui::Color::white().withAlpha(RLTripEditSettingsViewController::kVeilAlpha));
+    // Dark texts, dark status bar: nothing white on white.
+    EXPECT_EQ(ui::Application::sharedApplication()->statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_NE(made->titleLabel->textColor, ui::Color::white());
 }
 
 TEST_F(TripSettingsTest, AnotherTripOrARemoteOneShowsOnlyPrivacyAndRemoveLower) {
