@@ -143,7 +143,23 @@ void RLTripEditSettingsViewController::showInController(const std::shared_ptr<ui
 void RLTripEditSettingsViewController::configUI() {
     RLViewController::configUI();
     if (auto blur = translucentView.lock()) blur->blurRadius = kBlurRadius;
-    const bool privacyOnly = !(trip && trip->isLocal()) || isRemote;
+    if (!trip) {
+        // Made by name with no current trip: nothing to set, and it says so.
+        privacyRow_->setHidden(true);
+        shareContainerView->setHidden(true);
+        syncContainerView->setHidden(true);
+        removeButton->setHidden(true);
+        const auto bounds = view()->bounds();
+        noTripLabel = ui::Label::create({20, titleLabel->frame().maxY() + 20, bounds.width() - 40, 60});
+        noTripLabel->numberOfLines = 3;
+        noTripLabel->textAlignment = gfx::TextAlignment::Center;
+        noTripLabel->setFont(gfx::Font::systemFontOfSize(15));
+        noTripLabel->textColor = gfx::RGB(102, 102, 102);
+        noTripLabel->setText(core::localized("TRIP_SETTINGS_NO_TRIP"));
+        view()->addSubview(noTripLabel);
+        return;
+    }
+    const bool privacyOnly = !trip->isLocal() || isRemote;
     if (privacyOnly) {
         titleLabelTopConstraint = kTitleTopPrivacyOnly;
         auto f = titleLabel->frame();

@@ -62,6 +62,9 @@ public:
     std::shared_ptr<ui::Switch> wifiSwitch;
     std::shared_ptr<ui::View> shareContainerView, syncContainerView;
     std::shared_ptr<ui::Button> removeButton;
+    // Shown alone under the title when there is no trip to set (made by
+    // name with no current trip); null otherwise.
+    std::shared_ptr<ui::Label> noTripLabel;
     // The title's distance from the top.
     double titleLabelTopConstraint = kTitleTop;
 

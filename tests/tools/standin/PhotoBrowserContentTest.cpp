@@ -226,11 +226,15 @@ TEST_F(PhotoBrowserContent, TheBrowsersSourceSkipsTripsWithoutPhotosAndSaysWhenN
         EXPECT_EQ(source->photos().empty(), !c.photos);
         // A trip with photos, never the newer one of words only; none when no trip has any.
         ASSERT_EQ(source->trip() != nullptr, c.photos);
-        if (c.photos) EXPECT_NE(source->trip()->name().value_or(""), "Words only");
+        if (c.photos) {
+            EXPECT_NE(source->trip()->name().value_or(""), "Words only");
+        }
         auto title = source->photoBrowserSingleTitleForPhotoAtIndex(*browser, 0);
         ASSERT_TRUE(title);
         EXPECT_FALSE(core::contains(*title, "/0")) << *title;
-        if (!c.photos) EXPECT_EQ(*title, core::localized("PHOTO_BROWSER_EMPTY"));
+        if (!c.photos) {
+            EXPECT_EQ(*title, core::localized("PHOTO_BROWSER_EMPTY"));
+        }
     }
 }
 
