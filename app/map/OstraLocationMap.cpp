@@ -122,13 +122,8 @@ void OstraLocationMap::locateTimedOut() {
     // The add-location state, without stopping: the device is still asked.
     isLocated = true;
     timedOut_ = true;
-    pin_->setHidden(true);
+    showAddLocationVeil();
     const double w = bounds().width(), h = bounds().height();
-    addLocationCover_->setFrame({0, 0, w, h});
-    addLocationCover_->setHidden(false);
-    addLocationBtn_->setFrame(
-        {(w - kAddButtonWidth) / 2, (h - kAddButtonHeight) / 2, kAddButtonWidth, kAddButtonHeight});
-    addLocationBtn_->setHidden(false);
     unknownLabel_->setFrame({10, (h - kAddButtonHeight) / 2 - 24, w - 20, 18});
     unknownLabel_->setHidden(false);
 }
@@ -186,6 +181,10 @@ void OstraLocationMap::showAddBtn(bool show) {
     timedOut_ = false;
     stopLocate();
     isLocated = true;
+    showAddLocationVeil();
+}
+
+void OstraLocationMap::showAddLocationVeil() {
     pin_->setHidden(true);
     const double w = bounds().width(), h = bounds().height();
     addLocationCover_->setFrame({0, 0, w, h});

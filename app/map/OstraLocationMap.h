@@ -92,6 +92,8 @@ private:
     void hideOverlays();
     // No fix within kLocateTimeout: the add-location state, still asking.
     void locateTimedOut();
+    // The pin hidden, the veil and the add-location button shown, centred.
+    void showAddLocationVeil();
     void cancelTimeout();
 
     std::shared_ptr<OstraGMap> map_;
