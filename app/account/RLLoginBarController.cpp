@@ -63,6 +63,12 @@ void RLLoginBarController::viewDidLoad() {
     if (sinaBtn) sinaBtn->setImage(ui::imageNamed("account_login_sina.png"));
 }
 
+void RLLoginBarController::viewWillAppear(bool animated) {
+    OstraViewControllerBase::viewWillAppear(animated);
+    // A guest bar: a signed-in user has no use for it.
+    if (guestBar && OstraModel::sharedInstance()->currentUserInfo()) guestBar->setHidden(true);
+}
+
 void RLLoginBarController::presentHidingBar(const std::shared_ptr<ui::ViewController>& screen) {
     if (!screen) return;
     if (auto visible = OstraModel::sharedInstance()->visibleViewController())

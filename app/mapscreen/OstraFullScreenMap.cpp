@@ -418,6 +418,14 @@ void OstraFullScreenMap::succeedCallback(std::shared_ptr<OstraRequest> request,
 
 // ---- Appearance --------------------------------------------------------------------
 
+void OstraFullScreenMap::viewWillAppear(bool animated) {
+    OstraViewControllerBase::viewWillAppear(animated);
+    // Pushed on its own (by name), not in its container: still full screen,
+    // with no status bar over the map.
+    if (navigationController())
+        ui::Application::sharedApplication()->setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
+}
+
 void OstraFullScreenMap::viewDidAppear(bool animated) {
     OstraViewControllerBase::viewDidAppear(animated);
     renderToolbar();
@@ -425,6 +433,8 @@ void OstraFullScreenMap::viewDidAppear(bool animated) {
 
 void OstraFullScreenMap::viewWillDisappear(bool animated) {
     OstraViewControllerBase::viewWillDisappear(animated);
+    if (navigationController())
+        ui::Application::sharedApplication()->setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
     if (map) map->stopMoveAvatar();
     ui::Application::sharedApplication()->setIdleTimerDisabled(false);
 }

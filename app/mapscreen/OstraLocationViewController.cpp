@@ -2,6 +2,7 @@
 
 #include "app/map/MarsCoordinate.h"
 #include "app/map/RoamlightLocationManager.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Device.h"
 #include "platform/core/ThreadCheck.h"
@@ -97,7 +98,8 @@ void OstraLocationViewController::viewDidLoad() {
     // The standard map is on.
     if (streetButton) streetButton->setImage(ui::imageNamed("map_street_highlight.png"));
     if (satelliteButton) satelliteButton->setImage(ui::imageNamed("map_satellite.png"));
-    setOstraTitle(locationAsTitle);
+    // Without a place text (at the device's position) the screen says what it shows.
+    setOstraTitle(locationAsTitle.empty() ? core::localized("LOCATION_TITLE") : locationAsTitle);
 }
 
 bool OstraLocationViewController::isModelLoaded() { return geo::CoordinateIsValid(coordinate); }

@@ -279,7 +279,8 @@ void OstraRemoteTripEditingViewController::modelDidLoad() {
 void OstraRemoteTripEditingViewController::doAddPost() {
     if (!trip()) return;
     ScreenByName::Keys keys{
-        {"editWaypointWithTrip", ui::Value(OstraWaypointEditing{OstraWaypoint::prepareNewWaypoint(), trip()})}};
+        {"editWaypointWithTrip",
+         ui::Value(OstraWaypointEditing{OstraRemoteWaypointEditingViewController::newTextPost(*trip()), trip()})}};
     auto editor = ScreenByName::make(kRemoteWaypointEditorClass, keys, kClassName);
     if (editor) switchToController(editor, true);
 }

@@ -36,6 +36,18 @@ OstraRemoteWaypointEditingViewController::~OstraRemoteWaypointEditingViewControl
 
 // ---- Opening ----
 
+std::shared_ptr<OstraWaypoint> OstraRemoteWaypointEditingViewController::newTextPost(const OstraTrip& trip) {
+    auto post = OstraWaypoint::prepareNewWaypoint();
+    datePost(*post, trip);
+    return post;
+}
+
+void OstraRemoteWaypointEditingViewController::datePost(OstraWaypoint& post, const OstraTrip& trip) {
+    const auto time = trip.timeForNewPoint(core::Date::now());
+    post.date = time.date;
+    post.timezone = time.zone;
+}
+
 void OstraRemoteWaypointEditingViewController::editWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
                                                             const std::shared_ptr<OstraTrip>& trip) {
     OstraWaypointEditingViewController::editWaypoint(waypoint, trip);

@@ -78,6 +78,7 @@ void OstraTripSmartDays::fillPoints(const PointList& points, const TipList& tips
             if (!day) {
                 day = std::make_shared<OstraDay>();
                 day->date = point->date;
+                day->dateZone = point->timezone;
                 day->dayIndex = index;
             }
             day->addNewPoint(point, true);

@@ -4,6 +4,7 @@
 // and the analytics of the page.
 #include <algorithm>
 
+#include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/feed/RLBanner.h"
@@ -22,6 +23,7 @@
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Date.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadCheck.h"
@@ -70,14 +72,23 @@ private:
 }  // namespace
 
 // A screen of another folder by class name with its keys, pushed; a class
-// that is not registered yet opens its placeholder.
-static void openScreen(OstraTripViewController& page, const std::string& className, const ScreenByName::Keys& keys) {
+// that is not registered yet opens its placeholder under the title the
+// screen will have.
+static void openScreen(OstraTripViewController& page, const std::string& className, const ScreenByName::Keys& keys,
+                       const std::string& title) {
     std::shared_ptr<ui::ViewController> screen;
     if (ui::ClassRegistry::shared().isRegistered(className))
         screen = ScreenByName::make(className, keys, OstraTripViewController::kClassName);
     else
-        screen = RLPlaceholderViewController::forClass(className, className);
+        screen = RLPlaceholderViewController::forClass(className, title);
     if (screen) page.switchToController(screen, true);
+}
+
+// The comment screen's title: "Trip Comments", "旅程评论".
+static std::string tripCommentsTitle() {
+    return Gotham::chineseInterface()
+               ? core::format("%@%@", core::localized("TRIP"), core::localized("COMMENT"))
+               : core::format("%@ %@", core::localized("TRIP"), core::localized("COMMENTS"));
 }
 
 // ---- The like button ----
@@ -171,13 +182,13 @@ void OstraTripViewController::cancelBookmarkFailed() {
 void OstraTripViewController::doClickAvatar() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip_ || !trip_->userInfo) return;
-    openScreen(*this, "RLUserViewController", {{"userInfo", ui::Value(trip_->userInfo)}});
+    openScreen(*this, "RLUserViewController", {{"userInfo", ui::Value(trip_->userInfo)}}, trip_->userInfo->userName);
 }
 
 void OstraTripViewController::doClickReply() {
     RL_ASSERT_MAIN_THREAD();
     if (!isModelLoaded()) return;
-    openScreen(*this, "OstraTripCommentsViewController", {{"trip", ui::Value(trip_)}});
+    openScreen(*this, "OstraTripCommentsViewController", {{"trip", ui::Value(trip_)}}, tripCommentsTitle());
 }
 
 void OstraTripViewController::doClickShare() {
@@ -190,7 +201,7 @@ void OstraTripViewController::doClickShare() {
     // The share sheet shows itself over the page.
     const std::string sheet = "RLShareCustomUIActionSheetViewController";
     if (!ui::ClassRegistry::shared().isRegistered(sheet)) {
-        openScreen(*this, sheet, {});
+        openScreen(*this, sheet, {}, core::localized("SHARE_TO"));
         return;
     }
     if (auto screen = ScreenByName::make(sheet, {{"sharedTrip", ui::Value(trip_)}}, kClassName))
@@ -200,13 +211,15 @@ void OstraTripViewController::doClickShare() {
 void OstraTripViewController::doClickJourney() {
     RL_ASSERT_MAIN_THREAD();
     trackEvent("旅程预览页点击", "查看线路日程", Json::object());
-    openScreen(*this, "OstraTripJourneyViewController", {{"trip", ui::Value(trip_)}});
+    openScreen(*this, "OstraTripJourneyViewController", {{"trip", ui::Value(trip_)}},
+               core::localized("TRIP_ITINERARY_PAGE_TITLE"));
 }
 
 void OstraTripViewController::onEditTrip() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip_) return;
-    openScreen(*this, "OstraRemoteTripEditingViewController", {{"editTrip", ui::Value(trip_)}});
+    openScreen(*this, "OstraRemoteTripEditingViewController", {{"editTrip", ui::Value(trip_)}},
+               core::localized("TRIP_EDIT"));
 }
 
 // ---- Offline download ----
@@ -284,7 +297,7 @@ void OstraTripViewController::updateOfflineButton() {
 void OstraTripViewController::onBannerClick() {
     if (!banner_) return;
     std::string link = banner_->bannerURL ? banner_->bannerURL->absoluteString() : "";
-    openScreen(*this, "RLWebViewController", {{"url", ui::Value(link)}});
+    openScreen(*this, "RLWebViewController", {{"url", ui::Value(link)}}, trip_ ? trip_->name().value_or("") : "");
     trackEvent("点击旅程广告", std::to_string(tripId_) + (trip_ ? trip_->name().value_or("") : ""), Json::object());
 }
 
@@ -329,7 +342,8 @@ void OstraTripViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& s
     if (other == 0) {
         // The settings may change the route: both maps take it afresh.
         allPointsCache_.reset();
-        openScreen(*this, "OstraRemoteTripManagementViewController", {{"editTrip", ui::Value(trip_)}});
+        openScreen(*this, "OstraRemoteTripManagementViewController", {{"editTrip", ui::Value(trip_)}},
+                   core::localized("TRIP_SETTING"));
     } else if (other == 1) {
         onEditTrip();
     } else if (other == 2 && sheet.tag == kSheetWithEnd) {

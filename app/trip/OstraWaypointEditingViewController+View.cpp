@@ -224,11 +224,16 @@ void OstraWaypointEditingViewController::viewDidLoad() {
     textLimitLabel->setFont(Gotham::gothamBoldWithSize(12, true));
     textLimitLabel->textColor = kEditorLightText;
     textLimitLabel->setText(std::to_string(kTextLimit));
+    // The text keeps off the edges of its view (as the phone's own text
+    // views pad their lines); in fast mode, where the view spans the white
+    // card, it lines up with the date row under it.
+    textView->textContainerInset = {8, kTextPadding, 8, kTextPadding};
     if (fastMode) {
         photo->setHidden(true);
         photoButton->setHidden(true);
         auto f = textView->frame();
         textView->setFrame({15, f.y(), 290, f.height()});
+        textView->textContainerInset = {8, kFastTextPadding, 8, kFastTextPadding};
         textButton->setHidden(true);
         auto d = dateLabel->frame();
         dateLabel->setFrame({22, d.y(), 280, d.height()});

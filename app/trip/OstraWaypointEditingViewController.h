@@ -76,6 +76,9 @@ public:
     // Screens up to this tall scroll the table and keep remove in it.
     static constexpr double kSmallScreenHeight = 500;
     static constexpr int kTextViewTag = 777;
+    // The text view's side padding; in fast mode (the view spans the card
+    // from x 15) it puts the text at x 22, over the date row's.
+    static constexpr double kTextPadding = 5, kFastTextPadding = 7;
     // The moved test of an edited waypoint, in degrees.
     static constexpr double kMovedDegrees = 0.001;
     static constexpr int kProgressTag = 1;

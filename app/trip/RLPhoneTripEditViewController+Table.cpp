@@ -173,12 +173,8 @@ std::shared_ptr<ui::View> RLPhoneTripEditViewController::dayHeaderFor(int sectio
     if (!smartObj_) return nullptr;
     const auto& days = smartObj_->daysContainsTipsAndWaypoints();
     if (section < 0 || static_cast<size_t>(section) >= days.size()) return nullptr;
-    std::optional<core::TimeZone> zone;
-    const auto& rows = rowsOf(section);
-    if (!rows.empty())
-        if (const auto* first = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows.front()); first && *first)
-            zone = (*first)->timezone;
-    return TripDayHeader::make(*days[static_cast<size_t>(section)], kHeaderBackground, zone);
+    return TripDayHeader::make(*days[static_cast<size_t>(section)], kHeaderBackground,
+                               trip_ ? trip_->datesTimeZone() : core::TimeZone::defaultTimeZone());
 }
 
 std::shared_ptr<ui::View> RLPhoneTripEditViewController::viewForHeaderInSection(ui::TableView&, int section) {

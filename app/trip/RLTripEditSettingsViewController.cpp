@@ -9,6 +9,7 @@
 #include "app/widgets/RLAlertView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -66,6 +67,9 @@ void RLTripEditSettingsViewController::loadView() {
     auto root = ui::View::create({0, 0, screen.width(), screen.height()});
     root->setBackgroundColor(ui::Color::clear());
     auto blur = ui::BlurView::create(root->bounds());
+    // A pale veil over the picture, so the sheet's dark texts read over
+    // any screen, a dark cover photo included.
+    blur->tintColor = ui::Color::white().withAlpha(kVeilAlpha);
     root->addSubview(blur);
     translucentView = blur;
     auto self = sharedAs<RLTripEditSettingsViewController>();
@@ -139,7 +143,23 @@ void RLTripEditSettingsViewController::showInController(const std::shared_ptr<ui
 void RLTripEditSettingsViewController::configUI() {
     RLViewController::configUI();
     if (auto blur = translucentView.lock()) blur->blurRadius = kBlurRadius;
-    const bool privacyOnly = !(trip && trip->isLocal()) || isRemote;
+    if (!trip) {
+        // Made by name with no current trip: nothing to set, and it says so.
+        privacyRow_->setHidden(true);
+        shareContainerView->setHidden(true);
+        syncContainerView->setHidden(true);
+        removeButton->setHidden(true);
+        const auto bounds = view()->bounds();
+        noTripLabel = ui::Label::create({20, titleLabel->frame().maxY() + 20, bounds.width() - 40, 60});
+        noTripLabel->numberOfLines = 3;
+        noTripLabel->textAlignment = gfx::TextAlignment::Center;
+        noTripLabel->setFont(gfx::Font::systemFontOfSize(15));
+        noTripLabel->textColor = gfx::RGB(102, 102, 102);
+        noTripLabel->setText(core::localized("TRIP_SETTINGS_NO_TRIP"));
+        view()->addSubview(noTripLabel);
+        return;
+    }
+    const bool privacyOnly = !trip->isLocal() || isRemote;
     if (privacyOnly) {
         titleLabelTopConstraint = kTitleTopPrivacyOnly;
         auto f = titleLabel->frame();
@@ -175,6 +195,27 @@ void RLTripEditSettingsViewController::updateUIWifi() { wifiSwitch->setOn(trip &
 void RLTripEditSettingsViewController::viewWillAppear(bool animated) {
     RLViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+    // Opened otherwise than by showInController (by name): the blur shows
+    // the screen this sheet came over.
+    if (auto blur = translucentView.lock(); blur && blur->underlyingView.expired()) {
+        if (auto below = screenBelow()) {
+            blur->underlyingView = below->view();
+            blur->updateSnapshot();
+        }
+    }
+    // Dark texts over the pale blur: the status bar's too.
+    ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::Default, animated);
+}
+
+std::shared_ptr<ui::ViewController> RLTripEditSettingsViewController::screenBelow() const {
+    auto nav = navigationController();
+    if (nav) {
+        const auto& stack = nav->viewControllers();
+        for (size_t i = 1; i < stack.size(); ++i)
+            if (stack[i].get() == this) return stack[i - 1];
+        if (auto presenting = nav->presentingViewController()) return presenting;
+    }
+    return presentingViewController();
 }
 
 void RLTripEditSettingsViewController::onBack() {

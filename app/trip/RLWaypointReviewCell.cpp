@@ -22,6 +22,10 @@ constexpr double kTextTop = 44;
 
 gfx::FontPtr reviewContentFont() { return Gotham::gothamBookWithSize(14, Gotham::chineseInterface()); }
 
+// The tip's text breaks between any two characters and is measured the way
+// it is drawn, so no line is ever cut off the row.
+constexpr gfx::LineBreakMode kContentBreak = gfx::LineBreakMode::CharWrap;
+
 }  // namespace
 
 void RLWaypointReviewCell::registerNib() {
@@ -50,7 +54,7 @@ void RLWaypointReviewCell::registerNib() {
         content->addSubview(cell->reviewView);
         cell->contentLabel = ui::Label::create({41, kTextTop, kTextWidth, 20});
         cell->contentLabel->numberOfLines = 0;
-        cell->contentLabel->lineBreakMode = gfx::LineBreakMode::CharWrap;
+        cell->contentLabel->lineBreakMode = kContentBreak;
         content->addSubview(cell->contentLabel);
         cell->bar = ui::ImageView::create({0, 90 - kBarHeight, 320, kBarHeight});
         cell->bar->setImage(NoCache::imageNamedWithoutCache("waypoint_cell_shadow.png"));
@@ -68,7 +72,7 @@ void RLWaypointReviewCell::registerNib() {
 
 double RLWaypointReviewCell::heightWithDate(const std::shared_ptr<RLReview>& tip) {
     const std::string text = tip && tip->text ? *tip->text : "";
-    return 90 + Multiline::strictSizeForText(text, reviewContentFont(), gfx::LineBreakMode::CharWrap, {0, 0, kTextWidth, 0},
+    return 90 + Multiline::strictSizeForText(text, reviewContentFont(), kContentBreak, {0, 0, kTextWidth, 0},
                                              {0, 0}, 0)
                     .height;
 }

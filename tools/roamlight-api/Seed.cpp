@@ -138,6 +138,15 @@ private:
             doc["type"] = 1;
             doc["cover_key"] = photoKey(core::intValue(c, "photo"));
             doc.erase("photo");
+            // Its flag, the badge trip pages show beside their cities.
+            const std::string code = core::stringValue(c, "code");
+            const auto flag = seedDir_ / "flags" / ("flag-" + code + "@2x.png");
+            if (auto bytes = core::readData(flag)) {
+                const std::string key = "flag-" + core::asciiLowercase(code) + ".png";
+                if (!s_.storeUpload(key, std::string(bytes->begin(), bytes->end()), "image/png", 0))
+                    throw SeedError("cannot write " + key);
+                doc["icon_key"] = key;
+            }
             store_.insert("place", 0, 0, 0, doc);
         }
         for (const auto& c : core::arrayValue(all, "cities")) {

@@ -305,7 +305,10 @@ core::Status Session::openScreen(const std::string& className) {
     auto visible = model->visibleViewController();
     std::shared_ptr<ui::NavigationController> nav = visible ? visible->navigationController() : nullptr;
     if (!nav) nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
-    if (nav) {
+    // A navigation controller (a picker) is presented, as the app shows one.
+    if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(screen); stack && visible) {
+        visible->presentViewController(stack, false);
+    } else if (nav) {
         nav->pushViewController(screen, false);
     } else if (visible) {
         visible->presentViewController(RLNavigationController::create(screen), false);

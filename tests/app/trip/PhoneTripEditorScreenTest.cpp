@@ -11,6 +11,7 @@
 #include "app/trip/RLWaypointEditingReviewCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -282,6 +283,38 @@ TEST_F(PhoneTripEditorScreen, TheTutorialPlaysOnTheEditorButNeverOnASubclass) {
     EXPECT_FALSE(editor->tutorialPlaying);
     rltest::advance(1.1);
     EXPECT_TRUE(manager->hasDisplayed(1, editor));
+}
+
+TEST_F(PhoneTripEditorScreen, ALongNameShowsWholeWhereThereIsRoomAndItsPencilStaysOnScreen) {
+    struct Case {
+        const char* name;
+        bool whole;  // fits at some face down to 0.7 of 18
+    };
+    const Case cases[] = {{"Lakes", true},
+                          {"Kyoto in autumn, Tokyo on the way", true},
+                          {"Kyoto in autumn, Tokyo, Kamakura and Hakone on the way back", false}};
+    signIn();
+    fillTwoDays();
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trip->setName(std::string(c.name));
+        editor->modelDidLoad();
+        window->layoutIfNeeded();
+        auto& label = *editor->tripNameLabel;
+        EXPECT_EQ(label.text(), c.name);
+        EXPECT_EQ(label.frame().x(), RLPhoneTripEditViewController::kNameLeft);
+        EXPECT_EQ(label.frame().maxX(), 320 - RLPhoneTripEditViewController::kNameLeft);
+        auto shown = label.effectiveFont();
+        ASSERT_TRUE(shown);
+        const double width = gfx::TextMeasurer::current().lineWidth(label.text(), *shown);
+        EXPECT_EQ(width <= label.frame().width(), c.whole) << width;
+        EXPECT_GE(shown->pointSize(), 18 * RLPhoneTripEditViewController::kNameMinimumScale);
+        const auto pencil = editor->tripNameEditBtn->frame();
+        EXPECT_LE(pencil.maxX(), 320 - 10) << "the pencil stays on screen";
+        EXPECT_GE(pencil.x(), label.frame().midX() + std::min(width, label.frame().width()) / 2)
+            << "after the text's end";
+    }
 }
 
 TEST_F(PhoneTripEditorScreen, TheDrawnEditorShowsHeaderDaysRowsAndToolbar) {

@@ -308,6 +308,24 @@ TEST_F(PreviewMaps, NewPointsRedrawTheMapAndUploadedTripsCentreOnTheirLatestWayp
     EXPECT_GT(empty->map->realMapView()->region().span.latitudeDelta, 1) << "the map's first region";
 }
 
+TEST_F(PreviewMaps, TheStartButtonsTitleIsCentredBesideItsRouteMark) {
+    auto screen = openNew(namedCurrentTrip());
+    auto& start = *screen->startBtn;
+    ASSERT_FALSE(start.isHidden());
+    EXPECT_EQ(start.titleForState(ui::ControlStateNormal), core::localized("PREVIEW_TRACK_START"));
+    // The picture is drawn at the button's size (its mark is not stretched)
+    // and fills the 35 points the English title leaves on its left.
+    auto picture = start.backgroundImageForState(ui::ControlStateNormal);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture, ui::imageNamed("map_track_start_bg.png"));
+    EXPECT_DOUBLE_EQ(picture->width(), start.frame().width());
+    EXPECT_DOUBLE_EQ(picture->height(), start.frame().height());
+    start.layoutIfNeeded();
+    const auto title = start.titleLabel()->frame();
+    EXPECT_GE(title.x(), 35) << "clear of the mark";
+    EXPECT_NEAR(title.midX(), 35 + (start.bounds().width() - 35) / 2, 1) << "centred in the rest";
+}
+
 TEST_F(PreviewMaps, TheScreensDrawTheirControlsAndAreMadeByName) {
     namedCurrentTrip();
     recorder->setFilter(50);

@@ -8,6 +8,7 @@
 #include "app/model/OstraSleepInfo.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
 #include "app/trip/OstraRemoteTripEditingViewController.h"
+#include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
@@ -243,6 +244,27 @@ TEST_F(RemoteTripEditor, TheStartDateIsShownInTheStartZoneAndDayOneInItsFirstWay
         rltest::drain();
     }
     core::TimeZone::setDefaultTimeZone(std::nullopt);
+}
+
+TEST_F(RemoteTripEditor, ANewTextOfAnEndedTripIsDatedAtItsLastPointInItsZone) {
+    answerLists();
+    auto last = tripedit::point(OstraWaypointType::Text, 0);
+    last->date = core::Date(1384655400);  // 2013-11-17 11:30 in Tokyo
+    last->timezone = core::TimeZone::timeZoneWithName("Asia/Tokyo");
+    remote->points = {last};
+    remote->endDate = core::Date(1384700000);
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    rltest::drain();
+    remoteEditor->doAddPost();
+    rltest::advance(1);
+    auto post = std::dynamic_pointer_cast<OstraRemoteWaypointEditingViewController>(nav->topViewController());
+    ASSERT_TRUE(post);
+    (void)post->view();
+    post->render();
+    EXPECT_EQ(post->dateLabel->text(), "2013-11-17 11:30");
+    ASSERT_TRUE(post->_waypointTimeZone);
+    EXPECT_EQ(post->_waypointTimeZone->name(), "Asia/Tokyo");
 }
 
 TEST_F(RemoteTripEditor, TheLastCoverWaypointGivesTheCoverAddress) {

@@ -1,6 +1,8 @@
 // The trip page's actions: like (or the owner's edit) with and without
 // sign-in, the owner's sheet and ending a trip, the offline button, the
 // photo browser it opens at the tapped photo, and the WeChat message.
+#include <regex>
+
 #include "app/category/UIView+Rotation.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
@@ -9,6 +11,7 @@
 #include "app/photo/GVPhotoBrowser.h"
 #include "app/photo/GVTitleView.h"
 #include "app/trip/OstraTripSmartDays.h"
+#include "app/shell/RLPlaceholderViewController.h"
 #include "app/model/RLOfflineTripSlot.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
@@ -17,7 +20,10 @@
 #include "platform/outside/Analytics.h"
 #include "platform/outside/WeChat.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Toast.h"
@@ -94,6 +100,50 @@ TEST_F(TripPageActions, TheButtonsAnswerAFingersTap) {
     ASSERT_TRUE(ui::sim::tap(page->tripbarBackButton));
     endTransitions();
     EXPECT_NE(nav->topViewController(), page);
+}
+
+TEST_F(TripPageActions, AScreenNotBuiltYetOpensTitledAsItWillBeWithTheAppsBackArrow) {
+    // Placeholders stand in for the screens the page opens while those are
+    // missing: titled as the screen will be, never by a class name or a key.
+    struct Case {
+        const char* className;
+        void (OstraTripViewController::*action)();
+        std::string title;
+    };
+    const Case cases[] = {
+        {"RLUserViewController", &OstraTripViewController::doClickAvatar, "Mia"},
+        {"OstraTripCommentsViewController", &OstraTripViewController::doClickReply,
+         core::localized("TRIP") + " " + core::localized("COMMENTS")},
+        {"OstraTripJourneyViewController", &OstraTripViewController::doClickJourney,
+         core::localized("TRIP_ITINERARY_PAGE_TITLE")},
+    };
+    serve(tripJson(twoDays()));
+    signIn(kOwnerId);
+    static const std::regex keyOrClass(R"([A-Z][A-Z0-9_]+|[A-Z][a-z]+[A-Z][A-Za-z]*Controller)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        ui::ClassRegistry::shared().unregisterClass(c.className);
+        auto page = open(false);
+        ((*page).*c.action)();
+        endTransitions();
+        auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
+        ASSERT_TRUE(placeholder);
+        EXPECT_EQ(placeholder->standsInFor(), c.className);
+        EXPECT_EQ(placeholder->title(), c.title);
+        EXPECT_FALSE(std::regex_match(placeholder->title(), keyOrClass)) << placeholder->title();
+        // The app's back arrow (a picture button), not the bar's own text button.
+        auto back = placeholder->navigationItem()->leftBarButtonItem();
+        ASSERT_TRUE(back);
+        auto arrow = std::dynamic_pointer_cast<ui::Button>(back->customView);
+        ASSERT_TRUE(arrow);
+        EXPECT_TRUE(arrow->currentImage());
+        EXPECT_FALSE(arrow->currentTitle().has_value());
+        ASSERT_TRUE(ui::sim::tap(arrow));
+        endTransitions();
+        EXPECT_EQ(nav->topViewController(), page) << "back to the page";
+        nav->popToRootViewControllerAnimated(false);
+        endTransitions();
+    }
 }
 
 TEST_F(TripPageActions, SignedOutTheLikeWaitsForTheSignInThenRunsOnce) {

@@ -199,6 +199,15 @@ TEST_F(RunnerEndToEnd, OpensARegisteredScreenAfterTheLaunch) {
     EXPECT_NE(r.out.find("window @0"), std::string::npos);
 }
 
+TEST_F(RunnerEndToEnd, AStackOfScreensOpenedByNameIsPresented) {
+    // The multi-photo picker is a navigation stack of its own: it comes up
+    // over the app, its album list under its bar, as the trip editor shows it.
+    RunnerRun r = run("wait 2\ntree\nquit\n", {"--open", "PIKImagePickerController"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("text=\"Albums\""), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("pushing a navigation controller"), std::string::npos) << r.err;
+}
+
 TEST_F(RunnerEndToEnd, OpenedScreensShowOnAHomeThatRanBefore) {
     // The first run stores the splash picture and the first-run state; the
     // next launch lays the splash and the tabs' overlay over the window.

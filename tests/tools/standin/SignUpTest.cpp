@@ -94,6 +94,20 @@ TEST(StandInSignUp, ACoverPictureIsStoredServedAndBecomesTheUsersCover) {
     EXPECT_EQ(core::stringValue(jsonOf(user), "cover"), url);
 }
 
+TEST(StandInSocialSignIn, AFirstSignInTakesTheNetworksNameWhenItIsFree) {
+    rltest::TempHome home;
+    StandIn api;
+    Client client(api.baseUrl());
+    const std::string device = "0123456789abcdef0123456789abcdef";
+    client.get("accounts/oauth2_qq/login/?id=" + device);
+    auto first = client.get("accounts/oauth2_qq/login/status/?id=" + device +
+                            "&checksum=" + core::md5Hex(device + "k7Rq!%+m9Tz4-Hb"));
+    ASSERT_EQ(first.statusCode, 200) << first.bodyText();
+    EXPECT_FALSE(core::boolValue(jsonOf(first), "need_change_name", true)) << "no name to change";
+    EXPECT_EQ(core::stringValue(core::objectValue(jsonOf(first), "user"), "name"), "qq_traveller");
+    EXPECT_EQ(client.get("accounts/check_sync/").statusCode, 200) << "signed in at once";
+}
+
 TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneNameChange) {
     rltest::TempHome home;
     StandIn api;
@@ -109,6 +123,12 @@ TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneN
     EXPECT_NE(client.get("accounts/oauth2_sina/login/?id=not-a-device").bodyText().find("/statuses/failure/"),
               std::string::npos);
 
+    // The network's name for its user is someone else's here already.
+    Client other(api.baseUrl());
+    ASSERT_EQ(other.post("accounts/signup/",
+                         {{"email", "taken@roamlight.test"}, {"username", "sina_traveller"}, {"password", "secret1"}})
+                  .statusCode,
+              200);
     auto first = client.get(status + goodSum);
     ASSERT_EQ(first.statusCode, 200) << first.bodyText();
     EXPECT_TRUE(core::boolValue(jsonOf(first), "need_change_name"));
