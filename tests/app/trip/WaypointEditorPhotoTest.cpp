@@ -11,6 +11,7 @@
 #include "app/photo/OstraThumbailImageView.h"
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/media/Camera.h"
 #include "platform/outside/PhotoEditor.h"
 #include "platform/ui/ActionSheet.h"
@@ -98,15 +99,25 @@ TEST_F(WaypointEditorPhotoTest, AStoredPhotoWhosePictureIsGoneStaysAPhotoAndSays
         ASSERT_TRUE(core::createDirectories(w->smallImagePath().parent_path()).ok());
         ASSERT_TRUE(core::writeAtomically(w->smallImagePath(), *photo(32, 24).jpegData(0.8)).ok());
         addToTrip(w);
-        open(w);
-        EXPECT_EQ(editor->photoMissing, !c.pictureOnDevice);
-        EXPECT_EQ(editor->photoMissingLabel->isHidden(), c.pictureOnDevice);
-        EXPECT_EQ(editor->photoMissingLabel->text(), core::localized("PHOTO_MISSING"));
-        EXPECT_EQ(editor->photoMissingLabel->frame(), editor->photo->frame()) << "where the photo would be";
-        if (!c.pictureOnDevice) {
-            const char* dir = std::getenv("RL_TRIP_PNG_DIR");
-            const auto png = std::filesystem::path(dir ? dir : home.root().string()) / "waypoint_photo_missing.png";
-            ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        {
+            // Drawn in both languages; English last, which the rest reads.
+            struct English {
+                ~English() { core::setPreferredLanguages({"en"}); }
+            } english;
+            for (const char* language : {"zh-Hans", "en"}) {
+                SCOPED_TRACE(language);
+                core::setPreferredLanguages({language});
+                open(w);
+                EXPECT_EQ(editor->photoMissing, !c.pictureOnDevice);
+                EXPECT_EQ(editor->photoMissingLabel->isHidden(), c.pictureOnDevice);
+                EXPECT_EQ(editor->photoMissingLabel->text(), core::localized("PHOTO_MISSING"));
+                EXPECT_EQ(editor->photoMissingLabel->frame(), editor->photo->frame()) << "where the photo would be";
+                if (c.pictureOnDevice) continue;
+                const char* dir = std::getenv("RL_TRIP_PNG_DIR");
+                const auto png = std::filesystem::path(dir ? dir : home.root().string()) /
+                                 (std::string("waypoint_photo_missing_") + language + ".png");
+                ASSERT_TRUE(ui::renderToPng(window, png).ok());
+            }
         }
 
         editor->textView->setText("Lighthouse at dusk");
