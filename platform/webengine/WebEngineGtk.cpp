@@ -224,11 +224,12 @@ private:
     void loadFailed(const std::string& uri, const GError* error);
     void processTerminated(WebKitWebProcessTerminationReason reason);
     void releaseStart();
-    void releaseDeferred();
+    // Lets the deferred app-scheme navigations through (Use) or refuses them (Ignore).
+    enum class DeferredEnd { Use, Ignore };
+    void endDeferred(DeferredEnd end);
     // Asks the page whether a frame element is being sent to the deferred
     // navigation's address; if so it goes through at once.
     void releaseIfInnerFrame(WebKitPolicyDecision* decision, const std::string& url);
-    void dropDeferred();
 
     GtkEngine& engine_;
     PageClient& client_;
@@ -402,7 +403,7 @@ GtkPage::~GtkPage() {
     g_cancellable_cancel(cancellable_);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_set_data(G_OBJECT(view_), kPageKey, nullptr);
-    dropDeferred();
+    endDeferred(DeferredEnd::Ignore);
     for (auto& [id, pending] : undecided_) {
         webkit_policy_decision_ignore(pending.decision);
         g_object_unref(pending.decision);
@@ -653,7 +654,7 @@ void GtkPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationRea
 void GtkPage::processTerminated(WebKitWebProcessTerminationReason reason) {
     // What the gone document asked for goes with it.
     appNavigations_.clear();
-    dropDeferred();
+    endDeferred(DeferredEnd::Ignore);
     bool loading = mainLoading_ || heldStart_;
     swallowing_ = false;
     if (!loading) return;
@@ -709,20 +710,12 @@ void GtkPage::releaseIfInnerFrame(WebKitPolicyDecision* decision, const std::str
                                         new Call{alive_, this, WEBKIT_POLICY_DECISION(g_object_ref(decision))});
 }
 
-void GtkPage::dropDeferred() {
+void GtkPage::endDeferred(DeferredEnd end) {
     auto deferred = std::move(deferred_);
     deferred_.clear();
     for (WebKitPolicyDecision* decision : deferred) {
-        webkit_policy_decision_ignore(decision);
-        g_object_unref(decision);
-    }
-}
-
-void GtkPage::releaseDeferred() {
-    auto deferred = std::move(deferred_);
-    deferred_.clear();
-    for (WebKitPolicyDecision* decision : deferred) {
-        webkit_policy_decision_use(decision);
+        if (end == DeferredEnd::Use) webkit_policy_decision_use(decision);
+        else webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
     }
 }
@@ -767,7 +760,7 @@ void GtkPage::loadChanged(WebKitLoadEvent event) {
                 expectBlank_ = false;
                 client_.loadFinished();
             }
-            releaseDeferred();
+            endDeferred(DeferredEnd::Use);
             return;
     }
 }
@@ -778,7 +771,7 @@ void GtkPage::loadFailed(const std::string& uri, const GError* error) {
     failed_ = true;
     mainLoading_ = false;
     client_.loadFailed(failureOf(uri, error));
-    releaseDeferred();
+    endDeferred(DeferredEnd::Use);
 }
 
 }  // namespace
