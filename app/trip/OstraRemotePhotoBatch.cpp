@@ -103,7 +103,7 @@ void OstraRemotePhotoBatch::startPhoto(unsigned idx) {
     auto asset = selectedAssets[idx];
     // The task reads a copy of the trip's points: the main loop may add to
     // the trip meanwhile (a waypoint another editor posted).
-    auto copy = std::make_shared<OstraWaypointTripCopy>(*trip);
+    auto copy = trip ? std::make_shared<OstraWaypointTripCopy>(*trip) : nullptr;
     const bool sharing = sharingNow;
     const uint64_t generation = generation_;
     std::weak_ptr<OstraRemotePhotoBatch> weak = weak_from_this();
