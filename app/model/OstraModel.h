@@ -251,9 +251,13 @@ public:
     void syncCurrentTrip();
     void checkRemoteCurrentTrip();
     void downloadRemoteCurrentTrip();
+    // A download whose answer is no trip (not an object, no "waypoints"
+    // object) ends as a failed one.
     void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
-    // A definitive refusal (4xx) of the download forgets the pending id;
-    // other failures keep it for the next sign-in.
+    // Any failure of the download (refused, a server error, a dropped
+    // connection, an unreadable answer) ends it: the pending id is forgotten,
+    // the progress ends and a toast (SYNC_TRIP_FAILED with the trip's name)
+    // says so. The trip is not excluded: the next check offers it again.
     void requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
                         std::shared_ptr<OstraResponse> response) override;
     bool respondsToRequestDidFail() const override { return true; }
@@ -323,6 +327,8 @@ private:
     // The signed-in user's pending download will not run: forgets it and
     // ends the progress shown.
     void abandonPendingDownload();
+    // The download failed: abandonPendingDownload, then the toast.
+    void endFailedDownload();
     void switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip);
     // The signed-in user's trip as trips.json lists it (ids only), or nullptr.
     std::shared_ptr<OstraTrip> recoveredTrip() const;

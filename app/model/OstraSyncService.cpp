@@ -176,10 +176,17 @@ OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
     // The points are walked from the first pending one, stopping as soon as
     // the step is known: with tens of thousands of points this runs after every step.
     const size_t first = firstPendingPoint != kNotWalked ? firstPendingPoint : trip->firstPendingPointIndex();
+    bool pointStillOut = false;
     for (size_t i = first; i < trip->points.size(); ++i) {
         if (!trip->pointNeedsSync(i)) continue;  // an uploaded row stays a row
         auto& point = trip->points[i];
         if (isSkipped(*point)) continue;
+        // Another upload of it is on its way (an editor's): a second would
+        // post it twice. Its answer settles it; the next pass sees.
+        if (point->syncing) {
+            pointStillOut = true;
+            continue;
+        }
         if (plan.points.empty() && !point->isTrackpoint()) {
             plan.step = OstraSyncStep::Waypoint;
             plan.points = {point};
@@ -195,8 +202,9 @@ OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
         plan.step = OstraSyncStep::Trackpoints;
         return plan;
     }
-    // Ending the trip clears it, skipped items included: keep them.
-    if (trip->endDate && !anySkipped() && !rejectedTooOften(tripKey, OstraSyncStep::CompleteTrip))
+    // Ending the trip clears it, skipped items included: keep them, and
+    // wait for a point whose upload is still out.
+    if (trip->endDate && !pointStillOut && !anySkipped() && !rejectedTooOften(tripKey, OstraSyncStep::CompleteTrip))
         plan.step = OstraSyncStep::CompleteTrip;
     return plan;
 }
@@ -448,6 +456,18 @@ void OstraSyncService::targetTripIsRemoved() {
     RL_ASSERT_MAIN_THREAD();
     OstraModel::sharedInstance()->clearCurrentTrip();
     core::NotificationCenter::defaultCenter()->post(V_REMOVE_TRAVEL_SUCCEED, nullptr, core::UserInfo{});
+}
+
+std::optional<core::Date> OstraSyncService::endCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
+    auto model = OstraModel::sharedInstance();
+    auto trip = model->currentTripInfo();
+    if (!trip) return std::nullopt;
+    const core::Date now = core::Date::now();
+    trip->endDate = now;
+    model->saveTripToDisk();
+    timeToCheck();
+    return now;
 }
 
 // --- Command outcomes -----------------------------------------------------------------

@@ -154,9 +154,10 @@ void OstraTrip::setWithDict(const Json& input) {
                     waypoint->travelName = name_;
                     waypoint->userInfo = userInfo;
                     // Bare track points are not shown in the day lists; a
-                    // waypoint with any of its photo URLs or a text is.
-                    const bool anyPhoto =
-                        waypoint->image_m || waypoint->image_s || waypoint->image_w320() || waypoint->image_pad();
+                    // waypoint with any of its photo URLs or a text is, and
+                    // so is a photo whose address could not be read.
+                    const bool anyPhoto = waypoint->image_m || waypoint->image_s || waypoint->image_w320() ||
+                                          waypoint->image_pad() || waypoint->hasPhoto();
                     if (!anyPhoto && !waypoint->hasText()) continue;
                     points.push_back(waypoint);
                     day.waypoints.push_back(std::move(waypoint));

@@ -190,6 +190,12 @@ void OstraWaypoint::setWithData(const Json& dict) {
         setImage_pad(urlValue(d, "photo_1600"));
         if (image_pad()) type_ = OstraWaypointType::Photo;
     }
+    // A photo whose address cannot be read (relative, malformed) is still a
+    // photo, only without its address.
+    for (const char* key : {"photo", "photo_w640"}) {
+        const auto address = textValue(d, key);
+        if (isNonEmpty(address) && *address != "<null>") type_ = OstraWaypointType::Photo;
+    }
     // 9-11.
     auto model = textValue(d, "model");
     setCameraName(isNonEmpty(model) ? model : std::nullopt);

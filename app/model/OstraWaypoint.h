@@ -345,6 +345,8 @@ public:
     bool originalImageStored() const;
     bool bigImageStored() const;
     bool smallImageStored() const;
+    // The photo or its thumbnails are held in memory (any thread).
+    bool photoInMemory() const;
     // Writes the full photo (JPEG quality 1, atomically), then drops it from
     // memory. Nothing without a photo in memory or when the write fails.
     void saveOriginalImage();

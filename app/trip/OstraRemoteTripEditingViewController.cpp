@@ -22,6 +22,7 @@
 #include "app/trip/RLLocalPreviewMapController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/widgets/OstraProgressHUD.h"
+#include "app/widgets/RLAlertView.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -277,12 +278,15 @@ void OstraRemoteTripEditingViewController::modelDidLoad() {
 // ---- Adding and opening ----
 
 void OstraRemoteTripEditingViewController::doAddPost() {
+    RL_ASSERT_MAIN_THREAD();
     if (!trip()) return;
-    ScreenByName::Keys keys{
-        {"editWaypointWithTrip",
-         ui::Value(OstraWaypointEditing{OstraRemoteWaypointEditingViewController::newTextPost(*trip()), trip()})}};
-    auto editor = ScreenByName::make(kRemoteWaypointEditorClass, keys, kClassName);
-    if (editor) switchToController(editor, true);
+    // Made here rather than by name: the registry's key loads a waypoint into
+    // a fresh editing state, which would drop these two settings.
+    auto editor = OstraRemoteWaypointEditingViewController::initWithDefaultView();
+    editor->fastMode = true;
+    editor->useUserLocation = true;
+    editor->editWaypoint(OstraRemoteWaypointEditingViewController::newTextPost(*trip()), trip());
+    switchToController(editor, true);
 }
 
 void OstraRemoteTripEditingViewController::doAddPhoto() {
@@ -380,6 +384,34 @@ void OstraRemoteTripEditingViewController::scrollDayListToEnd() {
 
 void OstraRemoteTripEditingViewController::finalizeAddingPhotos() {
     if (auto flow = addingFlow()) flow->finalizeAddingPhotos();
+}
+
+void OstraRemoteTripEditingViewController::photosSkipped(int count) {
+    ui::Toast::show(core::localizedFormat("PHOTOS_SKIPPED_UNREADABLE", count), ui::ToastPosition::Center,
+                    ui::Toast::kDefaultDurationMs);
+}
+
+void OstraRemoteTripEditingViewController::photosNotPosted(size_t count, int skipped) {
+    RL_ASSERT_MAIN_THREAD();
+    if (count == 0) {
+        finalizeAddingPhotos();
+        return;
+    }
+    std::string message = core::localizedFormat("PHOTOS_NOT_POSTED", static_cast<int>(count));
+    if (skipped > 0) message += "\n" + core::localizedFormat("PHOTOS_SKIPPED_UNREADABLE", skipped);
+    auto batch = photoBatch;
+    std::weak_ptr<OstraRemoteTripEditingViewController> weak = remoteSelf();
+    // RETRY sends them again; CANCEL lets them go, as the user chose.
+    RLAlertView::showWithTitle(
+        std::nullopt, message, core::localized("CANCEL"), {core::localized("RETRY")},
+        [weak, batch](int, int) {
+            auto self = weak.lock();
+            if (!self || !batch || self->photoBatch != batch) return;
+            batch->retryRemaining();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->finalizeAddingPhotos();
+        });
 }
 
 void OstraRemoteTripEditingViewController::doClickMap() {
@@ -498,11 +530,7 @@ void OstraRemoteTripEditingViewController::endTrip() {
     if (current && edited->travelId != 0 && current->travelId == edited->travelId) {
         // The app's current trip: ended as its own editor ends it, so what it
         // recorded and has not uploaded yet goes up first and nothing is deleted.
-        const core::Date now = core::Date::now();
-        current->endDate = now;
-        edited->endDate = now;
-        model->saveTripToDisk();
-        OstraSyncService::sharedInstance()->timeToCheck();
+        if (auto ended = OstraSyncService::sharedInstance()->endCurrentTrip()) edited->endDate = *ended;
         return;
     }
     showWVProgressHUD();

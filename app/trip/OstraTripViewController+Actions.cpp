@@ -9,6 +9,7 @@
 #include "app/category/UIView+Rotation.h"
 #include "app/feed/RLBanner.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraSyncService.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
@@ -347,10 +348,10 @@ void OstraTripViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& s
     } else if (other == 1) {
         onEditTrip();
     } else if (other == 2 && sheet.tag == kSheetWithEnd) {
-        auto current = OstraModel::sharedInstance()->currentTripInfo();
-        if (current && current->travelId == trip_->travelId && !current->pendingPoints().empty()) {
+        auto current = isCurrentTrip() ? OstraModel::sharedInstance()->currentTripInfo() : nullptr;
+        if (current && !current->pendingPoints().empty()) {
             // The uploader ends it after its points.
-            current->endDate = core::Date::now();
+            endCurrentTrip();
             return;
         }
         promptEnd();
@@ -422,9 +423,26 @@ void OstraTripViewController::tripRemovedFailed(const core::Notification&) { hid
 
 // ---- Ending ----
 
+bool OstraTripViewController::isCurrentTrip() const {
+    if (!trip_ || trip_->travelId == 0) return false;
+    auto current = OstraModel::sharedInstance()->currentTripInfo();
+    return current && current->travelId == trip_->travelId;
+}
+
+void OstraTripViewController::endCurrentTrip() {
+    // Ended as its own editor ends it: what it holds and the server lacks
+    // (points, flights, stays, tips) goes up first, so nothing is deleted.
+    if (auto ended = OstraSyncService::sharedInstance()->endCurrentTrip(); ended && trip_) trip_->endDate = *ended;
+    if (ongoingTag) ongoingTag->setHidden(true);
+}
+
 void OstraTripViewController::endTrip() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip_) return;
+    if (isCurrentTrip()) {
+        endCurrentTrip();
+        return;
+    }
     showWVProgressHUD();
     auto business = OstraBusinessRequest::create<OstraCompleteTripBusiness>();
     business->completeTrip(trip_, std::static_pointer_cast<OstraCompleteTripBusinessDelegate>(self()));
@@ -442,10 +460,10 @@ void OstraTripViewController::tripEndSucceed() {
     ui::Toast::show(core::localized("INFO_TRIP_END"));
     if (!trip_) return;
     trip_->endDate = core::Date::now();
-    auto model = OstraModel::sharedInstance();
-    if (auto current = model->currentTripInfo(); current && current->travelId == trip_->travelId)
-        model->clearCurrentTrip();
-    ongoingTag->setHidden(true);
+    // It became the current trip while the request ran: what it holds goes
+    // up before it is replaced, never deleted here.
+    if (isCurrentTrip()) endCurrentTrip();
+    if (ongoingTag) ongoingTag->setHidden(true);
 }
 
 void OstraTripViewController::tripEndFailed() { hideWVProgressHUD(); }

@@ -357,7 +357,9 @@ void OstraWaypointEditingViewController::photo_doDeleteSinglePhoto() {
     _waypointPhoto = std::nullopt;
     photoMetadata = std::nullopt;
     hasPhoto = false;
+    photoMissing = false;
     if (photo) photo->setImage(ui::imageNamed("camera.png"));
+    if (photoMissingLabel) photoMissingLabel->setHidden(true);
     setWaypointText(_waypointText);
     trackEditorEvent(4);
 }

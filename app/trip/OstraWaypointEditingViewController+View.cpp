@@ -93,6 +93,12 @@ struct OstraWaypointEditingNib {
         s->firstRow->addSubview(card);
         s->photo = OstraThumbailImageView::create({25, 20, 80, 80});
         s->firstRow->addSubview(s->photo);
+        s->photoMissingLabel = label({25, 20, 80, 80});
+        s->photoMissingLabel->textAlignment = ui::TextAlignment::Center;
+        s->photoMissingLabel->numberOfLines = 2;
+        s->photoMissingLabel->setBackgroundColor(ui::Color::colorWithWhite(0.93));
+        s->photoMissingLabel->setHidden(true);
+        s->firstRow->addSubview(s->photoMissingLabel);
         s->photoButton = clearButton({25, 20, 80, 80});
         s->firstRow->addSubview(s->photoButton);
         s->textView = ui::TextView::create({112, 14, 162, 86});
@@ -221,6 +227,9 @@ void OstraWaypointEditingViewController::viewDidLoad() {
     auto ok = OstraViewFactory::okButton();
     ok->addTarget(self, &OstraWaypointEditingViewController::doDone, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(ok));
+    photoMissingLabel->setFont(Gotham::gothamBookWithSize(12, true));
+    photoMissingLabel->textColor = kLightText;
+    photoMissingLabel->setText(core::localized("PHOTO_MISSING"));
     textLimitLabel->setFont(Gotham::gothamBoldWithSize(12, true));
     textLimitLabel->textColor = kEditorLightText;
     textLimitLabel->setText(std::to_string(kTextLimit));
@@ -369,6 +378,7 @@ void OstraWaypointEditingViewController::render() {
     if (!isViewLoaded() || !firstRow) return;
     // The quick text layout has no photo.
     if (!fastMode && _waypointPhoto) photo->showThumbailOfImage(std::make_shared<const gfx::Image>(*_waypointPhoto));
+    photoMissingLabel->setHidden(fastMode || !photoMissing);
     setWaypointText(_waypointText);
     dateLabel->setText(dateRowText());
     timezoneLabel->setText(shownTimeZone().abbreviation(waypointDate));

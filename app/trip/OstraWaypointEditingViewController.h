@@ -17,6 +17,13 @@
 // "editWaypointWithTrip" (an OstraWaypointEditing value); without that key
 // the screen opens a new text waypoint of the current trip.
 //
+// Photos: a new photo marks the waypoint "photo needs upload" (imageUpdate)
+// when it is picked and again on Done; only a successful upload clears the
+// mark. An existing photo waypoint whose picture cannot be read on the device
+// says "PHOTO_MISSING" where its photo would be and stays a photo waypoint on
+// Done (its stored files are left alone); only removing the photo makes it a
+// text.
+//
 // Time: the stored date is kept on Done unless the user picked another one
 // (the date sheet, a new photo), so an unchanged waypoint keeps its seconds.
 // The linked stay id is kept in 64 bits (local ids pass 2^31).
@@ -222,6 +229,10 @@ public:
     bool useUserLocation = false;
     bool fastMode = false;
     bool hasPhoto = false;
+    // An existing photo waypoint whose picture cannot be read here.
+    bool photoMissing = false;
+    // The user picked a new photo (Done marks it for upload again).
+    bool photoReplaced = false;
     bool photoHasCoordinate = false;
     bool waypointSaved = false;
     bool locationNeedCorrect = false;
@@ -235,6 +246,8 @@ public:
     std::shared_ptr<ui::TableView> table;
     std::shared_ptr<ui::View> firstRow;
     std::shared_ptr<OstraThumbailImageView> photo;
+    // Over the photo: "PHOTO_MISSING" while photoMissing.
+    std::shared_ptr<ui::Label> photoMissingLabel;
     std::shared_ptr<ui::Button> photoButton;
     std::shared_ptr<ui::TextView> textView;
     std::shared_ptr<ui::ImageView> editIcon;

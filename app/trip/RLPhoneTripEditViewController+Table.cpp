@@ -204,7 +204,7 @@ void RLPhoneTripEditViewController::didSelectRowAtIndexPath(ui::TableView&, cons
     const size_t row = static_cast<size_t>(indexPath.row);
     if (row >= rows.size()) return;
     if (const auto* waypoint = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows[row])) {
-        (*waypoint)->imageUpdate = false;
+        // Its "photo needs upload" mark stays: only an upload clears it.
         auto editor = OstraWaypointEditingViewController::initWithDefaultView();
         editor->editWaypoint(*waypoint, trip());
         switchToController(editor, true);

@@ -6,6 +6,8 @@
 
 #include "app/map/OstraGMap.h"
 #include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraSyncService.h"
+#include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/RLWaypointEditingReviewCell.h"
@@ -83,6 +85,42 @@ TEST_F(PhoneTripEditorScreen, OnlyTheLastRowOfTheLastDayGoesWithoutBottomBar) {
         root->dismissViewControllerAnimated(false);
         rltest::drain();
     }
+}
+
+TEST_F(PhoneTripEditorScreen, TappingARowKeepsAReplacedPhotoMarkedUntilItsUploadSucceeds) {
+    signIn();
+    trip->setName(std::string("Coast road"));
+    trip->travelId = 77;
+    trip->setIsCreatedInServer(true);
+    trip->shouldUpload = true;
+    // On the server already; its photo was replaced since and not sent yet.
+    auto harbour = tripedit::point(OstraWaypointType::Photo, 3600);
+    harbour->countryCode = std::string("CN");
+    harbour->remoteId = 501;
+    harbour->lastModified = core::Date(1700010000.0);
+    harbour->syncDate = harbour->lastModified;
+    harbour->lastModified = core::Date(1700010060.0);
+    harbour->imageUpdate = true;
+    trip->points = {harbour};
+    open();
+    // The editor's stack is the one the app shows.
+    model->rootNavigationController = editor->navigationController();
+    editor->didSelectRowAtIndexPath(*editor->table, {0, 0});
+    rltest::advance(1);
+    auto waypointEditor =
+        std::dynamic_pointer_cast<OstraWaypointEditingViewController>(editor->navigationController()->topViewController());
+    ASSERT_TRUE(waypointEditor);
+    EXPECT_EQ(waypointEditor->_waypoint, harbour);
+    EXPECT_TRUE(harbour->imageUpdate) << "a tap is no upload";
+
+    // The upload sends the photo and only then is the mark gone.
+    api.on("GET", "/misc/qiniu_upload_token/", Reply::json({{"enabled", false}}));
+    api.on("POST", "/trips/77/waypoints/501/edit/", Reply::json({{"id", 501}}));
+    OstraSyncService::sharedInstance()->timeToCheck();
+    ASSERT_TRUE(rltest::runUntil([&] { return !harbour->needSyncToServer(); }));
+    ASSERT_EQ(api.requestCount("/trips/77/waypoints/501/edit/"), 1u);
+    EXPECT_TRUE(api.requestsTo("/trips/77/waypoints/501/edit/").front().part("photo")) << "the new photo went up";
+    EXPECT_FALSE(harbour->imageUpdate);
 }
 
 TEST_F(PhoneTripEditorScreen, TheStartPinIsANewTextOnlyWhenTheFirstLocatedPointIsATrackPoint) {

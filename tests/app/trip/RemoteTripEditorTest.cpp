@@ -8,6 +8,7 @@
 #include "app/model/OstraSleepInfo.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
 #include "app/trip/OstraRemoteTripEditingViewController.h"
+#include "app/photo/OstraThumbailImageView.h"
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
@@ -373,6 +374,25 @@ TEST_F(RemoteTripEditor, EndingTheAppsCurrentTripKeepsItsUnuploadedItemsAndGoesT
     EXPECT_EQ(api.requestCount("/trips/end/"), 0u) << "ended once its items are up";
     EXPECT_EQ(OstraSyncService::sharedInstance()->status(), OstraSyncStatus::Working);
     OstraSyncService::sharedInstance()->stop();
+}
+
+TEST_F(RemoteTripEditor, ANewTextPostOpensInFastModeAndLocatesTheUser) {
+    answerLists();
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    rltest::drain();
+    window->layoutIfNeeded();
+    remoteEditor->addTextBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    rltest::advance(1);
+    auto post = std::dynamic_pointer_cast<OstraRemoteWaypointEditingViewController>(nav->topViewController());
+    ASSERT_TRUE(post);
+    EXPECT_TRUE(post->fastMode) << "the quick text layout";
+    EXPECT_TRUE(post->useUserLocation) << "the map locates the user";
+    EXPECT_EQ(post->_trip, remote);
+    ASSERT_TRUE(post->_waypoint);
+    EXPECT_EQ(std::find(remote->points.begin(), remote->points.end(), post->_waypoint), remote->points.end())
+        << "a new text of this trip";
+    EXPECT_TRUE(post->photo->isHidden()) << "no photo in the quick layout";
 }
 
 TEST_F(RemoteTripEditor, ThePresenterRoleIsTakenOnAppearanceAndLeftOnlyWhileHeld) {

@@ -4,6 +4,8 @@
 #include <regex>
 
 #include "app/category/UIView+Rotation.h"
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraServicesHooks.h"
@@ -234,14 +236,78 @@ TEST_F(TripPageActions, EndingTheCurrentTripWithPendingPointsOnlySetsItsEndDate)
     EXPECT_TRUE(current->endDate) << "the uploader ends it after its points";
     EXPECT_EQ(ui::AlertView::shownAlerts().size(), alerts) << "no prompt";
     EXPECT_EQ(api.requestCount("/trips/end/"), 0u) << "no request";
+    EXPECT_TRUE(page->trip()->endDate) << "the page shows it ended";
 
     // Another trip: the prompt.
     OstraModel::sharedInstance()->setCurrentTripInfo(nullptr);
+    page->trip()->endDate.reset();
     page->showActionSheet();
     ASSERT_TRUE(ui::ActionSheet::shownSheets().back()->tapButtonWithTitle(core::localized("END_TRIP")));
     endTransitions();
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), alerts + 1);
     EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), core::localized("END_TRIP_PROMPT"));
+}
+
+TEST_F(TripPageActions, EndingTheCurrentTripUploadsWhatItHoldsBeforeTheServerEndsIt) {
+    // The page's copy from the server has nothing pending, so the sheet offers
+    // END_TRIP; the device's copy still holds a flight or a stay to send.
+    const std::string trips = "/trips/" + std::to_string(kTripId);
+    api.on("POST", trips + "/flights/", Reply::json({{"id", 900}}));
+    api.on("POST", trips + "/hotels/", Reply::json({{"id", 901}}));
+    api.on("POST", "/trips/end/", Reply::json({{"id", kTripId}, {"mileage", 0}}));
+    struct Case {
+        const char* name;
+        bool flight, stay;
+        std::vector<std::string> writes;  // in order
+    };
+    const Case cases[] = {
+        {"a pending flight", true, false, {trips + "/flights/", "/trips/end/"}},
+        {"a pending stay", false, true, {trips + "/hotels/", "/trips/end/"}},
+        {"nothing pending", false, false, {"/trips/end/"}},
+    };
+    Json trip = tripJson(twoDays());
+    trip.erase("date_complete");
+    serve(trip);
+    signIn(kOwnerId);
+    auto page = open(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.clearRequests();
+        auto current = std::make_shared<OstraTrip>();
+        current->travelId = kTripId;
+        current->setIsCreatedInServer(true);
+        current->shouldUpload = true;
+        auto flight = std::make_shared<OstraFlyInfo>();
+        flight->departureDate = core::Date::now();
+        auto stay = std::make_shared<OstraSleepInfo>();
+        if (c.flight) current->flies.push_back(flight);
+        if (c.stay) current->sleeps.push_back(stay);
+        auto model = OstraModel::sharedInstance();
+        model->setCurrentTripInfo(current);
+        page->trip()->endDate.reset();
+
+        page->showActionSheet();
+        ASSERT_TRUE(ui::ActionSheet::shownSheets().back()->tapButtonWithTitle(core::localized("END_TRIP")));
+        endTransitions();
+        auto prompt = ui::AlertView::shownAlerts().back();
+        ASSERT_EQ(prompt->message.value_or(""), core::localized("END_TRIP_PROMPT"));
+        ASSERT_TRUE(prompt->tapButtonAtIndex(prompt->firstOtherButtonIndex()));
+        EXPECT_TRUE(current->endDate);
+        EXPECT_TRUE(page->trip()->endDate) << "the page shows it ended";
+
+        // The uploader sends what is pending, then ends the trip and replaces it.
+        ASSERT_TRUE(rltest::runUntil([&] { return model->currentTripInfo() != current; }, 20, "the trip to end"));
+        std::vector<std::string> writes;
+        for (const auto& request : api.requests())
+            if (request.method == "POST") writes.push_back(request.path);
+        EXPECT_EQ(writes, c.writes);
+        if (c.flight) {
+            EXPECT_FALSE(flight->needSyncToServer());
+        }
+        if (c.stay) {
+            EXPECT_FALSE(stay->needSyncToServer());
+        }
+    }
 }
 
 TEST_F(TripPageActions, TheOfflineButtonFollowsTheDownloadStatus) {
