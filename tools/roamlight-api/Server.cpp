@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -278,32 +279,59 @@ thread_local Connection* t_connection = nullptr;
 
 // cpp-httplib listens with a backlog of 5; many clients at once would see
 // dropped connections and retransmits. The subclass widens it, and serves
-// every accepted connection itself: a bound per client address, the
-// limits of Connection, and a prompt end at stop.
+// every accepted connection itself: the limits of Connection, a prompt end
+// at stop, and a bound per client address. A connection beyond the bound
+// waits without a worker until one of its address's connections ends (its
+// place goes to the first waiting one); beyond kWaitingPerClient waiting
+// ones it is refused with 503. So one address never holds more workers
+// than the bound, and a burst of an honest client is served in turn.
 class HttpServer : public httplib::Server {
 public:
+    static constexpr size_t kWaitingPerClient = 256;
     Limits limits;
 
     void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
-    // Refuses new connections and wakes the served ones, whose waits end at once.
+    // The worker pool, made by the library when it starts listening.
+    httplib::TaskQueue* makeQueue(size_t workers) {
+        std::lock_guard lock(mutex_);
+        queue_ = new httplib::ThreadPool(workers);
+        return queue_;
+    }
+
+    // Refuses new connections, closes the waiting ones and wakes the served
+    // ones, whose waits end at once.
     void closeConnections() {
         std::lock_guard lock(mutex_);
         closing_ = true;
         for (int sock : open_) ::shutdown(sock, SHUT_RDWR);
+        for (auto& [client, socks] : waiting_)
+            for (int sock : socks) ::close(sock);
+        waiting_.clear();
+    }
+
+    size_t servedConnections() {
+        std::lock_guard lock(mutex_);
+        return open_.size();
     }
 
 private:
+    enum class Admission { Serve, Wait, Refuse };
+
     bool process_and_close_socket(socket_t sock) override {
         bool served = false;
         {
             Connection connection(sock, limits);
             const std::string client = connection.remoteAddress();
-            if (admit(sock, client)) {
-                served = serve(connection);
-                release(sock, client);
-            } else {
-                connection.writeAnswer(Answer::error(503, kErrorTooMany, "Too many connections from your address"));
+            switch (admit(sock, client)) {
+                case Admission::Wait: return true;  // the socket stays open, queued by its address
+                case Admission::Serve:
+                    served = serve(connection);
+                    release(sock, client);
+                    break;
+                case Admission::Refuse:
+                    connection.writeAnswer(Answer::error(503, kErrorTooMany, "Too many connections from your address"));
+                    break;
             }
             connection.dropUnread();
         }
@@ -312,17 +340,36 @@ private:
         return served;
     }
 
-    bool admit(int sock, const std::string& client) {
+    Admission admit(int sock, const std::string& client) {
         std::lock_guard lock(mutex_);
-        if (closing_ || perClient_[client] >= limits.connectionsPerClient) return false;
-        ++perClient_[client];
-        open_.insert(sock);
-        return true;
+        if (closing_) return Admission::Refuse;
+        if (handedOn_.erase(sock) > 0) {  // a waiting one, given the place of one that ended
+            open_.insert(sock);
+            return Admission::Serve;
+        }
+        if (perClient_[client] < limits.connectionsPerClient) {
+            ++perClient_[client];
+            open_.insert(sock);
+            return Admission::Serve;
+        }
+        auto& waiting = waiting_[client];
+        if (waiting.size() >= kWaitingPerClient) return Admission::Refuse;
+        waiting.push_back(sock);
+        return Admission::Wait;
     }
 
     void release(int sock, const std::string& client) {
         std::lock_guard lock(mutex_);
         open_.erase(sock);
+        auto waiting = waiting_.find(client);
+        if (!closing_ && queue_ && waiting != waiting_.end() && !waiting->second.empty()) {
+            const int next = waiting->second.front();
+            waiting->second.pop_front();
+            if (waiting->second.empty()) waiting_.erase(waiting);
+            handedOn_.insert(next);
+            queue_->enqueue([this, next] { process_and_close_socket(next); });
+            return;
+        }
         if (--perClient_[client] <= 0) perClient_.erase(client);
     }
 
@@ -356,17 +403,23 @@ private:
     }
 
     std::mutex mutex_;
+    httplib::TaskQueue* queue_ = nullptr;  // owned by the library's listening loop
     std::map<std::string, int> perClient_;
-    std::set<int> open_;
+    std::map<std::string, std::deque<int>> waiting_;
+    std::set<int> open_, handedOn_;
     bool closing_ = false;
 };
 
 // Refuses a request once its headers are in, before any of its body is
 // read: a Content-Length beyond the limit or not a number, framing that
-// could be read two ways, a body on a method that takes none. Also starts
-// the body's own limits.
+// could be read two ways. Also starts the body's own limits (a body the
+// library reads itself, as a GET's, is bounded by the connection too).
 httplib::Server::HandlerResponse checkHeaders(const httplib::Request& req, httplib::Response& res, size_t maxBody) {
     if (t_connection) t_connection->headersDone();
+    // Answers go uncompressed: clients are on this machine, where the library's
+    // compression (brotli at its default quality) only costs CPU, half of a
+    // busy server's. The request is the library's own, not a constant.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     auto refuse = [&](const Answer& answer) {
         res.status = answer.status;
         res.set_header("Connection", "close");
@@ -379,15 +432,20 @@ httplib::Server::HandlerResponse checkHeaders(const httplib::Request& req, httpl
     const bool chunked = core::asciiLowercase(encoding) == "chunked";
     if (lengths > 1 || (!encoding.empty() && (!chunked || lengths > 0)))
         return refuse(Answer::error(400, kErrorBadRequest, "The request's length is not clear"));
-    std::optional<uint64_t> length = 0;
+    bool body = chunked;
     if (lengths == 1) {
-        length = contentLength(req.get_header_value("Content-Length"));
+        auto length = contentLength(req.get_header_value("Content-Length"));
         if (!length) return refuse(Answer::error(400, kErrorBadRequest, "Content-Length is not a number"));
         if (*length > maxBody) return refuse(Answer::error(413, kErrorTooLarge, "The request is too large"));
+        body = *length > 0;
     }
-    const bool body = chunked || *length > 0;
-    if (body && (req.method == "GET" || req.method == "HEAD" || req.method == "OPTIONS"))
-        return refuse(Answer::error(400, kErrorBadRequest, req.method + " takes no body"));
+    // The library reads no body of a GET (or HEAD, OPTIONS): it would be read
+    // as the next request. The request is answered, then the connection ends.
+    const bool read = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE";
+    if (body && !read) {
+        res.set_header("Connection", "close");
+        if (t_connection) t_connection->closeAfterAnswer();
+    }
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
@@ -564,7 +622,7 @@ core::Status Server::start() {
     s.http.limits.readTimeoutMs = o.readTimeoutMs;
     s.http.limits.connectionsPerClient = o.connectionsPerClient;
     const size_t workers = static_cast<size_t>(std::max(1, o.workers));
-    s.http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    s.http.new_task_queue = [&http = s.http, workers] { return http.makeQueue(workers); };
     // What the answers' "Keep-Alive" header says is what serve() does.
     s.http.set_keep_alive_timeout(s.http.limits.keepAliveMs / 1000);
     s.http.set_keep_alive_max_count(s.http.limits.keepAliveRequests);
@@ -592,6 +650,7 @@ core::Status Server::start() {
         auto length = contentLength(req.get_header_value("Content-Length"));
         if (!length || *length <= maxBody) return 100;
         Answer refusal = Answer::error(413, kErrorTooLarge, "The request is too large");
+        res.status = refusal.status;  // the library writes the answer as it is
         res.set_header("Connection", "close");
         res.set_content(refusal.body, refusal.contentType);
         if (t_connection) t_connection->closeAfterAnswer();
@@ -635,6 +694,8 @@ void Server::wait() {
 }
 
 int Server::port() const { return impl_->port; }
+
+size_t Server::servedConnections() const { return impl_->http.servedConnections(); }
 
 std::string Server::baseUrl() const { return "http://" + impl_->options.host + ":" + std::to_string(impl_->port); }
 

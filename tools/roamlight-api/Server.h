@@ -15,8 +15,9 @@
 // body bytes ends after readTimeoutMs (408 either way); a body above
 // maxBodyBytes (by its Content-Length at once, else as it arrives) answers
 // 413, as does a multipart form of more than maxParts parts; one client
-// address holds at most connectionsPerClient connections (more are refused
-// at once), fewer than there are workers, so the others are still served.
+// address is served on at most connectionsPerClient connections at once,
+// fewer than there are workers (more wait, without a worker, for their
+// turn; far more are refused with 503), so the others are still served.
 // Addresses in answers are built from `host` and the port, never from the
 // request.
 #include <cstddef>
@@ -72,6 +73,8 @@ public:
     std::string baseUrl() const;  // "http://<host>:<port>"
     // The routes, for listings and tests.
     const Router& router() const;
+    // Connections being served now (not those waiting for their address's turn), for tests.
+    size_t servedConnections() const;
     // The data, for tests and benchmarks that prepare content directly
     // (valid after start()).
     Store& store();

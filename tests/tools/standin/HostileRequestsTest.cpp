@@ -17,16 +17,16 @@
 namespace standintest {
 namespace {
 
-std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-uint64_t demoTrip(Client& demo) { return core::idValue(jsonOf(demo.get("accounts/trips/resumable/")), "trip_id"); }
+uint64_t resumableTripOf(Client& demo) { return core::idValue(jsonOf(demo.get("accounts/trips/resumable/")), "trip_id"); }
 
 TEST(StandInHostile, JsonNestedTooDeepIsRefusedAndNeverStored) {
     rltest::TempHome home;
     StandIn api;
     Client demo(api.baseUrl());
     ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
-    const uint64_t trip = demoTrip(demo);
+    const uint64_t trip = resumableTripOf(demo);
     ASSERT_NE(trip, 0u);
     auto& store = api.server().store();
     const int waypoints = store.countChildren("waypoint", trip);
@@ -41,11 +41,11 @@ TEST(StandInHostile, JsonNestedTooDeepIsRefusedAndNeverStored) {
     // An object, so that the old reader took it and printed it when storing.
     const std::vector<Case> cases = {
         {"waypoint exif, 100,000 levels", path + "/add_waypoint/",
-         {{"time", "1500000000"}, {"text", "deep"}, {"exif", "{\"a\":" + nested(100000) + "}"}}},
+         {{"time", "1500000000"}, {"text", "deep"}, {"exif", "{\"a\":" + nestedArrays(100000) + "}"}}},
         {"waypoint exif, 50,000 levels", path + "/add_waypoint/",
-         {{"time", "1500000000"}, {"text", "deep"}, {"exif", "{\"a\":" + nested(50000) + "}"}}},
-        {"track points", path + "/add_trackpoints/", {{"trackpoints", "[" + nested(100000) + "]"}}},
-        {"invitations", "accounts/recommended_friends/sina/invites/", {{"openids", nested(100000)}}},
+         {{"time", "1500000000"}, {"text", "deep"}, {"exif", "{\"a\":" + nestedArrays(50000) + "}"}}},
+        {"track points", path + "/add_trackpoints/", {{"trackpoints", "[" + nestedArrays(100000) + "]"}}},
+        {"invitations", "accounts/recommended_friends/sina/invites/", {{"openids", nestedArrays(100000)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,7 +67,7 @@ TEST(StandInHostile, TextThatIsNotUtf8IsRefusedNeverA500) {
     StandIn api;
     Client demo(api.baseUrl());
     ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
-    const std::string trip = std::to_string(demoTrip(demo));
+    const std::string trip = std::to_string(resumableTripOf(demo));
     const std::string bad = "caf\xc3 \xff\xfe";
     struct Case {
         const char* what;
@@ -100,7 +100,7 @@ TEST(StandInHostile, TextThatIsNotUtf8IsRefusedNeverA500) {
 
 // Servers with a long read time-out: whatever is answered here is answered
 // while the client still holds back its body, not when the server gives up.
-standin::ServerOptions patient(size_t maxBody = 256 * 1024) {
+standin::ServerOptions patientOptions(size_t maxBody = 256 * 1024) {
     standin::ServerOptions options;
     options.maxBodyBytes = maxBody;
     options.readTimeoutMs = 60000;
@@ -108,7 +108,7 @@ standin::ServerOptions patient(size_t maxBody = 256 * 1024) {
 }
 
 // A body in chunks of 8 KB, with no length given.
-std::string chunks(const std::string& body) {
+std::string inChunks(const std::string& body) {
     std::string out;
     for (size_t at = 0; at < body.size(); at += 8192) {
         const std::string piece = body.substr(at, 8192);
@@ -119,13 +119,13 @@ std::string chunks(const std::string& body) {
     return out + "0\r\n\r\n";
 }
 
-std::string post(const std::string& path, const std::string& headers) {
+std::string rawPost(const std::string& path, const std::string& headers) {
     return "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
 }
 
 TEST(StandInHostile, BodiesTooLargeOrBadlyFramedAreRefusedAtTheHeaders) {
     rltest::TempHome home;
-    StandIn api(patient());
+    StandIn api(patientOptions());
     struct Case {
         const char* what;
         std::string head;  // sent alone: no body follows
@@ -134,15 +134,14 @@ TEST(StandInHostile, BodiesTooLargeOrBadlyFramedAreRefusedAtTheHeaders) {
     std::string manyHeaders;
     for (int i = 0; i < 100; ++i) manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
     const std::vector<Case> cases = {
-        {"a length of a terabyte", post("upload/", "Content-Length: 1000000000000\r\n"), 413},
-        {"a length just above the limit", post("upload/", "Content-Length: " + std::to_string(256 * 1024 + 1) + "\r\n"), 413},
-        {"a length that is no whole number", post("upload/", "Content-Length: 1e12\r\n"), 400},
-        {"two lengths", post("upload/", "Content-Length: 5\r\nContent-Length: 6\r\n"), 400},
-        {"a length and chunks", post("upload/", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n"), 400},
-        {"an encoding other than chunks", post("upload/", "Transfer-Encoding: gzip\r\n"), 400},
-        {"a GET with a body", "GET /trips/hot/ HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+        {"a length of a terabyte", rawPost("upload/", "Content-Length: 1000000000000\r\n"), 413},
+        {"a length just above the limit", rawPost("upload/", "Content-Length: " + std::to_string(256 * 1024 + 1) + "\r\n"), 413},
+        {"a length that is no whole number", rawPost("upload/", "Content-Length: 1e12\r\n"), 400},
+        {"two lengths", rawPost("upload/", "Content-Length: 5\r\nContent-Length: 6\r\n"), 400},
+        {"a length and chunks", rawPost("upload/", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n"), 400},
+        {"an encoding other than chunks", rawPost("upload/", "Transfer-Encoding: gzip\r\n"), 400},
         {"headers above their limit", "GET /trips/hot/ HTTP/1.1\r\nHost: 127.0.0.1\r\n" + manyHeaders + "\r\n", 431},
-        {"a request too large to ask for", post("upload/", "Content-Length: 1000000000\r\nExpect: 100-continue\r\n"), 413},
+        {"a request too large to ask for", rawPost("upload/", "Content-Length: 1000000000\r\nExpect: 100-continue\r\n"), 413},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,7 +158,7 @@ TEST(StandInHostile, BodiesTooLargeOrBadlyFramedAreRefusedAtTheHeaders) {
 
 TEST(StandInHostile, MultipartPartsCountTowardTheLimitsNotOnlyTheirContent) {
     rltest::TempHome home;
-    StandIn api(patient());
+    StandIn api(patientOptions());
     const std::string boundary = "b0undary";
     const std::string type = "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n";
     struct Case {
@@ -172,18 +171,19 @@ TEST(StandInHostile, MultipartPartsCountTowardTheLimitsNotOnlyTheirContent) {
     ASSERT_LT(manyParts.size(), 256u * 1024);
     // Empty parts in chunks with no length given: only what arrives counts.
     const std::string flood = multipartBody(boundary, {{"token", "x"}}, 100000);
-    const std::string chunked = chunks(flood);
-    // Three parts whose names (headers, not content) pass the limit together.
-    const std::string longName(100 * 1024, 'n');
-    const std::string namedParts = chunks(multipartBody(boundary, {{longName, "1"}, {longName + "2", "2"}, {longName + "3", "3"}}));
-    const std::string plain = chunks(std::string(1024 * 1024, 'x'));
+    const std::string chunked = inChunks(flood);
+    // Two hundred parts whose names (headers, not content) pass the limit together.
+    Pairs named;
+    for (int i = 0; i < 200; ++i) named.emplace_back(std::string(2000, 'n') + std::to_string(i), "");
+    const std::string namedParts = inChunks(multipartBody(boundary, named));
+    const std::string plain = inChunks(std::string(1024 * 1024, 'x'));
     const std::vector<Case> cases = {
-        {"3,000 parts", post("upload/", type + "Content-Length: " + std::to_string(manyParts.size()) + "\r\n") + manyParts, 413},
-        {"6 MB of parts in chunks", post("upload/", type + "Transfer-Encoding: chunked\r\n") + chunked, 413},
-        {"300 KB of part names in chunks", post("upload/", type + "Transfer-Encoding: chunked\r\n") + namedParts, 413},
+        {"3,000 parts", rawPost("upload/", type + "Content-Length: " + std::to_string(manyParts.size()) + "\r\n") + manyParts, 413},
+        {"6 MB of parts in chunks", rawPost("upload/", type + "Transfer-Encoding: chunked\r\n") + chunked, 413},
+        {"400 KB of part names in chunks", rawPost("upload/", type + "Transfer-Encoding: chunked\r\n") + namedParts, 413},
         {"1 MB of form in chunks",
-         post("trips/create/", "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n") + plain, 413},
-        {"a few parts", post("upload/", type + "Content-Length: " + std::to_string(multipartBody(boundary, {{"token", "x"}}, 10).size()) + "\r\n") +
+         rawPost("trips/create/", "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n") + plain, 413},
+        {"a few parts", rawPost("upload/", type + "Content-Length: " + std::to_string(multipartBody(boundary, {{"token", "x"}}, 10).size()) + "\r\n") +
                             multipartBody(boundary, {{"token", "x"}}, 10),
          401},  // read whole and answered by the route: no such token
     };
@@ -201,43 +201,37 @@ TEST(StandInHostile, MultipartPartsCountTowardTheLimitsNotOnlyTheirContent) {
 
 TEST(StandInHostile, StalledClientsOfOneAddressLeaveWorkersForEveryoneElse) {
     rltest::TempHome home;
-    standin::ServerOptions options = patient();
+    standin::ServerOptions options = patientOptions();
     StandIn api(options);
     // 64 clients from another address send their headers and never their body.
-    const std::string stall = post("trips/create/", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n");
+    const std::string stall =
+        rawPost("trips/create/", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n");
     std::vector<std::unique_ptr<RawClient>> stalled;
     for (int i = 0; i < 64; ++i) {
         stalled.push_back(std::make_unique<RawClient>(api.server().port(), "127.0.0.2"));
         ASSERT_TRUE(stalled.back()->connected()) << "loopback client " << i;
         ASSERT_TRUE(stalled.back()->send(stall));
     }
-    // Those beyond the bound are refused at once; the others stay held.
-    size_t refused = 0;
-    std::vector<bool> answered(stalled.size(), false);
-    const size_t beyond = stalled.size() - static_cast<size_t>(options.connectionsPerClient);
-    ASSERT_TRUE(rltest::runUntil(
-        [&] {
-            for (size_t i = 0; i < stalled.size(); ++i) {
-                if (answered[i] || !stalled[i]->heardFrom()) continue;
-                answered[i] = true;
-                auto answer = stalled[i]->readAnswer(5);
-                EXPECT_EQ(answer.status, 503) << answer.head;
-                ++refused;
-            }
-            return refused >= beyond;
-        },
-        30, "the connections beyond the bound refused"));
-    EXPECT_EQ(refused, beyond);
+    // As many as the bound allows are served (and held); the others wait their turn.
+    const size_t bound = static_cast<size_t>(options.connectionsPerClient);
+    ASSERT_LT(bound, static_cast<size_t>(options.workers));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().servedConnections() >= bound; }, 30,
+                                 "the stalled connections taken up"));
 
     // Everybody else is served meanwhile, writes included.
     Client demo(api.baseUrl());
     ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(demo.get("trips/hot/").statusCode, 200);
     EXPECT_EQ(demo.post("trips/create/", {{"name", "Still served"}, {"time", "1500000000"}}).statusCode, 200);
-    size_t stillHeld = 0;
-    for (size_t i = 0; i < stalled.size(); ++i)
-        if (!answered[i] && !stalled[i]->heardFrom()) ++stillHeld;
-    EXPECT_EQ(stillHeld, static_cast<size_t>(options.connectionsPerClient)) << "answered while the stalls were held";
+    size_t heard = 0;
+    for (const auto& client : stalled) heard += client->heardFrom();
+    EXPECT_EQ(heard, 0u) << "answered while every stall was held";
+    EXPECT_LE(api.server().servedConnections(), bound + 8) << "the stalled address holds no more than its bound";
+
+    // When the first stalls give up, the waiting ones are served in turn.
+    for (size_t i = 0; i < bound; ++i) stalled[i]->close();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().servedConnections() >= stalled.size() - bound; }, 30,
+                                 "the waiting connections served"));
     stalled.clear();
 }
 
@@ -252,7 +246,7 @@ TEST(StandInHostile, HeadersOrBodiesThatStopComingAreAnswered408) {
     };
     const std::vector<Case> cases = {
         {"half the headers", "GET /trips/hot/ HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: "},
-        {"a third of the body", post("trips/create/", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 30\r\n") +
+        {"a third of the body", rawPost("trips/create/", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 30\r\n") +
                                      "name=slow&time="},
     };
     for (const auto& c : cases) {

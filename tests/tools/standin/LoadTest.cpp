@@ -17,15 +17,15 @@ namespace {
 
 constexpr int kClients = 32;
 constexpr int kRequests = 5000;
-constexpr int kPointsPerBatch = 5;
+constexpr int kPointsPerLoadBatch = 5;
 
-enum class Kind { HotTrips, Waypoint, TripPage, TrackPoints, Comment, Token, Upload, User, Count };
+enum class LoadKind { HotTrips, Waypoint, TripPage, TrackPoints, Comment, Token, Upload, User, Count };
 
 struct Lane {
     std::unique_ptr<Client> client;
     uint64_t user = 0, trip = 0;
     int planned = 0, sent = 0;
-    Kind kind = Kind::HotTrips;
+    LoadKind kind = LoadKind::HotTrips;
     std::string token;
     std::shared_ptr<std::optional<http::Response>> pending;
     // What this lane wrote, to find afterwards.
@@ -33,7 +33,7 @@ struct Lane {
     int pointBatches = 0;
 };
 
-std::string mark(size_t lane, int request) { return "load-" + std::to_string(lane) + "-" + std::to_string(request); }
+std::string loadMark(size_t lane, int request) { return "load-" + std::to_string(lane) + "-" + std::to_string(request); }
 
 TEST(StandInLoad, ThirtyTwoClientsAndFiveThousandRequestsLoseAndDoubleNothing) {
     rltest::TempHome home;
@@ -49,7 +49,7 @@ TEST(StandInLoad, ThirtyTwoClientsAndFiveThousandRequestsLoseAndDoubleNothing) {
         ASSERT_EQ(lane.client->signIn(user.name, user.password).statusCode, 200);
         lane.user = user.id;
         lane.trip = core::idValue(
-            jsonOf(lane.client->post("trips/create/", {{"name", mark(l, -1)}, {"time", "1500000000"}})), "id");
+            jsonOf(lane.client->post("trips/create/", {{"name", loadMark(l, -1)}, {"time", "1500000000"}})), "id");
         ASSERT_NE(lane.trip, 0u);
         lane.planned = kRequests / kClients + (static_cast<int>(l) < kRequests % kClients ? 1 : 0);
         if (l == 0) sharedTrip = lane.trip;
@@ -58,50 +58,50 @@ TEST(StandInLoad, ThirtyTwoClientsAndFiveThousandRequestsLoseAndDoubleNothing) {
     auto startNext = [&](size_t l) {
         Lane& lane = lanes[l];
         const int r = lane.sent++;
-        lane.kind = static_cast<Kind>(r % static_cast<int>(Kind::Count));
-        if (lane.kind == Kind::Upload && lane.token.empty()) lane.kind = Kind::Token;
+        lane.kind = static_cast<LoadKind>(r % static_cast<int>(LoadKind::Count));
+        if (lane.kind == LoadKind::Upload && lane.token.empty()) lane.kind = LoadKind::Token;
         lane.pending = std::make_shared<std::optional<http::Response>>();
         const std::string trip = "trips/" + std::to_string(lane.trip);
         Pairs form;
         std::vector<http::FilePart> files;
         std::string method = "GET", path;
         switch (lane.kind) {
-            case Kind::HotTrips: path = "trips/hot/?start=0&count=18"; break;
-            case Kind::TripPage: path = trip + "/waypoints/"; break;
-            case Kind::User: path = "users/" + std::to_string(lane.user) + "/"; break;
-            case Kind::Token: path = "misc/qiniu_upload_token/"; break;
-            case Kind::Waypoint:
+            case LoadKind::HotTrips: path = "trips/hot/?start=0&count=18"; break;
+            case LoadKind::TripPage: path = trip + "/waypoints/"; break;
+            case LoadKind::User: path = "users/" + std::to_string(lane.user) + "/"; break;
+            case LoadKind::Token: path = "misc/qiniu_upload_token/"; break;
+            case LoadKind::Waypoint:
                 method = "POST";
                 path = trip + "/add_waypoint/";
-                form = {{"time", std::to_string(1500000000 + r)}, {"timezone", "UTC"}, {"text", mark(l, r)},
+                form = {{"time", std::to_string(1500000000 + r)}, {"timezone", "UTC"}, {"text", loadMark(l, r)},
                         {"lat", "47.37"}, {"lon", "8.54"}};
-                lane.waypoints.push_back(mark(l, r));
+                lane.waypoints.push_back(loadMark(l, r));
                 break;
-            case Kind::TrackPoints: {
+            case LoadKind::TrackPoints: {
                 method = "POST";
                 path = trip + "/add_trackpoints/";
                 Json points = Json::array();
-                for (int i = 0; i < kPointsPerBatch; ++i)
+                for (int i = 0; i < kPointsPerLoadBatch; ++i)
                     points.push_back({{"lat", 47.0 + l * 0.01}, {"lng", 8.0 + i * 0.001}, {"time", 1500000000.0 + r * 10 + i}});
                 form = {{"trackpoints", points.dump()}};
                 ++lane.pointBatches;
                 break;
             }
-            case Kind::Comment:
+            case LoadKind::Comment:
                 method = "POST";
                 path = "comments/add/";
-                form = {{"id", std::to_string(sharedTrip)}, {"type", "0"}, {"comment", mark(l, r)}};
-                lane.comments.push_back(mark(l, r));
+                form = {{"id", std::to_string(sharedTrip)}, {"type", "0"}, {"comment", loadMark(l, r)}};
+                lane.comments.push_back(loadMark(l, r));
                 break;
-            case Kind::Upload:
+            case LoadKind::Upload:
                 method = "POST";
                 path = "upload/";
-                form = {{"token", lane.token}, {"key", mark(l, r) + ".jpg"}};
+                form = {{"token", lane.token}, {"key", loadMark(l, r) + ".jpg"}};
                 files = {{"file", "photo.jpg", "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}};
-                lane.uploads.push_back(mark(l, r) + ".jpg");
+                lane.uploads.push_back(loadMark(l, r) + ".jpg");
                 lane.token.clear();  // used up
                 break;
-            case Kind::Count: break;
+            case LoadKind::Count: break;
         }
         lane.client->start(method, path, std::move(form), std::move(files), lane.pending);
     };
@@ -125,7 +125,7 @@ TEST(StandInLoad, ThirtyTwoClientsAndFiveThousandRequestsLoseAndDoubleNothing) {
             if (answer.statusCode != 200) {
                 if (++failed <= 5) ADD_FAILURE() << "lane " << l << " request " << lane.sent - 1 << ": " << answer.statusCode << " "
                                                  << answer.bodyText();
-            } else if (lane.kind == Kind::Token) {
+            } else if (lane.kind == LoadKind::Token) {
                 lane.token = core::stringValue(jsonOf(answer), "token");
             }
             if (lane.sent < lane.planned) startNext(l);
@@ -144,7 +144,7 @@ TEST(StandInLoad, ThirtyTwoClientsAndFiveThousandRequestsLoseAndDoubleNothing) {
         for (const auto& wp : store.children("waypoint", lane.trip)) ++waypoints[core::stringValue(wp.doc, "text")];
         EXPECT_EQ(waypoints.size(), lane.waypoints.size());
         for (const auto& text : lane.waypoints) EXPECT_EQ(waypoints[text], 1) << text;
-        EXPECT_EQ(store.countTrackPoints(lane.trip), lane.pointBatches * kPointsPerBatch);
+        EXPECT_EQ(store.countTrackPoints(lane.trip), lane.pointBatches * kPointsPerLoadBatch);
         for (const auto& text : lane.comments) EXPECT_EQ(comments[text], 1) << text;
         commentsSent += lane.comments.size();
         for (const auto& key : lane.uploads) {

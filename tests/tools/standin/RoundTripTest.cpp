@@ -47,6 +47,7 @@ std::shared_ptr<OstraWaypoint> photo(int i, double shade, bool named) {
     point->timezone = core::TimeZone::timeZoneWithName("Europe/Zurich");
     point->setCoordinate({46.9480 + i * 0.001, 7.4474 + i * 0.001});
     point->setImage(gfx::Image::fromColor({shade, 0.4, 1 - shade, 1}, 800, 600));
+    point->imageUpdate = true;  // a new photo, as the waypoint editor marks it
     if (named) {
         point->countryCode = "CH";
         point->province = "Bern";

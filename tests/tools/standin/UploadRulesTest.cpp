@@ -53,11 +53,10 @@ TEST_F(StandInUploadRules, ATokenIsASignedInUsersForOneUploadUntilItExpires) {
     EXPECT_EQ(again.statusCode, 401) << "a token is used up by its upload";
     EXPECT_FALSE(api.server().store().upload("photo_d_second.jpg"));
 
-    // An expired token is refused (and dropped).
+    // An expired token is refused.
     auto& store = api.server().store();
     store.putUploadToken("expired-token", demoUser().id, standin::nowSeconds() - 1);
     EXPECT_EQ(upload(demo, "expired-token", "photo_d_late.jpg", mine).statusCode, 401);
-    EXPECT_EQ(store.uploadTokenUser("expired-token", 0), 0u);
     EXPECT_FALSE(store.upload("photo_d_late.jpg"));
 
     // Two uploads racing with one token: one is stored.

@@ -87,9 +87,10 @@ TEST(StandInVisibility, EveryReadOfATripAnswersAsItsPrivacySays) {
     ASSERT_EQ(ownerClient.signIn(owner.name, owner.password).statusCode, 200);
 
     // The table holds every read of a trip the stand-in has.
-    for (const auto& route : api.server().router().routes())
-        if (route.method == "GET" && route.pattern.rfind("trips/{id}", 0) == 0)
-            EXPECT_TRUE(tripReads().count(route.pattern)) << route.pattern << " is not checked for privacy";
+    for (const auto& route : api.server().router().routes()) {
+        if (route.method != "GET" || route.pattern.rfind("trips/{id}", 0) != 0) continue;
+        EXPECT_TRUE(tripReads().count(route.pattern)) << route.pattern << " is not checked for privacy";
+    }
 
     Client anonymous(api.baseUrl()), friendClient(api.baseUrl()), strangerClient(api.baseUrl());
     ASSERT_EQ(friendClient.signIn(friendOfOwner.name, friendOfOwner.password).statusCode, 200);
