@@ -31,7 +31,7 @@ Service::Stored Service::storeUpload(const std::string& key, const std::string& 
     const Upload upload{key, key, contentType.empty() ? "application/octet-stream" : contentType, owner, bytes.size()};
     try {
         store.transaction([&] {
-            if (auto existing = store.upload(key); existing && (use == KeyUse::NewOnly || existing->owner != owner)) {
+            if (!store.mayTakeUploadKey(key, owner, use)) {
                 outcome = Stored::KeyTaken;
                 return;
             }
@@ -42,7 +42,7 @@ Service::Stored Service::storeUpload(const std::string& key, const std::string& 
             std::error_code ec;
             std::filesystem::rename(staged, mediaDir / key, ec);
             if (ec) return;
-            if (!store.claimUpload(upload, use)) throw StoreError("the key was taken meanwhile");
+            store.putUpload(upload);
             outcome = Stored::Yes;
         });
     } catch (const StoreError&) {

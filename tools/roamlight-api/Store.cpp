@@ -449,16 +449,24 @@ void Store::updateUserDoc(uint64_t id, const Json& doc) {
     prepare("UPDATE users SET doc = ? WHERE id = ?").bind(core::toCompactJson(doc)).bind(id).run();
 }
 
-void Store::putSession(const std::string& token, uint64_t user, double expires) {
+void Store::putToken(const char* sql, const std::string& token, uint64_t user, double expires) {
     std::lock_guard lock(mutex_);
-    prepare("INSERT OR REPLACE INTO sessions(token, user_id, expires) VALUES(?, ?, ?)").bind(token).bind(user).bind(expires).run();
+    prepare(sql).bind(token).bind(user).bind(expires).run();
+}
+
+uint64_t Store::tokenUser(const char* sql, const std::string& token, double now) {
+    std::lock_guard lock(mutex_);
+    auto s = prepare(sql);
+    s.bind(token).bind(now);
+    return s.step() ? static_cast<uint64_t>(s.integer(0)) : 0;
+}
+
+void Store::putSession(const std::string& token, uint64_t user, double expires) {
+    putToken("INSERT OR REPLACE INTO sessions(token, user_id, expires) VALUES(?, ?, ?)", token, user, expires);
 }
 
 uint64_t Store::sessionUser(const std::string& token, double now) {
-    std::lock_guard lock(mutex_);
-    auto s = prepare("SELECT user_id FROM sessions WHERE token = ? AND expires > ?");
-    s.bind(token).bind(now);
-    return s.step() ? static_cast<uint64_t>(s.integer(0)) : 0;
+    return tokenUser("SELECT user_id FROM sessions WHERE token = ? AND expires > ?", token, now);
 }
 
 void Store::removeSession(const std::string& token) {
@@ -487,25 +495,17 @@ std::optional<Upload> Store::upload(const std::string& key) {
     return Upload{s.text(0), s.text(1), s.text(2), static_cast<uint64_t>(s.integer(3)), static_cast<uint64_t>(s.integer(4))};
 }
 
-bool Store::claimUpload(const Upload& upload, KeyUse use) {
-    std::lock_guard lock(mutex_);
-    if (auto existing = this->upload(upload.key)) {
-        if (use == KeyUse::NewOnly || existing->owner != upload.owner) return false;
-    }
-    putUpload(upload);
-    return true;
+bool Store::mayTakeUploadKey(const std::string& key, uint64_t owner, KeyUse use) {
+    auto existing = upload(key);
+    return !existing || (use == KeyUse::OwnOrNew && existing->owner == owner);
 }
 
 void Store::putUploadToken(const std::string& token, uint64_t user, double expires) {
-    std::lock_guard lock(mutex_);
-    prepare("INSERT OR REPLACE INTO upload_tokens(token, user_id, expires) VALUES(?, ?, ?)").bind(token).bind(user).bind(expires).run();
+    putToken("INSERT OR REPLACE INTO upload_tokens(token, user_id, expires) VALUES(?, ?, ?)", token, user, expires);
 }
 
 uint64_t Store::uploadTokenUser(const std::string& token, double now) {
-    std::lock_guard lock(mutex_);
-    auto s = prepare("SELECT user_id FROM upload_tokens WHERE token = ? AND expires > ?");
-    s.bind(token).bind(now);
-    return s.step() ? static_cast<uint64_t>(s.integer(0)) : 0;
+    return tokenUser("SELECT user_id FROM upload_tokens WHERE token = ? AND expires > ?", token, now);
 }
 
 uint64_t Store::takeUploadToken(const std::string& token, double now) {

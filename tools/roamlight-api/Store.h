@@ -150,10 +150,10 @@ public:
 
     // --- uploads -------------------------------------------------------------------------
     void putUpload(const Upload& upload);
-    // Records the upload unless `use` forbids taking its key from what is
-    // there; false then, and nothing changes. Run inside transaction() with
-    // the file's move into place, so two uploads of one key never both win.
-    bool claimUpload(const Upload& upload, KeyUse use);
+    // Whether `use` lets an upload of `owner` take the key from what is
+    // there. Ask inside transaction(), with the file's move into place and
+    // putUpload, so two uploads of one key never both win.
+    bool mayTakeUploadKey(const std::string& key, uint64_t owner, KeyUse use);
     std::optional<Upload> upload(const std::string& key);
     int countUploads();
     // Tokens of the photo upload service: each good for one upload by its
@@ -167,6 +167,11 @@ private:
     class Statement;
     Statement prepare(const char* sql);
     void exec(const char* sql);
+    // Tables of tokens with a user and an expiry (sessions, upload tokens): a
+    // statement of three bindings (token, user, expiry) and a lookup of two
+    // (token, now) that answers the user.
+    void putToken(const char* sql, const std::string& token, uint64_t user, double expires);
+    uint64_t tokenUser(const char* sql, const std::string& token, double now);
     static Item readItem(Statement& s);
     std::vector<Item> readItems(Statement& s);
     static UserRecord readUser(Statement& s);
