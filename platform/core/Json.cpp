@@ -1,4 +1,5 @@
 #include "platform/core/Json.h"
+#include "platform/core/JsonDepth.h"
 
 #include <cerrno>
 #include <cmath>
@@ -155,10 +156,10 @@ bool hasKey(const Json& o, std::string_view k) { return field(o, k) != nullptr; 
 
 namespace {
 
-// The position of the first bracket nested deeper than kMaxJsonDepth, if
+// The position of the first bracket nested deeper than maxDepth, if
 // any. Brackets inside strings do not count; the text need not be valid
 // (the parser judges that).
-std::optional<size_t> tooDeepAt(std::string_view text) {
+std::optional<size_t> tooDeepAt(std::string_view text, int maxDepth) {
     int depth = 0;
     bool inString = false, escaped = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -170,7 +171,7 @@ std::optional<size_t> tooDeepAt(std::string_view text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth) return i;
+            if (++depth > maxDepth) return i;
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
@@ -180,10 +181,12 @@ std::optional<size_t> tooDeepAt(std::string_view text) {
 
 }  // namespace
 
-Result<Json> parseJson(std::string_view text) {
-    if (auto at = tooDeepAt(text))
+Result<Json> parseJson(std::string_view text) { return parseJson(text, kMaxJsonDepth); }
+
+Result<Json> parseJson(std::string_view text, int maxDepth) {
+    if (auto at = tooDeepAt(text, maxDepth))
         return Error("core.json", 3840,
-                     "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at byte " + std::to_string(*at));
+                     "JSON nested deeper than " + std::to_string(maxDepth) + " levels at byte " + std::to_string(*at));
     // The library reports some bad input through other exception kinds than
     // parse_error (a number beyond a double is out_of_range); none may escape.
     try {
