@@ -2,8 +2,10 @@
 // app's web views see them: each page moves on by itself (there is nobody
 // to press a button) to ".../statuses/success/" or ".../statuses/failure/",
 // the addresses the app watches for. A device's sign-in is then asked for
-// with its id and a checksum; the first sign-in with a network makes a new
-// account whose name must be changed before it is used.
+// with its id and a checksum, once per visit of the sign-in page; the first
+// sign-in of a device with a network makes a new account whose name must be
+// changed before it is used, later ones of that device sign that account in.
+// Nothing ties two devices together: another device never gets the account.
 #include <algorithm>
 
 #include "platform/core/Digest.h"
@@ -72,10 +74,11 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
         if (service.store.meta(key).value_or("") != "authorized")
             return Answer::error(400, kErrorBadRequest, "This device has not signed in with " + net + ".");
         service.store.setMeta(key, "used");
-        // The account this network signed in before, else a new one under
-        // the network's own name for the user; only when that name is taken
-        // here does the new account need another.
-        if (auto known = service.store.meta("oauth_" + net + "_account")) {
+        // The account this device signed in with this network before, else a
+        // new one under the network's own name for the user; only when that
+        // name is taken here does the new account need another.
+        const std::string accountKey = "oauth_" + net + "_account_" + core::asciiLowercase(id);
+        if (auto known = service.store.meta(accountKey)) {
             uint64_t userId = std::stoull(*known);
             if (service.store.user(userId))
                 return signedInAnswer(
@@ -96,7 +99,7 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
         user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}};
         if (taken) user.doc["needs_name"] = true;
         service.store.putUser(user);
-        service.store.setMeta("oauth_" + net + "_account", std::to_string(user.id));
+        service.store.setMeta(accountKey, std::to_string(user.id));
         if (taken) return signedInAnswer(service, user.id, {{"need_change_name", true}});
         return signedInAnswer(
             service, user.id,

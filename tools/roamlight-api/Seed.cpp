@@ -99,7 +99,8 @@ private:
         if (!store_.upload(name)) {
             auto bytes = core::readData(photoDir_ / name);
             if (!bytes) throw SeedError("missing " + (photoDir_ / name).string());
-            if (!s_.storeUpload(name, std::string(bytes->begin(), bytes->end()), contentTypeOf(name), 0))
+            if (s_.storeUpload(name, std::string(bytes->begin(), bytes->end()), contentTypeOf(name), 0,
+                               KeyUse::OwnOrNew) != Service::Stored::Yes)
                 throw SeedError("cannot write " + name);
         }
         return name;
@@ -217,7 +218,9 @@ private:
         auto written = exif.write(base.bytes);
         if (!written.ok()) throw SeedError("cannot write EXIF: " + written.error().message);
         std::string key = core::format("seed-%llu.jpg", static_cast<unsigned long long>(waypointId));
-        if (!s_.storeUpload(key, std::string(written->begin(), written->end()), "image/jpeg", 0)) throw SeedError("cannot write " + key);
+        if (s_.storeUpload(key, std::string(written->begin(), written->end()), "image/jpeg", 0, KeyUse::OwnOrNew) !=
+            Service::Stored::Yes)
+            throw SeedError("cannot write " + key);
         doc["photo_key"] = key;
         doc["photo_w"] = base.width;
         doc["photo_h"] = base.height;
