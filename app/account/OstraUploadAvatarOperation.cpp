@@ -61,9 +61,9 @@ void OstraUploadAvatarOperation::succeedCallback(const std::shared_ptr<OstraRequ
     if (auto user = OstraModel::sharedInstance()->currentUserInfo(); user && answer) {
         // An address the answer does not give keeps the one the user has, as
         // the cover upload does: a picture the server took is never unset.
-        for (auto [key, field] : {std::pair{"avatar_m", &OstraUserInfo::avatar_m},
-                                  std::pair{"avatar_s", &OstraUserInfo::avatar_s},
-                                  std::pair{"avatar_l", &OstraUserInfo::avatar_l}}) {
+        for (auto [key, field] :
+             {std::pair{"avatar_m", &OstraUserInfo::avatar_m}, std::pair{"avatar_s", &OstraUserInfo::avatar_s},
+              std::pair{"avatar_l", &OstraUserInfo::avatar_l}}) {
             if (auto url = RLModelValues::urlFromValue(core::field(*answer, key))) (*user).*field = std::move(url);
         }
     }

@@ -10,8 +10,8 @@
 // twice and the second answer replaces the first. Failures reach the caller
 // as (message, error), the message being the answer's "prompt" when it has
 // one, else the localised network text (failureText()), never the error's
-// own text, which is for logs. A 401 of the API host (isOstraAPIURL) on a two-step GET signs the
-// user out (OstraNetHooks' userDidLogout) and posts
+// own text, which is for logs. A 401 of the API host (isOstraAPIURL) on a
+// two-step GET signs the user out (OstraNetHooks' userDidLogout) and posts
 // VNOTIFICATION_AUTH_DID_SIGNOUT.
 //
 // Threads: main loop only. Every block runs on the main loop, never from

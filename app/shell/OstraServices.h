@@ -153,8 +153,9 @@ public:
 
     // --- Trips -------------------------------------------------------------------
     // A server trip: POST "trips/delete/" (tag 4), then V_REMOVE_TRAVEL_SUCCEED or
-    // _FAILED with {"filterkey": id}, once for each removal asked. A local-only trip: cleared when it is the
-    // current one, V_REMOVE_TRAVEL_SUCCEED without user info, nothing sent.
+    // _FAILED with {"filterkey": id}, once for each removal asked. A local-only
+    // trip: cleared when it is the current one, V_REMOVE_TRAVEL_SUCCEED without
+    // user info, nothing sent.
     void removeTrip(const std::shared_ptr<OstraTrip>& trip);
     // Makes a photo waypoint its trip's cover (on the server when synced, and
     // in the current trip's points).

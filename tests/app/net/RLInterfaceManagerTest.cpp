@@ -205,6 +205,9 @@ std::ostream& operator<<(std::ostream& out, const TwoStepCase& c) { return out <
 const Json kCachedPage = {{"trips", {{{"id", 1}}}}};
 const Json kFreshPage = {{"trips", {{{"id", 1}}, {{"id", 2}}}}};
 
+// A cache miss is told as a network failure (the error names the miss).
+const std::string kNotCachedText = "failure (the network text)";
+
 class TwoStepOutcomeTest : public InterfaceManagerTest, public ::testing::WithParamInterface<TwoStepCase> {};
 
 TEST_P(TwoStepOutcomeTest, AnswersAsTheCaseWants) {
@@ -218,7 +221,10 @@ TEST_P(TwoStepOutcomeTest, AnswersAsTheCaseWants) {
     client->get("trips/hot/", {{"page", 1}}, c.fromCache, recorder.success(), recorder.failure());
     settle();
 
-    EXPECT_EQ(describe(recorder.answers), c.expected);
+    std::vector<std::string> expected = c.expected;
+    for (auto& answer : expected)
+        if (answer == kNotCachedText) answer = "failure " + core::localized("ERROR_NETWORK_FAIL");
+    EXPECT_EQ(describe(recorder.answers), expected);
     EXPECT_EQ(api.requestCount("/trips/hot/"), c.networkRequests);
     for (const auto& a : recorder.answers) {
         EXPECT_TRUE(a.onMainThread);
@@ -236,7 +242,6 @@ TEST_P(TwoStepOutcomeTest, AnswersAsTheCaseWants) {
 const std::string kCached = "success " + kCachedPage.dump();
 const std::string kFresh = "success " + kFreshPage.dump();
 const std::string kPrompt = "failure 服务器忙";
-const std::string kNotCachedText = "failure The answer is not in the cache";
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, TwoStepOutcomeTest,
@@ -328,10 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                     http::kUnacceptableStatus},
         FailureCase{"NullPromptCountsAsMissing", Reply::json({{"prompt", nullptr}}, 400), "", http::kErrorDomain,
                     http::kUnacceptableStatus},
-        FailureCase{"NullTextPromptCountsAsMissing", Reply::json({{"prompt", "<null>"}}, 400), "",
-                    http::kErrorDomain, http::kUnacceptableStatus},
-        FailureCase{"TextBodyIsNotJson", Reply::text("hello"), "", http::kErrorDomain,
-                    http::kUnacceptableContentType},
+        FailureCase{"NullTextPromptCountsAsMissing", Reply::json({{"prompt", "<null>"}}, 400), "", http::kErrorDomain,
+                    http::kUnacceptableStatus},
+        FailureCase{"TextBodyIsNotJson", Reply::text("hello"), "", http::kErrorDomain, http::kUnacceptableContentType},
         FailureCase{"BrokenJsonFailsTheParse", Reply::text("{\"trips\": [", "application/json"), "", "core.json", 3840},
         FailureCase{"DroppedConnection", Reply::dropped(), "", http::kErrorDomain, http::kConnectionLost}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

@@ -242,12 +242,12 @@ TEST_F(Removal, ServerSuccessClearsTheCurrentTripAndPostsItsId) {
 TEST_F(Removal, TwoQuickRemovalsEachReportTheirOwnOutcome) {
     auto removed = std::make_shared<std::vector<Json>>(), refused = std::make_shared<std::vector<Json>>();
     auto center = core::NotificationCenter::defaultCenter();
-    tokens.push_back(center->addObserverForName(V_REMOVE_TRAVEL_SUCCEED, nullptr, [removed](const core::Notification& n) {
-        removed->push_back(*n.userInfo.value("filterkey"));
-    }));
-    tokens.push_back(center->addObserverForName(V_REMOVE_TRAVEL_FAILED, nullptr, [refused](const core::Notification& n) {
-        refused->push_back(*n.userInfo.value("filterkey"));
-    }));
+    tokens.push_back(center->addObserverForName(
+        V_REMOVE_TRAVEL_SUCCEED, nullptr,
+        [removed](const core::Notification& n) { removed->push_back(*n.userInfo.value("filterkey")); }));
+    tokens.push_back(center->addObserverForName(
+        V_REMOVE_TRAVEL_FAILED, nullptr,
+        [refused](const core::Notification& n) { refused->push_back(*n.userInfo.value("filterkey")); }));
     // The server removes the first while the second is asked for, and refuses the second.
     api.onSequence("POST", "/trips/delete/",
                    {Reply::json({{"status", "ok"}}).after(0.3), Reply::json({{"prompt", "locked"}}, 403)});

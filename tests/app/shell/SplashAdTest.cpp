@@ -187,12 +187,12 @@ TEST_P(SplashLink, TapHidesTheAdAndFollowsTheLink) {
     EXPECT_EQ(outside::Analytics::events("闪屏点击次数").size(), std::string(c.link).empty() ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, SplashLink,
-    ::testing::Values(LinkCase{"Vacation", "roamlight://main?tab=vacation", 4},
-                      LinkCase{"Hot", "roamlight://main?tab=hot", 0}, LinkCase{"NoTab", "roamlight://main", 0},
-                      LinkCase{"OtherScheme", "ftp://example.com/x", 1}, LinkCase{"Empty", "", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, SplashLink,
+                         ::testing::Values(LinkCase{"Vacation", "roamlight://main?tab=vacation", 4},
+                                           LinkCase{"Hot", "roamlight://main?tab=hot", 0},
+                                           LinkCase{"NoTab", "roamlight://main", 0},
+                                           LinkCase{"OtherScheme", "ftp://example.com/x", 1}, LinkCase{"Empty", "", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplashAd, TheTabletNeitherFetchesNorShows) {
     pad = true;

@@ -162,7 +162,8 @@ TEST_F(TripCoverScreenTest, ATripReadFromTheServerMarksTheCoverTheServerHolds) {
                                 {"cover_image_w640", servedPhoto("c1_w640")},
                                 {"days", {{{"day", 1}, {"date", "2023-11-14"}, {"waypoints", waypoints}}}}}));
     bool read = false;
-    OstraTrip::loadTripWaypoints(uploaded, [&](std::shared_ptr<OstraTrip>) { read = true; }, nullptr);
+    OstraTrip::loadTripWaypoints(
+        uploaded, [&](std::shared_ptr<OstraTrip>) { read = true; }, nullptr);
     ASSERT_TRUE(rltest::runUntil([&] { return read; }));
     ASSERT_EQ(uploaded->points.size(), 3u);
     open(uploaded);
