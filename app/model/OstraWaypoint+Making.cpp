@@ -232,6 +232,9 @@ void OstraWaypoint::setWithData(const Json& dict) {
     setRareCount(&Rare::likeCount, static_cast<int>(core::intValue(d, "recommendations")));
     isRecommended_ = core::boolValue(d, "recommended");
     setRareCount(&Rare::sharedCount, static_cast<int>(core::intValue(d, "shared")));
+    // Whether the server holds this photo as its trip's cover (the cover
+    // chooser marks it, the trip's cover query finds it).
+    cover = core::boolValue(d, "cover");
     // 22-24.
     if (const Json* user = core::field(d, "user")) userInfo = OstraUserInfo::userInfoFromDict(*user);
     if (auto text = textValue(d, "local_time")) rare().localTime = std::move(text);

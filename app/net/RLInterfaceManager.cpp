@@ -461,10 +461,13 @@ std::shared_ptr<RLJSONRequestOperation> RLInterfaceManager::getPath(const std::s
     return operation;
 }
 
+std::string RLInterfaceManager::failureText() { return core::localized("ERROR_NETWORK_FAIL"); }
+
 void RLInterfaceManager::fail(const std::shared_ptr<RLJSONRequestOperation>& operation,
                               const std::optional<core::Error>& error, const RLFailureBlock& failure, bool signOutOn401) {
     std::optional<std::string> message = core::optionalString(operation->responseJSON_, "prompt");
-    if (!message && error) message = error->message;
+    // The transport's and the parser's own texts are for logs, not for users.
+    if (!message && error) message = failureText();
     if (failure) failure(message, error);
     // Only the API host's 401 is about the session; a path that led elsewhere
     // is that request's failure alone.

@@ -257,6 +257,11 @@ std::function<void()> OstraServices::takeAction(std::function<void()>& action) {
     return taken;
 }
 
+std::function<void()> OstraServices::takeLoggedInAction() {
+    RL_ASSERT_MAIN_THREAD();
+    return takeAction(loggedInAction_);
+}
+
 void OstraServices::loginSucceed(OstraSocialNetwork network, const Json& answer) {
     RL_ASSERT_MAIN_THREAD();
     hideOverlay(network == OstraSocialNetwork::QQ);
@@ -294,9 +299,11 @@ void OstraServices::loginNeedUpdateName(OstraSocialNetwork network) {
         if (auto action = takeAction(changeNameAction_)) action();
         return;
     }
-    // The name view finishes the sign-in on its own; the hooks of this
-    // attempt end here.
+    // The name view finishes the sign-in: loggedInAction waits for it
+    // (takeLoggedInAction); the other hooks of this attempt end here.
+    auto waiting = std::move(loggedInAction_);
     (void)takeAction(changeNameAction_);
+    loggedInAction_ = std::move(waiting);
     if (auto delegate = OstraAppDelegate::shared()) delegate->showUpdateNameView(true);
 }
 

@@ -183,7 +183,12 @@ void OstraServices::removeTrip(const std::shared_ptr<OstraTrip>& trip) {
         request->setPostValue(trip->travelId, "id");
         request->userinfo["id"] = trip->travelId;
         request->titleForErrorMsg = core::localized("ERROR_REMOVE_TRIP_FAIL");
-        start(request);
+        // An accessor of its own: on the hub's, a second removal would cancel
+        // the first (same tag) and report it failed although the server may
+        // have removed that trip.
+        auto removal = std::make_shared<OstraHTTPAccessor>();
+        removals_.push_back(removal);
+        removal->startAsyncRequest(request);
         return;
     }
     auto current = model->currentTripInfo();
@@ -192,6 +197,13 @@ void OstraServices::removeTrip(const std::shared_ptr<OstraTrip>& trip) {
 }
 
 void OstraServices::removeTripAnswered(const std::shared_ptr<OstraRequest>& request, bool succeeded) {
+    // The removal's accessor goes once its answer has been delivered whole.
+    if (auto removal = request->owner.lock()) {
+        std::weak_ptr<OstraServices> weak = weak_from_this();
+        core::dispatchMain([weak, removal] {
+            if (auto self = weak.lock()) std::erase(self->removals_, removal);
+        });
+    }
     const uint64_t id = core::toId(core::field(request->userinfo, "id"));
     core::UserInfo info(Json{{"filterkey", id}});
     if (!succeeded) {

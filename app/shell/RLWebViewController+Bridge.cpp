@@ -1,6 +1,7 @@
 // The browser's side of the page bridge: which navigations are commands,
 // whose commands are obeyed, and what each does.
 #include "app/category/NSNumber+idValue.h"
+#include "app/category/NSString+WeiXin.h"
 #include "app/category/UIImage+WeiXin.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
@@ -472,7 +473,8 @@ void RLWebViewController::shareProductViaWeixin(const std::string& script) {
     request.message.description = core::utf16Length(content) <= kWeixinDescriptionLimit
                                       ? content
                                       : core::utf16Prefix(content, kWeixinDescriptionLimit - 1);
-    request.message.mediaObject = outside::WXWebpageObject{core::stringValue(product, "product_url")};
+    request.message.mediaObject =
+        outside::WXWebpageObject{WeiXin::stringByAppendingWeiXinQuery(core::stringValue(product, "product_url"))};
 
     auto send = [](outside::SendMessageToWXReq message) {
         if (!outside::WXApi::sendReq(message)) core::logInfo(kBridgeLog, "WeChat did not take the product");

@@ -15,6 +15,7 @@
 #include "app/net/OstraJsonResponse.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/place/RLReview.h"
 #include "app/shell/OstraFullScreenController.h"
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
@@ -120,8 +121,9 @@ void OstraRemoteTripEditingViewController::readTrip() {
             if (!editor || shell != editor->trip()) return;
             core::logWarning(kClassName, core::format("trip %llu could not be read: %@", shell->travelId,
                                                       error ? error->message : message.value_or("")));
-            // The server's prompt is for the user; the transport's own text is not.
-            const bool prompt = message && !message->empty() && (!error || *message != error->message);
+            // The server's prompt says what went wrong; without one the
+            // editor's own text says the trip could not be read.
+            const bool prompt = message && !message->empty() && *message != RLInterfaceManager::failureText();
             editor->tripReadFailed(prompt ? message : std::nullopt);
         });
 }

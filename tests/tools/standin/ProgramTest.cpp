@@ -183,8 +183,10 @@ TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
     Program first({"--data", data.string()});
     std::string base = first.firstLine();
     std::string port = base.substr(base.rfind(':') + 1);
+    // It seeds its own data before it tries the port: on a busy machine that
+    // takes as long as a first start, which firstLine allows 60 s.
     Program second({"--data", (home.root() / "other").string(), "--port", port});
-    EXPECT_EQ(second.exitCode(10), 1) << "a second server on the same port would get half the requests";
+    EXPECT_EQ(second.exitCode(60), 1) << "a second server on the same port would get half the requests";
     EXPECT_NE(second.errors().find("cannot listen"), std::string::npos);
     EXPECT_EQ(first.stop(), 0);
 }
