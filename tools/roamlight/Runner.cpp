@@ -37,6 +37,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "tools/roamlight/ScreenList.h"
 
 namespace runner {
 
@@ -120,6 +121,51 @@ void printTree(std::ostringstream& out, const std::shared_ptr<ui::View>& view,
                   depth + 1);
 }
 
+// The view's path as `tree` prints it ("@1:" before it for a window other
+// than the one paths start from); "" for a view in no shown window.
+std::string pathOf(const std::shared_ptr<ui::View>& view) {
+    auto window = view ? view->window() : nullptr;
+    if (!window) return "";
+    std::vector<size_t> indexes;
+    for (auto v = view; v && v != window; v = v->superview()) {
+        auto parent = v->superview();
+        if (!parent) return "";
+        const auto& siblings = parent->subviews();
+        auto it = std::find(siblings.begin(), siblings.end(), v);
+        if (it == siblings.end()) return "";
+        indexes.push_back(static_cast<size_t>(it - siblings.begin()));
+    }
+    std::string path;
+    if (window != pathRoot()) {
+        auto windows = shownWindows();
+        auto it = std::find(windows.begin(), windows.end(), window);
+        if (it == windows.end()) return "";
+        path = "@" + std::to_string(it - windows.begin()) + ":";
+    }
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+        path += (path.empty() || path.back() == ':' ? "" : "/") + std::to_string(*it);
+    return path;
+}
+
+// A point of the view in screen coordinates (windows are placed by their frames).
+ui::Point screenPoint(const std::shared_ptr<ui::View>& view, ui::Point point) {
+    ui::Point p = view->convertPointToView(point, nullptr);
+    if (auto window = view->window()) p = ui::Point(p.x + window->frame().x(), p.y + window->frame().y());
+    return p;
+}
+
+// Whether a finger at the view's centre touches it: the view taking the
+// touch is the view, lies inside it or holds it.
+bool reachedBy(const Touchdown& touch, const std::shared_ptr<ui::View>& view) {
+    return touch.view &&
+           (touch.view == view || touch.view->isDescendantOfView(view) || view->isDescendantOfView(touch.view));
+}
+
+Touchdown touchdownAtCentre(const std::shared_ptr<ui::View>& view) {
+    ui::Rect b = view->bounds();
+    return touchdownAt(screenPoint(view, ui::Point(b.midX(), b.midY())));
+}
+
 // Front-most first: later subviews lie over earlier ones.
 void collectMatches(const std::shared_ptr<ui::View>& view, const std::string& label,
                     std::vector<std::shared_ptr<ui::View>>& found) {
@@ -154,17 +200,40 @@ ui::Value keyValue(const std::string& text) {
 
 }  // namespace
 
+Touchdown touchdownAt(ui::Point point) {
+    auto windows = shownWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const auto& window = *it;
+        if (!window->userInteractionEnabled || !window->frame().contains(point)) continue;
+        ui::Point local(point.x - window->frame().x(), point.y - window->frame().y());
+        if (auto view = window->hitTest(local, nullptr)) return {window, view, local};
+    }
+    return {};
+}
+
+std::string describeView(const std::shared_ptr<ui::View>& view) {
+    if (!view) return "nothing";
+    std::string out = view->className();
+    if (std::string path = pathOf(view); !path.empty()) out += " " + path;
+    if (!view->accessibilityLabel.empty()) out += " label=" + quoted(view->accessibilityLabel);
+    if (std::string text = textOf(view); !text.empty()) out += " text=" + quoted(text);
+    return out;
+}
+
 // ---- Options ----
 
 std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
            "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--window | --headless]\n"
+           "       roamlight --list | --check [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
-           "  tap \"label\" | tap 0/2/1 | type \"text\" | swipe left|right|up|down | wait 1.5 | wait \"label\"\n"
-           "  tree | shot NAME.png | quit\n"
+           "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | swipe left|right|up|down | wait 1.5\n"
+           "  wait \"label\" | tree | shot NAME.png | open URL | quit\n"
            "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"
-           "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n";
+           "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n"
+           "--list prints the screens --open takes with their keys; --check checks the options, the\n"
+           "script and the screen of --open, and ends without starting the app.\n";
 }
 
 std::filesystem::path defaultHome() {
@@ -199,6 +268,10 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.timeLaunch = true;
         else if (a == "--bare")
             options.bare = true;
+        else if (a == "--list")
+            options.list = true;
+        else if (a == "--check")
+            options.check = true;
         else if (a == "--set") {
             auto v = value("--set");
             if (!v) return v.error();
@@ -293,8 +366,9 @@ core::Status Session::start() {
 }
 
 core::Status Session::openScreen(const std::string& className) {
+    if (auto why = whyNotOpenable(className)) return runnerError(5, *why);
     auto screen = shell::makeScreen(className);
-    if (!screen) return runnerError(5, "no screen class " + className + " is registered");
+    if (!screen) return runnerError(5, className + " made no screen on its own");
     for (const auto& [key, text] : options_.openKeys) {
         if (auto status = ui::setValueForKey(screen, key, keyValue(text)); !status)
             return runnerError(5,
@@ -354,6 +428,8 @@ core::Status Session::run(const Command& command) {
         return tap(command);
     case Command::Kind::Type:
         return type(command.argument);
+    case Command::Kind::Clear:
+        return clear();
     case Command::Kind::Swipe:
         return swipe(command.argument);
     case Command::Kind::Wait:
@@ -448,7 +524,7 @@ std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, 
         return nullptr;
     }
     for (const auto& view : found)
-        if (ui::sim::isHittable(view)) return view;
+        if (reachedBy(touchdownAtCentre(view), view)) return view;
     return found.front();
 }
 
@@ -456,7 +532,20 @@ core::Status Session::tap(const Command& command) {
     std::string problem;
     auto view = find(command.argument, command.isPath, problem);
     if (!view) return runnerError(7, problem);
-    ui::sim::tap(view);
+    const std::string target = command.isPath ? command.argument : quoted(command.argument);
+    Touchdown touch = touchdownAtCentre(view);
+    if (!touch.view)
+        return runnerError(
+            7, core::format("tap %@: nothing on screen takes a touch where %@ is", target, describeView(view)));
+    if (!reachedBy(touch, view)) {
+        std::string cover = describeView(touch.view);
+        if (touch.window != view->window())
+            cover +=
+                touch.window->windowLevel >= ui::WindowLevelAlert ? " (an alert in front)" : " (a window in front)";
+        return runnerError(7, core::format("tap %@ refused: %@ lies over %@", target, cover, describeView(view)));
+    }
+    out_ << "tap " << target << ": " << describeView(touch.view) << " took it\n" << std::flush;
+    ui::sim::tap(touch.window, touch.local);
     settle();
     return {};
 }
@@ -467,6 +556,20 @@ core::Status Session::type(const std::string& text) {
         (void)field->insertText(text);
     } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder)) {
         (void)view->insertText(text);
+    } else {
+        return runnerError(8, "nothing on screen takes typed text (tap a field first)");
+    }
+    settle();
+    return {};
+}
+
+core::Status Session::clear() {
+    auto responder = ui::Responder::currentFirstResponder();
+    // The whole text at once, asked of the delegate as a keyboard's delete would.
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder)) {
+        if (!field->text().empty()) (void)field->replaceText(ui::TextRange{0, ui::utf16Length(field->text())}, "");
+    } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder)) {
+        if (!view->text().empty()) (void)view->replaceText(ui::TextRange{0, ui::utf16Length(view->text())}, "");
     } else {
         return runnerError(8, "nothing on screen takes typed text (tap a field first)");
     }

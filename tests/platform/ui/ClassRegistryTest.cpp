@@ -219,3 +219,46 @@ TEST_F(ClassRegistryTest, ToolkitClassesAreRegisteredWithTheirKeys) {
     EXPECT_TRUE(view->isHidden());
     EXPECT_EQ(registry.make<ui::View>("ViewController"), nullptr);
 }
+
+TEST_F(ClassRegistryTest, ListsKeysWithTheirTypesAndTellsKindsWithoutMakingAnything) {
+    using Key = ClassRegistry::KeyInfo;
+    // Own keys first, then the super class's; each class's in name order.
+    const std::vector<Key> detail = {{"data", "any value"},
+                                     {"count", "number"},
+                                     {"flag", "flag"},
+                                     {"payload", "JSON"},
+                                     {"place", "(anonymous namespace)::Place"},
+                                     {"ratio", "number"},
+                                     {"title", "text"}};
+    EXPECT_EQ(registry.keysOf("TestDetailScreen"), detail);
+    EXPECT_TRUE(registry.keysOf("TestOther").empty());
+    EXPECT_TRUE(registry.keysOf("NoSuchScreen").empty());
+
+    EXPECT_TRUE(registry.isKindOf<RegistryScreen>("TestDetailScreen"));
+    EXPECT_TRUE(registry.isKindOf<ui::UndefinedKeyReceiver>("TestDetailScreen"));
+    EXPECT_FALSE(registry.isKindOf<DetailScreen>("TestScreen"));
+    EXPECT_FALSE(registry.isKindOf<RegistryScreen>("TestOther"));
+    EXPECT_FALSE(registry.isKindOf<RegistryScreen>("NoSuchScreen"));
+    EXPECT_TRUE(registry.isKindOf<ui::ViewController>("NavigationController"));
+    EXPECT_FALSE(registry.isKindOf<ui::ViewController>("View"));
+
+    // A base lends its keys and makes nothing; its subclasses still make themselves.
+    struct Base : RegistryScreen {
+        std::string mode;
+    };
+    struct Leaf : Base {};
+    registry.registerBaseClass<Base, RegistryScreen>("TestBaseScreen").property("mode", &Base::mode);
+    registry.registerClass<Leaf, Base>("TestLeafScreen");
+    EXPECT_FALSE(registry.hasFactory("TestBaseScreen"));
+    EXPECT_TRUE(registry.hasFactory("TestLeafScreen"));
+    EXPECT_FALSE(registry.hasFactory("NoSuchScreen"));
+    EXPECT_EQ(registry.make<RegistryScreen>("TestBaseScreen"), nullptr);
+    EXPECT_EQ(registry.reports().back().error.code, 7);
+    auto leaf = registry.make<RegistryScreen>("TestLeafScreen");
+    ASSERT_TRUE(leaf);
+    EXPECT_TRUE(ui::setValueForKey(leaf, "mode", "walk").ok());
+    EXPECT_EQ(std::dynamic_pointer_cast<Leaf>(leaf)->mode, "walk");
+    EXPECT_EQ(registry.keysOf("TestLeafScreen").front(), (Key{"mode", "text"}));
+    registry.unregisterClass("TestLeafScreen");
+    registry.unregisterClass("TestBaseScreen");
+}

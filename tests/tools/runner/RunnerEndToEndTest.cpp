@@ -38,10 +38,11 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs the runner with `arguments`, its output into files; killed after a
-// minute, or sent `signal` once `until` holds (checked every 20 ms).
+// Runs the runner with `arguments`, its output into files and `input` as
+// its standard input; killed after a minute, or sent `signal` once `until`
+// holds (checked every 20 ms).
 RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments, int signal = 0,
-                    const std::function<bool()>& until = nullptr) {
+                    const std::function<bool()>& until = nullptr, const std::filesystem::path& input = "/dev/null") {
     std::vector<std::string> all = {RL_RUNNER_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -50,7 +51,7 @@ RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string
     auto outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
@@ -133,6 +134,22 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return runRunner(home.root(), arguments);
     }
+    // The same lines piped into the runner's standard input, all at once.
+    RunnerRun runPiped(const std::string& text) {
+        auto input = home.root() / "input.txt";
+        std::ofstream(input) << text;
+        return runRunner(home.root(),
+                         {"--headless", "--home", (home.root() / "app").string(), "--api", server->baseUrl(), "--shots",
+                          (home.root() / "shots").string()},
+                         0, nullptr, input);
+    }
+    // Damages the preferences a launch left, as a full disk would: the next
+    // launch keeps them aside and tells the user in an alert.
+    void damagePreferences() {
+        auto file = home.root() / "app/Library/Preferences/roamlight.json";
+        ASSERT_TRUE(std::filesystem::exists(file));
+        std::ofstream(file, std::ios::trunc) << "{\"currentuser\": {\"$data\": \"YnBs";
+    }
 
     rltest::TempHome home;
     static inline standin::Server* server = nullptr;
@@ -180,6 +197,111 @@ TEST_F(RunnerEndToEnd, OpenShowsAServicePageInTheBrowser) {
     EXPECT_NE(refused.err.find("roamlight://main"), std::string::npos) << refused.err;
 }
 
+TEST_F(RunnerEndToEnd, LinesOnStandardInputRunInOrderAndWaitAsInAScript) {
+    // The first tutorial page's second picture rests in its place some three
+    // seconds after the launch; lines piped in at once must not overtake the
+    // wait between the two trees.
+    RunnerRun r = runPiped("tree\nwait 4\ntree\nshot later.png\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t first = r.out.find("window @0");
+    const size_t second = r.out.find("window @0", first + 1);
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::string rested = "ImageView (146,330 150x110)";
+    EXPECT_EQ(r.out.substr(0, second).find(rested), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(rested, second), std::string::npos) << r.out;
+    EXPECT_GT(r.out.find("shot "), second) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(home.root() / "shots/later.png"));
+}
+
+TEST_F(RunnerEndToEnd, ATapLandsOnWhatLiesInFrontOfItsTargetAsAFingerWould) {
+    ASSERT_EQ(run("wait 1\nquit\n").exitCode, 0);
+    damagePreferences();
+    // The alert about them lies over the tabs: a finger cannot reach "Places".
+    RunnerRun refused = run("wait \"Got it\"\ntap \"Places\"\nshot never.png\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    for (const char* part : {"tap \"Places\" refused", "(an alert in front)", "label=\"Places\""})
+        EXPECT_NE(refused.err.find(part), std::string::npos) << part << "\n" << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "shots/never.png"));
+
+    // Its button takes a tap, and the runner says which view took it.
+    damagePreferences();
+    RunnerRun answered = run("wait \"Got it\"\ntap \"Got it\"\ntree\nquit\n");
+    ASSERT_EQ(answered.exitCode, 0) << answered.err;
+    EXPECT_TRUE(std::regex_search(answered.out, std::regex(R"(tap "Got it": \w+ @[0-9]+:[0-9/]+ .*took it)")))
+        << answered.out;
+    EXPECT_EQ(answered.out.find("text=\"Got it\"", answered.out.find("window @0")), std::string::npos)
+        << "the alert is gone\n"
+        << answered.out;
+    // Both damaged files were kept.
+    for (const char* kept : {"roamlight.json.broken-1", "roamlight.json.broken-2"})
+        EXPECT_TRUE(std::filesystem::exists(home.root() / "app/Library/Preferences" / kept)) << kept;
+}
+
+TEST_F(RunnerEndToEnd, ClearEmptiesTheFieldBeingTypedInto) {
+    RunnerRun r =
+        run("tap \"User name or e-mail\"\ntype \"someone else\"\nclear\ntype \"demo\"\ntree\n"
+            "clear\ntree\nquit\n",
+            {"--open", "OstraUserLoginController"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t second = r.out.rfind("window @0");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::string typed = r.out.substr(0, second), cleared = r.out.substr(second);
+    EXPECT_NE(typed.find("TextField (41,"), std::string::npos) << typed;
+    EXPECT_NE(typed.find("text=\"demo\""), std::string::npos) << typed;
+    EXPECT_EQ(typed.find("someone else"), std::string::npos) << typed;
+    // Empty again: the field shows its placeholder.
+    EXPECT_EQ(cleared.find("text=\"demo\""), std::string::npos) << cleared;
+    EXPECT_NE(cleared.find("text=\"User name or e-mail\""), std::string::npos) << cleared;
+    // With no field being typed into, there is nothing to clear.
+    RunnerRun nothing = run("clear\n");
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_NE(nothing.err.find("tap a field first"), std::string::npos) << nothing.err;
+}
+
+TEST_F(RunnerEndToEnd, ListsTheScreensOpenTakesAndSaysWhatTheOtherNamesAre) {
+    RunnerRun list = runRunner(home.root(), {"--list"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const std::vector<std::string> listed = {
+        "OstraTripViewController  .*tripId \\(number\\)", "OstraMapShowViewController  .*userId \\(number\\)",
+        "OstraUserLoginController", "GVPhotoBrowser  .*localPreviewMode \\(flag\\)", "RLTutorialViewController"};
+    for (const auto& line : listed)
+        EXPECT_TRUE(std::regex_search(list.out, std::regex("\n  " + line))) << line << "\n" << list.out;
+    for (const char* notAScreen : {"\n  OstraViewControllerBase", "\n  RLViewController", "\n  RLNavigationController",
+                                   "\n  NavigationController", "\n  OstraWaypointCell", "\n  View"})
+        EXPECT_EQ(list.out.find(notAScreen), std::string::npos) << notAScreen << "\n" << list.out;
+    EXPECT_NE(list.out.find("Every older screen (OstraViewControllerBase) also takes: "), std::string::npos);
+    EXPECT_NE(list.out.find("ostraTitle (text)"), std::string::npos) << list.out;
+    // Nothing started for the list.
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "app"));
+
+    // What --open refuses is named for what it is, once, before anything starts.
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    for (const Case& c : {Case{"OstraViewControllerBase", "is a base class of screens"},
+                          Case{"RLLoadMoreTableViewController", "is a base class of screens"},
+                          Case{"RLNavigationController", "is a container of screens"},
+                          Case{"TableViewController", "controller of the platform's toolkit"},
+                          Case{"OstraWaypointCell", "is a list cell"}, Case{"OstraPhotoView", "is a view"},
+                          Case{"ostratripviewcontroller", "did you mean OstraTripViewController?"},
+                          Case{"RLNoSuchScreen", "no screen class RLNoSuchScreen is registered"}}) {
+        SCOPED_TRACE(c.name);
+        RunnerRun r = run("quit\n", {"--open", c.name});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(c.name), r.err.rfind(c.name)) << "said once\n" << r.err;
+        EXPECT_FALSE(std::filesystem::exists(home.root() / "app/Documents"));
+        RunnerRun check = runRunner(home.root(), {"--check", "--open", c.name});
+        EXPECT_EQ(check.exitCode, 2);
+        EXPECT_EQ(check.err, r.err);
+    }
+    // Every screen listed is one --open takes; --check says nothing of them.
+    RunnerRun fine = runRunner(home.root(), {"--check", "--open", "OstraTripViewController", "--set", "tripId=1"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+    EXPECT_TRUE(fine.err.empty()) << fine.err;
+}
+
 TEST_F(RunnerEndToEnd, BadScriptsAndOptionsAreRefusedBeforeTheAppStarts) {
     RunnerRun badLine = run("tree\nfly to \"Kyoto\"\n");
     EXPECT_EQ(badLine.exitCode, 2);
@@ -189,7 +311,7 @@ TEST_F(RunnerEndToEnd, BadScriptsAndOptionsAreRefusedBeforeTheAppStarts) {
     EXPECT_EQ(badOption.exitCode, 2);
     EXPECT_NE(badOption.err.find("--fly"), std::string::npos);
     RunnerRun unknownClass = run("quit\n", {"--open", "RLNoSuchScreen"});
-    EXPECT_EQ(unknownClass.exitCode, 1);
+    EXPECT_EQ(unknownClass.exitCode, 2);
     EXPECT_NE(unknownClass.err.find("RLNoSuchScreen"), std::string::npos) << unknownClass.err;
 }
 
