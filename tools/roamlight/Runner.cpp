@@ -27,6 +27,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
@@ -77,7 +78,7 @@ std::string textOf(const std::shared_ptr<ui::View>& view) {
     return "";
 }
 
-std::string quoted(const std::string& text) {
+std::string quotedText(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\') out.push_back('\\');
@@ -97,6 +98,13 @@ std::string frameText(const ui::Rect& r) {
 
 std::vector<std::shared_ptr<ui::Window>> shownWindows() { return ui::Application::sharedApplication()->windows(); }
 
+// The phone lays its windows out before it draws each frame; headless, the
+// runner does it before it looks at them or touches them, or rows moved by a
+// scroll would keep the frames they had before.
+void layOutWindows() {
+    for (const auto& window : shownWindows()) window->layoutIfNeeded();
+}
+
 // The window paths are relative to: the key window, else the front one.
 std::shared_ptr<ui::Window> pathRoot() {
     auto app = ui::Application::sharedApplication();
@@ -111,8 +119,8 @@ void printTree(std::ostringstream& out, const std::shared_ptr<ui::View>& view,
     if (isOnScreen(view)) {
         out << std::string(static_cast<size_t>(depth) * 2, ' ') << path << " " << view->className() << " "
             << frameText(view->convertRectToView(view->bounds(), window));
-        if (!view->accessibilityLabel.empty()) out << " label=" << quoted(view->accessibilityLabel);
-        if (std::string text = textOf(view); !text.empty()) out << " text=" << quoted(text);
+        if (!view->accessibilityLabel.empty()) out << " label=" << quotedText(view->accessibilityLabel);
+        if (std::string text = textOf(view); !text.empty()) out << " text=" << quotedText(text);
         out << "\n";
     }
     const auto& subviews = view->subviews();
@@ -154,11 +162,26 @@ ui::Point screenPoint(const std::shared_ptr<ui::View>& view, ui::Point point) {
     return p;
 }
 
-// Whether a finger at the view's centre touches it: the view taking the
-// touch is the view, lies inside it or holds it.
+// Whether a view acts on touches itself (a control, or a view with its own
+// recognisers); a touch that passes it by to a view holding it is lost to it.
+bool takesTouches(const std::shared_ptr<ui::View>& view) {
+    return view->userInteractionEnabled &&
+           (std::dynamic_pointer_cast<ui::Control>(view) || !view->gestureRecognizers().empty());
+}
+
+// Whether a finger at the view's centre reaches it: the view taking the
+// touch is the view or lies inside it; or it holds the view and the view
+// takes no touches itself (a row holding its caption); or it is a button
+// laid over the view in the same container (a clear button over a caption
+// or a picture takes the taps meant for them).
 bool reachedBy(const Touchdown& touch, const std::shared_ptr<ui::View>& view) {
-    return touch.view &&
-           (touch.view == view || touch.view->isDescendantOfView(view) || view->isDescendantOfView(touch.view));
+    const auto& taker = touch.view;
+    if (!taker) return false;
+    if (taker->isDescendantOfView(view)) return true;
+    if (view->isDescendantOfView(taker)) return !takesTouches(view);
+    auto container = taker->superview();
+    return std::dynamic_pointer_cast<ui::Control>(taker) && container && container != touch.window &&
+           view->isDescendantOfView(container);
 }
 
 Touchdown touchdownAtCentre(const std::shared_ptr<ui::View>& view) {
@@ -215,8 +238,8 @@ std::string describeView(const std::shared_ptr<ui::View>& view) {
     if (!view) return "nothing";
     std::string out = view->className();
     if (std::string path = pathOf(view); !path.empty()) out += " " + path;
-    if (!view->accessibilityLabel.empty()) out += " label=" + quoted(view->accessibilityLabel);
-    if (std::string text = textOf(view); !text.empty()) out += " text=" + quoted(text);
+    if (!view->accessibilityLabel.empty()) out += " label=" + quotedText(view->accessibilityLabel);
+    if (std::string text = textOf(view); !text.empty()) out += " text=" + quotedText(text);
     return out;
 }
 
@@ -412,6 +435,7 @@ void Session::settle() {
     auto& loop = core::RunLoop::main();
     (void)loop.runOnce();
     loop.advance(kSettleSeconds);
+    layOutWindows();
 }
 
 core::Status Session::runAll(const std::vector<Command>& commands) {
@@ -423,6 +447,7 @@ core::Status Session::runAll(const std::vector<Command>& commands) {
 }
 
 core::Status Session::run(const Command& command) {
+    layOutWindows();
     switch (command.kind) {
     case Command::Kind::Tap:
         return tap(command);
@@ -485,6 +510,7 @@ core::Status Session::shot(const std::string& name) const {
 }
 
 std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, std::string& problem) const {
+    layOutWindows();
     if (isPath) {
         std::shared_ptr<ui::View> view;
         std::string rest = target;
@@ -520,7 +546,7 @@ std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, 
     auto windows = shownWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) collectMatches(*it, target, found);
     if (found.empty()) {
-        problem = "no view " + quoted(target) + " is on screen";
+        problem = "no view " + quotedText(target) + " is on screen";
         return nullptr;
     }
     for (const auto& view : found)
@@ -532,7 +558,7 @@ core::Status Session::tap(const Command& command) {
     std::string problem;
     auto view = find(command.argument, command.isPath, problem);
     if (!view) return runnerError(7, problem);
-    const std::string target = command.isPath ? command.argument : quoted(command.argument);
+    const std::string target = command.isPath ? command.argument : quotedText(command.argument);
     Touchdown touch = touchdownAtCentre(view);
     if (!touch.view)
         return runnerError(
@@ -608,7 +634,7 @@ core::Status Session::swipe(const std::string& direction) {
 core::Status Session::waitFor(const std::string& label, double timeoutSeconds) {
     std::string problem;
     bool found = core::RunLoop::main().runUntil([&] { return find(label, false, problem) != nullptr; }, timeoutSeconds);
-    if (!found) return runnerError(9, core::format("%@ did not show within %g s", quoted(label), timeoutSeconds));
+    if (!found) return runnerError(9, core::format("%@ did not show within %g s", quotedText(label), timeoutSeconds));
     settle();
     return {};
 }

@@ -8,9 +8,9 @@
 // A tap lands as a finger would: at the centre of the view named, on
 // whatever the front-most window shows there. It counts when the view that
 // takes it is the one named, lies inside it or holds it (a row holding its
-// label); anything else lying over it (an alert, a sheet) refuses the tap
-// with an error naming what lies there. The runner prints which view took
-// each tap.
+// label), or is a button laid over it in the same container; anything else
+// lying over it (an alert, a sheet, an overlay) refuses the tap with an
+// error naming what lies there. The runner prints which view took each tap.
 //
 // After every command that touches the app the runner lets the main loop
 // run long enough for a push or presentation to end (settle()).

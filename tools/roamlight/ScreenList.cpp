@@ -42,9 +42,18 @@ Keys ownKeys(const std::string& name) {
     return keys;
 }
 
+// A key's type as a reader knows it: blocks and lists without their C++ spelling.
+std::string shownType(const std::string& type) {
+    if (type.starts_with("std::function<")) return "block";
+    const std::string list = "std::vector<std::shared_ptr<";
+    if (type.starts_with(list)) return "list of " + type.substr(list.size(), type.find('>') - list.size());
+    if (type.starts_with("std::vector<")) return "list";
+    return type;
+}
+
 std::string keyText(const Keys& keys) {
     std::string out;
-    for (const auto& key : keys) out += (out.empty() ? "" : ", ") + key.key + " (" + key.type + ")";
+    for (const auto& key : keys) out += (out.empty() ? "" : ", ") + key.key + " (" + shownType(key.type) + ")";
     return out;
 }
 

@@ -283,7 +283,7 @@ TEST_F(TutorialScene, PageDotsShowThePageOnViewAndTurnIt) {
     EXPECT_EQ(dots->currentPage(), 0);
     // On screen, over the pages and below the start button of the last one.
     EXPECT_EQ(dots->superview(), scene->view());
-    EXPECT_TRUE(scene->view()->bounds().contains(dots->frame()));
+    EXPECT_EQ(scene->view()->bounds().intersection(dots->frame()), dots->frame());
     EXPECT_GE(dots->frame().y(), scene->startButton->frame().maxY());
     auto scroll = scene->foregroundScrollView;
     for (int i = 1; i < 4; ++i) {

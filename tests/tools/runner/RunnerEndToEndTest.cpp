@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -237,6 +238,36 @@ TEST_F(RunnerEndToEnd, ATapLandsOnWhatLiesInFrontOfItsTargetAsAFingerWould) {
         EXPECT_TRUE(std::filesystem::exists(home.root() / "app/Library/Preferences" / kept)) << kept;
 }
 
+TEST_F(RunnerEndToEnd, AButtonInsideAListRowTakesATap) {
+    // The trip page's rows each hold a like button; the bar's own like
+    // button comes first by label, so the row's is named by its path.
+    auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
+    ASSERT_EQ(kyoto.size(), 1u);
+    const std::vector<std::string> page = {"--open", "OstraTripViewController", "--set",
+                                           "tripId=" + std::to_string(kyoto.front().id)};
+    const std::string scrolled = "wait \"Three days in Kyoto\"\nwait 2\nswipe up\nswipe up\n";
+    RunnerRun look = run(scrolled + "tree\nquit\n", page);
+    ASSERT_EQ(look.exitCode, 0) << look.err;
+    std::vector<std::string> rows, likes;
+    const std::regex rowLine(R"(\n\s*([0-9/]+) OstraWaypointCell )"),
+        likeLine(R"(\n\s*([0-9/]+) Button \([^)]*\) label="like")");
+    for (auto it = std::sregex_iterator(look.out.begin(), look.out.end(), rowLine); it != std::sregex_iterator(); ++it)
+        rows.push_back((*it)[1].str() + "/");
+    for (auto it = std::sregex_iterator(look.out.begin(), look.out.end(), likeLine); it != std::sregex_iterator(); ++it)
+        likes.push_back((*it)[1].str());
+    auto inRow = std::find_if(likes.begin(), likes.end(), [&](const std::string& like) {
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return like.starts_with(row); });
+    });
+    ASSERT_NE(inRow, likes.end()) << look.out;
+    const std::string path = *inRow;
+
+    // Nobody is signed in: a like asks for the sign-in first.
+    RunnerRun r = run(scrolled + "tap " + path + "\nwait 2\ntree\nquit\n", page);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("tap " + path + ": Button " + path + " label=\"like\" took it"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("text=\"User name or e-mail\""), std::string::npos) << r.out;
+}
+
 TEST_F(RunnerEndToEnd, ClearEmptiesTheFieldBeingTypedInto) {
     RunnerRun r =
         run("tap \"User name or e-mail\"\ntype \"someone else\"\nclear\ntype \"demo\"\ntree\n"
@@ -259,7 +290,7 @@ TEST_F(RunnerEndToEnd, ClearEmptiesTheFieldBeingTypedInto) {
 }
 
 TEST_F(RunnerEndToEnd, ListsTheScreensOpenTakesAndSaysWhatTheOtherNamesAre) {
-    RunnerRun list = runRunner(home.root(), {"--list"});
+    RunnerRun list = runRunner(home.root(), {"--list", "--home", (home.root() / "app").string()});
     ASSERT_EQ(list.exitCode, 0) << list.err;
     const std::vector<std::string> listed = {
         "OstraTripViewController  .*tripId \\(number\\)", "OstraMapShowViewController  .*userId \\(number\\)",
