@@ -136,6 +136,10 @@ void ClassRegistry::addGetter(const std::string& className, const std::string& k
 
 bool ClassRegistry::isRegistered(const std::string& name) const { return classes_.count(name) > 0; }
 
+void ClassRegistry::addKeyType(const std::string& className, const std::string& key, std::string type) {
+    classes_[className].keyTypes[key] = std::move(type);
+}
+
 void ClassRegistry::forgetFactory(const std::string& name) {
     if (auto it = classes_.find(name); it != classes_.end()) it->second.make = nullptr;
 }

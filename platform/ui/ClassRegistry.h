@@ -212,6 +212,13 @@ public:
             registry_.addSetter(name_, key, makeSetter<V>(key, std::move(fn)), keyTypeName<V>());
             return *this;
         }
+        // A key the object takes itself, as an UndefinedKeyReceiver (with its
+        // own reasons to refuse a value): declared so that keysOf() names it.
+        template <class V>
+        Builder& undefinedKey(const std::string& key) {
+            registry_.addKeyType(name_, key, keyTypeName<V>());
+            return *this;
+        }
         // A key that takes any value as it comes (the receiver inspects it).
         Builder& anyValue(const std::string& key, std::function<void(T&, const Value&)> fn) {
             registry_.addSetter(
@@ -313,8 +320,8 @@ public:
     };
     // The keys the named class takes: its own, then each registered super
     // class's not already named, each class's in name order; empty for an
-    // unknown name. Keys an object takes only through UndefinedKeyReceiver
-    // are not known here.
+    // unknown name. Keys an object takes through UndefinedKeyReceiver are
+    // named when its class declared them (Builder::undefinedKey).
     std::vector<KeyInfo> keysOf(const std::string& name) const;
     // Forgets a class and its keys (a stand-in a test registered); unknown
     // names are ignored.
@@ -397,6 +404,7 @@ private:
     }
     void addSetter(const std::string& className, const std::string& key, Setter s, std::string type);
     void forgetFactory(const std::string& name);
+    void addKeyType(const std::string& className, const std::string& key, std::string type);
     void addGetter(const std::string& className, const std::string& key, Getter g);
     const ClassInfo* infoFor(std::type_index type) const;
     std::string nameForType(std::type_index type) const;

@@ -68,9 +68,9 @@ void registerTestClasses() {
         .property("flag", &RegistryScreen::flag)
         .property("place", &RegistryScreen::place)
         .property("payload", &RegistryScreen::payload);
-    r.registerClass<DetailScreen, RegistryScreen>("TestDetailScreen").anyValue("data", [](DetailScreen& s, const Value& v) {
-        s.data = v;
-    });
+    r.registerClass<DetailScreen, RegistryScreen>("TestDetailScreen")
+        .anyValue("data", [](DetailScreen& s, const Value& v) { s.data = v; })
+        .undefinedKey<int>("x-count");
     r.registerClass<NoDefault>("TestNoDefault", [] { return std::make_shared<NoDefault>(7); });
     r.registerClass<Other>("TestOther");
 }
@@ -224,6 +224,7 @@ TEST_F(ClassRegistryTest, ListsKeysWithTheirTypesAndTellsKindsWithoutMakingAnyth
     using Key = ClassRegistry::KeyInfo;
     // Own keys first, then the super class's; each class's in name order.
     const std::vector<Key> detail = {{"data", "any value"},
+                                     {"x-count", "number"},
                                      {"count", "number"},
                                      {"flag", "flag"},
                                      {"payload", "JSON"},
@@ -231,6 +232,11 @@ TEST_F(ClassRegistryTest, ListsKeysWithTheirTypesAndTellsKindsWithoutMakingAnyth
                                      {"ratio", "number"},
                                      {"title", "text"}};
     EXPECT_EQ(registry.keysOf("TestDetailScreen"), detail);
+    // A declared key is still the object's own to take or refuse.
+    auto made = registry.make<RegistryScreen>("TestDetailScreen");
+    EXPECT_TRUE(ui::setValueForKey(made, "x-count", 3).ok());
+    EXPECT_EQ(std::dynamic_pointer_cast<DetailScreen>(made)->extra, std::vector<std::string>{"x-count"});
+    EXPECT_EQ(ui::setValueForKey(made, "x-count", -1).error().code, 4);
     EXPECT_TRUE(registry.keysOf("TestOther").empty());
     EXPECT_TRUE(registry.keysOf("NoSuchScreen").empty());
 

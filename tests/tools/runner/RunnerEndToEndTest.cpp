@@ -294,7 +294,9 @@ TEST_F(RunnerEndToEnd, ListsTheScreensOpenTakesAndSaysWhatTheOtherNamesAre) {
     ASSERT_EQ(list.exitCode, 0) << list.err;
     const std::vector<std::string> listed = {
         "OstraTripViewController  .*tripId \\(number\\)", "OstraMapShowViewController  .*userId \\(number\\)",
-        "OstraUserLoginController", "GVPhotoBrowser  .*localPreviewMode \\(flag\\)", "RLTutorialViewController"};
+        "OstraUserLoginController", "GVPhotoBrowser  .*localPreviewMode \\(flag\\)", "RLTutorialViewController",
+        // a key the screen takes by its own rules
+        "OstraRemoteTripEditingViewController  .*tripId \\(number\\)"};
     for (const auto& line : listed)
         EXPECT_TRUE(std::regex_search(list.out, std::regex("\n  " + line))) << line << "\n" << list.out;
     for (const char* notAScreen : {"\n  OstraViewControllerBase", "\n  RLViewController", "\n  RLNavigationController",
