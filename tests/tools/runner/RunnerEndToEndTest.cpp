@@ -87,11 +87,13 @@ RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string
 }
 
 // From the first launch's tour to the trip editor, signed in as the demo user.
-const std::string kSignInScript =
-    "wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
-    "tap \"Start a trip\"\nwait \"Sign in\"\n"
-    "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
-    "tap \"Sign in\"\nwait \"Record track\"\n";
+// A new home's first launch: through the first-run tutorial; the start
+// overlay comes up over the tabs.
+const std::string kThroughTheTutorial = "wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n";
+const std::string kSignInScript = kThroughTheTutorial +
+                                  "tap \"Start a trip\"\nwait \"Sign in\"\n"
+                                  "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
+                                  "tap \"Sign in\"\nwait \"Record track\"\n";
 
 class RunnerEndToEnd : public ::testing::Test {
 protected:
@@ -186,9 +188,7 @@ TEST_F(RunnerEndToEnd, AnUnknownTapTargetStopsTheRunWithItsName) {
 }
 
 TEST_F(RunnerEndToEnd, OpenShowsAServicePageInTheBrowser) {
-    RunnerRun r =
-        run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
-            "open /pages/campaign/\nwait 3\ntree\nshot campaign.png\nquit\n");
+    RunnerRun r = run(kThroughTheTutorial + "open /pages/campaign/\nwait 3\ntree\nshot campaign.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("WebView (0,64 320x504)"), std::string::npos) << r.out;
     EXPECT_GT(readFile(home.root() / "shots" / "campaign.png").size(), 1000u);
@@ -266,6 +266,26 @@ TEST_F(RunnerEndToEnd, AButtonInsideAListRowTakesATap) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("tap " + path + ": Button " + path + " label=\"like\" took it"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("text=\"User name or e-mail\""), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerEndToEnd, PictureButtonsAreTappedByWhatTheyShow) {
+    // The sign-in screen as the start overlay presents it: its buttons show
+    // only pictures, yet a script names them.
+    RunnerRun r =
+        run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntree\ntap \"close\"\nwait 1\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t second = r.out.rfind("window @0");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::string shown = r.out.substr(0, second), closed = r.out.substr(second);
+    for (const char* label : {"close", "Sina Weibo", "Tencent Weibo", "QQ", "forgot password"})
+        EXPECT_TRUE(std::regex_search(
+            shown, std::regex(std::string(R"(\n\s*[0-9/]+ Button \([^)]*\) label=")") + label + "\"\n")))
+            << label << "\n"
+            << shown;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(tap "close": Button [0-9/]+ label="close" took it)"))) << r.out;
+    // The close button took the screen away.
+    EXPECT_EQ(closed.find("User name or e-mail"), std::string::npos) << closed;
+    EXPECT_NE(closed.find("label=\"Me\""), std::string::npos) << closed;
 }
 
 TEST_F(RunnerEndToEnd, ClearEmptiesTheFieldBeingTypedInto) {
