@@ -3,6 +3,7 @@
 #include "app/shell/OstraFullScreenController.h"
 #include "app/shell/OstraRootViewControllerBase.h"
 #include "app/shell/OstraViewControllerBase.h"
+#include "app/shell/RLClubSelectionDialog.h"
 #include "app/shell/RLCollectionViewCell.h"
 #include "app/shell/RLCollectionViewController.h"
 #include "app/shell/RLLoadMoreCollectionViewController.h"
@@ -70,6 +71,13 @@ void registerShellClasses() {
     registry.registerClass<RLCollectionReusableView, ui::CollectionReusableView>("RLCollectionReusableView")
         .anyValue("data", [](RLCollectionReusableView& self, const ui::Value& value) { self.data = value; })
         .receive<std::shared_ptr<ui::ViewController>>("viewController", viewControllerKey);
+
+    // The in-app browser's choosers, known by name so a name tells what it is.
+    registry.registerBaseClass<RLBaseDialog, ui::View>("RLBaseDialog");
+    registry.registerClass<RLClubSelectionDialog, RLBaseDialog>(RLClubSelectionDialog::kClassName,
+                                                                [] { return RLClubSelectionDialog::create(); });
+    registry.registerClass<RLTravelProductSelectionDialog, RLBaseDialog>(
+        RLTravelProductSelectionDialog::kClassName, [] { return RLTravelProductSelectionDialog::create(); });
 
     OstraFullScreenController::registerNib();
     registerOlderScreen<OstraFullScreenController>("OstraFullScreenController");

@@ -103,7 +103,8 @@ std::optional<std::string> whyNotOpenable(const std::string& name) {
     else if (r.isKindOf<ui::NavigationController>(name) || r.isKindOf<ui::TabBarController>(name))
         what = "a container of screens, not a screen: --open pushes a screen onto the app's own navigation stack";
     else if (r.isKindOf<ui::ViewController>(name))
-        what = "a controller of the platform's toolkit, not one of the app's screens";
+        what = core::format("a view controller but not one of the app's screens (neither an %@ nor an %@)", kOlderBase,
+                            kNewerBase);
     else if (r.isKindOf<RLBaseDialog>(name))
         what = "a dialog: a view the screen that needs it shows over itself, not a screen";
     else if (r.isKindOf<ui::TableViewCell>(name) || r.isKindOf<ui::CollectionReusableView>(name))

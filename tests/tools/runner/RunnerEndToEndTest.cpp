@@ -335,7 +335,9 @@ TEST_F(RunnerEndToEnd, ListsTheScreensOpenTakesAndSaysWhatTheOtherNamesAre) {
     for (const Case& c : {Case{"OstraViewControllerBase", "is a base class of screens"},
                           Case{"RLLoadMoreTableViewController", "is a base class of screens"},
                           Case{"RLNavigationController", "is a container of screens"},
-                          Case{"TableViewController", "controller of the platform's toolkit"},
+                          Case{"TableViewController", "a view controller but not one of the app's screens"},
+                          Case{"PIKAlbumPickerController", "a view controller but not one of the app's screens"},
+                          Case{"RLClubSelectionDialog", "is a dialog"}, Case{"RLBaseDialog", "is a dialog"},
                           Case{"OstraWaypointCell", "is a list cell"}, Case{"OstraPhotoView", "is a view"},
                           Case{"ostratripviewcontroller", "did you mean OstraTripViewController?"},
                           Case{"RLNoSuchScreen", "no screen class RLNoSuchScreen is registered"}}) {
