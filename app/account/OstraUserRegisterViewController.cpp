@@ -92,6 +92,7 @@ void OstraUserRegisterViewController::registerNib() {
         auto done = ui::Button::create({26, 380, w - 52, 44});
         for (const auto& sub : std::vector<std::shared_ptr<ui::View>>{title, photo, upload, done})
             step->addSubview(sub);
+        back->accessibilityLabel = "close";
         view->addSubview(bg);
         view->addSubview(sv);
         for (const auto& sub :

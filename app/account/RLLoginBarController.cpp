@@ -31,6 +31,7 @@ void RLLoginBarController::registerNib() {
         auto login = ui::Button::create({side, 8, half, 44});
         auto signup = ui::Button::create({side + half + gap, 8, half, 44});
         auto weibo = ui::Button::create({w - side - sina, 8, sina, 44});
+        weibo->accessibilityLabel = "Sina Weibo";
         bar->addSubview(login);
         bar->addSubview(signup);
         bar->addSubview(weibo);

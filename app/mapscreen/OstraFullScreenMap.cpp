@@ -99,6 +99,9 @@ void OstraFullScreenMap::registerNib() {
                                      bottom | ui::ViewAutoresizingFlexibleLeftMargin, "map_capture_button.png");
         auto street = toolbarButton({w - 20 - 2 * kButtonSide, 26, kButtonSide, kButtonSide}, topRight, nullptr);
         auto satellite = toolbarButton({w - 10 - kButtonSide, 26, kButtonSide, kButtonSide}, topRight, nullptr);
+        for (const auto& [b, label] :
+             {std::pair{back, "back"}, {previous, "previous"}, {play, "play"}, {next, "next"}, {capture, "share"}})
+            b->accessibilityLabel = label;
         for (const auto& b : {back, previous, play, next, capture, street, satellite}) view->addSubview(b);
 
         if (auto screen = nibOwner<OstraFullScreenMap>(owner)) {

@@ -286,6 +286,19 @@ void OstraModel::tellTripsArchiveDamaged() {
     alert->show();
 }
 
+void OstraModel::reportDamagedPreferences() {
+    auto d = defaults();
+    lastPreferencesError = d->lastLoadError();
+    if (!lastPreferencesError) return;
+    core::logError("OstraModel", "the preferences cannot be read, the app starts without them (nobody is signed in): " +
+                                     lastPreferencesError->message);
+    // Only an earlier launch wrote them: the tutorial was seen then.
+    skipTutorial();
+    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("PREFERENCES_DAMAGED"),
+                                       nullptr, core::localized("GOT_IT"));
+    alert->show();
+}
+
 void OstraModel::loadTripFromDisk() {
     RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;

@@ -204,6 +204,7 @@ void OstraModel::build() {
     chinese = !languages.empty() && languages.front() == "zh-Hans";
 
     installHooks();
+    reportDamagedPreferences();
     // 8.
     loadDataForOfflineMode();
 }

@@ -237,6 +237,10 @@ public:
     static core::fs::path tripsInfoPath();     // Documents/trips.json
     // The last problem with app.data (unreadable, kept aside, not written).
     std::optional<core::Error> lastTripsArchiveError;
+    // Why the preferences ("roamlight.json") could not be read at launch, if
+    // they could not: the defaults kept the file aside and started empty, so
+    // nobody is signed in. Logged, and the user is told once.
+    std::optional<core::Error> lastPreferencesError;
 
     // --- Sign-in and sign-out ------------------------------------------------------
     void userDidLogin();
@@ -333,6 +337,9 @@ private:
     // The signed-in user's trip as trips.json lists it (ids only), or nullptr.
     std::shared_ptr<OstraTrip> recoveredTrip() const;
     void tellTripsArchiveDamaged();
+    // Logs and tells the user when the defaults could not be read; the
+    // installation is not new, so the first-run tutorial stays read.
+    void reportDamagedPreferences();
     // trips.json for these trips; not rewritten when its text is the same.
     void writeTripsInfo(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips);
 

@@ -84,6 +84,7 @@ void OstraToolbarCounter::doLayout() {
 std::shared_ptr<OstraLikeView> OstraLikeView::create() {
     auto view = std::make_shared<OstraLikeView>();
     view->build();
+    view->biggerButton()->accessibilityLabel = "like";
     view->doLayout();
     return view;
 }
@@ -110,6 +111,7 @@ void OstraLikeView::clicked() {
 std::shared_ptr<OstraCommentView> OstraCommentView::create() {
     auto view = std::make_shared<OstraCommentView>();
     view->build();
+    view->biggerButton()->accessibilityLabel = "comment";
     view->doLayout();
     return view;
 }
@@ -131,6 +133,7 @@ void OstraCommentView::clicked() {
 std::shared_ptr<OstraShareView> OstraShareView::create() {
     auto view = std::make_shared<OstraShareView>();
     view->build();
+    view->biggerButton()->accessibilityLabel = "share";
     view->doLayout();
     return view;
 }

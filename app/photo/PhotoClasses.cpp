@@ -70,8 +70,7 @@ void registerPhotoClasses() {
     });
 
     // The photo-taking base makes nothing by name (a screen is always a subclass).
-    registry.registerClass<OstraViewControllerBasePhoto, OstraViewControllerBase>(
-        "OstraViewControllerBasePhoto", []() -> std::shared_ptr<OstraViewControllerBasePhoto> { return nullptr; });
+    registry.registerBaseClass<OstraViewControllerBasePhoto, OstraViewControllerBase>("OstraViewControllerBasePhoto");
     OstraSelectPhotoViewController::registerNib();
     shell::registerOlderScreen<OstraSelectPhotoViewController>("OstraSelectPhotoViewController")
         .property("maxPhotos", &OstraSelectPhotoViewController::maxPhotos)

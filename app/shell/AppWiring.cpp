@@ -116,8 +116,7 @@ void registerLaunchClasses() {
     OstraTutorialController::registerNib();
     registerOlderScreen<OstraTutorialController>("OstraTutorialController");
     registry.registerClass<RLPlaceholderViewController, RLViewController>(RLPlaceholderViewController::kClassName);
-    registry.registerClass<RLTabBarController, OstraViewControllerBase>(
-        "RLTabBarController", []() -> std::shared_ptr<RLTabBarController> { return nullptr; });
+    registry.registerBaseClass<RLTabBarController, OstraViewControllerBase>("RLTabBarController");
     registry.registerClass<RLTabBar, ui::View>("RLTabBar");
     registry.registerClass<RLTitleViewController, ui::ViewController>("RLTitleViewController");
     registry.registerClass<RLIconLabel, ui::View>("RLIconLabel", [] { return RLIconLabel::create(); });

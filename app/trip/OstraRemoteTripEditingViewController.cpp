@@ -79,8 +79,12 @@ std::shared_ptr<OstraRemoteTripEditingViewController> OstraRemoteTripEditingView
 
 void OstraRemoteTripEditingViewController::registerClasses() {
     ui::Storyboard::define(kStoryboardName)->registerScene(kClassName, [] { return initWithDefaultView(); });
-    ui::ClassRegistry::shared().registerClass<OstraRemoteTripEditingViewController, OstraViewControllerBase>(
-        kClassName, [] { return create(); });
+    ui::ClassRegistry::shared()
+        .registerClass<OstraRemoteTripEditingViewController, OstraViewControllerBase>(kClassName,
+                                                                                       [] { return create(); })
+        .undefinedKey<uint64_t>("tripId")
+        .undefinedKey<std::shared_ptr<OstraTrip>>("editTrip")
+        .undefinedKey<std::shared_ptr<OstraTrip>>("trip");
 }
 
 bool OstraRemoteTripEditingViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {

@@ -162,10 +162,12 @@ struct OstraWaypointEditingNib {
         s->sinaButton = clearButton({223, 6, 36, 36});
         s->sinaButton->setImage(ui::imageNamed("trip_edit_share_sina.png"));
         s->sinaButton->setImage(ui::imageNamed("trip_edit_share_sina_on.png"), ui::ControlStateSelected);
+        s->sinaButton->accessibilityLabel = "share to Sina Weibo";
         s->privacyView->addSubview(s->sinaButton);
         s->tencentButton = clearButton({269, 6, 36, 36});
         s->tencentButton->setImage(ui::imageNamed("trip_edit_share_tencent.png"));
         s->tencentButton->setImage(ui::imageNamed("trip_edit_share_tencent_on.png"), ui::ControlStateSelected);
+        s->tencentButton->accessibilityLabel = "share to Tencent Weibo";
         s->privacyView->addSubview(s->tencentButton);
 
         // Row 4 and the tall-screen remove button.

@@ -107,8 +107,9 @@ void RLPhoneTripEditViewController::initWithCustom() {
 void RLPhoneTripEditViewController::registerClasses() {
     registerPhoneTripEditNib();
     ui::Storyboard::define(kStoryboardName)->registerScene(kClassName, [] { return initWithDefaultView(); });
-    ui::ClassRegistry::shared().registerClass<RLPhoneTripEditViewController, OstraViewControllerBase>(
-        kClassName, [] { return create(); });
+    ui::ClassRegistry::shared()
+        .registerClass<RLPhoneTripEditViewController, OstraViewControllerBase>(kClassName, [] { return create(); })
+        .undefinedKey<std::shared_ptr<OstraTrip>>("trip");
 }
 
 bool RLPhoneTripEditViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {
