@@ -6,8 +6,8 @@
 //   the same map points into the same grid;
 // - one tile read from an MBTiles file (bytes, and decoded), against a bare
 //   SQLite select of the same blob;
-// - the world basemap generator on one core, against parsing its two
-//   source files.
+// - the world basemap generator on one core, against parsing its source
+//   file.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <sqlite3.h>
@@ -245,7 +245,8 @@ void BM_WorldMapGenerator(benchmark::State& state) {
     const std::string out = std::string(RL_BENCH_OUTPUT_DIR) + "/world_map_bench.mbtiles";
     // One core, as the slowest builder has.
     const std::string command =
-        "taskset -c 0 " + std::string(RL_GEN_WORLD_MAP) + " " + RL_WORLD_ATLAS_DIR + " " + out + " > /dev/null";
+        "taskset -c 0 " + std::string(RL_GEN_WORLD_MAP) + " " + RL_WORLD_ATLAS_DIR + " " + RL_TIMEZONE_DB + " " + out +
+        " > /dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) return state.SkipWithError("gen_world_map failed");
     }
@@ -255,12 +256,10 @@ BENCHMARK(BM_WorldMapGenerator)->Unit(benchmark::kSecond)->Iterations(1)->UseRea
 
 void BM_WorldAtlasParse(benchmark::State& state) {
     for (auto _ : state) {
-        for (const char* name : {"/countries-50m.json", "/land-50m.json"}) {
-            std::ifstream in(std::string(RL_WORLD_ATLAS_DIR) + name, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            benchmark::DoNotOptimize(nlohmann::json::parse(text.str()).size());
-        }
+        std::ifstream in(std::string(RL_WORLD_ATLAS_DIR) + "/countries-10m.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text.str()).size());
     }
 }
 BENCHMARK(BM_WorldAtlasParse)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Bundle.h"
-
 namespace geo {
 
 namespace {
@@ -12,26 +10,12 @@ namespace {
 // More tiles than this in one view means the source's zoom range is far
 // from the view's scale: nothing is drawn rather than thousands of dots.
 constexpr long kMaxTilesPerDraw = 1024;
-constexpr int kBasemapMaxZoom = 6;
 
 // Tile edges on whole device pixels, so neighbouring tiles leave no seam.
 gfx::Rect snapped(const gfx::Rect& r, double scale) {
     auto snap = [scale](double v) { return std::round(v * scale) / scale; };
     double x0 = snap(r.minX()), y0 = snap(r.minY()), x1 = snap(r.maxX()), y1 = snap(r.maxY());
     return {x0, y0, x1 - x0, y1 - y0};
-}
-
-struct BasemapCache {
-    std::filesystem::path root;
-    std::optional<std::filesystem::path> generated;
-    bool opened = false;
-    MBTilesSourcePtr source;
-    std::optional<core::Error> error;
-};
-
-BasemapCache& basemapCache() {
-    static BasemapCache cache;
-    return cache;
 }
 
 }  // namespace
@@ -102,41 +86,6 @@ void drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& 
             }
         }
     }
-}
-
-MBTilesSourcePtr worldBasemap() {
-    BasemapCache& cache = basemapCache();
-    auto root = core::Bundle::root();
-    auto generated = core::Bundle::generatedRoot();
-    if (!cache.opened || cache.root != root || cache.generated != generated) {
-        cache = BasemapCache{root, generated, true, nullptr, std::nullopt};
-        auto source = MBTilesSource::fromResource("world_map", "mbtiles");
-        if (source) {
-            cache.source = *source;
-        } else {
-            cache.error = source.error();
-        }
-    }
-    return cache.source;
-}
-
-std::optional<core::Error> worldBasemapError() {
-    worldBasemap();
-    return basemapCache().error;
-}
-
-gfx::Color basemapSeaColor() { return gfx::Color::fromBytes(170, 211, 223); }
-
-void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style) {
-    gfx::Rect all(0, 0, projection.viewSize.width, projection.viewSize.height);
-    canvas.fillRect(all, basemapSeaColor());
-    if (auto source = worldBasemap()) {
-        // Tiles are made for the screen's pixels: a retina screen takes the next zoom.
-        double side = 256.0 / std::max(1.0, canvas.scale());
-        int zoom = tileZoomFor(projection, side, 0, std::min(kBasemapMaxZoom, source->maxZoom()));
-        drawTiles(canvas, *source, projection, {zoom, zoom});
-    }
-    if (style == BasemapStyle::Satellite) canvas.fillRect(all, gfx::Color::fromBytes(8, 22, 18, 0.62));
 }
 
 }  // namespace geo

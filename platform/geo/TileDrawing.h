@@ -2,13 +2,17 @@
 // Drawing map tiles under a map view: which zoom of tiles suits the view's
 // scale, and the tiles of a source that cover the visible rectangle (with
 // the world repeated east and west). Shared by the map views; also the
-// world basemap every map view draws first.
+// world basemap every map view draws first: its tiles up to their deepest
+// zoom, its outline cells beyond (so land stays land and coasts stay sharp
+// at city zoom), and from zoom 5 the names of its cities.
 //
 // Main thread only (tile sources are).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/geo/BasemapOutlines.h"
 #include "platform/geo/MBTilesSource.h"
 #include "platform/geo/MapProjection.h"
 #include "platform/graphics/Canvas.h"
@@ -42,18 +46,45 @@ void drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& 
                const TileDrawOptions& options, std::vector<core::Error>* errors = nullptr,
                std::vector<DrawnTile>* drawn = nullptr);
 
+// The web map zoom level the projection shows: 0 when the world is 256
+// points wide, one more for every doubling.
+double webZoomLevel(const MapProjection& projection);
+
+// Draws the outline cells over the view: the land filled in one path (no
+// seams between cells), then the borders. Cells that cannot be read are
+// skipped and their errors appended to `errors` (when given). Nothing is
+// drawn when the view would need more than 1,024 cells.
+void drawOutlines(gfx::Canvas& canvas, BasemapOutlines& outlines, const MapProjection& projection,
+                  std::vector<core::Error>* errors = nullptr);
+
+// A city name placed on the map: its dot at `point`, its text in `frame`
+// (view points).
+struct PlaceLabel {
+    std::string name;
+    gfx::Point point;
+    gfx::Rect frame;
+};
+// The cities labelled on the view, from zoom 5: the largest first, fewer the
+// further out the map is, none whose label would overlap one placed before
+// or leave the view; at most 40.
+std::vector<PlaceLabel> placeLabels(BasemapOutlines& outlines, const MapProjection& projection);
+
 // The world basemap of the bundle ("world_map.mbtiles", made at build
-// time): zooms 0 to 6. nullptr when the bundle has none or it cannot be
-// read (the error is kept in worldBasemapError()). Opened once per bundle
-// location.
+// time): tiles of zooms 0 to 6. nullptr when the bundle has none or it
+// cannot be read (the error is kept in worldBasemapError()). Opened once per
+// bundle location, as are its outlines.
 MBTilesSourcePtr worldBasemap();
 std::optional<core::Error> worldBasemapError();
+// The outline cells and cities of the same file; nullptr when it has none.
+BasemapOutlinesPtr worldBasemapOutlines();
 
 enum class BasemapStyle { Standard, Satellite };
-// Sea colour, the basemap's tiles for the view (zoom-6 tiles enlarged
-// beyond), and for the satellite style a dark tint over them.
+// Sea colour, the basemap's tiles where the view is no deeper than they go
+// and its outlines beyond, for the satellite style a dark tint over them,
+// and the city labels of placeLabels on top.
 void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style);
-// The colour of open sea on the basemap (also drawn where it has no tile).
+// The colours of open sea (also drawn where the basemap has no tile) and of land.
 gfx::Color basemapSeaColor();
+gfx::Color basemapLandColor();
 
 }  // namespace geo
