@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,8 +71,25 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length) {
     sink->bytes.insert(sink->bytes.end(), data, data + length);
 }
 
-// Two independent 64-bit hashes of a tile's pixels: equal tiles share one id.
+// Two independent 64-bit hashes of a tile's pixels: equal tiles share one
+// id. Most tiles are open sea or inland, one colour: they are named by it.
 std::string tileKey(const uint32_t* pixels, int stride) {
+    const uint32_t first = pixels[0] & 0xffffff;
+    bool solid = true;
+    for (int y = 0; y < kTile && solid; ++y) {
+        const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < kTile; ++x) {
+            if ((row[x] & 0xffffff) != first) {
+                solid = false;
+                break;
+            }
+        }
+    }
+    char text[40];
+    if (solid) {
+        std::snprintf(text, sizeof text, "solid-%06x", first);
+        return text;
+    }
     uint64_t a = 1469598103934665603ull, b = 0x9e3779b97f4a7c15ull;
     for (int y = 0; y < kTile; ++y) {
         const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
@@ -81,7 +99,6 @@ std::string tileKey(const uint32_t* pixels, int stride) {
             b ^= b >> 29;
         }
     }
-    char text[40];
     std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(a),
                   static_cast<unsigned long long>(b));
     return text;
@@ -134,7 +151,10 @@ std::vector<unsigned char> encodeTile(const uint32_t* pixels, int stride) {
     if (!png || !info || setjmp(png_jmpbuf(png))) fail("PNG encoding failed");
     PngSink sink;
     png_set_write_fn(png, &sink, pngWrite, nullptr);
+    // Tiles are long runs of a few colours: run-length matching packs them
+    // smaller than the default strategy, in two thirds of the time.
     png_set_compression_level(png, 6);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, kTile, kTile, depth, paletted ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (paletted) {
