@@ -41,7 +41,9 @@ struct DrawnTile {
 
 // Draws `source`'s tiles at `options.zoom` over the view. Tiles that cannot
 // be read are skipped and their errors appended to `errors` (when given);
-// the tiles drawn are appended to `drawn` (when given).
+// the tiles drawn are appended to `drawn` (when given). A tile enlarged far
+// beyond the view (a deep zoom over a shallow source) is cut to the pixels
+// in sight, so it draws at any zoom.
 void drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& projection,
                const TileDrawOptions& options, std::vector<core::Error>* errors = nullptr,
                std::vector<DrawnTile>* drawn = nullptr);

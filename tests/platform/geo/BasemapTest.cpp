@@ -15,6 +15,7 @@
 #include "platform/geo/MapGeometry.h"
 #include "platform/geo/MapView.h"
 #include "platform/geo/OutlineCells.h"
+#include "platform/geo/TileMapView.h"
 #include "platform/geo/TileDrawing.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Renderer.h"
@@ -152,6 +153,19 @@ TEST_F(WorldBasemapTest, LandIsLandAndSeaIsSeaBeyondTheTiles) {
     }
     // The tile under Beijing at city zoom is land, nothing else, on a phone's screen.
     EXPECT_TRUE(isLand(centrePixel(mapAt(kTiananmen, 12), 2.0))) << "Beijing at zoom 12";
+}
+
+TEST_F(WorldBasemapTest, TheOfflineMapsBasemapTilesStayLandWhenEnlarged) {
+    // The offline route map draws the basemap's tiles, enlarged beyond
+    // zoom 6: the deeper the zoom, the larger the tile.
+    auto map = TileMapView::create({0, 0, 200, 200}, worldBasemap());
+    map->setMaxZoom(30);
+    for (double zoom : {8.0, 14.0, 22.0, 30.0}) {
+        map->setCenterCoordinate(kTiananmen, false);
+        map->setZoom(zoom);
+        const gfx::Image image = ui::renderToImage(map, 2.0);
+        EXPECT_TRUE(isLand(image.pixel(image.pixelWidth() / 2, image.pixelHeight() / 2))) << "zoom " << zoom;
+    }
 }
 
 TEST_F(WorldBasemapTest, TheMapEndsWhereTheWorldDoes) {
