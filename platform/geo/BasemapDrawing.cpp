@@ -175,7 +175,8 @@ void drawOutlines(gfx::Canvas& canvas, BasemapOutlines& outlines, const MapProje
     canvas.restore();
 }
 
-std::vector<PlaceLabel> placeLabels(BasemapOutlines& outlines, const MapProjection& projection) {
+std::vector<PlaceLabel> placeLabels(BasemapOutlines& outlines, const MapProjection& projection,
+                                    const std::vector<gfx::Rect>& keepClear) {
     std::vector<PlaceLabel> placed;
     const double zoom = webZoomLevel(projection);
     if (zoom < kFirstLabelZoom - 1e-9) return placed;
@@ -195,6 +196,8 @@ std::vector<PlaceLabel> placeLabels(BasemapOutlines& outlines, const MapProjecti
             const gfx::Rect text(right ? p.x + 5 : p.x - 5 - width, p.y - height / 2, width, height);
             const gfx::Rect whole = text.unionWith({p.x - 3, p.y - 3, 6, 6});
             if (!within(bounds, whole)) continue;
+            if (std::any_of(keepClear.begin(), keepClear.end(), [&](const gfx::Rect& r) { return r.intersects(whole); }))
+                continue;
             const bool overlaps = std::any_of(placed.begin(), placed.end(), [&](const PlaceLabel& other) {
                 return other.frame.unionWith({other.point.x - 3, other.point.y - 3, 6, 6}).insetBy(-2, -2).intersects(whole);
             });
@@ -216,7 +219,8 @@ gfx::Color basemapSeaColor() { return color(outline::kSeaColor); }
 
 gfx::Color basemapLandColor() { return color(outline::kLandColor); }
 
-void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style) {
+void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style,
+                      const std::vector<gfx::Rect>& keepClear) {
     const gfx::Rect all(0, 0, projection.viewSize.width, projection.viewSize.height);
     canvas.fillRect(all, basemapSeaColor());
     BasemapCache& basemap = openedBasemap();
@@ -238,7 +242,7 @@ void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, Base
     const gfx::Color ink = satellite ? gfx::Color::fromBytes(240, 240, 240) : gfx::Color::fromBytes(60, 60, 60);
     const gfx::Color halo = satellite ? gfx::Color::fromBytes(0, 0, 0, 0.6) : gfx::Color::fromBytes(255, 255, 255, 0.85);
     const gfx::FontPtr font = labelFont();
-    for (const PlaceLabel& label : placeLabels(*basemap.outlines, projection)) {
+    for (const PlaceLabel& label : placeLabels(*basemap.outlines, projection, keepClear)) {
         canvas.fillOval({label.point.x - 3, label.point.y - 3, 6, 6}, halo);
         canvas.fillOval({label.point.x - 2, label.point.y - 2, 4, 4}, ink);
         for (const gfx::Point offset : {gfx::Point{-1, 0}, gfx::Point{1, 0}, gfx::Point{0, -1}, gfx::Point{0, 1}})

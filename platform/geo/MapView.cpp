@@ -468,7 +468,10 @@ std::shared_ptr<OverlayView> MapView::viewForOverlay(const OverlayPtr& o) const 
 
 void MapView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     const MapProjection proj = projection();
-    drawWorldBasemap(canvas, proj, mapType_ == MapType::Satellite ? BasemapStyle::Satellite : BasemapStyle::Standard);
+    std::vector<gfx::Rect> keepClear;
+    if (logo_ && !logo_->isHidden() && logo_->superview().get() == this) keepClear.push_back(logo_->frame());
+    drawWorldBasemap(canvas, proj, mapType_ == MapType::Satellite ? BasemapStyle::Satellite : BasemapStyle::Standard,
+                     keepClear);
     for (const auto& o : overlays_) {
         auto view = viewForOverlay(o);
         if (!view || !o->intersectsMapRect(MapRectInset(proj.visible, -kMapWorldSize, 0))) continue;

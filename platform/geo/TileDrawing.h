@@ -67,9 +67,11 @@ struct PlaceLabel {
     gfx::Rect frame;
 };
 // The cities labelled on the view, from zoom 5: the largest first, fewer the
-// further out the map is, none whose label would overlap one placed before
-// or leave the view; at most 40.
-std::vector<PlaceLabel> placeLabels(BasemapOutlines& outlines, const MapProjection& projection);
+// further out the map is, none whose label would overlap one placed before,
+// leave the view or meet `keepClear` (what the view shows over its map, such
+// as its logo); at most 40.
+std::vector<PlaceLabel> placeLabels(BasemapOutlines& outlines, const MapProjection& projection,
+                                    const std::vector<gfx::Rect>& keepClear = {});
 
 // The world basemap of the bundle ("world_map.mbtiles", made at build
 // time): tiles of zooms 0 to 6. nullptr when the bundle has none or it
@@ -83,8 +85,9 @@ BasemapOutlinesPtr worldBasemapOutlines();
 enum class BasemapStyle { Standard, Satellite };
 // Sea colour, the basemap's tiles where the view is no deeper than they go
 // and its outlines beyond, for the satellite style a dark tint over them,
-// and the city labels of placeLabels on top.
-void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style);
+// and the city labels of placeLabels on top (clear of `keepClear`).
+void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style,
+                      const std::vector<gfx::Rect>& keepClear = {});
 // The colours of open sea (also drawn where the basemap has no tile) and of land.
 gfx::Color basemapSeaColor();
 gfx::Color basemapLandColor();

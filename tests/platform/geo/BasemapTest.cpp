@@ -265,6 +265,14 @@ TEST_F(WorldBasemapTest, CitiesAreLabelledFromZoomFiveWithoutOverlapping) {
         const auto shown = names(mapAt(kTiananmen, zoom));
         EXPECT_TRUE(has(shown, "Beijing")) << "zoom " << zoom;
     }
+    // What the view shows over its map (its logo) stays clear of names.
+    const auto china = mapAt({35, 110}, 5);
+    const gfx::Rect leftHalf(0, 0, 160, 480);
+    const auto all = placeLabels(*outlines, china->projection());
+    const auto clear = placeLabels(*outlines, china->projection(), {leftHalf});
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const PlaceLabel& l) { return l.frame.intersects(leftHalf); }));
+    ASSERT_FALSE(clear.empty());
+    for (const auto& label : clear) EXPECT_GE(label.point.x - 3, 160) << label.name;
     // Out a little, the big cities only; further in, the smaller ones too.
     EXPECT_FALSE(has(names(mapAt({40.1, 116.3}, 5)), "Changping"));
     EXPECT_TRUE(has(names(mapAt({40.1, 116.3}, 10)), "Changping"));
