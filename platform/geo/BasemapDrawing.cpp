@@ -131,29 +131,24 @@ double webZoomLevel(const MapProjection& projection) {
 
 void drawOutlines(gfx::Canvas& canvas, BasemapOutlines& outlines, const MapProjection& projection,
                   std::vector<core::Error>* errors) {
-    const double scale = projection.scale();
-    if (!(scale > 0)) return;
+    const TileRange range = visibleTiles(projection, outlines.cellZoom());
+    if (range.empty() || range.count() > kMaxCellsPerDraw) return;
     const long n = 1L << outlines.cellZoom();
-    const double cellMap = kMapWorldSize / static_cast<double>(n);
-    const double side = cellMap * scale;
+    const double cellMap = range.tileMapPoints;
+    const double side = cellMap * projection.scale();
     const MapRect& v = projection.visible;
-    const long tx0 = static_cast<long>(std::floor(v.minX() / cellMap));
-    const long tx1 = static_cast<long>(std::ceil(v.maxX() / cellMap)) - 1;
-    const long ty0 = std::max(0L, static_cast<long>(std::floor(v.minY() / cellMap)));
-    const long ty1 = std::min(n - 1, static_cast<long>(std::ceil(v.maxY() / cellMap)) - 1);
-    if (tx1 < tx0 || ty1 < ty0 || (tx1 - tx0 + 1) * (ty1 - ty0 + 1) > kMaxCellsPerDraw) return;
 
     gfx::Path land, borders;
-    for (long ty = ty0; ty <= ty1; ++ty) {
-        for (long tx = tx0; tx <= tx1; ++tx) {
+    for (long ty = range.y0; ty <= range.y1; ++ty) {
+        for (long tx = range.x0; tx <= range.x1; ++tx) {
             auto cell = outlines.cell(static_cast<int>(((tx % n) + n) % n), static_cast<int>(ty));
             if (!cell) {
                 if (errors) errors->push_back(cell.error());
                 continue;
             }
             if (!*cell) continue;
-            const gfx::Point origin{(static_cast<double>(tx) * cellMap - v.origin.x) * scale,
-                                    (static_cast<double>(ty) * cellMap - v.origin.y) * scale};
+            const gfx::Point origin{(static_cast<double>(tx) * cellMap - v.origin.x) * projection.scale(),
+                                    (static_cast<double>(ty) * cellMap - v.origin.y) * projection.scale()};
             const CellPainter painter(origin, side, projection.viewSize);
             if ((*cell)->fill == outline::CellFill::Land) {
                 // The whole cell, cut to the view as any ring would be.

@@ -54,10 +54,7 @@ core::Result<std::shared_ptr<const BasemapOutlines::Cell>> BasemapOutlines::cell
     const long n = 1L << zoom_;
     if (x < 0 || y < 0 || x >= n || y >= n) return std::shared_ptr<const Cell>();
     const uint64_t key = (static_cast<uint64_t>(y) << 32) | static_cast<uint32_t>(x);
-    if (auto it = index_.find(key); it != index_.end()) {
-        cache_.splice(cache_.begin(), cache_, it->second);
-        return it->second->cell;
-    }
+    if (const auto* cached = cache_.find(key)) return *cached;
     sqlite3_reset(cell_);
     sqlite3_bind_int(cell_, 1, x);
     sqlite3_bind_int(cell_, 2, y);
@@ -89,12 +86,7 @@ core::Result<std::shared_ptr<const BasemapOutlines::Cell>> BasemapOutlines::cell
     }
     sqlite3_reset(cell_);
     // Open sea is cached too: the same cells are asked for every frame.
-    cache_.push_front({key, read});
-    index_[key] = cache_.begin();
-    while (cache_.size() > cacheLimit_) {
-        index_.erase(cache_.back().key);
-        cache_.pop_back();
-    }
+    cache_.put(key, read);
     return std::shared_ptr<const Cell>(read);
 }
 
@@ -118,12 +110,6 @@ const std::vector<BasemapOutlines::Place>& BasemapOutlines::places() {
     return places_;
 }
 
-void BasemapOutlines::setCacheLimit(size_t limit) {
-    cacheLimit_ = std::max<size_t>(limit, 1);
-    while (cache_.size() > cacheLimit_) {
-        index_.erase(cache_.back().key);
-        cache_.pop_back();
-    }
-}
+void BasemapOutlines::setCacheLimit(size_t limit) { cache_.setLimit(limit); }
 
 }  // namespace geo

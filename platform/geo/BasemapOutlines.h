@@ -12,16 +12,15 @@
 // Main thread only; it owns its SQLite connection.
 #include <cstdint>
 #include <filesystem>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/geo/Coordinate.h"
 #include "platform/geo/MapGeometry.h"
 #include "platform/geo/OutlineCells.h"
+#include "platform/geo/RecentCache.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -71,13 +70,7 @@ private:
     bool placesRead_ = false;
     std::vector<Place> places_;
 
-    struct Cached {
-        uint64_t key;
-        std::shared_ptr<const Cell> cell;
-    };
-    std::list<Cached> cache_;
-    std::unordered_map<uint64_t, std::list<Cached>::iterator> index_;
-    size_t cacheLimit_ = 256;
+    RecentCache<std::shared_ptr<const Cell>> cache_{256};
 };
 
 using BasemapOutlinesPtr = std::shared_ptr<BasemapOutlines>;

@@ -141,10 +141,7 @@ core::Result<std::optional<core::Data>> MBTilesSource::tileData(int zoom, int x,
 
 core::Result<ui::ImagePtr> MBTilesSource::tileImage(int zoom, int x, int y) {
     uint64_t key = cacheKey(zoom, x, y);
-    if (auto it = index_.find(key); it != index_.end()) {
-        cache_.splice(cache_.begin(), cache_, it->second);
-        return it->second->image;
-    }
+    if (const ui::ImagePtr* cached = cache_.find(key)) return *cached;
     auto data = tileData(zoom, x, y);
     if (!data) return data.error();
     ui::ImagePtr image;
@@ -157,21 +154,10 @@ core::Result<ui::ImagePtr> MBTilesSource::tileImage(int zoom, int x, int y) {
         image = std::make_shared<const gfx::Image>(std::move(*decoded));
     }
     // Missing tiles are cached too: the parent lookup asks again every frame.
-    cache_.push_front({key, image});
-    index_[key] = cache_.begin();
-    while (cache_.size() > cacheLimit_) {
-        index_.erase(cache_.back().key);
-        cache_.pop_back();
-    }
+    cache_.put(key, image);
     return image;
 }
 
-void MBTilesSource::setCacheLimit(size_t limit) {
-    cacheLimit_ = std::max<size_t>(limit, 1);
-    while (cache_.size() > cacheLimit_) {
-        index_.erase(cache_.back().key);
-        cache_.pop_back();
-    }
-}
+void MBTilesSource::setCacheLimit(size_t limit) { cache_.setLimit(limit); }
 
 }  // namespace geo

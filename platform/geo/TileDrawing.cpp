@@ -69,21 +69,30 @@ int tileZoomFor(const MapProjection& projection, double tileSide, int minZoom, i
     return static_cast<int>(std::clamp<long>(z, minZoom, std::max(minZoom, maxZoom)));
 }
 
+TileRange visibleTiles(const MapProjection& projection, int zoom) {
+    const long n = 1L << std::clamp(zoom, 0, 30);
+    TileRange r;
+    r.tileMapPoints = kMapWorldSize / static_cast<double>(n);
+    if (!(projection.scale() > 0)) return r;
+    const MapRect& v = projection.visible;
+    r.x0 = static_cast<long>(std::floor(v.minX() / r.tileMapPoints));
+    r.x1 = static_cast<long>(std::ceil(v.maxX() / r.tileMapPoints)) - 1;
+    r.y0 = std::max(0L, static_cast<long>(std::floor(v.minY() / r.tileMapPoints)));
+    r.y1 = std::min(n - 1, static_cast<long>(std::ceil(v.maxY() / r.tileMapPoints)) - 1);
+    return r;
+}
+
 void drawTiles(gfx::Canvas& canvas, MBTilesSource& source, const MapProjection& projection,
                const TileDrawOptions& options, std::vector<core::Error>* errors, std::vector<DrawnTile>* drawn) {
     const double scale = projection.scale();
     const int z = std::clamp(options.zoom, 0, 30);
-    if (!(scale > 0)) return;
+    const TileRange range = visibleTiles(projection, z);
+    if (range.empty() || range.count() > kMaxTilesPerDraw) return;
     const long n = 1L << z;
-    const double tileMap = kMapWorldSize / static_cast<double>(n);  // map points per tile
+    const double tileMap = range.tileMapPoints;
     const double tilePoints = tileMap * scale;
     const MapRect& v = projection.visible;
-    const long tx0 = static_cast<long>(std::floor(v.minX() / tileMap));
-    const long tx1 = static_cast<long>(std::ceil(v.maxX() / tileMap)) - 1;
-    const long ty0 = std::max(0L, static_cast<long>(std::floor(v.minY() / tileMap)));
-    const long ty1 = std::min(n - 1, static_cast<long>(std::ceil(v.maxY() / tileMap)) - 1);
-    if (tx1 < tx0 || ty1 < ty0) return;
-    if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) > kMaxTilesPerDraw) return;
+    const long tx0 = range.x0, tx1 = range.x1, ty0 = range.y0, ty1 = range.y1;
     const gfx::Rect view(0, 0, projection.viewSize.width, projection.viewSize.height);
 
     auto record = [&](long column, long row, int fromZoom, const gfx::Rect& rect) {

@@ -24,6 +24,17 @@ namespace geo {
 // maxZoom tiles enlarged.
 int tileZoomFor(const MapProjection& projection, double tileSide, int minZoom, int maxZoom);
 
+// The tiles of a zoom (or the cells of a grid of that zoom) the view
+// shows: columns may run past the world's edges (it repeats east and west),
+// rows stay within it.
+struct TileRange {
+    long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    double tileMapPoints = 0;  // a tile's side in map points
+    bool empty() const { return x1 < x0 || y1 < y0; }
+    long count() const { return empty() ? 0 : (x1 - x0 + 1) * (y1 - y0 + 1); }
+};
+TileRange visibleTiles(const MapProjection& projection, int zoom);
+
 struct TileDrawOptions {
     int zoom = 0;
     // Levels to climb for a missing tile: the nearest ancestor within that

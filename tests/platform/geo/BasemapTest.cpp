@@ -174,8 +174,12 @@ TEST_F(WorldBasemapTest, TheMapEndsWhereTheWorldDoes) {
         auto map = MapView::create({0, 0, size.width, size.height});
         // The widest the map goes, and a centre asked for beyond the south.
         for (bool pushedSouth : {false, true}) {
-            ASSERT_TRUE(map->setRegion({{0, 0}, {180, 360}}, false));
-            if (pushedSouth) ASSERT_TRUE(map->setCenterCoordinate({-89.9, 0}, false));
+            if (pushedSouth) {
+                ASSERT_TRUE(map->setRegion({{-70, 0}, {20, 20}}, false));
+                ASSERT_TRUE(map->setCenterCoordinate({-89.9, 0}, false));
+            } else {
+                ASSERT_TRUE(map->setRegion({{0, 0}, {180, 360}}, false));
+            }
             const MapRect shown = map->visibleMapRect();
             EXPECT_GE(shown.minY(), -1e-6);
             EXPECT_LE(shown.maxY(), kMapWorldSize + 1e-6);
