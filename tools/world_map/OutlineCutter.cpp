@@ -86,16 +86,10 @@ public:
             }
             return;
         }
-        for (int q = 0; q < 4; ++q) {
-            const Rect part = r.quarter(q);
-            std::vector<Ring> clipped;
-            for (const Ring& ring : rings) {
-                if (!meets(ring, part)) continue;
-                Ring c = clipRing(ring, part);
-                if (c.size() >= 3) clipped.push_back(std::move(c));
-            }
-            land(level + 1, cx * 2 + (q & 1), cy * 2 + (q >> 1), clipped);
-        }
+        quarters(level, cx, cy, rings, &Cutter::land, [](const Ring& ring, const Rect& part, std::vector<Ring>& out) {
+            Ring c = clipRing(ring, part);
+            if (c.size() >= 3) out.push_back(std::move(c));
+        });
     }
 
     void borders(int level, long cx, long cy, const std::vector<Ring>& lines) {
@@ -109,21 +103,29 @@ public:
             }
             return;
         }
-        for (int q = 0; q < 4; ++q) {
-            const Rect part = r.quarter(q);
-            std::vector<Ring> clipped;
-            for (const Ring& line : lines) {
-                if (!meets(line, part)) continue;
-                for (Ring& piece : clipLine(line, part)) clipped.push_back(std::move(piece));
-            }
-            borders(level + 1, cx * 2 + (q & 1), cy * 2 + (q >> 1), clipped);
-        }
+        quarters(level, cx, cy, lines, &Cutter::borders, [](const Ring& line, const Rect& part, std::vector<Ring>& out) {
+            for (Ring& piece : clipLine(line, part)) out.push_back(std::move(piece));
+        });
     }
 
     double worldSize() const { return side_ * static_cast<double>(1L << zoom_); }
     const std::map<uint64_t, Cell>& cells() const { return cells_; }
 
 private:
+    // Cuts the shapes to each quarter of the cell they meet and goes on there.
+    template <typename Cut>
+    void quarters(int level, long cx, long cy, const std::vector<Ring>& shapes,
+                  void (Cutter::*next)(int, long, long, const std::vector<Ring>&), Cut cut) {
+        const Rect r = rect(level, cx, cy);
+        for (int q = 0; q < 4; ++q) {
+            const Rect part = r.quarter(q);
+            std::vector<Ring> clipped;
+            for (const Ring& shape : shapes)
+                if (meets(shape, part)) cut(shape, part, clipped);
+            (this->*next)(level + 1, cx * 2 + (q & 1), cy * 2 + (q >> 1), clipped);
+        }
+    }
+
     Rect rect(int level, long cx, long cy) const {
         const double s = worldSize() / static_cast<double>(1L << level);
         return {cx * s, cy * s, (cx + 1) * s, (cy + 1) * s};
