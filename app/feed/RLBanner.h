@@ -4,6 +4,7 @@
 // A plain value object; any thread.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -20,4 +21,7 @@ public:
 
     std::optional<core::Url> bannerURL;  // the page a tap opens
     std::optional<core::Url> bannerImageUrl;  // the picture shown
+    // The two values as the entry gave them (a number as its digits), also
+    // when they make no absolute URL and so leave the URLs above none.
+    std::optional<std::string> bannerURLText, bannerImageUrlText;
 };

@@ -6,6 +6,7 @@
 #include "app/category/UIImageView+Layout.h"
 #include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
+#include "app/feed/FeedClasses.h"
 #include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/photo/PhotoClasses.h"
@@ -111,6 +112,7 @@ void wireApp() {
     mapscreen::registerMapScreens();
     account::registerAccountScreens();
     registerTripClasses();
+    registerFeedClasses();
     registerLaunchClasses();
 
     wireModelServices();

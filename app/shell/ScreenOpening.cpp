@@ -3,6 +3,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/shell/ShellSupport.h"
 #include "platform/core/Log.h"
@@ -18,6 +19,14 @@ std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
     for (const auto& [key, value] : values)
         core::logIfFailed(registry.setValueForKey(screen, key, value), "shell", className + " takes no " + key);
     return screen;
+}
+
+std::shared_ptr<ui::ViewController> screenOrPlaceholder(const std::string& className,
+                                                        std::initializer_list<std::pair<const char*, ui::Value>> values,
+                                                        const std::string& title) {
+    if (!ui::ClassRegistry::shared().isRegistered(className))
+        return RLPlaceholderViewController::forClass(className, title);
+    return makeScreen(className, values);
 }
 
 std::shared_ptr<ui::NavigationController> visibleNavigationController() {

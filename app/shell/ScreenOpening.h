@@ -25,6 +25,14 @@ namespace shell {
 std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
                                                std::initializer_list<std::pair<const char*, ui::Value>> values);
 
+// makeScreen(className, values) when the class is registered; while it is
+// not yet (a screen of later work), a placeholder titled `title` standing in
+// for it, so an action still leads somewhere. nullptr only when a registered
+// class makes no screen.
+std::shared_ptr<ui::ViewController> screenOrPlaceholder(const std::string& className,
+                                                        std::initializer_list<std::pair<const char*, ui::Value>> values,
+                                                        const std::string& title);
+
 // The navigation controller of the app state's visible screen (the visible
 // controller itself when it is a presented navigation stack), else the app
 // state's root stack (under a full-screen page presented alone); nullptr

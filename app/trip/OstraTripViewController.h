@@ -44,7 +44,7 @@
 #include "app/model/OstraDay.h"
 #include "app/net/OstraCompleteTripBusiness.h"
 #include "app/shell/OstraViewControllerBase.h"
-#include "app/trip/RLOfflineTripSlot.h"
+#include "app/model/RLOfflineTripSlot.h"
 #include "platform/core/Date.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"

@@ -222,6 +222,18 @@ PangoLayout* buildLayout(PangoContext* context, const LayoutRequest& req, TextLa
             a->start_index = start, a->end_index = end;
             pango_attr_list_insert(attrs, a);
         }
+        // A run's own colour; runs without one take the drawing's.
+        if (run.color) {
+            const Color& c = *run.color;
+            PangoAttribute* fg = pango_attr_foreground_new(static_cast<guint16>(c.red8() * 257),
+                                                           static_cast<guint16>(c.green8() * 257),
+                                                           static_cast<guint16>(c.blue8() * 257));
+            fg->start_index = start, fg->end_index = end;
+            pango_attr_list_insert(attrs, fg);
+            PangoAttribute* alpha = pango_attr_foreground_alpha_new(static_cast<guint16>(c.alpha8() * 257));
+            alpha->start_index = start, alpha->end_index = end;
+            pango_attr_list_insert(attrs, alpha);
+        }
     }
     // Lines break as the platform breaks them: no hyphens inserted.
     PangoAttribute* noHyphens = pango_attr_insert_hyphens_new(FALSE);

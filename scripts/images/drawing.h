@@ -1,7 +1,8 @@
 /* Shared by the picture generators: the output folder (set from the
  * command line), drawing a picture of w x h points at 2x into
- * "<folder>/<name>@2x.png" with round caps and joins, and a rounded
- * rectangle path. Include after <cairo.h>, <math.h> and <stdio.h>. */
+ * "<folder>/<name>@2x.png" with round caps and joins, a rounded rectangle
+ * path, a colour of 0..255 components and a heart path. Include after
+ * <cairo.h>, <math.h> and <stdio.h>. */
 #ifndef ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
 #define ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
 
@@ -34,6 +35,18 @@ static inline void roundRect(cairo_t* cr, double x, double y, double w, double h
     cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
     cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
     cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+static inline void rgb(cairo_t* cr, int r, int g, int b, double a) {
+    cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a);
+}
+
+/* A heart of size s about (cx, cy), as a closed path. */
+static inline void heart(cairo_t* cr, double cx, double cy, double s) {
+    cairo_move_to(cr, cx, cy + s * 0.9);
+    cairo_curve_to(cr, cx - s * 1.3, cy + s * 0.1, cx - s * 0.9, cy - s * 1.0, cx, cy - s * 0.35);
+    cairo_curve_to(cr, cx + s * 0.9, cy - s * 1.0, cx + s * 1.3, cy + s * 0.1, cx, cy + s * 0.9);
     cairo_close_path(cr);
 }
 

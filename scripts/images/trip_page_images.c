@@ -13,18 +13,9 @@
 
 #include "drawing.h"
 
-static void rgb(cairo_t* cr, int r, int g, int b, double a) {
-    cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a);
-}
 static void gold(cairo_t* cr, double a) { rgb(cr, 168, 145, 94, a); }
 static void teal(cairo_t* cr, double a) { rgb(cr, 74, 189, 204, a); }
 
-static void heart(cairo_t* cr, double cx, double cy, double s) {
-    cairo_move_to(cr, cx, cy + s * 0.9);
-    cairo_curve_to(cr, cx - s * 1.3, cy + s * 0.1, cx - s * 0.9, cy - s * 1.0, cx, cy - s * 0.35);
-    cairo_curve_to(cr, cx + s * 0.9, cy - s * 1.0, cx + s * 1.3, cy + s * 0.1, cx, cy + s * 0.9);
-    cairo_close_path(cr);
-}
 
 static void bubble(cairo_t* cr, double x, double y, double w, double h) {
     roundRect(cr, x, y, w, h, h / 3);

@@ -1,7 +1,8 @@
 // The service's web pages that talk to the app through its page commands:
 // a campaign (title, share texts, jumps to a trip and a user, follow, a
 // confirmed alert, a question before leaving), travel products and clubs
-// (the browser's title pickers) and favourites (the bookmark button).
+// (the browser's title pickers), favourites (the bookmark button) and the
+// travel-products list of the app's deals tab.
 #include "tools/roamlight-api/Routes.h"
 
 #include "platform/core/Json.h"
@@ -80,6 +81,23 @@ void addPageRoutes(Router& router, Service& service) {
         std::string script = "var _roamlight_header_list = " + quoted(core::toCompactJson(list)) + ";";
         return Answer::html(servicePage(days + " days by the lakes", script,
                                         "<p>Trains, boats and one mountain hut; " + days + " days in all.</p>"));
+    });
+    // The deals tab's page: six products, two for each length of tour.
+    router.get("tp/list/", Access::Public, [](Request&) {
+        struct Product {
+            const char* days;
+            const char* title;
+            const char* price;
+        };
+        const Product products[] = {{"3", "3 days by the lakes", "CHF 690"},   {"3", "3 days of tea and temples", "¥ 2,380"},
+                                    {"5", "5 days by the lakes", "CHF 1,150"}, {"5", "5 days on the Tokaido", "¥ 98,000"},
+                                    {"8", "8 days by the lakes", "CHF 1,890"}, {"8", "8 days round Iceland", "ISK 289,000"}};
+        std::string body = "<ul style=\"list-style:none;padding:0\">";
+        for (const auto& p : products)
+            body += std::string("<li><a href=\"/pages/tours/?days=") + p.days + "\">" + p.title + "</a><small>" + p.price +
+                    "</small></li>";
+        body += "</ul>";
+        return Answer::html(servicePage("Travel deals", "", body));
     });
     router.get("pages/clubs/", Access::Public, [](Request& req) {
         std::string club = req.queryValue("club").value_or("Hiking");

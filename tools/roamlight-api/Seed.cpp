@@ -83,6 +83,9 @@ public:
         social(readJson(seedDir_ / "social.json"));
         photoSocial();
         misc(readJson(seedDir_ / "misc.json"));
+        // Last, so they take none of the choices the content above makes.
+        if (core::fs::exists(seedDir_ / "light_trips.json"))
+            for (const auto& trip : readJson(seedDir_ / "light_trips.json")) this->trip(trip);
     }
 
 private:
@@ -245,6 +248,7 @@ private:
                     {"time", start},
                     {"first_timezone", firstZone},
                     {"view_count", 40 + dice_.next(900)}};
+        if (core::boolValue(t, "featured")) doc["featured"] = true;
         // An advertisement over the trip's page: a seeded photo and the page it links to.
         if (core::hasKey(t, "top_ad_photo"))
             doc["top_ad"] = {{"photo_key", photoKey(core::intValue(t, "top_ad_photo"))},

@@ -6,7 +6,10 @@
 // text, photo waypoints a few minutes apart and a point of interest; the
 // track between stops follows the listed road points), social.json
 // (follows, friends, comments, likes, messages, tips; notifications follow
-// from them) and misc.json (version check, splash picture, update marks).
+// from them), misc.json (version check, splash picture, update marks) and,
+// when present, light_trips.json (trips of other users in the same form,
+// two stops and shared photos each, some marked "featured", that make the
+// hot-trips list long enough to page through; seeded last).
 // Photos come from the prepared folder (photo-NN.jpg, avatar-NN.png and
 // animated-00.gif); each photo waypoint gets its own copy with its date,
 // place and camera written into its EXIF, except the first photo of a stop

@@ -9,7 +9,7 @@
 #include "app/photo/GVPhotoBrowser.h"
 #include "app/photo/GVTitleView.h"
 #include "app/trip/OstraTripSmartDays.h"
-#include "app/trip/RLOfflineTripSlot.h"
+#include "app/model/RLOfflineTripSlot.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"

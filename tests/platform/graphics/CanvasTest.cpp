@@ -243,6 +243,34 @@ TEST(Canvas, TextWrapsInsideItsRectangle) {
     EXPECT_FALSE(anyInk(t.image(), {0, 20, 100, 80}));
 }
 
+TEST(Canvas, ARunOfItsOwnColourIsDrawnInIt) {
+    rltest::TempHome home;
+    Canvas c({200, 30});
+    TextStyle style;
+    style.font = Font::systemFontOfSize(16);
+    style.color = Color::black();
+    const AttributedText runs = {{"MMMM", nullptr, std::nullopt, std::nullopt},
+                                 {"MMMM", nullptr, Color::red(), std::nullopt}};
+    const Size used = c.drawText(runs, {0, 0, 200, 30}, style);
+    ASSERT_GT(used.width, 20);
+    const Image img = c.image();
+    // Inked pixels: black in the first half of the text, red in the second.
+    int black = 0, red = 0, other = 0;
+    for (int y = 0; y < img.pixelHeight(); ++y)
+        for (int x = 0; x < static_cast<int>(used.width * img.scale()); ++x) {
+            const Px p = px(img, x, y);
+            if (p.a < 200) continue;
+            const bool left = x < used.width * img.scale() / 2;
+            if (p.r < 80 && p.g < 80 && p.b < 80)
+                left ? ++black : ++other;
+            else if (p.r > 180 && p.g < 80 && p.b < 80)
+                left ? ++other : ++red;
+        }
+    EXPECT_GT(black, 20);
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(other, 0);
+}
+
 TEST(Canvas, DashedLinesLeaveGaps) {
     Canvas c({40, 4});
     c.setLineWidth(2);

@@ -555,6 +555,23 @@ std::vector<ContractCase> readCases() {
         },
         false);
     add(
+        "GET", "tp/list/", [](Seeds&) { return "tp/list/"; },
+        [](const http::Response& r, Seeds&) {
+            const std::string page = r.bodyText();
+            EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
+            EXPECT_NE(page.find("<title>Travel deals</title>"), std::string::npos);
+            // Six products, each opening a tour page of 3, 5 or 8 days.
+            size_t links = 0;
+            for (size_t at = page.find("href=\"/pages/tours/?days="); at != std::string::npos;
+                 at = page.find("href=\"/pages/tours/?days=", at + 1)) {
+                const char days = page[at + std::string("href=\"/pages/tours/?days=").size()];
+                EXPECT_TRUE(days == '3' || days == '5' || days == '8') << days;
+                ++links;
+            }
+            EXPECT_EQ(links, 6u);
+        },
+        false);
+    add(
         "GET", "pages/clubs/", [](Seeds&) { return "pages/clubs/"; },
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("getClubActivityList"), std::string::npos); },
         false);

@@ -1,10 +1,11 @@
 #pragma once
-// What the trip page asks of the offline trip store and its download total
-// (subsystem of the offline trips, which fills these slots when it is
-// built). Until then the store answers every trip as downloaded and settled
-// (the page then hides its download button), holds no trip and does
-// nothing. Tests install recorders. Main loop only; reset with the process
-// state.
+// What the trip page and the trip rows of lists ask of the offline trip
+// store and its download total (subsystem of the offline trips, which fills
+// these slots and sets `installed` when it is built). Until then the store
+// answers every trip as downloaded and settled (the page then hides its
+// download button), holds no trip and does nothing, and trip rows show no
+// download status at all (they ask `installed` first). Tests install
+// recorders. Main loop only; reset with the process state.
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,8 @@ enum class RLTripDownloadStatus : int {
 };
 
 // A view the store tells about every status change of a trip's download.
+// The store's downloaders may call from any thread; views carry the call to
+// the main loop before touching anything.
 class RLOfflineProgressView {
 public:
     virtual ~RLOfflineProgressView() = default;
@@ -32,8 +35,12 @@ struct RLOfflineTripSlot {
     using TripRef = const std::shared_ptr<OstraTrip>&;
     using ViewRef = const std::shared_ptr<RLOfflineProgressView>&;
 
+    // Whether an offline store fills the slots (false with the defaults).
+    bool installed = false;
+
     // The store (RLOfflineTripManager).
     std::function<RLTripDownloadStatus(TripRef)> downloadStatusOfTrip;
+    std::function<void(RLTripDownloadStatus, TripRef)> setDownloadStatus;
     // Registers or unregisters a view with the trip's downloader (views are
     // held weakly).
     std::function<void(ViewRef, TripRef)> addProgressView;

@@ -1,4 +1,4 @@
-#include "app/trip/RLOfflineTripSlot.h"
+#include "app/model/RLOfflineTripSlot.h"
 
 #include <mutex>
 
@@ -7,6 +7,7 @@
 RLOfflineTripSlot RLOfflineTripSlot::defaults() {
     RLOfflineTripSlot slot;
     slot.downloadStatusOfTrip = [](TripRef) { return RLTripDownloadStatus::Finished; };
+    slot.setDownloadStatus = [](RLTripDownloadStatus, TripRef) {};
     slot.addProgressView = [](ViewRef, TripRef) {};
     slot.removeProgressView = [](ViewRef, TripRef) {};
     slot.checkUpdateOfTrip = [](TripRef) {};

@@ -1,0 +1,78 @@
+#include "app/feed/RLFeedVacationViewController.h"
+
+#include "app/net/OstraAPIBase.h"
+#include "app/shell/ShellClasses.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/ThreadCheck.h"
+#include "platform/outside/Analytics.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+
+void RLFeedVacationViewController::registerClass() {
+    RLWebViewController::registerClass();
+    static const bool done = [] {
+        // The browser's own tree: a web view filling the view.
+        ui::Nib::registerNib(kNibName, [](const ui::Value& owner) -> std::vector<ui::Value> {
+            const auto size = ui::Screen::mainScreen().bounds().size;
+            auto view = ui::View::create(ui::Rect(0, 0, size.width, size.height - 64));
+            auto web = ui::WebView::create(view->bounds());
+            web->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+            view->addSubview(web);
+            if (auto screen = nibOwner<RLFeedVacationViewController>(owner)) screen->webView = web;
+            return {ui::Value(view)};
+        });
+        shell::registerOlderScreen<RLFeedVacationViewController>(kClassName);
+        return true;
+    }();
+    (void)done;
+}
+
+std::shared_ptr<RLFeedVacationViewController> RLFeedVacationViewController::initWithDefaultView() {
+    registerClass();
+    return initWithNibName<RLFeedVacationViewController>(kNibName);
+}
+
+std::string RLFeedVacationViewController::pageURL() { return ostraWebBase() + "/tp/list/"; }
+
+void RLFeedVacationViewController::viewDidLoad() {
+    RLWebViewController::viewDidLoad();
+    auto item = navigationItem();
+    item->setLeftBarButtonItem(nullptr);
+    item->setTitleView(nullptr);
+    setOstraTitle(core::localized("PRODUCTS_TITLE"));
+    view()->layer()->zPosition = 5;
+    (void)setUrl(pageURL());
+    loadPage();
+}
+
+void RLFeedVacationViewController::viewWillAppear(bool animated) {
+    RLWebViewController::viewWillAppear(animated);
+    if (lastLoadFailed_) loadPage();
+}
+
+void RLFeedVacationViewController::loadPage() {
+    RL_ASSERT_MAIN_THREAD();
+    outside::Analytics::event(kLoadEvent);
+    lastLoadFailed_ = false;
+    if (!webView) return;
+    (void)showLoadingIndicator();
+    webView->setHidden(true);
+    webView->loadRequest(
+        ui::WebRequest::requestWithURL(url(), ui::URLRequestCachePolicy::ReturnCacheDataElseLoad, kLoadTimeout));
+}
+
+void RLFeedVacationViewController::webViewDidFinishLoad(ui::WebView&) {
+    if (webView) webView->setHidden(false);
+    hideWVProgressHUD();
+    hideLoadingIndicator();
+}
+
+void RLFeedVacationViewController::webViewDidFailLoadWithError(ui::WebView& web, const core::Error& error) {
+    RLWebViewController::webViewDidFailLoadWithError(web, error);
+    lastLoadFailed_ = true;
+}
+
+void RLFeedVacationViewController::scrollViewSrollToTop() {
+    if (webView) webView->scrollView()->setContentOffset(ui::Point(0, 0), true);
+}

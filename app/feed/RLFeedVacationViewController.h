@@ -1,0 +1,49 @@
+#pragma once
+// The fifth tab of the phone's root screen: the service's travel-products
+// page ("<web base>/tp/list/") in the in-app browser, whose page-to-app
+// commands it keeps. Nothing is read from the page (no title, share or
+// favourite values): the tab's title is the localized "PRODUCTS_TITLE".
+//
+// The page loads when the view has loaded, with a 30-s time-out and the
+// cached copy when there is one; coming back to the tab does not load it
+// again, except after a load that failed, which is tried again at the next
+// appearance (a failed load would otherwise leave the tab blank for good).
+// While a load runs the web view is hidden behind the loading indicator.
+//
+// Main loop only. Made by initWithDefaultView (nib
+// "RLFeedVacationViewController") or by class name.
+#include <memory>
+#include <string>
+
+#include "app/shell/RLTabBarController.h"
+#include "app/shell/RLWebViewController.h"
+
+class RLFeedVacationViewController : public RLWebViewController, public RLTabBarStatusBarProtocol {
+public:
+    static constexpr const char* kClassName = "RLFeedVacationViewController";
+    static constexpr const char* kNibName = "RLFeedVacationViewController";
+    static constexpr const char* kLoadEvent = "逛逛页面加载|度假";
+
+    std::string className() const override { return kClassName; }
+    static std::shared_ptr<RLFeedVacationViewController> initWithDefaultView();
+    // Registers the nib and the class; once per process.
+    static void registerClass();
+    // "<web base>/tp/list/".
+    static std::string pageURL();
+
+    // Starts loading the page (the browser's loadData reads page values;
+    // here it means loading).
+    void loadPage();
+    // Whether the last load failed (and the next appearance loads again).
+    bool lastLoadFailed() const { return lastLoadFailed_; }
+    // The page to its top, animated.
+    void scrollViewSrollToTop() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void webViewDidFinishLoad(ui::WebView& webView) override;
+    void webViewDidFailLoadWithError(ui::WebView& webView, const core::Error& error) override;
+
+private:
+    bool lastLoadFailed_ = false;
+};

@@ -1,0 +1,292 @@
+// The trip row of the older trip lists: its texts and fixed frames, and
+// its download status icon and control against a recording offline store.
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "app/category/UIView+Rotation.h"
+#include "app/feed/OstraUserInfoTravelCell.h"
+#include "app/model/OstraTrip.h"
+#include "app/widgets/OstraImageLabel.h"
+#include "platform/outside/Analytics.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "tests/app/feed/FeedTestSupport.h"
+
+namespace feedtest {
+namespace {
+
+// The offline store as the rows see it: a status per trip and every call, in order.
+struct RecordingStore {
+    std::map<const OstraTrip*, RLTripDownloadStatus> status;
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, const OstraTrip*>> views;  // "add"/"remove" and the trip
+
+    void install() {
+        auto& slot = RLOfflineTripSlot::shared();
+        slot.installed = true;
+        slot.downloadStatusOfTrip = [this](RLOfflineTripSlot::TripRef trip) {
+            auto it = status.find(trip.get());
+            return it == status.end() ? RLTripDownloadStatus::None : it->second;
+        };
+        slot.setDownloadStatus = [this](RLTripDownloadStatus s, RLOfflineTripSlot::TripRef trip) {
+            status[trip.get()] = s;
+            calls.push_back("setDownloadStatus " + std::to_string(static_cast<int>(s)) + " " + trip->name().value_or(""));
+        };
+        slot.addProgressView = [this](RLOfflineTripSlot::ViewRef, RLOfflineTripSlot::TripRef trip) {
+            views.emplace_back("add", trip.get());
+        };
+        slot.removeProgressView = [this](RLOfflineTripSlot::ViewRef, RLOfflineTripSlot::TripRef trip) {
+            views.emplace_back("remove", trip.get());
+        };
+        slot.checkUpdateOfTrip = [this](RLOfflineTripSlot::TripRef) { calls.push_back("checkUpdate"); };
+        slot.startDownloadTrip = [this](RLOfflineTripSlot::TripRef) { calls.push_back("start"); };
+        slot.stopDownloadTrip = [this](RLOfflineTripSlot::TripRef) { calls.push_back("stop"); };
+        slot.setDownloadDate = [this](core::Date, RLOfflineTripSlot::TripRef) { calls.push_back("setDownloadDate"); };
+        slot.setCurrentDownloadEntryType = [this](int type, RLOfflineTripSlot::TripRef) {
+            calls.push_back("entryType " + std::to_string(type));
+        };
+        slot.setLastOfflineDownloadEntity = [this](RLOfflineTripSlot::TripRef) { calls.push_back("lastEntity"); };
+        slot.addProgressCount = [this](int done, int total, RLOfflineTripSlot::TripRef) {
+            calls.push_back("addProgress " + std::to_string(done) + "/" + std::to_string(total));
+        };
+        slot.removeProgressAndTotalCountOfTrip = [this](RLOfflineTripSlot::TripRef) { calls.push_back("removeProgress"); };
+        slot.updateAcculativeProgressOnStatusBar = [this] { calls.push_back("statusBar"); };
+    }
+};
+
+std::shared_ptr<OstraTrip> tripNamed(const std::string& name, int days = 3, int waypoints = 7) {
+    return OstraTrip::travelInfoFromDict(Json{{"id", 40 + days},
+                                              {"name", name},
+                                              {"date_added", 1401710400},
+                                              {"day_count", days},
+                                              {"waypoints", waypoints},
+                                              {"recommendations", 12},
+                                              {"mileage", 340},
+                                              {"cover_image", unreachableImage("c.jpg")}});
+}
+
+class TripRow : public FeedTest {
+protected:
+    RecordingStore store;
+    std::shared_ptr<OstraUserInfoTravelCell> row = OstraUserInfoTravelCell::create("tafdasf");
+
+    std::string icon() const { return row->statusImageView->isHidden() ? "" : row->statusImageView->accessibilityLabel; }
+    bool spinning() const { return Rotation::isRotating(row->statusImageView); }
+};
+
+TEST_F(TripRow, TheTextsOfATrip) {
+    struct Case {
+        int days;
+        const char* unit;
+    };
+    for (const auto& c : {Case{0, "DAY"}, Case{1, "DAY"}, Case{2, "DAYS"}, Case{12, "DAYS"}}) {
+        SCOPED_TRACE(c.days);
+        row->setTrip(tripNamed("Kyoto in autumn", c.days));
+        EXPECT_EQ(row->duration->text(), std::to_string(c.days) + core::localized(c.unit));
+    }
+    EXPECT_EQ(row->tripName->text(), "Kyoto in autumn");
+    EXPECT_EQ(row->day->text(), "2014.06.02");
+    EXPECT_EQ(row->footprintLabel->text(), "7");
+    EXPECT_EQ(row->tripName->frame(), ui::Rect(118, 20, 160, 25));
+    EXPECT_TRUE(row->tripIcon->isHidden());
+    EXPECT_EQ(row->cover->frame(), ui::Rect(15, 15, 91, 91));
+
+    // A trip without a start date shows none.
+    row->setTrip(OstraTrip::travelInfoFromDict(Json{{"id", 9}, {"name", "Undated"}}));
+    EXPECT_EQ(row->day->text(), "");
+}
+
+TEST_F(TripRow, TheCountsFollowTheWaypointCountsWidth) {
+    std::map<int, double> bookmarkX;
+    for (int count : {7, 12345}) {
+        row->setTrip(tripNamed("Counts", 3, count));
+        const auto footprint = row->footprintLabel->frame();
+        EXPECT_EQ(footprint.x(), 128.5);
+        EXPECT_EQ(footprint.width(), row->footprintLabel->sizeThatFits({1e6, footprint.height()}).width);
+        const auto bookmark = row->bookmarkLabel->frame();
+        EXPECT_EQ(bookmark.x(), footprint.x() + footprint.width() + 17);
+        EXPECT_EQ(row->mileageLabel->frame().x(), bookmark.x() + bookmark.width() + 17);
+        bookmarkX[count] = bookmark.x();
+    }
+    EXPECT_GT(bookmarkX[12345], bookmarkX[7]) << "a longer count pushes the others right";
+}
+
+TEST_F(TripRow, NoStatusIconWithoutAnOfflineStore) {
+    row->offlineMode = true;
+    row->setTrip(tripNamed("Kyoto"));
+    EXPECT_TRUE(row->statusImageView->isHidden());
+    EXPECT_TRUE(row->statusButton->isHidden());
+    EXPECT_FALSE(row->tripIcon->isHidden()) << "the offline list's flag still shows";
+    EXPECT_EQ(row->tripName->frame(), ui::Rect(136, 20, 142, 25));
+}
+
+TEST_F(TripRow, TheIconFollowsTheDownloadStatus) {
+    store.install();
+    struct Case {
+        RLTripDownloadStatus status;
+        bool offlineMode;
+        const char* icon;  // "" : none
+        bool spins, enabled;
+    };
+    const Case cases[] = {
+        {RLTripDownloadStatus::None, false, "", false, false},
+        {RLTripDownloadStatus::None, true, "status_online", false, true},
+        {RLTripDownloadStatus::Downloading, false, "status_downloading", true, true},
+        {RLTripDownloadStatus::Stopped, false, "status_downloading", false, true},
+        {RLTripDownloadStatus::Finished, false, "status_finished", false, false},
+        {RLTripDownloadStatus::Settled, true, "status_already_finished", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        auto trip = tripNamed("Trip");
+        store.status[trip.get()] = c.status;
+        row->offlineMode = c.offlineMode;
+        row->setTrip(trip);
+        EXPECT_EQ(icon(), c.icon);
+        EXPECT_EQ(spinning(), c.spins);
+        if (*c.icon) {
+            EXPECT_EQ(row->statusButton->isEnabled(), c.enabled);
+        }
+    }
+}
+
+TEST_F(TripRow, AFinishedDownloadIsSettledHalfASecondLater) {
+    store.install();
+    auto trip = tripNamed("Kyoto");
+    store.status[trip.get()] = RLTripDownloadStatus::Finished;
+    row->setTrip(trip);
+    EXPECT_EQ(icon(), "status_finished");
+    EXPECT_NE(std::find(store.calls.begin(), store.calls.end(), "checkUpdate"), store.calls.end());
+    rltest::advance(0.4);
+    EXPECT_EQ(store.status[trip.get()], RLTripDownloadStatus::Finished);
+    rltest::advance(0.2);
+    EXPECT_EQ(store.status[trip.get()], RLTripDownloadStatus::Settled);
+    EXPECT_EQ(icon(), "status_already_finished");
+}
+
+TEST_F(TripRow, AReusedRowSettlesOnlyTheTripItShowedThen) {
+    store.install();
+    auto first = tripNamed("First"), second = tripNamed("Second", 4);
+    store.status[first.get()] = RLTripDownloadStatus::Finished;
+    store.status[second.get()] = RLTripDownloadStatus::Downloading;
+    row->setTrip(first);
+    // Reused for another trip before the step runs.
+    row->prepareForReuse();
+    row->setTrip(second);
+    rltest::advance(0.6);
+    EXPECT_EQ(store.status[first.get()], RLTripDownloadStatus::Settled) << "the finished trip is settled";
+    EXPECT_EQ(store.status[second.get()], RLTripDownloadStatus::Downloading) << "the shown trip is left alone";
+    EXPECT_EQ(icon(), "status_downloading");
+
+    // A trip that left the finished state meanwhile is not touched.
+    auto third = tripNamed("Third", 5);
+    store.status[third.get()] = RLTripDownloadStatus::Finished;
+    row->setTrip(third);
+    store.status[third.get()] = RLTripDownloadStatus::None;
+    rltest::advance(0.6);
+    EXPECT_EQ(store.status[third.get()], RLTripDownloadStatus::None);
+}
+
+TEST_F(TripRow, AReusedRowDetachesFromTheFirstTrip) {
+    store.install();
+    auto first = tripNamed("First"), second = tripNamed("Second", 4);
+    row->setTrip(first);
+    row->prepareForReuse();
+    row->setTrip(second);
+    const std::vector<std::pair<std::string, const OstraTrip*>> expected = {
+        {"add", first.get()}, {"remove", first.get()}, {"add", second.get()}};
+    EXPECT_EQ(store.views, expected);
+    // A new trip without reuse detaches too.
+    row->setTrip(first);
+    EXPECT_EQ(store.views.size(), 5u);
+    EXPECT_EQ(store.views[3], std::make_pair(std::string("remove"), static_cast<const OstraTrip*>(second.get())));
+}
+
+TEST_F(TripRow, TheControlPausesStartsAndResumes) {
+    store.install();
+    auto trip = tripNamed("Kyoto");
+    row->offlineMode = true;
+    struct Case {
+        RLTripDownloadStatus status;
+        std::vector<std::string> calls;
+        const char* event;
+    };
+    const Case cases[] = {
+        {RLTripDownloadStatus::Downloading, {"stop", "lastEntity", "removeProgress", "statusBar"}, "离线下载暂停"},
+        {RLTripDownloadStatus::None,
+         {"setDownloadDate", "entryType 0", "lastEntity", "addProgress 0/0", "statusBar", "start"},
+         "离线下载开始"},
+        {RLTripDownloadStatus::Stopped, {"lastEntity", "addProgress 0/0", "statusBar", "start"}, "离线下载开始"},
+        {RLTripDownloadStatus::Settled, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        store.status[trip.get()] = c.status;
+        row->setTrip(trip);
+        store.calls.clear();
+        const size_t events = outside::Analytics::events().size();
+        row->statusButtonAction();
+        EXPECT_EQ(store.calls, c.calls);
+        auto all = outside::Analytics::events();
+        if (c.event) {
+            ASSERT_EQ(all.size(), events + 1);
+            EXPECT_EQ(all.back().name, c.event);
+            EXPECT_EQ(all.back().label, "旅程");
+        } else {
+            EXPECT_EQ(all.size(), events);
+        }
+    }
+    // A start attaches the row to the trip's downloader.
+    EXPECT_EQ(store.views.back(), std::make_pair(std::string("add"), static_cast<const OstraTrip*>(trip.get())));
+}
+
+TEST_F(TripRow, AStatusReportFromAnotherThreadIsDrawnOnTheMainLoop) {
+    store.install();
+    auto trip = tripNamed("Kyoto");
+    store.status[trip.get()] = RLTripDownloadStatus::Downloading;
+    row->setTrip(trip);
+    store.status[trip.get()] = RLTripDownloadStatus::Stopped;
+    std::thread downloader([this] { row->updateStatus(); });
+    downloader.join();
+    EXPECT_TRUE(spinning()) << "nothing drawn off the main loop";
+    rltest::drain();
+    EXPECT_FALSE(spinning());
+    EXPECT_EQ(icon(), "status_downloading");
+}
+
+TEST_F(TripRow, TheDeleteButtonTellsTheDelegate) {
+    struct Delegate : OstraSwipeCellDelegate {
+        int actions = 0;
+        void tableViewCellAction(OstraSwipeCell&) override { ++actions; }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    row->setTrip(tripNamed("Kyoto"));
+    row->remove();  // without a delegate: nothing
+    row->delegate = delegate;
+    row->deleteButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(delegate->actions, 1);
+}
+
+TEST_F(TripRow, ARowDraws) {
+    store.install();
+    auto trip = tripNamed("Three days in Kyoto", 3, 24);
+    store.status[trip.get()] = RLTripDownloadStatus::Stopped;
+    row->offlineMode = true;
+    row->setTrip(trip);
+    row->setFrame({0, 0, 320, OstraUserInfoTravelCell::kHeight});
+    window->addSubview(row);
+    window->layoutIfNeeded();
+    const auto png = home.root() / "trip_row.png";
+    ASSERT_TRUE(ui::renderToPng(row, png).ok());
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    EXPECT_EQ(row->statusImageView->frame(), ui::Rect(2, 47, 26, 26));
+    EXPECT_EQ(row->statusButton->frame(), ui::Rect(-28, 17, 86, 86));
+    EXPECT_LE(row->mileageLabel->frame().maxX(), 320);
+}
+
+}  // namespace
+}  // namespace feedtest
