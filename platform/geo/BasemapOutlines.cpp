@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/geo/MainThread.h"
+#include "platform/geo/MapFile.h"
 
 namespace geo {
 
@@ -22,23 +22,16 @@ BasemapOutlines::~BasemapOutlines() {
     sqlite3_close(db_);
 }
 
-core::Error BasemapOutlines::error(const std::string& what) const {
-    return {kMapErrorDomain, kMapErrorTileSource, path_.filename().string() + ": " + what};
-}
+core::Error BasemapOutlines::error(const std::string& what) const { return mapfile::error(path_, what); }
 
 core::Status BasemapOutlines::load() {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path_, ec)) return error("no such file");
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        return error(std::string("cannot open: ") + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    if (auto opened = mapfile::openReadOnly(path_, db_); !opened) return opened;
     sqlite3_stmt* s = nullptr;
     int zoom = -1;
     if (sqlite3_prepare_v2(db_, "SELECT value FROM metadata WHERE name = 'outlines_zoom'", -1, &s, nullptr) ==
             SQLITE_OK &&
         sqlite3_step(s) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        char extra = 0;
-        if (!text || std::sscanf(text, "%d%c", &zoom, &extra) != 1) zoom = -1;
+        zoom = mapfile::wholeNumber(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).value_or(-1);
     }
     sqlite3_finalize(s);
     if (zoom < 0 || zoom > 20) return error("no outline zoom in its metadata");

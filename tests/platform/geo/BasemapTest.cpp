@@ -27,6 +27,13 @@ namespace {
 
 constexpr Coordinate kTiananmen{39.9087, 116.3974};
 
+// A place and whether the map shows sea there.
+struct SeaOrLand {
+    const char* name;
+    Coordinate c;
+    bool sea;
+};
+
 bool near(const gfx::RGBA& c, const gfx::Color& colour) {
     return std::fabs(c.r - colour.r()) < 0.03 && std::fabs(c.g - colour.g()) < 0.03 && std::fabs(c.b - colour.b()) < 0.03;
 }
@@ -104,12 +111,7 @@ TEST_F(WorldBasemapTest, EveryTileOfZoomsZeroToSixIsThere) {
 TEST_F(WorldBasemapTest, LandAndSeaWhereTheyBelongAtEveryZoom) {
     auto source = worldBasemap();
     ASSERT_TRUE(source);
-    struct Place {
-        const char* name;
-        Coordinate c;
-        bool sea;
-    };
-    const Place places[] = {
+    const SeaOrLand places[] = {
         {"Paris", {48.8566, 2.3522}, false},
         {"Sahara", {23.0, 12.0}, false},
         {"Beijing", {39.9042, 116.4074}, false},
@@ -131,12 +133,7 @@ TEST_F(WorldBasemapTest, LandAndSeaWhereTheyBelongAtEveryZoom) {
 TEST_F(WorldBasemapTest, LandIsLandAndSeaIsSeaBeyondTheTiles) {
     // Deeper than the tiles go, the map draws the outline cells. No sample
     // lies under a city's label, and labels are never the sea's colour.
-    struct Place {
-        const char* name;
-        Coordinate c;
-        bool sea;
-    };
-    const Place places[] = {
+    const SeaOrLand places[] = {
         {"Beijing", kTiananmen, false},
         {"Sahara", {23.0, 12.0}, false},
         {"Tierra del Fuego", {-54.0, -68.5}, false},
