@@ -214,10 +214,26 @@ gfx::Color basemapSeaColor() { return color(outline::kSeaColor); }
 
 gfx::Color basemapLandColor() { return color(outline::kLandColor); }
 
+gfx::Color basemapBeyondColor() { return gfx::Color::fromBytes(214, 214, 210); }
+
+void fillBasemapBackground(gfx::Canvas& canvas, const MapProjection& projection) {
+    const gfx::Rect all(0, 0, projection.viewSize.width, projection.viewSize.height);
+    const double scale = projection.scale();
+    if (!(scale > 0)) {
+        canvas.fillRect(all, basemapSeaColor());
+        return;
+    }
+    const double top = -projection.visible.minY() * scale;
+    const double bottom = (kMapWorldSize - projection.visible.minY()) * scale;
+    if (top > 0 || bottom < all.height()) canvas.fillRect(all, basemapBeyondColor());
+    const gfx::Rect world = all.intersection({0, top, all.width(), bottom - top});
+    if (!world.isEmpty()) canvas.fillRect(world, basemapSeaColor());
+}
+
 void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style,
                       const std::vector<gfx::Rect>& keepClear) {
     const gfx::Rect all(0, 0, projection.viewSize.width, projection.viewSize.height);
-    canvas.fillRect(all, basemapSeaColor());
+    fillBasemapBackground(canvas, projection);
     BasemapCache& basemap = openedBasemap();
     if (basemap.source) {
         // Tiles are made for the screen's pixels: a retina screen takes the next zoom.

@@ -60,10 +60,11 @@ void MapView::attach() {
 
 MapView::Camera MapView::fitted(Camera c) const {
     gfx::Size size = bounds().size;
-    // The map ends where the world does: at its widest the world fills the
-    // longer side (east and west it repeats), never more.
-    const double longest = std::max(size.width, size.height);
-    double widest = longest > 0 ? kMapWorldSize / longest : 0;
+    // At its widest the world's width fills the view (east and west it
+    // repeats). Where the world is then shorter than the view, the rows
+    // beyond its northern and southern edges show no map (see
+    // fillBasemapBackground); otherwise the view stays inside the world.
+    double widest = size.width > 0 ? kMapWorldSize / size.width : 0;
     if (c.mapPointsPerPoint <= 0 || !std::isfinite(c.mapPointsPerPoint)) c.mapPointsPerPoint = widest;
     if (widest > 0)
         c.mapPointsPerPoint = std::clamp(c.mapPointsPerPoint, std::min(kMinMapPointsPerPoint, widest), widest);

@@ -94,7 +94,7 @@ std::optional<core::Error> worldBasemapError();
 BasemapOutlinesPtr worldBasemapOutlines();
 
 enum class BasemapStyle { Standard, Satellite };
-// Sea colour, the basemap's tiles where the view is no deeper than they go
+// The background (fillBasemapBackground), the basemap's tiles where the view is no deeper than they go
 // and its outlines beyond, for the satellite style a dark tint over them,
 // and the city labels of placeLabels on top (clear of `keepClear`).
 void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, BasemapStyle style,
@@ -102,5 +102,11 @@ void drawWorldBasemap(gfx::Canvas& canvas, const MapProjection& projection, Base
 // The colours of open sea (also drawn where the basemap has no tile) and of land.
 gfx::Color basemapSeaColor();
 gfx::Color basemapLandColor();
+// The colour beyond the world's northern and southern edges (±85.05°),
+// which a view zoomed out past the world's height shows: no map, not sea.
+gfx::Color basemapBeyondColor();
+// What every basemap starts from: sea over the world's rows in sight, the
+// beyond colour above and below them.
+void fillBasemapBackground(gfx::Canvas& canvas, const MapProjection& projection);
 
 }  // namespace geo

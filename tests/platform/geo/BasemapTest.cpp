@@ -169,24 +169,52 @@ TEST_F(WorldBasemapTest, TheMapEndsWhereTheWorldDoes) {
     for (gfx::Size size : {gfx::Size{320, 480}, gfx::Size{480, 320}, gfx::Size{300, 300}, gfx::Size{390, 844}}) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         auto map = MapView::create({0, 0, size.width, size.height});
-        // The widest the map goes, and a centre asked for beyond the south.
-        for (bool pushedSouth : {false, true}) {
-            if (pushedSouth) {
-                ASSERT_TRUE(map->setRegion({{-70, 0}, {20, 20}}, false));
-                ASSERT_TRUE(map->setCenterCoordinate({-89.9, 0}, false));
-            } else {
-                ASSERT_TRUE(map->setRegion({{0, 0}, {180, 360}}, false));
-            }
-            const MapRect shown = map->visibleMapRect();
-            EXPECT_GE(shown.minY(), -1e-6);
-            EXPECT_LE(shown.maxY(), kMapWorldSize + 1e-6);
-            EXPECT_GE(CoordinateForMapPoint({0, shown.maxY()}).latitude, -85.0512) << "nothing below 85° S";
-        }
-        // The last row of the picture is Antarctica, not a band of sea.
+        // Zoomed in enough for the world to be taller than the view, a centre
+        // asked for beyond the south keeps the view inside the world.
+        ASSERT_TRUE(map->setRegion({{-70, 0}, {20, 20}}, false));
+        ASSERT_TRUE(map->setCenterCoordinate({-89.9, 0}, false));
+        const MapRect south = map->visibleMapRect();
+        EXPECT_GE(south.minY(), -1e-6);
+        EXPECT_LE(south.maxY(), kMapWorldSize + 1e-6);
+        EXPECT_GE(CoordinateForMapPoint({0, south.maxY()}).latitude, -85.0512) << "nothing below 85° S";
+
+        // At its widest the map shows the world's whole width; looking as far
+        // south as it goes, its southern edge is in sight.
+        ASSERT_TRUE(map->setRegion({{0, 0}, {180, 360}}, false));
+        EXPECT_NEAR(map->region().span.longitudeDelta, 360, 1e-6);
+        ASSERT_TRUE(map->setCenterCoordinate({-89.9, 0}, false));
+        const MapProjection projection = map->projection();
         const gfx::Image image = ui::renderToImage(map, 1.0);
+        const int height = image.pixelHeight(), width = image.pixelWidth();
+        // The picture's rows of the world: its last is Antarctica, not a band of sea.
+        // The world's northern and southern edges in the picture's rows.
+        const double edgeN = -projection.visible.minY() * projection.scale();
+        const double edgeS = (kMapWorldSize - projection.visible.minY()) * projection.scale();
+        const int top = std::max(0, static_cast<int>(std::ceil(edgeN - 1e-6)));
+        const int bottom = std::min(height, static_cast<int>(std::floor(edgeS + 1e-6)));
+        ASSERT_LT(top, bottom);
+        ASSERT_LE(edgeS, height + 1e-6) << "the southern edge is in sight";
         int land = 0;
-        for (int x = 0; x < image.pixelWidth(); ++x) land += isLand(image.pixel(x, image.pixelHeight() - 1));
-        EXPECT_GT(land, image.pixelWidth() * 9 / 10);
+        for (int x = 0; x < width; ++x) land += isLand(image.pixel(x, bottom - 1));
+        EXPECT_GT(land, width * 9 / 10);
+        // Beyond the world's edges (a view taller than the world) no map is
+        // drawn: neither sea nor land, on every row of the picture (but under
+        // what the view shows over its map, its logo).
+        std::vector<gfx::Rect> over;
+        for (const auto& v : map->subviews()) over.push_back(v->frame());
+        int beyondRows = 0, mapPixelsBeyond = 0;
+        for (int y = 0; y < height; ++y) {
+            if (y + 1 > edgeN - 1e-6 && y < edgeS + 1e-6) continue;  // a row with some of the world
+            ++beyondRows;
+            for (int x = 0; x < width; x += 7) {
+                if (std::any_of(over.begin(), over.end(), [&](const gfx::Rect& r) { return r.contains({x + 0.5, y + 0.5}); }))
+                    continue;
+                const gfx::RGBA c = image.pixel(x, y);
+                mapPixelsBeyond += isSea(c) || isLand(c) || !near(c, basemapBeyondColor());
+            }
+        }
+        EXPECT_EQ(mapPixelsBeyond, 0);
+        EXPECT_EQ(beyondRows > 0, size.height > size.width) << "only a view taller than wide sees beyond the world";
     }
 }
 
