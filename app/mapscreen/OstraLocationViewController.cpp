@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kButtonSide = 40;
+constexpr double kLocationButtonSide = 40;
 // The bar above the screen's view.
 constexpr double kBarHeight = 64;
 
@@ -75,8 +75,8 @@ void OstraLocationViewController::registerNib() {
         auto map = geo::MapView::create({0, 0, w, h});
         map->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
         const unsigned topRight = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleBottomMargin;
-        auto street = ui::Button::create({w - 20 - 2 * kButtonSide, 10, kButtonSide, kButtonSide});
-        auto satellite = ui::Button::create({w - 10 - kButtonSide, 10, kButtonSide, kButtonSide});
+        auto street = ui::Button::create({w - 20 - 2 * kLocationButtonSide, 10, kLocationButtonSide, kLocationButtonSide});
+        auto satellite = ui::Button::create({w - 10 - kLocationButtonSide, 10, kLocationButtonSide, kLocationButtonSide});
         street->autoresizingMask = satellite->autoresizingMask = topRight;
         view->addSubview(map);
         view->addSubview(street);

@@ -128,6 +128,11 @@ std::shared_ptr<OstraModel> OstraModel::existingInstance() {
     return instanceSlot() ? instanceSlot() : buildingSlot();
 }
 
+bool OstraModel::hasSignedInUser() {
+    auto model = existingInstance();
+    return model && model->currentUserInfo();
+}
+
 OstraModel::OstraModel() = default;
 
 OstraModel::~OstraModel() {

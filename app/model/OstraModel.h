@@ -139,6 +139,8 @@ public:
     static std::shared_ptr<OstraModel> sharedInstance();
     // The instance when it was built, without building it.
     static std::shared_ptr<OstraModel> existingInstance();
+    // A user is signed in (false before the app state exists).
+    static bool hasSignedInUser();
 
     OstraModel();
     ~OstraModel() override;

@@ -30,15 +30,15 @@ namespace {
 
 // ---- the one client and the one user-agent text ----
 
-core::SharedInstance<RLInterfaceManager>& holder() {
+core::SharedInstance<RLInterfaceManager>& managerHolder() {
     static core::SharedInstance<RLInterfaceManager> instance;
     return instance;
 }
-std::mutex& agentMutex() {
+std::mutex& managerAgentMutex() {
     static std::mutex m;
     return m;
 }
-std::optional<std::string>& agentSlot() {
+std::optional<std::string>& managerAgentSlot() {
     static std::optional<std::string> agent;
     return agent;
 }
@@ -47,8 +47,8 @@ void registerAgentReset() {
     static std::once_flag once;
     std::call_once(once, [] {
         core::registerResetHook([] {
-            std::lock_guard lock(agentMutex());
-            agentSlot().reset();
+            std::lock_guard lock(managerAgentMutex());
+            managerAgentSlot().reset();
         });
     });
 }
@@ -179,9 +179,9 @@ void RLJSONRequestOperation::cancel() {
 
 // ---- the client ----
 
-std::shared_ptr<RLInterfaceManager> RLInterfaceManager::shared() { return holder().get(build); }
+std::shared_ptr<RLInterfaceManager> RLInterfaceManager::shared() { return managerHolder().get(build); }
 
-std::shared_ptr<RLInterfaceManager> RLInterfaceManager::allocate() { return holder().makeIfNone(build); }
+std::shared_ptr<RLInterfaceManager> RLInterfaceManager::allocate() { return managerHolder().makeIfNone(build); }
 
 std::shared_ptr<RLInterfaceManager> RLInterfaceManager::build() {
     std::shared_ptr<RLInterfaceManager> made(new RLInterfaceManager());
@@ -243,9 +243,9 @@ std::string RLInterfaceManager::baseURL() const { return ostraAPIBase(); }
 
 std::string RLInterfaceManager::userAgentString() const {
     registerAgentReset();
-    std::lock_guard lock(agentMutex());
-    if (!agentSlot()) agentSlot() = buildUserAgent();
-    return *agentSlot();
+    std::lock_guard lock(managerAgentMutex());
+    if (!managerAgentSlot()) managerAgentSlot() = buildUserAgent();
+    return *managerAgentSlot();
 }
 
 std::string RLInterfaceManager::fullPath(const std::string& path) const {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraServices";
+constexpr const char* kSignOnLog = "OstraServices";
 
 const char* networkName(OstraSocialNetwork network) {
     switch (network) {
@@ -51,8 +51,6 @@ int hotUserType(OstraSocialNetwork network) {
 }
 
 void centredToast(const std::string& text) { ui::Toast::show(text, ui::ToastPosition::Center, 2000); }
-
-bool signedIn() { return OstraModel::sharedInstance()->currentUserInfo() != nullptr; }
 
 void showOverlay(bool onFirstWindow) {
     auto app = ui::Application::sharedApplication();
@@ -108,7 +106,7 @@ std::shared_ptr<outside::TencentOAuth> OstraServices::qq() {
 
 void OstraServices::qqLogin() {
     RL_ASSERT_MAIN_THREAD();
-    if (!qq()->authorize({"get_user_info"}, false)) core::logInfo(kLogArea, "QQ is not installed: no sign-in asked");
+    if (!qq()->authorize({"get_user_info"}, false)) core::logInfo(kSignOnLog, "QQ is not installed: no sign-in asked");
 }
 
 bool OstraServices::handleSinaWeiboURL(const std::string& url) {
@@ -130,7 +128,7 @@ void OstraServices::sinaweiboDidLogIn(outside::SinaWeibo& client) {
     RL_ASSERT_MAIN_THREAD();
     showOverlay(false);
     double expiration = secondsSince1970(client.expirationDate());
-    if (signedIn())
+    if (OstraModel::hasSignedInUser())
         sinaSSOConnect(client.accessToken(), expiration);
     else
         sinaSSOLogin(client.accessToken(), expiration);
@@ -140,7 +138,7 @@ void OstraServices::onSuccessLogin() {
     RL_ASSERT_MAIN_THREAD();
     showOverlay(false);
     auto engine = tcweibo();
-    if (signedIn())
+    if (OstraModel::hasSignedInUser())
         tcSSOConnect(engine->accessToken(), engine->expireTime());
     else
         tcSSOLogin(engine->accessToken(), engine->expireTime());
@@ -148,7 +146,7 @@ void OstraServices::onSuccessLogin() {
 
 void OstraServices::onFailureLogin(const core::Error& error) {
     RL_ASSERT_MAIN_THREAD();
-    core::logInfo(kLogArea, "Tencent Weibo sign-in failed: " + error.message);
+    core::logInfo(kSignOnLog, "Tencent Weibo sign-in failed: " + error.message);
     centredToast("腾讯微博登录失败");
 }
 
@@ -161,7 +159,7 @@ void OstraServices::tencentDidLogin() {
     }
     showOverlay(true);
     double expiration = secondsSince1970(client->expirationDate());
-    if (signedIn())
+    if (OstraModel::hasSignedInUser())
         qqSSOConnect(client->accessToken(), expiration);
     else
         qqSSOLogin(client->accessToken(), expiration);
@@ -237,8 +235,8 @@ void OstraServices::signOnAnswered(const std::shared_ptr<OstraRequest>& request,
     }
     // A login answer must name the user; without one nobody could be signed in.
     const Json* user = core::field(*answer, "user");
-    if (!signedIn() && (!user || !user->is_object())) {
-        core::logWarning(kLogArea, std::string("sign-on answer without \"user\" (") + networkName(network) + ")");
+    if (!OstraModel::hasSignedInUser() && (!user || !user->is_object())) {
+        core::logWarning(kSignOnLog, std::string("sign-on answer without \"user\" (") + networkName(network) + ")");
         loginFailed(network);
         return;
     }

@@ -24,10 +24,10 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraRemotePhotoBatch";
+constexpr const char* kPhotoBatchLog = "OstraRemotePhotoBatch";
 
 // The shortest text that reads back as the same single-precision number.
-std::string floatText(double value) {
+std::string batchFloatText(double value) {
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
     return std::string(buffer, result.ptr);
@@ -112,7 +112,7 @@ void OstraRemotePhotoBatch::startPhoto(unsigned idx) {
             auto batch = weak.lock();
             if (!batch || batch->generation_ != generation || !batch->running_) return;
             if (!waypoint) {
-                core::logWarning(kLogArea, "a picked photo could not be read");
+                core::logWarning(kPhotoBatchLog, "a picked photo could not be read");
                 batch->failedAt_ = idx;
                 batch->endWithFailure();
                 return;
@@ -209,8 +209,8 @@ Json OstraRemotePhotoBatch::formFields(OstraWaypoint& waypoint, const std::optio
     Json form = Json::object();
     const geo::Coordinate coordinate = getCoorinateFrom(waypoint);
     if (geo::CoordinateIsValid(coordinate)) {
-        form["lon"] = floatText(coordinate.longitude);
-        form["lat"] = floatText(coordinate.latitude);
+        form["lon"] = batchFloatText(coordinate.longitude);
+        form["lat"] = batchFloatText(coordinate.latitude);
     }
     const core::Date date = waypoint.date.value_or(core::Date::now());
     form["time"] = date.timeIntervalSince1970();
@@ -262,7 +262,7 @@ void OstraRemotePhotoBatch::requestDidSucceed(std::shared_ptr<OstraRequest> requ
     const uint64_t id = answer && answer->is_object() ? core::idValue(*answer, "id") : 0;
     if (id == 0 || idx != updateIdx_ || !updateWayPoint_) {
         // Without its id the waypoint cannot be known to be on the server.
-        core::logWarning(kLogArea, "a waypoint post answered without an id");
+        core::logWarning(kPhotoBatchLog, "a waypoint post answered without an id");
         failedAt_ = idx;
         endWithFailure();
         return;

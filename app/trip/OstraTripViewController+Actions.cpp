@@ -67,8 +67,6 @@ private:
     }
 };
 
-bool signedIn() { return OstraModel::sharedInstance()->currentUserInfo() != nullptr; }
-
 }  // namespace
 
 // A screen of another folder by class name with its keys, pushed; a class
@@ -86,7 +84,7 @@ static void openScreen(OstraTripViewController& page, const std::string& classNa
 
 void OstraTripViewController::doClickBookmarkButton() {
     RL_ASSERT_MAIN_THREAD();
-    if (!signedIn()) {
+    if (!OstraModel::hasSignedInUser()) {
         auto login = OstraModel::sharedInstance()->showLoginPrompt();
         if (!login) return;
         std::weak_ptr<OstraTripViewController> weak = self();
@@ -185,7 +183,7 @@ void OstraTripViewController::doClickReply() {
 void OstraTripViewController::doClickShare() {
     RL_ASSERT_MAIN_THREAD();
     if (!isModelLoaded()) return;
-    if (!signedIn()) {
+    if (!OstraModel::hasSignedInUser()) {
         OstraModel::sharedInstance()->showLoginPrompt();
         return;
     }

@@ -43,8 +43,8 @@
 
 namespace {
 
-const gfx::Color kGold = gfx::RGB(168, 145, 94);
-const gfx::Color kGrey = gfx::RGB(153, 153, 153);
+const gfx::Color kTableGold = gfx::RGB(168, 145, 94);
+const gfx::Color kTableGrey = gfx::RGB(153, 153, 153);
 
 constexpr const char* kTripInfoCell = "tripinfoview";
 constexpr const char* kTripPOICell = "trippoiview";
@@ -55,7 +55,7 @@ std::shared_ptr<OstraAttrItem> attrItem(std::string text, gfx::FontPtr font, gfx
     item->text = std::move(text);
     item->font = std::move(font);
     item->margin = margin;
-    item->color = kGrey;
+    item->color = kTableGrey;
     return item;
 }
 

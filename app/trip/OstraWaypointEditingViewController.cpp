@@ -45,7 +45,6 @@ constexpr const char* kEditorArea = "OstraWaypointEditingViewController";
 
 constexpr const char* kDateRowFormat = "yyyy-MM-dd HH:mm";
 
-bool isValid(geo::Coordinate c) { return geo::CoordinateIsValid(c); }
 
 bool containsWaypoint(const std::shared_ptr<OstraTrip>& trip, const std::shared_ptr<OstraWaypoint>& waypoint) {
     if (!trip || !waypoint) return false;
@@ -129,8 +128,8 @@ void OstraWaypointEditingViewController::editWaypoint(const std::shared_ptr<Ostr
     }
     _waypointPoi = _waypoint->poi();
     _waypointLinkSleepId = static_cast<int64_t>(_waypoint->linkedSleepIdentifier);
-    const bool poiLocated = _waypointPoi && isValid(_waypointPoi->coord);
-    if (isValid(_waypoint->coordinate()) || poiLocated) {
+    const bool poiLocated = _waypointPoi && geo::CoordinateIsValid(_waypointPoi->coord);
+    if (geo::CoordinateIsValid(_waypoint->coordinate()) || poiLocated) {
         _waypointCoordinate = _waypoint->coordinate();
         photoHasCoordinate = true;
         useUserLocation = false;
@@ -316,7 +315,7 @@ void OstraWaypointEditingViewController::savePhotoIfNeeded() {
     needSavePhotoToAlbum = false;
     if (!_waypointPhoto) return;
     std::optional<geo::Location> location = locationGot;
-    if (!location && map && isValid(map->coord())) {
+    if (!location && map && geo::CoordinateIsValid(map->coord())) {
         geo::Location fromMap;
         fromMap.coordinate = WGS84CoordinateFromMars(map->coord());
         location = fromMap;
@@ -538,7 +537,7 @@ void OstraWaypointEditingViewController::applyRefinedPhoto(const gfx::Image& ima
     _waypointPhoto = image;
     hasPhoto = true;
     if (_waypoint) _waypoint->imageUpdate = true;
-    if (locationGot && isValid(locationGot->coordinate)) {
+    if (locationGot && geo::CoordinateIsValid(locationGot->coordinate)) {
         if (locationNeedCorrect) _waypointCoordinate = MarsCoordinateFromWGS84(locationGot->coordinate);
         useUserLocation = false;
     }

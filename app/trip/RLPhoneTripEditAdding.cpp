@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kArea = "RLPhoneTripEditAdding";
+constexpr const char* kAddingLog = "RLPhoneTripEditAdding";
 
 std::atomic<int>& runningImports() {
     static std::atomic<int> count{0};
@@ -146,7 +146,7 @@ void RLPhoneTripEditAddingFlow::doAddPhoto() {
                                          {core::localized("TAKE_PHOTO"), core::localized("CHOOSE_PHOTO_FROM_LIBRARY")});
     sheet->tag = photoSheetTag();
     sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
-    if (!sheet->showInView(c->view())) core::logWarning(kArea, "the photo sheet has no window to show in");
+    if (!sheet->showInView(c->view())) core::logWarning(kAddingLog, "the photo sheet has no window to show in");
 }
 
 void RLPhoneTripEditAddingFlow::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
@@ -305,7 +305,7 @@ void RLPhoneTripEditAddingFlow::pikImagePickerController(PIKImagePickerControlle
     if (selectedAssets.size() == 1) {
         auto full = selectedAssets.front()->defaultRepresentation().fullResolutionImage();
         if (!full.ok()) {
-            core::logWarning(kArea, "the picked photo cannot be read: " + full.error().message);
+            core::logWarning(kAddingLog, "the picked photo cannot be read: " + full.error().message);
             finalizeAddingPhotos();
             if (auto proper = properController()) proper->dismissViewControllerAnimated(true);
             pikImagePicker.reset();
@@ -378,7 +378,7 @@ void RLPhoneTripEditAddingFlow::addMultiplePhotosSettingsGuard() {
         return;
     }
     auto sheet = std::dynamic_pointer_cast<RLTripEditCreateViewController>(
-        ScreenByName::make(RLTripEditCreateViewController::kClassName, {{"trip", ui::Value(trip)}}, kArea));
+        ScreenByName::make(RLTripEditCreateViewController::kClassName, {{"trip", ui::Value(trip)}}, kAddingLog));
     auto c = controller();
     if (!sheet || !c) {
         finalizeAddingPhotos();
@@ -439,7 +439,7 @@ void RLPhoneTripEditAddingFlow::addMultiplePhotosAdding() {
         for (int i = 0; i < total && !cancel->load(); ++i) {
             auto waypoint = OstraWaypoint::waypointFromAsset(assets[i], tripCopy.get());
             if (!waypoint || !waypoint->image()) {
-                core::logWarning(kArea, "a picked photo cannot be read and is left out");
+                core::logWarning(kAddingLog, "a picked photo cannot be read and is left out");
             } else {
                 waypoint->syncSina = waypoint->syncSina && sharing;
                 waypoint->syncTencent = waypoint->syncTencent && sharing;
@@ -499,6 +499,6 @@ void RLPhoneTripEditAddingFlow::onChangeCover(const ui::Value& delegate) {
     auto trip = h ? h->addingTrip() : nullptr;
     if (!trip) return;
     auto chooser =
-        ScreenByName::make("OstraTripCoverViewController", {{"delegate", delegate}, {"trip", ui::Value(trip)}}, kArea);
+        ScreenByName::make("OstraTripCoverViewController", {{"delegate", delegate}, {"trip", ui::Value(trip)}}, kAddingLog);
     pushEditor(chooser, true);
 }

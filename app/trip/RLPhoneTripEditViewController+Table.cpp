@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kWaypointCell = "rl_waypointeditcell";
+constexpr const char* kEditWaypointCell = "rl_waypointeditcell";
 const ui::Color kDayBackground = ui::Color::fromBytes(251, 247, 237);
 const ui::Color kHeaderBackground = ui::Color::fromBytes(250, 245, 233);
 
@@ -130,9 +130,9 @@ std::shared_ptr<ui::TableViewCell> RLPhoneTripEditViewController::cellForRowAtIn
     const bool last = indexPath.section + 1 == static_cast<int>(rows_.size()) && row + 1 == rows.size();
     if (const auto* waypoint = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows[row])) {
         auto cell =
-            std::dynamic_pointer_cast<OstraWaypointEditingCell>(table.dequeueReusableCellWithIdentifier(kWaypointCell));
+            std::dynamic_pointer_cast<OstraWaypointEditingCell>(table.dequeueReusableCellWithIdentifier(kEditWaypointCell));
         if (!cell) {
-            cell = OstraWaypointEditingCell::create(kWaypointCell);
+            cell = OstraWaypointEditingCell::create(kEditWaypointCell);
             auto accessory = ui::ImageView::create({0, 0, 5, 9});
             accessory->setImage(NoCache::imageNamedWithoutCache("accessory.png"));
             cell->showView(accessory);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const ui::Color kDarkText = ui::Color::colorWithWhite(92.0 / 255);
+const ui::Color kSettingsDarkText = ui::Color::colorWithWhite(92.0 / 255);
 const ui::Color kAccent = ui::Color::fromBytes(74, 189, 204);
 
 std::shared_ptr<ui::Label> caption(const ui::Rect& frame, const std::string& key, double size = 13) {
@@ -30,7 +30,7 @@ std::shared_ptr<ui::Label> caption(const ui::Rect& frame, const std::string& key
     l->setBackgroundColor(ui::Color::clear());
     l->setText(core::localized(key));
     l->setFont(Gotham::gothamBookWithSize(size, true));
-    l->textColor = kDarkText;
+    l->textColor = kSettingsDarkText;
     return l;
 }
 
@@ -40,7 +40,7 @@ std::shared_ptr<ui::Button> choice(const ui::Rect& frame, int tag, const std::st
     b->setBackgroundColor(ui::Color::colorWithWhite(0.94));
     b->setCornerRadius(4);
     b->setTitle(core::localized(key));
-    b->setTitleColor(kDarkText);
+    b->setTitleColor(kSettingsDarkText);
     b->setTitleColor(ui::Color::white(), ui::ControlStateSelected);
     b->setBackgroundImage(ui::imageNamed("trip_settings_choice_on"), ui::ControlStateSelected);
     if (!image.empty()) b->setImage(ui::imageNamed(image));

@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kTextTop = 44;
 
-gfx::FontPtr contentFont() { return Gotham::gothamBookWithSize(14, Gotham::chineseInterface()); }
+gfx::FontPtr reviewContentFont() { return Gotham::gothamBookWithSize(14, Gotham::chineseInterface()); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void RLWaypointReviewCell::registerNib() {
 
 double RLWaypointReviewCell::heightWithDate(const std::shared_ptr<RLReview>& tip) {
     const std::string text = tip && tip->text ? *tip->text : "";
-    return 90 + Multiline::strictSizeForText(text, contentFont(), gfx::LineBreakMode::CharWrap, {0, 0, kTextWidth, 0},
+    return 90 + Multiline::strictSizeForText(text, reviewContentFont(), gfx::LineBreakMode::CharWrap, {0, 0, kTextWidth, 0},
                                              {0, 0}, 0)
                     .height;
 }
@@ -79,7 +79,7 @@ void RLWaypointReviewCell::awakeFromNib() {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
     setBackgroundColor(gfx::Color::clear());
     contentLabel->setBackgroundColor(gfx::Color::clear());
-    contentLabel->setFont(contentFont());
+    contentLabel->setFont(reviewContentFont());
     contentLabel->textColor = gfx::RGB(153, 153, 153);
 }
 
