@@ -72,7 +72,7 @@ void RLLocalPreviewMapController::uploadedTripDidLoad() {
 }
 
 void RLLocalPreviewMapController::updateMap() {
-    if (map) previewmap::showTripPoints(*map, trip());
+    if (map) previewmap::showTripPoints(*map, trip(), mapOpened_);
 }
 
 void RLLocalPreviewMapController::newItemAdded(const core::Notification&) { updateMap(); }

@@ -211,7 +211,7 @@ void RLLocalPreviewNewMapControllerViewController::uploadedTripDidLoad() {
 // ---- The map ----
 
 void RLLocalPreviewNewMapControllerViewController::updateMap() {
-    if (map) previewmap::showTripPoints(*map, trip());
+    if (map) previewmap::showTripPoints(*map, trip(), mapOpened_);
 }
 
 void RLLocalPreviewNewMapControllerViewController::newItemAdded(const core::Notification&) { updateMap(); }
