@@ -93,7 +93,7 @@ struct OstraWaypointEditingNib {
         s->firstRow->addSubview(card);
         s->photo = OstraThumbailImageView::create({25, 20, 80, 80});
         s->firstRow->addSubview(s->photo);
-        s->photoMissingLabel = label({25, 20, 80, 80});
+        s->photoMissingLabel = editorLabel({25, 20, 80, 80});
         s->photoMissingLabel->textAlignment = ui::TextAlignment::Center;
         s->photoMissingLabel->numberOfLines = 2;
         s->photoMissingLabel->setBackgroundColor(ui::Color::colorWithWhite(0.93));
@@ -230,7 +230,7 @@ void OstraWaypointEditingViewController::viewDidLoad() {
     ok->addTarget(self, &OstraWaypointEditingViewController::doDone, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(ok));
     photoMissingLabel->setFont(Gotham::gothamBookWithSize(12, true));
-    photoMissingLabel->textColor = kLightText;
+    photoMissingLabel->textColor = kEditorLightText;
     photoMissingLabel->setText(core::localized("PHOTO_MISSING"));
     textLimitLabel->setFont(Gotham::gothamBoldWithSize(12, true));
     textLimitLabel->textColor = kEditorLightText;
