@@ -35,7 +35,7 @@ run: build
 	@bash tools/roamlight-api/make-run.sh $(BUILD_DIR) "$(STANDIN_ARGS)" $(ARGS)
 
 bench: deps
-	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRL_BENCH=ON
 	cmake --build build-release -j $(JOBS)
 	@failed=""; for b in build-release/bench/bench_*; do \
 		[ -f $$b ] && [ -x $$b ] || continue; \

@@ -6,8 +6,11 @@
 //   the same map points into the same grid;
 // - one tile read from an MBTiles file (bytes, and decoded), against a bare
 //   SQLite select of the same blob;
-// - the world basemap generator on one core, against parsing its two
-//   source files.
+// - the world basemap of a 390 x 844 view at city zoom over a coast and a
+//   border (its outline cells and city names), against the same view drawn
+//   from its zoom-6 tiles enlarged;
+// - the world basemap generator on one core, against parsing its source
+//   file.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <sqlite3.h>
@@ -241,11 +244,42 @@ void BM_BareSqliteSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSqliteSelect);
 
+// Hong Kong at zoom 11: coasts, islands, the border and a city name.
+MapProjection cityZoomProjection() {
+    auto map = MapView::create({0, 0, 390, 844});
+    const double perPoint = kMapWorldSize / (256.0 * 2048);
+    const MapPoint p = MapPointForCoordinate({22.4, 114.15});
+    map->setVisibleMapRect(MapRectMake(p.x - 195 * perPoint, p.y - 422 * perPoint, 390 * perPoint, 844 * perPoint),
+                           false);
+    return map->projection();
+}
+
+void BM_BasemapAtCityZoom(benchmark::State& state) {
+    if (!worldBasemapOutlines()) return state.SkipWithError("the generated world_map.mbtiles has no outlines");
+    const MapProjection projection = cityZoomProjection();
+    gfx::Canvas canvas({390, 844}, 2.0, true);
+    for (auto _ : state) drawWorldBasemap(canvas, projection, BasemapStyle::Standard);
+}
+BENCHMARK(BM_BasemapAtCityZoom)->Unit(benchmark::kMillisecond);
+
+void BM_EnlargedTilesAtCityZoom(benchmark::State& state) {
+    auto source = worldBasemap();
+    if (!source) return state.SkipWithError("the generated world_map.mbtiles was not found");
+    const MapProjection projection = cityZoomProjection();
+    gfx::Canvas canvas({390, 844}, 2.0, true);
+    for (auto _ : state) {
+        canvas.fillRect({0, 0, 390, 844}, basemapSeaColor());
+        drawTiles(canvas, *source, projection, {6, 6});
+    }
+}
+BENCHMARK(BM_EnlargedTilesAtCityZoom)->Unit(benchmark::kMillisecond);
+
 void BM_WorldMapGenerator(benchmark::State& state) {
     const std::string out = std::string(RL_BENCH_OUTPUT_DIR) + "/world_map_bench.mbtiles";
     // One core, as the slowest builder has.
     const std::string command =
-        "taskset -c 0 " + std::string(RL_GEN_WORLD_MAP) + " " + RL_WORLD_ATLAS_DIR + " " + out + " > /dev/null";
+        "taskset -c 0 " + std::string(RL_GEN_WORLD_MAP) + " " + RL_WORLD_ATLAS_DIR + " " + RL_TIMEZONE_DB + " " + out +
+        " > /dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) return state.SkipWithError("gen_world_map failed");
     }
@@ -255,12 +289,10 @@ BENCHMARK(BM_WorldMapGenerator)->Unit(benchmark::kSecond)->Iterations(1)->UseRea
 
 void BM_WorldAtlasParse(benchmark::State& state) {
     for (auto _ : state) {
-        for (const char* name : {"/countries-50m.json", "/land-50m.json"}) {
-            std::ifstream in(std::string(RL_WORLD_ATLAS_DIR) + name, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            benchmark::DoNotOptimize(nlohmann::json::parse(text.str()).size());
-        }
+        std::ifstream in(std::string(RL_WORLD_ATLAS_DIR) + "/countries-10m.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text.str()).size());
     }
 }
 BENCHMARK(BM_WorldAtlasParse)->Unit(benchmark::kMillisecond);

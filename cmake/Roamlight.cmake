@@ -21,6 +21,10 @@ function(rl_library target folder)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PKG})
+  # Most of a file's compile time is the headers it shares with its neighbours,
+  # so files are compiled in small batches; names at file scope must therefore
+  # be unique within a library.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE ${RL_UNITY_BATCH})
   if(RL_PCH)
     target_precompile_headers(${target} PRIVATE ${RL_PCH_HEADERS})
   endif()
@@ -49,7 +53,7 @@ function(rl_test target folder)
   # Test files share one heavy set of headers (GoogleTest, JSON, the app's), so
   # compiling them in batches costs a fraction of compiling each alone. Names at
   # file scope must therefore be unique within a test folder.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 12)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE 12)
   # Batched files count as included ones, so fixtures in unnamed namespaces warn.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(RL_PCH)

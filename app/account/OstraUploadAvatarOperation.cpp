@@ -1,6 +1,7 @@
 #include "app/account/OstraUploadAvatarOperation.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/category/UIImage+Resize.h"
 #include "app/model/OstraModel.h"
@@ -58,9 +59,13 @@ void OstraUploadAvatarOperation::succeedCallback(const std::shared_ptr<OstraRequ
                                                  const std::shared_ptr<OstraResponse>& response) {
     const Json* answer = response ? response->responseDictionary() : nullptr;
     if (auto user = OstraModel::sharedInstance()->currentUserInfo(); user && answer) {
-        user->avatar_m = RLModelValues::urlFromValue(core::field(*answer, "avatar_m"));
-        user->avatar_s = RLModelValues::urlFromValue(core::field(*answer, "avatar_s"));
-        user->avatar_l = RLModelValues::urlFromValue(core::field(*answer, "avatar_l"));
+        // An address the answer does not give keeps the one the user has, as
+        // the cover upload does: a picture the server took is never unset.
+        for (auto [key, field] :
+             {std::pair{"avatar_m", &OstraUserInfo::avatar_m}, std::pair{"avatar_s", &OstraUserInfo::avatar_s},
+              std::pair{"avatar_l", &OstraUserInfo::avatar_l}}) {
+            if (auto url = RLModelValues::urlFromValue(core::field(*answer, key))) (*user).*field = std::move(url);
+        }
     }
     OstraNetHooks::shared().showToast(core::localized("INFO_UPLOAD_AVATAR"), 2000);
     finishRunning();

@@ -59,6 +59,12 @@ void OstraUserLoginController::registerNib() {
         auto sina = ui::Button::create({58, 408, 44, 44});
         auto tencent = ui::Button::create({138, 408, 44, 44});
         auto qq = ui::Button::create({218, 408, 44, 44});
+        // What the picture buttons show, for whoever cannot see them.
+        back->accessibilityLabel = "close";
+        forget->accessibilityLabel = "forgot password";
+        sina->accessibilityLabel = "Sina Weibo";
+        tencent->accessibilityLabel = "Tencent Weibo";
+        qq->accessibilityLabel = "QQ";
         name->keyboardType = ui::KeyboardType::EmailAddress;
         name->autocapitalizationType = ui::TextAutocapitalizationType::None;
         name->autocorrectionType = ui::TextAutocorrectionType::No;

@@ -32,7 +32,7 @@
 
 namespace {
 
-gfx::Color rgb(int r, int g, int b) { return gfx::Color::fromBytes(r, g, b); }
+gfx::Color registerRgb(int r, int g, int b) { return gfx::Color::fromBytes(r, g, b); }
 
 // What a live check escapes in the typed text.
 constexpr const char* kCheckReserved = "!*'();:@&=+$,/?%#[] ";
@@ -92,6 +92,7 @@ void OstraUserRegisterViewController::registerNib() {
         auto done = ui::Button::create({26, 380, w - 52, 44});
         for (const auto& sub : std::vector<std::shared_ptr<ui::View>>{title, photo, upload, done})
             step->addSubview(sub);
+        back->accessibilityLabel = "close";
         view->addSubview(bg);
         view->addSubview(sv);
         for (const auto& sub :
@@ -132,7 +133,7 @@ void OstraUserRegisterViewController::viewDidLoad() {
     OstraViewControllerBasePhoto::viewDidLoad();
     showNavigationBar = false;
     auto self = sharedAs<OstraUserRegisterViewController>();
-    const gfx::Color teal = rgb(74, 189, 204);
+    const gfx::Color teal = registerRgb(74, 189, 204);
     view()->setBackgroundColor(teal);
     const double screenHeight = ui::Screen::mainScreen().bounds().height();
     if (bgView)
@@ -158,8 +159,8 @@ void OstraUserRegisterViewController::viewDidLoad() {
         sv->setContentSize({320, screenHeight + 120});
     }
     if (registerBtn) {
-        registerBtn->setTitleColor(rgb(46, 157, 171));
-        registerBtn->setTitleColor(rgb(22, 131, 145), ui::ControlStateHighlighted);
+        registerBtn->setTitleColor(registerRgb(46, 157, 171));
+        registerBtn->setTitleColor(registerRgb(22, 131, 145), ui::ControlStateHighlighted);
         registerBtn->titleLabel()->setFont(Gotham::defaultWithSize(20));
         Localization::setLocalizedTitle(*registerBtn, "REGISTER");
         registerBtn->setBackgroundColor(gfx::Color::white());
@@ -168,7 +169,7 @@ void OstraUserRegisterViewController::viewDidLoad() {
     if (avatar_view) avatar_view->setBackgroundColor(teal);
     if (avatar_photo) {
         avatar_photo->setContentMode(ui::ContentMode::ScaleAspectFill);
-        avatar_photo->setBackgroundColor(rgb(92, 92, 92).withAlpha(0.3));
+        avatar_photo->setBackgroundColor(registerRgb(92, 92, 92).withAlpha(0.3));
         Shadow::round(avatar_photo);
     }
     if (avatar_upload) {
@@ -179,7 +180,7 @@ void OstraUserRegisterViewController::viewDidLoad() {
     }
     if (okBtn) {
         Localization::setLocalizedTitle(*okBtn, "DONE");
-        okBtn->setTitleColor(rgb(46, 157, 171));
+        okBtn->setTitleColor(registerRgb(46, 157, 171));
         okBtn->titleLabel()->setFont(Gotham::defaultWithSize(20));
         okBtn->setBackgroundColor(gfx::Color::white());
     }

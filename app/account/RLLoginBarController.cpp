@@ -31,6 +31,7 @@ void RLLoginBarController::registerNib() {
         auto login = ui::Button::create({side, 8, half, 44});
         auto signup = ui::Button::create({side + half + gap, 8, half, 44});
         auto weibo = ui::Button::create({w - side - sina, 8, sina, 44});
+        weibo->accessibilityLabel = "Sina Weibo";
         bar->addSubview(login);
         bar->addSubview(signup);
         bar->addSubview(weibo);
@@ -61,6 +62,12 @@ void RLLoginBarController::viewDidLoad() {
         button->setBackgroundColor(teal);
     }
     if (sinaBtn) sinaBtn->setImage(ui::imageNamed("account_login_sina.png"));
+}
+
+void RLLoginBarController::viewWillAppear(bool animated) {
+    OstraViewControllerBase::viewWillAppear(animated);
+    // A guest bar: a signed-in user has no use for it.
+    if (guestBar && OstraModel::sharedInstance()->currentUserInfo()) guestBar->setHidden(true);
 }
 
 void RLLoginBarController::presentHidingBar(const std::shared_ptr<ui::ViewController>& screen) {

@@ -3,8 +3,9 @@
 // Weibo. Signing in or up presents that screen over the visible screen and
 // hides the bar; the Sina Weibo button signs on through the Weibo app when
 // it is installed (the bar stays, the app takes over) and otherwise
-// presents the web sign-in and hides the bar. No screen of the app shows
-// the bar yet; the runner can open it.
+// presents the web sign-in and hides the bar. A signed-in user never sees
+// it: it hides when it appears for one. No screen of the app shows the bar
+// yet; the runner can open it.
 //
 // Main loop only. Made by initWithDefaultView (nib "RLLoginBarView").
 #include <memory>
@@ -36,6 +37,7 @@ public:
     void doSinaLogin();
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     // Presents `screen` (animated) from the app state's visible screen and

@@ -9,6 +9,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
+#include "app/shell/OstraServices.h"
 #include "app/widgets/OstraProgressHUD.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -111,6 +112,8 @@ void RLUpdateNameViewController::succeedCallback(std::shared_ptr<OstraRequest> r
     storeSignedInUser(user, request->cookies);
     OstraModel::sharedInstance()->userDidLogin();
     fadeOut();
+    // The social sign-on that needed this name is complete now.
+    if (auto loggedIn = OstraServices::sharedInstance()->takeLoggedInAction()) loggedIn();
 }
 
 void RLUpdateNameViewController::failCallback(std::shared_ptr<OstraRequest>, const core::Error*,
@@ -128,6 +131,8 @@ void RLUpdateNameViewController::hideOverlays() {
 void RLUpdateNameViewController::doCloseUpdateNameView() {
     view()->endEditing(true);
     fadeOut();
+    // Signed out still: the sign-on that asked for the name ends unheard.
+    (void)OstraServices::sharedInstance()->takeLoggedInAction();
 }
 
 void RLUpdateNameViewController::fadeOut() {

@@ -2,10 +2,11 @@
 // The new user name a social sign-in needs when the network's name is taken
 // here: the app delegate shows this view over the whole window. Committing
 // posts the name to "accounts/change_username/"; its success signs the
-// answer's "user" in (user, session cookie, the model's steps) and fades
-// the view out. A refused name shows the server's prompt under
-// ERROR_UPDATE_USERNAME_FAIL and keeps the view for another try; closing
-// fades it out and leaves the user signed out.
+// answer's "user" in (user, session cookie, the model's steps), fades the
+// view out and runs the services hub's waiting loggedInAction (a social
+// sign-on that needed the name). A refused name shows the server's prompt
+// under ERROR_UPDATE_USERNAME_FAIL and keeps the view for another try;
+// closing fades it out, drops that action and leaves the user signed out.
 //
 // Main loop only. Made by initWithDefaultView (nib "RLUpdateNameViewController");
 // the app delegate makes the one instance by class name.

@@ -38,7 +38,7 @@ void closeLocked() {
     gDb = nullptr;
 }
 
-const bool gRegistered = [] {
+const bool gZoneLocationResetRegistered = [] {
     core::registerResetHook([] {
         std::lock_guard lock(gMutex);
         closeLocked();

@@ -25,7 +25,7 @@ const ui::Rect kOfflineNameFrame{136, 20, 142, 25};
 const ui::Rect kFlagFrame{118, 27, 14, 12};
 const ui::Rect kStatusFrame{2, 47, 26, 26};
 constexpr double kStatusTouchMargin = 30;
-constexpr double kCountGap = 17;
+constexpr double kTravelCellCountGap = 17;
 
 std::shared_ptr<ui::Label> greyLabel(const ui::Rect& frame, gfx::FontPtr font) {
     auto label = ui::Label::create(frame);
@@ -35,7 +35,7 @@ std::shared_ptr<ui::Label> greyLabel(const ui::Rect& frame, gfx::FontPtr font) {
     return label;
 }
 
-RLOfflineTripSlot& store() { return RLOfflineTripSlot::shared(); }
+RLOfflineTripSlot& offlineSlot() { return RLOfflineTripSlot::shared(); }
 
 }  // namespace
 
@@ -100,9 +100,9 @@ void OstraUserInfoTravelCell::build() {
 // ---- Showing a trip ----
 
 void OstraUserInfoTravelCell::attach() {
-    if (!store().installed || !trip_ || attachedTrip_ == trip_) return;
+    if (!offlineSlot().installed || !trip_ || attachedTrip_ == trip_) return;
     detach();
-    store().addProgressView(std::static_pointer_cast<RLOfflineProgressView>(sharedAs<OstraUserInfoTravelCell>()), trip_);
+    offlineSlot().addProgressView(std::static_pointer_cast<RLOfflineProgressView>(sharedAs<OstraUserInfoTravelCell>()), trip_);
     attachedTrip_ = trip_;
 }
 
@@ -110,8 +110,8 @@ void OstraUserInfoTravelCell::detach() {
     if (!attachedTrip_) return;
     auto previous = std::move(attachedTrip_);
     attachedTrip_.reset();
-    if (store().installed)
-        store().removeProgressView(std::static_pointer_cast<RLOfflineProgressView>(sharedAs<OstraUserInfoTravelCell>()),
+    if (offlineSlot().installed)
+        offlineSlot().removeProgressView(std::static_pointer_cast<RLOfflineProgressView>(sharedAs<OstraUserInfoTravelCell>()),
                                    previous);
 }
 
@@ -140,10 +140,10 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
     footprint.size.width = footprintLabel->sizeThatFits(ui::Size(1e6, footprint.height())).width;
     footprintLabel->setFrame(footprint);
     ui::Rect bookmark = bookmarkLabel->frame();
-    bookmark.origin.x = footprint.x() + footprint.width() + kCountGap;
+    bookmark.origin.x = footprint.x() + footprint.width() + kTravelCellCountGap;
     bookmarkLabel->setFrame(bookmark);
     ui::Rect mileage = mileageLabel->frame();
-    mileage.origin.x = bookmark.x() + bookmark.width() + kCountGap;
+    mileage.origin.x = bookmark.x() + bookmark.width() + kTravelCellCountGap;
     mileageLabel->setFrame(mileage);
 
     auto placeholder = NoCache::imageNamedWithoutCache("photo_placeholder.png");
@@ -154,12 +154,12 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
         cover->setImage(placeholder);
     }
 
-    const auto status = store().installed ? store().downloadStatusOfTrip(trip_) : RLTripDownloadStatus::None;
-    if (store().installed && (offlineMode || status != RLTripDownloadStatus::None)) {
+    const auto status = offlineSlot().installed ? offlineSlot().downloadStatusOfTrip(trip_) : RLTripDownloadStatus::None;
+    if (offlineSlot().installed && (offlineMode || status != RLTripDownloadStatus::None)) {
         statusImageView->setHidden(false);
         statusButton->setHidden(false);
         updateStatus();
-        if (static_cast<int>(status) >= static_cast<int>(RLTripDownloadStatus::Finished)) store().checkUpdateOfTrip(trip_);
+        if (static_cast<int>(status) >= static_cast<int>(RLTripDownloadStatus::Finished)) offlineSlot().checkUpdateOfTrip(trip_);
     } else {
         Rotation::stopRotate(statusImageView);
         statusImageView->setHidden(true);
@@ -177,8 +177,8 @@ void OstraUserInfoTravelCell::updateStatus() {
         });
         return;
     }
-    if (!trip_ || !store().installed) return;
-    showStatus(store().downloadStatusOfTrip(trip_));
+    if (!trip_ || !offlineSlot().installed) return;
+    showStatus(offlineSlot().downloadStatusOfTrip(trip_));
 }
 
 void OstraUserInfoTravelCell::showStatus(RLTripDownloadStatus status) {
@@ -210,7 +210,7 @@ void OstraUserInfoTravelCell::scheduleSettle() {
     std::weak_ptr<OstraUserInfoTravelCell> weak = sharedAs<OstraUserInfoTravelCell>();
     auto trip = trip_;
     core::dispatchAfter(kFinishedIconSeconds, [weak, trip] {
-        auto& slot = store();
+        auto& slot = offlineSlot();
         if (!slot.installed || slot.downloadStatusOfTrip(trip) != RLTripDownloadStatus::Finished) return;
         slot.setDownloadStatus(RLTripDownloadStatus::Settled, trip);
         auto self = weak.lock();
@@ -220,8 +220,8 @@ void OstraUserInfoTravelCell::scheduleSettle() {
 
 void OstraUserInfoTravelCell::statusButtonAction() {
     RL_ASSERT_MAIN_THREAD();
-    if (!trip_ || !store().installed) return;
-    auto& slot = store();
+    if (!trip_ || !offlineSlot().installed) return;
+    auto& slot = offlineSlot();
     switch (slot.downloadStatusOfTrip(trip_)) {
     case RLTripDownloadStatus::Downloading:
         slot.stopDownloadTrip(trip_);

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* kTripScreen = "OstraTripViewController";
+constexpr const char* kFeaturedTripScreen = "OstraTripViewController";
 const ui::Rect kCoverFrame{10, 10, 300, 170};
 
 std::shared_ptr<ui::LayoutConstraint> iconConstraint(const std::shared_ptr<ui::View>& icon, ui::LayoutAttribute attribute,
@@ -279,6 +279,6 @@ std::shared_ptr<ui::TableViewCell> RLFeaturedTripsViewController::cellForRowAtIn
 void RLFeaturedTripsViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     if (!trips || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= trips->size()) return;
     const auto& trip = (*trips)[static_cast<size_t>(indexPath.row)];
-    auto screen = shell::screenOrPlaceholder(kTripScreen, {{"tripId", trip->travelId}}, trip->name().value_or(""));
+    auto screen = shell::screenOrPlaceholder(kFeaturedTripScreen, {{"tripId", trip->travelId}}, trip->name().value_or(""));
     if (auto nav = navigationController(); nav && screen) nav->pushViewController(screen, true);
 }

@@ -24,13 +24,12 @@
 
 namespace {
 
-constexpr const char* kUserScreen = "RLUserViewController";
-constexpr const char* kTripScreen = "OstraTripViewController";
+constexpr const char* kFeedCellUserScreen = "RLUserViewController";
+constexpr const char* kFeedCellTripScreen = "OstraTripViewController";
 constexpr const char* kWaypointLabel = "达人用户Feed点击量";
-const gfx::Color kAccent = gfx::RGB(74, 189, 204);
+const gfx::Color kFeedCellAccent = gfx::RGB(74, 189, 204);
 const gfx::Color kDescriptionColor = gfx::RGB(153, 153, 153);
 
-bool signedIn() { return OstraModel::sharedInstance()->currentUserInfo() != nullptr; }
 
 // `format` filled with `name`, the first occurrence of `name` in the accent colour.
 gfx::AttributedText highlighted(const std::string& format, const std::string& name, const gfx::FontPtr& font,
@@ -40,7 +39,7 @@ gfx::AttributedText highlighted(const std::string& format, const std::string& na
     if (at == std::string::npos) return {{text, font, color, std::nullopt}};
     gfx::AttributedText runs;
     if (at > 0) runs.push_back({text.substr(0, at), font, color, std::nullopt});
-    runs.push_back({name, font, kAccent, std::nullopt});
+    runs.push_back({name, font, kFeedCellAccent, std::nullopt});
     if (at + name.size() < text.size()) runs.push_back({text.substr(at + name.size()), font, color, std::nullopt});
     return runs;
 }
@@ -237,9 +236,9 @@ void RLFeedCell::buildParts(const std::shared_ptr<RLFeedCellWaypointView>& cardV
     descriptionLabel->textColor = kDescriptionColor;
     relationButton = ui::Button::create(ui::Rect(225, 17, 80, 24));
     relationButton->titleLabel()->setFont(gfx::Font::systemFontOfSize(12));
-    relationButton->setTitleColor(kAccent);
+    relationButton->setTitleColor(kFeedCellAccent);
     relationButton->layer()->borderWidth = 1;
-    relationButton->layer()->borderColor = kAccent;
+    relationButton->layer()->borderColor = kFeedCellAccent;
     relationButton->layer()->cornerRadius = 3;
     relationButton->titleEdgeInsets = ui::EdgeInsets{0, 4, 0, 0};
     relationButton->accessibilityLabel = "follow";
@@ -290,7 +289,7 @@ void RLFeedCell::push(const std::shared_ptr<ui::ViewController>& screen) {
 
 void RLFeedCell::openProfile(const std::shared_ptr<OstraUserInfo>& user) {
     if (!user) return;
-    push(shell::screenOrPlaceholder(kUserScreen, {{"userInfo", user}}, user->userName));
+    push(shell::screenOrPlaceholder(kFeedCellUserScreen, {{"userInfo", user}}, user->userName));
 }
 
 void RLFeedCell::onUser() {
@@ -314,7 +313,7 @@ void RLFeedCell::onMore() {
 
 void RLFeedCell::onRelation() {
     RL_ASSERT_MAIN_THREAD();
-    if (!signedIn()) {
+    if (!OstraModel::hasSignedInUser()) {
         (void)OstraModel::sharedInstance()->showLoginPrompt();
         return;
     }
@@ -344,7 +343,7 @@ void RLFeedCell::didSelect() {
     auto current = item();
     auto waypoint = current ? current->waypoint : nullptr;
     if (!waypoint || waypoint->travelId == 0) return;
-    push(shell::screenOrPlaceholder(kTripScreen, {{"waypointScrollTo", waypoint}, {"tripId", waypoint->travelId}},
+    push(shell::screenOrPlaceholder(kFeedCellTripScreen, {{"waypointScrollTo", waypoint}, {"tripId", waypoint->travelId}},
                                     waypoint->travelName.value_or("")));
 }
 

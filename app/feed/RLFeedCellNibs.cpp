@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr double kWidth = 320;
-constexpr double kCardWidth = kWidth - 2 * RLFeedCell::kCardMargin;
+constexpr double kNibWidth = 320;
+constexpr double kNibCardWidth = kNibWidth - 2 * RLFeedCell::kCardMargin;
 
 template <class Cell>
 std::shared_ptr<Cell> makeCell(const std::shared_ptr<RLFeedCellWaypointView>& card) {
     auto cell = std::make_shared<Cell>(ui::TableViewCellStyle::Default, Cell::kClassName);
-    cell->setFrame(ui::Rect(0, 0, kWidth, 300));
+    cell->setFrame(ui::Rect(0, 0, kNibWidth, 300));
     cell->buildParts(card);
     return cell;
 }
@@ -24,7 +24,7 @@ std::shared_ptr<Cell> makeCell(const std::shared_ptr<RLFeedCellWaypointView>& ca
 template <class Cell>
 void registerWaypointNib() {
     ui::Nib::registerNib(Cell::kClassName, [](const ui::Value&) -> std::vector<ui::Value> {
-        return {ui::Value(makeCell<Cell>(RLFeedCellWaypointView::create(kCardWidth)))};
+        return {ui::Value(makeCell<Cell>(RLFeedCellWaypointView::create(kNibCardWidth)))};
     });
 }
 
@@ -32,7 +32,7 @@ void registerWaypointNib() {
 template <class Cell>
 void registerUserWaypointNib() {
     ui::Nib::registerNib(Cell::kClassName, [](const ui::Value&) -> std::vector<ui::Value> {
-        auto cell = makeCell<Cell>(RLFeedCellWaypointView::create(kCardWidth));
+        auto cell = makeCell<Cell>(RLFeedCellWaypointView::create(kNibCardWidth));
         cell->moreFeedsButton = ui::Button::create(ui::Rect(0, 0, 60, RLFeedCellWaypointView::kActionHeight));
         cell->moreFeedsButton->setImage(ui::imageNamed("feed_more"));
         cell->moreFeedsButton->accessibilityLabel = "more";
@@ -51,10 +51,10 @@ void RLFeedCell::registerNibs() {
         registerUserWaypointNib<RLFeedWaypointCell>();
         registerUserWaypointNib<RLFeedNearbyWaypointCell>();
         ui::Nib::registerNib(RLFeedPinWaypointCell::kClassName, [](const ui::Value&) -> std::vector<ui::Value> {
-            auto cell = makeCell<RLFeedPinWaypointCell>(RLFeedCellWaypointView::create(kCardWidth));
+            auto cell = makeCell<RLFeedPinWaypointCell>(RLFeedCellWaypointView::create(kNibCardWidth));
             // Under the header, beside the card's buttons.
             auto card = cell->waypointContainerView;
-            cell->authorLabel = ui::Label::create(ui::Rect(150, 0, kCardWidth - 150 - 11, 40));
+            cell->authorLabel = ui::Label::create(ui::Rect(150, 0, kNibCardWidth - 150 - 11, 40));
             cell->authorLabel->setFont(gfx::Font::systemFontOfSize(11));
             cell->authorLabel->textColor = gfx::RGB(136, 136, 136);
             cell->authorLabel->textAlignment = gfx::TextAlignment::Right;
@@ -67,7 +67,7 @@ void RLFeedCell::registerNibs() {
             return {ui::Value(cell)};
         });
         ui::Nib::registerNib(RLFeedPinUserCell::kClassName, [](const ui::Value&) -> std::vector<ui::Value> {
-            auto story = RLFeedCellStoryView::create(kCardWidth);
+            auto story = RLFeedCellStoryView::create(kNibCardWidth);
             auto cell = makeCell<RLFeedPinUserCell>(story);
             cell->storyView = story;
             cell->waypointContainerView = nullptr;

@@ -24,10 +24,10 @@
 namespace {
 
 constexpr const char* kCommentsScreen = "OstraCommentsViewController";
-constexpr const char* kUserScreen = "RLUserViewController";
+constexpr const char* kWaypointViewUserScreen = "RLUserViewController";
 const gfx::Color kTextColor = gfx::RGB(51, 51, 51);
-const gfx::Color kNameColor = gfx::RGB(153, 153, 153);
-const gfx::Color kAccent = gfx::RGB(74, 189, 204);
+const gfx::Color kWaypointViewNameColor = gfx::RGB(153, 153, 153);
+const gfx::Color kWaypointViewAccent = gfx::RGB(74, 189, 204);
 
 // Refuses touches that land on a control (the comment lines send their own actions).
 class SkipControls : public ui::GestureRecognizerDelegate {
@@ -57,7 +57,6 @@ std::vector<std::shared_ptr<OstraCommentInfo>> latestCommentsOf(const std::share
     return {waypoint->comments.begin(), waypoint->comments.end()};
 }
 
-bool signedIn() { return OstraModel::sharedInstance()->currentUserInfo() != nullptr; }
 
 void loadAvatar(const std::shared_ptr<ui::ImageView>& view, const std::shared_ptr<OstraUserInfo>& user,
                 const char* placeholder) {
@@ -108,7 +107,7 @@ void RLWaypointCommentButton::updateUI() {
     const std::string prefix = core::format("%@: ", name);
     const std::string text = comment ? comment->text.value_or("") : std::string();
     auto font = gfx::Font::systemFontOfSize(12);
-    commentLabel->setAttributedText({{prefix, font, kNameColor, std::nullopt}, {text, font, kTextColor, std::nullopt}});
+    commentLabel->setAttributedText({{prefix, font, kWaypointViewNameColor, std::nullopt}, {text, font, kTextColor, std::nullopt}});
     accessibilityLabel = core::format("%@%@", prefix, text);
     setNeedsLayout();
 }
@@ -120,7 +119,7 @@ void RLWaypointCommentButton::showAllComments(int total) {
     avatarImageView->setImage(nullptr);
     avatarImageView->setHidden(true);
     commentLabel->setText(core::format(core::localized("FEED_ALL_COMMENTS"), total));
-    commentLabel->textColor = kAccent;
+    commentLabel->textColor = kWaypointViewAccent;
     accessibilityLabel = commentLabel->text();
     setNeedsLayout();
 }
@@ -141,7 +140,7 @@ void RLWaypointCommentButton::layoutSubviews() {
 
 void RLWaypointCommentButton::onAvatar() {
     if (!comment || !comment->userInfo || showsAllComments_) return;
-    pushOn(viewController, shell::screenOrPlaceholder(kUserScreen, {{"userInfo", comment->userInfo}},
+    pushOn(viewController, shell::screenOrPlaceholder(kWaypointViewUserScreen, {{"userInfo", comment->userInfo}},
                                                       comment->userInfo->userName));
 }
 
@@ -317,7 +316,7 @@ void RLFeedCellWaypointView::showCount(ui::Button& button, int count) {
 }
 
 void RLFeedCellWaypointView::updateUIButton() {
-    likeButton->setSelected(waypoint && signedIn() && waypoint->isRecommended());
+    likeButton->setSelected(waypoint && OstraModel::hasSignedInUser() && waypoint->isRecommended());
     showCount(*likeButton, waypoint ? waypoint->likeCount() : 0);
     showCount(*commentButton, waypoint ? waypoint->replyCount() : 0);
 }
@@ -378,7 +377,7 @@ void RLFeedCellWaypointView::layoutSubviews() {
 
 void RLFeedCellWaypointView::onLike() {
     RL_ASSERT_MAIN_THREAD();
-    if (!signedIn()) {
+    if (!OstraModel::hasSignedInUser()) {
         (void)OstraModel::sharedInstance()->showLoginPrompt();
         return;
     }

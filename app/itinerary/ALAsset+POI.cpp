@@ -20,7 +20,7 @@ struct Association {
 std::mutex gMutex;
 std::unordered_map<const media::Asset*, Association> gAssociations;
 
-const bool gRegistered = [] {
+const bool gAssetPOIResetRegistered = [] {
     core::registerResetHook([] {
         std::lock_guard lock(gMutex);
         gAssociations.clear();

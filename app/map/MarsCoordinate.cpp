@@ -35,7 +35,7 @@ std::atomic<const CoordinateOffsetGrid*> gGrid{nullptr};
 std::mutex gLoadMutex;
 std::vector<LoadedGrid> gLoaded;
 
-const bool gRegistered = [] {
+const bool gMarsResetRegistered = [] {
     core::registerResetHook([] {
         std::lock_guard lock(gLoadMutex);
         gGrid.store(nullptr, std::memory_order_release);

@@ -5,10 +5,12 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/widgets/OstraProgressHUD.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/MapView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 
 namespace {
@@ -24,6 +26,7 @@ std::shared_ptr<OstraLocationMap> OstraLocationMap::create(const gfx::Rect& fram
 }
 
 OstraLocationMap::~OstraLocationMap() {
+    cancelTimeout();
     if (map_) {
         map_->setOwner(nullptr);
         map_->delegate.reset();
@@ -63,11 +66,19 @@ void OstraLocationMap::prepare() {
     addLocationBtn_->setImage(ui::imageNamed("map_add_location"));
     addLocationBtn_->setHidden(true);
 
+    unknownLabel_ = ui::Label::create();
+    unknownLabel_->setFont(gfx::Font::systemFontOfSize(13));
+    unknownLabel_->textColor = ui::Color::white();
+    unknownLabel_->textAlignment = gfx::TextAlignment::Center;
+    unknownLabel_->setText(core::localized("LOCATION_UNKNOWN"));
+    unknownLabel_->setHidden(true);
+
     addSubview(mapCover_);
     addSubview(pin_);
     addSubview(backgroundButton_);
     addSubview(addLocationCover_);
     addSubview(addLocationBtn_);
+    addSubview(unknownLabel_);
     onUpdate = [] {};
 }
 
@@ -77,20 +88,54 @@ void OstraLocationMap::startLocate() {
     RL_ASSERT_MAIN_THREAD();
     if (!isLocated) pin_->setHidden(true);
     hideOverlays();
-    if (shouldFollowUserlocation && pin_->isHidden())
+    if (shouldFollowUserlocation && pin_->isHidden() && !timedOut_) {
         OstraProgressHUD::showProgressHUD(sharedAs<ui::View>(),
                                           std::optional<std::string>(core::localized("LOCATING")));
+        cancelTimeout();
+        std::weak_ptr<OstraLocationMap> weak = sharedAs<OstraLocationMap>();
+        timeout_ = core::RunLoop::main().postAfter(kLocateTimeout, [weak] {
+            if (auto self = weak.lock()) {
+                self->timeout_ = 0;
+                self->locateTimedOut();
+            }
+        });
+    }
     map_->showUserLocation(true);
 }
 
 void OstraLocationMap::stopLocate() {
     RL_ASSERT_MAIN_THREAD();
+    cancelTimeout();
     hideOverlays();
     map_->showUserLocation(false);
 }
 
+void OstraLocationMap::cancelTimeout() {
+    if (timeout_ != 0) core::RunLoop::main().cancel(timeout_);
+    timeout_ = 0;
+}
+
+void OstraLocationMap::locateTimedOut() {
+    RL_ASSERT_MAIN_THREAD();
+    if (isLocated || !shouldFollowUserlocation) return;
+    hideOverlays();
+    // The add-location state, without stopping: the device is still asked.
+    isLocated = true;
+    timedOut_ = true;
+    showAddLocationVeil();
+    const double w = bounds().width(), h = bounds().height();
+    unknownLabel_->setFrame({10, (h - kAddButtonHeight) / 2 - 24, w - 20, 18});
+    unknownLabel_->setHidden(false);
+}
+
 void OstraLocationMap::updateMapWithLocation(const std::shared_ptr<OstraGMapUserLocation>& userLocation) {
     RL_ASSERT_MAIN_THREAD();
+    cancelTimeout();
+    if (timedOut_) {
+        // The fix that came after all takes the place of "no location known".
+        timedOut_ = false;
+        showAddBtn(false);
+    }
     if (shouldFollowUserlocation && userLocation) {
         locationUpdateDate = core::Date::now();
         map_->moveToCenter(userLocation->coordinate(), kSpanMeters);
@@ -109,6 +154,8 @@ void OstraLocationMap::setCoordinate(geo::Coordinate coordinate) {
     }
     isLocated = true;
     shouldFollowUserlocation = false;
+    cancelTimeout();
+    timedOut_ = false;
     hideOverlays();
     pin_->setHidden(false);
     map_->moveToCenter(coordinate, kSpanMeters);
@@ -125,13 +172,19 @@ geo::Coordinate OstraLocationMap::coord() const {
 
 void OstraLocationMap::showAddBtn(bool show) {
     RL_ASSERT_MAIN_THREAD();
+    unknownLabel_->setHidden(true);
     if (!show) {
         addLocationCover_->setHidden(true);
         addLocationBtn_->setHidden(true);
         return;
     }
+    timedOut_ = false;
     stopLocate();
     isLocated = true;
+    showAddLocationVeil();
+}
+
+void OstraLocationMap::showAddLocationVeil() {
     pin_->setHidden(true);
     const double w = bounds().width(), h = bounds().height();
     addLocationCover_->setFrame({0, 0, w, h});

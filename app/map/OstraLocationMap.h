@@ -6,7 +6,10 @@
 // a button) for a waypoint without a position.
 //
 // States: unlocated (pin hidden; the LOCATING overlay while locating and
-// following), located by a fix (pin shown when shouldShowPinAfterLocated),
+// following, for at most kLocateTimeout seconds: then the add-location
+// state, with a line saying no location is known, while the device is
+// still asked; a fix that comes later takes its place), located by a fix
+// (pin shown when shouldShowPinAfterLocated),
 // located by setCoordinate (following stops: later fixes move nothing but
 // still run onUpdate), no location (the add-location veil and button,
 // locating stopped). A valid setCoordinate leaves the last state.
@@ -28,6 +31,7 @@
 namespace ui {
 class Button;
 class ImageView;
+class Label;
 }  // namespace ui
 class OstraGMap;
 
@@ -37,6 +41,8 @@ public:
     // The square the map shows around a position, in metres.
     static constexpr int kSpanMeters = 500;
     static constexpr double kAddButtonWidth = 180, kAddButtonHeight = 36;
+    // Seconds of LOCATING without a fix before the map says no location is known.
+    static constexpr double kLocateTimeout = 20;
 
     // initWithFrame: the view with its parts (prepare).
     static std::shared_ptr<OstraLocationMap> create(const gfx::Rect& frame);
@@ -50,6 +56,8 @@ public:
     const std::shared_ptr<ui::Button>& backgroundButton() const { return backgroundButton_; }
     const std::shared_ptr<ui::View>& addLocationCover() const { return addLocationCover_; }
     const std::shared_ptr<ui::Button>& addLocationBtn() const { return addLocationBtn_; }
+    // "No location is known" over the add-location button after a time-out; hidden otherwise.
+    const std::shared_ptr<ui::Label>& unknownLabel() const { return unknownLabel_; }
 
     bool isLocated = false;
     bool shouldFollowUserlocation = true;
@@ -82,6 +90,11 @@ public:
 private:
     void prepare();
     void hideOverlays();
+    // No fix within kLocateTimeout: the add-location state, still asking.
+    void locateTimedOut();
+    // The pin hidden, the veil and the add-location button shown, centred.
+    void showAddLocationVeil();
+    void cancelTimeout();
 
     std::shared_ptr<OstraGMap> map_;
     std::shared_ptr<ui::View> mapCover_;
@@ -89,4 +102,7 @@ private:
     std::shared_ptr<ui::Button> backgroundButton_;
     std::shared_ptr<ui::View> addLocationCover_;
     std::shared_ptr<ui::Button> addLocationBtn_;
+    std::shared_ptr<ui::Label> unknownLabel_;
+    uint64_t timeout_ = 0;  // the run loop's task, 0 when none
+    bool timedOut_ = false;
 };

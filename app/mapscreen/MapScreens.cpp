@@ -6,6 +6,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/shell/OstraFullScreenController.h"
 #include "app/shell/ShellClasses.h"
 
 namespace mapscreen {
@@ -23,6 +24,13 @@ void registerMapScreens() {
         .property("tripInfo", &OstraFullScreenMap::tripInfo)
         .property("showEndpoint", &OstraFullScreenMap::showEndpoint)
         .property("tripId", &OstraFullScreenMap::tripIdToLoad);
+    // The container by name shows a trip's map as the trip page shows it.
+    ui::ClassRegistry::Builder<OstraFullScreenController>(ui::ClassRegistry::shared(), "OstraFullScreenController")
+        .receive<uint64_t>("tripId", [](OstraFullScreenController& container, uint64_t id) {
+            auto map = OstraFullScreenMap::initWithDefaultView();
+            map->tripIdToLoad = id;
+            container.setController(map);
+        });
 
     ui::ClassRegistry::shared()
         .registerClass<OstraLocationViewController, OstraViewControllerBase>(

@@ -99,6 +99,9 @@ void OstraFullScreenMap::registerNib() {
                                      bottom | ui::ViewAutoresizingFlexibleLeftMargin, "map_capture_button.png");
         auto street = toolbarButton({w - 20 - 2 * kButtonSide, 26, kButtonSide, kButtonSide}, topRight, nullptr);
         auto satellite = toolbarButton({w - 10 - kButtonSide, 26, kButtonSide, kButtonSide}, topRight, nullptr);
+        for (const auto& [b, label] :
+             {std::pair{back, "back"}, {previous, "previous"}, {play, "play"}, {next, "next"}, {capture, "share"}})
+            b->accessibilityLabel = label;
         for (const auto& b : {back, previous, play, next, capture, street, satellite}) view->addSubview(b);
 
         if (auto screen = nibOwner<OstraFullScreenMap>(owner)) {
@@ -418,6 +421,14 @@ void OstraFullScreenMap::succeedCallback(std::shared_ptr<OstraRequest> request,
 
 // ---- Appearance --------------------------------------------------------------------
 
+void OstraFullScreenMap::viewWillAppear(bool animated) {
+    OstraViewControllerBase::viewWillAppear(animated);
+    // Pushed on its own (by name), not in its container: still full screen,
+    // with no status bar over the map.
+    if (navigationController())
+        ui::Application::sharedApplication()->setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
+}
+
 void OstraFullScreenMap::viewDidAppear(bool animated) {
     OstraViewControllerBase::viewDidAppear(animated);
     renderToolbar();
@@ -425,6 +436,8 @@ void OstraFullScreenMap::viewDidAppear(bool animated) {
 
 void OstraFullScreenMap::viewWillDisappear(bool animated) {
     OstraViewControllerBase::viewWillDisappear(animated);
+    if (navigationController())
+        ui::Application::sharedApplication()->setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
     if (map) map->stopMoveAvatar();
     ui::Application::sharedApplication()->setIdleTimerDisabled(false);
 }

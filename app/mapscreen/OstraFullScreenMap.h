@@ -27,7 +27,9 @@
 // avatarURL (the owner's medium avatar), waypoints, tripInfo and
 // showEndpoint (NO for a trip without an end date), puts it into an
 // OstraFullScreenController and shows that (fullScreenContainer does all
-// of it). Its back button pops the screen, or the container it is shown in.
+// of it). Its back button pops the screen, or the container it is shown in,
+// whose own back button stays hidden. Pushed on its own it hides the status
+// bar while it shows, as the container does.
 //
 // Made by name (the runner) with the key "tripId", it loads that trip
 // itself: the trip answer for its name, owner's avatar and end date, then
@@ -42,6 +44,7 @@
 #include <vector>
 
 #include "app/map/OstraCustomAnnotationMap.h"
+#include "app/shell/OstraFullScreenController.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
@@ -53,11 +56,11 @@ class Button;
 }
 class OstraAvatarAnnotation;
 class OstraCustomAnnotationMapWithCallout;
-class OstraFullScreenController;
 class OstraTrip;
 class OstraWaypoint;
 
 class OstraFullScreenMap : public OstraViewControllerBase,
+                           public OstraFullScreenHosted,
                            public ui::GestureRecognizerDelegate,
                            public OstraCustomAnnotationMapDelegate,
                            public ui::ActionSheetDelegate {
@@ -118,6 +121,9 @@ public:
     virtual void useStreet();
     virtual void useSatellite();
 
+    // The toolbar's back is the screen's way back: in the container it is the only one.
+    bool hasOwnBackButton() const override { return backButton != nullptr; }
+
     // ---- Actions ----
     void play();
     void next();
@@ -145,6 +151,7 @@ public:
 
     // ---- Screen steps ----
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;

@@ -2,6 +2,7 @@
 
 #include "app/map/MarsCoordinate.h"
 #include "app/map/RoamlightLocationManager.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Device.h"
 #include "platform/core/ThreadCheck.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double kButtonSide = 40;
+constexpr double kLocationButtonSide = 40;
 // The bar above the screen's view.
 constexpr double kBarHeight = 64;
 
@@ -75,8 +76,8 @@ void OstraLocationViewController::registerNib() {
         auto map = geo::MapView::create({0, 0, w, h});
         map->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
         const unsigned topRight = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleBottomMargin;
-        auto street = ui::Button::create({w - 20 - 2 * kButtonSide, 10, kButtonSide, kButtonSide});
-        auto satellite = ui::Button::create({w - 10 - kButtonSide, 10, kButtonSide, kButtonSide});
+        auto street = ui::Button::create({w - 20 - 2 * kLocationButtonSide, 10, kLocationButtonSide, kLocationButtonSide});
+        auto satellite = ui::Button::create({w - 10 - kLocationButtonSide, 10, kLocationButtonSide, kLocationButtonSide});
         street->autoresizingMask = satellite->autoresizingMask = topRight;
         view->addSubview(map);
         view->addSubview(street);
@@ -97,7 +98,8 @@ void OstraLocationViewController::viewDidLoad() {
     // The standard map is on.
     if (streetButton) streetButton->setImage(ui::imageNamed("map_street_highlight.png"));
     if (satelliteButton) satelliteButton->setImage(ui::imageNamed("map_satellite.png"));
-    setOstraTitle(locationAsTitle);
+    // Without a place text (at the device's position) the screen says what it shows.
+    setOstraTitle(locationAsTitle.empty() ? core::localized("LOCATION_TITLE") : locationAsTitle);
 }
 
 bool OstraLocationViewController::isModelLoaded() { return geo::CoordinateIsValid(coordinate); }

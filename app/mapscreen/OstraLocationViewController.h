@@ -49,6 +49,7 @@ public:
 
     // ---- Set by the opener ----
     geo::Coordinate coordinate = geo::kCoordinateInvalid;
+    // The title; empty (the device's own position) shows LOCATION_TITLE.
     std::string locationAsTitle;
 
     // The pin now on the map, or nullptr.

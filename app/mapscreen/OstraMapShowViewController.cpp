@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr const char* kArea = "OstraMapShowViewController";
-constexpr double kBarHeight = 64;
+constexpr const char* kMapShowLog = "OstraMapShowViewController";
+constexpr double kMapShowBarHeight = 64;
 constexpr double kGreenBarHeight = 4;
 // Around a cluster's members when a tap zooms in on them.
 constexpr double kClusterPadding = 40;
@@ -96,7 +96,7 @@ std::shared_ptr<OstraMapShowViewController> OstraMapShowViewController::initForS
 void OstraMapShowViewController::registerNib() {
     ui::Nib::registerNib(kNibName, [](const ui::Value& owner) -> std::vector<ui::Value> {
         const ui::Rect bounds = ui::Screen::mainScreen().bounds();
-        const double w = bounds.width(), h = bounds.height() - kBarHeight;
+        const double w = bounds.width(), h = bounds.height() - kMapShowBarHeight;
         auto view = ui::View::create({0, 0, w, h});
         auto map = geo::ClusteringMapView::create({0, 0, w, h});
         map->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
@@ -139,7 +139,7 @@ void OstraMapShowViewController::fetchPoints() {
     RL_ASSERT_MAIN_THREAD();
     if (accessor()) accessor()->cancelAllRequests();
     if (!map || !userInfo) {
-        core::logWarning(kArea, "no map or no user whose places to fetch");
+        core::logWarning(kMapShowLog, "no map or no user whose places to fetch");
         return;
     }
     const geo::CoordinateRegion region = map->region();

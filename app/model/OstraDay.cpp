@@ -41,6 +41,7 @@ std::shared_ptr<OstraDay> OstraDay::dayFromDict(const Json& dict) {
         core::DateFormatter formatter("yyyy-MM-dd");
         formatter.setTimeZone(core::TimeZone::systemTimeZone());
         day->date = formatter.dateFromString(text->get<std::string>());
+        if (day->date) day->dateZone = core::TimeZone::systemTimeZone();
     }
     for (const Json& item : core::arrayValue(dict, "waypoints")) {
         if (!item.is_object()) continue;

@@ -12,6 +12,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Json.h"
+#include "platform/core/TimeZone.h"
 
 class OstraWaypoint;
 class RLReview;
@@ -24,9 +25,10 @@ public:
     // An empty day.
     OstraDay() = default;
 
-    // "day" -> dayIndex, "date" ("yyyy-MM-dd", system zone; none when it does
-    // not parse) -> date, each object of "waypoints" read as a waypoint and
-    // added in fast mode, then sortPoints. A non-object gives an empty day.
+    // "day" -> dayIndex, "date" ("yyyy-MM-dd", system zone, which becomes
+    // dateZone; none when it does not parse) -> date, each object of
+    // "waypoints" read as a waypoint and added in fast mode, then sortPoints.
+    // A non-object gives an empty day.
     static std::shared_ptr<OstraDay> dayFromDict(const Json& dict);
 
     // Inserts before the first item dated the same or later (so among equal
@@ -59,6 +61,11 @@ public:
 
     int dayIndex = 0;
     std::optional<core::Date> date;
+    // The zone `date` reads as the day's calendar date in: the zone a
+    // server's day was parsed in, or the zone of the first waypoint of a day
+    // grouped on the device (that waypoint's local day, as the server counts
+    // it). None: the trip's zone.
+    std::optional<core::TimeZone> dateZone;
     std::vector<std::shared_ptr<OstraWaypoint>> points;
     std::vector<std::shared_ptr<RLReview>> tips;
 

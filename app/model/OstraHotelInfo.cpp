@@ -18,7 +18,7 @@ geo::Coordinate coordinateFromDict(const Json* dict) {
     return {core::doubleValue(*dict, "latitude"), core::doubleValue(*dict, "longitude")};
 }
 
-std::optional<std::string> textOf(const Json& dict, const char* key) {
+std::optional<std::string> hotelTextOf(const Json& dict, const char* key) {
     return RLModelValues::textFromValue(core::field(dict, key));
 }
 
@@ -35,15 +35,15 @@ std::shared_ptr<OstraHotelInfo> OstraHotelInfo::hotelFromDict(const Json* dict) 
     auto hotel = std::make_shared<OstraHotelInfo>();
     if (const Json* v = core::field(*dict, "type")) hotel->setPlaceType(static_cast<int>(core::toInt(v)));
     if (const Json* v = core::field(*dict, "category")) hotel->type = static_cast<int>(core::toInt(v));
-    hotel->fee = textOf(*dict, "fee");
-    hotel->tel = textOf(*dict, "tel");
-    hotel->descriptionStr = textOf(*dict, "description").value_or("");
+    hotel->fee = hotelTextOf(*dict, "fee");
+    hotel->tel = hotelTextOf(*dict, "tel");
+    hotel->descriptionStr = hotelTextOf(*dict, "description").value_or("");
     hotel->verified = core::boolValue(*dict, "verified");
-    hotel->currency = textOf(*dict, "currency");
+    hotel->currency = hotelTextOf(*dict, "currency");
     hotel->coord = coordinateFromDict(core::field(*dict, "location"));
-    hotel->address = textOf(*dict, "address");
+    hotel->address = hotelTextOf(*dict, "address");
     hotel->id = idValue::idValue(core::field(*dict, "id"));
-    hotel->name = textOf(*dict, "name").value_or("");
+    hotel->name = hotelTextOf(*dict, "name").value_or("");
     return hotel;
 }
 

@@ -151,6 +151,9 @@ void OstraLocalCache::write(const Snapshot& snapshot) {
         for (const auto& point : *snapshot.photoPoints) {
             // Photo files found once are never written again: they need not be looked for at every save.
             if (photosStored_.count(point->localId)) continue;
+            // A photo whose picture is not on the device (not downloaded yet,
+            // or gone) has nothing to write: that is no failed save.
+            if (!point->photoInMemory() && !point->originalImageStored()) continue;
             writePhotoFiles(*point);
             if (point->originalImageStored() && point->bigImageStored() && point->smallImageStored())
                 photosStored_.insert(point->localId);

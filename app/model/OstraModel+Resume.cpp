@@ -128,9 +128,13 @@ void OstraModel::downloadRemoteCurrentTrip() {
 
 void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) {
     RL_ASSERT_MAIN_THREAD();
-    if (!request || !response) return;
-    const Json* answer = response->responseDictionary();
-    if (!answer || !answer->is_object()) return;
+    if (!request) return;
+    const Json* answer = response ? response->responseDictionary() : nullptr;
+    if (!answer || !answer->is_object()) {
+        // An answer that is no trip ends the download like any failure.
+        if (request->tag == kOstraResumableDownloadTag) endFailedDownload();
+        return;
+    }
     if (request->tag == kOstraResumableCheckTag) {
         const uint64_t tripId = core::idValue(*answer, "trip_id");
         const std::string name = core::stringValue(*answer, "name");
@@ -164,8 +168,25 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
             return;
         }
         // Built on the main loop, where the current trip is read and changed.
-        switchToDownloadedTrip(OstraTrip::syncedTripFromJson(*answer));
+        auto trip = OstraTrip::syncedTripFromJson(*answer);
+        if (!trip) {
+            endFailedDownload();
+            return;
+        }
+        switchToDownloadedTrip(std::move(trip));
     }
+}
+
+void OstraModel::endFailedDownload() {
+    auto id = pendingDownloadId();
+    if (!id) return;  // the user changed meanwhile
+    const std::string name = defaults()->stringForKey(DEFAULTS_SYNC_TRIP_NAME).value_or("");
+    core::logWarning("OstraModel", core::format("the download of trip %llu failed", static_cast<unsigned long long>(*id)));
+    // The trip tab works again; the trip stays on offer, so the next check
+    // (at the next sign-in or launch) asks again.
+    abandonPendingDownload();
+    ui::Toast::show(core::localizedFormat("SYNC_TRIP_FAILED", name), ui::ToastPosition::Center,
+                    ui::Toast::kDefaultDurationMs);
 }
 
 void OstraModel::switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip) {
@@ -175,12 +196,12 @@ void OstraModel::switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip) {
 }
 
 void OstraModel::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error*,
-                                std::shared_ptr<OstraResponse> response) {
+                                std::shared_ptr<OstraResponse>) {
     RL_ASSERT_MAIN_THREAD();
     if (!request || request->tag != kOstraResumableDownloadTag) return;
-    // The server refused the trip for good: stop asking for it at every launch.
-    const int status = response ? response->statusCode : 0;
-    if (status >= 400 && status < 500) forgetPendingDownload();
+    // Refused, a server error, a dropped connection or an unreadable answer:
+    // the download ends and the user is told.
+    endFailedDownload();
 }
 
 void OstraModel::showResumeQuestion(uint64_t tripId, const std::string& name) {

@@ -16,6 +16,7 @@
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/http/CookieStorage.h"
@@ -285,6 +286,19 @@ void OstraModel::tellTripsArchiveDamaged() {
     alert->show();
 }
 
+void OstraModel::reportDamagedPreferences() {
+    auto d = defaults();
+    lastPreferencesError = d->lastLoadError();
+    if (!lastPreferencesError) return;
+    core::logError("OstraModel", "the preferences cannot be read, the app starts without them (nobody is signed in): " +
+                                     lastPreferencesError->message);
+    // Only an earlier launch wrote them: the tutorial was seen then.
+    skipTutorial();
+    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("PREFERENCES_DAMAGED"),
+                                       nullptr, core::localized("GOT_IT"));
+    alert->show();
+}
+
 void OstraModel::loadTripFromDisk() {
     RL_ASSERT_MAIN_THREAD();
     if (!currentUserInfo_) return;
@@ -307,15 +321,24 @@ void OstraModel::loadTripFromDisk() {
     }
     // The object this user's trip was before a sign-out, if something (a
     // step of its upload) still holds it: newer than the archive, or as new.
+    bool takenBack = false;
     if (auto held = signedOutTrips_[currentUserInfo_->userId].lock();
-        held && archived && held->localId == archived->localId)
+        held && archived && held->localId == archived->localId) {
         archived = held;
+        takenBack = true;
+    }
     signedOutTrips_.erase(currentUserInfo_->userId);
     if (archived) {
         if (recovered && currentTripInfo_ && currentTripInfo_->localId == archived->localId) return;
         if (!recovered && currentTripInfo_ && currentTripInfo_->travelId == archived->travelId) return;
         setCurrentTripInfo(archived);
-        currentTripModel->loadPendingItems();
+        // A trip taken back keeps its points: they are the ones a step still
+        // on its way marks when its answer comes. Read afresh, they would be
+        // copies that still look pending, and would be sent again.
+        if (takenBack)
+            core::NotificationCenter::defaultCenter()->post(V_TRIP_LOADED, nullptr);
+        else
+            currentTripModel->loadPendingItems();
         return;
     }
     if (core::Device::isPad()) setCurrentTripInfo(nullptr);

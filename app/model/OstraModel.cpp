@@ -128,6 +128,11 @@ std::shared_ptr<OstraModel> OstraModel::existingInstance() {
     return instanceSlot() ? instanceSlot() : buildingSlot();
 }
 
+bool OstraModel::hasSignedInUser() {
+    auto model = existingInstance();
+    return model && model->currentUserInfo();
+}
+
 OstraModel::OstraModel() = default;
 
 OstraModel::~OstraModel() {
@@ -199,6 +204,7 @@ void OstraModel::build() {
     chinese = !languages.empty() && languages.front() == "zh-Hans";
 
     installHooks();
+    reportDamagedPreferences();
     // 8.
     loadDataForOfflineMode();
 }

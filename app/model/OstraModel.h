@@ -139,6 +139,8 @@ public:
     static std::shared_ptr<OstraModel> sharedInstance();
     // The instance when it was built, without building it.
     static std::shared_ptr<OstraModel> existingInstance();
+    // A user is signed in (false before the app state exists).
+    static bool hasSignedInUser();
 
     OstraModel();
     ~OstraModel() override;
@@ -235,6 +237,10 @@ public:
     static core::fs::path tripsInfoPath();     // Documents/trips.json
     // The last problem with app.data (unreadable, kept aside, not written).
     std::optional<core::Error> lastTripsArchiveError;
+    // Why the preferences ("roamlight.json") could not be read at launch, if
+    // they could not: the defaults kept the file aside and started empty, so
+    // nobody is signed in. Logged, and the user is told once.
+    std::optional<core::Error> lastPreferencesError;
 
     // --- Sign-in and sign-out ------------------------------------------------------
     void userDidLogin();
@@ -249,9 +255,13 @@ public:
     void syncCurrentTrip();
     void checkRemoteCurrentTrip();
     void downloadRemoteCurrentTrip();
+    // A download whose answer is no trip (not an object, no "waypoints"
+    // object) ends as a failed one.
     void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
-    // A definitive refusal (4xx) of the download forgets the pending id;
-    // other failures keep it for the next sign-in.
+    // Any failure of the download (refused, a server error, a dropped
+    // connection, an unreadable answer) ends it: the pending id is forgotten,
+    // the progress ends and a toast (SYNC_TRIP_FAILED with the trip's name)
+    // says so. The trip is not excluded: the next check offers it again.
     void requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error* error,
                         std::shared_ptr<OstraResponse> response) override;
     bool respondsToRequestDidFail() const override { return true; }
@@ -321,10 +331,15 @@ private:
     // The signed-in user's pending download will not run: forgets it and
     // ends the progress shown.
     void abandonPendingDownload();
+    // The download failed: abandonPendingDownload, then the toast.
+    void endFailedDownload();
     void switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip);
     // The signed-in user's trip as trips.json lists it (ids only), or nullptr.
     std::shared_ptr<OstraTrip> recoveredTrip() const;
     void tellTripsArchiveDamaged();
+    // Logs and tells the user when the defaults could not be read; the
+    // installation is not new, so the first-run tutorial stays read.
+    void reportDamagedPreferences();
     // trips.json for these trips; not rewritten when its text is the same.
     void writeTripsInfo(const std::map<uint64_t, std::shared_ptr<OstraTrip>>& trips);
 

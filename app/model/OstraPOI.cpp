@@ -68,9 +68,9 @@ std::optional<std::string> iconName(int category, const char* CategoryIcons::*fa
     return std::string(icons->*family);
 }
 
-int intOf(const Json* value) { return static_cast<int>(core::toInt(value)); }
+int poiIntOf(const Json* value) { return static_cast<int>(core::toInt(value)); }
 
-std::optional<std::string> textOf(const Json& dict, const char* key) {
+std::optional<std::string> poiTextOf(const Json& dict, const char* key) {
     return RLModelValues::textFromValue(core::field(dict, key));
 }
 
@@ -132,7 +132,7 @@ std::shared_ptr<OstraPOI> OstraPOI::poiDetailFromDict(const Json& dict) {
     auto poi = _placeFromDict(dict);
     poi->readHotItems(dict);
     poi->readPageCounts(dict);
-    poi->neadbyPOICount = intOf(core::field(core::objectValue(dict, "nearby"), "nearby_pois_count"));
+    poi->neadbyPOICount = poiIntOf(core::field(core::objectValue(dict, "nearby"), "nearby_pois_count"));
     poi->_setWithDict(dict);
     return poi;
 }
@@ -140,24 +140,24 @@ std::shared_ptr<OstraPOI> OstraPOI::poiDetailFromDict(const Json& dict) {
 void OstraPOI::_setWithDict(const Json& dict) {
     OstraPlace::_setWithDict(dict);
     placeType_ = 5;
-    if (const Json* v = core::field(dict, "category")) type = intOf(v);
-    name = textOf(dict, "name").value_or("");
-    address = textOf(dict, "address");
-    tel = textOf(dict, "tel");
-    fee = textOf(dict, "fee");
+    if (const Json* v = core::field(dict, "category")) type = poiIntOf(v);
+    name = poiTextOf(dict, "name").value_or("");
+    address = poiTextOf(dict, "address");
+    tel = poiTextOf(dict, "tel");
+    fee = poiTextOf(dict, "fee");
     if (const Json* v = core::field(dict, "verified")) verified = core::toBool(v);
-    if (auto v = textOf(dict, "currency")) currency = std::move(v);
+    if (auto v = poiTextOf(dict, "currency")) currency = std::move(v);
     if (const Json* v = core::field(dict, "rating")) rating = static_cast<float>(core::toDouble(v));
-    if (const Json* v = core::field(dict, "comments_count")) commentCount = intOf(v);
-    if (const Json* v = core::field(dict, "rating_users")) ratingCount = intOf(v);
-    if (auto v = textOf(dict, "arrival_type")) arriveBy = std::move(v);
-    openTime = textOf(dict, "opening_time");
-    spendTime = textOf(dict, "time_consuming");
-    website = textOf(dict, "website");
+    if (const Json* v = core::field(dict, "comments_count")) commentCount = poiIntOf(v);
+    if (const Json* v = core::field(dict, "rating_users")) ratingCount = poiIntOf(v);
+    if (auto v = poiTextOf(dict, "arrival_type")) arriveBy = std::move(v);
+    openTime = poiTextOf(dict, "opening_time");
+    spendTime = poiTextOf(dict, "time_consuming");
+    website = poiTextOf(dict, "website");
     if (const Json* user = core::field(dict, "user"); user && user->is_object())
         creator = OstraUserInfo::userInfoFromDict(*user);
-    if (dict.contains("recommended_reason")) recommendReason = textOf(dict, "recommended_reason").value_or("");
-    reviewCount = intOf(core::field(dict, "tips_count"));
+    if (dict.contains("recommended_reason")) recommendReason = poiTextOf(dict, "recommended_reason").value_or("");
+    reviewCount = poiIntOf(core::field(dict, "tips_count"));
 }
 
 std::optional<std::string> OstraPOI::identifier() const { return std::to_string(id); }

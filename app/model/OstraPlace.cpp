@@ -43,7 +43,7 @@ std::optional<std::optional<core::Url>> urlFromNonEmptyText(const Json* value) {
     return core::Url::fromString(value->get_ref<const std::string&>());
 }
 
-int intOf(const Json* value) { return static_cast<int>(core::toInt(value)); }
+int placeIntOf(const Json* value) { return static_cast<int>(core::toInt(value)); }
 
 // List titles of the place page's sub-lists by "abstract" type.
 constexpr std::array<std::pair<const char*, const char*>, 7> kSubItemTitleKeys{{
@@ -137,17 +137,17 @@ std::shared_ptr<OstraPlace> OstraPlace::_placeFromDict(const Json&) { return nul
 
 void OstraPlace::_setWithDict(const Json& dict) {
     const Json* type = core::field(dict, "type");
-    handlingType = intOf(type);
-    setPlaceType(intOf(type));
+    handlingType = placeIntOf(type);
+    setPlaceType(placeIntOf(type));
     if (auto cover = urlFromNonEmptyText(core::field(dict, "cover"))) coverUrl = *cover;
     if (auto cover = urlFromNonEmptyText(core::field(dict, "cover_s"))) smallCoverUrl = *cover;
     if (auto link = urlFromNonEmptyText(core::field(dict, "url"))) url = *link;
     if (const Json* icon = core::field(dict, "icon")) iconUrl = RLModelValues::urlFromValue(icon);
     if (auto text = RLModelValues::textFromValue(core::field(dict, "name"))) name = *text;
     descriptionStr = RLModelValues::textFromValue(core::field(dict, "description")).value_or("");
-    if (const Json* v = core::field(dict, "waypoints")) countOfIncludedWaypoints = intOf(v);
-    if (const Json* v = core::field(dict, "visited_count")) visitedCount = intOf(v);
-    if (const Json* v = core::field(dict, "wish_to_go_count")) wishCount = intOf(v);
+    if (const Json* v = core::field(dict, "waypoints")) countOfIncludedWaypoints = placeIntOf(v);
+    if (const Json* v = core::field(dict, "visited_count")) visitedCount = placeIntOf(v);
+    if (const Json* v = core::field(dict, "wish_to_go_count")) wishCount = placeIntOf(v);
     if (const Json* v = core::field(dict, "wished_to_go")) inMyWishList = core::toBool(v);
     if (const Json* v = core::field(dict, "has_route_maps")) hasRouteMaps = core::toBool(v);
     if (const Json* v = core::field(dict, "has_experience")) hasExperience = core::toBool(v);
@@ -185,7 +185,7 @@ void OstraPlace::_setWithDict(const Json& dict) {
         }
     }
     name_en = RLModelValues::textFromValue(core::field(dict, "name_en")).value_or("");
-    if (const Json* v = core::field(dict, "photo_count")) photoCount = intOf(v);
+    if (const Json* v = core::field(dict, "photo_count")) photoCount = placeIntOf(v);
     if (const Json* v = core::field(dict, "recommended")) recommended = core::toBool(v);
     if (const Json* tips = core::field(dict, "tips"); tips && tips->is_array()) {
         reviews.clear();
@@ -193,7 +193,7 @@ void OstraPlace::_setWithDict(const Json& dict) {
             if (tip.is_object())
                 if (auto review = RLReview::createWithData(tip)) reviews.push_back(std::move(review));
     }
-    if (const Json* v = core::field(dict, "handlingtype")) handlingType = intOf(v);
+    if (const Json* v = core::field(dict, "handlingtype")) handlingType = placeIntOf(v);
 }
 
 std::optional<std::string> OstraPlace::identifier() const { return std::nullopt; }
@@ -229,8 +229,8 @@ std::string OstraPlace::description() const {
 }
 
 void OstraPlace::readPageCounts(const Json& dict) {
-    visitedCount = intOf(core::field(dict, "visited_count"));
-    wishCount = intOf(core::field(dict, "wish_to_go_count"));
+    visitedCount = placeIntOf(core::field(dict, "visited_count"));
+    wishCount = placeIntOf(core::field(dict, "wish_to_go_count"));
     if (const Json* v = core::field(dict, "has_introduction")) hasDescription = core::toBool(v);
 }
 
@@ -263,7 +263,7 @@ void OstraPlace::readSubItems(const Json& dict, Cities cities) {
         auto subitem = std::make_shared<RLPlaceSubitem>();
         subitem->setPlace(self);
         subitem->description = RLModelValues::textFromValue(core::field(entry, "text")).value_or("");
-        subitem->count = intOf(core::field(entry, "count"));
+        subitem->count = placeIntOf(core::field(entry, "count"));
         subitem->name = core::localized(key->second);
         list.push_back(std::move(subitem));
     }

@@ -27,7 +27,7 @@
 
 namespace {
 
-std::shared_ptr<OstraTrip> currentTrip() { return OstraModel::sharedInstance()->currentTripInfo(); }
+std::shared_ptr<OstraTrip> syncedTrip() { return OstraModel::sharedInstance()->currentTripInfo(); }
 
 }  // namespace
 
@@ -108,7 +108,7 @@ bool OstraSyncService::hasUnsyncedChanges(size_t& firstPendingPoint) {
 
 bool OstraSyncService::canUpload() {
     if (workmode == OstraSyncWorkMode::Manual) return true;
-    auto trip = currentTrip();
+    auto trip = syncedTrip();
     if (trip && trip->wifiOnly && OstraModel::sharedInstance()->networkStatus() != OstraNetworkStatus::WiFi)
         return false;
     return true;
@@ -145,7 +145,7 @@ bool OstraSyncService::anySkipped() const {
 
 OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
     Plan plan;
-    auto trip = currentTrip();
+    auto trip = syncedTrip();
     if (!trip || !trip->shouldUpload) return plan;
     const void* tripKey = trip.get();
     if (!trip->isCreatedInServer()) {
@@ -176,10 +176,17 @@ OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
     // The points are walked from the first pending one, stopping as soon as
     // the step is known: with tens of thousands of points this runs after every step.
     const size_t first = firstPendingPoint != kNotWalked ? firstPendingPoint : trip->firstPendingPointIndex();
+    bool pointStillOut = false;
     for (size_t i = first; i < trip->points.size(); ++i) {
         if (!trip->pointNeedsSync(i)) continue;  // an uploaded row stays a row
         auto& point = trip->points[i];
         if (isSkipped(*point)) continue;
+        // Another upload of it is on its way (an editor's): a second would
+        // post it twice. Its answer settles it; the next pass sees.
+        if (point->syncing) {
+            pointStillOut = true;
+            continue;
+        }
         if (plan.points.empty() && !point->isTrackpoint()) {
             plan.step = OstraSyncStep::Waypoint;
             plan.points = {point};
@@ -195,8 +202,9 @@ OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
         plan.step = OstraSyncStep::Trackpoints;
         return plan;
     }
-    // Ending the trip clears it, skipped items included: keep them.
-    if (trip->endDate && !anySkipped() && !rejectedTooOften(tripKey, OstraSyncStep::CompleteTrip))
+    // Ending the trip clears it, skipped items included: keep them, and
+    // wait for a point whose upload is still out.
+    if (trip->endDate && !pointStillOut && !anySkipped() && !rejectedTooOften(tripKey, OstraSyncStep::CompleteTrip))
         plan.step = OstraSyncStep::CompleteTrip;
     return plan;
 }
@@ -209,7 +217,7 @@ void OstraSyncService::sync() { sync(kNotWalked); }
 
 void OstraSyncService::sync(size_t firstPendingPoint) {
     RL_ASSERT_MAIN_THREAD();
-    auto trip = currentTrip();
+    auto trip = syncedTrip();
     Plan next = plan(firstPendingPoint);
     std::shared_ptr<OstraAPICall> call;
     std::vector<std::shared_ptr<OstraSyncModel>> items;
@@ -286,7 +294,7 @@ void OstraSyncService::startCall(std::shared_ptr<OstraAPICall> call, OstraSyncSt
     if (workingCall) workingCall->delegate.reset();
     call->delegate = std::static_pointer_cast<OstraAPICallDelegate>(shared_from_this());
     workingCall = call;
-    workingTrip_ = currentTrip();
+    workingTrip_ = syncedTrip();
     workingStep_ = step;
     workingItems_ = std::move(items);
     starting_ = true;
@@ -320,7 +328,7 @@ void OstraSyncService::startCall(std::shared_ptr<OstraAPICall> call, OstraSyncSt
 }
 
 void OstraSyncService::startTip(std::shared_ptr<RLReview> tip) {
-    auto trip = currentTrip();
+    auto trip = syncedTrip();
     // Another upload of this tip runs (an editor's): it reports to its own
     // caller, and this pass ends here instead of waiting for it.
     if (tip->syncing) {
@@ -408,7 +416,7 @@ void OstraSyncService::stop() {
 }
 
 void OstraSyncService::checkFlightInformation() {
-    auto trip = currentTrip();
+    auto trip = syncedTrip();
     if (!trip || !trip->isCreatedInServer()) return;
     for (auto& fly : trip->flies) {
         if (fly && fly->needFetchDetailFromServer) {
@@ -421,7 +429,7 @@ void OstraSyncService::checkFlightInformation() {
 
 void OstraSyncService::networkChanged() {
     RL_ASSERT_MAIN_THREAD();
-    auto trip = currentTrip();
+    auto trip = syncedTrip();
     if (!trip) return;
     const OstraNetworkStatus network = OstraModel::sharedInstance()->networkStatus();
     if (workmode == OstraSyncWorkMode::Automatic) {
@@ -448,6 +456,18 @@ void OstraSyncService::targetTripIsRemoved() {
     RL_ASSERT_MAIN_THREAD();
     OstraModel::sharedInstance()->clearCurrentTrip();
     core::NotificationCenter::defaultCenter()->post(V_REMOVE_TRAVEL_SUCCEED, nullptr, core::UserInfo{});
+}
+
+std::optional<core::Date> OstraSyncService::endCurrentTrip() {
+    RL_ASSERT_MAIN_THREAD();
+    auto model = OstraModel::sharedInstance();
+    auto trip = model->currentTripInfo();
+    if (!trip) return std::nullopt;
+    const core::Date now = core::Date::now();
+    trip->endDate = now;
+    model->saveTripToDisk();
+    timeToCheck();
+    return now;
 }
 
 // --- Command outcomes -----------------------------------------------------------------
@@ -482,7 +502,7 @@ void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
     RL_ASSERT_MAIN_THREAD();
     if (deferIfStarting([this, call] { apiCallSucceed(call); })) return;
     if (workingCall && call != workingCall) return;  // a stopped pass's command
-    saveProgress(workingCall ? workingTrip_ : currentTrip());
+    saveProgress(workingCall ? workingTrip_ : syncedTrip());
     workingTrip_.reset();
     if (workingCall) {
         tellPresenterAbout(workingCall);
@@ -524,7 +544,7 @@ void OstraSyncService::countRejection(int errorCode) {
     const int step = static_cast<int>(workingStep_);
     std::vector<std::pair<const void*, std::weak_ptr<void>>> keys;
     if (workingItems_.empty()) {
-        if (auto trip = currentTrip()) keys.emplace_back(trip.get(), trip);
+        if (auto trip = syncedTrip()) keys.emplace_back(trip.get(), trip);
     } else {
         for (auto& item : workingItems_) keys.emplace_back(item.get(), item);
     }

@@ -18,11 +18,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/net/OstraAPICall.h"
 #include "app/net/OstraAPICallDelegate.h"
 #include "app/net/OstraServicesHooks.h"
+#include "platform/core/Date.h"
 
 namespace core {
 class Timer;
@@ -136,6 +138,13 @@ public:
     // The current trip was removed on the server: clears it and posts
     // V_REMOVE_TRAVEL_SUCCEED.
     void targetTripIsRemoved();
+    // Ends the current trip as its own editor does: it gets an end date
+    // (saved with the trip) and a check starts, so what it holds and the
+    // server lacks (points, flights, stays, tips) goes up first and the
+    // end-trip step, last, ends it on the server and replaces it. Nothing
+    // recorded is deleted before it is uploaded. The end date set; nullopt
+    // without a current trip.
+    std::optional<core::Date> endCurrentTrip();
 
     // Command callbacks.
     void apiCallSucceed(std::shared_ptr<OstraAPICall> call) override;

@@ -76,6 +76,24 @@ core::Date OstraTrip::startDate() {
     return candidate;
 }
 
+core::TimeZone OstraTrip::datesTimeZone() const {
+    if (startDateTimeZone) return *startDateTimeZone;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (auto zone = points.timezoneAt(i)) return *zone;
+    return core::TimeZone::defaultTimeZone();
+}
+
+OstraTrip::NewPointTime OstraTrip::timeForNewPoint(core::Date now) const {
+    if (!endDate || *endDate >= now) return {now, std::nullopt};
+    std::optional<size_t> latest;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto date = points.dateAt(i);
+        if (date && (!latest || *date > *points.dateAt(*latest))) latest = i;
+    }
+    if (!latest) return {*endDate, datesTimeZone()};
+    return {*points.dateAt(*latest), points.timezoneAt(*latest).value_or(datesTimeZone())};
+}
+
 void OstraTrip::updateStartDate() {
     startDate_.reset();
     startDate();

@@ -16,7 +16,7 @@
 namespace {
 
 // Integer values may come as numbers or numeric texts.
-int intOf(const Json* value, int fallback = 0) { return static_cast<int>(core::toInt(value, fallback)); }
+int tripIntOf(const Json* value, int fallback = 0) { return static_cast<int>(core::toInt(value, fallback)); }
 
 // A cover address that counts: present, not null, not empty.
 std::optional<core::Url> coverAddress(const Json& dict, const char* key) {
@@ -108,9 +108,9 @@ void OstraTrip::setWithDict(const Json& input) {
     else if (!trivialLastUpdated)
         trivialLastUpdated = core::Date::now();
 
-    setViewCount(intOf(core::field(dict, "view_count")));
-    setReplyCount(intOf(core::field(dict, "comment_count")));
-    setRecommenCount(intOf(core::field(dict, "recommendations")));
+    setViewCount(tripIntOf(core::field(dict, "view_count")));
+    setReplyCount(tripIntOf(core::field(dict, "comment_count")));
+    setRecommenCount(tripIntOf(core::field(dict, "recommendations")));
 
     // Only the tablet shows the 1600 px cover.
     coverUrl.reset();
@@ -130,8 +130,8 @@ void OstraTrip::setWithDict(const Json& input) {
     userInfo = OstraUserInfo::userInfoFromDict(core::field(dict, "user"));
 
     if (const Json* count = core::field(dict, "waypoints"); count && !count->is_array())
-        waypointsCount = intOf(count);
-    privacy = intOf(core::field(dict, "privacy"));
+        waypointsCount = tripIntOf(count);
+    privacy = tripIntOf(core::field(dict, "privacy"));
     duration_ = static_cast<int>(core::idValue(dict, "day_count"));
     isCreatedInServer_ = true;
 
@@ -154,9 +154,10 @@ void OstraTrip::setWithDict(const Json& input) {
                     waypoint->travelName = name_;
                     waypoint->userInfo = userInfo;
                     // Bare track points are not shown in the day lists; a
-                    // waypoint with any of its photo URLs or a text is.
-                    const bool anyPhoto =
-                        waypoint->image_m || waypoint->image_s || waypoint->image_w320() || waypoint->image_pad();
+                    // waypoint with any of its photo URLs or a text is, and
+                    // so is a photo whose address could not be read.
+                    const bool anyPhoto = waypoint->image_m || waypoint->image_s || waypoint->image_w320() ||
+                                          waypoint->image_pad() || waypoint->hasPhoto();
                     if (!anyPhoto && !waypoint->hasText()) continue;
                     points.push_back(waypoint);
                     day.waypoints.push_back(std::move(waypoint));
@@ -166,14 +167,14 @@ void OstraTrip::setWithDict(const Json& input) {
         }
     }
 
-    if (const Json* value = core::field(dict, "mileage")) mileage = intOf(value, mileage);
+    if (const Json* value = core::field(dict, "mileage")) mileage = tripIntOf(value, mileage);
 
     const Json& kinds = core::objectValue(dict, "poi_infos_count");
-    flightsCount = intOf(core::field(kinds, "flight"));
-    hotelsCount = intOf(core::field(kinds, "hotel"));
-    attractionsCount = intOf(core::field(kinds, "sights"));
-    resturantsCount = intOf(core::field(kinds, "restaurant"));
-    shopCount = intOf(core::field(kinds, "mall"));
+    flightsCount = tripIntOf(core::field(kinds, "flight"));
+    hotelsCount = tripIntOf(core::field(kinds, "hotel"));
+    attractionsCount = tripIntOf(core::field(kinds, "sights"));
+    resturantsCount = tripIntOf(core::field(kinds, "restaurant"));
+    shopCount = tripIntOf(core::field(kinds, "mall"));
 
     shouldUpload = true;
     summary = RLModelValues::textFromValue(core::field(dict, "summary"));
@@ -181,9 +182,9 @@ void OstraTrip::setWithDict(const Json& input) {
 
     if (const Json* v = core::field(dict, "is_hot_trip")) isHotTrip = core::toBool(v);
     if (const Json* v = core::field(dict, "is_featured_trip")) isFeaturedTrip = core::toBool(v);
-    if (const Json* v = core::field(dict, "liked_count")) likeTripCount = intOf(v);
-    if (const Json* v = core::field(dict, "view_count")) viewTripCount = intOf(v);
-    if (const Json* v = core::field(dict, "total_comments_count")) commentTripCount = intOf(v);
+    if (const Json* v = core::field(dict, "liked_count")) likeTripCount = tripIntOf(v);
+    if (const Json* v = core::field(dict, "view_count")) viewTripCount = tripIntOf(v);
+    if (const Json* v = core::field(dict, "total_comments_count")) commentTripCount = tripIntOf(v);
 }
 
 void OstraTrip::setWithTrip(const OstraTrip& other) {

@@ -238,6 +238,20 @@ public:
     // check-in and the first departure; sorts the points and may set
     // startDateTimeZone. The stored value is not changed.
     core::Date startDate();
+    // The zone the trip's dates show in (its start, its days): its start's
+    // zone (startDateTimeZone), else the zone of its first point that has
+    // one, else the device's.
+    core::TimeZone datesTimeZone() const;
+    // The time a new point takes when it brings none of its own (a text
+    // post): `now`, in no zone (the device's), while the trip runs; on a
+    // trip that ended before `now`, the time of its latest point in that
+    // point's zone (else its end, in datesTimeZone), so the point joins the
+    // trip's last day rather than a day years after it.
+    struct NewPointTime {
+        core::Date date;
+        std::optional<core::TimeZone> zone;
+    };
+    NewPointTime timeForNewPoint(core::Date now) const;
     std::optional<core::Date> storedStartDate() const { return startDate_; }
     void setStartDate(std::optional<core::Date> date) { startDate_ = date; }
     // Clears the stored start, then computes startDate once.

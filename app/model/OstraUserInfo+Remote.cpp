@@ -22,7 +22,7 @@ namespace {
 using Operation = std::shared_ptr<RLJSONRequestOperation>;
 using Failure = OstraUserInfo::FailureBlock;
 
-RLFailureBlock passOn(Failure failure) {
+RLFailureBlock passUserFailureOn(Failure failure) {
     return [failure = std::move(failure)](const std::optional<std::string>& message,
                                           const std::optional<core::Error>& error) {
         if (failure) failure(message, error);
@@ -69,7 +69,7 @@ void postSignIn(const char* path, const Json& parameters, bool userInside, Ostra
             const Json* user = userInside ? core::field(json, "user") : &json;
             signInWith(user ? *user : Json(), success, failure);
         },
-        passOn(failure));
+        passUserFailureOn(failure));
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ void OstraUserInfo::externalSignInURL(const Json& parameters, std::function<void
                 success(core::format("%@/accounts/login_by_temp_token/?user_id=%llu&token=%@", ostraWebBase(),
                                      user->userId, core::percentEscapeQueryValue(*token)));
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }
 
 void OstraUserInfo::userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlock success, FailureBlock failure) {
@@ -133,7 +133,7 @@ void OstraUserInfo::userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlo
             }
             if (success) success(user);
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }
 
 namespace {
@@ -149,7 +149,7 @@ void tripList(const std::string& path, const char* listKey, const char* countKey
             OstraUserInfo::TripsPage page{joined(shown, std::move(items)), core::intValue(json, countKey)};
             if (success) success(std::move(page));
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ void OstraUserInfo::userLikes(const std::shared_ptr<OstraUserInfo>& user, const 
                 last ? *last : Json()};
             if (success) success(std::move(page));
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }
 
 void OstraUserInfo::userWishes(const std::shared_ptr<OstraUserInfo>& user, const Places& shown,
@@ -201,7 +201,7 @@ void OstraUserInfo::userWishes(const std::shared_ptr<OstraUserInfo>& user, const
             const bool more = core::boolValue(json, "more") && !items.empty();
             if (success) success(PlacesPage{joined(shown, std::move(items)), more});
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }
 
 namespace {
@@ -216,7 +216,7 @@ void userList(const std::string& path, const OstraUserInfo::Users& shown,
             const bool more = core::boolValue(json, "more") && !items.empty();
             if (success) success(OstraUserInfo::UsersPage{joined(shown, std::move(items)), more});
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ void OstraUserInfo::userSearch(const std::string& searchText, const Users& shown
             const bool more = !emptyPage && static_cast<int64_t>(users.size()) < core::intValue(json, "user_count");
             if (success) success(UsersPage{std::move(users), more});
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }
 
 void OstraUserInfo::userAchievements(const std::shared_ptr<OstraUserInfo>& user,
@@ -262,7 +262,7 @@ void OstraUserInfo::userAchievements(const std::shared_ptr<OstraUserInfo>& user,
             user->fillMileage(core::field(json, "mileage"));
             if (success) success(json);
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }
 
 void OstraUserInfo::userReviews(const std::shared_ptr<OstraUserInfo>& user, const Reviews& shown,
@@ -281,5 +281,5 @@ void OstraUserInfo::userReviews(const std::shared_ptr<OstraUserInfo>& user, cons
             if (items.empty()) more = false;
             if (success) success(ReviewsPage{joined(shown, std::move(items)), more});
         },
-        passOn(std::move(failure)));
+        passUserFailureOn(std::move(failure)));
 }

@@ -17,9 +17,9 @@ RL_ARCHIVABLE_CLASS(OstraUserInfo);
 
 namespace {
 
-int intOf(const Json& dict, const char* key) { return static_cast<int>(core::intValue(dict, key)); }
+int userIntOf(const Json& dict, const char* key) { return static_cast<int>(core::intValue(dict, key)); }
 
-std::string textOf(const Json& dict, const char* key) {
+std::string userTextOf(const Json& dict, const char* key) {
     return RLModelValues::textFromValue(core::field(dict, key)).value_or("");
 }
 
@@ -93,18 +93,18 @@ std::shared_ptr<OstraUserInfo> OstraUserInfo::userInfoFromDict(const Json* dict)
 
 void OstraUserInfo::fillAttrsWithDict(const Json& dict) {
     userId = idValue::idValue(core::field(dict, "id"));
-    userName = textOf(dict, "name");
+    userName = userTextOf(dict, "name");
     avatar_l = RLModelValues::urlFromValue(core::field(dict, "avatar_l"));
     avatar_m = RLModelValues::urlFromValue(core::field(dict, "avatar_m"));
     avatar_s = RLModelValues::urlFromValue(core::field(dict, "avatar_s"));
-    bio = textOf(dict, "bio");
-    friendsCount = intOf(dict, "friends");
-    recommendations = intOf(dict, "recommendations");
-    toGoCount = intOf(dict, "wish_to_go_count");
-    tripsCount = intOf(dict, "trips");
-    likeCount = intOf(dict, "likes");
-    fanCount = intOf(dict, "followers_count");
-    followingCount = intOf(dict, "followings_count");
+    bio = userTextOf(dict, "bio");
+    friendsCount = userIntOf(dict, "friends");
+    recommendations = userIntOf(dict, "recommendations");
+    toGoCount = userIntOf(dict, "wish_to_go_count");
+    tripsCount = userIntOf(dict, "trips");
+    likeCount = userIntOf(dict, "likes");
+    fanCount = userIntOf(dict, "followers_count");
+    followingCount = userIntOf(dict, "followings_count");
     cover = RLModelValues::urlFromValue(core::field(dict, "cover"));
     const Json* relationship = core::field(dict, "relationship");
     setRelation(relationship ? static_cast<int>(core::toInt(relationship)) : -1);
@@ -193,7 +193,7 @@ void OstraUserInfo::startAction(const char* method, const std::string& path, int
 }
 
 namespace {
-std::string idText(uint64_t id) { return std::to_string(id); }
+std::string userIdText(uint64_t id) { return std::to_string(id); }
 }  // namespace
 
 void OstraUserInfo::followWithBlock(ActionBlock success, ActionBlock failure) {
@@ -204,7 +204,7 @@ void OstraUserInfo::followWithBlock(ActionBlock success, ActionBlock failure) {
 
 void OstraUserInfo::unFollowWithBlock(ActionBlock success, ActionBlock failure) {
     auto self = sharedAs<OstraUserInfo>();
-    startAction("DELETE", core::format("accounts/followings/%@/", idText(userId)), 1, Json::object(), std::nullopt,
+    startAction("DELETE", core::format("accounts/followings/%@/", userIdText(userId)), 1, Json::object(), std::nullopt,
                 [self](const Json*) { self->setRelation(1); }, std::move(success), std::move(failure));
 }
 
@@ -216,7 +216,7 @@ void OstraUserInfo::friendWithBlock(ActionBlock success, ActionBlock failure) {
 
 void OstraUserInfo::defriendWithBlock(ActionBlock success, ActionBlock failure) {
     auto self = sharedAs<OstraUserInfo>();
-    startAction("DELETE", core::format("accounts/friends/%@/", idText(userId)), 3, Json::object(),
+    startAction("DELETE", core::format("accounts/friends/%@/", userIdText(userId)), 3, Json::object(),
                 core::localized("ALERT_DEFAULT_TITLE"), [self](const Json*) { self->setRelation(2); },
                 std::move(success), std::move(failure));
 }
@@ -229,13 +229,13 @@ void OstraUserInfo::blockUserWithBlock(ActionBlock success, ActionBlock failure)
 
 void OstraUserInfo::cancelBlockUserWithBlock(ActionBlock success, ActionBlock failure) {
     auto self = sharedAs<OstraUserInfo>();
-    startAction("DELETE", core::format("accounts/blacklist/%@/", idText(userId)), -1, Json::object(), std::nullopt,
+    startAction("DELETE", core::format("accounts/blacklist/%@/", userIdText(userId)), -1, Json::object(), std::nullopt,
                 [self](const Json*) { self->setRelation(1); }, std::move(success), std::move(failure));
 }
 
 void OstraUserInfo::loadModelWithBlock(ActionBlock success, ActionBlock failure) {
     auto self = sharedAs<OstraUserInfo>();
-    startAction("GET", core::format("users/%@/", idText(userId)), -1, Json::object(), std::nullopt,
+    startAction("GET", core::format("users/%@/", userIdText(userId)), -1, Json::object(), std::nullopt,
                 [self](const Json* answer) {
                     // An answer that is not a user dictionary must not wipe the user.
                     if (answer && answer->is_object()) self->fillAttrsWithDict(*answer);
@@ -250,7 +250,7 @@ void OstraUserInfo::loadModelWithBlock(ActionBlock success, ActionBlock failure)
 
 void OstraUserInfo::loadMapPinListWithBlock(ActionBlock success, ActionBlock failure) {
     auto self = sharedAs<OstraUserInfo>();
-    startAction("GET", core::format("users/%@/places/", idText(userId)), -1, Json::object(), std::nullopt,
+    startAction("GET", core::format("users/%@/places/", userIdText(userId)), -1, Json::object(), std::nullopt,
                 [self](const Json* answer) {
                     const Json* items = answer ? core::field(*answer, "items") : nullptr;
                     if (items)

@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kAllReplies = 2147483647;
 
-RLFailureBlock passOn(OstraWaypoint::FailureBlock failure) {
+RLFailureBlock passWaypointFailureOn(OstraWaypoint::FailureBlock failure) {
     return [failure = std::move(failure)](const std::optional<std::string>& message,
                                           const std::optional<core::Error>& error) {
         if (failure) failure(message, error);
@@ -87,7 +87,7 @@ void OstraWaypoint::loadWaypointComments(const std::shared_ptr<OstraWaypoint>& w
                 if (element.is_object()) replies.userlist.push_back(OstraUserInfo::userInfoFromDict(element));
             if (success) success(std::move(replies));
         },
-        passOn(std::move(failure)));
+        passWaypointFailureOn(std::move(failure)));
 }
 
 void OstraWaypoint::postComment(const std::string& text, uint64_t replyUserId,
@@ -110,7 +110,7 @@ void OstraWaypoint::postComment(const std::string& text, uint64_t replyUserId,
             comment->text = text;
             if (success) success(comment);
         },
-        passOn(std::move(failure)));
+        passWaypointFailureOn(std::move(failure)));
 }
 
 void OstraWaypoint::deleteComment(const std::shared_ptr<OstraCommentInfo>& comment,
@@ -123,5 +123,5 @@ void OstraWaypoint::deleteComment(const std::shared_ptr<OstraCommentInfo>& comme
         [comment, success](const std::shared_ptr<RLJSONRequestOperation>&, Json&) {
             if (success) success(comment);
         },
-        passOn(std::move(failure)));
+        passWaypointFailureOn(std::move(failure)));
 }

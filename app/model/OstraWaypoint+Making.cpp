@@ -190,6 +190,12 @@ void OstraWaypoint::setWithData(const Json& dict) {
         setImage_pad(urlValue(d, "photo_1600"));
         if (image_pad()) type_ = OstraWaypointType::Photo;
     }
+    // A photo whose address cannot be read (relative, malformed) is still a
+    // photo, only without its address.
+    for (const char* key : {"photo", "photo_w640"}) {
+        const auto address = textValue(d, key);
+        if (isNonEmpty(address) && *address != "<null>") type_ = OstraWaypointType::Photo;
+    }
     // 9-11.
     auto model = textValue(d, "model");
     setCameraName(isNonEmpty(model) ? model : std::nullopt);
@@ -226,6 +232,9 @@ void OstraWaypoint::setWithData(const Json& dict) {
     setRareCount(&Rare::likeCount, static_cast<int>(core::intValue(d, "recommendations")));
     isRecommended_ = core::boolValue(d, "recommended");
     setRareCount(&Rare::sharedCount, static_cast<int>(core::intValue(d, "shared")));
+    // Whether the server holds this photo as its trip's cover (the cover
+    // chooser marks it, the trip's cover query finds it).
+    cover = core::boolValue(d, "cover");
     // 22-24.
     if (const Json* user = core::field(d, "user")) userInfo = OstraUserInfo::userInfoFromDict(*user);
     if (auto text = textValue(d, "local_time")) rare().localTime = std::move(text);

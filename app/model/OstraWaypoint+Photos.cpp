@@ -108,6 +108,11 @@ std::optional<gfx::Image> OstraWaypoint::image() const {
     return loadImage(originalImagePath());
 }
 
+bool OstraWaypoint::photoInMemory() const {
+    std::lock_guard lock(imageMutex());
+    return photos_ && (photos_->image || photos_->small || photos_->big);
+}
+
 OstraWaypoint::PhotoVersion OstraWaypoint::photoVersion() const {
     {
         std::lock_guard lock(imageMutex());

@@ -35,7 +35,7 @@ Wiring& wiring() {
     return w;
 }
 
-const bool gRegistered = [] {
+const bool gWaypointResetRegistered = [] {
     core::registerResetHook([] {
         Wiring& w = wiring();
         std::lock_guard lock(w.mutex);

@@ -192,7 +192,8 @@ public:
                               std::function<void(std::shared_ptr<OstraCommentInfo> comment)> success,
                               FailureBlock failure);
     // Fills the waypoint from an API answer, in a fixed order (later steps read what earlier ones set); it
-    // then counts as uploaded (sync date = last change = now). Never fails.
+    // then counts as uploaded (sync date = last change = now). "cover" (true: the trip's cover photo)
+    // sets `cover`, false when absent. Never fails.
     void setWithData(const Json& dict);
     // "comments", "recommendations" and "shared" only.
     void setCountWithDict(const Json& dict);
@@ -345,6 +346,8 @@ public:
     bool originalImageStored() const;
     bool bigImageStored() const;
     bool smallImageStored() const;
+    // The photo or its thumbnails are held in memory (any thread).
+    bool photoInMemory() const;
     // Writes the full photo (JPEG quality 1, atomically), then drops it from
     // memory. Nothing without a photo in memory or when the write fails.
     void saveOriginalImage();

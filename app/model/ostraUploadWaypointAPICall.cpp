@@ -410,15 +410,12 @@ void ostraUploadWaypointAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReq
     ui::StatusBarTextWindow::shared().hide();
     auto& wp = *handlingWaypoint;
     wp.syncing = false;
-    std::string message;
-    if (editing_) {
-        message = "INFO_EDIT_WAYPOINT";
-        wp.imageUpdate = false;
-    } else {
-        message = "INFO_ADD_WAYPOINT";
-    }
+    const std::string message = editing_ ? "INFO_EDIT_WAYPOINT" : "INFO_ADD_WAYPOINT";
     wp.syncDate = waypointContentDate;
     waypointContentDate.reset();
+    // The server has the photo now, unless the waypoint changed during the
+    // upload (a new photo among what changed): that goes with the next one.
+    if (!wp.needSyncToServer()) wp.imageUpdate = false;
     const Json* answer = response ? response->responseJSON() : nullptr;
     if (answer && !answer->is_object()) answer = nullptr;
     if (!wp.isTrackpoint() && wp.remoteId == 0 && answer) wp.remoteId = core::idValue(*answer, "id");
@@ -429,8 +426,9 @@ void ostraUploadWaypointAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReq
         if (passport && passport->is_object() && share) share(OstraPassportInfo::passportInfoFromDict(*passport));
     }
     double mileage = answer ? core::doubleValue(*answer, "mileage_added") : 0.0;
-    if (mileage >= kMinMileage) message = core::localizedFormat("INFO_TRIP_MILES_ADDED", mileage);
-    if (phone) ui::Toast::show(core::localized(message), ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);
+    const std::string shown =
+        mileage >= kMinMileage ? core::localizedFormat("INFO_TRIP_MILES_ADDED", mileage) : message;
+    if (phone) ui::Toast::show(core::localized(shown), ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);
     if (finishBlock) finishBlock();
 }
 

@@ -11,7 +11,8 @@
 //     token disabled or refused, upload failed) the photo goes inside it.
 // Only the post can fail the command. On success the waypoint gets its
 // server id and, as sync date, the lastModified that was sent (a change
-// made meanwhile stays pending), and the user sees a toast.
+// made meanwhile stays pending), its "photo needs upload" mark (imageUpdate)
+// is cleared unless it stays pending, and the user sees a toast.
 //
 // Outcome: the delegate hears exactly one of apiCallSucceed / apiCallFailed
 // per call (progress any number of times before it), and finishBlock or

@@ -7,7 +7,7 @@
 
 namespace {
 
-core::ResettableValue<std::string>& baseSetting() {
+core::ResettableValue<std::string>& apiBaseSetting() {
     static auto& setting = *new core::ResettableValue<std::string>(kOstraDefaultAPIBase);
     return setting;
 }
@@ -26,11 +26,11 @@ void setOstraWebBase(std::string base) {
     webBaseSetting().set(std::move(base));
 }
 
-std::string ostraAPIBase() { return baseSetting().get(); }
+std::string ostraAPIBase() { return apiBaseSetting().get(); }
 
 void setOstraAPIBase(std::string base) {
     while (!base.empty() && base.back() == '/') base.pop_back();
-    baseSetting().set(std::move(base));
+    apiBaseSetting().set(std::move(base));
 }
 
 bool isOstraAPIURL(std::string_view url) { return http::sameOrigin(url, ostraAPIBase()); }

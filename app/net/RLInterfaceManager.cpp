@@ -30,15 +30,15 @@ namespace {
 
 // ---- the one client and the one user-agent text ----
 
-core::SharedInstance<RLInterfaceManager>& holder() {
+core::SharedInstance<RLInterfaceManager>& managerHolder() {
     static core::SharedInstance<RLInterfaceManager> instance;
     return instance;
 }
-std::mutex& agentMutex() {
+std::mutex& managerAgentMutex() {
     static std::mutex m;
     return m;
 }
-std::optional<std::string>& agentSlot() {
+std::optional<std::string>& managerAgentSlot() {
     static std::optional<std::string> agent;
     return agent;
 }
@@ -47,8 +47,8 @@ void registerAgentReset() {
     static std::once_flag once;
     std::call_once(once, [] {
         core::registerResetHook([] {
-            std::lock_guard lock(agentMutex());
-            agentSlot().reset();
+            std::lock_guard lock(managerAgentMutex());
+            managerAgentSlot().reset();
         });
     });
 }
@@ -179,9 +179,9 @@ void RLJSONRequestOperation::cancel() {
 
 // ---- the client ----
 
-std::shared_ptr<RLInterfaceManager> RLInterfaceManager::shared() { return holder().get(build); }
+std::shared_ptr<RLInterfaceManager> RLInterfaceManager::shared() { return managerHolder().get(build); }
 
-std::shared_ptr<RLInterfaceManager> RLInterfaceManager::allocate() { return holder().makeIfNone(build); }
+std::shared_ptr<RLInterfaceManager> RLInterfaceManager::allocate() { return managerHolder().makeIfNone(build); }
 
 std::shared_ptr<RLInterfaceManager> RLInterfaceManager::build() {
     std::shared_ptr<RLInterfaceManager> made(new RLInterfaceManager());
@@ -243,9 +243,9 @@ std::string RLInterfaceManager::baseURL() const { return ostraAPIBase(); }
 
 std::string RLInterfaceManager::userAgentString() const {
     registerAgentReset();
-    std::lock_guard lock(agentMutex());
-    if (!agentSlot()) agentSlot() = buildUserAgent();
-    return *agentSlot();
+    std::lock_guard lock(managerAgentMutex());
+    if (!managerAgentSlot()) managerAgentSlot() = buildUserAgent();
+    return *managerAgentSlot();
 }
 
 std::string RLInterfaceManager::fullPath(const std::string& path) const {
@@ -461,10 +461,13 @@ std::shared_ptr<RLJSONRequestOperation> RLInterfaceManager::getPath(const std::s
     return operation;
 }
 
+std::string RLInterfaceManager::failureText() { return core::localized("ERROR_NETWORK_FAIL"); }
+
 void RLInterfaceManager::fail(const std::shared_ptr<RLJSONRequestOperation>& operation,
                               const std::optional<core::Error>& error, const RLFailureBlock& failure, bool signOutOn401) {
     std::optional<std::string> message = core::optionalString(operation->responseJSON_, "prompt");
-    if (!message && error) message = error->message;
+    // The transport's and the parser's own texts are for logs, not for users.
+    if (!message && error) message = failureText();
     if (failure) failure(message, error);
     // Only the API host's 401 is about the session; a path that led elsewhere
     // is that request's failure alone.

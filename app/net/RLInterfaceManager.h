@@ -9,8 +9,9 @@
 // the stored page first, then the fresh one, so a success block may run
 // twice and the second answer replaces the first. Failures reach the caller
 // as (message, error), the message being the answer's "prompt" when it has
-// one. A 401 of the API host (isOstraAPIURL) on a two-step GET signs the
-// user out (OstraNetHooks' userDidLogout) and posts
+// one, else the localised network text (failureText()), never the error's
+// own text, which is for logs. A 401 of the API host (isOstraAPIURL) on a
+// two-step GET signs the user out (OstraNetHooks' userDidLogout) and posts
 // VNOTIFICATION_AUTH_DID_SIGNOUT.
 //
 // Threads: main loop only. Every block runs on the main loop, never from
@@ -40,8 +41,9 @@ class RLJSONRequestOperation;
 // or keep: a JSON object, or for a GET an object or an array. Any other
 // answer (empty, null, a bare value) is a failure of domain "core.json".
 using RLSuccessBlock = std::function<void(const std::shared_ptr<RLJSONRequestOperation>& operation, Json& json)>;
-// Failure of get and post: a text for the user (or nullopt) and the error
-// (or nullopt, for a by-hand cache miss).
+// Failure of get and post: a text for the user (the server's "prompt", else
+// RLInterfaceManager::failureText(); nullopt only when there is no error
+// either, for a by-hand cache miss) and the error.
 using RLFailureBlock =
     std::function<void(const std::optional<std::string>& message, const std::optional<core::Error>& error)>;
 // Failure of getPath: the operation and the error (or nullopt).
@@ -107,6 +109,10 @@ public:
     // (ui::Application::networkActivityIndicatorVisible) shows while requests
     // of the client run. Off by default; reset with the process state.
     static void setNetworkActivityIndicatorEnabled(bool enabled);
+
+    // The failure message when the answer gave no "prompt": the localised
+    // ERROR_NETWORK_FAIL.
+    static std::string failureText();
 
     // The API base in use (scheme and host, no path).
     std::string baseURL() const;

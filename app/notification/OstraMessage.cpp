@@ -198,7 +198,7 @@ void OstraMessage::message(const Json& parameters, std::vector<OstraMessageRow> 
     };
     auto onFailure = [failure](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
         if (!failure) return;
-        failure(message ? *message : error ? error->message : std::string(), error);
+        failure(message.value_or(std::string()), error);
     };
     auto client = RLInterfaceManager::shared();
     if (isSend(parameters))

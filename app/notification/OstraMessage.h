@@ -74,7 +74,8 @@ public:
         bool scroll = false;  // the caller should scroll to the newest row
     };
     using SuccessBlock = std::function<void(const Result& result)>;
-    // The answer's "prompt", else the error's description; and the error.
+    // The client's message (the answer's "prompt", else the localised
+    // network text; empty without an error); and the error.
     using FailureBlock = std::function<void(const std::string& message, const std::optional<core::Error>& error)>;
     // Fetches (the two-step cached GET: `success` may run twice, the second
     // result replacing the first) or, with "isSend", sends a form POST. Each

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraNotificationInfo";
+constexpr const char* kNotificationLogArea = "OstraNotificationInfo";
 
 // Screen classes of the targets.
-constexpr const char* kUserScreen = "RLUserViewController";
-constexpr const char* kTripScreen = "OstraTripViewController";
+constexpr const char* kNotificationUserScreen = "RLUserViewController";
+constexpr const char* kNotificationTripScreen = "OstraTripViewController";
 constexpr const char* kWaypointCommentsScreen = "OstraRootCommentsViewController";
 constexpr const char* kTripCommentsScreen = "OstraTripCommentsViewController";
 constexpr const char* kUserFeedScreen = "OstraUserFeedViewController";
@@ -56,7 +56,7 @@ std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
                                                std::initializer_list<std::pair<const char*, ui::Value>> values) {
     auto& registry = ui::ClassRegistry::shared();
     if (!registry.isRegistered(className)) {
-        core::log(core::LogLevel::kWarning, kLogArea, "no screen class " + className + " is registered");
+        core::log(core::LogLevel::kWarning, kNotificationLogArea, "no screen class " + className + " is registered");
         return nullptr;
     }
     std::shared_ptr<ui::ViewController> screen;
@@ -65,7 +65,7 @@ std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
     if (!screen) screen = registry.make<ui::ViewController>(className);
     if (!screen) return nullptr;
     for (const auto& [key, value] : values)
-        core::logIfFailed(registry.setValueForKey(screen, key, value), kLogArea, std::string("handing over ") + key);
+        core::logIfFailed(registry.setValueForKey(screen, key, value), kNotificationLogArea, std::string("handing over ") + key);
     return screen;
 }
 
@@ -158,12 +158,12 @@ std::shared_ptr<OstraNotificationInfo> OstraNotificationInfo::broadcastNotificat
 std::shared_ptr<ui::ViewController> OstraNotificationInfo::presentViewControler() const {
     if (isOneOf(type, {7, 13, 14, 15, 22, 23, 24})) {
         if (!isUser(fromUser)) return nullptr;
-        return makeScreen(kUserScreen, {{"userInfo", fromUser}});
+        return makeScreen(kNotificationUserScreen, {{"userInfo", fromUser}});
     }
     if (isOneOf(type, {3, 8, 9, 10})) {
         if (waypointInfo)
-            return makeScreen(kTripScreen, {{"tripId", waypointInfo->travelId}, {"waypointScrollTo", waypointInfo}});
-        if (tripInfo) return makeScreen(kTripScreen, {{"tripId", tripInfo->travelId}});
+            return makeScreen(kNotificationTripScreen, {{"tripId", waypointInfo->travelId}, {"waypointScrollTo", waypointInfo}});
+        if (tripInfo) return makeScreen(kNotificationTripScreen, {{"tripId", tripInfo->travelId}});
         return nullptr;
     }
     if (isOneOf(type, {4, 5})) {
@@ -195,9 +195,9 @@ std::shared_ptr<ui::ViewController> OstraNotificationInfo::presentViewControler(
     }
     if (type == 20) {
         if (destination) return makeScreen(kPlaceScreen, {{"place", destination}});
-        if (tripInfo) return makeScreen(kTripScreen, {{"tripId", tripInfo->travelId}});
+        if (tripInfo) return makeScreen(kNotificationTripScreen, {{"tripId", tripInfo->travelId}});
         if (url) return makeScreen(kWebScreen, {{"url", url->absoluteString()}});
-        if (isUser(user)) return makeScreen(kUserScreen, {{"userInfo", user}});
+        if (isUser(user)) return makeScreen(kNotificationUserScreen, {{"userInfo", user}});
         return nullptr;
     }
     if (type == 25) {

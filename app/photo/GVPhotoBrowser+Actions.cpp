@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr const char* kLogArea = "GVPhotoBrowser";
+constexpr const char* kBrowserActionsLog = "GVPhotoBrowser";
 constexpr double kWeChatThumbnailSide = 80;
 
 // A screen of a class other parts of the app provide, made by name with its
@@ -47,18 +47,13 @@ constexpr double kWeChatThumbnailSide = 80;
 // stands in, so the action still leads somewhere.
 std::shared_ptr<ui::ViewController> screenNamed(const std::string& name, const ScreenByName::Keys& keys,
                                                 const std::string& title) {
-    return RLPlaceholderViewController::screenOrPlaceholder(name, keys, title, kLogArea);
+    return RLPlaceholderViewController::screenOrPlaceholder(name, keys, title, kBrowserActionsLog);
 }
 
 std::string visibleScreenName() {
     auto model = OstraModel::existingInstance();
     auto visible = model ? model->visibleViewController() : nullptr;
     return visible ? shell::classNameOf(visible) : std::string();
-}
-
-bool signedIn() {
-    auto model = OstraModel::sharedInstance();
-    return model && model->currentUserInfo();
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ bool signedIn() {
 std::shared_ptr<OstraWaypoint> GVPhotoBrowser::beginToolbarAction(bool needsUser) {
     if (isLoadingMorePageAtIndex(currentPageIndex_)) return nullptr;
     if (autoplaying_) pauseButtonPressed();
-    if (needsUser && !signedIn()) {
+    if (needsUser && !OstraModel::hasSignedInUser()) {
         showLoginPrompt();
         return nullptr;
     }
@@ -214,7 +209,7 @@ void GVPhotoBrowser::savePhoto() {
         auto library = media::PhotoLibrary::create();
         library->writeImageToSavedPhotosAlbum(
             *image, image->orientation(), [library](std::optional<core::Url>, std::optional<core::Error> error) {
-                if (error) core::logWarning(kLogArea, "the album refused the photo: " + error->description());
+                if (error) core::logWarning(kBrowserActionsLog, "the album refused the photo: " + error->description());
                 ui::Toast::show(core::localized(error ? "PHOTO_SAVED_FAILED" : "PHOTO_SAVED_SUCCESS"));
             });
     });
@@ -269,9 +264,9 @@ void GVPhotoBrowser::copyPhoto() {
     showProgressHUDWithMessage(core::format("%@…", core::localized("Copying")));
     performAfterDelay(0, [photo](GVPhotoBrowser& self) {
         auto image = photo->underlyingImage();
-        auto png = image ? image->pngData() : core::Result<core::Data>(core::Error(kLogArea, 1, "no image"));
+        auto png = image ? image->pngData() : core::Result<core::Data>(core::Error(kBrowserActionsLog, 1, "no image"));
         if (!png) {
-            core::logWarning(kLogArea, "the photo could not be copied: " + png.error().description());
+            core::logWarning(kBrowserActionsLog, "the photo could not be copied: " + png.error().description());
             self.hideProgressHUD(true);
             return;
         }
@@ -287,9 +282,9 @@ void GVPhotoBrowser::emailPhoto() {
     showProgressHUDWithMessage(core::format("%@…", core::localized("Preparing")));
     performAfterDelay(0, [photo](GVPhotoBrowser& self) {
         auto image = photo->underlyingImage();
-        auto png = image ? image->pngData() : core::Result<core::Data>(core::Error(kLogArea, 1, "no image"));
+        auto png = image ? image->pngData() : core::Result<core::Data>(core::Error(kBrowserActionsLog, 1, "no image"));
         if (!png) {
-            core::logWarning(kLogArea, "the photo could not be attached: " + png.error().description());
+            core::logWarning(kBrowserActionsLog, "the photo could not be attached: " + png.error().description());
             self.hideProgressHUD(false);
             return;
         }
@@ -383,7 +378,7 @@ void GVPhotoBrowser::sendToWeChat(const std::shared_ptr<const gfx::Image>& image
     if (auto png = thumb.pngData()) request.message.thumbData = std::move(*png);
     request.message.mediaObject = outside::WXWebpageObject{wayPointWebLink(*waypoint)};
     request.scene = wxMessageType;
-    if (!outside::WXApi::sendReq(request)) core::logWarning(kLogArea, "WeChat did not take the photo");
+    if (!outside::WXApi::sendReq(request)) core::logWarning(kBrowserActionsLog, "WeChat did not take the photo");
     const bool session = wxMessageType == outside::WXSceneSession;
     if (auto& report = OstraServicesHooks::shared().reportShareToWeixin) report(waypoint->travelId, session);
     trackEvent("分享足迹", session ? "微信好友" : "微信时间轴", Json::object());

@@ -41,15 +41,17 @@ ui::ImagePtr barImage(double width, double height) {
 }
 
 // A custom button of `size` with the two pictures, its image moved by
-// (left, right) insets, pressing `action` on touch-up inside.
-std::shared_ptr<ui::BarButtonItem> imageButtonItem(ui::Size size, const std::string& name, double left, double right,
-                                                   std::function<void()> action) {
+// (left, right) insets, pressing `action` on touch-up inside; `label` names
+// the picture.
+std::shared_ptr<ui::BarButtonItem> imageButtonItem(ui::Size size, const std::string& name, const char* label,
+                                                   double left, double right, std::function<void()> action) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame({0, 0, size.width, size.height});
     button->setImage(ui::imageNamed(name + ".png"), ui::ControlStateNormal);
     button->setImage(ui::imageNamed(name + "_hl.png"), ui::ControlStateHighlighted);
     button->imageEdgeInsets = {0, left, 0, right};
     button->accessibilityIdentifier = name;
+    button->accessibilityLabel = label;
     button->addAction([action](const std::shared_ptr<ui::Control>&, const ui::Event*) { action(); },
                       ui::ControlEventTouchUpInside);
     return ui::BarButtonItem::withCustomView(button);
@@ -125,7 +127,7 @@ std::shared_ptr<ui::BarButtonItem> GVPhotoBrowser::backButtonItem() {
     if (!backButtonItem_) {
         std::weak_ptr<GVPhotoBrowser> weak = sharedAs<GVPhotoBrowser>();
         const double inset = beforeSeven() ? 0.5 : 11.5;
-        backButtonItem_ = imageButtonItem({39, 36}, "gallery_back", -inset, inset, [weak] {
+        backButtonItem_ = imageButtonItem({39, 36}, "gallery_back", "back", -inset, inset, [weak] {
             if (auto self = weak.lock()) self->closeBrowser();
         });
     }
@@ -136,7 +138,7 @@ std::shared_ptr<ui::BarButtonItem> GVPhotoBrowser::playButtonItem() {
     if (!playButtonItem_) {
         std::weak_ptr<GVPhotoBrowser> weak = sharedAs<GVPhotoBrowser>();
         const double inset = beforeSeven() ? 3 : 13.5;
-        playButtonItem_ = imageButtonItem({50, 36}, "gallery_play", inset, -inset, [weak] {
+        playButtonItem_ = imageButtonItem({50, 36}, "gallery_play", "play", inset, -inset, [weak] {
             if (auto self = weak.lock()) self->playButtonPressed();
         });
     }
@@ -147,7 +149,7 @@ std::shared_ptr<ui::BarButtonItem> GVPhotoBrowser::pauseButtonItem() {
     if (!pauseButtonItem_) {
         std::weak_ptr<GVPhotoBrowser> weak = sharedAs<GVPhotoBrowser>();
         const double inset = beforeSeven() ? 3 : 13.5;
-        pauseButtonItem_ = imageButtonItem({50, 36}, "gallery_pause", inset, -inset, [weak] {
+        pauseButtonItem_ = imageButtonItem({50, 36}, "gallery_pause", "pause", inset, -inset, [weak] {
             if (auto self = weak.lock()) self->pauseButtonPressed();
         });
     }

@@ -100,19 +100,31 @@ void GVTripPhotoBrowserSource::fetchTripId() {
         [weak](const auto&, Json& answer) {
             auto self = weak.lock();
             if (!self) return;
-            for (const auto& entry : core::arrayValue(answer, "trips")) {
-                if (auto trip = OstraTrip::travelInfoFromDict(entry); trip && trip->travelId) {
-                    self->tripId = trip->travelId;
-                    self->fetchTrip(trip->travelId);
-                    return;
-                }
-            }
-            core::logWarning("GVTripPhotoBrowserSource", "the user has no trip to show");
-            self->finished(false);
+            self->candidates_.clear();
+            self->searching_ = true;
+            for (const auto& entry : core::arrayValue(answer, "trips"))
+                if (auto trip = OstraTrip::travelInfoFromDict(entry); trip && trip->travelId)
+                    self->candidates_.push_back(trip->travelId);
+            self->fetchNextCandidate();
         },
         [weak](const std::optional<std::string>&, const std::optional<core::Error>&) {
             if (auto self = weak.lock()) self->finished(false);
         });
+}
+
+void GVTripPhotoBrowserSource::fetchNextCandidate() {
+    if (candidates_.empty()) {
+        core::logWarning("GVTripPhotoBrowserSource", "the user has no trip with photos to show");
+        searching_ = false;
+        tripId.reset();
+        setTrip(nullptr);
+        loaded_ = true;
+        finished(true);
+        return;
+    }
+    tripId = candidates_.front();
+    candidates_.erase(candidates_.begin());
+    fetchTrip(*tripId);
 }
 
 void GVTripPhotoBrowserSource::fetchTrip(uint64_t id) {
@@ -124,6 +136,12 @@ void GVTripPhotoBrowserSource::fetchTrip(uint64_t id) {
             if (!self) return;
             auto trip = std::make_shared<OstraTrip>();
             trip->setWithDict(answer);
+            // A trip of the user's list without photos: the next one.
+            if (self->searching_ && photosOfTrip(*trip).empty()) {
+                self->fetchNextCandidate();
+                return;
+            }
+            self->searching_ = false;
             self->setTrip(std::move(trip));
             self->finished(true);
         },
@@ -163,6 +181,7 @@ std::string GVTripPhotoBrowserSource::dayHeader(unsigned index) const {
 
 std::optional<std::string> GVTripPhotoBrowserSource::photoBrowserSingleTitleForPhotoAtIndex(GVPhotoBrowser&,
                                                                                             unsigned index) {
+    if (photos_.empty() && loaded_) return core::localized("PHOTO_BROWSER_EMPTY");
     return core::format("%@ %i/%i", dayHeader(index), static_cast<int>(index) + 1, static_cast<int>(photos_.size()));
 }
 
@@ -173,6 +192,7 @@ std::optional<std::string> GVTripPhotoBrowserSource::photoBrowserFirstTitleForPh
 
 std::optional<std::string> GVTripPhotoBrowserSource::photoBrowserSecondTitleForPhotoAtIndex(GVPhotoBrowser&,
                                                                                             unsigned index) {
+    if (index >= photos_.size()) return std::string();
     return core::format("%i/%i", static_cast<int>(index) + 1, static_cast<int>(photos_.size()));
 }
 

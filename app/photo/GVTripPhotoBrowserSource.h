@@ -8,9 +8,11 @@
 // captions, and on closing the delegate is cleared.
 //
 // Given a trip it answers at once. Given only a trip id (or nothing: the
-// signed-in user's first trip, else user 1's) it shows the loading page and
-// fetches the trip with the newer client when the browser asks for more;
-// a failed fetch leaves the loading page, which asks again when shown again.
+// first trip with photos of the signed-in user, else of user 1, in the
+// order of the user's trip list) it shows the loading page and fetches the
+// trip with the newer client when the browser asks for more; a failed fetch
+// leaves the loading page, which asks again when shown again. A trip
+// without photos is titled PHOTO_BROWSER_EMPTY, never "1/0".
 //
 // The runner opens the browser by class name ("GVPhotoBrowser"): that
 // browser gets a source of this kind, kept for as long as the browser lives.
@@ -66,6 +68,8 @@ public:
 
 private:
     void fetchTripId();
+    // The next trip of the user's list (none left: no photos to show).
+    void fetchNextCandidate();
     void fetchTrip(uint64_t id);
     void finished(bool success);
     // "Day n" of the photo's day (empty without one).
@@ -74,4 +78,8 @@ private:
     std::shared_ptr<OstraTrip> trip_;
     std::vector<std::shared_ptr<RLPhoto>> photos_;
     bool loaded_ = false;
+    // The user's trips not tried yet, in list order, while looking for one
+    // with photos (searching_); a trip asked for by id is shown as it is.
+    std::vector<uint64_t> candidates_;
+    bool searching_ = false;
 };

@@ -15,7 +15,7 @@ namespace {
 constexpr double kCountGap = 5;
 constexpr double kExtraHeight = 14;
 
-ui::Size imageSize(const ui::ImagePtr& image) {
+ui::Size counterImageSize(const ui::ImagePtr& image) {
     return image ? ui::Size{image->width(), image->height()} : ui::Size{0, 0};
 }
 
@@ -56,7 +56,7 @@ void OstraToolbarCounter::showIcon(const std::string& name) {
 
 void OstraToolbarCounter::doLayout() {
     // The frame comes from the counter's first icon whatever icon shows now.
-    const ui::Size icon = imageSize(ui::imageNamed(iconName_ + ".png"));
+    const ui::Size icon = counterImageSize(ui::imageNamed(iconName_ + ".png"));
     iconButton_->setFrame({metrics_.x0, metrics_.y0, icon.width, icon.height});
     double h = icon.height;
     double right = iconButton_->frame().maxX();
@@ -84,6 +84,7 @@ void OstraToolbarCounter::doLayout() {
 std::shared_ptr<OstraLikeView> OstraLikeView::create() {
     auto view = std::make_shared<OstraLikeView>();
     view->build();
+    view->biggerButton()->accessibilityLabel = "like";
     view->doLayout();
     return view;
 }
@@ -110,6 +111,7 @@ void OstraLikeView::clicked() {
 std::shared_ptr<OstraCommentView> OstraCommentView::create() {
     auto view = std::make_shared<OstraCommentView>();
     view->build();
+    view->biggerButton()->accessibilityLabel = "comment";
     view->doLayout();
     return view;
 }
@@ -131,6 +133,7 @@ void OstraCommentView::clicked() {
 std::shared_ptr<OstraShareView> OstraShareView::create() {
     auto view = std::make_shared<OstraShareView>();
     view->build();
+    view->biggerButton()->accessibilityLabel = "share";
     view->doLayout();
     return view;
 }

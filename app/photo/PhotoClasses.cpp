@@ -1,5 +1,7 @@
 #include "app/photo/PhotoClasses.h"
 
+#include "app/category/AttachedValues.h"
+
 #include "app/photo/GVCaptionViews.h"
 #include "app/photo/GVPhotoBrowser.h"
 #include "app/photo/GVTitleView.h"
@@ -14,7 +16,35 @@
 #include "app/photo/PIKAssetTablePicker.h"
 #include "app/photo/PIKImagePickerController.h"
 #include "app/shell/ShellClasses.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/ui/ClassRegistry.h"
+
+namespace {
+
+// The picker made by name has no opener to hand the photos to: this one
+// logs what was picked and closes it, as an opener would.
+class ByNamePickerDelegate : public PIKImagePickerControllerDelegate {
+public:
+    void pikImagePickerController(PIKImagePickerController& picker, const PIKAssetList& info) override {
+        core::logInfo("PIKImagePickerController", core::format("%d photos picked", static_cast<int>(info.size())));
+        close(picker);
+    }
+    void pikImagePickerControllerDidCancel(PIKImagePickerController& picker) override { close(picker); }
+    void takePhoto() override { core::logInfo("PIKImagePickerController", "no camera for a picker opened by name"); }
+
+private:
+    static void close(PIKImagePickerController& picker) {
+        if (auto presenting = picker.presentingViewController()) presenting->dismissViewControllerAnimated(true);
+    }
+};
+
+AttachedValues<std::shared_ptr<ByNamePickerDelegate>>& byNameDelegates() {
+    static AttachedValues<std::shared_ptr<ByNamePickerDelegate>> delegates;
+    return delegates;
+}
+
+}  // namespace
 
 void registerPhotoClasses() {
     auto& registry = ui::ClassRegistry::shared();
@@ -40,8 +70,7 @@ void registerPhotoClasses() {
     });
 
     // The photo-taking base makes nothing by name (a screen is always a subclass).
-    registry.registerClass<OstraViewControllerBasePhoto, OstraViewControllerBase>(
-        "OstraViewControllerBasePhoto", []() -> std::shared_ptr<OstraViewControllerBasePhoto> { return nullptr; });
+    registry.registerBaseClass<OstraViewControllerBasePhoto, OstraViewControllerBase>("OstraViewControllerBasePhoto");
     OstraSelectPhotoViewController::registerNib();
     shell::registerOlderScreen<OstraSelectPhotoViewController>("OstraSelectPhotoViewController")
         .property("maxPhotos", &OstraSelectPhotoViewController::maxPhotos)
@@ -69,6 +98,12 @@ void registerPhotoClasses() {
     registry.registerClass<PIKAlbumPickerController, ui::TableViewController>("PIKAlbumPickerController");
     registry.registerClass<PIKAssetTablePicker, ui::TableViewController>("PIKAssetTablePicker");
     // Last: its name marks the whole set as registered.
-    registry.registerClass<PIKImagePickerController, ui::NavigationController>(
-        "PIKImagePickerController", [] { return PIKImagePickerController::createWithLibrary(nullptr); });
+    // By name: the device's library, closed again by a pick or a cancel.
+    registry.registerClass<PIKImagePickerController, ui::NavigationController>("PIKImagePickerController", [] {
+        auto picker = PIKImagePickerController::createWithLibrary(nullptr);
+        auto delegate = std::make_shared<ByNamePickerDelegate>();
+        picker->setDelegate(delegate);
+        byNameDelegates().set(picker, delegate);
+        return picker;
+    });
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool beforeSeven() { return core::Device::compareSystemVersion("7.0") < 0; }
+bool skinBeforeSeven() { return core::Device::compareSystemVersion("7.0") < 0; }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ void initialize() {
     static auto& done = *new core::ResettableValue<bool>(false);
     if (done.get()) return;
     done.set(true);
-    if (beforeSeven()) return;
+    if (skinBeforeSeven()) return;
     outside::PhotoEditor::addAppearanceStep(
         [](outside::PhotoEditor& editor, bool animated) { rl_viewWillAppear(editor, animated); });
 }
@@ -33,7 +33,7 @@ void rl_viewWillAppear(outside::PhotoEditor&, bool animated) {
 namespace ZQEffectContentPackUnifiedSelectionViewCellSkin {
 
 void setup() {
-    if (beforeSeven()) return;
+    if (skinBeforeSeven()) return;
     outside::PhotoEditor::setPackCellBackgroundColor(gfx::Color::darkGray());
 }
 

@@ -23,10 +23,14 @@
 #include "app/shell/RLWebViewController.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ShellClasses.h"
+#include "app/shell/ShellHooks.h"
+#include "app/trip/OstraWaypointEditingSupport.h"
 #include "app/trip/TripClasses.h"
+#include "platform/core/Log.h"
 #include "platform/core/ResettableValue.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/outside/PushService.h"
+#include "platform/outside/TencentWeibo.h"
 #include "platform/outside/UrlCallbacks.h"
 #include "platform/ui/Application.h"
 
@@ -76,6 +80,32 @@ void wireOutsideServices() {
     });
 }
 
+// Slots of the parts below the shell that stand for screens and clients the
+// shell holds: the splash ad's web link opens the in-app browser, as the
+// router opens a pushed page; the waypoint editor's share switches sign on
+// through the hub's clients when the network's app can.
+void wireShellSlots() {
+    ShellHooks::shared().openWebPage = [](const std::string& url) {
+        if (!RLWebViewController::openURL(url, false)) core::logWarning("shell", "no browser opened " + url);
+    };
+    auto& signOn = waypointEditing::SocialSignOnHooks::shared();
+    signOn.appInstalled = [](const std::string& network) {
+        if (network == "sina") return OstraServices::sharedInstance()->sinaweibo()->isInstalled();
+        if (network == "tencent") return outside::TencentWeiboEngine::isSSOSupported();
+        return false;
+    };
+    signOn.logIn = [](const std::string& network, std::function<void()> finished) {
+        auto hub = OstraServices::sharedInstance();
+        // One block for both outcomes: the caller reads the link from the user.
+        hub->setLoggedInAction(finished);
+        hub->setCancelledAction(finished);
+        if (network == "sina")
+            hub->sinaweibo()->logIn();
+        else
+            hub->tcweibo()->logIn();
+    };
+}
+
 }  // namespace
 
 void registerLaunchClasses() {
@@ -86,8 +116,7 @@ void registerLaunchClasses() {
     OstraTutorialController::registerNib();
     registerOlderScreen<OstraTutorialController>("OstraTutorialController");
     registry.registerClass<RLPlaceholderViewController, RLViewController>(RLPlaceholderViewController::kClassName);
-    registry.registerClass<RLTabBarController, OstraViewControllerBase>(
-        "RLTabBarController", []() -> std::shared_ptr<RLTabBarController> { return nullptr; });
+    registry.registerBaseClass<RLTabBarController, OstraViewControllerBase>("RLTabBarController");
     registry.registerClass<RLTabBar, ui::View>("RLTabBar");
     registry.registerClass<RLTitleViewController, ui::ViewController>("RLTitleViewController");
     registry.registerClass<RLIconLabel, ui::View>("RLIconLabel", [] { return RLIconLabel::create(); });
@@ -117,6 +146,7 @@ void wireApp() {
 
     wireModelServices();
     wireOutsideServices();
+    wireShellSlots();
     // The services hub: its slots now, the hub itself on their first use.
     wireServices();
 }

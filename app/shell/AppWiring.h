@@ -9,9 +9,10 @@
 //   sizes, the 8.0 alert texts, the 6.x rotation rule);
 //   the class registry: the shell's bases and screens, the photo views;
 //   the app state's slots that reach the root screen and the tutorials;
-//   the push service's and the other apps' ways into the app delegate.
-// The services hub, the splash ad and the router fill their own slots
-// (OstraServicesHooks, ShellHooks) when they exist.
+//   the push service's and the other apps' ways into the app delegate;
+//   the splash ad's web link (the in-app browser) and the waypoint editor's
+//   social sign-on (the services hub's clients);
+//   the services hub's slots (OstraServicesHooks, OstraModelServices).
 //
 // Main loop only.
 

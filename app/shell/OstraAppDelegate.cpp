@@ -45,7 +45,7 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraAppDelegate";
+constexpr const char* kDelegateLog = "OstraAppDelegate";
 const gfx::Color kWindowBackground = gfx::RGB(251, 247, 237);
 
 }  // namespace
@@ -82,7 +82,7 @@ bool OstraAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&
 void OstraAppDelegate::initializeLibraries() {
     shell::wireApp();
     outside::CrashReporter::startWithAPIKey(kOstraCrashReporterAPIKey);
-    if (!outside::WXApi::registerApp(kOstraWeChatAppId)) core::logWarning(kLogArea, "WeChat did not take the app id");
+    if (!outside::WXApi::registerApp(kOstraWeChatAppId)) core::logWarning(kDelegateLog, "WeChat did not take the app id");
     outside::Analytics::setCrashReportEnabled(false);
     outside::Analytics::setLogEnabled(false);
     outside::Analytics::startWithAppkey(
@@ -111,12 +111,12 @@ void OstraAppDelegate::migrateXJImageCacheDiskFolder() {
     if (!core::fs::is_directory(old, error)) return;
     core::fs::path target = XJImageCache::sharedImageCache()->diskCachePath;
     if (core::fs::exists(target, error)) {
-        core::logWarning(kLogArea, "the image cache folder exists already; the old one stays where it is");
+        core::logWarning(kDelegateLog, "the image cache folder exists already; the old one stays where it is");
         return;
     }
     core::fs::create_directories(core::fs::path(target).parent_path(), error);
     core::fs::rename(old, target, error);
-    if (error) core::logWarning(kLogArea, "the old image cache could not be moved: " + error.message());
+    if (error) core::logWarning(kDelegateLog, "the old image cache could not be moved: " + error.message());
 }
 
 void OstraAppDelegate::initializeApplication() {
@@ -148,7 +148,7 @@ void OstraAppDelegate::initializeApplication() {
 void OstraAppDelegate::initFont() {
     auto languages = core::Locale::preferredLanguages();
     std::string first = languages.empty() ? std::string("en") : languages.front();
-    core::logIfFailed(Replacement::setReplacementDictionary(Replacement::initFontTable(first)), kLogArea,
+    core::logIfFailed(Replacement::setReplacementDictionary(Replacement::initFontTable(first)), kDelegateLog,
                       "installing the font table");
 }
 

@@ -44,11 +44,6 @@ bool chineseInterface() {
     return chinese && chinese();
 }
 
-bool signedIn() {
-    auto model = OstraModel::existingInstance();
-    return model && model->currentUserInfo();
-}
-
 // Relays the listener hub's notifications without the hub keeping the bar alive.
 struct TabbarListener {
     std::weak_ptr<OstraCustomTabbar> bar;
@@ -217,7 +212,7 @@ bool OstraCustomTabbar::setSelectedIndex(int index, bool force) {
     RL_ASSERT_MAIN_THREAD();
     std::weak_ptr<OstraCustomTabbar> weak = sharedAs<OstraCustomTabbar>();
     if (index == kTripIndex) {
-        if (signedIn()) {
+        if (OstraModel::hasSignedInUser()) {
             if (auto d = delegate()) d->showCurrentTrip();
         } else if (auto model = OstraModel::existingInstance()) {
             setLoginBlock(model->showLoginPrompt(), [weak] {
@@ -228,7 +223,7 @@ bool OstraCustomTabbar::setSelectedIndex(int index, bool force) {
         }
         return false;
     }
-    if (index == kMeIndex && !signedIn()) {
+    if (index == kMeIndex && !OstraModel::hasSignedInUser()) {
         if (auto model = OstraModel::existingInstance())
             setLoginBlock(model->showLoginPrompt(), [weak] {
                 if (auto bar = weak.lock()) (void)bar->setSelectedIndex(kMeIndex, false);

@@ -1,9 +1,12 @@
 #include "app/shell/OstraFullScreenController.h"
 
 #include "app/widgets/OstraViewFactory.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
 #include "platform/core/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
@@ -44,13 +47,36 @@ void OstraFullScreenController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     showNavigationBar = false;
     auto hosted = controller_ ? controller_->view() : fullsizeView;
-    if (!hosted) return;
+    if (!hosted) {
+        // Opened with nothing to show (by name without a key): it says so.
+        core::logWarning("OstraFullScreenController",
+                         "opened without a screen to show; the key tripId shows that trip's map");
+        hosted = emptyNote();
+    }
+    if (auto own = std::dynamic_pointer_cast<OstraFullScreenHosted>(controller_); own && backButton)
+        backButton->setHidden(own->hasOwnBackButton());
     auto container = view();
     if (backButton && backButton->superview() == container)
         container->insertSubviewBelow(hosted, backButton);
     else
         container->addSubview(hosted);
     hosted->setFrame(ui::Rect(0, 0, container->frame().width(), container->frame().height()));
+}
+
+std::shared_ptr<ui::View> OstraFullScreenController::emptyNote() {
+    const ui::Rect bounds = view()->bounds();
+    auto note = ui::View::create(bounds);
+    note->setBackgroundColor(gfx::RGB(251, 247, 237));
+    auto text = ui::Label::create({20, bounds.height() / 2 - 30, bounds.width() - 40, 60});
+    text->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin |
+                             ui::ViewAutoresizingFlexibleBottomMargin;
+    text->setFont(gfx::Font::systemFontOfSize(14));
+    text->textColor = gfx::RGB(140, 140, 140);
+    text->textAlignment = gfx::TextAlignment::Center;
+    text->numberOfLines = 2;
+    text->setText(core::localized("FULL_SCREEN_EMPTY"));
+    note->addSubview(text);
+    return note;
 }
 
 void OstraFullScreenController::viewWillAppear(bool animated) {

@@ -9,8 +9,13 @@
 // container's view loads: its view is placed in viewDidLoad.
 //
 // The nib "OstraFullScreenView" (registerNib) holds a screen-sized view and
-// the back button (top left, vBack). The status bar hides (fading) when the
+// the back button (top left, vBack), hidden over a hosted controller that
+// has its own (OstraFullScreenHosted). The status bar hides (fading) when the
 // screen appears; before system 7.0 it comes back when the screen goes.
+//
+// With neither a hosted controller nor a full-size view (opened by name
+// without a key) it shows a line saying there is nothing to show, and logs
+// it; by name the key "tripId" hosts that trip's full-screen map.
 //
 // Main thread only.
 #include <memory>
@@ -20,6 +25,15 @@
 namespace ui {
 class Button;
 }
+
+// A hosted controller that brings its own back button (the full-screen
+// trip map's toolbar): the container then shows none of its own, so the
+// screen has one way back.
+class OstraFullScreenHosted {
+public:
+    virtual ~OstraFullScreenHosted() = default;
+    virtual bool hasOwnBackButton() const = 0;
+};
 
 class OstraFullScreenController : public OstraViewControllerBase {
 public:
@@ -48,5 +62,8 @@ public:
     void unload_and_dealoc() override;
 
 private:
+    // What shows with neither a controller nor a full-size view: a line
+    // saying there is nothing to show.
+    std::shared_ptr<ui::View> emptyNote();
     std::shared_ptr<ui::ViewController> controller_;
 };

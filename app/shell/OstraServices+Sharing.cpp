@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraServices";
+constexpr const char* kSharingLog = "OstraServices";
 
 std::shared_ptr<OstraUserInfo> signedInUser() { return OstraModel::sharedInstance()->currentUserInfo(); }
 
@@ -44,7 +44,7 @@ std::shared_ptr<OstraUserInfo> signedInUser() { return OstraModel::sharedInstanc
 std::shared_ptr<ui::ViewController> makeScreen(const std::string& className) {
     auto& registry = ui::ClassRegistry::shared();
     if (!registry.isRegistered(className)) {
-        core::logWarning(kLogArea, "no " + className + " is registered: nothing to share with");
+        core::logWarning(kSharingLog, "no " + className + " is registered: nothing to share with");
         return nullptr;
     }
     return registry.make<ui::ViewController>(className);
@@ -52,7 +52,7 @@ std::shared_ptr<ui::ViewController> makeScreen(const std::string& className) {
 
 void setValue(const std::shared_ptr<ui::ViewController>& screen, const std::string& key, const ui::Value& value) {
     if (auto status = ui::ClassRegistry::shared().setValueForKey(screen, key, value); !status)
-        core::logWarning(kLogArea, status.error().description());
+        core::logWarning(kSharingLog, status.error().description());
 }
 
 void noWeixinAlert() {
@@ -100,7 +100,7 @@ void OstraServices::shareImage(const std::optional<gfx::Image>& image, const std
         if (auto png = image->pngData(); png.ok())
             composer->addAttachmentData(*png, "image/png", "track.png");
         else
-            core::logWarning(kLogArea, "the shared image could not be made PNG: " + png.error().message);
+            core::logWarning(kSharingLog, "the shared image could not be made PNG: " + png.error().message);
     }
     if (isPath) {
         // Both languages take (title, url, title); each text shows what it needs.
@@ -332,7 +332,7 @@ void OstraServices::shareToWeixin(const std::shared_ptr<OstraTrip>& trip, int sc
     pending->download = http::ImageDownloader::shared()->download(
         trip->coverUrl->absoluteString(), 0, nullptr,
         [finish](http::ImagePtr image, const std::optional<core::Error>& error, http::ImageCacheType) {
-            if (!image) core::logInfo(kLogArea, "no thumbnail for WeChat: " + (error ? error->message : ""));
+            if (!image) core::logInfo(kSharingLog, "no thumbnail for WeChat: " + (error ? error->message : ""));
             finish(image ? WeiXin::thumbnailData(*image) : std::nullopt);
         });
 }
@@ -347,7 +347,7 @@ void OstraServices::sendWeixinMessage(const std::shared_ptr<OstraTrip>& trip, in
     if (thumbnail) request.message.thumbData = std::move(*thumbnail);
     request.message.mediaObject =
         outside::WXWebpageObject{WeiXin::stringByAppendingWeiXinQuery(tripWebPage(trip->travelId))};
-    if (!outside::WXApi::sendReq(request)) core::logWarning(kLogArea, "WeChat did not take the trip");
+    if (!outside::WXApi::sendReq(request)) core::logWarning(kSharingLog, "WeChat did not take the trip");
     reportShareToWeixin(trip->travelId, scene == 0);
     outside::Analytics::event("分享旅程", scene == 1 ? "微信时间轴" : "微信好友");
 }
@@ -372,7 +372,7 @@ void OstraServices::shareToFriendsWeixin(int scene) {
             if (auto data = WeiXin::thumbnailData(*icon)) request.message.thumbData = *data;
         }
     }
-    if (!outside::WXApi::sendReq(request)) core::logWarning(kLogArea, "WeChat did not take the app recommendation");
+    if (!outside::WXApi::sendReq(request)) core::logWarning(kSharingLog, "WeChat did not take the app recommendation");
     outside::Analytics::event("推荐APP", scene == 1 ? "微信时间轴" : "微信好友");
     reportShareToWeixinFriends(scene == 1 ? "friends_circle" : "friends");
 }

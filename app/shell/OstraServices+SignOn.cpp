@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraServices";
+constexpr const char* kSignOnLog = "OstraServices";
 
 const char* networkName(OstraSocialNetwork network) {
     switch (network) {
@@ -51,8 +51,6 @@ int hotUserType(OstraSocialNetwork network) {
 }
 
 void centredToast(const std::string& text) { ui::Toast::show(text, ui::ToastPosition::Center, 2000); }
-
-bool signedIn() { return OstraModel::sharedInstance()->currentUserInfo() != nullptr; }
 
 void showOverlay(bool onFirstWindow) {
     auto app = ui::Application::sharedApplication();
@@ -108,7 +106,7 @@ std::shared_ptr<outside::TencentOAuth> OstraServices::qq() {
 
 void OstraServices::qqLogin() {
     RL_ASSERT_MAIN_THREAD();
-    if (!qq()->authorize({"get_user_info"}, false)) core::logInfo(kLogArea, "QQ is not installed: no sign-in asked");
+    if (!qq()->authorize({"get_user_info"}, false)) core::logInfo(kSignOnLog, "QQ is not installed: no sign-in asked");
 }
 
 bool OstraServices::handleSinaWeiboURL(const std::string& url) {
@@ -130,7 +128,7 @@ void OstraServices::sinaweiboDidLogIn(outside::SinaWeibo& client) {
     RL_ASSERT_MAIN_THREAD();
     showOverlay(false);
     double expiration = secondsSince1970(client.expirationDate());
-    if (signedIn())
+    if (OstraModel::hasSignedInUser())
         sinaSSOConnect(client.accessToken(), expiration);
     else
         sinaSSOLogin(client.accessToken(), expiration);
@@ -140,7 +138,7 @@ void OstraServices::onSuccessLogin() {
     RL_ASSERT_MAIN_THREAD();
     showOverlay(false);
     auto engine = tcweibo();
-    if (signedIn())
+    if (OstraModel::hasSignedInUser())
         tcSSOConnect(engine->accessToken(), engine->expireTime());
     else
         tcSSOLogin(engine->accessToken(), engine->expireTime());
@@ -148,7 +146,7 @@ void OstraServices::onSuccessLogin() {
 
 void OstraServices::onFailureLogin(const core::Error& error) {
     RL_ASSERT_MAIN_THREAD();
-    core::logInfo(kLogArea, "Tencent Weibo sign-in failed: " + error.message);
+    core::logInfo(kSignOnLog, "Tencent Weibo sign-in failed: " + error.message);
     centredToast("腾讯微博登录失败");
 }
 
@@ -161,7 +159,7 @@ void OstraServices::tencentDidLogin() {
     }
     showOverlay(true);
     double expiration = secondsSince1970(client->expirationDate());
-    if (signedIn())
+    if (OstraModel::hasSignedInUser())
         qqSSOConnect(client->accessToken(), expiration);
     else
         qqSSOLogin(client->accessToken(), expiration);
@@ -237,8 +235,8 @@ void OstraServices::signOnAnswered(const std::shared_ptr<OstraRequest>& request,
     }
     // A login answer must name the user; without one nobody could be signed in.
     const Json* user = core::field(*answer, "user");
-    if (!signedIn() && (!user || !user->is_object())) {
-        core::logWarning(kLogArea, std::string("sign-on answer without \"user\" (") + networkName(network) + ")");
+    if (!OstraModel::hasSignedInUser() && (!user || !user->is_object())) {
+        core::logWarning(kSignOnLog, std::string("sign-on answer without \"user\" (") + networkName(network) + ")");
         loginFailed(network);
         return;
     }
@@ -257,6 +255,11 @@ std::function<void()> OstraServices::takeAction(std::function<void()>& action) {
     cancelledAction_ = nullptr;
     changeNameAction_ = nullptr;
     return taken;
+}
+
+std::function<void()> OstraServices::takeLoggedInAction() {
+    RL_ASSERT_MAIN_THREAD();
+    return takeAction(loggedInAction_);
 }
 
 void OstraServices::loginSucceed(OstraSocialNetwork network, const Json& answer) {
@@ -296,9 +299,11 @@ void OstraServices::loginNeedUpdateName(OstraSocialNetwork network) {
         if (auto action = takeAction(changeNameAction_)) action();
         return;
     }
-    // The name view finishes the sign-in on its own; the hooks of this
-    // attempt end here.
+    // The name view finishes the sign-in: loggedInAction waits for it
+    // (takeLoggedInAction); the other hooks of this attempt end here.
+    auto waiting = std::move(loggedInAction_);
     (void)takeAction(changeNameAction_);
+    loggedInAction_ = std::move(waiting);
     if (auto delegate = OstraAppDelegate::shared()) delegate->showUpdateNameView(true);
 }
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraServices";
+constexpr const char* kSplashLog = "OstraServices";
 
 core::fs::path splashPhotoPath() { return core::AppHome::documents() / OstraServices::kSplashPhotoFile; }
 
@@ -76,16 +76,16 @@ void OstraServices::fetchSplashImage() {
             url, 0, nullptr,
             [url](http::ImagePtr image, const std::optional<core::Error>& error, http::ImageCacheType) {
                 if (!image) {
-                    core::logInfo(kLogArea, "the splash picture did not come: " + (error ? error->message : url));
+                    core::logInfo(kSplashLog, "the splash picture did not come: " + (error ? error->message : url));
                     return;
                 }
                 auto png = image->pngData();
                 if (!png.ok()) {
-                    core::logWarning(kLogArea, "the splash picture could not be made PNG: " + png.error().message);
+                    core::logWarning(kSplashLog, "the splash picture could not be made PNG: " + png.error().message);
                     return;
                 }
                 if (auto written = core::writeAtomically(splashPhotoPath(), *png); !written.ok()) {
-                    core::logWarning(kLogArea, "the splash picture was not saved: " + written.error().message);
+                    core::logWarning(kSplashLog, "the splash picture was not saved: " + written.error().message);
                     return;
                 }
                 // Only now does the stored key name a picture that is on disk.
@@ -106,7 +106,7 @@ void OstraServices::showSplashImage() {
     outside::Analytics::event("闪屏曝光次数");
     auto picture = gfx::Image::load(splashPhotoPath());
     if (!picture.ok()) {
-        core::logWarning(kLogArea, "the stored splash picture cannot be read: " + picture.error().message);
+        core::logWarning(kSplashLog, "the stored splash picture cannot be read: " + picture.error().message);
         return;
     }
     auto window = mainWindow();

@@ -35,12 +35,12 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraServices";
+constexpr const char* kServicesLog = "OstraServices";
 constexpr int kToastMs = 2000;
 
 void toast(const std::string& key) { ui::Toast::show(core::localized(key), ui::ToastPosition::Center, kToastMs); }
 
-std::shared_ptr<OstraUserInfo> signedInUser() { return OstraModel::sharedInstance()->currentUserInfo(); }
+std::shared_ptr<OstraUserInfo> servicesSignedInUser() { return OstraModel::sharedInstance()->currentUserInfo(); }
 
 // "AA:BB:..." of a link-level address text in any case; "" when it is not six bytes.
 std::string upperHardwareAddress(const std::string& text) {
@@ -101,7 +101,7 @@ void OstraServices::start(const std::shared_ptr<OstraRequest>& request) { access
 
 void OstraServices::checkNotificationAndSNSConnection() {
     RL_ASSERT_MAIN_THREAD();
-    if (!signedInUser()) return;
+    if (!servicesSignedInUser()) return;
     checkNotification();
     checkSNSConnection();
 }
@@ -118,7 +118,7 @@ void OstraServices::checkSNSConnection() {
     auto request = OstraJsonRequest::requestWithURL(ostraAPIURL("accounts/check_sync/"));
     request->setSucceedBlock([](std::shared_ptr<OstraJsonResponse> response) {
         const Json* answer = response ? response->responseJSON() : nullptr;
-        auto user = signedInUser();
+        auto user = servicesSignedInUser();
         if (!user || !answer || !answer->is_object()) return;
         user->snsSetting = *answer;
     });
@@ -183,7 +183,12 @@ void OstraServices::removeTrip(const std::shared_ptr<OstraTrip>& trip) {
         request->setPostValue(trip->travelId, "id");
         request->userinfo["id"] = trip->travelId;
         request->titleForErrorMsg = core::localized("ERROR_REMOVE_TRIP_FAIL");
-        start(request);
+        // An accessor of its own: on the hub's, a second removal would cancel
+        // the first (same tag) and report it failed although the server may
+        // have removed that trip.
+        auto removal = std::make_shared<OstraHTTPAccessor>();
+        removals_.push_back(removal);
+        removal->startAsyncRequest(request);
         return;
     }
     auto current = model->currentTripInfo();
@@ -192,6 +197,13 @@ void OstraServices::removeTrip(const std::shared_ptr<OstraTrip>& trip) {
 }
 
 void OstraServices::removeTripAnswered(const std::shared_ptr<OstraRequest>& request, bool succeeded) {
+    // The removal's accessor goes once its answer has been delivered whole.
+    if (auto removal = request->owner.lock()) {
+        std::weak_ptr<OstraServices> weak = weak_from_this();
+        core::dispatchMain([weak, removal] {
+            if (auto self = weak.lock()) std::erase(self->removals_, removal);
+        });
+    }
     const uint64_t id = core::toId(core::field(request->userinfo, "id"));
     core::UserInfo info(Json{{"filterkey", id}});
     if (!succeeded) {
@@ -236,7 +248,7 @@ void OstraServices::markPhotoAsCover(const std::shared_ptr<OstraWaypoint>& waypo
 std::string OstraServices::macAddressFromInterfaces() {
     auto list = core::Device::networkInterfaces();
     if (!list.ok()) {
-        core::logWarning(kLogArea, "ioctl error: " + list.error().message);
+        core::logWarning(kServicesLog, "ioctl error: " + list.error().message);
         return "";
     }
     // The up IPv4 interfaces, once per name in list order, with the first
@@ -341,7 +353,7 @@ void OstraServices::askForRating() {
 void OstraServices::askForSharingWithFriends() {
     RL_ASSERT_MAIN_THREAD();
     if (core::Device::isPad()) return;
-    auto user = signedInUser();
+    auto user = servicesSignedInUser();
     if (!user || !user->connectedTo("sina")) return;
     auto defaults = core::UserDefaults::standardUserDefaults();
     if (defaults->boolForKey(kShareFriendsKey)) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The app-services hub: the one long-lived object that runs the app-wide
 // services no screen owns. It owns the GPS track recorder, the sync service
-// and one older-stack accessor for its own requests, and it offers:
+// and one older-stack accessor for its own requests (a trip removal gets an
+// accessor of its own, so two removals never cancel each other), and it offers:
 //
 //  - the 60-s unread-count and social-link check (nothing while signed out),
 //    the read mark, one push setting, the version check, trip removal, the
@@ -32,7 +33,9 @@
 // (a user signed in: link). Exactly one of the three actions runs per
 // finished sign-on, and all three are cleared at every end (success, failure,
 // name needed), so a later sign-on never runs stale blocks. A phone that needs
-// a new name shows the app delegate's name view instead; nothing is stored.
+// a new name shows the app delegate's name view instead; nothing is stored,
+// and loggedInAction alone stays for the name view, which takes it
+// (takeLoggedInAction) and runs it once the new name has signed the user in.
 //
 // Request tags (older stack): 1 unread count, 2 read mark, 4 trip removal,
 // 5 version check, 6 cover, 8 push setting, 12 passports share, 13 mileage
@@ -150,8 +153,9 @@ public:
 
     // --- Trips -------------------------------------------------------------------
     // A server trip: POST "trips/delete/" (tag 4), then V_REMOVE_TRAVEL_SUCCEED or
-    // _FAILED with {"filterkey": id}. A local-only trip: cleared when it is the
-    // current one, V_REMOVE_TRAVEL_SUCCEED without user info, nothing sent.
+    // _FAILED with {"filterkey": id}, once for each removal asked. A local-only
+    // trip: cleared when it is the current one, V_REMOVE_TRAVEL_SUCCEED without
+    // user info, nothing sent.
     void removeTrip(const std::shared_ptr<OstraTrip>& trip);
     // Makes a photo waypoint its trip's cover (on the server when synced, and
     // in the current trip's points).
@@ -200,6 +204,9 @@ public:
     void setChangeNameAction(std::function<void()> action) { changeNameAction_ = std::move(action); }
     bool hasLoggedInAction() const { return static_cast<bool>(loggedInAction_); }
     bool hasCancelledAction() const { return static_cast<bool>(cancelledAction_); }
+    // The waiting loggedInAction (or none), cleared with the other two: the
+    // name view's end of a sign-on that needed a new name.
+    std::function<void()> takeLoggedInAction();
     // NO suppresses the recommended-users screen after the next connect.
     bool showHotUserAfterConnect = true;
     // The URLs the networks' apps answer with; true when handled.
@@ -312,6 +319,8 @@ private:
     std::shared_ptr<OstraLocationService> locationService_;
     std::shared_ptr<OstraSyncService> syncService_;
     std::shared_ptr<OstraHTTPAccessor> accessor_;
+    // One per trip removal under way (each reports its own outcome).
+    std::vector<std::shared_ptr<OstraHTTPAccessor>> removals_;
     std::shared_ptr<core::Timer> timer_;
     std::shared_ptr<outside::SinaWeibo> sinaweibo_;
     std::shared_ptr<outside::TencentWeiboEngine> tcweibo_;

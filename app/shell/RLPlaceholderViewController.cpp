@@ -36,12 +36,6 @@ void RLPlaceholderViewController::configUI() {
     auto root = view();
     root->setBackgroundColor(gfx::RGB(251, 247, 237));
     double width = root->bounds().width();
-    titleLabel = ui::Label::create(ui::Rect(20, 56, width - 40, 30));
-    titleLabel->setFont(gfx::Font::boldSystemFontOfSize(22));
-    titleLabel->textColor = gfx::RGB(74, 189, 204);
-    titleLabel->textAlignment = gfx::TextAlignment::Center;
-    titleLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
-    titleLabel->setText(heading_);
     noteLabel = ui::Label::create(ui::Rect(20, 92, width - 40, 40));
     noteLabel->setFont(gfx::Font::systemFontOfSize(14));
     noteLabel->textColor = gfx::RGB(140, 140, 140);
@@ -49,7 +43,6 @@ void RLPlaceholderViewController::configUI() {
     noteLabel->numberOfLines = 2;
     noteLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     noteLabel->setText(core::localized("PLACEHOLDER_NOTE"));
-    root->addSubview(titleLabel);
     root->addSubview(noteLabel);
 
     headerView = ui::View::create(ui::Rect(0, 0, width, kHeaderHeight));
@@ -72,8 +65,7 @@ void RLPlaceholderViewController::layoutHeader() {
     bool barShown = nav && !nav->isNavigationBarHidden();
     headerView->setHidden(barShown);
     double top = barShown ? 0 : kHeaderHeight;
-    titleLabel->setFrame(ui::Rect(20, top + 56, titleLabel->frame().width(), 30));
-    noteLabel->setFrame(ui::Rect(20, top + 92, noteLabel->frame().width(), 40));
+    noteLabel->setFrame(ui::Rect(20, top + 56, noteLabel->frame().width(), 40));
 }
 
 void RLPlaceholderViewController::viewWillAppear(bool animated) {
@@ -82,6 +74,9 @@ void RLPlaceholderViewController::viewWillAppear(bool animated) {
     auto nav = navigationController();
     bool presentedRoot = nav && !nav->viewControllers().empty() && nav->viewControllers().front().get() == this &&
                          nav->presentingViewController();
+    // Pushed: the app's own back arrow, as every screen of the app has.
+    const bool pushed = nav && !nav->viewControllers().empty() && nav->viewControllers().front().get() != this;
+    if (pushed && !navigationItem()->leftBarButtonItem()) configUINavBack();
     if (presentedRoot && !navigationItem()->rightBarButtonItem()) {
         configUINavDone();
         if (auto item = navigationItem()->rightBarButtonItem(); item && item->customView)

@@ -1,7 +1,9 @@
 #pragma once
 // Stands in for a screen class that is not registered yet (the root
 // screen's tabs of later work): its title over an empty screen, so the app
-// can be run and driven before every screen exists. As the root of a
+// can be run and driven before every screen exists. Its title is the one the
+// screen will have (callers give it), never the class name. Pushed, it has
+// the app's back arrow; as the root of a
 // presented navigation stack it offers a done button that closes it; in
 // place of the trip editor it also ends the overlay tutorial's play, as the
 // editor does when its own overlay is confirmed.
@@ -34,10 +36,10 @@ public:
                                                                    const ScreenByName::Keys& keys,
                                                                    const std::string& title, const std::string& area);
 
-    std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Label> noteLabel;
     // A band in the bar's colour with the title, shown while no navigation
-    // bar is (behind the status bar, as the screens' own headers are).
+    // bar is (behind the status bar, as the screens' own headers are): the
+    // title shows once, in the bar or in the band.
     std::shared_ptr<ui::View> headerView;
 
     void configUI() override;

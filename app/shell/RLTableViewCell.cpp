@@ -8,10 +8,10 @@
 
 namespace {
 
-std::map<std::string, std::shared_ptr<ui::TableViewCell>>& sizingCells() {
+std::map<std::string, std::shared_ptr<ui::TableViewCell>>& tableSizingCells() {
     static std::map<std::string, std::shared_ptr<ui::TableViewCell>> cells;
     static bool hooked = [] {
-        core::registerResetHook([] { sizingCells().clear(); });
+        core::registerResetHook([] { tableSizingCells().clear(); });
         return true;
     }();
     (void)hooked;
@@ -31,7 +31,7 @@ void handDown(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::V
 }
 
 // A nib's first top-level object that is a cell (a nib may hold helper views too).
-std::shared_ptr<ui::TableViewCell> firstCellOfNib(const std::string& name) {
+std::shared_ptr<ui::TableViewCell> firstTableCellOfNib(const std::string& name) {
     for (const auto& object : ui::Nib::loadNibNamed(name))
         if (auto cell = object.object<ui::TableViewCell>()) return cell;
     return nullptr;
@@ -53,7 +53,7 @@ void RLTableViewCell::setViewController(const std::weak_ptr<ui::ViewController>&
 void RLTableViewCell::registerNibNamed(const std::shared_ptr<ui::TableView>& tableView, const std::string& className) {
     if (!tableView) return;
     tableView->registerCellFactory(className, [className](const std::string& id) -> std::shared_ptr<ui::TableViewCell> {
-        auto cell = firstCellOfNib(className);
+        auto cell = firstTableCellOfNib(className);
         if (!cell) return nullptr;
         cell->setReuseIdentifier(id);
         if (auto own = std::dynamic_pointer_cast<RLTableViewCell>(cell)) own->awakeFromNib();
@@ -64,7 +64,7 @@ void RLTableViewCell::registerNibNamed(const std::shared_ptr<ui::TableView>& tab
 std::shared_ptr<ui::TableViewCell> RLTableViewCell::sizingCellFor(const std::shared_ptr<ui::TableView>& tableView,
                                                                   const std::string& reuseIdentifier) {
     RL_ASSERT_MAIN_THREAD();
-    auto& cells = sizingCells();
+    auto& cells = tableSizingCells();
     if (auto it = cells.find(reuseIdentifier); it != cells.end()) return it->second;
     if (!tableView) return nullptr;
     auto cell = tableView->dequeueReusableCellWithIdentifier(reuseIdentifier);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::shared_ptr<RLTutorialManager>& instanceSlot() {
+std::shared_ptr<RLTutorialManager>& tutorialManagerSlot() {
     static auto& slot = *[] {
         auto* s = new std::shared_ptr<RLTutorialManager>();
         core::registerResetHook([s] { s->reset(); });
@@ -25,7 +25,7 @@ std::shared_ptr<RLTutorialManager>& instanceSlot() {
 
 std::shared_ptr<RLTutorialManager> RLTutorialManager::shared() {
     RL_ASSERT_MAIN_THREAD();
-    auto& slot = instanceSlot();
+    auto& slot = tutorialManagerSlot();
     if (!slot) slot = std::make_shared<RLTutorialManager>();
     return slot;
 }

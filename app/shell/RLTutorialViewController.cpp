@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Window.h"
 
 // ---- The pendulum ----
@@ -148,16 +149,19 @@ void RLTutorialViewController::loadView() {
     foregroundScrollView->setContentSize(ui::Size(w * kPageCount, h));
     for (int p = 0; p < kPageCount; ++p) {
         auto page = ui::View::create(ui::Rect(p * w, 0, w, h));
-        page->addSubview(pageLabel(ui::Rect(20, 64, w - 40, 30), gfx::Font::boldSystemFontOfSize(21),
-                                   core::localized(core::format("TUTORIAL_TITLE_%d", p))));
+        // A title on one line: a long one is drawn smaller rather than cut.
+        auto title = pageLabel(ui::Rect(16, 64, w - 32, 30), gfx::Font::boldSystemFontOfSize(21),
+                               core::localized(core::format("TUTORIAL_TITLE_%d", p)));
+        title->numberOfLines = 1;
+        title->adjustsFontSizeToFitWidth = true;
+        title->minimumScaleFactor = 0.7;
+        page->addSubview(title);
         page->addSubview(pageLabel(ui::Rect(30, 100, w - 60, 44), gfx::Font::systemFontOfSize(14),
                                    core::localized(core::format("TUTORIAL_TEXT_%d", p))));
+        // Where the invisible rope hangs from: not drawn (a drawn dot reads as a page dot).
         auto hook = ui::View::create(ui::Rect(w / 2 - 5, 160, 10, 10));
         hook->tag = kCenterTag;
-        hook->setBackgroundColor(ui::Color::white());
-        hook->layer()->cornerRadius = 5;
-        hook->layer()->borderWidth = 2;
-        hook->layer()->borderColor = gfx::RGB(74, 189, 204);
+        hook->userInteractionEnabled = false;
         page->addSubview(hook);
         const PageLayout& layout = kLayouts[p];
         for (int n = 0; n < 2; ++n) {
@@ -179,6 +183,12 @@ void RLTutorialViewController::loadView() {
         foregroundScrollView->addSubview(page);
     }
     root->addSubview(foregroundScrollView);
+
+    pageControl = ui::PageControl::create(ui::Rect(0, h - 36, w, 24));
+    pageControl->setNumberOfPages(kPageCount);
+    pageControl->pageIndicatorTintColor = gfx::RGB(180, 222, 228);
+    pageControl->currentPageIndicatorTintColor = gfx::RGB(38, 110, 122);
+    root->addSubview(pageControl);
     setView(root);
 }
 
@@ -190,6 +200,8 @@ void RLTutorialViewController::viewDidLoad() {
     if (startButton)
         startButton->addTarget(sharedAs<RLTutorialViewController>(), &RLTutorialViewController::start,
                                ui::ControlEventTouchUpInside);
+    pageControl->addTarget(sharedAs<RLTutorialViewController>(), &RLTutorialViewController::pageControlChanged,
+                           ui::ControlEventValueChanged);
     std::weak_ptr<RLTutorialViewController> weak = sharedAs<RLTutorialViewController>();
     core::dispatchAfter(1.0, [weak] {
         auto self = weak.lock();
@@ -309,6 +321,14 @@ int RLTutorialViewController::currentPage() const {
 void RLTutorialViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (&scrollView != foregroundScrollView.get()) return;
     backgroundScrollView->setContentOffset(ui::Point(scrollView.contentOffset().x / 1.5, 0));
+    pageControl->setCurrentPage(currentPage());
+}
+
+void RLTutorialViewController::pageControlChanged() {
+    RL_ASSERT_MAIN_THREAD();
+    const double width = foregroundScrollView->bounds().width();
+    foregroundScrollView->setContentOffset(ui::Point(pageControl->currentPage() * width, 0));
+    pageCameToRest(*foregroundScrollView);
 }
 
 void RLTutorialViewController::pageCameToRest(ui::ScrollView& scrollView) {

@@ -4,7 +4,8 @@
 // train leaving, a balloon rising and sinking). On each page two pictures
 // swing in on invisible ropes: the first when the page comes to rest, the
 // second once the first has touched its barrier. The launch presents it
-// once per installation; its start button closes it.
+// once per installation; its start button closes it. Page dots at the
+// bottom show the page on view (a tap on them turns a page).
 //
 // The physics is recorded, not simulated (platform/ui/Dynamics.h): each
 // rope is an RLTutorialPendulumBehavior in the page's animator, the contact
@@ -27,6 +28,7 @@
 namespace ui {
 class Button;
 class ImageView;
+class PageControl;
 }  // namespace ui
 
 // A picture hanging from a point: a rope, a push across the rope, a barrier
@@ -64,6 +66,7 @@ public:
     std::shared_ptr<ui::ScrollView> backgroundScrollView, foregroundScrollView;
     std::shared_ptr<ui::View> backgroundItemsView;
     std::shared_ptr<ui::Button> startButton;
+    std::shared_ptr<ui::PageControl> pageControl;
 
     // One per page, in the order of the foreground's pages.
     struct PageDynamics {
@@ -107,5 +110,7 @@ public:
 
 private:
     void pageCameToRest(ui::ScrollView& scrollView);
+    // The page dots asked for another page.
+    void pageControlChanged();
     bool started_ = false;
 };

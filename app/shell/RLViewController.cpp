@@ -87,8 +87,9 @@ void RLViewController::showAlertTitle(const std::string& title, const std::strin
 }
 
 void RLViewController::showError(const core::Error* error, const std::string& message) {
-    // The platform's errors carry one text: their description.
-    std::string text = !message.empty() ? message : (error ? error->message : std::string());
+    // An error's own text (the transport's, the parser's) is for logs; the
+    // user reads the localised network text.
+    std::string text = !message.empty() ? message : (error ? core::localized("ERROR_NETWORK_FAIL") : std::string());
     showToastWithMessage(text);
 }
 

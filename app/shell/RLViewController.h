@@ -154,8 +154,9 @@ public:
     std::shared_ptr<RLActivityIndicatorView> showLoadingIndicator();
     // The shared indicators, wherever they are shown.
     void hideLoadingIndicator();
-    // Toasts the message, or when it is empty the error's description
-    // (else its failure reason); nothing when all are empty.
+    // Toasts the message, or when it is empty and there is an error the
+    // localised network text (an error's own text is never shown); nothing
+    // when both are empty.
     void showError(const core::Error* error, const std::string& message);
     // 3000 ms at the default position; nothing for an empty text.
     void showToastWithMessage(const std::string& message);

@@ -24,16 +24,16 @@
 
 namespace {
 
-constexpr const char* kLogArea = "RLViewControllerRouter";
+constexpr const char* kRouterLog = "RLViewControllerRouter";
 
 // The screens of other folders, by class name.
-constexpr const char* kPlaceScreen = "RLDestinationPlaceViewController";
+constexpr const char* kRoutedPlaceScreen = "RLDestinationPlaceViewController";
 constexpr const char* kPOIScreen = "RLDestinationPOIViewController";
-constexpr const char* kWaypointCommentsScreen = "OstraRootCommentsViewController";
-constexpr const char* kTripCommentsScreen = "OstraTripCommentsViewController";
+constexpr const char* kRoutedWaypointCommentsScreen = "OstraRootCommentsViewController";
+constexpr const char* kRoutedTripCommentsScreen = "OstraTripCommentsViewController";
 constexpr const char* kFeaturedWaypointScreen = "RLFeaturedWaypointViewController";
 constexpr const char* kFeaturedPhotosScreen = "RLFeaturedPhotosViewController";
-constexpr const char* kWebScreen = "RLWebViewController";
+constexpr const char* kRoutedWebScreen = "RLWebViewController";
 
 std::optional<uint64_t> idIn(const Json& info, const char* key) { return idValue::positiveId(core::field(info, key)); }
 
@@ -70,7 +70,7 @@ std::shared_ptr<OstraTrip> tripWithId(uint64_t tripId) {
 // The place page, or the point-of-interest page for one.
 bool showPlace(const std::shared_ptr<OstraPlace>& place) {
     if (!place) return false;
-    return shell::showOnVisibleStack(shell::makeScreen(place->isPOI() ? kPOIScreen : kPlaceScreen, {{"data", place}}));
+    return shell::showOnVisibleStack(shell::makeScreen(place->isPOI() ? kPOIScreen : kRoutedPlaceScreen, {{"data", place}}));
 }
 
 // Fetched fresh, then shown by the screen `className` (key "waypoint"); a
@@ -82,7 +82,7 @@ void showFetchedWaypoint(const Json& ids, const std::string& className) {
             shell::showOnVisibleStack(shell::makeScreen(className, {{"waypoint", waypoint}}));
         },
         [](const std::optional<std::string>&, const std::optional<core::Error>& error) {
-            core::logInfo(kLogArea, "the linked waypoint could not be fetched: " +
+            core::logInfo(kRouterLog, "the linked waypoint could not be fetched: " +
                                         (error ? error->message : std::string("no answer")));
         });
 }
@@ -143,7 +143,7 @@ Opened openPushedTarget(const Json& payload) {
         return Opened::Other;
     }
     if (auto address = webAddressIn(payload)) {
-        auto browser = shell::makeScreen(kWebScreen, {{"url", *address}});
+        auto browser = shell::makeScreen(kRoutedWebScreen, {{"url", *address}});
         return shell::showOnVisibleStack(browser) ? Opened::WebPage : Opened::Other;
     }
     return Opened::Other;
@@ -202,9 +202,9 @@ bool RLViewControllerRouter::phone(const std::shared_ptr<ui::Application>&, cons
         auto waypoint = optionalIdIn(info, "waypointid", waypointId);
         if (!tripId || waypoint == Optional::Invalid) return false;
         if (waypoint == Optional::Valid)
-            showFetchedWaypoint(info, kWaypointCommentsScreen);
+            showFetchedWaypoint(info, kRoutedWaypointCommentsScreen);
         else
-            shell::showOnVisibleStack(shell::makeScreen(kTripCommentsScreen, {{"trip", tripWithId(*tripId)}}));
+            shell::showOnVisibleStack(shell::makeScreen(kRoutedTripCommentsScreen, {{"trip", tripWithId(*tripId)}}));
         return true;
     }
     if (host == "featured_photos") {
@@ -259,7 +259,7 @@ bool RLViewControllerRouter::pad(const std::shared_ptr<ui::Application>&, const 
         if (auto root = firstScreenOf(delegateNavigationController()))
             root->performSegueWithIdentifier(*segue, ui::Value(notification));
         else
-            core::logWarning(kLogArea, "no tablet root to perform " + *segue);
+            core::logWarning(kRouterLog, "no tablet root to perform " + *segue);
     }
     return true;
 }
@@ -274,7 +274,7 @@ void RLViewControllerRouter::applicationHandleNotification(const std::shared_ptr
     if (core::Device::isPad()) {
         if (state != ui::ApplicationState::Inactive) return;
         if (auto root = firstScreenOf(delegateNavigationController()))
-            core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(root, "notification", payload), kLogArea,
+            core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(root, "notification", payload), kRouterLog,
                               "handing the push to the tablet root");
         if (core::hasKey(payload, "id")) return;
         if (core::hasKey(payload, "trip_id")) {

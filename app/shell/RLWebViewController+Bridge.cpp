@@ -1,6 +1,7 @@
 // The browser's side of the page bridge: which navigations are commands,
 // whose commands are obeyed, and what each does.
 #include "app/category/NSNumber+idValue.h"
+#include "app/category/NSString+WeiXin.h"
 #include "app/category/UIImage+WeiXin.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr const char* kLogArea = "RLWebViewController";
+constexpr const char* kBridgeLog = "RLWebViewController";
 constexpr int kCommentsRequestTag = 1;
 constexpr int kPlaceRequestTag = 2;
 // A product's picture is worth a short wait only: the share goes without it.
@@ -141,7 +142,7 @@ bool RLWebViewController::webViewShouldStartLoadWithRequest(ui::WebView&, const 
             runCommand(command);
             return false;
         }
-        core::logWarning(kLogArea,
+        core::logWarning(kBridgeLog,
                          "a command from a page that may not give any: " + request.url + " (from " +
                              (source.documentOrigin.empty() ? std::string("nowhere") : source.documentOrigin) +
                              (source.frame == ui::WebFrame::Main ? ")" : ", an inner frame)"));
@@ -198,7 +199,7 @@ void RLWebViewController::runCommand(const RLWebCommand& command) {
         if (root)
             root->showCurrentTrip();
         else
-            core::logWarning(kLogArea, "no root screen to edit the current trip from");
+            core::logWarning(kBridgeLog, "no root screen to edit the current trip from");
         return;
     }
     case Kind::ShareProductViaWeixin:
@@ -250,16 +251,16 @@ void RLWebViewController::runCommand(const RLWebCommand& command) {
 
 void RLWebViewController::openOutside(const std::string& address) {
     if (!isHttpAddress(address)) {
-        core::logWarning(kLogArea, "only web addresses open outside the app: " + address);
+        core::logWarning(kBridgeLog, "only web addresses open outside the app: " + address);
         return;
     }
-    if (!ui::Application::sharedApplication()->openURL(address)) core::logInfo(kLogArea, "nothing opened " + address);
+    if (!ui::Application::sharedApplication()->openURL(address)) core::logInfo(kBridgeLog, "nothing opened " + address);
 }
 
 void RLWebViewController::showFromNewWebviewWithUrl(const std::string& url) {
     auto browser = initWithDefaultView();
     if (!browser->setUrl(url)) {
-        core::logWarning(kLogArea, "not an address to browse: " + url);
+        core::logWarning(kBridgeLog, "not an address to browse: " + url);
         return;
     }
     browser->showInNavigationStackAnimated(true);
@@ -294,7 +295,7 @@ void RLWebViewController::jumpToTripCommentWithTrip(const std::string& tripId, c
     auto trip = idValue::positiveId(tripId);
     auto waypoint = idValue::positiveId(waypointId);
     if (!trip || !waypoint) {
-        core::logWarning(kLogArea, "no waypoint to open the comments of: " + tripId + "/" + waypointId);
+        core::logWarning(kBridgeLog, "no waypoint to open the comments of: " + tripId + "/" + waypointId);
         return;
     }
     (void)showLoadingIndicator();
@@ -309,7 +310,7 @@ void RLWebViewController::jumpToDestinationViewName(const std::string& view, con
                                                     const std::optional<std::string>& param) {
     // The page names an API path of the destination pages; nothing else.
     if (path.empty() || path.find("://") != std::string::npos || path.find("..") != std::string::npos) {
-        core::logWarning(kLogArea, "not a place path: " + path);
+        core::logWarning(kBridgeLog, "not a place path: " + path);
         return;
     }
     std::string trimmed = path.front() == '/' ? path.substr(1) : path;
@@ -326,7 +327,7 @@ void RLWebViewController::succeedCallback(std::shared_ptr<OstraRequest> request,
     hideLoadingIndicator();
     const Json* answer = response ? response->responseDictionary() : nullptr;
     if (!answer || !answer->is_object()) {
-        core::logWarning(kLogArea, "the answer is not an object");
+        core::logWarning(kBridgeLog, "the answer is not an object");
         return;
     }
     if (request->tag == kCommentsRequestTag) {
@@ -350,7 +351,7 @@ void RLWebViewController::showPlacePage(const Json& answer, const std::string& v
                                         const std::optional<std::string>& param) {
     auto place = OstraPlace::placeDetailFromDict(answer);
     if (!place) {
-        core::logWarning(kLogArea, "the place answer holds no place");
+        core::logWarning(kBridgeLog, "the place answer holds no place");
         return;
     }
     int type = pageTypeForViewName(view);
@@ -360,13 +361,13 @@ void RLWebViewController::showPlacePage(const Json& answer, const std::string& v
         if (!className) return;
         screen = shell::makeScreen(className, {{"data", place}});
         if (screen && std::string(className) == "RLPhoneDestinationPOITabCollectionViewController")
-            core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "selectedSubItemIndex", 0), kLogArea,
+            core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "selectedSubItemIndex", 0), kBridgeLog,
                               "selectedSubItemIndex"),
                 core::logIfFailed(
-                    ui::ClassRegistry::shared().setValueForKey(screen, "hasActivity", place->hasExperience), kLogArea,
+                    ui::ClassRegistry::shared().setValueForKey(screen, "hasActivity", place->hasExperience), kBridgeLog,
                     "hasActivity");
         if (screen && param && std::string(className) == "RLDestinationReviewListViewController")
-            core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "reviewID", *param), kLogArea,
+            core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "reviewID", *param), kBridgeLog,
                               "reviewID");
     } else {
         const char* className = placeScreenForType(type);
@@ -396,7 +397,7 @@ bool RLWebViewController::showalertFromWeb(const std::shared_ptr<ui::WebView>& w
     RL_ASSERT_MAIN_THREAD();
     auto parsed = core::parseJson(json);
     if (!parsed.ok() || !parsed.value().is_object()) {
-        core::logWarning(kLogArea, "a page alert that is not a JSON object");
+        core::logWarning(kBridgeLog, "a page alert that is not a JSON object");
         return false;
     }
     const Json& alert = parsed.value();
@@ -404,7 +405,7 @@ bool RLWebViewController::showalertFromWeb(const std::shared_ptr<ui::WebView>& w
     const Json* block = chinese ? core::field(alert, "zhcn") : core::field(alert, "en");
     if (!chinese && !block) block = core::field(alert, "zhcn");
     if (!block || !block->is_object()) {
-        core::logWarning(kLogArea, "a page alert without a language block");
+        core::logWarning(kBridgeLog, "a page alert without a language block");
         return false;
     }
     std::string title = textIn(*block, "title");
@@ -416,7 +417,7 @@ bool RLWebViewController::showalertFromWeb(const std::shared_ptr<ui::WebView>& w
     std::string callbackUrl = textIn(*block, "callback_url");
     std::string callbackMethod = textIn(*block, "callback_method");
     if (!callbackMethod.empty() && !isPlainScriptName(callbackMethod)) {
-        core::logWarning(kLogArea, "a page alert's callback is not a plain name: " + callbackMethod);
+        core::logWarning(kBridgeLog, "a page alert's callback is not a plain name: " + callbackMethod);
         callbackMethod.clear();
     }
     if (cancel.empty() && !confirm) {
@@ -437,7 +438,7 @@ bool RLWebViewController::showalertFromWeb(const std::shared_ptr<ui::WebView>& w
             if (isHttpAddress(callbackUrl))
                 (void)ui::Application::sharedApplication()->openURL(callbackUrl);
             else
-                core::logWarning(kLogArea, "only web addresses open outside the app: " + callbackUrl);
+                core::logWarning(kBridgeLog, "only web addresses open outside the app: " + callbackUrl);
         },
         [page, callbackMethod] {
             if (callbackMethod.empty()) return;
@@ -450,12 +451,12 @@ bool RLWebViewController::showalertFromWeb(const std::shared_ptr<ui::WebView>& w
 
 void RLWebViewController::shareProductViaWeixin(const std::string& script) {
     if (!isPlainScriptName(script)) {
-        core::logWarning(kLogArea, "a product script that is not a plain name: " + script);
+        core::logWarning(kBridgeLog, "a product script that is not a plain name: " + script);
         return;
     }
     auto parsed = core::parseJson(evaluate(script));
     if (!parsed.ok() || !parsed.value().is_object()) {
-        core::logWarning(kLogArea, "the page's product is not a JSON object");
+        core::logWarning(kBridgeLog, "the page's product is not a JSON object");
         return;
     }
     if (!outside::WXApi::isWXAppInstalled() || !outside::WXApi::isWXAppSupportApi()) {
@@ -472,10 +473,11 @@ void RLWebViewController::shareProductViaWeixin(const std::string& script) {
     request.message.description = core::utf16Length(content) <= kWeixinDescriptionLimit
                                       ? content
                                       : core::utf16Prefix(content, kWeixinDescriptionLimit - 1);
-    request.message.mediaObject = outside::WXWebpageObject{core::stringValue(product, "product_url")};
+    request.message.mediaObject =
+        outside::WXWebpageObject{WeiXin::stringByAppendingWeiXinQuery(core::stringValue(product, "product_url"))};
 
     auto send = [](outside::SendMessageToWXReq message) {
-        if (!outside::WXApi::sendReq(message)) core::logInfo(kLogArea, "WeChat did not take the product");
+        if (!outside::WXApi::sendReq(message)) core::logInfo(kBridgeLog, "WeChat did not take the product");
         outside::Analytics::event("分享旅行产品", "微信好友");
     };
     std::string image = core::stringValue(product, "image_url");

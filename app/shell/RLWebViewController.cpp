@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr const char* kLogArea = "RLWebViewController";
+constexpr const char* kBrowserLog = "RLWebViewController";
 
 // The page's variables, in the order they are read.
 struct TextVariable {
@@ -123,7 +123,7 @@ void RLWebViewController::registerClass() {
         shell::registerOlderScreen<RLWebViewController>(kClassName)
             .receive<std::string>("url",
                                   [](RLWebViewController& self, std::string url) {
-                                      if (!self.setUrl(url)) core::logWarning(kLogArea, "not an address: " + url);
+                                      if (!self.setUrl(url)) core::logWarning(kBrowserLog, "not an address: " + url);
                                   })
             .anyValue("data", [](RLWebViewController& self, const ui::Value& value) { self.setData(value); })
             .property("backAction", &RLWebViewController::backAction)
@@ -205,7 +205,7 @@ void RLWebViewController::viewDidLoad() {
     // Every scheme a page may call the app with reaches the delegate with its frame.
     ui::WebView::registerAppScheme("*");
     if (!webView) {
-        core::logWarning(kLogArea, "the nib gave no web view");
+        core::logWarning(kBrowserLog, "the nib gave no web view");
         return;
     }
     const auto size = ui::Screen::mainScreen().bounds().size;
@@ -248,7 +248,7 @@ void RLWebViewController::webViewDidFinishLoad(ui::WebView&) {
 
 void RLWebViewController::webViewDidFailLoadWithError(ui::WebView&, const core::Error& error) {
     hideLoadingIndicator();
-    core::logInfo(kLogArea, "the page did not load: " + error.message);
+    core::logInfo(kBrowserLog, "the page did not load: " + error.message);
 }
 
 std::string RLWebViewController::evaluate(const std::string& script) {
@@ -396,7 +396,7 @@ void RLWebViewController::share() {
     auto shareSheet = std::dynamic_pointer_cast<RLWebPageShareSheet>(sheet);
     if (!shareSheet) {
         core::logWarning(
-            kLogArea, std::string("no share sheet (") + kShareSheetClass + ") to share " + core::toCompactJson(page));
+            kBrowserLog, std::string("no share sheet (") + kShareSheetClass + ") to share " + core::toCompactJson(page));
         return;
     }
     shareSheet->setSharedWebPage(page);

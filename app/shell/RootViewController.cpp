@@ -41,20 +41,15 @@
 namespace {
 
 constexpr const char* kLoginScreen = "OstraUserLoginController";
-constexpr const char* kUserScreen = "RLUserViewController";
+constexpr const char* kRootUserScreen = "RLUserViewController";
 constexpr const char* kInboxScreen = "RLUnreadNotificationViewController";
-constexpr const char* kUserFeedScreen = "OstraUserFeedViewController";
+constexpr const char* kRootUserFeedScreen = "OstraUserFeedViewController";
 constexpr int kDestinationTab = 1;
 constexpr int kTripTab = 2;
 constexpr double kBadgeHeight = 17;
 
 // The localized titles of the tabs (placeholders and their accessibility).
 constexpr const char* kTabTitleKeys[] = {"TAB_FEATURED", "TAB_DESTINATIONS", "TAB_TRIP", "TAB_ME", "TAB_DEALS"};
-
-bool signedIn() {
-    auto model = OstraModel::existingInstance();
-    return model && model->currentUserInfo();
-}
 
 // The newer screens' loadData, the older ones' loadModel.
 void reload(const std::shared_ptr<ui::ViewController>& screen) {
@@ -120,7 +115,7 @@ std::shared_ptr<ui::View> makeTutorialOverlay(const std::shared_ptr<RootViewCont
 
 const std::vector<std::string>& RootViewController::tabClassNames() {
     static const std::vector<std::string> names = {"RLFeaturedViewController", "RLDestinationViewController",
-                                                   "RLPhoneTripEditViewController", kUserScreen,
+                                                   "RLPhoneTripEditViewController", kRootUserScreen,
                                                    "RLFeedVacationViewController"};
     return names;
 }
@@ -243,7 +238,7 @@ void RootViewController::viewDidAppear(bool animated) {
 bool RootViewController::shouldSelectIndex(int index) {
     RL_ASSERT_MAIN_THREAD();
     if (index == 0 || index == 1 || index == 4) return true;
-    if (signedIn()) return true;
+    if (OstraModel::hasSignedInUser()) return true;
     auto login = shell::makeScreen(kLoginScreen);
     if (!login) return false;
     std::weak_ptr<RootViewController> weak = sharedAs<RootViewController>();
@@ -273,7 +268,7 @@ void RootViewController::setSelectedIndex(int index) {
         shell::tellViewDidShown(screen);
         return;
     }
-    if (shell::classNameOf(screen) == kUserScreen) {
+    if (shell::classNameOf(screen) == kRootUserScreen) {
         auto model = OstraModel::existingInstance();
         auto me = model ? model->currentUserInfo() : nullptr;
         auto shown = ui::ClassRegistry::shared().valueForKey(screen, "userInfo");
@@ -466,7 +461,7 @@ void RootViewController::openNotification(const Json& dict) {
         auto visible = model ? model->visibleViewController() : nullptr;
         auto conversation = std::dynamic_pointer_cast<OstraUserFeedScreen>(visible);
         auto from = notification->fromUser;
-        if (conversation && shell::classNameOf(visible) == kUserFeedScreen && from && conversation->feedUser() &&
+        if (conversation && shell::classNameOf(visible) == kRootUserFeedScreen && from && conversation->feedUser() &&
             conversation->feedUser()->userId == from->userId) {
             conversation->fetchNewMessage();
             conversation->setFeedUser(from);
@@ -474,7 +469,7 @@ void RootViewController::openNotification(const Json& dict) {
             return;
         }
         if (!from || from->userId == 0) return;
-        auto feed = shell::makeScreen(kUserFeedScreen);
+        auto feed = shell::makeScreen(kRootUserFeedScreen);
         if (!feed) return;
         core::logIfFailed(ui::setValueForKey(feed, "user", ui::Value(from)), "RootViewController",
                           "handing over the user");

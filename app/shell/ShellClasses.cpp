@@ -3,6 +3,7 @@
 #include "app/shell/OstraFullScreenController.h"
 #include "app/shell/OstraRootViewControllerBase.h"
 #include "app/shell/OstraViewControllerBase.h"
+#include "app/shell/RLClubSelectionDialog.h"
 #include "app/shell/RLCollectionViewCell.h"
 #include "app/shell/RLCollectionViewController.h"
 #include "app/shell/RLLoadMoreCollectionViewController.h"
@@ -38,33 +39,22 @@ void registerShellClasses() {
 
     // The bases make nothing by name (a screen is always a subclass); they
     // lend their keys to the screens registered on them.
-    registry
-        .registerClass<OstraViewControllerBase, ui::ViewController>(
-            "OstraViewControllerBase", [] { return OstraViewControllerBase::initWithDefaultView(); })
+    registry.registerBaseClass<OstraViewControllerBase, ui::ViewController>("OstraViewControllerBase")
         .key("ostraTitle", &OstraViewControllerBase::setOstraTitle)
         .anyValue("data", [](OstraViewControllerBase& self, const ui::Value& value) { self.data = value; })
         .property("showNavigationBar", &OstraViewControllerBase::showNavigationBar);
-    registry.registerClass<OstraRootViewControllerBase, OstraViewControllerBase>(
-        "OstraRootViewControllerBase", []() -> std::shared_ptr<OstraRootViewControllerBase> { return nullptr; });
-    registry.registerClass<RLViewController, ui::ViewController>(
-        "RLViewController", []() -> std::shared_ptr<RLViewController> { return nullptr; });
-    registry.registerClass<RLTableViewController, RLViewController>(
-        "RLTableViewController", []() -> std::shared_ptr<RLTableViewController> { return nullptr; });
-    registry.registerClass<RLCollectionViewController, RLViewController>(
-        "RLCollectionViewController", []() -> std::shared_ptr<RLCollectionViewController> { return nullptr; });
-    registry.registerClass<RLRefreshTableViewController, RLTableViewController>(
-        "RLRefreshTableViewController", []() -> std::shared_ptr<RLRefreshTableViewController> { return nullptr; });
-    registry.registerClass<RLRefreshCollectionViewController, RLCollectionViewController>(
-        "RLRefreshCollectionViewController",
-        []() -> std::shared_ptr<RLRefreshCollectionViewController> { return nullptr; });
-    registry.registerClass<RLLoadMoreTableViewController, RLTableViewController>(
-        "RLLoadMoreTableViewController", []() -> std::shared_ptr<RLLoadMoreTableViewController> { return nullptr; });
-    registry.registerClass<RLRefreshLoadMoreTableViewController, RLRefreshTableViewController>(
-        "RLRefreshLoadMoreTableViewController",
-        []() -> std::shared_ptr<RLRefreshLoadMoreTableViewController> { return nullptr; });
-    registry.registerClass<RLLoadMoreCollectionViewController, RLCollectionViewController>(
-        "RLLoadMoreCollectionViewController",
-        []() -> std::shared_ptr<RLLoadMoreCollectionViewController> { return nullptr; });
+    registry.registerBaseClass<OstraRootViewControllerBase, OstraViewControllerBase>("OstraRootViewControllerBase");
+    registry.registerBaseClass<RLViewController, ui::ViewController>("RLViewController");
+    registry.registerBaseClass<RLTableViewController, RLViewController>("RLTableViewController");
+    registry.registerBaseClass<RLCollectionViewController, RLViewController>("RLCollectionViewController");
+    registry.registerBaseClass<RLRefreshTableViewController, RLTableViewController>("RLRefreshTableViewController");
+    registry.registerBaseClass<RLRefreshCollectionViewController, RLCollectionViewController>(
+        "RLRefreshCollectionViewController");
+    registry.registerBaseClass<RLLoadMoreTableViewController, RLTableViewController>("RLLoadMoreTableViewController");
+    registry.registerBaseClass<RLRefreshLoadMoreTableViewController, RLRefreshTableViewController>(
+        "RLRefreshLoadMoreTableViewController");
+    registry.registerBaseClass<RLLoadMoreCollectionViewController, RLCollectionViewController>(
+        "RLLoadMoreCollectionViewController");
     registry.registerClass<RLSliderViewController, OstraViewControllerBase>(
         "RLSliderViewController", [] { return RLSliderViewController::create(); });
 
@@ -81,6 +71,13 @@ void registerShellClasses() {
     registry.registerClass<RLCollectionReusableView, ui::CollectionReusableView>("RLCollectionReusableView")
         .anyValue("data", [](RLCollectionReusableView& self, const ui::Value& value) { self.data = value; })
         .receive<std::shared_ptr<ui::ViewController>>("viewController", viewControllerKey);
+
+    // The in-app browser's choosers, known by name so a name tells what it is.
+    registry.registerBaseClass<RLBaseDialog, ui::View>("RLBaseDialog");
+    registry.registerClass<RLClubSelectionDialog, RLBaseDialog>(RLClubSelectionDialog::kClassName,
+                                                                [] { return RLClubSelectionDialog::create(); });
+    registry.registerClass<RLTravelProductSelectionDialog, RLBaseDialog>(
+        RLTravelProductSelectionDialog::kClassName, [] { return RLTravelProductSelectionDialog::create(); });
 
     OstraFullScreenController::registerNib();
     registerOlderScreen<OstraFullScreenController>("OstraFullScreenController");

@@ -1,9 +1,10 @@
 #pragma once
 // What the app delegate hands to parts that are built elsewhere: the router
-// of the app's own links and push payloads, and the payments of the account
-// screens. Each slot has a default that logs and does nothing (a link then
-// answers false); the owners install theirs. Tests install recorders.
-// Main loop only; reset with the process state.
+// of the app's own links and push payloads, the in-app browser, and the
+// payments of the account screens. The router's slots call the router; the
+// others have a default that logs and does nothing, and shell::wireApp()
+// installs the browser's (the payments wait for their service). Tests install
+// recorders. Main loop only; reset with the process state.
 #include <functional>
 #include <string>
 
@@ -19,7 +20,7 @@ struct ShellHooks {
     // A push payload (a push that started the app, or one that arrived while it runs).
     std::function<void(const Json& payload)> routerHandleNotification;
     // Opens a web page (http or https) in a new in-app browser pushed on the
-    // stack the user sees (the splash ad's link).
+    // stack the user sees (the splash ad's link). Wired by shell::wireApp().
     std::function<void(const std::string& url)> openWebPage;
     // WeChat's answer to a payment.
     std::function<void(const outside::PayResp& response)> payResponse;

@@ -7,6 +7,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/OstraWaypointTripCopy.h"
 #include "app/model/ostraUploadWaypointAPICall.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
@@ -24,10 +25,10 @@
 
 namespace {
 
-constexpr const char* kLogArea = "OstraRemotePhotoBatch";
+constexpr const char* kPhotoBatchLog = "OstraRemotePhotoBatch";
 
 // The shortest text that reads back as the same single-precision number.
-std::string floatText(double value) {
+std::string batchFloatText(double value) {
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
     return std::string(buffer, result.ptr);
@@ -68,9 +69,19 @@ void OstraRemotePhotoBatch::addMultiplePhotosAdding() {
     failedAt_.reset();
     ++generation_;
     uploadedImagesCount_ = 0;
+    skippedCount_ = 0;
     if (auto d = delegate()) d->showWVProgressHUDWithText(progressText(0, selectedAssets.size()));
     trip->changedInServer = true;
     startPhoto(0);
+}
+
+void OstraRemotePhotoBatch::retryRemaining() {
+    RL_ASSERT_MAIN_THREAD();
+    if (running_) return;
+    auto remaining = remainingAssets();
+    if (remaining.empty()) return;
+    selectedAssets = std::move(remaining);
+    addMultiplePhotosAdding();
 }
 
 void OstraRemotePhotoBatch::stop() {
@@ -90,36 +101,56 @@ void OstraRemotePhotoBatch::startPhoto(unsigned idx) {
     if (!running_ || idx >= selectedAssets.size()) return;
     const size_t count = selectedAssets.size();
     auto asset = selectedAssets[idx];
-    auto forTrip = trip;
-    // The task reads the trip's points off the main loop: any kept as rows
-    // become objects here, so that reading them there writes nothing.
-    if (forTrip) (void)forTrip->points.objects();
+    // The task reads a copy of the trip's points: the main loop may add to
+    // the trip meanwhile (a waypoint another editor posted).
+    auto copy = trip ? std::make_shared<OstraWaypointTripCopy>(*trip) : nullptr;
     const bool sharing = sharingNow;
     const uint64_t generation = generation_;
     std::weak_ptr<OstraRemotePhotoBatch> weak = weak_from_this();
     // Decoding a library photo is slow: it is done off the main loop, one
     // photo at a time, so a large batch never holds every photo at once.
-    core::dispatchGlobal([weak, asset, forTrip, sharing, generation, idx, count] {
-        auto waypoint = OstraWaypoint::waypointFromAsset(asset, forTrip.get());
-        if (waypoint) {
+    core::dispatchGlobal([weak, asset, copy, sharing, generation, idx, count]() mutable {
+        auto waypoint = OstraWaypoint::waypointFromAsset(asset, copy.get());
+        // Without its picture it would be posted as a text: it is left out.
+        const auto image = waypoint ? waypoint->image() : std::nullopt;
+        const bool readable = image && !image->empty();
+        if (readable) {
             waypoint->syncSina = waypoint->syncSina && sharing;
             waypoint->syncTencent = waypoint->syncTencent && sharing;
             waypoint->imageUpdate = true;
             if (!waypoint->date) waypoint->date = core::Date::now();
             if (idx + 1 == count) waypoint->needAnimation = true;
         }
-        core::dispatchMain([weak, waypoint, generation, idx] {
+        // The copy goes back too, so the points it shares are never let go of here.
+        core::dispatchMain([weak, waypoint, readable, copy = std::move(copy), generation, idx] {
             auto batch = weak.lock();
             if (!batch || batch->generation_ != generation || !batch->running_) return;
-            if (!waypoint) {
-                core::logWarning(kLogArea, "a picked photo could not be read");
-                batch->failedAt_ = idx;
-                batch->endWithFailure();
+            if (!readable) {
+                batch->skip(idx);
                 return;
             }
             batch->chooseLocalOrQiniu(idx, waypoint);
         });
     });
+}
+
+void OstraRemotePhotoBatch::skip(unsigned idx) {
+    core::logWarning(kPhotoBatchLog, core::format("picked photo %d could not be read and is left out", static_cast<int>(idx)));
+    ++skippedCount_;
+    if (finishIfDone()) return;
+    startPhoto(idx + 1);
+}
+
+bool OstraRemotePhotoBatch::finishIfDone() {
+    const size_t total = selectedAssets.size();
+    if (static_cast<size_t>(uploadedImagesCount_ + skippedCount_) < total) return false;
+    running_ = false;
+    if (auto d = delegate()) {
+        d->finalizeAddingPhotos();
+        d->hideWVProgressHUD();
+        if (skippedCount_ > 0) d->photosSkipped(skippedCount_);
+    }
+    return true;
 }
 
 // ---- The road of one photo ----
@@ -209,8 +240,8 @@ Json OstraRemotePhotoBatch::formFields(OstraWaypoint& waypoint, const std::optio
     Json form = Json::object();
     const geo::Coordinate coordinate = getCoorinateFrom(waypoint);
     if (geo::CoordinateIsValid(coordinate)) {
-        form["lon"] = floatText(coordinate.longitude);
-        form["lat"] = floatText(coordinate.latitude);
+        form["lon"] = batchFloatText(coordinate.longitude);
+        form["lat"] = batchFloatText(coordinate.latitude);
     }
     const core::Date date = waypoint.date.value_or(core::Date::now());
     form["time"] = date.timeIntervalSince1970();
@@ -262,7 +293,7 @@ void OstraRemotePhotoBatch::requestDidSucceed(std::shared_ptr<OstraRequest> requ
     const uint64_t id = answer && answer->is_object() ? core::idValue(*answer, "id") : 0;
     if (id == 0 || idx != updateIdx_ || !updateWayPoint_) {
         // Without its id the waypoint cannot be known to be on the server.
-        core::logWarning(kLogArea, "a waypoint post answered without an id");
+        core::logWarning(kPhotoBatchLog, "a waypoint post answered without an id");
         failedAt_ = idx;
         endWithFailure();
         return;
@@ -287,16 +318,8 @@ void OstraRemotePhotoBatch::accept(const std::shared_ptr<OstraWaypoint>& waypoin
         d->modelDidLoad();
         d->scrollDayListToEnd();
     }
-    const size_t total = selectedAssets.size();
-    if (static_cast<size_t>(uploadedImagesCount_) >= total) {
-        running_ = false;
-        if (d) {
-            d->finalizeAddingPhotos();
-            d->hideWVProgressHUD();
-        }
-        return;
-    }
-    if (d) d->showWVProgressHUDWithText(progressText(uploadedImagesCount_, total));
+    if (finishIfDone()) return;
+    if (d) d->showWVProgressHUDWithText(progressText(uploadedImagesCount_, selectedAssets.size()));
     startPhoto(updateIdx_ + 1);
 }
 
@@ -320,9 +343,12 @@ void OstraRemotePhotoBatch::requestDidCancel(std::shared_ptr<OstraRequest> reque
 
 void OstraRemotePhotoBatch::endWithFailure() {
     // Whichever photo failed, the batch ends here: nothing waits for an
-    // acceptance that cannot come.
+    // acceptance that cannot come. The photos not posted are offered again.
     ++generation_;
     running_ = false;
     updateWayPoint_.reset();
-    if (auto d = delegate()) d->hideWVProgressHUD();
+    auto d = delegate();
+    if (!d) return;
+    d->hideWVProgressHUD();
+    d->photosNotPosted(remainingAssets().size(), skippedCount_);
 }

@@ -15,16 +15,19 @@
 //      itself as the form part "photo".
 // An accepted waypoint (an answer with its "id") joins the trip's points
 // (sorted by date), keeps only its display images, and the next photo
-// starts. The overlay reads "<accepted>/<picked>"; after the last one the
-// editor finalizes the adding.
+// starts. A photo whose picture cannot be read is left out (never posted
+// as a waypoint without its photo) and the next one starts. The overlay
+// reads "<accepted>/<picked>"; once every photo was accepted or left out the
+// editor finalizes the adding and hears how many were left out.
 //
 // A post that fails, is cancelled, or answers without an id ends the batch
 // whichever photo it was: the overlay hides, the accepted waypoints stay,
-// no further photo starts and the photos not accepted stay listed
-// (remainingAssets) for another try. stop() ends a batch silently.
+// no further photo starts, and the delegate hears how many photos were not
+// posted (remainingAssets, kept for retryRemaining). stop() ends a batch
+// silently.
 //
 // Threads: everything is main-loop only except step 1, which touches only
-// the asset and reads the trip (whose points do not change between photos).
+// the asset and a copy of the trip's points made for it.
 // Lifetime: made with create(); the delegate (the editor) is not kept.
 // Destroying the batch abandons whatever is in flight without reports.
 #include <cstdint>
@@ -60,8 +63,16 @@ public:
     virtual void modelDidLoad() = 0;
     // Scroll the day list to its end (animated).
     virtual void scrollDayListToEnd() {}
-    // The last photo of the batch was accepted.
+    // Every photo of the batch was accepted or left out.
     virtual void finalizeAddingPhotos() = 0;
+    // `count` photos could not be read and were left out (after the batch ended).
+    virtual void photosSkipped(int count) { (void)count; }
+    // A post failed: `count` photos were not posted (retryRemaining sends
+    // them); `skipped` were left out before it.
+    virtual void photosNotPosted(size_t count, int skipped) {
+        (void)count;
+        (void)skipped;
+    }
 };
 
 class OstraRemotePhotoBatch : public OstraRequestDelegate,
@@ -91,6 +102,8 @@ public:
 
     // ---- State ----
     int uploadedImagesCount() const { return uploadedImagesCount_; }
+    // Photos of this batch left out because their picture could not be read.
+    int skippedCount() const { return skippedCount_; }
     // The waypoint whose photo is on its way, and its position.
     const std::shared_ptr<OstraWaypoint>& UpdateWayPoint() const { return updateWayPoint_; }
     unsigned UpdateIDX() const { return updateIdx_; }
@@ -102,6 +115,8 @@ public:
     // Starts the batch over selectedAssets; nothing while one runs, or with
     // no trip, no server id or no photo.
     void addMultiplePhotosAdding();
+    // After a batch ended by a failure: a new batch of the photos not posted.
+    void retryRemaining();
     // Ends a running batch: nothing in flight reports, no photo starts.
     void stop();
     void chooseLocalOrQiniu(unsigned idx, std::shared_ptr<OstraWaypoint> waypoint);
@@ -129,12 +144,16 @@ public:
 private:
     // Makes the waypoint of photo `idx` in the background, then starts it.
     void startPhoto(unsigned idx);
+    void skip(unsigned idx);
+    // Ends the batch when every photo was accepted or left out.
+    bool finishIfDone();
     void accept(const std::shared_ptr<OstraWaypoint>& waypoint, uint64_t remoteId);
     void endWithFailure();
     std::shared_ptr<OstraRemotePhotoBatchDelegate> delegate() const { return delegate_.lock(); }
 
     std::weak_ptr<OstraRemotePhotoBatchDelegate> delegate_;
     int uploadedImagesCount_ = 0;
+    int skippedCount_ = 0;
     std::shared_ptr<OstraWaypoint> updateWayPoint_;
     unsigned updateIdx_ = 0;
     bool running_ = false;

@@ -15,6 +15,7 @@
 #include "app/net/OstraJsonResponse.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/place/RLReview.h"
 #include "app/shell/OstraFullScreenController.h"
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
@@ -22,6 +23,7 @@
 #include "app/trip/RLLocalPreviewMapController.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "app/widgets/OstraProgressHUD.h"
+#include "app/widgets/RLAlertView.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -77,8 +79,12 @@ std::shared_ptr<OstraRemoteTripEditingViewController> OstraRemoteTripEditingView
 
 void OstraRemoteTripEditingViewController::registerClasses() {
     ui::Storyboard::define(kStoryboardName)->registerScene(kClassName, [] { return initWithDefaultView(); });
-    ui::ClassRegistry::shared().registerClass<OstraRemoteTripEditingViewController, OstraViewControllerBase>(
-        kClassName, [] { return create(); });
+    ui::ClassRegistry::shared()
+        .registerClass<OstraRemoteTripEditingViewController, OstraViewControllerBase>(kClassName,
+                                                                                       [] { return create(); })
+        .undefinedKey<uint64_t>("tripId")
+        .undefinedKey<std::shared_ptr<OstraTrip>>("editTrip")
+        .undefinedKey<std::shared_ptr<OstraTrip>>("trip");
 }
 
 bool OstraRemoteTripEditingViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {
@@ -119,8 +125,9 @@ void OstraRemoteTripEditingViewController::readTrip() {
             if (!editor || shell != editor->trip()) return;
             core::logWarning(kClassName, core::format("trip %llu could not be read: %@", shell->travelId,
                                                       error ? error->message : message.value_or("")));
-            // The server's prompt is for the user; the transport's own text is not.
-            const bool prompt = message && !message->empty() && (!error || *message != error->message);
+            // The server's prompt says what went wrong; without one the
+            // editor's own text says the trip could not be read.
+            const bool prompt = message && !message->empty() && *message != RLInterfaceManager::failureText();
             editor->tripReadFailed(prompt ? message : std::nullopt);
         });
 }
@@ -277,11 +284,15 @@ void OstraRemoteTripEditingViewController::modelDidLoad() {
 // ---- Adding and opening ----
 
 void OstraRemoteTripEditingViewController::doAddPost() {
+    RL_ASSERT_MAIN_THREAD();
     if (!trip()) return;
-    ScreenByName::Keys keys{
-        {"editWaypointWithTrip", ui::Value(OstraWaypointEditing{OstraWaypoint::prepareNewWaypoint(), trip()})}};
-    auto editor = ScreenByName::make(kRemoteWaypointEditorClass, keys, kClassName);
-    if (editor) switchToController(editor, true);
+    // Made here rather than by name: the registry's key loads a waypoint into
+    // a fresh editing state, which would drop these two settings.
+    auto editor = OstraRemoteWaypointEditingViewController::initWithDefaultView();
+    editor->fastMode = true;
+    editor->useUserLocation = true;
+    editor->editWaypoint(OstraRemoteWaypointEditingViewController::newTextPost(*trip()), trip());
+    switchToController(editor, true);
 }
 
 void OstraRemoteTripEditingViewController::doAddPhoto() {
@@ -379,6 +390,34 @@ void OstraRemoteTripEditingViewController::scrollDayListToEnd() {
 
 void OstraRemoteTripEditingViewController::finalizeAddingPhotos() {
     if (auto flow = addingFlow()) flow->finalizeAddingPhotos();
+}
+
+void OstraRemoteTripEditingViewController::photosSkipped(int count) {
+    ui::Toast::show(core::localizedFormat("PHOTOS_SKIPPED_UNREADABLE", count), ui::ToastPosition::Center,
+                    ui::Toast::kDefaultDurationMs);
+}
+
+void OstraRemoteTripEditingViewController::photosNotPosted(size_t count, int skipped) {
+    RL_ASSERT_MAIN_THREAD();
+    if (count == 0) {
+        finalizeAddingPhotos();
+        return;
+    }
+    std::string message = core::localizedFormat("PHOTOS_NOT_POSTED", static_cast<int>(count));
+    if (skipped > 0) message += "\n" + core::localizedFormat("PHOTOS_SKIPPED_UNREADABLE", skipped);
+    auto batch = photoBatch;
+    std::weak_ptr<OstraRemoteTripEditingViewController> weak = remoteSelf();
+    // RETRY sends them again; CANCEL lets them go, as the user chose.
+    RLAlertView::showWithTitle(
+        std::nullopt, message, core::localized("CANCEL"), {core::localized("RETRY")},
+        [weak, batch](int, int) {
+            auto self = weak.lock();
+            if (!self || !batch || self->photoBatch != batch) return;
+            batch->retryRemaining();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->finalizeAddingPhotos();
+        });
 }
 
 void OstraRemoteTripEditingViewController::doClickMap() {
@@ -497,11 +536,7 @@ void OstraRemoteTripEditingViewController::endTrip() {
     if (current && edited->travelId != 0 && current->travelId == edited->travelId) {
         // The app's current trip: ended as its own editor ends it, so what it
         // recorded and has not uploaded yet goes up first and nothing is deleted.
-        const core::Date now = core::Date::now();
-        current->endDate = now;
-        edited->endDate = now;
-        model->saveTripToDisk();
-        OstraSyncService::sharedInstance()->timeToCheck();
+        if (auto ended = OstraSyncService::sharedInstance()->endCurrentTrip()) edited->endDate = *ended;
         return;
     }
     showWVProgressHUD();

@@ -35,8 +35,10 @@
 // it on Done; two or more picked photos go, after the flow's guards, to the
 // photo batch (OstraRemotePhotoBatch), which posts them one after the other
 // under the overlay "<accepted>/<picked>" and redraws after each. Photos
-// picked while a batch runs join its end. A failed post ends the batch;
-// what was accepted stays in the trip.
+// picked while a batch runs join its end. A photo that cannot be read is
+// left out, and a toast says how many were. A failed post ends the batch;
+// what was accepted stays in the trip, and a prompt offers to send the
+// photos not posted again (RETRY) or to let them go (CANCEL).
 //
 // The map opens the trip's preview map (RLRemotePreviewMapController) full
 // screen.
@@ -162,6 +164,11 @@ public:
     void scrollDayListToEnd() override;
     // The adding ended: the picked photos are dropped.
     void finalizeAddingPhotos() override;
+    // A toast: PHOTOS_SKIPPED_UNREADABLE with the count.
+    void photosSkipped(int count) override;
+    // The retry prompt: PHOTOS_NOT_POSTED (and the photos left out, if any),
+    // CANCEL (the adding ends) or RETRY (the batch sends them again).
+    void photosNotPosted(size_t count, int skipped) override;
 
     // Pops to the screen two below this one (the one the trip page was opened from).
     void popToListViewController();

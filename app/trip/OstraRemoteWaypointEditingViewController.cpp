@@ -7,6 +7,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/OstraWaypointTripCopy.h"
 #include "app/model/ostraUploadWaypointAPICall.h"
 #include "app/net/OstraAPICall.h"
 #include "app/photo/OstraThumbailImageView.h"
@@ -36,9 +37,23 @@ OstraRemoteWaypointEditingViewController::~OstraRemoteWaypointEditingViewControl
 
 // ---- Opening ----
 
+std::shared_ptr<OstraWaypoint> OstraRemoteWaypointEditingViewController::newTextPost(const OstraTrip& trip) {
+    auto post = OstraWaypoint::prepareNewWaypoint();
+    datePost(*post, trip);
+    return post;
+}
+
+void OstraRemoteWaypointEditingViewController::datePost(OstraWaypoint& post, const OstraTrip& trip) {
+    const auto time = trip.timeForNewPoint(core::Date::now());
+    post.date = time.date;
+    post.timezone = time.zone;
+}
+
 void OstraRemoteWaypointEditingViewController::editWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
                                                             const std::shared_ptr<OstraTrip>& trip) {
     OstraWaypointEditingViewController::editWaypoint(waypoint, trip);
+    // The server has its picture: it is shown from there, never missing.
+    photoMissing = false;
     if (!waypoint || !waypoint->hasPhoto()) return;
     view();  // the photo view is needed now
     if (auto small = waypoint->smallImage()) {
@@ -85,13 +100,13 @@ void OstraRemoteWaypointEditingViewController::setWaypointWithAsset(const std::s
                                                                     std::function<void()> completion) {
     RL_ASSERT_MAIN_THREAD();
     showWVProgressHUDWithTag(kProgressTag);
-    // The task reads the trip's points off the main loop: any kept as rows
-    // become objects here, so that reading them there writes nothing.
-    if (trip) (void)trip->points.objects();
+    // The task reads a copy of the trip's points: an upload accepted meanwhile
+    // adds to the trip.
+    std::shared_ptr<OstraWaypointTripCopy> copy = trip ? std::make_shared<OstraWaypointTripCopy>(*trip) : nullptr;
     std::weak_ptr<OstraRemoteWaypointEditingViewController> weak = sharedAs<OstraRemoteWaypointEditingViewController>();
     core::dispatchGlobal(
-        [weak, asset, refinedImage = std::move(refinedImage), trip, completion = std::move(completion)]() mutable {
-            auto waypoint = OstraWaypoint::waypointFromAsset(asset, trip.get());
+        [weak, asset, refinedImage = std::move(refinedImage), trip, copy, completion = std::move(completion)]() mutable {
+            auto waypoint = OstraWaypoint::waypointFromAsset(asset, copy.get());
             if (waypoint) {
                 if (!waypoint->date) waypoint->date = core::Date::now();
                 if (refinedImage) {
@@ -100,7 +115,8 @@ void OstraRemoteWaypointEditingViewController::setWaypointWithAsset(const std::s
                 }
                 waypoint->needAnimation = true;
             }
-            core::dispatchMain([weak, waypoint, trip, completion = std::move(completion)]() mutable {
+            // The copy goes back too, so the points it shares are never let go of here.
+            core::dispatchMain([weak, waypoint, trip, copy = std::move(copy), completion = std::move(completion)]() mutable {
                 if (auto self = weak.lock()) self->loadMadeWaypoint(waypoint, trip, std::move(completion));
             });
         });

@@ -46,6 +46,13 @@ public:
     ~OstraRemoteWaypointEditingViewController() override;
     std::string className() const override { return kClassName; }
 
+    // A new text post of `trip`, dated by datePost.
+    static std::shared_ptr<OstraWaypoint> newTextPost(const OstraTrip& trip);
+    // Dates a new post within the trip: now while it runs, else at its
+    // latest point in that point's zone (OstraTrip::timeForNewPoint), so a
+    // post on an ended trip joins its last day.
+    static void datePost(OstraWaypoint& post, const OstraTrip& trip);
+
     // The base's loading, then the photo: the small image, else the full
     // image, else the medium image downloaded.
     void editWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const std::shared_ptr<OstraTrip>& trip) override;

@@ -12,7 +12,7 @@
 namespace {
 
 template <typename T>
-void sortByDate(std::vector<std::shared_ptr<T>>& list) {
+void sortDaysByDate(std::vector<std::shared_ptr<T>>& list) {
     std::stable_sort(list.begin(), list.end(), [](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
         if (!a || !b) return !a && b;
         return a->compareDateWith(*b) < 0;
@@ -78,6 +78,7 @@ void OstraTripSmartDays::fillPoints(const PointList& points, const TipList& tips
             if (!day) {
                 day = std::make_shared<OstraDay>();
                 day->date = point->date;
+                day->dateZone = point->timezone;
                 day->dayIndex = index;
             }
             day->addNewPoint(point, true);
@@ -92,7 +93,7 @@ void OstraTripSmartDays::createDaysByTips(const TipList& given) {
     for (const auto& tip : given)
         if (tip) tips.push_back(tip);
     if (tips.empty()) return;  // there is no first tip to date the day with
-    sortByDate(tips);
+    sortDaysByDate(tips);
     auto day = std::make_shared<OstraDay>();
     day->date = tips.front()->date;
     day->dayIndex = 1;
@@ -150,7 +151,7 @@ int OstraTripSmartDays::lastDays() {
 OstraTripSmartDays::PointList OstraTripSmartDays::points() const {
     PointList list;
     for (const auto& [index, day] : days_) list.insert(list.end(), day->points.begin(), day->points.end());
-    sortByDate(list);
+    sortDaysByDate(list);
     return list;
 }
 
@@ -159,14 +160,14 @@ OstraTripSmartDays::PointList OstraTripSmartDays::waypointsWithCoordinage() cons
     for (const auto& [index, day] : days_)
         for (const auto& point : day->points)
             if (point && geo::CoordinateIsValid(point->coordinate())) list.push_back(point);
-    sortByDate(list);
+    sortDaysByDate(list);
     return list;
 }
 
 OstraTripSmartDays::PointList OstraTripSmartDays::waypointsWithPhoto() const {
     PointList list;
     enumerateWaypointsWithPhotoUsingBlock([&](const auto&, const auto& waypoint) { list.push_back(waypoint); });
-    sortByDate(list);
+    sortDaysByDate(list);
     return list;
 }
 

@@ -50,7 +50,8 @@ public:
     // Groups on the device: the waypoints of `points` (track points left
     // out, order kept) into days counted from 1, each day difference taken
     // from the previous waypoint in that waypoint's zone; then the tips with
-    // orderByTips. No waypoints but tips: createDaysByTips. The start date
+    // orderByTips. Each day is dated at its first waypoint, in that
+    // waypoint's zone (dateZone). No waypoints but tips: createDaysByTips. The start date
     // and its zone are taken and not used (the count starts at the first
     // waypoint). Drops both caches at the end.
     void fillPoints(const PointList& points, const TipList& tips, bool clearOld, std::optional<core::Date> startDate,

@@ -4,10 +4,12 @@
 // and the analytics of the page.
 #include <algorithm>
 
+#include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/feed/RLBanner.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraSyncService.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
@@ -22,6 +24,7 @@
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Date.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadCheck.h"
@@ -67,23 +70,30 @@ private:
     }
 };
 
-bool signedIn() { return OstraModel::sharedInstance()->currentUserInfo() != nullptr; }
-
 }  // namespace
 
 // A screen of another folder by class name with its keys, pushed; a class
-// that is not registered yet opens its placeholder.
-static void openScreen(OstraTripViewController& page, const std::string& className, const ScreenByName::Keys& keys) {
-    auto screen = RLPlaceholderViewController::screenOrPlaceholder(className, keys, className,
+// that is not registered yet opens its placeholder under the title the
+// screen will have.
+static void openScreen(OstraTripViewController& page, const std::string& className, const ScreenByName::Keys& keys,
+                       const std::string& title) {
+    auto screen = RLPlaceholderViewController::screenOrPlaceholder(className, keys, title,
                                                                    OstraTripViewController::kClassName);
     if (screen) page.switchToController(screen, true);
+}
+
+// The comment screen's title: "Trip Comments", "旅程评论".
+static std::string tripCommentsTitle() {
+    return Gotham::chineseInterface()
+               ? core::format("%@%@", core::localized("TRIP"), core::localized("COMMENT"))
+               : core::format("%@ %@", core::localized("TRIP"), core::localized("COMMENTS"));
 }
 
 // ---- The like button ----
 
 void OstraTripViewController::doClickBookmarkButton() {
     RL_ASSERT_MAIN_THREAD();
-    if (!signedIn()) {
+    if (!OstraModel::hasSignedInUser()) {
         auto login = OstraModel::sharedInstance()->showLoginPrompt();
         if (!login) return;
         std::weak_ptr<OstraTripViewController> weak = self();
@@ -170,26 +180,26 @@ void OstraTripViewController::cancelBookmarkFailed() {
 void OstraTripViewController::doClickAvatar() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip_ || !trip_->userInfo) return;
-    openScreen(*this, "RLUserViewController", {{"userInfo", ui::Value(trip_->userInfo)}});
+    openScreen(*this, "RLUserViewController", {{"userInfo", ui::Value(trip_->userInfo)}}, trip_->userInfo->userName);
 }
 
 void OstraTripViewController::doClickReply() {
     RL_ASSERT_MAIN_THREAD();
     if (!isModelLoaded()) return;
-    openScreen(*this, "OstraTripCommentsViewController", {{"trip", ui::Value(trip_)}});
+    openScreen(*this, "OstraTripCommentsViewController", {{"trip", ui::Value(trip_)}}, tripCommentsTitle());
 }
 
 void OstraTripViewController::doClickShare() {
     RL_ASSERT_MAIN_THREAD();
     if (!isModelLoaded()) return;
-    if (!signedIn()) {
+    if (!OstraModel::hasSignedInUser()) {
         OstraModel::sharedInstance()->showLoginPrompt();
         return;
     }
     // The share sheet shows itself over the page.
     const std::string sheet = "RLShareCustomUIActionSheetViewController";
     if (!ui::ClassRegistry::shared().isRegistered(sheet)) {
-        openScreen(*this, sheet, {});
+        openScreen(*this, sheet, {}, core::localized("SHARE_TO"));
         return;
     }
     if (auto screen = ScreenByName::make(sheet, {{"sharedTrip", ui::Value(trip_)}}, kClassName))
@@ -199,13 +209,15 @@ void OstraTripViewController::doClickShare() {
 void OstraTripViewController::doClickJourney() {
     RL_ASSERT_MAIN_THREAD();
     trackEvent("旅程预览页点击", "查看线路日程", Json::object());
-    openScreen(*this, "OstraTripJourneyViewController", {{"trip", ui::Value(trip_)}});
+    openScreen(*this, "OstraTripJourneyViewController", {{"trip", ui::Value(trip_)}},
+               core::localized("TRIP_ITINERARY_PAGE_TITLE"));
 }
 
 void OstraTripViewController::onEditTrip() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip_) return;
-    openScreen(*this, "OstraRemoteTripEditingViewController", {{"editTrip", ui::Value(trip_)}});
+    openScreen(*this, "OstraRemoteTripEditingViewController", {{"editTrip", ui::Value(trip_)}},
+               core::localized("TRIP_EDIT"));
 }
 
 // ---- Offline download ----
@@ -283,7 +295,7 @@ void OstraTripViewController::updateOfflineButton() {
 void OstraTripViewController::onBannerClick() {
     if (!banner_) return;
     std::string link = banner_->bannerURL ? banner_->bannerURL->absoluteString() : "";
-    openScreen(*this, "RLWebViewController", {{"url", ui::Value(link)}});
+    openScreen(*this, "RLWebViewController", {{"url", ui::Value(link)}}, trip_ ? trip_->name().value_or("") : "");
     trackEvent("点击旅程广告", std::to_string(tripId_) + (trip_ ? trip_->name().value_or("") : ""), Json::object());
 }
 
@@ -328,14 +340,15 @@ void OstraTripViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& s
     if (other == 0) {
         // The settings may change the route: both maps take it afresh.
         allPointsCache_.reset();
-        openScreen(*this, "OstraRemoteTripManagementViewController", {{"editTrip", ui::Value(trip_)}});
+        openScreen(*this, "OstraRemoteTripManagementViewController", {{"editTrip", ui::Value(trip_)}},
+                   core::localized("TRIP_SETTING"));
     } else if (other == 1) {
         onEditTrip();
     } else if (other == 2 && sheet.tag == kSheetWithEnd) {
-        auto current = OstraModel::sharedInstance()->currentTripInfo();
-        if (current && current->travelId == trip_->travelId && !current->pendingPoints().empty()) {
+        auto current = isCurrentTrip() ? OstraModel::sharedInstance()->currentTripInfo() : nullptr;
+        if (current && !current->pendingPoints().empty()) {
             // The uploader ends it after its points.
-            current->endDate = core::Date::now();
+            endCurrentTrip();
             return;
         }
         promptEnd();
@@ -407,9 +420,26 @@ void OstraTripViewController::tripRemovedFailed(const core::Notification&) { hid
 
 // ---- Ending ----
 
+bool OstraTripViewController::isCurrentTrip() const {
+    if (!trip_ || trip_->travelId == 0) return false;
+    auto current = OstraModel::sharedInstance()->currentTripInfo();
+    return current && current->travelId == trip_->travelId;
+}
+
+void OstraTripViewController::endCurrentTrip() {
+    // Ended as its own editor ends it: what it holds and the server lacks
+    // (points, flights, stays, tips) goes up first, so nothing is deleted.
+    if (auto ended = OstraSyncService::sharedInstance()->endCurrentTrip(); ended && trip_) trip_->endDate = *ended;
+    if (ongoingTag) ongoingTag->setHidden(true);
+}
+
 void OstraTripViewController::endTrip() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip_) return;
+    if (isCurrentTrip()) {
+        endCurrentTrip();
+        return;
+    }
     showWVProgressHUD();
     auto business = OstraBusinessRequest::create<OstraCompleteTripBusiness>();
     business->completeTrip(trip_, std::static_pointer_cast<OstraCompleteTripBusinessDelegate>(self()));
@@ -427,10 +457,10 @@ void OstraTripViewController::tripEndSucceed() {
     ui::Toast::show(core::localized("INFO_TRIP_END"));
     if (!trip_) return;
     trip_->endDate = core::Date::now();
-    auto model = OstraModel::sharedInstance();
-    if (auto current = model->currentTripInfo(); current && current->travelId == trip_->travelId)
-        model->clearCurrentTrip();
-    ongoingTag->setHidden(true);
+    // It became the current trip while the request ran: what it holds goes
+    // up before it is replaced, never deleted here.
+    if (isCurrentTrip()) endCurrentTrip();
+    if (ongoingTag) ongoingTag->setHidden(true);
 }
 
 void OstraTripViewController::tripEndFailed() { hideWVProgressHUD(); }

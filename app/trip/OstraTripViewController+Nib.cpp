@@ -137,9 +137,10 @@ void OstraTripViewController::registerNib() {
         auto date = label({25, 142, 270, 16});
         date->textAlignment = gfx::TextAlignment::Center;
         info->addSubview(date);
-        auto locationCover = ui::ImageView::create({50, 164, 220, 22});
+        // The cities' band as wide as the name and date above it: cut only when that is not enough.
+        auto locationCover = ui::ImageView::create({25, 164, 270, 22});
         locationCover->setImage(NoCache::imageNamedWithoutCache("tripview_locationlabel_background.png"));
-        auto location = label({8, 0, 204, 22});
+        auto location = label({8, 0, 254, 22});
         location->textAlignment = gfx::TextAlignment::Center;
         location->lineBreakMode = gfx::LineBreakMode::TruncateTail;
         locationCover->addSubview(location);

@@ -2,7 +2,6 @@
 // the tapped photo) and its WeChat share.
 #include <algorithm>
 
-#include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+WeiXin.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
@@ -15,6 +14,7 @@
 #include "app/photo/OstraPhotoView.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraTripViewController.h"
+#include "app/trip/TripDates.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -101,7 +101,7 @@ void OstraTripViewController::presentPhotoGallery(unsigned index, bool localPrev
 
 std::string OstraTripViewController::weixinDescription() {
     if (!trip_) return "";
-    const std::string start = DateFormat::stringWithDateFormat(trip_->startDate(), "yyyy.MM.dd");
+    const std::string start = TripDates::startText(*trip_, "yyyy.MM.dd");
     std::string description =
         core::format("%@ %d天 途经：%@", start, trip_->duration(), core::join(trip_->cities, " • "));
     // Counted as the platform's text counts (UTF-16 units); the cut never

@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "app/category/MKMapView+GLogo.h"
-#include "app/category/NSDate+DateFormat.h"
-#include "app/category/NSDate+RLDate.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
@@ -25,6 +23,7 @@
 #include "app/trip/RLTripViewPOILabel.h"
 #include "app/trip/RLTripViewPlaceLabel.h"
 #include "app/trip/RLWaypointReviewCell.h"
+#include "app/trip/TripDates.h"
 #include "app/trip/TripDayHeader.h"
 #include "app/widgets/OstraComponentsView.h"
 #include "app/widgets/ScreenByName.h"
@@ -43,8 +42,8 @@
 
 namespace {
 
-const gfx::Color kGold = gfx::RGB(168, 145, 94);
-const gfx::Color kGrey = gfx::RGB(153, 153, 153);
+const gfx::Color kTableGold = gfx::RGB(168, 145, 94);
+const gfx::Color kTableGrey = gfx::RGB(153, 153, 153);
 
 constexpr const char* kTripInfoCell = "tripinfoview";
 constexpr const char* kTripPOICell = "trippoiview";
@@ -55,7 +54,7 @@ std::shared_ptr<OstraAttrItem> attrItem(std::string text, gfx::FontPtr font, gfx
     item->text = std::move(text);
     item->font = std::move(font);
     item->margin = margin;
-    item->color = kGrey;
+    item->color = kTableGrey;
     return item;
 }
 
@@ -161,11 +160,11 @@ std::optional<double> OstraTripViewController::heightForRowAtIndexPath(ui::Table
 }
 
 std::shared_ptr<ui::View> OstraTripViewController::viewForHeaderInSection(ui::TableView&, int section) {
-    if (section == 0 || !smartDaysObj_) return nullptr;
+    if (section == 0 || !smartDaysObj_ || !trip_) return nullptr;
     const auto& days = smartDaysObj_->daysContainsTipsAndWaypoints();
     const size_t index = static_cast<size_t>(section - 1);
     if (index >= days.size()) return nullptr;
-    return TripDayHeader::make(*days[index], gfx::Color::clear());
+    return TripDayHeader::make(*days[index], gfx::Color::clear(), trip_->datesTimeZone());
 }
 
 std::optional<double> OstraTripViewController::heightForHeaderInSection(ui::TableView&, int section) {
@@ -268,7 +267,7 @@ void OstraTripViewController::renderHeader() {
 
     tripNameLabel->setText(trip_->name().value_or(""));
 
-    const std::string start = DateFormat::stringWithDateFormat(trip_->startDate(), "yyyy.MM.dd");
+    const std::string start = TripDates::startText(*trip_, "yyyy.MM.dd");
     const std::string days =
         Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, smartDaysObj_ ? smartDaysObj_->lastDays() : 0)),
                                      core::localized("N_DAYS_PLURAL"));

@@ -206,12 +206,18 @@ public:
     void remove();
     void tripRemovedSucceed(const core::Notification& notification);
     void tripRemovedFailed(const core::Notification& notification);
+    // The app's current trip is ended through the sync service (see
+    // OstraSyncService::endCurrentTrip), any other trip by one request.
     void endTrip();
     void completeTripRequestFinished(std::shared_ptr<OstraCompleteTripBusiness> request, bool succeed) override;
     void tripEndSucceed();
     void tripEndFailed();
     // Whether the trip has pending points, flights or stays (then no END_TRIP).
     bool shouldShowRemoveButton();
+    // The page's trip is the app's current trip (the same server id).
+    bool isCurrentTrip() const;
+    // Ends the current trip through the sync service; the page shows its end date.
+    void endCurrentTrip();
     void updateOfflineButton();
     void updateStatus() override { updateOfflineButton(); }
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;

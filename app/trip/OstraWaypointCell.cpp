@@ -22,7 +22,7 @@
 
 namespace {
 
-const gfx::Color kGrey = gfx::RGB(92, 92, 92);
+const gfx::Color kWaypointCellGrey = gfx::RGB(92, 92, 92);
 
 gfx::FontPtr textFont() { return gfx::Font::systemFontOfSize(14); }
 
@@ -63,7 +63,7 @@ void OstraWaypointCell::initWithStyle() {
     content->addSubview(backgroundView_);
     label_ = OstraLabel::create({25, 0, kTextWidth, 0});
     label_->setFont(textFont());
-    label_->setTextColor(kGrey);
+    label_->setTextColor(kWaypointCellGrey);
     content->addSubview(label_);
     dateLabel_ = OstraImageLabel::create<OstraTimeLabel>({24, 0, 150, 15});
     dateLabel_->delegate = std::static_pointer_cast<OstraImageLabelDelegate>(self);

@@ -18,8 +18,8 @@
 
 namespace {
 
-const ui::Color kDarkText = ui::Color::colorWithWhite(92.0 / 255);
-const ui::Color kLightText = ui::Color::colorWithWhite(0.6);
+const ui::Color kEditingCellDarkText = ui::Color::colorWithWhite(92.0 / 255);
+const ui::Color kEditingCellLightText = ui::Color::colorWithWhite(0.6);
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void OstraWaypointEditingCell::build() {
     content = OstraLabel::create({116, 10, 148, 55});
     content->setBackgroundColor(ui::Color::clear());
     content->setFont(Gotham::gothamBookWithSize(14, true));
-    content->setTextColor(kDarkText);
+    content->setTextColor(kEditingCellDarkText);
     content->label()->lineBreakMode = ui::LineBreakMode::TruncateTail;
     timeLabel = OstraImageLabel::create<OstraTimeLabel>({116, 67, 150, 15});
     timeLabel->removeButton();
@@ -102,10 +102,10 @@ void OstraWaypointEditingCell::setWaypoint(const std::shared_ptr<OstraWaypoint>&
     // 3. The text.
     const ui::Rect c = content->frame();
     if (!w.hasText()) {
-        content->setTextColor(kLightText);
+        content->setTextColor(kEditingCellLightText);
         content->displayText(core::localized("NO_PHOTO_DESCRIPTION"), c.width(), c.height());
     } else {
-        content->setTextColor(kDarkText);
+        content->setTextColor(kEditingCellDarkText);
         content->displayText(*w.note, c.width(), c.height());
     }
     // 4. The time in the waypoint's zone.

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the waypoint editor: the
-// single sign-on of the social apps (a hook until those clients exist) and
+// single sign-on of the social apps (the services hub's clients, reached
+// through a hook that shell::wireApp() fills) and
 // what a library asset says about a photo, the share buttons of the trip
 // sheets. Main loop only.
 #include <functional>
@@ -26,8 +27,8 @@ namespace waypointEditing {
 
 // The installed app of a social network signs the user in: appInstalled
 // says whether it can ("sina", "tencent"); logIn runs the sign-on and calls
-// `finished` when the app answers (linked or not). Without them the web
-// sign-in screen is pushed. Reset with the process state.
+// `finished` when the app answers (linked or not). Without them (before the
+// wiring) the web sign-in screen is pushed. Reset with the process state.
 struct SocialSignOnHooks {
     std::function<bool(const std::string& network)> appInstalled;
     std::function<void(const std::string& network, std::function<void()> finished)> logIn;

@@ -35,11 +35,10 @@
 
 namespace {
 
-constexpr const char* kEditorArea = "OstraWaypointEditingViewController";
+constexpr const char* kPickersLog = "OstraWaypointEditingViewController";
 
 constexpr double kSheetFade = 0.25;
 
-bool isValid(geo::Coordinate c) { return geo::CoordinateIsValid(c); }
 
 geo::Coordinate mapCoord(const std::shared_ptr<OstraLocationMap>& map) {
     return map ? map->coord() : kOstraInvalidCoordinate;
@@ -57,7 +56,7 @@ ui::Value delegateValue(const std::shared_ptr<S>& self) {
 void OstraWaypointEditingViewController::doDate() { showDateSheet(false); }
 
 void OstraWaypointEditingViewController::doTimeZone() {
-    if (isValid(mapCoord(map))) return;
+    if (geo::CoordinateIsValid(mapCoord(map))) return;
     showDateSheet(true);
 }
 
@@ -74,7 +73,7 @@ void OstraWaypointEditingViewController::showDateSheet(bool onTimeZoneList) {
     if (onTimeZoneList) {
         datePicker->setSelectTimeZoneName(zone.name());
         datePicker->doClickTimeZoneBtn();
-    } else if (isValid(mapCoord(map))) {
+    } else if (geo::CoordinateIsValid(mapCoord(map))) {
         if (datePicker->timeZoneBtn) datePicker->timeZoneBtn->setEnabled(false);
     } else {
         datePicker->setSelectTimeZoneName(zone.name());
@@ -128,13 +127,13 @@ void OstraWaypointEditingViewController::datePickerViewPickTimezone(OstraDatePic
 void OstraWaypointEditingViewController::doMap() {
     std::vector<std::pair<std::string, ui::Value>> keys{{"poi", ui::Value(_waypointPoi)}};
     const geo::Coordinate shown = mapCoord(map);
-    if (isValid(shown)) {
+    if (geo::CoordinateIsValid(shown)) {
         keys.emplace_back("coordinate", ui::Value(shown));
         keys.emplace_back("alwaysShowPin", ui::Value(true));
         keys.emplace_back("shouldFollowUserLocation", ui::Value(false));
     } else if (_trip) {
         const geo::Coordinate guess = _trip->defaultLocationForWaypoint(_waypoint, waypointDate);
-        if (isValid(guess)) {
+        if (geo::CoordinateIsValid(guess)) {
             keys.emplace_back("defaultCoordinate", ui::Value(guess));
             keys.emplace_back("alwaysShowPin", ui::Value(true));
             keys.emplace_back("shouldFollowUserLocation", ui::Value(false));
@@ -142,12 +141,12 @@ void OstraWaypointEditingViewController::doMap() {
     }
     keys.emplace_back("delegate",
                       delegateValue<OstraLocationPickerDelegate>(sharedAs<OstraWaypointEditingViewController>()));
-    auto picker = ScreenByName::make("OstraLocationPickController", keys, kEditorArea);
+    auto picker = ScreenByName::make("OstraLocationPickController", keys, kPickersLog);
     if (auto nav = navigationController(); picker && nav) nav->pushViewController(picker, true);
 }
 
 void OstraWaypointEditingViewController::locationPickerGetCoordinate(geo::Coordinate coordinate) {
-    if (isValid(coordinate)) {
+    if (geo::CoordinateIsValid(coordinate)) {
         photoHasCoordinate = true;
     } else {
         useUserLocation = false;
@@ -177,18 +176,18 @@ void OstraWaypointEditingViewController::onPOI(const std::shared_ptr<ui::Button>
          {"centerCoord", ui::Value(_waypointCoordinate)},
          {"waypointDate", ui::Value(waypointDate)},
          {"delegate", delegateValue<OstraSearchPOIDelegate>(sharedAs<OstraWaypointEditingViewController>())}},
-        kEditorArea);
+        kPickersLog);
     if (auto nav = navigationController(); search && nav) nav->pushViewController(search, true);
 }
 
 void OstraWaypointEditingViewController::didSelectPOI(const std::shared_ptr<OstraPOI>& poi) {
-    if (photoHasCoordinate && isValid(mapCoord(map)))
+    if (photoHasCoordinate && geo::CoordinateIsValid(mapCoord(map)))
         _waypointCoordinate = mapCoord(map);
-    else if (poi && isValid(poi->coord))
+    else if (poi && geo::CoordinateIsValid(poi->coord))
         _waypointCoordinate = poi->coord;
     _waypointPoi = poi;
     _waypointTimeZone = Location::timeZoneFromLocation(_waypointCoordinate);
-    if (poi && isValid(poi->coord)) useUserLocation = false;
+    if (poi && geo::CoordinateIsValid(poi->coord)) useUserLocation = false;
     // A stay link comes right after (didLinkTo), never with another place.
     _waypointLinkSleepId = 0;
     render();
@@ -209,7 +208,7 @@ void OstraWaypointEditingViewController::doClickPOI() {
     if (!sleep && _waypoint) sleep = _waypoint->sleep();
     auto editor =
         ScreenByName::make("OstraEditWaypointSleepViewController",
-                           {{"targetTrip", ui::Value(_trip)}, {"originalSleep", ui::Value(sleep)}}, kEditorArea);
+                           {{"targetTrip", ui::Value(_trip)}, {"originalSleep", ui::Value(sleep)}}, kPickersLog);
     if (auto nav = navigationController(); editor && nav) nav->pushViewController(editor, true);
 }
 
@@ -238,7 +237,7 @@ void OstraWaypointEditingViewController::doRemovePOI() {
         [weak](int, int) {
             auto self = weak.lock();
             if (!self || !self->_waypointPoi) return;
-            if (isValid(self->_waypointPoi->coord) && !isValid(self->_waypointCoordinate)) {
+            if (geo::CoordinateIsValid(self->_waypointPoi->coord) && !geo::CoordinateIsValid(self->_waypointCoordinate)) {
                 // The place was the waypoint's only location: ask whether to keep it.
                 RLAlertView::showWithTitle(
                     std::nullopt, std::string("是否保留此足迹的位置信息？"), core::localized("NO"),
@@ -280,7 +279,7 @@ void OstraWaypointEditingViewController::doText() {
     };
     auto editor =
         ScreenByName::make("OstraEditingTextViewController",
-                           {{"originalText", ui::Value(currentText())}, {"doneBlock", ui::Value(done)}}, kEditorArea);
+                           {{"originalText", ui::Value(currentText())}, {"doneBlock", ui::Value(done)}}, kPickersLog);
     if (!editor) return;
     auto nav = RLNavigationController::create(editor);
     if (auto bar = nav->navigationBar()) bar->translucent = false;
@@ -358,7 +357,9 @@ void OstraWaypointEditingViewController::photo_doDeleteSinglePhoto() {
     _waypointPhoto = std::nullopt;
     photoMetadata = std::nullopt;
     hasPhoto = false;
+    photoMissing = false;
     if (photo) photo->setImage(ui::imageNamed("camera.png"));
+    if (photoMissingLabel) photoMissingLabel->setHidden(true);
     setWaypointText(_waypointText);
     trackEditorEvent(4);
 }

@@ -34,13 +34,13 @@
 
 namespace {
 
-const ui::Color kDarkText = ui::Color::colorWithWhite(92.0 / 255);
-const ui::Color kLightText = ui::Color::colorWithWhite(0.6);
+const ui::Color kEditorDarkText = ui::Color::colorWithWhite(92.0 / 255);
+const ui::Color kEditorLightText = ui::Color::colorWithWhite(0.6);
 const ui::Color kDisabledZone = ui::Color::colorWithWhite(0.8);
 
 double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame) {
+std::shared_ptr<ui::Label> editorLabel(const ui::Rect& frame) {
     auto l = ui::Label::create(frame);
     l->setBackgroundColor(ui::Color::clear());
     return l;
@@ -58,7 +58,7 @@ std::shared_ptr<ui::Button> categoryButton(double x, int tag, const char* title,
     b->tag = tag;
     b->setImage(ui::imageNamed(std::string(image) + ".png"));
     b->setTitle(core::localized(title));
-    b->setTitleColor(kDarkText);
+    b->setTitleColor(kEditorDarkText);
     b->setTitleColor(ui::Color::fromBytes(74, 189, 204), ui::ControlStateSelected);
     b->titleLabel()->setFont(Gotham::gothamBookWithSize(11, true));
     b->setBackgroundColor(ui::Color::white());
@@ -93,6 +93,12 @@ struct OstraWaypointEditingNib {
         s->firstRow->addSubview(card);
         s->photo = OstraThumbailImageView::create({25, 20, 80, 80});
         s->firstRow->addSubview(s->photo);
+        s->photoMissingLabel = editorLabel({25, 20, 80, 80});
+        s->photoMissingLabel->textAlignment = ui::TextAlignment::Center;
+        s->photoMissingLabel->numberOfLines = 2;
+        s->photoMissingLabel->setBackgroundColor(ui::Color::colorWithWhite(0.93));
+        s->photoMissingLabel->setHidden(true);
+        s->firstRow->addSubview(s->photoMissingLabel);
         s->photoButton = clearButton({25, 20, 80, 80});
         s->firstRow->addSubview(s->photoButton);
         s->textView = ui::TextView::create({112, 14, 162, 86});
@@ -101,18 +107,18 @@ struct OstraWaypointEditingNib {
         s->editIcon = ui::ImageView::create({240, 24, 14, 14});
         s->editIcon->setImage(ui::imageNamed("trip_edit_pencil.png"));
         s->firstRow->addSubview(s->editIcon);
-        s->textLimitLabel = label({250, 96, 50, 14});
+        s->textLimitLabel = editorLabel({250, 96, 50, 14});
         s->textLimitLabel->textAlignment = ui::TextAlignment::Right;
         s->textLimitLabel->setHidden(true);
         s->firstRow->addSubview(s->textLimitLabel);
         s->textButton = clearButton({276, 14, 26, 26});
         s->textButton->setImage(ui::imageNamed("trip_edit_text_full.png"));
         s->firstRow->addSubview(s->textButton);
-        s->dateLabel = label({22, 111, 138, 24});
+        s->dateLabel = editorLabel({22, 111, 138, 24});
         s->firstRow->addSubview(s->dateLabel);
         s->dateButton = clearButton({15, 111, 145, 24});
         s->firstRow->addSubview(s->dateButton);
-        s->timezoneLabel = label({165, 111, 130, 24});
+        s->timezoneLabel = editorLabel({165, 111, 130, 24});
         s->timezoneLabel->textAlignment = ui::TextAlignment::Right;
         s->firstRow->addSubview(s->timezoneLabel);
         s->timeZoneButton = clearButton({165, 111, 130, 24});
@@ -133,7 +139,7 @@ struct OstraWaypointEditingNib {
         s->poiView->addSubview(poiCard);
         s->poiIcon = ui::ImageView::create({25, 17, 24, 24});
         s->poiView->addSubview(s->poiIcon);
-        s->poiName = label({57, 17, 205, 24});
+        s->poiName = editorLabel({57, 17, 205, 24});
         s->poiView->addSubview(s->poiName);
         s->poiRemoveButton = clearButton({265, 12, 36, 36});
         s->poiRemoveButton->setImage(ui::imageNamed("trip_edit_poi_remove.png"));
@@ -150,16 +156,18 @@ struct OstraWaypointEditingNib {
         s->privacyView = ui::View::create({0, 0, 320, 48});
         s->privacyButton = ui::Button::create({15, 6, 160, 36});
         s->privacyButton->setBackgroundColor(ui::Color::white());
-        s->privacyButton->setTitleColor(kDarkText);
+        s->privacyButton->setTitleColor(kEditorDarkText);
         s->privacyButton->titleLabel()->setFont(Gotham::gothamBookWithSize(13, true));
         s->privacyView->addSubview(s->privacyButton);
         s->sinaButton = clearButton({223, 6, 36, 36});
         s->sinaButton->setImage(ui::imageNamed("trip_edit_share_sina.png"));
         s->sinaButton->setImage(ui::imageNamed("trip_edit_share_sina_on.png"), ui::ControlStateSelected);
+        s->sinaButton->accessibilityLabel = "share to Sina Weibo";
         s->privacyView->addSubview(s->sinaButton);
         s->tencentButton = clearButton({269, 6, 36, 36});
         s->tencentButton->setImage(ui::imageNamed("trip_edit_share_tencent.png"));
         s->tencentButton->setImage(ui::imageNamed("trip_edit_share_tencent_on.png"), ui::ControlStateSelected);
+        s->tencentButton->accessibilityLabel = "share to Tencent Weibo";
         s->privacyView->addSubview(s->tencentButton);
 
         // Row 4 and the tall-screen remove button.
@@ -213,22 +221,30 @@ void OstraWaypointEditingViewController::viewDidLoad() {
     photo->setClipsToBounds(true);
     for (const auto& l : {dateLabel, timezoneLabel}) {
         l->setFont(Gotham::gothamBookWithSize(12, false));
-        l->textColor = kLightText;
+        l->textColor = kEditorLightText;
     }
     textView->setFont(Gotham::gothamBookWithSize(15, true));
-    textView->textColor = kLightText;
+    textView->textColor = kEditorLightText;
     textView->setTextViewDelegate(self);
     auto ok = OstraViewFactory::okButton();
     ok->addTarget(self, &OstraWaypointEditingViewController::doDone, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(ok));
+    photoMissingLabel->setFont(Gotham::gothamBookWithSize(12, true));
+    photoMissingLabel->textColor = kEditorLightText;
+    photoMissingLabel->setText(core::localized("PHOTO_MISSING"));
     textLimitLabel->setFont(Gotham::gothamBoldWithSize(12, true));
-    textLimitLabel->textColor = kLightText;
+    textLimitLabel->textColor = kEditorLightText;
     textLimitLabel->setText(std::to_string(kTextLimit));
+    // The text keeps off the edges of its view (as the phone's own text
+    // views pad their lines); in fast mode, where the view spans the white
+    // card, it lines up with the date row under it.
+    textView->textContainerInset = {8, kTextPadding, 8, kTextPadding};
     if (fastMode) {
         photo->setHidden(true);
         photoButton->setHidden(true);
         auto f = textView->frame();
         textView->setFrame({15, f.y(), 290, f.height()});
+        textView->textContainerInset = {8, kFastTextPadding, 8, kFastTextPadding};
         textButton->setHidden(true);
         auto d = dateLabel->frame();
         dateLabel->setFrame({22, d.y(), 280, d.height()});
@@ -237,7 +253,7 @@ void OstraWaypointEditingViewController::viewDidLoad() {
     dismissKeyboardView->textViewTag = kTextViewTag;
     if (!_waypointPhoto && !hasPhoto) photo->setImage(ui::imageNamed("camera.png"));
     poiName->setFont(Gotham::defaultWithSize(14));
-    poiName->textColor = kDarkText;
+    poiName->textColor = kEditorDarkText;
     if (!OstraModel::sharedInstance()->chinese) {
         auto f = poiName->frame();
         poiName->setFrame({f.x(), f.y() + 2, f.width(), f.height()});
@@ -364,6 +380,7 @@ void OstraWaypointEditingViewController::render() {
     if (!isViewLoaded() || !firstRow) return;
     // The quick text layout has no photo.
     if (!fastMode && _waypointPhoto) photo->showThumbailOfImage(std::make_shared<const gfx::Image>(*_waypointPhoto));
+    photoMissingLabel->setHidden(fastMode || !photoMissing);
     setWaypointText(_waypointText);
     dateLabel->setText(dateRowText());
     timezoneLabel->setText(shownTimeZone().abbreviation(waypointDate));
@@ -431,7 +448,7 @@ void OstraWaypointEditingViewController::renderMap() {
     updateMapPinImage();
     const bool located = geo::CoordinateIsValid(map->coord());
     if (timeZoneButton) timeZoneButton->setEnabled(!located);
-    if (timezoneLabel) timezoneLabel->textColor = located ? kDisabledZone : kLightText;
+    if (timezoneLabel) timezoneLabel->textColor = located ? kDisabledZone : kEditorLightText;
 }
 
 void OstraWaypointEditingViewController::updateMapPinImage() {
@@ -452,12 +469,12 @@ void OstraWaypointEditingViewController::setWaypointText(const std::optional<std
     if (!textView) return;
     if (text && !text->empty()) {
         textView->setText(*text);
-        textView->textColor = kDarkText;
+        textView->textColor = kEditorDarkText;
         editIcon->setHidden(true);
         return;
     }
     textView->setText(core::localized(_waypointPhoto ? "ADD_DESCRIPTION" : "ADD_TEXT"));
-    textView->textColor = kLightText;
+    textView->textColor = kEditorLightText;
     editIcon->setHidden(false);
     const double offset = OstraModel::sharedInstance()->chinese ? 183 : (_waypointPhoto ? 240 : 194);
     const double base = fastMode ? -100 : 0;
@@ -467,7 +484,7 @@ void OstraWaypointEditingViewController::setWaypointText(const std::optional<std
 
 void OstraWaypointEditingViewController::textViewDidBeginEditing(ui::TextView& view) {
     view.setText(waypointText());
-    view.textColor = kDarkText;
+    view.textColor = kEditorDarkText;
     if (editIcon) editIcon->setHidden(true);
 }
 

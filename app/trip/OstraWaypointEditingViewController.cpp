@@ -18,6 +18,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/OstraWaypointTripCopy.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraResponse.h"
@@ -45,7 +46,6 @@ constexpr const char* kEditorArea = "OstraWaypointEditingViewController";
 
 constexpr const char* kDateRowFormat = "yyyy-MM-dd HH:mm";
 
-bool isValid(geo::Coordinate c) { return geo::CoordinateIsValid(c); }
 
 bool containsWaypoint(const std::shared_ptr<OstraTrip>& trip, const std::shared_ptr<OstraWaypoint>& waypoint) {
     if (!trip || !waypoint) return false;
@@ -87,6 +87,7 @@ void OstraWaypointEditingViewController::resetEditingState() {
     _waypointPrivacyChanged = false;
     _waypointPoi = nullptr;
     needSavePhotoToAlbum = useUserLocation = fastMode = hasPhoto = photoHasCoordinate = false;
+    photoMissing = photoReplaced = false;
     locationNeedCorrect = false;
     locationGot = std::nullopt;
     noDateInfoCover = nullptr;
@@ -120,6 +121,9 @@ void OstraWaypointEditingViewController::editWaypoint(const std::shared_ptr<Ostr
         }
     }
     hasPhoto = _waypoint->hasPhoto();
+    // A photo of the trip whose picture is gone from the device: it stays a
+    // photo, and the editor says so.
+    photoMissing = hasPhoto && !_waypointPhoto && containsWaypoint(_trip, _waypoint);
     if (_waypoint->note) _waypointText = *_waypoint->note;
     waypointDate = _waypoint->date.value_or(core::Date::now());
     _waypointTimeZone = _waypoint->timezone;
@@ -129,8 +133,8 @@ void OstraWaypointEditingViewController::editWaypoint(const std::shared_ptr<Ostr
     }
     _waypointPoi = _waypoint->poi();
     _waypointLinkSleepId = static_cast<int64_t>(_waypoint->linkedSleepIdentifier);
-    const bool poiLocated = _waypointPoi && isValid(_waypointPoi->coord);
-    if (isValid(_waypoint->coordinate()) || poiLocated) {
+    const bool poiLocated = _waypointPoi && geo::CoordinateIsValid(_waypointPoi->coord);
+    if (geo::CoordinateIsValid(_waypoint->coordinate()) || poiLocated) {
         _waypointCoordinate = _waypoint->coordinate();
         photoHasCoordinate = true;
         useUserLocation = false;
@@ -146,18 +150,19 @@ void OstraWaypointEditingViewController::setWaypointWithAsset(const std::shared_
                                                               std::function<void()> completion) {
     RL_ASSERT_MAIN_THREAD();
     showWVProgressHUDWithTag(kProgressTag);
-    // The task reads the trip's points off the main loop: any kept as rows
-    // become objects here, so that reading them there writes nothing.
-    if (trip) (void)trip->points.objects();
+    // The task reads a copy of the trip's points: the track recorder may
+    // append to the trip meanwhile.
+    std::shared_ptr<OstraWaypointTripCopy> copy = trip ? std::make_shared<OstraWaypointTripCopy>(*trip) : nullptr;
     std::weak_ptr<OstraWaypointEditingViewController> weak = sharedAs<OstraWaypointEditingViewController>();
-    core::dispatchGlobal(
-        [weak, asset, refinedImage = std::move(refinedImage), trip, completion = std::move(completion)]() mutable {
-            auto waypoint = OstraWaypoint::waypointFromAsset(asset, trip.get());
-            if (waypoint && refinedImage) {
-                waypoint->setImage(std::move(*refinedImage));
-                waypoint->imageUpdate = true;
-            }
-            core::dispatchMain([weak, waypoint, trip, completion = std::move(completion)] {
+    core::dispatchGlobal([weak, asset, refinedImage = std::move(refinedImage), trip, copy,
+                          completion = std::move(completion)]() mutable {
+        auto waypoint = OstraWaypoint::waypointFromAsset(asset, copy.get());
+        if (waypoint && refinedImage) {
+            waypoint->setImage(std::move(*refinedImage));
+            waypoint->imageUpdate = true;
+        }
+        // The copy goes back too, so the points it shares are never let go of here.
+        core::dispatchMain([weak, waypoint, trip, copy = std::move(copy), completion = std::move(completion)] {
                 auto self = weak.lock();
                 if (!self) return;
                 self->editWaypoint(waypoint, trip);
@@ -268,12 +273,18 @@ void OstraWaypointEditingViewController::_doneWork() {
     const geo::Coordinate mapCoord = map ? map->coord() : kOstraInvalidCoordinate;
     auto sync = OstraSyncService::sharedInstance();
     if (containsWaypoint(_trip, _waypoint)) {
-        // 8. An existing waypoint.
-        _waypoint->setImage(_waypointPhoto);
-        _waypoint->photoMetadata =
-            photoMetadata ? core::HeapOptional<Json>(*photoMetadata) : core::HeapOptional<Json>();
-        _waypoint->removeExpiredImages();
-        _waypoint->setType(_waypointPhoto ? OstraWaypointType::Photo : OstraWaypointType::Text);
+        // 8. An existing waypoint. A photo that cannot be read here is left
+        // as it is: writing "no photo" would make it a text and drop its files.
+        if (!(photoMissing && hasPhoto && !_waypointPhoto)) {
+            _waypoint->setImage(_waypointPhoto);
+            _waypoint->photoMetadata =
+                photoMetadata ? core::HeapOptional<Json>(*photoMetadata) : core::HeapOptional<Json>();
+            _waypoint->removeExpiredImages();
+            _waypoint->setType(_waypointPhoto ? OstraWaypointType::Photo : OstraWaypointType::Text);
+        }
+        // A new photo goes up with the next upload, even when an upload that
+        // was under way while it was picked has cleared the mark since.
+        if (photoReplaced && _waypointPhoto) _waypoint->imageUpdate = true;
         _waypoint->lastModified = core::Date::now();
         const geo::Coordinate old = _waypoint->coordinate();
         // Without its view there is no map to read: the place stays.
@@ -316,7 +327,7 @@ void OstraWaypointEditingViewController::savePhotoIfNeeded() {
     needSavePhotoToAlbum = false;
     if (!_waypointPhoto) return;
     std::optional<geo::Location> location = locationGot;
-    if (!location && map && isValid(map->coord())) {
+    if (!location && map && geo::CoordinateIsValid(map->coord())) {
         geo::Location fromMap;
         fromMap.coordinate = WGS84CoordinateFromMars(map->coord());
         location = fromMap;
@@ -537,8 +548,10 @@ void OstraWaypointEditingViewController::libraryPhotoPicked(const std::shared_pt
 void OstraWaypointEditingViewController::applyRefinedPhoto(const gfx::Image& image) {
     _waypointPhoto = image;
     hasPhoto = true;
+    photoMissing = false;
+    photoReplaced = true;
     if (_waypoint) _waypoint->imageUpdate = true;
-    if (locationGot && isValid(locationGot->coordinate)) {
+    if (locationGot && geo::CoordinateIsValid(locationGot->coordinate)) {
         if (locationNeedCorrect) _waypointCoordinate = MarsCoordinateFromWGS84(locationGot->coordinate);
         useUserLocation = false;
     }

@@ -17,6 +17,13 @@
 // "editWaypointWithTrip" (an OstraWaypointEditing value); without that key
 // the screen opens a new text waypoint of the current trip.
 //
+// Photos: a new photo marks the waypoint "photo needs upload" (imageUpdate)
+// when it is picked and again on Done; only a successful upload clears the
+// mark. An existing photo waypoint whose picture cannot be read on the device
+// says "PHOTO_MISSING" where its photo would be and stays a photo waypoint on
+// Done (its stored files are left alone); only removing the photo makes it a
+// text.
+//
 // Time: the stored date is kept on Done unless the user picked another one
 // (the date sheet, a new photo), so an unchanged waypoint keeps its seconds.
 // The linked stay id is kept in 64 bits (local ids pass 2^31).
@@ -76,6 +83,9 @@ public:
     // Screens up to this tall scroll the table and keep remove in it.
     static constexpr double kSmallScreenHeight = 500;
     static constexpr int kTextViewTag = 777;
+    // The text view's side padding; in fast mode (the view spans the card
+    // from x 15) it puts the text at x 22, over the date row's.
+    static constexpr double kTextPadding = 5, kFastTextPadding = 7;
     // The moved test of an edited waypoint, in degrees.
     static constexpr double kMovedDegrees = 0.001;
     static constexpr int kProgressTag = 1;
@@ -219,6 +229,10 @@ public:
     bool useUserLocation = false;
     bool fastMode = false;
     bool hasPhoto = false;
+    // An existing photo waypoint whose picture cannot be read here.
+    bool photoMissing = false;
+    // The user picked a new photo (Done marks it for upload again).
+    bool photoReplaced = false;
     bool photoHasCoordinate = false;
     bool waypointSaved = false;
     bool locationNeedCorrect = false;
@@ -232,6 +246,8 @@ public:
     std::shared_ptr<ui::TableView> table;
     std::shared_ptr<ui::View> firstRow;
     std::shared_ptr<OstraThumbailImageView> photo;
+    // Over the photo: "PHOTO_MISSING" while photoMissing.
+    std::shared_ptr<ui::Label> photoMissingLabel;
     std::shared_ptr<ui::Button> photoButton;
     std::shared_ptr<ui::TextView> textView;
     std::shared_ptr<ui::ImageView> editIcon;

@@ -1,5 +1,6 @@
 #include "app/trip/PreviewMapTrip.h"
 
+#include "app/category/MKMapView+GLogo.h"
 #include "app/map/OstraGMap.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
@@ -18,9 +19,15 @@ std::shared_ptr<OstraTrip> loadUploadedTrip(uint64_t tripId, std::function<void(
     return shell;
 }
 
-void showTripPoints(OstraGMap& map, const std::shared_ptr<OstraTrip>& trip) {
+void showTripPoints(OstraGMap& map, const std::shared_ptr<OstraTrip>& trip, bool& opened) {
     map.removeAllWaypoints();
     map.showWaypoints(std::make_shared<const IOstraMap::WaypointList>(trip ? trip->points.objects() : IOstraMap::WaypointList{}));
+    // Points without a valid coordinate are not on the map: a trip of those
+    // alone keeps the map's first region.
+    if (opened || map.waypoints().empty()) return;
+    opened = true;
+    OstraCustomAnnotationMap::zoomToFitMapAnnotations(map, map.waypoints(), false);
+    if (map.map()) GLogo::avoidBlankMapTiles(*map.map());
 }
 
 }  // namespace previewmap

@@ -15,7 +15,7 @@
 #include "platform/ui/Window.h"
 
 namespace {
-constexpr double kBarHeight = 64;
+constexpr double kPreviewBarHeight = 64;
 }
 
 std::shared_ptr<RLLocalPreviewMapController> RLLocalPreviewMapController::initWithDefaultView() {
@@ -29,7 +29,7 @@ std::shared_ptr<RLRemotePreviewMapController> RLRemotePreviewMapController::init
 void RLLocalPreviewMapController::registerClasses() {
     ui::Nib::registerNib(kNibName, [](const ui::Value& owner) -> std::vector<ui::Value> {
         const ui::Rect bounds = ui::Screen::mainScreen().bounds();
-        const double w = bounds.width(), h = bounds.height() - kBarHeight;
+        const double w = bounds.width(), h = bounds.height() - kPreviewBarHeight;
         auto view = ui::View::create({0, 0, w, h});
         view->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
         auto map = OstraGMap::create({0, 0, w, h});
@@ -72,7 +72,7 @@ void RLLocalPreviewMapController::uploadedTripDidLoad() {
 }
 
 void RLLocalPreviewMapController::updateMap() {
-    if (map) previewmap::showTripPoints(*map, trip());
+    if (map) previewmap::showTripPoints(*map, trip(), mapOpened_);
 }
 
 void RLLocalPreviewMapController::newItemAdded(const core::Notification&) { updateMap(); }

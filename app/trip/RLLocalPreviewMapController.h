@@ -1,7 +1,8 @@
 #pragma once
 // The older full-screen map of a trip's waypoints and route, without track
 // controls: the map's own locate button near the top right and the user's
-// own position, centred once on the first fix. RLRemotePreviewMapController
+// own position. The map opens on the trip's region (its route) once it has
+// points, and centres once on the first fix. RLRemotePreviewMapController
 // is the same screen for an uploaded trip (the remote trip editor shows it
 // in a full-screen container): no own position, centred 500 m around the
 // latest waypoint of the trip that was set.
@@ -51,6 +52,8 @@ public:
 
 private:
     std::shared_ptr<OstraTrip> trip_;
+    // The map opened on the trip's region once.
+    bool mapOpened_ = false;
 };
 
 class RLRemotePreviewMapController : public RLLocalPreviewMapController {

@@ -79,8 +79,9 @@ void RLLocalPreviewNewMapControllerViewController::registerNib(const std::string
         back->accessibilityLabel = "back";
         view->addSubview(back);
 
+        // Its picture has a route mark in the room the English title leaves on its left.
         auto start = titledButton({kStartX, h - kBottomRow, w - 2 * kStartX, kRowHeight}, "PREVIEW_TRACK_START",
-                                  "map_track_button_bg.png");
+                                  "map_track_start_bg.png");
         start->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin;
         view->addSubview(start);
 
@@ -210,7 +211,7 @@ void RLLocalPreviewNewMapControllerViewController::uploadedTripDidLoad() {
 // ---- The map ----
 
 void RLLocalPreviewNewMapControllerViewController::updateMap() {
-    if (map) previewmap::showTripPoints(*map, trip());
+    if (map) previewmap::showTripPoints(*map, trip(), mapOpened_);
 }
 
 void RLLocalPreviewNewMapControllerViewController::newItemAdded(const core::Notification&) { updateMap(); }

@@ -12,6 +12,9 @@
 // the panel, the next switch and the next start agree with what is drawn.
 //   walk: filter 50 m, accuracy 10 m    car: filter 300 m, accuracy 100 m
 //
+// The map opens on the trip's region (its route) once it has points; the
+// first own position then centres it 500 m around the user.
+//
 // RLRemotePreviewNewMapController is the same screen for an uploaded trip:
 // no own-position marker, centred 500 m around the trip's latest waypoint.
 //
@@ -110,6 +113,8 @@ protected:
 private:
     std::shared_ptr<RLLocalPreviewNewMapControllerViewController> self();
     std::shared_ptr<OstraTrip> trip_;
+    // The map opened on the trip's region once.
+    bool mapOpened_ = false;
 };
 
 class RLRemotePreviewNewMapController : public RLLocalPreviewNewMapControllerViewController {

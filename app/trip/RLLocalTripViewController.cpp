@@ -81,22 +81,27 @@ RLLocalTripViewController::HeaderCounts RLLocalTripViewController::countItems() 
     const auto& t = *trip();
     HeaderCounts counts;
     counts.flights = t.flies.empty() ? t.flightsCount : static_cast<int>(t.flies.size());
-    // Active stays count once per hotel; hotels not yet on the server (id 0)
-    // are told apart by object, or two new hotels would count as one.
-    std::set<uint64_t> hotelIds;
-    std::set<const OstraHotelInfo*> newHotels;
-    for (const auto& stay : t.sleeps) {
-        if (!stay || !stay->isActive || !stay->hotel) continue;
-        if (stay->hotel->id != 0)
-            hotelIds.insert(stay->hotel->id);
-        else
-            newHotels.insert(stay->hotel.get());
+    // A count the trip holds already (the server's, over the whole trip) is
+    // the trip page's too; only a trip without one is counted here.
+    if (t.hotelsCount != 0) {
+        counts.hotels = t.hotelsCount;
+    } else {
+        // Active stays count once per hotel; hotels not yet on the server (id 0)
+        // are told apart by object, or two new hotels would count as one.
+        std::set<uint64_t> hotelIds;
+        std::set<const OstraHotelInfo*> newHotels;
+        for (const auto& stay : t.sleeps) {
+            if (!stay || !stay->isActive || !stay->hotel) continue;
+            if (stay->hotel->id != 0)
+                hotelIds.insert(stay->hotel->id);
+            else
+                newHotels.insert(stay->hotel.get());
+        }
+        counts.hotels = static_cast<int>(hotelIds.size() + newHotels.size());
     }
-    counts.hotels = t.sleeps.empty() ? t.hotelsCount : static_cast<int>(hotelIds.size() + newHotels.size());
-    const bool hasPoints = !t.points.empty();
-    counts.restaurants = hasPoints ? poiCountWithType(kRestaurantType) : t.resturantsCount;
-    counts.shops = hasPoints ? poiCountWithType(kShopType) : t.shopCount;
-    counts.attractions = hasPoints ? poiCountWithType(kAttractionType) : t.attractionsCount;
+    counts.restaurants = t.resturantsCount != 0 ? t.resturantsCount : poiCountWithType(kRestaurantType);
+    counts.shops = t.shopCount != 0 ? t.shopCount : poiCountWithType(kShopType);
+    counts.attractions = t.attractionsCount != 0 ? t.attractionsCount : poiCountWithType(kAttractionType);
     return counts;
 }
 

@@ -9,9 +9,10 @@
 //
 // The counts are the page's own, worked out again at every preparation;
 // the trip's counters and itineraries are never written (the trip may be
-// the current one, saved and uploaded). Where the trip holds none of the
-// items of a count (a trip read from the server without its stays) the
-// trip's own counter shows.
+// the current one, saved and uploaded). A counter the trip holds already
+// (the server's, over the whole trip, as the trip page shows it) stays;
+// a counter of 0 is counted from the trip's stays and points' places. The
+// flights are the trip's flights, or its counter when it holds none.
 //
 // Opening: initWithDefaultView, setTrip (before the push), push. By class
 // name ("RLLocalTripViewController") the key "trip" (an OstraTrip) sets the

@@ -10,6 +10,7 @@
 #include "app/model/OstraSyncService.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/OstraWaypointTripCopy.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/OstraViewControllerBase.h"
@@ -31,38 +32,12 @@
 
 namespace {
 
-constexpr const char* kArea = "RLPhoneTripEditAdding";
+constexpr const char* kAddingLog = "RLPhoneTripEditAdding";
 
 std::atomic<int>& runningImports() {
     static std::atomic<int> count{0};
     return count;
 }
-
-// What the import loop reads instead of the trip: the share switches and the
-// points as they were when it started, plus the photos it has made since, so
-// the loop never touches the trip the main loop is changing.
-class ImportTripCopy : public OstraWaypointTrip {
-public:
-    // Track points are copied as rows: the trip's stay rows, and the copy's
-    // are values of its own.
-    explicit ImportTripCopy(const OstraTrip& trip)
-        : sina_(trip.connectToSina()), tencent_(trip.connectToTencent()), points_(trip.points.copyKeepingRows()),
-          sleeps_(trip.waypointSleeps()) {}
-    bool connectToSina() const override { return sina_; }
-    bool connectToTencent() const override { return tencent_; }
-    std::vector<std::shared_ptr<OstraWaypoint>> waypointPoints() const override { return points_; }
-    const OstraPointList* waypointPointList() const override { return &points_; }
-    std::vector<std::shared_ptr<OstraSleepInfo>> waypointSleeps() const override { return sleeps_; }
-    // Keeps the date order a trip keeps.
-    void add(const std::shared_ptr<OstraWaypoint>& point) {
-        points_.insertAt(points_.upperBoundByDate(point->date.value_or(core::Date())), point);
-    }
-
-private:
-    bool sina_, tencent_;
-    OstraPointList points_;
-    std::vector<std::shared_ptr<OstraSleepInfo>> sleeps_;
-};
 
 // Runs `task` on the main loop and waits for it, giving up once `cancel` is
 // set (the main loop may be waiting for this very queue then).
@@ -146,7 +121,7 @@ void RLPhoneTripEditAddingFlow::doAddPhoto() {
                                          {core::localized("TAKE_PHOTO"), core::localized("CHOOSE_PHOTO_FROM_LIBRARY")});
     sheet->tag = photoSheetTag();
     sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
-    if (!sheet->showInView(c->view())) core::logWarning(kArea, "the photo sheet has no window to show in");
+    if (!sheet->showInView(c->view())) core::logWarning(kAddingLog, "the photo sheet has no window to show in");
 }
 
 void RLPhoneTripEditAddingFlow::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
@@ -305,7 +280,7 @@ void RLPhoneTripEditAddingFlow::pikImagePickerController(PIKImagePickerControlle
     if (selectedAssets.size() == 1) {
         auto full = selectedAssets.front()->defaultRepresentation().fullResolutionImage();
         if (!full.ok()) {
-            core::logWarning(kArea, "the picked photo cannot be read: " + full.error().message);
+            core::logWarning(kAddingLog, "the picked photo cannot be read: " + full.error().message);
             finalizeAddingPhotos();
             if (auto proper = properController()) proper->dismissViewControllerAnimated(true);
             pikImagePicker.reset();
@@ -378,7 +353,7 @@ void RLPhoneTripEditAddingFlow::addMultiplePhotosSettingsGuard() {
         return;
     }
     auto sheet = std::dynamic_pointer_cast<RLTripEditCreateViewController>(
-        ScreenByName::make(RLTripEditCreateViewController::kClassName, {{"trip", ui::Value(trip)}}, kArea));
+        ScreenByName::make(RLTripEditCreateViewController::kClassName, {{"trip", ui::Value(trip)}}, kAddingLog));
     auto c = controller();
     if (!sheet || !c) {
         finalizeAddingPhotos();
@@ -417,7 +392,7 @@ void RLPhoneTripEditAddingFlow::addMultiplePhotosAdding() {
     // The loop works on its own copies: the picked list may be emptied and
     // the trip changed here while it runs.
     const PIKAssetList assets = selectedAssets;
-    auto tripCopy = std::make_shared<ImportTripCopy>(*trip);
+    auto tripCopy = std::make_shared<OstraWaypointTripCopy>(*trip);
     const int total = static_cast<int>(assets.size());
     const bool sharing = sharingNow;
     cancelImport();
@@ -439,7 +414,7 @@ void RLPhoneTripEditAddingFlow::addMultiplePhotosAdding() {
         for (int i = 0; i < total && !cancel->load(); ++i) {
             auto waypoint = OstraWaypoint::waypointFromAsset(assets[i], tripCopy.get());
             if (!waypoint || !waypoint->image()) {
-                core::logWarning(kArea, "a picked photo cannot be read and is left out");
+                core::logWarning(kAddingLog, "a picked photo cannot be read and is left out");
             } else {
                 waypoint->syncSina = waypoint->syncSina && sharing;
                 waypoint->syncTencent = waypoint->syncTencent && sharing;
@@ -499,6 +474,6 @@ void RLPhoneTripEditAddingFlow::onChangeCover(const ui::Value& delegate) {
     auto trip = h ? h->addingTrip() : nullptr;
     if (!trip) return;
     auto chooser =
-        ScreenByName::make("OstraTripCoverViewController", {{"delegate", delegate}, {"trip", ui::Value(trip)}}, kArea);
+        ScreenByName::make("OstraTripCoverViewController", {{"delegate", delegate}, {"trip", ui::Value(trip)}}, kAddingLog);
     pushEditor(chooser, true);
 }

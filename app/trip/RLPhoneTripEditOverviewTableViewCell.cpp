@@ -9,13 +9,13 @@
 
 namespace {
 
-const gfx::Color kGrey = gfx::RGB(153, 153, 153);
+const gfx::Color kOverviewGrey = gfx::RGB(153, 153, 153);
 
 std::shared_ptr<OstraAttrItem> mileageItem(std::string text, double size, gfx::Point margin) {
     auto item = std::make_shared<OstraAttrItem>();
     item->text = std::move(text);
     item->font = Gotham::gothamBookWithSize(size);
-    item->color = kGrey;
+    item->color = kOverviewGrey;
     item->margin = margin;
     return item;
 }

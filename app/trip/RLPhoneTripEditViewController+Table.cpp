@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kWaypointCell = "rl_waypointeditcell";
+constexpr const char* kEditWaypointCell = "rl_waypointeditcell";
 const ui::Color kDayBackground = ui::Color::fromBytes(251, 247, 237);
 const ui::Color kHeaderBackground = ui::Color::fromBytes(250, 245, 233);
 
@@ -130,9 +130,9 @@ std::shared_ptr<ui::TableViewCell> RLPhoneTripEditViewController::cellForRowAtIn
     const bool last = indexPath.section + 1 == static_cast<int>(rows_.size()) && row + 1 == rows.size();
     if (const auto* waypoint = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows[row])) {
         auto cell =
-            std::dynamic_pointer_cast<OstraWaypointEditingCell>(table.dequeueReusableCellWithIdentifier(kWaypointCell));
+            std::dynamic_pointer_cast<OstraWaypointEditingCell>(table.dequeueReusableCellWithIdentifier(kEditWaypointCell));
         if (!cell) {
-            cell = OstraWaypointEditingCell::create(kWaypointCell);
+            cell = OstraWaypointEditingCell::create(kEditWaypointCell);
             auto accessory = ui::ImageView::create({0, 0, 5, 9});
             accessory->setImage(NoCache::imageNamedWithoutCache("accessory.png"));
             cell->showView(accessory);
@@ -173,12 +173,8 @@ std::shared_ptr<ui::View> RLPhoneTripEditViewController::dayHeaderFor(int sectio
     if (!smartObj_) return nullptr;
     const auto& days = smartObj_->daysContainsTipsAndWaypoints();
     if (section < 0 || static_cast<size_t>(section) >= days.size()) return nullptr;
-    std::optional<core::TimeZone> zone;
-    const auto& rows = rowsOf(section);
-    if (!rows.empty())
-        if (const auto* first = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows.front()); first && *first)
-            zone = (*first)->timezone;
-    return TripDayHeader::make(*days[static_cast<size_t>(section)], kHeaderBackground, zone);
+    return TripDayHeader::make(*days[static_cast<size_t>(section)], kHeaderBackground,
+                               trip_ ? trip_->datesTimeZone() : core::TimeZone::defaultTimeZone());
 }
 
 std::shared_ptr<ui::View> RLPhoneTripEditViewController::viewForHeaderInSection(ui::TableView&, int section) {
@@ -208,7 +204,7 @@ void RLPhoneTripEditViewController::didSelectRowAtIndexPath(ui::TableView&, cons
     const size_t row = static_cast<size_t>(indexPath.row);
     if (row >= rows.size()) return;
     if (const auto* waypoint = std::get_if<std::shared_ptr<OstraWaypoint>>(&rows[row])) {
-        (*waypoint)->imageUpdate = false;
+        // Its "photo needs upload" mark stays: only an upload clears it.
         auto editor = OstraWaypointEditingViewController::initWithDefaultView();
         editor->editWaypoint(*waypoint, trip());
         switchToController(editor, true);

@@ -166,9 +166,13 @@ void registerPhoneTripEditNib() {
             auto editTitle = ui::Button::create({20, 134, 280, 34});
             editTitle->accessibilityLabel = "edit name";
             header->addSubview(editTitle);
-            auto name = whiteLabel({40, 136, 240, 30}, 18, true);
+            // As wide as the pencil after it allows; a long name gets a
+            // smaller face before it is cut.
+            auto name = whiteLabel({E::kNameLeft, 136, width - 2 * E::kNameLeft, 30}, 18, true);
             name->userInteractionEnabled = true;
             name->lineBreakMode = gfx::LineBreakMode::TruncateTail;
+            name->adjustsFontSizeToFitWidth = true;
+            name->minimumScaleFactor = E::kNameMinimumScale;
             header->addSubview(name);
             auto pencil = iconButton({0, 144, 14, 14}, "trip_edit_pencil_white.png", "edit name");
             header->addSubview(pencil);

@@ -15,9 +15,7 @@
 #include "app/map/OstraGMap.h"
 #include "app/map/OstraGMapUserLocation.h"
 #include "app/model/OstraCurrentTripPageModel.h"
-#include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraModel.h"
-#include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
@@ -31,9 +29,9 @@
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraWaypointEditingCell.h"
+#include "app/trip/TripDates.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/DateFormatter.h"
 #include "platform/core/Device.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
@@ -109,8 +107,9 @@ void RLPhoneTripEditViewController::initWithCustom() {
 void RLPhoneTripEditViewController::registerClasses() {
     registerPhoneTripEditNib();
     ui::Storyboard::define(kStoryboardName)->registerScene(kClassName, [] { return initWithDefaultView(); });
-    ui::ClassRegistry::shared().registerClass<RLPhoneTripEditViewController, OstraViewControllerBase>(
-        kClassName, [] { return create(); });
+    ui::ClassRegistry::shared()
+        .registerClass<RLPhoneTripEditViewController, OstraViewControllerBase>(kClassName, [] { return create(); })
+        .undefinedKey<std::shared_ptr<OstraTrip>>("trip");
 }
 
 bool RLPhoneTripEditViewController::setValueForUndefinedKey(const std::string& key, const ui::Value& value) {
@@ -261,27 +260,9 @@ void RLPhoneTripEditViewController::modelDidLoad() {
         if (page) page->layer()->zPosition = 5;
 }
 
-namespace {
-
-// A check-in or departure day is a calendar day, read (and sent) at midnight
-// in the device's zone: only in that zone is it still the same day. The
-// start zone (the hotel's or the airport's) fits a waypoint's time only.
-bool startsOnADay(const OstraTrip& trip, core::Date start) {
-    for (const auto& stay : trip.sleeps)
-        if (stay && stay->checkinDate() == start) return true;
-    for (const auto& fly : trip.flies)
-        if (fly && fly->departureDate == start) return true;
-    return false;
-}
-
-}  // namespace
-
 void RLPhoneTripEditViewController::updateStartDate() {
     if (!tripStartDateLabel || !trip_) return;
-    core::DateFormatter formatter("yyyy.MM.dd");
-    const core::Date start = trip_->startDate();
-    if (trip_->startDateTimeZone && !startsOnADay(*trip_, start)) formatter.setTimeZone(*trip_->startDateTimeZone);
-    tripStartDateLabel->setText(formatter.stringFromDate(start));
+    tripStartDateLabel->setText(TripDates::startText(*trip_, "yyyy.MM.dd"));
     tripStartDateLabel->setFont(Gotham::gothamBookWithSize(12, false));
 }
 

@@ -116,6 +116,11 @@ public:
     static constexpr double kDayHeaderHeight = 34;
     static constexpr double kFooterHeight = 0.01;
     static constexpr double kMapSpan = 500;
+    // The trip's name: centred between 29 and 291, so its pencil (5 + 14
+    // after the text) stays 10 clear of the edge; shrinks to 0.7 of its
+    // face before it is cut.
+    static constexpr double kNameLeft = 29;
+    static constexpr double kNameMinimumScale = 0.7;
     // Blur of the cover copy.
     static constexpr double kBlurRadius = 8;
     static constexpr double kBlurSaturation = 1.8;

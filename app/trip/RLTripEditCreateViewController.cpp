@@ -146,10 +146,12 @@ void RLTripEditCreateViewController::loadView() {
     sinaButton->tag = kSinaTag;
     sinaButton->setImage(ui::imageNamed("trip_edit_share_sina.png"));
     sinaButton->setImage(ui::imageNamed("trip_edit_share_sina_on.png"), ui::ControlStateSelected);
+    sinaButton->accessibilityLabel = "share to Sina Weibo";
     tencentButton = ui::Button::create({0, 0, kShareSize, kShareSize});
     tencentButton->tag = kTencentTag;
     tencentButton->setImage(ui::imageNamed("trip_edit_share_tencent.png"));
     tencentButton->setImage(ui::imageNamed("trip_edit_share_tencent_on.png"), ui::ControlStateSelected);
+    tencentButton->accessibilityLabel = "share to Tencent Weibo";
     for (const auto& b : {sinaButton, tencentButton}) {
         b->addTarget(self, &RLTripEditCreateViewController::onShare, up);
         root->addSubview(b);

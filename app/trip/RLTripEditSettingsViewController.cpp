@@ -9,6 +9,7 @@
 #include "app/widgets/RLAlertView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const ui::Color kDarkText = ui::Color::colorWithWhite(92.0 / 255);
+const ui::Color kSettingsDarkText = ui::Color::colorWithWhite(92.0 / 255);
 const ui::Color kAccent = ui::Color::fromBytes(74, 189, 204);
 
 std::shared_ptr<ui::Label> caption(const ui::Rect& frame, const std::string& key, double size = 13) {
@@ -30,7 +31,7 @@ std::shared_ptr<ui::Label> caption(const ui::Rect& frame, const std::string& key
     l->setBackgroundColor(ui::Color::clear());
     l->setText(core::localized(key));
     l->setFont(Gotham::gothamBookWithSize(size, true));
-    l->textColor = kDarkText;
+    l->textColor = kSettingsDarkText;
     return l;
 }
 
@@ -40,7 +41,7 @@ std::shared_ptr<ui::Button> choice(const ui::Rect& frame, int tag, const std::st
     b->setBackgroundColor(ui::Color::colorWithWhite(0.94));
     b->setCornerRadius(4);
     b->setTitle(core::localized(key));
-    b->setTitleColor(kDarkText);
+    b->setTitleColor(kSettingsDarkText);
     b->setTitleColor(ui::Color::white(), ui::ControlStateSelected);
     b->setBackgroundImage(ui::imageNamed("trip_settings_choice_on"), ui::ControlStateSelected);
     if (!image.empty()) b->setImage(ui::imageNamed(image));
@@ -66,6 +67,9 @@ void RLTripEditSettingsViewController::loadView() {
     auto root = ui::View::create({0, 0, screen.width(), screen.height()});
     root->setBackgroundColor(ui::Color::clear());
     auto blur = ui::BlurView::create(root->bounds());
+    // A pale veil over the picture, so the sheet's dark texts read over
+    // any screen, a dark cover photo included.
+    blur->tintColor = ui::Color::white().withAlpha(kVeilAlpha);
     root->addSubview(blur);
     translucentView = blur;
     auto self = sharedAs<RLTripEditSettingsViewController>();
@@ -96,10 +100,12 @@ void RLTripEditSettingsViewController::loadView() {
     sinaButton->tag = kSinaTag;
     sinaButton->setImage(ui::imageNamed("trip_edit_share_sina.png"));
     sinaButton->setImage(ui::imageNamed("trip_edit_share_sina_on.png"), ui::ControlStateSelected);
+    sinaButton->accessibilityLabel = "share to Sina Weibo";
     tencentButton = ui::Button::create({56, 32, 40, 40});
     tencentButton->tag = kTencentTag;
     tencentButton->setImage(ui::imageNamed("trip_edit_share_tencent.png"));
     tencentButton->setImage(ui::imageNamed("trip_edit_share_tencent_on.png"), ui::ControlStateSelected);
+    tencentButton->accessibilityLabel = "share to Tencent Weibo";
     for (const auto& b : {sinaButton, tencentButton}) {
         b->addTarget(self, &RLTripEditSettingsViewController::onShare, up);
         shareContainerView->addSubview(b);
@@ -139,7 +145,23 @@ void RLTripEditSettingsViewController::showInController(const std::shared_ptr<ui
 void RLTripEditSettingsViewController::configUI() {
     RLViewController::configUI();
     if (auto blur = translucentView.lock()) blur->blurRadius = kBlurRadius;
-    const bool privacyOnly = !(trip && trip->isLocal()) || isRemote;
+    if (!trip) {
+        // Made by name with no current trip: nothing to set, and it says so.
+        privacyRow_->setHidden(true);
+        shareContainerView->setHidden(true);
+        syncContainerView->setHidden(true);
+        removeButton->setHidden(true);
+        const auto bounds = view()->bounds();
+        noTripLabel = ui::Label::create({20, titleLabel->frame().maxY() + 20, bounds.width() - 40, 60});
+        noTripLabel->numberOfLines = 3;
+        noTripLabel->textAlignment = gfx::TextAlignment::Center;
+        noTripLabel->setFont(gfx::Font::systemFontOfSize(15));
+        noTripLabel->textColor = gfx::RGB(102, 102, 102);
+        noTripLabel->setText(core::localized("TRIP_SETTINGS_NO_TRIP"));
+        view()->addSubview(noTripLabel);
+        return;
+    }
+    const bool privacyOnly = !trip->isLocal() || isRemote;
     if (privacyOnly) {
         titleLabelTopConstraint = kTitleTopPrivacyOnly;
         auto f = titleLabel->frame();
@@ -175,6 +197,27 @@ void RLTripEditSettingsViewController::updateUIWifi() { wifiSwitch->setOn(trip &
 void RLTripEditSettingsViewController::viewWillAppear(bool animated) {
     RLViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+    // Opened otherwise than by showInController (by name): the blur shows
+    // the screen this sheet came over.
+    if (auto blur = translucentView.lock(); blur && blur->underlyingView.expired()) {
+        if (auto below = screenBelow()) {
+            blur->underlyingView = below->view();
+            blur->updateSnapshot();
+        }
+    }
+    // Dark texts over the pale blur: the status bar's too.
+    ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::Default, animated);
+}
+
+std::shared_ptr<ui::ViewController> RLTripEditSettingsViewController::screenBelow() const {
+    auto nav = navigationController();
+    if (nav) {
+        const auto& stack = nav->viewControllers();
+        for (size_t i = 1; i < stack.size(); ++i)
+            if (stack[i].get() == this) return stack[i - 1];
+        if (auto presenting = nav->presentingViewController()) return presenting;
+    }
+    return presentingViewController();
 }
 
 void RLTripEditSettingsViewController::onBack() {

@@ -12,8 +12,13 @@
 // services hub and does not wait; the trip editors hear the outcome and
 // call currentTripRemoved.
 //
+// The picture under the sheet is pale (a white veil over the blur) and the
+// status bar dark while it shows. Opened otherwise than by showInController
+// (pushed by name), the blur shows the screen below it.
+//
 // The scene "RLTripEditSettingsViewController" of "RLPhoneTripEditStoryboard",
-// built in code. Main loop only.
+// built in code. By name it shows the current trip's settings (keys "trip"
+// and "isRemote" set others). Main loop only.
 #include <memory>
 
 #include "app/shell/RLViewController.h"
@@ -30,6 +35,7 @@ class RLTripEditSettingsViewController : public RLViewController {
 public:
     static constexpr const char* kClassName = "RLTripEditSettingsViewController";
     static constexpr double kBlurRadius = 15;
+    static constexpr double kVeilAlpha = 0.6;
     static constexpr double kTitleTop = 60, kTitleTopPrivacyOnly = 120;
     // The share buttons' tags: the share service's network numbers.
     static constexpr int kSinaTag = 0, kTencentTag = 2;
@@ -56,6 +62,9 @@ public:
     std::shared_ptr<ui::Switch> wifiSwitch;
     std::shared_ptr<ui::View> shareContainerView, syncContainerView;
     std::shared_ptr<ui::Button> removeButton;
+    // Shown alone under the title when there is no trip to set (made by
+    // name with no current trip); null otherwise.
+    std::shared_ptr<ui::Label> noTripLabel;
     // The title's distance from the top.
     double titleLabelTopConstraint = kTitleTop;
 
@@ -76,5 +85,8 @@ public:
     void currentTripRemoved() { onBack(); }
 
 private:
+    // The screen this sheet shows over: the one below it in its stack, else
+    // the one that presented it.
+    std::shared_ptr<ui::ViewController> screenBelow() const;
     std::shared_ptr<ui::View> privacyRow_;
 };

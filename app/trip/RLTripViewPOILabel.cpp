@@ -29,7 +29,7 @@ const KindNames* kindOf(int type) {
     return nullptr;
 }
 
-const gfx::Color kGrey = gfx::RGB(92, 92, 92);
+const gfx::Color kPOILabelGrey = gfx::RGB(92, 92, 92);
 
 }  // namespace
 
@@ -72,11 +72,11 @@ void RLTripViewPOILabel::setPOICount(int count, int type) {
     auto number = std::make_shared<OstraAttrItem>();
     number->text = std::to_string(count);
     number->font = Gotham::gothamBookWithSize(chinese ? 20 : 18, false);
-    number->color = kGrey;
+    number->color = kPOILabelGrey;
     auto name = std::make_shared<OstraAttrItem>();
     name->text = key.empty() ? "" : core::localized(key);
     name->font = Gotham::defaultWithSize(chinese ? 14 : 12);
-    name->color = kGrey;
+    name->color = kPOILabelGrey;
     l_->appendItem(number);
     l_->appendItem(name);
     if (chinese) {

@@ -20,7 +20,11 @@ namespace {
 
 constexpr double kTextTop = 44;
 
-gfx::FontPtr contentFont() { return Gotham::gothamBookWithSize(14, Gotham::chineseInterface()); }
+gfx::FontPtr reviewContentFont() { return Gotham::gothamBookWithSize(14, Gotham::chineseInterface()); }
+
+// The tip's text breaks between any two characters and is measured the way
+// it is drawn, so no line is ever cut off the row.
+constexpr gfx::LineBreakMode kContentBreak = gfx::LineBreakMode::CharWrap;
 
 }  // namespace
 
@@ -50,7 +54,7 @@ void RLWaypointReviewCell::registerNib() {
         content->addSubview(cell->reviewView);
         cell->contentLabel = ui::Label::create({41, kTextTop, kTextWidth, 20});
         cell->contentLabel->numberOfLines = 0;
-        cell->contentLabel->lineBreakMode = gfx::LineBreakMode::CharWrap;
+        cell->contentLabel->lineBreakMode = kContentBreak;
         content->addSubview(cell->contentLabel);
         cell->bar = ui::ImageView::create({0, 90 - kBarHeight, 320, kBarHeight});
         cell->bar->setImage(NoCache::imageNamedWithoutCache("waypoint_cell_shadow.png"));
@@ -68,7 +72,7 @@ void RLWaypointReviewCell::registerNib() {
 
 double RLWaypointReviewCell::heightWithDate(const std::shared_ptr<RLReview>& tip) {
     const std::string text = tip && tip->text ? *tip->text : "";
-    return 90 + Multiline::strictSizeForText(text, contentFont(), gfx::LineBreakMode::CharWrap, {0, 0, kTextWidth, 0},
+    return 90 + Multiline::strictSizeForText(text, reviewContentFont(), kContentBreak, {0, 0, kTextWidth, 0},
                                              {0, 0}, 0)
                     .height;
 }
@@ -79,7 +83,7 @@ void RLWaypointReviewCell::awakeFromNib() {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
     setBackgroundColor(gfx::Color::clear());
     contentLabel->setBackgroundColor(gfx::Color::clear());
-    contentLabel->setFont(contentFont());
+    contentLabel->setFont(reviewContentFont());
     contentLabel->textColor = gfx::RGB(153, 153, 153);
 }
 

@@ -77,9 +77,21 @@ void registerRemoteEditingClasses() {
                                            editor.editWaypoint(value.waypoint, value.trip);
                                        })
         .receive<uint64_t>("tripId", [](RemoteEditor& editor, uint64_t tripId) {
-            // A new text post of that trip; its points arrive for the sorting on success.
+            // A new text post of that trip, as the trip's editor opens one; its
+            // points arrive for the sorting on success.
             editor.resetEditingState();
             editor.fastMode = true;
-            editor.editWaypoint(OstraWaypoint::prepareNewWaypoint(), uploadedTrip(tripId, nullptr));
+            editor.useUserLocation = true;
+            auto post = OstraWaypoint::prepareNewWaypoint();
+            std::weak_ptr<RemoteEditor> weak = editor.sharedAs<RemoteEditor>();
+            // Dated again once the trip's points are here (an ended trip's post joins its last day).
+            editor.editWaypoint(post, uploadedTrip(tripId, [weak, post](std::shared_ptr<OstraTrip> trip) {
+                auto screen = weak.lock();
+                if (!screen || !trip || screen->waypointDateChanged) return;
+                RemoteEditor::datePost(*post, *trip);
+                screen->waypointDate = *post->date;
+                screen->_waypointTimeZone = post->timezone;
+                if (screen->isViewLoaded()) screen->render();
+            }));
         });
 }

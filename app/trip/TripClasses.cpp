@@ -52,8 +52,17 @@ void registerTripClasses() {
     RLTripEditSettingsViewController::registerScene();
     registry.registerClass<OstraWaypointEditingCell, ui::TableViewCell>(
         "OstraWaypointEditingCell", [] { return OstraWaypointEditingCell::create("OstraWaypointEditingCell"); });
-    registry.registerClass<RLTripEditSettingsViewController, RLViewController>(
-        RLTripEditSettingsViewController::kClassName, [] { return RLTripEditSettingsViewController::create(); });
+    // By name the current trip's settings, as the current-trip editor opens them.
+    registry
+        .registerClass<RLTripEditSettingsViewController, RLViewController>(
+            RLTripEditSettingsViewController::kClassName,
+            [] {
+                auto settings = RLTripEditSettingsViewController::create();
+                settings->trip = OstraModel::sharedInstance()->currentTripInfo();
+                return settings;
+            })
+        .property("trip", &RLTripEditSettingsViewController::trip)
+        .property("isRemote", &RLTripEditSettingsViewController::isRemote);
     // Made by name, the editor opens a new text of the current trip, as the
     // current-trip editor's "add text" does; the key opens a given waypoint.
     registry

@@ -11,8 +11,7 @@
 
 namespace TripDayHeader {
 
-std::shared_ptr<ui::View> make(const OstraDay& day, const ui::Color& background,
-                               const std::optional<core::TimeZone>& zone) {
+std::shared_ptr<ui::View> make(const OstraDay& day, const ui::Color& background, const core::TimeZone& tripZone) {
     auto header = ui::View::create({0, 0, 320, kHeight});
     header->setBackgroundColor(background);
     auto image = ui::ImageView::create(header->bounds());
@@ -22,8 +21,7 @@ std::shared_ptr<ui::View> make(const OstraDay& day, const ui::Color& background,
     if (day.date) {
         const std::string format =
             core::localized(RLDate::isCurrentYear(*day.date) ? "DateFormatShort" : "DateFormatLong");
-        date = zone ? DateFormat::stringWithDateFormat(*day.date, format, *zone)
-                    : DateFormat::stringWithDateFormat(*day.date, format);
+        date = DateFormat::stringWithDateFormat(*day.date, format, day.dateZone.value_or(tripZone));
     }
     const std::string text = core::localizedFormat("TripDateHeader", day.dayIndex, date);
     auto label = ui::Label::create({40, 0, 200, 15});

@@ -3,9 +3,9 @@
 // current-trip editor): 320 x 34 with the section picture
 // "tripview_section_header.png" and, at 40, 0, 200 x 15, the localised
 // "TripDateHeader" with the day's number and date ("DateFormatShort" in the
-// current year, else "DateFormatLong"; in `zone` when given). Main loop only.
+// current year, else "DateFormatLong"; in the day's own dateZone, else in
+// `tripZone`, the trip's). Main loop only.
 #include <memory>
-#include <optional>
 
 #include "platform/core/TimeZone.h"
 #include "platform/ui/View.h"
@@ -16,7 +16,6 @@ namespace TripDayHeader {
 
 inline constexpr double kHeight = 34;
 
-std::shared_ptr<ui::View> make(const OstraDay& day, const ui::Color& background,
-                               const std::optional<core::TimeZone>& zone = std::nullopt);
+std::shared_ptr<ui::View> make(const OstraDay& day, const ui::Color& background, const core::TimeZone& tripZone);
 
 }  // namespace TripDayHeader

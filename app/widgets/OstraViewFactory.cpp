@@ -13,8 +13,10 @@ namespace {
 enum class Loading { Cached, Uncached };
 
 // Size, pictures and horizontal picture shift of one bar button; the shift
-// differs before system 7, whose bars place their items differently.
+// differs before system 7, whose bars place their items differently. The
+// label names the picture for whoever cannot see it (and for scripts).
 struct BarButtonLook {
+    const char* label;
     double width, height;
     const char* normal;
     const char* highlighted;
@@ -33,6 +35,7 @@ bool beforeSystem7() { return core::Device::compareSystemVersion("7.0") < 0; }
 std::shared_ptr<ui::Button> barButton(const BarButtonLook& look) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame({0, 0, look.width, look.height});
+    button->accessibilityLabel = look.label;
     button->setImage(load(look.normal, look.loading), ui::ControlStateNormal);
     button->setImage(load(look.highlighted, look.loading), ui::ControlStateHighlighted);
     const double s = beforeSystem7() ? look.shiftBefore7 : look.shiftFrom7;
@@ -67,60 +70,61 @@ ui::ImagePtr stretchable(const ui::ImagePtr& image, int leftCap, int topCap) {
 }  // namespace
 
 std::shared_ptr<ui::Button> OstraViewFactory::okButton() {
-    return barButton({65, 44, "navbar_ok.png", "navbar_ok_hl.png", Loading::Uncached, 12.5, 21.5});
+    return barButton({"Done", 65, 44, "navbar_ok.png", "navbar_ok_hl.png", Loading::Uncached, 12.5, 21.5});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::shareButton() {
-    return barButton({70, 44, "navbar_share.png", "navbar_share_hl.png", Loading::Uncached, 15, 26});
+    return barButton({"share", 70, 44, "navbar_share.png", "navbar_share_hl.png", Loading::Uncached, 15, 26});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::shareButton2() {
-    return barButton(
-        {54, 44, "share_button_image.png", "share_button_image_hl.png", Loading::Uncached, 5, 20, false, true});
+    return barButton({"share", 54, 44, "share_button_image.png", "share_button_image_hl.png", Loading::Uncached, 5, 20,
+                      false, true});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::tripButton() {
-    return barButton({60, 44, "navbar_trip.png", "navbar_trip_hl.png", Loading::Uncached, 6, 21.5});
+    return barButton({"trip", 60, 44, "navbar_trip.png", "navbar_trip_hl.png", Loading::Uncached, 6, 21.5});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::addButton() {
-    return barButton({56, 44, "navbar_add.png", "navbar_add_hl.png", Loading::Uncached, 5, 20, false, true});
+    return barButton({"add", 56, 44, "navbar_add.png", "navbar_add_hl.png", Loading::Uncached, 5, 20, false, true});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::mapButton() {
-    return barButton({60, 44, "dest_baritem_map.png", "dest_baritem_map_hl.png", Loading::Cached, 6, 21.5});
+    return barButton({"map", 60, 44, "dest_baritem_map.png", "dest_baritem_map_hl.png", Loading::Cached, 6, 21.5});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::homeButton() {
-    return barButton({60, 44, "navbar_home.png", "navbar_home_hl.png", Loading::Cached, 6, 21.5});
+    return barButton({"home", 60, 44, "navbar_home.png", "navbar_home_hl.png", Loading::Cached, 6, 21.5});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::cancelButton() {
-    return barButton({60, 44, "navbar_cancel.png", "navbar_cancel_hl.png", Loading::Cached, 6, 21.5});
+    return barButton({"cancel", 60, 44, "navbar_cancel.png", "navbar_cancel_hl.png", Loading::Cached, 6, 21.5});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::backButton() {
-    return barButton({60, 44, "navbar_back.png", "navbar_back_hl.png", Loading::Cached, -10, -23});
+    return barButton({"back", 60, 44, "navbar_back.png", "navbar_back_hl.png", Loading::Cached, -10, -23});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::nextButton() {
-    return barButton({65, 44, "navbar_next.png", "navbar_next_hl.png", Loading::Uncached, 13, 28});
+    return barButton({"next", 65, 44, "navbar_next.png", "navbar_next_hl.png", Loading::Uncached, 13, 28});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::navigationbarArchiveButton() {
-    return barButton({70, 44, "navbar_archive.png", "navbar_archive_hl.png", Loading::Uncached, 15, 29});
+    return barButton({"archive", 70, 44, "navbar_archive.png", "navbar_archive_hl.png", Loading::Uncached, 15, 29});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::routeInfoButton() {
-    return barButton({60, 44, "navbar_info", "navbar_info_hl", Loading::Cached, 10, 10, true});
+    return barButton({"route info", 60, 44, "navbar_info", "navbar_info_hl", Loading::Cached, 10, 10, true});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::routeMapButton() {
-    return barButton({60, 44, "navbar_map", "navbar_map_hl", Loading::Cached, 10, 10, true});
+    return barButton({"route map", 60, 44, "navbar_map", "navbar_map_hl", Loading::Cached, 10, 10, true});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::trashButton() {
-    return barButton({55, 65, "navbar_trash", "navbar_trash_hl", Loading::Cached, 10, 17.5, true});
+    return barButton({"delete", 55, 65, "navbar_trash", "navbar_trash_hl", Loading::Cached, 10, 17.5, true});
 }
 std::shared_ptr<ui::Button> OstraViewFactory::sortButton() {
-    return barButton({59, 44, "navbar_sort.png", "navbar_sort_hl.png", Loading::Cached, 10, 21});
+    return barButton({"sort", 59, 44, "navbar_sort.png", "navbar_sort_hl.png", Loading::Cached, 10, 21});
 }
 
 std::shared_ptr<ui::Button> OstraViewFactory::parentPlaceButtonWithParentType(int parentType) {
     switch (parentType) {
     case 1:
-        return barButton({60, 44, "navbar_country.png", "navbar_country_hl.png", Loading::Uncached, 9, 21});
+        return barButton({"country", 60, 44, "navbar_country.png", "navbar_country_hl.png", Loading::Uncached, 9, 21});
     case 2:
-        return barButton({60, 44, "navbar_province.png", "navbar_province_hl.png", Loading::Uncached, 9, 21});
+        return barButton(
+            {"province", 60, 44, "navbar_province.png", "navbar_province_hl.png", Loading::Uncached, 9, 21});
     case 3:
-        return barButton({60, 44, "navbar_city.png", "navbar_city_hl.png", Loading::Uncached, 9, 21});
+        return barButton({"city", 60, 44, "navbar_city.png", "navbar_city_hl.png", Loading::Uncached, 9, 21});
     default:
         return nullptr;
     }

@@ -36,12 +36,12 @@ struct State {
     std::vector<Error> errors;
 };
 
-std::mutex gMutex;
+std::mutex gBundleMutex;
 State gState;
 
-const bool gRegistered = [] {
+const bool gBundleResetRegistered = [] {
     registerResetHook([] {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gBundleMutex);
         gState = State{};
     });
     return true;
@@ -187,24 +187,24 @@ std::optional<fs::path> existingFile(const fs::path& p) {
 }  // namespace
 
 fs::path Bundle::root() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return rootLocked();
 }
 
 void Bundle::setRoot(const fs::path& root) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     gState = State{};
     gState.root = root;
     gState.generated = std::optional<fs::path>();
 }
 
 std::optional<fs::path> Bundle::generatedRoot() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return generatedLocked();
 }
 
 void Bundle::setGeneratedRoot(std::optional<fs::path> root) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     gState.generated = std::move(root);
 }
 
@@ -230,12 +230,12 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
 }
 
 Json Bundle::infoDictionary() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return infoLocked();
 }
 
 std::string Bundle::infoString(std::string_view key) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     const Json* v = field(infoLocked(), key);
     return v && v->is_string() ? v->get<std::string>() : std::string();
 }
@@ -245,35 +245,35 @@ std::string Bundle::shortVersion() { return infoString("CFBundleShortVersionStri
 std::string Bundle::build() { return infoString("CFBundleVersion"); }
 
 std::string Bundle::developmentLocalization() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return developmentLocked();
 }
 
 std::vector<std::string> Bundle::localizations() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return localizationsLocked();
 }
 
 std::string Bundle::currentLocalization() { return localizationFor(preferredLanguages()); }
 
 std::string Bundle::localizationFor(const std::vector<std::string>& languages) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return localizationForLocked(languages);
 }
 
 std::string Bundle::localizedString(std::string_view key, std::string_view defaultValue) {
     const auto languages = preferredLanguages();
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return lookupLocked(key, defaultValue, localizationForLocked(languages));
 }
 
 std::string Bundle::localizedString(std::string_view key, std::string_view defaultValue, std::string_view localization) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return lookupLocked(key, defaultValue, localization);
 }
 
 std::vector<std::string> Bundle::keys(std::string_view localization) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     std::vector<std::string> out;
     for (const auto& [key, value] : tableLocked(localization)) out.push_back(key);
     return out;
@@ -352,7 +352,7 @@ std::optional<Bundle::ImageFile> Bundle::imageNamed(std::string_view name) {
 }
 
 std::vector<Error> Bundle::loadErrors() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     return gState.errors;
 }
 

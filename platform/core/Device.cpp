@@ -40,12 +40,12 @@ struct Overrides {
     std::optional<std::string> advertisingIdentifier;
 };
 
-std::mutex gMutex;
+std::mutex gDeviceMutex;
 Overrides gOverrides;
 
-const bool gRegistered = [] {
+const bool gDeviceResetRegistered = [] {
     registerResetHook([] {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gDeviceMutex);
         gOverrides = Overrides{};
     });
     return true;
@@ -53,7 +53,7 @@ const bool gRegistered = [] {
 
 template <typename T>
 T overrideOr(const std::optional<T> Overrides::*member, T fallback) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     const auto& v = gOverrides.*member;
     return v ? *v : fallback;
 }
@@ -164,41 +164,41 @@ std::optional<std::string> lastAddress(const std::string& name, InterfaceAddress
 Idiom Device::idiom() { return overrideOr(&Overrides::idiom, Idiom::Phone); }
 
 void Device::setIdiom(Idiom idiom) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.idiom = idiom;
 }
 
 std::string Device::model() { return idiom() == Idiom::Pad ? "iPad" : "iPhone"; }
 
 ScreenSize Device::screenSize() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     if (gOverrides.screen) return *gOverrides.screen;
     return gOverrides.idiom == Idiom::Pad ? ScreenSize{1024, 768} : ScreenSize{320, 568};
 }
 
 void Device::setScreenSize(ScreenSize size) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.screen = size;
 }
 
 double Device::screenScale() { return overrideOr(&Overrides::scale, 2.0); }
 
 void Device::setScreenScale(double scale) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.scale = scale > 0 ? scale : 1.0;
 }
 
 std::string Device::systemName() { return overrideOr(&Overrides::systemName, std::string("iPhone OS")); }
 
 void Device::setSystemName(std::string name) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.systemName = std::move(name);
 }
 
 std::string Device::systemVersion() { return overrideOr(&Overrides::systemVersion, std::string("7.1")); }
 
 void Device::setSystemVersion(std::string version) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.systemVersion = std::move(version);
 }
 
@@ -206,7 +206,7 @@ int Device::compareSystemVersion(const std::string& version) { return compareNum
 
 std::string Device::machineName() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gDeviceMutex);
         if (gOverrides.machine) return *gOverrides.machine;
     }
     utsname u{};
@@ -215,46 +215,46 @@ std::string Device::machineName() {
 }
 
 void Device::setMachineName(std::string name) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.machine = std::move(name);
 }
 
 MemoryInfo Device::memory() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gDeviceMutex);
         if (gOverrides.memory) return *gOverrides.memory;
     }
     return liveMemory();
 }
 
 void Device::setMemory(std::optional<MemoryInfo> memory) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.memory = memory;
 }
 
 Result<VmStatistics> Device::vmStatistics() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gDeviceMutex);
         if (gOverrides.vmStatistics) return *gOverrides.vmStatistics;
     }
     return liveVmStatistics();
 }
 
 void Device::setVmStatistics(std::optional<Result<VmStatistics>> statistics) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.vmStatistics = std::move(statistics);
 }
 
 Result<std::vector<InterfaceAddress>> Device::networkInterfaces() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gDeviceMutex);
         if (gOverrides.interfaces) return *gOverrides.interfaces;
     }
     return liveInterfaces();
 }
 
 void Device::setNetworkInterfaces(std::optional<Result<std::vector<InterfaceAddress>>> interfaces) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.interfaces = std::move(interfaces);
 }
 
@@ -268,7 +268,7 @@ std::optional<std::string> Device::macAddress(const std::string& interfaceName) 
 
 std::string Device::advertisingIdentifier() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gDeviceMutex);
         if (gOverrides.advertisingIdentifier) return *gOverrides.advertisingIdentifier;
     }
     std::string machineId;
@@ -282,13 +282,13 @@ std::string Device::advertisingIdentifier() {
         id = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
              hex.substr(20, 12);
     }
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     if (!gOverrides.advertisingIdentifier) gOverrides.advertisingIdentifier = id;
     return *gOverrides.advertisingIdentifier;
 }
 
 void Device::setAdvertisingIdentifier(std::optional<std::string> identifier) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDeviceMutex);
     gOverrides.advertisingIdentifier = std::move(identifier);
 }
 

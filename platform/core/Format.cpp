@@ -313,7 +313,7 @@ void defaultHandler(std::string_view format, const std::string& mismatch) {
     logWarning("core", "format \"" + std::string(format) + "\": " + mismatch);
 }
 
-const bool gRegistered = [] {
+const bool gFormatResetRegistered = [] {
     registerResetHook([] {
         std::lock_guard lock(gHandlerMutex);
         gHandler = nullptr;

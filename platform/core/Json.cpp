@@ -1,4 +1,5 @@
 #include "platform/core/Json.h"
+#include "platform/core/JsonDepth.h"
 
 #include <cerrno>
 #include <cmath>
@@ -153,7 +154,39 @@ const Json& arrayValue(const Json& o, std::string_view k) {
 
 bool hasKey(const Json& o, std::string_view k) { return field(o, k) != nullptr; }
 
-Result<Json> parseJson(std::string_view text) {
+namespace {
+
+// The position of the first bracket nested deeper than maxDepth, if
+// any. Brackets inside strings do not count; the text need not be valid
+// (the parser judges that).
+std::optional<size_t> tooDeepAt(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<Json> parseJson(std::string_view text) { return parseJson(text, kMaxJsonDepth); }
+
+Result<Json> parseJson(std::string_view text, int maxDepth) {
+    if (auto at = tooDeepAt(text, maxDepth))
+        return Error("core.json", 3840,
+                     "JSON nested deeper than " + std::to_string(maxDepth) + " levels at byte " + std::to_string(*at));
     // The library reports some bad input through other exception kinds than
     // parse_error (a number beyond a double is out_of_range); none may escape.
     try {

@@ -46,8 +46,15 @@ const Json& arrayValue(const Json& o, std::string_view k);
 bool hasKey(const Json& o, std::string_view k);  // present and not missing
 
 // Parsing and printing. Every kind of bad input (syntax, a number beyond a
-// double such as 1e400, broken UTF-8) is an error, never an exception; parse
-// errors carry the position in the message.
+// double such as 1e400, broken UTF-8, nesting deeper than kMaxJsonDepth) is
+// an error, never an exception; parse errors carry the position in the
+// message.
+//
+// The depth limit holds for every caller (JsonDepth.h: another bound, for
+// the app's own archives): printing, copying and comparing a value walk it
+// recursively, so a value nested a few ten thousand levels deep (a small
+// hostile text) would run a thread out of stack wherever it is stored.
+inline constexpr int kMaxJsonDepth = 512;
 Result<Json> parseJson(std::string_view text);
 std::string toCompactJson(const Json& value);
 std::string toPrettyJson(const Json& value);

@@ -8,10 +8,17 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Json.h"
+#include "platform/core/JsonDepth.h"
 
 namespace core {
 
 namespace {
+
+// How deep an archive's JSON may nest when read: a writer nests two levels
+// an object (the object, and the list or dictionary holding it), a few of
+// its own, and a plain JSON value inside. Deeper text is broken.
+constexpr int kMaxArchiveJsonDepth = 2 * kMaxArchiveDepth + 8 + kMaxJsonDepth;
+
 std::string unescapeKey(const std::string& key) {
     if (key.size() >= 2 && key[0] == '$' && key[1] == '$') return key.substr(1);
     return key;
@@ -66,7 +73,7 @@ Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::forReadingWithData(con
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     const std::optional<bool> checksum = KeyedArchiver::checksumMatches(text);
     if (checksum == false) return archiveError(ArchiveError::Damaged, "damaged archive: the checksum does not match");
-    auto parsed = parseJson(text);
+    auto parsed = parseJson(text, kMaxArchiveJsonDepth);
     if (!parsed) return archiveError(ArchiveError::Broken, "broken archive: " + parsed.error().message);
     const Json& doc = *parsed;
     if (!doc.is_object()) return archiveError(ArchiveError::NotAnArchive, "not a keyed archive");
@@ -557,7 +564,7 @@ struct Scanner {
         skipSpace();
         const size_t end = valueEnd();
         if (end == std::string_view::npos || end == at) return false;
-        auto value = parseJson(s.substr(at, end - at));
+        auto value = parseJson(s.substr(at, end - at), kMaxArchiveJsonDepth);
         if (!value) return false;
         out = std::move(*value);
         at = end;

@@ -10,12 +10,12 @@ namespace core {
 
 namespace {
 
-std::mutex gMutex;
+std::mutex gLocaleMutex;
 std::optional<Locale> gCurrentOverride;
 
-const bool gRegistered = [] {
+const bool gLocaleResetRegistered = [] {
     registerResetHook([] {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gLocaleMutex);
         gCurrentOverride.reset();
     });
     return true;
@@ -34,14 +34,14 @@ Locale::Locale(std::string_view identifier) : identifier_(normalised(identifier)
 
 Locale Locale::currentLocale() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gLocaleMutex);
         if (gCurrentOverride) return *gCurrentOverride;
     }
     return localeForLanguage(currentLanguage());
 }
 
 void Locale::setCurrentLocale(std::optional<Locale> locale) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gLocaleMutex);
     gCurrentOverride = std::move(locale);
 }
 

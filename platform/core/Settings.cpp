@@ -8,7 +8,7 @@
 namespace core {
 
 namespace {
-std::mutex gMutex;
+std::mutex gSettingsMutex;
 std::vector<std::string> gLanguages;
 bool gSet = false;
 
@@ -19,9 +19,9 @@ std::vector<std::string> fromEnvironment() {
     return {"en"};
 }
 
-const bool gRegistered = [] {
+const bool gSettingsResetRegistered = [] {
     registerResetHook([] {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gSettingsMutex);
         gSet = false;
         gLanguages.clear();
     });
@@ -30,13 +30,13 @@ const bool gRegistered = [] {
 }  // namespace
 
 std::vector<std::string> preferredLanguages() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSettingsMutex);
     if (!gSet) return fromEnvironment();
     return gLanguages;
 }
 
 void setPreferredLanguages(std::vector<std::string> languages) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSettingsMutex);
     gLanguages = std::move(languages);
     gSet = true;
 }

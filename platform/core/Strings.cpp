@@ -125,7 +125,6 @@ size_t skipSpaceAndSign(std::string_view t, bool& negative) {
     return i;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -355,7 +354,7 @@ long long longLongValue(std::string_view text) {
     size_t i = skipSpaceAndSign(text, negative);
     unsigned long long magnitude = 0;
     bool overflow = false;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
+    for (; i < text.size() && isAsciiDigit(text[i]); ++i) {
         const unsigned digit = static_cast<unsigned>(text[i] - '0');
         if (magnitude > (ULLONG_MAX - digit) / 10) {
             overflow = true;
@@ -384,17 +383,17 @@ double doubleValue(std::string_view text) {
     bool negative;
     size_t i = skipSpaceAndSign(text, negative);
     size_t start = i;
-    while (i < text.size() && isDigit(text[i])) ++i;
+    while (i < text.size() && isAsciiDigit(text[i])) ++i;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && isDigit(text[i])) ++i;
+        while (i < text.size() && isAsciiDigit(text[i])) ++i;
     }
     if (i == start || (i == start + 1 && text[start] == '.')) return 0.0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j])) ++j;
+        if (j < text.size() && isAsciiDigit(text[j])) {
+            while (j < text.size() && isAsciiDigit(text[j])) ++j;
             i = j;
         }
     }
@@ -413,12 +412,12 @@ double doubleValue(std::string_view text) {
 int compareNumeric(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
+        if (isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
             // Compare the digit runs as numbers: skip leading zeros, then
             // the longer run is larger, then the first differing digit.
             size_t ie = i, je = j;
-            while (ie < a.size() && isDigit(a[ie])) ++ie;
-            while (je < b.size() && isDigit(b[je])) ++je;
+            while (ie < a.size() && isAsciiDigit(a[ie])) ++ie;
+            while (je < b.size() && isAsciiDigit(b[je])) ++je;
             size_t is = i, js = j;
             while (is + 1 < ie && a[is] == '0') ++is;
             while (js + 1 < je && b[js] == '0') ++js;

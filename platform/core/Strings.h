@@ -13,6 +13,9 @@
 
 namespace core {
 
+// ASCII only, whatever the locale.
+inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 // ---- UTF-16 view of UTF-8 text ----
 
 // Length in UTF-16 code units (characters outside the BMP count 2).

@@ -24,14 +24,14 @@ namespace core {
 
 namespace {
 
-std::mutex gMutex;
+std::mutex gTimeZoneMutex;
 std::optional<TimeZone> gSystemOverride;
 std::optional<TimeZone> gDefaultOverride;
 std::optional<TimeZone> gHostZone;  // detected once; the host does not change under us
 
-const bool gRegistered = [] {
+const bool gTimeZoneResetRegistered = [] {
     registerResetHook([] {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gTimeZoneMutex);
         gSystemOverride.reset();
         gDefaultOverride.reset();
     });
@@ -87,7 +87,7 @@ TimeZone TimeZone::utc() {
 }
 
 TimeZone TimeZone::systemTimeZone() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gTimeZoneMutex);
     if (gSystemOverride) return *gSystemOverride;
     if (!gHostZone) {
         std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
@@ -98,20 +98,20 @@ TimeZone TimeZone::systemTimeZone() {
 }
 
 void TimeZone::setSystemTimeZone(std::optional<TimeZone> zone) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gTimeZoneMutex);
     gSystemOverride = std::move(zone);
 }
 
 TimeZone TimeZone::defaultTimeZone() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gTimeZoneMutex);
         if (gDefaultOverride) return *gDefaultOverride;
     }
     return systemTimeZone();
 }
 
 void TimeZone::setDefaultTimeZone(std::optional<TimeZone> zone) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gTimeZoneMutex);
     gDefaultOverride = std::move(zone);
 }
 

@@ -16,12 +16,11 @@ struct Parts {
 };
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Characters a URL may hold at all (RFC 3986); brackets are checked later.
 bool isUrlChar(char c) {
-    if (isAlpha(c) || isDigit(c)) return true;
+    if (isAlpha(c) || isAsciiDigit(c)) return true;
     static constexpr std::string_view allowed = "-._~:/?#[]@!$&'()*+,;=%";
     return allowed.find(c) != std::string_view::npos;
 }
@@ -44,7 +43,7 @@ std::optional<Parts> splitReference(std::string_view text) {
     // ends at the first ":" that comes before any "/", "?".
     if (!rest.empty() && isAlpha(rest[0])) {
         size_t i = 1;
-        while (i < rest.size() && (isAlpha(rest[i]) || isDigit(rest[i]) || rest[i] == '+' || rest[i] == '-' || rest[i] == '.')) ++i;
+        while (i < rest.size() && (isAlpha(rest[i]) || isAsciiDigit(rest[i]) || rest[i] == '+' || rest[i] == '-' || rest[i] == '.')) ++i;
         if (i < rest.size() && rest[i] == ':') {
             p.scheme = std::string(rest.substr(0, i));
             rest = rest.substr(i + 1);
@@ -153,7 +152,7 @@ std::optional<Url> Url::fromString(std::string_view text) {
             if (portText.size() > 5) return std::nullopt;
             int port = 0;
             for (char c : portText) {
-                if (!isDigit(c)) return std::nullopt;
+                if (!isAsciiDigit(c)) return std::nullopt;
                 port = port * 10 + (c - '0');
             }
             if (port > 65535) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/geo/MainThread.h"
+#include "platform/geo/MapFile.h"
 #include "platform/geo/MapGeometry.h"
 #include "platform/graphics/Image.h"
 
@@ -18,13 +19,6 @@ namespace {
 uint64_t cacheKey(int zoom, int x, int y) {
     return (static_cast<uint64_t>(zoom & 0xff) << 56) | (static_cast<uint64_t>(x & 0x0fffffff) << 28) |
            static_cast<uint64_t>(y & 0x0fffffff);
-}
-
-std::optional<int> parseInt(const std::string& text) {
-    int value = 0;
-    char extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c", &value, &extra) != 1) return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -51,16 +45,10 @@ MBTilesSource::~MBTilesSource() {
     sqlite3_close(db_);
 }
 
-core::Error MBTilesSource::error(const std::string& what) const {
-    return {kMapErrorDomain, kMapErrorTileSource, path_.filename().string() + ": " + what};
-}
+core::Error MBTilesSource::error(const std::string& what) const { return mapfile::error(path_, what); }
 
 core::Status MBTilesSource::load() {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path_, ec)) return error("no such file");
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        return error(std::string("cannot open: ") + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-    }
+    if (auto opened = mapfile::openReadOnly(path_, db_); !opened) return opened;
     // The first read tells whether this is SQLite at all, and whether it has tiles.
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(
@@ -88,7 +76,8 @@ core::Status MBTilesSource::load() {
     }
     sqlite3_finalize(s);
 
-    auto minZoom = parseInt(metadata("minzoom")), maxZoom = parseInt(metadata("maxzoom"));
+    auto minZoom = mapfile::wholeNumber(metadata("minzoom").c_str());
+    auto maxZoom = mapfile::wholeNumber(metadata("maxzoom").c_str());
     if (!minZoom || !maxZoom) {
         if (sqlite3_prepare_v2(db_, "SELECT min(zoom_level), max(zoom_level) FROM tiles", -1, &s, nullptr) ==
                 SQLITE_OK &&
@@ -141,10 +130,7 @@ core::Result<std::optional<core::Data>> MBTilesSource::tileData(int zoom, int x,
 
 core::Result<ui::ImagePtr> MBTilesSource::tileImage(int zoom, int x, int y) {
     uint64_t key = cacheKey(zoom, x, y);
-    if (auto it = index_.find(key); it != index_.end()) {
-        cache_.splice(cache_.begin(), cache_, it->second);
-        return it->second->image;
-    }
+    if (const ui::ImagePtr* cached = cache_.find(key)) return *cached;
     auto data = tileData(zoom, x, y);
     if (!data) return data.error();
     ui::ImagePtr image;
@@ -157,21 +143,10 @@ core::Result<ui::ImagePtr> MBTilesSource::tileImage(int zoom, int x, int y) {
         image = std::make_shared<const gfx::Image>(std::move(*decoded));
     }
     // Missing tiles are cached too: the parent lookup asks again every frame.
-    cache_.push_front({key, image});
-    index_[key] = cache_.begin();
-    while (cache_.size() > cacheLimit_) {
-        index_.erase(cache_.back().key);
-        cache_.pop_back();
-    }
+    cache_.put(key, image);
     return image;
 }
 
-void MBTilesSource::setCacheLimit(size_t limit) {
-    cacheLimit_ = std::max<size_t>(limit, 1);
-    while (cache_.size() > cacheLimit_) {
-        index_.erase(cache_.back().key);
-        cache_.pop_back();
-    }
-}
+void MBTilesSource::setCacheLimit(size_t limit) { cache_.setLimit(limit); }
 
 }  // namespace geo

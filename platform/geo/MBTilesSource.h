@@ -12,7 +12,6 @@
 // Decoded tiles are kept in a small cache (the most recently used ones).
 // Main thread only; the source owns its SQLite connection.
 #include <filesystem>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Files.h"
 #include "platform/geo/Coordinate.h"
+#include "platform/geo/RecentCache.h"
 #include "platform/ui/Layer.h"
 
 struct sqlite3;
@@ -74,14 +74,7 @@ private:
     std::optional<Bounds> bounds_;
     std::unordered_map<std::string, std::string> metadata_;
 
-    // Cache: most recent at the front.
-    struct Cached {
-        uint64_t key;
-        ui::ImagePtr image;
-    };
-    std::list<Cached> cache_;
-    std::unordered_map<uint64_t, std::list<Cached>::iterator> index_;
-    size_t cacheLimit_ = 96;
+    RecentCache<ui::ImagePtr> cache_{96};
 };
 
 using MBTilesSourcePtr = std::shared_ptr<MBTilesSource>;

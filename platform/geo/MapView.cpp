@@ -60,6 +60,10 @@ void MapView::attach() {
 
 MapView::Camera MapView::fitted(Camera c) const {
     gfx::Size size = bounds().size;
+    // At its widest the world's width fills the view (east and west it
+    // repeats). Where the world is then shorter than the view, the rows
+    // beyond its northern and southern edges show no map (see
+    // fillBasemapBackground); otherwise the view stays inside the world.
     double widest = size.width > 0 ? kMapWorldSize / size.width : 0;
     if (c.mapPointsPerPoint <= 0 || !std::isfinite(c.mapPointsPerPoint)) c.mapPointsPerPoint = widest;
     if (widest > 0)
@@ -465,7 +469,10 @@ std::shared_ptr<OverlayView> MapView::viewForOverlay(const OverlayPtr& o) const 
 
 void MapView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     const MapProjection proj = projection();
-    drawWorldBasemap(canvas, proj, mapType_ == MapType::Satellite ? BasemapStyle::Satellite : BasemapStyle::Standard);
+    std::vector<gfx::Rect> keepClear;
+    if (logo_ && !logo_->isHidden() && logo_->superview().get() == this) keepClear.push_back(logo_->frame());
+    drawWorldBasemap(canvas, proj, mapType_ == MapType::Satellite ? BasemapStyle::Satellite : BasemapStyle::Standard,
+                     keepClear);
     for (const auto& o : overlays_) {
         auto view = viewForOverlay(o);
         if (!view || !o->intersectsMapRect(MapRectInset(proj.visible, -kMapWorldSize, 0))) continue;

@@ -8,7 +8,10 @@
 // describe what the bounds show: a region that is set is fitted to the
 // view's aspect (regionThatFits: the whole region shows, the other span
 // grows), spans below the deepest zoom are widened to it, and the map never
-// shows more than the world's width. setRegion and setCenterCoordinate
+// shows more than the world's width. The view stays inside the Mercator
+// square's northern and southern edges (±85.05°) while the world is taller
+// than the view; zoomed out further, what lies beyond them is drawn as no
+// map rather than sea. setRegion and setCenterCoordinate
 // answer an error for an invalid region or centre (see validateRegion) and
 // keep the region they had, where the platform raised an exception.
 //

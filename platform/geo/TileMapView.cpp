@@ -309,7 +309,7 @@ void TileMapView::layoutSubviews() {
 
 void TileMapView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     const MapProjection proj = projection();
-    canvas.fillRect({0, 0, proj.viewSize.width, proj.viewSize.height}, basemapSeaColor());
+    fillBasemapBackground(canvas, proj);
     tileErrors_.clear();
     drawnTiles_.assign(sources_.size(), {});
     for (size_t i = 0; i < sources_.size(); ++i) {

@@ -29,6 +29,8 @@ public:
     static Color red() { return {1, 0, 0}; }
     static Color green() { return {0, 1, 0}; }
     static Color blue() { return {0, 0, 1}; }
+    // The system's tint of controls and links.
+    static Color systemBlue() { return fromBytes(0, 122, 255); }
 
     double r() const { return r_; }
     double g() const { return g_; }

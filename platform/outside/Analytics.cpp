@@ -7,7 +7,7 @@
 namespace outside {
 
 namespace {
-struct State {
+struct AnalyticsState {
     bool started = false;
     std::string appKey, channel;
     bool crashReports = true;
@@ -17,22 +17,22 @@ struct State {
 };
 
 void add(AnalyticsRecord r) {
-    detail::withState<State>([&](State& s) { s.records.push_back(std::move(r)); });
+    detail::withState<AnalyticsState>([&](AnalyticsState& s) { s.records.push_back(std::move(r)); });
 }
 }  // namespace
 
 void Analytics::startWithAppkey(const std::string& appKey, const std::string& channelId) {
-    detail::withState<State>([&](State& s) {
+    detail::withState<AnalyticsState>([&](AnalyticsState& s) {
         s.started = true;
         s.appKey = appKey;
         s.channel = channelId;
     });
 }
 
-void Analytics::setCrashReportEnabled(bool enabled) { detail::withState<State>([&](State& s) { s.crashReports = enabled; }); }
-void Analytics::setLogEnabled(bool enabled) { detail::withState<State>([&](State& s) { s.log = enabled; }); }
+void Analytics::setCrashReportEnabled(bool enabled) { detail::withState<AnalyticsState>([&](AnalyticsState& s) { s.crashReports = enabled; }); }
+void Analytics::setLogEnabled(bool enabled) { detail::withState<AnalyticsState>([&](AnalyticsState& s) { s.log = enabled; }); }
 void Analytics::setGlobalValue(const std::string& key, const std::string& value) {
-    detail::withState<State>([&](State& s) { s.globals[key] = value; });
+    detail::withState<AnalyticsState>([&](AnalyticsState& s) { s.globals[key] = value; });
 }
 void Analytics::beginLogPageView(const std::string& page) { add({AnalyticsRecord::Kind::PageBegin, page, std::nullopt, nullptr}); }
 void Analytics::endLogPageView(const std::string& page) { add({AnalyticsRecord::Kind::PageEnd, page, std::nullopt, nullptr}); }
@@ -45,16 +45,16 @@ void Analytics::event(const std::string& eventId, const Json& parameters) {
     add({AnalyticsRecord::Kind::Event, eventId, std::nullopt, parameters.is_object() ? parameters : Json::object()});
 }
 
-bool Analytics::isStarted() { return detail::withState<State>([](State& s) { return s.started; }); }
-std::string Analytics::appKey() { return detail::withState<State>([](State& s) { return s.appKey; }); }
-std::string Analytics::channelId() { return detail::withState<State>([](State& s) { return s.channel; }); }
-bool Analytics::crashReportEnabled() { return detail::withState<State>([](State& s) { return s.crashReports; }); }
-bool Analytics::logEnabled() { return detail::withState<State>([](State& s) { return s.log; }); }
-Json Analytics::globalValues() { return detail::withState<State>([](State& s) { return s.globals; }); }
-std::vector<AnalyticsRecord> Analytics::records() { return detail::withState<State>([](State& s) { return s.records; }); }
+bool Analytics::isStarted() { return detail::withState<AnalyticsState>([](AnalyticsState& s) { return s.started; }); }
+std::string Analytics::appKey() { return detail::withState<AnalyticsState>([](AnalyticsState& s) { return s.appKey; }); }
+std::string Analytics::channelId() { return detail::withState<AnalyticsState>([](AnalyticsState& s) { return s.channel; }); }
+bool Analytics::crashReportEnabled() { return detail::withState<AnalyticsState>([](AnalyticsState& s) { return s.crashReports; }); }
+bool Analytics::logEnabled() { return detail::withState<AnalyticsState>([](AnalyticsState& s) { return s.log; }); }
+Json Analytics::globalValues() { return detail::withState<AnalyticsState>([](AnalyticsState& s) { return s.globals; }); }
+std::vector<AnalyticsRecord> Analytics::records() { return detail::withState<AnalyticsState>([](AnalyticsState& s) { return s.records; }); }
 
 std::vector<AnalyticsRecord> Analytics::events(const std::string& eventId) {
-    return detail::withState<State>([&](State& s) {
+    return detail::withState<AnalyticsState>([&](AnalyticsState& s) {
         std::vector<AnalyticsRecord> out;
         for (const auto& r : s.records)
             if (r.kind == AnalyticsRecord::Kind::Event && (eventId.empty() || r.name == eventId)) out.push_back(r);
@@ -63,7 +63,7 @@ std::vector<AnalyticsRecord> Analytics::events(const std::string& eventId) {
 }
 
 std::vector<std::string> Analytics::openPages() {
-    return detail::withState<State>([](State& s) {
+    return detail::withState<AnalyticsState>([](AnalyticsState& s) {
         std::vector<std::string> open;
         for (const auto& r : s.records) {
             if (r.kind == AnalyticsRecord::Kind::PageBegin) open.push_back(r.name);

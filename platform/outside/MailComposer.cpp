@@ -9,21 +9,21 @@
 namespace outside {
 
 namespace {
-struct State {
+struct MailComposerState {
     bool canSend = true;
     std::vector<std::shared_ptr<MailComposer>> shown;
     std::shared_ptr<MailComposer> last;
 };
 }  // namespace
 
-bool MailComposer::canSendMail() { return detail::withState<State>([](State& s) { return s.canSend; }); }
-void MailComposer::setCanSendMail(bool can) { detail::withState<State>([&](State& s) { s.canSend = can; }); }
+bool MailComposer::canSendMail() { return detail::withState<MailComposerState>([](MailComposerState& s) { return s.canSend; }); }
+void MailComposer::setCanSendMail(bool can) { detail::withState<MailComposerState>([&](MailComposerState& s) { s.canSend = can; }); }
 
 void MailComposer::present() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
-    detail::withState<State>([&](State& s) {
+    detail::withState<MailComposerState>([&](MailComposerState& s) {
         s.shown.push_back(self);
         s.last = self;
     });
@@ -32,7 +32,7 @@ void MailComposer::present() {
 void MailComposer::dismiss() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = false;
-    detail::withState<State>([&](State& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), shared_from_this()), s.shown.end()); });
+    detail::withState<MailComposerState>([&](MailComposerState& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), shared_from_this()), s.shown.end()); });
 }
 
 void MailComposer::finish(MailComposeResult result, std::optional<core::Error> error) {
@@ -44,9 +44,9 @@ void MailComposer::finish(MailComposeResult result, std::optional<core::Error> e
 }
 
 std::vector<std::shared_ptr<MailComposer>> MailComposer::presentedComposers() {
-    return detail::withState<State>([](State& s) { return s.shown; });
+    return detail::withState<MailComposerState>([](MailComposerState& s) { return s.shown; });
 }
 
-std::shared_ptr<MailComposer> MailComposer::lastPresented() { return detail::withState<State>([](State& s) { return s.last; }); }
+std::shared_ptr<MailComposer> MailComposer::lastPresented() { return detail::withState<MailComposerState>([](MailComposerState& s) { return s.last; }); }
 
 }  // namespace outside

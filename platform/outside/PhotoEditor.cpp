@@ -9,7 +9,7 @@
 namespace outside {
 
 namespace {
-struct State {
+struct PhotoEditorState {
     bool loading = false;
     std::vector<std::string> tools;
     PhotoEditor::AutoAnswer autoAnswer = PhotoEditor::AutoAnswer::None;
@@ -23,34 +23,34 @@ struct State {
 PhotoEditor::PhotoEditor(gfx::Image image, std::string startingTool)
     : image_(std::move(image)), startingTool_(std::move(startingTool)) {}
 
-void PhotoEditor::beginLoadingResources() { detail::withState<State>([](State& s) { s.loading = true; }); }
-bool PhotoEditor::resourcesLoading() { return detail::withState<State>([](State& s) { return s.loading; }); }
-void PhotoEditor::setToolOrder(std::vector<std::string> tools) { detail::withState<State>([&](State& s) { s.tools = std::move(tools); }); }
-std::vector<std::string> PhotoEditor::toolOrder() { return detail::withState<State>([](State& s) { return s.tools; }); }
-void PhotoEditor::setAutoAnswer(AutoAnswer answer) { detail::withState<State>([&](State& s) { s.autoAnswer = answer; }); }
+void PhotoEditor::beginLoadingResources() { detail::withState<PhotoEditorState>([](PhotoEditorState& s) { s.loading = true; }); }
+bool PhotoEditor::resourcesLoading() { return detail::withState<PhotoEditorState>([](PhotoEditorState& s) { return s.loading; }); }
+void PhotoEditor::setToolOrder(std::vector<std::string> tools) { detail::withState<PhotoEditorState>([&](PhotoEditorState& s) { s.tools = std::move(tools); }); }
+std::vector<std::string> PhotoEditor::toolOrder() { return detail::withState<PhotoEditorState>([](PhotoEditorState& s) { return s.tools; }); }
+void PhotoEditor::setAutoAnswer(AutoAnswer answer) { detail::withState<PhotoEditorState>([&](PhotoEditorState& s) { s.autoAnswer = answer; }); }
 
 std::shared_ptr<PhotoEditor> PhotoEditor::create(gfx::Image image, std::string startingTool) {
     return std::make_shared<PhotoEditor>(std::move(image), std::move(startingTool));
 }
 
 void PhotoEditor::addAppearanceStep(AppearanceStep step) {
-    if (step) detail::withState<State>([&](State& s) { s.appearance.push_back(std::move(step)); });
+    if (step) detail::withState<PhotoEditorState>([&](PhotoEditorState& s) { s.appearance.push_back(std::move(step)); });
 }
 size_t PhotoEditor::appearanceStepCount() {
-    return detail::withState<State>([](State& s) { return s.appearance.size(); });
+    return detail::withState<PhotoEditorState>([](PhotoEditorState& s) { return s.appearance.size(); });
 }
 void PhotoEditor::setPackCellBackgroundColor(std::optional<gfx::Color> color) {
-    detail::withState<State>([&](State& s) { s.packCellBackground = color; });
+    detail::withState<PhotoEditorState>([&](PhotoEditorState& s) { s.packCellBackground = color; });
 }
 std::optional<gfx::Color> PhotoEditor::packCellBackgroundColor() {
-    return detail::withState<State>([](State& s) { return s.packCellBackground; });
+    return detail::withState<PhotoEditorState>([](PhotoEditorState& s) { return s.packCellBackground; });
 }
 
 void PhotoEditor::present() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
-    auto [answer, steps] = detail::withState<State>([&](State& s) {
+    auto [answer, steps] = detail::withState<PhotoEditorState>([&](PhotoEditorState& s) {
         s.shown.push_back(self);
         s.last = self;
         return std::make_pair(s.autoAnswer, s.appearance);
@@ -65,7 +65,7 @@ void PhotoEditor::dismiss() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = false;
     auto self = shared_from_this();
-    detail::withState<State>([&](State& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), self), s.shown.end()); });
+    detail::withState<PhotoEditorState>([&](PhotoEditorState& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), self), s.shown.end()); });
 }
 
 void PhotoEditor::finishWith(const gfx::Image& edited) {
@@ -85,9 +85,9 @@ void PhotoEditor::cancel() {
 }
 
 std::vector<std::shared_ptr<PhotoEditor>> PhotoEditor::presentedEditors() {
-    return detail::withState<State>([](State& s) { return s.shown; });
+    return detail::withState<PhotoEditorState>([](PhotoEditorState& s) { return s.shown; });
 }
 
-std::shared_ptr<PhotoEditor> PhotoEditor::lastPresented() { return detail::withState<State>([](State& s) { return s.last; }); }
+std::shared_ptr<PhotoEditor> PhotoEditor::lastPresented() { return detail::withState<PhotoEditorState>([](PhotoEditorState& s) { return s.last; }); }
 
 }  // namespace outside

@@ -9,7 +9,7 @@ namespace outside {
 
 namespace {
 
-struct State {
+struct PhotoUploaderState {
     std::string host;
 };
 
@@ -33,10 +33,10 @@ std::shared_ptr<PhotoUploader> PhotoUploader::create(std::weak_ptr<PhotoUploader
 
 void PhotoUploader::setUploadHost(std::string baseUrl) {
     while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
-    detail::withState<State>([&](State& s) { s.host = std::move(baseUrl); });
+    detail::withState<PhotoUploaderState>([&](PhotoUploaderState& s) { s.host = std::move(baseUrl); });
 }
 
-std::string PhotoUploader::uploadHost() { return detail::withState<State>([](State& s) { return s.host; }); }
+std::string PhotoUploader::uploadHost() { return detail::withState<PhotoUploaderState>([](PhotoUploaderState& s) { return s.host; }); }
 
 void PhotoUploader::upload(const core::Data& data, const std::string& key, const std::string& token,
                            const Json& extraParameters) {

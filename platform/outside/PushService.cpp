@@ -15,7 +15,7 @@ core::Data defaultToken() {
     return t;
 }
 
-struct State {
+struct PushServiceState {
     PushService::TokenHandler onToken;
     PushService::FailureHandler onFailure;
     PushService::NotificationHandler onNotification;
@@ -29,7 +29,7 @@ struct State {
 }  // namespace
 
 void PushService::setHandlers(TokenHandler onToken, FailureHandler onFailure, NotificationHandler onNotification) {
-    detail::withState<State>([&](State& s) {
+    detail::withState<PushServiceState>([&](PushServiceState& s) {
         s.onToken = std::move(onToken);
         s.onFailure = std::move(onFailure);
         s.onNotification = std::move(onNotification);
@@ -37,12 +37,12 @@ void PushService::setHandlers(TokenHandler onToken, FailureHandler onFailure, No
 }
 
 void PushService::registerForRemoteNotifications(unsigned types) {
-    detail::withState<State>([&](State& s) {
+    detail::withState<PushServiceState>([&](PushServiceState& s) {
         ++s.registrations;
         s.types = types;
     });
     core::dispatchMain([] {
-        auto [onToken, onFailure, token, error] = detail::withState<State>([](State& s) {
+        auto [onToken, onFailure, token, error] = detail::withState<PushServiceState>([](PushServiceState& s) {
             return std::make_tuple(s.onToken, s.onFailure, s.token, s.error);
         });
         if (error) {
@@ -53,27 +53,27 @@ void PushService::registerForRemoteNotifications(unsigned types) {
     });
 }
 
-int PushService::registrations() { return detail::withState<State>([](State& s) { return s.registrations; }); }
-unsigned PushService::requestedTypes() { return detail::withState<State>([](State& s) { return s.types; }); }
+int PushService::registrations() { return detail::withState<PushServiceState>([](PushServiceState& s) { return s.registrations; }); }
+unsigned PushService::requestedTypes() { return detail::withState<PushServiceState>([](PushServiceState& s) { return s.types; }); }
 
 void PushService::setDeviceToken(const core::Data& token) {
-    detail::withState<State>([&](State& s) {
+    detail::withState<PushServiceState>([&](PushServiceState& s) {
         s.token = token;
         s.error.reset();
     });
 }
 
-void PushService::setRegistrationError(const core::Error& error) { detail::withState<State>([&](State& s) { s.error = error; }); }
+void PushService::setRegistrationError(const core::Error& error) { detail::withState<PushServiceState>([&](PushServiceState& s) { s.error = error; }); }
 
 void PushService::deliver(const Json& payload) {
     core::dispatchMain([payload] {
-        auto handler = detail::withState<State>([](State& s) { return s.onNotification; });
+        auto handler = detail::withState<PushServiceState>([](PushServiceState& s) { return s.onNotification; });
         if (handler) handler(payload);
     });
 }
 
-void PushService::setLaunchPayload(std::optional<Json> payload) { detail::withState<State>([&](State& s) { s.launch = std::move(payload); }); }
-std::optional<Json> PushService::launchPayload() { return detail::withState<State>([](State& s) { return s.launch; }); }
+void PushService::setLaunchPayload(std::optional<Json> payload) { detail::withState<PushServiceState>([&](PushServiceState& s) { s.launch = std::move(payload); }); }
+std::optional<Json> PushService::launchPayload() { return detail::withState<PushServiceState>([](PushServiceState& s) { return s.launch; }); }
 
 std::string PushService::tokenDescription(const core::Data& token) {
     std::string out = "<";

@@ -12,7 +12,7 @@ namespace outside {
 
 namespace {
 
-struct State {
+struct QQState {
     bool installed = true;
     bool supported = true;
     std::vector<std::string> appIds;
@@ -21,16 +21,16 @@ struct State {
     std::vector<QQApiNewsObject> shares;
 };
 
-constexpr const char* kSource = "com.tencent.mqq";
+constexpr const char* kQQSource = "com.tencent.mqq";
 
-bool deliverForLastRequest(const std::string& query) {
-    auto appId = detail::withState<State>([](State& s) {
+bool deliverQQAnswer(const std::string& query) {
+    auto appId = detail::withState<QQState>([](QQState& s) {
         return s.requests.empty() ? std::string() : s.requests.back().appId;
     });
     if (appId.empty()) return false;
     auto url = core::Url::fromString("tencent" + appId + "://qzapp/login?" + query);
     if (!url) return false;
-    UrlCallbacks::deliver(*url, kSource);
+    UrlCallbacks::deliver(*url, kQQSource);
     return true;
 }
 
@@ -46,7 +46,7 @@ TencentOAuth::TencentOAuth(std::string appId, std::weak_ptr<TencentSessionDelega
 
 std::shared_ptr<TencentOAuth> TencentOAuth::create(const std::string& appId, std::weak_ptr<TencentSessionDelegate> delegate) {
     auto made = std::make_shared<TencentOAuth>(appId, std::move(delegate));
-    detail::withState<State>([&](State& s) {
+    detail::withState<QQState>([&](QQState& s) {
         if (std::find(s.appIds.begin(), s.appIds.end(), appId) == s.appIds.end()) s.appIds.push_back(appId);
         s.objects.push_back(made);
     });
@@ -55,7 +55,7 @@ std::shared_ptr<TencentOAuth> TencentOAuth::create(const std::string& appId, std
 
 bool TencentOAuth::authorize(const std::vector<std::string>& permissions, bool inSafari) {
     RL_ASSERT_MAIN_THREAD();
-    return detail::withState<State>([&](State& s) {
+    return detail::withState<QQState>([&](QQState& s) {
         if (!s.installed) return false;
         s.requests.push_back({appId_, permissions, inSafari});
         return true;
@@ -65,7 +65,7 @@ bool TencentOAuth::authorize(const std::vector<std::string>& permissions, bool i
 bool TencentOAuth::canHandleOpenURL(const core::Url& url) {
     const std::string id = appIdOf(url);
     if (id.empty()) return false;
-    return detail::withState<State>([&](State& s) { return std::find(s.appIds.begin(), s.appIds.end(), id) != s.appIds.end(); });
+    return detail::withState<QQState>([&](QQState& s) { return std::find(s.appIds.begin(), s.appIds.end(), id) != s.appIds.end(); });
 }
 
 bool TencentOAuth::handleOpenURL(const core::Url& url) {
@@ -73,7 +73,7 @@ bool TencentOAuth::handleOpenURL(const core::Url& url) {
     if (!canHandleOpenURL(url) || url.host() != "qzapp") return false;
     const std::string id = appIdOf(url);
     // The newest live sign-in object of that id takes the answer.
-    auto target = detail::withState<State>([&](State& s) {
+    auto target = detail::withState<QQState>([&](QQState& s) {
         std::shared_ptr<TencentOAuth> found;
         s.objects.erase(std::remove_if(s.objects.begin(), s.objects.end(), [](auto& w) { return w.expired(); }), s.objects.end());
         for (auto& w : s.objects)
@@ -103,12 +103,12 @@ void TencentOAuth::finish(const core::Url& url) {
     if (delegate) delegate->tencentDidLogin();
 }
 
-bool QQApiInterface::isQQInstalled() { return detail::withState<State>([](State& s) { return s.installed; }); }
-bool QQApiInterface::isQQSupportApi() { return detail::withState<State>([](State& s) { return s.installed && s.supported; }); }
+bool QQApiInterface::isQQInstalled() { return detail::withState<QQState>([](QQState& s) { return s.installed; }); }
+bool QQApiInterface::isQQSupportApi() { return detail::withState<QQState>([](QQState& s) { return s.installed && s.supported; }); }
 
 QQApiSendResultCode QQApiInterface::sendReqToQZone(const QQApiNewsObject& news) {
     RL_ASSERT_MAIN_THREAD();
-    return detail::withState<State>([&](State& s) {
+    return detail::withState<QQState>([&](QQState& s) {
         if (!s.installed) return EQQAPIQQNOTINSTALLED;
         if (!s.supported) return EQQAPIQQNOTSUPPORTAPI;
         if (s.appIds.empty()) return EQQAPIAPPNOTREGISTED;
@@ -123,19 +123,19 @@ bool QQApiInterface::handleOpenURL(const core::Url& url) {
     return TencentOAuth::canHandleOpenURL(url) && url.host() == "share";
 }
 
-void QQApp::setInstalled(bool installed) { detail::withState<State>([&](State& s) { s.installed = installed; }); }
-void QQApp::setApiSupported(bool supported) { detail::withState<State>([&](State& s) { s.supported = supported; }); }
-std::vector<std::string> QQApp::registeredAppIds() { return detail::withState<State>([](State& s) { return s.appIds; }); }
-std::vector<QQApp::AuthorizeRequest> QQApp::authorizeRequests() { return detail::withState<State>([](State& s) { return s.requests; }); }
-std::vector<QQApiNewsObject> QQApp::qzoneShares() { return detail::withState<State>([](State& s) { return s.shares; }); }
+void QQApp::setInstalled(bool installed) { detail::withState<QQState>([&](QQState& s) { s.installed = installed; }); }
+void QQApp::setApiSupported(bool supported) { detail::withState<QQState>([&](QQState& s) { s.supported = supported; }); }
+std::vector<std::string> QQApp::registeredAppIds() { return detail::withState<QQState>([](QQState& s) { return s.appIds; }); }
+std::vector<QQApp::AuthorizeRequest> QQApp::authorizeRequests() { return detail::withState<QQState>([](QQState& s) { return s.requests; }); }
+std::vector<QQApiNewsObject> QQApp::qzoneShares() { return detail::withState<QQState>([](QQState& s) { return s.shares; }); }
 
 bool QQApp::answerLogin(const std::string& accessToken, const std::string& openId, double expiresInSeconds) {
-    return deliverForLastRequest("access_token=" + core::percentEscapeQueryValue(accessToken) +
+    return deliverQQAnswer("access_token=" + core::percentEscapeQueryValue(accessToken) +
                                  "&openid=" + core::percentEscapeQueryValue(openId) +
                                  "&expires_in=" + std::to_string(static_cast<long long>(expiresInSeconds)));
 }
 
-bool QQApp::refuseLogin(bool cancelled) { return deliverForLastRequest(cancelled ? "error=cancelled" : "error=failed"); }
-bool QQApp::failLoginNetwork() { return deliverForLastRequest("error=network"); }
+bool QQApp::refuseLogin(bool cancelled) { return deliverQQAnswer(cancelled ? "error=cancelled" : "error=failed"); }
+bool QQApp::failLoginNetwork() { return deliverQQAnswer("error=network"); }
 
 }  // namespace outside

@@ -11,19 +11,19 @@ namespace outside {
 
 namespace {
 
-struct State {
+struct SinaWeiboState {
     bool installed = true;
     std::vector<WeiboApp::LogInRequest> requests;
 };
 
-constexpr const char* kSource = "com.sina.weibo";
+constexpr const char* kSinaWeiboSource = "com.sina.weibo";
 
-bool deliverForLastRequest(const std::string& query) {
-    auto key = detail::withState<State>([](State& s) { return s.requests.empty() ? std::string() : s.requests.back().appKey; });
+bool deliverSinaWeiboAnswer(const std::string& query) {
+    auto key = detail::withState<SinaWeiboState>([](SinaWeiboState& s) { return s.requests.empty() ? std::string() : s.requests.back().appKey; });
     if (key.empty()) return false;
     auto url = core::Url::fromString("sinaweibosso." + key + "://?" + query);
     if (!url) return false;
-    UrlCallbacks::deliver(*url, kSource);
+    UrlCallbacks::deliver(*url, kSinaWeiboSource);
     return true;
 }
 
@@ -32,11 +32,11 @@ bool deliverForLastRequest(const std::string& query) {
 SinaWeibo::SinaWeibo(std::string appKey, std::string appSecret, std::string redirectUri, std::weak_ptr<SinaWeiboDelegate> delegate)
     : appKey_(std::move(appKey)), appSecret_(std::move(appSecret)), redirectUri_(std::move(redirectUri)), delegate_(std::move(delegate)) {}
 
-bool SinaWeibo::isInstalled() const { return detail::withState<State>([](State& s) { return s.installed; }); }
+bool SinaWeibo::isInstalled() const { return detail::withState<SinaWeiboState>([](SinaWeiboState& s) { return s.installed; }); }
 
 void SinaWeibo::logIn() {
     RL_ASSERT_MAIN_THREAD();
-    detail::withState<State>([&](State& s) { s.requests.push_back({appKey_, redirectUri_, s.installed}); });
+    detail::withState<SinaWeiboState>([&](SinaWeiboState& s) { s.requests.push_back({appKey_, redirectUri_, s.installed}); });
 }
 
 void SinaWeibo::logOut() {
@@ -72,18 +72,18 @@ bool SinaWeibo::handleOpenURL(const core::Url& url) {
     return true;
 }
 
-void WeiboApp::setInstalled(bool installed) { detail::withState<State>([&](State& s) { s.installed = installed; }); }
-std::vector<WeiboApp::LogInRequest> WeiboApp::logInRequests() { return detail::withState<State>([](State& s) { return s.requests; }); }
+void WeiboApp::setInstalled(bool installed) { detail::withState<SinaWeiboState>([&](SinaWeiboState& s) { s.installed = installed; }); }
+std::vector<WeiboApp::LogInRequest> WeiboApp::logInRequests() { return detail::withState<SinaWeiboState>([](SinaWeiboState& s) { return s.requests; }); }
 
 bool WeiboApp::answerLogIn(const std::string& accessToken, double expiresInSeconds, const std::string& userId,
                            const std::string& refreshToken) {
-    return deliverForLastRequest("access_token=" + core::percentEscapeQueryValue(accessToken) +
+    return deliverSinaWeiboAnswer("access_token=" + core::percentEscapeQueryValue(accessToken) +
                                  "&expires_in=" + std::to_string(static_cast<long long>(expiresInSeconds)) +
                                  "&uid=" + core::percentEscapeQueryValue(userId) +
                                  "&refresh_token=" + core::percentEscapeQueryValue(refreshToken));
 }
 
-bool WeiboApp::cancelLogIn() { return deliverForLastRequest("sso_error_user_cancelled=1"); }
-bool WeiboApp::failLogIn(const std::string& message) { return deliverForLastRequest("error=" + core::percentEscapeQueryValue(message)); }
+bool WeiboApp::cancelLogIn() { return deliverSinaWeiboAnswer("sso_error_user_cancelled=1"); }
+bool WeiboApp::failLogIn(const std::string& message) { return deliverSinaWeiboAnswer("error=" + core::percentEscapeQueryValue(message)); }
 
 }  // namespace outside

@@ -9,21 +9,21 @@
 namespace outside {
 
 namespace {
-struct State {
+struct SmsComposerState {
     bool canSend = true;
     std::vector<std::shared_ptr<SmsComposer>> shown;
     std::shared_ptr<SmsComposer> last;
 };
 }  // namespace
 
-bool SmsComposer::canSendText() { return detail::withState<State>([](State& s) { return s.canSend; }); }
-void SmsComposer::setCanSendText(bool can) { detail::withState<State>([&](State& s) { s.canSend = can; }); }
+bool SmsComposer::canSendText() { return detail::withState<SmsComposerState>([](SmsComposerState& s) { return s.canSend; }); }
+void SmsComposer::setCanSendText(bool can) { detail::withState<SmsComposerState>([&](SmsComposerState& s) { s.canSend = can; }); }
 
 void SmsComposer::present() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
-    detail::withState<State>([&](State& s) {
+    detail::withState<SmsComposerState>([&](SmsComposerState& s) {
         s.shown.push_back(self);
         s.last = self;
     });
@@ -32,7 +32,7 @@ void SmsComposer::present() {
 void SmsComposer::dismiss() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = false;
-    detail::withState<State>([&](State& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), shared_from_this()), s.shown.end()); });
+    detail::withState<SmsComposerState>([&](SmsComposerState& s) { s.shown.erase(std::remove(s.shown.begin(), s.shown.end(), shared_from_this()), s.shown.end()); });
 }
 
 void SmsComposer::finish(MessageComposeResult result) {
@@ -44,9 +44,9 @@ void SmsComposer::finish(MessageComposeResult result) {
 }
 
 std::vector<std::shared_ptr<SmsComposer>> SmsComposer::presentedComposers() {
-    return detail::withState<State>([](State& s) { return s.shown; });
+    return detail::withState<SmsComposerState>([](SmsComposerState& s) { return s.shown; });
 }
 
-std::shared_ptr<SmsComposer> SmsComposer::lastPresented() { return detail::withState<State>([](State& s) { return s.last; }); }
+std::shared_ptr<SmsComposer> SmsComposer::lastPresented() { return detail::withState<SmsComposerState>([](SmsComposerState& s) { return s.last; }); }
 
 }  // namespace outside

@@ -11,13 +11,13 @@ namespace outside {
 
 namespace {
 
-struct State {
+struct TencentWeiboState {
     bool installed = true;
     std::vector<std::string> requests;
 };
 
-bool deliverForLastRequest(const std::string& query) {
-    auto key = detail::withState<State>([](State& s) { return s.requests.empty() ? std::string() : s.requests.back(); });
+bool deliverTencentWeiboAnswer(const std::string& query) {
+    auto key = detail::withState<TencentWeiboState>([](TencentWeiboState& s) { return s.requests.empty() ? std::string() : s.requests.back(); });
     if (key.empty()) return false;
     auto url = core::Url::fromString("wb" + key + "://sso/?" + query);
     if (!url) return false;
@@ -30,12 +30,12 @@ bool deliverForLastRequest(const std::string& query) {
 TencentWeiboEngine::TencentWeiboEngine(std::string appKey, std::string appSecret, std::string redirectUrl)
     : appKey_(std::move(appKey)), appSecret_(std::move(appSecret)), redirectUrl_(std::move(redirectUrl)) {}
 
-bool TencentWeiboEngine::isInstalled() { return detail::withState<State>([](State& s) { return s.installed; }); }
+bool TencentWeiboEngine::isInstalled() { return detail::withState<TencentWeiboState>([](TencentWeiboState& s) { return s.installed; }); }
 bool TencentWeiboEngine::isSSOSupported() { return isInstalled(); }
 
 void TencentWeiboEngine::logIn() {
     RL_ASSERT_MAIN_THREAD();
-    detail::withState<State>([&](State& s) { s.requests.push_back(appKey_); });
+    detail::withState<TencentWeiboState>([&](TencentWeiboState& s) { s.requests.push_back(appKey_); });
 }
 
 bool TencentWeiboEngine::handleOpenURL(const core::Url& url, const std::shared_ptr<TencentWeiboDelegate>& delegate) {
@@ -59,18 +59,18 @@ bool TencentWeiboEngine::handleOpenURL(const core::Url& url, const std::shared_p
     return true;
 }
 
-void TencentWeiboApp::setInstalled(bool installed) { detail::withState<State>([&](State& s) { s.installed = installed; }); }
-std::vector<std::string> TencentWeiboApp::logInRequests() { return detail::withState<State>([](State& s) { return s.requests; }); }
+void TencentWeiboApp::setInstalled(bool installed) { detail::withState<TencentWeiboState>([&](TencentWeiboState& s) { s.installed = installed; }); }
+std::vector<std::string> TencentWeiboApp::logInRequests() { return detail::withState<TencentWeiboState>([](TencentWeiboState& s) { return s.requests; }); }
 
 bool TencentWeiboApp::answerLogIn(const std::string& accessToken, double expireTime, const std::string& refreshToken,
                                   const std::string& openId, const std::string& openKey) {
-    return deliverForLastRequest("access_token=" + core::percentEscapeQueryValue(accessToken) +
+    return deliverTencentWeiboAnswer("access_token=" + core::percentEscapeQueryValue(accessToken) +
                                  "&expires_in=" + std::to_string(static_cast<long long>(expireTime)) +
                                  "&refresh_token=" + core::percentEscapeQueryValue(refreshToken) +
                                  "&openid=" + core::percentEscapeQueryValue(openId) +
                                  "&openkey=" + core::percentEscapeQueryValue(openKey));
 }
 
-bool TencentWeiboApp::failLogIn(const std::string& message) { return deliverForLastRequest("error=" + core::percentEscapeQueryValue(message)); }
+bool TencentWeiboApp::failLogIn(const std::string& message) { return deliverTencentWeiboAnswer("error=" + core::percentEscapeQueryValue(message)); }
 
 }  // namespace outside

@@ -12,14 +12,14 @@ struct Waiting {
     std::string source;
 };
 
-struct State {
+struct UrlCallbacksState {
     UrlCallbacks::Opener opener;
     std::vector<core::Url> delivered;
     std::vector<Waiting> pending;
 };
 
 void handOver(const core::Url& url, const std::string& source) {
-    auto opener = detail::withState<State>([&](State& s) {
+    auto opener = detail::withState<UrlCallbacksState>([&](UrlCallbacksState& s) {
         if (!s.opener) s.pending.push_back({url, source});
         else s.delivered.push_back(url);
         return s.opener;
@@ -30,7 +30,7 @@ void handOver(const core::Url& url, const std::string& source) {
 }  // namespace
 
 void UrlCallbacks::setOpener(Opener opener) {
-    auto waiting = detail::withState<State>([&](State& s) {
+    auto waiting = detail::withState<UrlCallbacksState>([&](UrlCallbacksState& s) {
         s.opener = std::move(opener);
         std::vector<Waiting> w;
         if (s.opener) w.swap(s.pending);
@@ -45,11 +45,11 @@ void UrlCallbacks::deliver(const core::Url& url, const std::string& sourceApplic
 }
 
 std::vector<core::Url> UrlCallbacks::delivered() {
-    return detail::withState<State>([](State& s) { return s.delivered; });
+    return detail::withState<UrlCallbacksState>([](UrlCallbacksState& s) { return s.delivered; });
 }
 
 std::vector<core::Url> UrlCallbacks::pending() {
-    return detail::withState<State>([](State& s) {
+    return detail::withState<UrlCallbacksState>([](UrlCallbacksState& s) {
         std::vector<core::Url> out;
         for (auto& w : s.pending) out.push_back(w.url);
         return out;

@@ -12,7 +12,7 @@ namespace outside {
 
 namespace {
 
-struct State {
+struct WeChatState {
     bool installed = true;
     bool supported = true;
     std::string appId;
@@ -22,7 +22,7 @@ struct State {
     std::optional<int> autoAnswer;
 };
 
-constexpr const char* kSource = "com.tencent.xin";
+constexpr const char* kWeChatSource = "com.tencent.xin";
 
 std::optional<core::Url> answerUrl(const std::string& appId, const WeChatApp::Request& req, int code,
                                    const std::string& returnKey, const std::string& errStr) {
@@ -36,7 +36,7 @@ std::optional<core::Url> answerUrl(const std::string& appId, const WeChatApp::Re
 template <typename R>
 bool send(const R& req) {
     std::optional<core::Url> autoUrl;
-    bool ok = detail::withState<State>([&](State& s) {
+    bool ok = detail::withState<WeChatState>([&](WeChatState& s) {
         if (!s.installed || !s.supported || s.appId.empty()) return false;
         if constexpr (std::is_same_v<R, PayReq>) s.payments.push_back(req);
         else s.messages.push_back(req);
@@ -44,7 +44,7 @@ bool send(const R& req) {
         else s.waiting.push_back(req);
         return true;
     });
-    if (autoUrl) UrlCallbacks::deliver(*autoUrl, kSource);
+    if (autoUrl) UrlCallbacks::deliver(*autoUrl, kWeChatSource);
     return ok;
 }
 
@@ -52,12 +52,12 @@ bool send(const R& req) {
 
 bool WXApi::registerApp(const std::string& appId) {
     if (appId.empty()) return false;
-    detail::withState<State>([&](State& s) { s.appId = appId; });
+    detail::withState<WeChatState>([&](WeChatState& s) { s.appId = appId; });
     return true;
 }
 
-bool WXApi::isWXAppInstalled() { return detail::withState<State>([](State& s) { return s.installed; }); }
-bool WXApi::isWXAppSupportApi() { return detail::withState<State>([](State& s) { return s.installed && s.supported; }); }
+bool WXApi::isWXAppInstalled() { return detail::withState<WeChatState>([](WeChatState& s) { return s.installed; }); }
+bool WXApi::isWXAppSupportApi() { return detail::withState<WeChatState>([](WeChatState& s) { return s.installed && s.supported; }); }
 bool WXApi::sendReq(const SendMessageToWXReq& req) {
     RL_ASSERT_MAIN_THREAD();
     return send(req);
@@ -91,23 +91,23 @@ bool WXApi::handleOpenURL(const core::Url& url, const std::shared_ptr<WXApiDeleg
     return false;
 }
 
-void WeChatApp::setInstalled(bool installed) { detail::withState<State>([&](State& s) { s.installed = installed; }); }
-void WeChatApp::setApiSupported(bool supported) { detail::withState<State>([&](State& s) { s.supported = supported; }); }
-std::string WeChatApp::registeredAppId() { return detail::withState<State>([](State& s) { return s.appId; }); }
-std::vector<SendMessageToWXReq> WeChatApp::sentMessages() { return detail::withState<State>([](State& s) { return s.messages; }); }
-std::vector<PayReq> WeChatApp::payRequests() { return detail::withState<State>([](State& s) { return s.payments; }); }
-void WeChatApp::setAutoAnswer(std::optional<int> errCode) { detail::withState<State>([&](State& s) { s.autoAnswer = errCode; }); }
-size_t WeChatApp::unansweredRequests() { return detail::withState<State>([](State& s) { return s.waiting.size(); }); }
+void WeChatApp::setInstalled(bool installed) { detail::withState<WeChatState>([&](WeChatState& s) { s.installed = installed; }); }
+void WeChatApp::setApiSupported(bool supported) { detail::withState<WeChatState>([&](WeChatState& s) { s.supported = supported; }); }
+std::string WeChatApp::registeredAppId() { return detail::withState<WeChatState>([](WeChatState& s) { return s.appId; }); }
+std::vector<SendMessageToWXReq> WeChatApp::sentMessages() { return detail::withState<WeChatState>([](WeChatState& s) { return s.messages; }); }
+std::vector<PayReq> WeChatApp::payRequests() { return detail::withState<WeChatState>([](WeChatState& s) { return s.payments; }); }
+void WeChatApp::setAutoAnswer(std::optional<int> errCode) { detail::withState<WeChatState>([&](WeChatState& s) { s.autoAnswer = errCode; }); }
+size_t WeChatApp::unansweredRequests() { return detail::withState<WeChatState>([](WeChatState& s) { return s.waiting.size(); }); }
 
 bool WeChatApp::answer(int errCode, const std::string& returnKey, const std::string& errStr) {
-    auto url = detail::withState<State>([&](State& s) -> std::optional<core::Url> {
+    auto url = detail::withState<WeChatState>([&](WeChatState& s) -> std::optional<core::Url> {
         if (s.waiting.empty()) return std::nullopt;
         auto req = s.waiting.front();
         s.waiting.pop_front();
         return answerUrl(s.appId, req, errCode, returnKey, errStr);
     });
     if (!url) return false;
-    UrlCallbacks::deliver(*url, kSource);
+    UrlCallbacks::deliver(*url, kWeChatSource);
     return true;
 }
 

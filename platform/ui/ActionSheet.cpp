@@ -18,7 +18,6 @@ namespace ui {
 
 namespace {
 
-const Color kSystemBlue = Color::fromBytes(0, 122, 255);
 constexpr double kRow = 44;
 
 struct SheetState {
@@ -147,7 +146,7 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
             buttonViews_.push_back(nullptr);
             continue;
         }
-        Color color = i == destructiveButtonIndex ? Color::red() : kSystemBlue;
+        Color color = i == destructiveButtonIndex ? Color::red() : Color::systemBlue();
         auto font = cancel ? gfx::Font::boldSystemFontOfSize(20) : gfx::Font::systemFontOfSize(20);
         auto b = ChromeButton::create(titles_[static_cast<size_t>(i)], font, color, [weak, i] {
             if (auto s = weak.lock()) s->tapButtonAtIndex(i);

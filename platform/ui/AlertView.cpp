@@ -13,7 +13,6 @@ namespace ui {
 
 namespace {
 
-const Color kSystemBlue = Color::fromBytes(0, 122, 255);
 constexpr double kWidth = 270;
 constexpr double kButtonHeight = 44;
 
@@ -154,7 +153,7 @@ void AlertView::build() {
     for (int i = 0; i < numberOfButtons(); ++i) {
         bool cancel = i == cancelButtonIndex;
         auto font = cancel ? gfx::Font::boldSystemFontOfSize(17) : gfx::Font::systemFontOfSize(17);
-        auto b = ChromeButton::create(buttons_[static_cast<size_t>(i)], font, kSystemBlue, [weak, i] {
+        auto b = ChromeButton::create(buttons_[static_cast<size_t>(i)], font, Color::systemBlue(), [weak, i] {
             if (auto a = weak.lock()) a->tapButtonAtIndex(i);
         });
         Rect f = sideBySide ? Rect(i * kWidth / 2, y, kWidth / 2, kButtonHeight) : Rect(0, y + i * kButtonHeight, kWidth, kButtonHeight);

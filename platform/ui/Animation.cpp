@@ -41,7 +41,7 @@ struct LayerEntry {
     std::vector<LayerAnimation> animations;
 };
 
-struct State {
+struct AnimationState {
     uint64_t nextId = 1;
     std::map<uint64_t, Running> running;
     std::vector<Committing> committing;
@@ -49,10 +49,10 @@ struct State {
     std::map<const Layer*, LayerEntry> layers;
 };
 
-State& state() {
-    static State* s = [] {
-        auto* p = new State();
-        core::registerResetHook([p] { *p = State(); });
+AnimationState& animationState() {
+    static AnimationState* s = [] {
+        auto* p = new AnimationState();
+        core::registerResetHook([p] { *p = AnimationState(); });
         return p;
     }();
     return *s;
@@ -61,7 +61,7 @@ State& state() {
 double now() { return core::RunLoop::main().now(); }
 
 void finishRunning(uint64_t id, bool finished) {
-    auto& s = state();
+    auto& s = animationState();
     auto it = s.running.find(id);
     if (it == s.running.end()) return;
     auto completion = std::move(it->second.completion);
@@ -72,7 +72,7 @@ void finishRunning(uint64_t id, bool finished) {
 
 // Registers a running animation that ends after `seconds` (never when endless).
 void track(double seconds, bool endless, Animation::Completion completion) {
-    auto& s = state();
+    auto& s = animationState();
     uint64_t id = s.nextId++;
     Running r;
     r.completion = std::move(completion);
@@ -85,7 +85,7 @@ void track(double seconds, bool endless, Animation::Completion completion) {
 
 LayerEntry* entryFor(const std::shared_ptr<Layer>& layer) {
     if (!layer) return nullptr;
-    auto& layers = state().layers;
+    auto& layers = animationState().layers;
     auto it = layers.find(layer.get());
     if (it == layers.end()) return nullptr;
     if (it->second.layer.lock() != layer) {  // a new layer at a dead one's address
@@ -147,10 +147,10 @@ double BasicAnimation::valueAt(double elapsed, double modelValue) const {
 
 // ---- Transaction ----
 
-void Transaction::begin() { state().transactions.push_back(Tx()); }
+void Transaction::begin() { animationState().transactions.push_back(Tx()); }
 
 void Transaction::commit() {
-    auto& txs = state().transactions;
+    auto& txs = animationState().transactions;
     if (txs.empty()) return;
     Tx tx = std::move(txs.back());
     txs.pop_back();
@@ -160,23 +160,23 @@ void Transaction::commit() {
 }
 
 void Transaction::setAnimationDuration(double seconds) {
-    if (!state().transactions.empty()) state().transactions.back().duration = seconds;
+    if (!animationState().transactions.empty()) animationState().transactions.back().duration = seconds;
 }
 
 double Transaction::animationDuration() {
-    return state().transactions.empty() ? 0.25 : state().transactions.back().duration;
+    return animationState().transactions.empty() ? 0.25 : animationState().transactions.back().duration;
 }
 
 void Transaction::setDisableActions(bool disable) {
-    if (!state().transactions.empty()) state().transactions.back().disableActions = disable;
+    if (!animationState().transactions.empty()) animationState().transactions.back().disableActions = disable;
 }
 
 bool Transaction::disableActions() {
-    return !state().transactions.empty() && state().transactions.back().disableActions;
+    return !animationState().transactions.empty() && animationState().transactions.back().disableActions;
 }
 
 void Transaction::setCompletionBlock(std::function<void()> completion) {
-    if (!state().transactions.empty()) state().transactions.back().completion = std::move(completion);
+    if (!animationState().transactions.empty()) animationState().transactions.back().completion = std::move(completion);
 }
 
 // ---- View animations ----
@@ -252,29 +252,29 @@ void Animation::performWithoutAnimation(const std::function<void()>& changes) {
 void Animation::beginAnimations(const std::string& name) {
     Committing c;
     c.name = name;
-    state().committing.push_back(std::move(c));
+    animationState().committing.push_back(std::move(c));
 }
 
 void Animation::setAnimationDuration(double seconds) {
-    if (!state().committing.empty()) state().committing.back().duration = seconds;
+    if (!animationState().committing.empty()) animationState().committing.back().duration = seconds;
 }
 
 void Animation::setAnimationDelay(double seconds) {
-    if (!state().committing.empty()) state().committing.back().delay = seconds;
+    if (!animationState().committing.empty()) animationState().committing.back().delay = seconds;
 }
 
 void Animation::setAnimationCurve(int curve) { (void)curve; }
 
 void Animation::setAnimationRepeatCount(double count) {
-    if (!state().committing.empty()) state().committing.back().repeat = count;
+    if (!animationState().committing.empty()) animationState().committing.back().repeat = count;
 }
 
 void Animation::setAnimationDidStopHandler(std::function<void(const std::string& name, bool finished)> handler) {
-    if (!state().committing.empty()) state().committing.back().didStop = std::move(handler);
+    if (!animationState().committing.empty()) animationState().committing.back().didStop = std::move(handler);
 }
 
 void Animation::commitAnimations() {
-    auto& list = state().committing;
+    auto& list = animationState().committing;
     if (list.empty()) return;
     Committing c = std::move(list.back());
     list.pop_back();
@@ -287,11 +287,11 @@ void Animation::commitAnimations() {
     });
 }
 
-size_t Animation::runningCount() { return state().running.size(); }
+size_t Animation::runningCount() { return animationState().running.size(); }
 
 void Animation::cancelAll() {
     std::vector<uint64_t> ids;
-    for (auto& [id, r] : state().running) ids.push_back(id);
+    for (auto& [id, r] : animationState().running) ids.push_back(id);
     for (auto id : ids) finishRunning(id, false);
 }
 
@@ -302,7 +302,7 @@ void Animation::addAnimation(const std::shared_ptr<Layer>& layer, const std::sha
     if (!layer || !animation) return;
     std::string k = key.empty() ? "animation" : key;
     removeAnimationForKey(layer, k);
-    auto& entry = state().layers[layer.get()];
+    auto& entry = animationState().layers[layer.get()];
     entry.layer = layer;
     LayerAnimation la;
     la.key = k;

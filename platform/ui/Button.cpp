@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 const Color kSystemTint = gfx::RGB(0, 122, 255);
-[[maybe_unused]] const bool kResetRegistered =
+[[maybe_unused]] const bool kButtonResetRegistered =
     (core::registerResetHook([] { Button::titleAttributeHook = nullptr; }), true);
 }  // namespace
 

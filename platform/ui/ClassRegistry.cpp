@@ -1,6 +1,8 @@
 #include "platform/ui/ClassRegistry.h"
 
 #include <cxxabi.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -112,17 +114,20 @@ ClassRegistry& ClassRegistry::shared() {
 }
 
 void ClassRegistry::addClass(const std::string& name, std::type_index type, std::function<Value()> make,
-                             std::optional<std::type_index> super, SelfMaker self) {
+                             std::optional<std::type_index> super, SelfMaker self, std::function<void()> kind) {
     ClassInfo& info = classes_[name];
     info.name = name;
     info.make = std::move(make);
     info.self = std::move(self);
+    info.kind = std::move(kind);
     info.super = super;
     nameOfType_.insert_or_assign(type, name);
 }
 
-void ClassRegistry::addSetter(const std::string& className, const std::string& key, Setter s) {
-    classes_[className].setters[key] = std::move(s);
+void ClassRegistry::addSetter(const std::string& className, const std::string& key, Setter s, std::string type) {
+    auto& info = classes_[className];
+    info.setters[key] = std::move(s);
+    info.keyTypes[key] = std::move(type);
 }
 
 void ClassRegistry::addGetter(const std::string& className, const std::string& key, Getter g) {
@@ -130,6 +135,34 @@ void ClassRegistry::addGetter(const std::string& className, const std::string& k
 }
 
 bool ClassRegistry::isRegistered(const std::string& name) const { return classes_.count(name) > 0; }
+
+void ClassRegistry::addKeyType(const std::string& className, const std::string& key, std::string type) {
+    classes_[className].keyTypes[key] = std::move(type);
+}
+
+void ClassRegistry::forgetFactory(const std::string& name) {
+    if (auto it = classes_.find(name); it != classes_.end()) it->second.make = nullptr;
+}
+
+bool ClassRegistry::hasFactory(const std::string& name) const {
+    auto it = classes_.find(name);
+    return it != classes_.end() && it->second.make != nullptr;
+}
+
+std::vector<ClassRegistry::KeyInfo> ClassRegistry::keysOf(const std::string& name) const {
+    std::vector<KeyInfo> keys;
+    auto it = classes_.find(name);
+    const ClassInfo* info = it == classes_.end() ? nullptr : &it->second;
+    // Walk the registered super classes; a cycle cannot be longer than the table.
+    for (size_t depth = 0; info && depth <= classes_.size(); ++depth) {
+        for (const auto& [key, type] : info->keyTypes) {
+            bool named = std::any_of(keys.begin(), keys.end(), [&](const KeyInfo& k) { return k.key == key; });
+            if (!named) keys.push_back({key, type});
+        }
+        info = info->super ? infoFor(*info->super) : nullptr;
+    }
+    return keys;
+}
 
 void ClassRegistry::unregisterClass(const std::string& name) {
     if (classes_.erase(name) == 0) return;

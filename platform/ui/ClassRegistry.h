@@ -126,6 +126,31 @@ private:
     std::function<void()> thrower_;
 };
 
+// What a key's value is, in a word a reader of a screen list understands:
+// "flag", "number", "text", "JSON", or the class of the object it takes.
+template <class X>
+struct IsSharedObject : std::false_type {};
+template <class X>
+struct IsSharedObject<std::shared_ptr<X>> : std::true_type {
+    using Object = X;
+};
+
+template <class V>
+std::string keyTypeName() {
+    if constexpr (std::is_same_v<V, bool>)
+        return "flag";
+    else if constexpr (std::is_arithmetic_v<V>)
+        return "number";
+    else if constexpr (std::is_same_v<V, std::string>)
+        return "text";
+    else if constexpr (std::is_same_v<V, Json>)
+        return "JSON";
+    else if constexpr (IsSharedObject<V>::value)
+        return demangledName(typeid(typename IsSharedObject<V>::Object));
+    else
+        return demangledName(typeid(V));
+}
+
 // An object that wants to see keys its class does not declare (instead of
 // them being refused) derives from this.
 class UndefinedKeyReceiver {
@@ -165,13 +190,16 @@ public:
         template <class V>
         Builder& key(const std::string& key, void (T::*setter)(V)) {
             using Plain = std::decay_t<V>;
-            registry_.addSetter(name_, key, makeSetter<Plain>(key, [setter](T& t, Plain v) { (t.*setter)(std::move(v)); }));
+            registry_.addSetter(name_, key,
+                                makeSetter<Plain>(key, [setter](T& t, Plain v) { (t.*setter)(std::move(v)); }),
+                                keyTypeName<Plain>());
             return *this;
         }
         // A key that is a public member.
         template <class V>
         Builder& property(const std::string& key, V T::*member) {
-            registry_.addSetter(name_, key, makeSetter<V>(key, [member](T& t, V v) { t.*member = std::move(v); }));
+            registry_.addSetter(name_, key, makeSetter<V>(key, [member](T& t, V v) { t.*member = std::move(v); }),
+                                keyTypeName<V>());
             registry_.addGetter(name_, key, [member](const Value& self) -> Value {
                 auto t = self.object<T>();
                 return t ? Value((*t).*member) : Value();
@@ -181,17 +209,27 @@ public:
         // A key with a typed receiver written as a lambda.
         template <class V>
         Builder& receive(const std::string& key, std::function<void(T&, V)> fn) {
-            registry_.addSetter(name_, key, makeSetter<V>(key, std::move(fn)));
+            registry_.addSetter(name_, key, makeSetter<V>(key, std::move(fn)), keyTypeName<V>());
+            return *this;
+        }
+        // A key the object takes itself, as an UndefinedKeyReceiver (with its
+        // own reasons to refuse a value): declared so that keysOf() names it.
+        template <class V>
+        Builder& undefinedKey(const std::string& key) {
+            registry_.addKeyType(name_, key, keyTypeName<V>());
             return *this;
         }
         // A key that takes any value as it comes (the receiver inspects it).
         Builder& anyValue(const std::string& key, std::function<void(T&, const Value&)> fn) {
-            registry_.addSetter(name_, key, [fn, key, name = name_](const Value& self, const Value& v) -> core::Status {
-                auto t = self.object<T>();
-                if (!t) return core::Error("ClassRegistry", 3, "object is not a " + name);
-                fn(*t, v);
-                return {};
-            });
+            registry_.addSetter(
+                name_, key,
+                [fn, key, name = name_](const Value& self, const Value& v) -> core::Status {
+                    auto t = self.object<T>();
+                    if (!t) return core::Error("ClassRegistry", 3, "object is not a " + name);
+                    fn(*t, v);
+                    return {};
+                },
+                "any value");
             return *this;
         }
         // A readable key.
@@ -242,11 +280,49 @@ public:
         auto self = [](void* complete, const std::shared_ptr<void>& owner) -> Value {
             return Value(std::shared_ptr<T>(owner, static_cast<T*>(complete)));
         };
-        addClass(name, std::type_index(typeid(T)), std::move(make), super, self);
+        // Answers what T is without making one: the caller catches a base.
+        auto kind = [] { throw static_cast<T*>(nullptr); };
+        addClass(name, std::type_index(typeid(T)), std::move(make), super, self, kind);
         return Builder<T>(*this, name);
     }
 
+    // Registers a base class under `name` for the keys it lends its
+    // subclasses: it makes nothing by name (hasFactory() is false).
+    template <class T, class Super = void>
+    Builder<T> registerBaseClass(const std::string& name) {
+        auto builder = registerClass<T, Super>(name, [] { return std::shared_ptr<T>(); });
+        forgetFactory(name);
+        return builder;
+    }
+
     bool isRegistered(const std::string& name) const;
+    // Whether the class makes objects by name (a base registered only for
+    // the keys it lends has no factory).
+    bool hasFactory(const std::string& name) const;
+    // Whether objects of the named class are Bases, told without making one;
+    // false for an unknown name.
+    template <class Base>
+    bool isKindOf(const std::string& name) const {
+        auto it = classes_.find(name);
+        if (it == classes_.end() || !it->second.kind) return false;
+        try {
+            it->second.kind();
+        } catch (Base*) {
+            return true;
+        } catch (...) {}
+        return false;
+    }
+    // A key a class takes and the type of its value (keyTypeName()).
+    struct KeyInfo {
+        std::string key;
+        std::string type;
+        bool operator==(const KeyInfo&) const = default;
+    };
+    // The keys the named class takes: its own, then each registered super
+    // class's not already named, each class's in name order; empty for an
+    // unknown name. Keys an object takes through UndefinedKeyReceiver are
+    // named when its class declared them (Builder::undefinedKey).
+    std::vector<KeyInfo> keysOf(const std::string& name) const;
     // Forgets a class and its keys (a stand-in a test registered); unknown
     // names are ignored.
     void unregisterClass(const std::string& name);
@@ -304,7 +380,9 @@ private:
         std::function<Value()> make;
         SelfMaker self;
         std::optional<std::type_index> super;
+        std::function<void()> kind;  // throws a null T*
         std::map<std::string, Setter> setters;
+        std::map<std::string, std::string> keyTypes;
         std::map<std::string, Getter> getters;
     };
     template <class T>
@@ -313,7 +391,7 @@ private:
         else return std::type_index(typeid(T));
     }
     void addClass(const std::string& name, std::type_index type, std::function<Value()> make,
-                  std::optional<std::type_index> super, SelfMaker self);
+                  std::optional<std::type_index> super, SelfMaker self, std::function<void()> kind);
     // The object as its registered dynamic class (as itself when unregistered).
     template <class T>
     Value selfValue(const std::shared_ptr<T>& object) const {
@@ -324,7 +402,9 @@ private:
         else complete = const_cast<void*>(static_cast<const void*>(object.get()));
         return info->self(complete, std::const_pointer_cast<std::remove_const_t<T>>(object));
     }
-    void addSetter(const std::string& className, const std::string& key, Setter s);
+    void addSetter(const std::string& className, const std::string& key, Setter s, std::string type);
+    void forgetFactory(const std::string& name);
+    void addKeyType(const std::string& className, const std::string& key, std::string type);
     void addGetter(const std::string& className, const std::string& key, Getter g);
     const ClassInfo* infoFor(std::type_index type) const;
     std::string nameForType(std::type_index type) const;

@@ -10,7 +10,7 @@
 namespace ui {
 
 namespace {
-constexpr int kRowsAround = 2;
+constexpr int kDateRowsAround = 2;
 constexpr double kRowHeight = 32;
 }  // namespace
 
@@ -174,7 +174,7 @@ void DatePicker::layoutSubviews() {
     double w = bounds().width() / std::max<size_t>(1, ws.size());
     double mid = bounds().height() / 2;
     for (size_t i = 0; i < ws.size(); ++i) {
-        for (int row = -kRowsAround; row <= kRowsAround; ++row) {
+        for (int row = -kDateRowsAround; row <= kDateRowsAround; ++row) {
             auto d = row == 0 ? std::optional<core::Date>(shown) : stepped(ws[i], row, shown);
             if (!d) continue;
             bool outside = mode_ != DatePickerMode::CountDownTimer &&

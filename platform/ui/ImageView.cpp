@@ -8,7 +8,7 @@ namespace ui {
 
 namespace {
 // The app installs its hook at launch; each test starts without it.
-[[maybe_unused]] const bool kResetRegistered = (core::registerResetHook([] { ImageView::intrinsicContentSizeHook = nullptr; }), true);
+[[maybe_unused]] const bool kImageViewResetRegistered = (core::registerResetHook([] { ImageView::intrinsicContentSizeHook = nullptr; }), true);
 }  // namespace
 
 Size imageSize(const ImagePtr& image) {

@@ -12,7 +12,7 @@ using gfx::TextMeasurer;
 
 namespace {
 // The app installs its look at launch; each test starts without it.
-[[maybe_unused]] const bool kResetRegistered = (core::registerResetHook([] { Label::enabledLookHook = nullptr; }), true);
+[[maybe_unused]] const bool kLabelResetRegistered = (core::registerResetHook([] { Label::enabledLookHook = nullptr; }), true);
 }  // namespace
 
 void Label::setText(const std::string& text) {

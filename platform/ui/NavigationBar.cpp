@@ -9,7 +9,6 @@
 namespace ui {
 
 namespace {
-const Color kSystemBlue = Color::fromBytes(0, 122, 255);
 const double kEdge = 8;
 const double kGap = 8;
 }  // namespace
@@ -99,7 +98,7 @@ void NavigationBar::setItems(std::vector<NavigationItemPtr> items, bool animated
 
 Color NavigationBar::foreground() const {
     if (tintColor) return *tintColor;
-    return barStyle == BarStyle::Default ? kSystemBlue : Color::white();
+    return barStyle == BarStyle::Default ? Color::systemBlue() : Color::white();
 }
 
 std::string NavigationBar::displayedTitle() const {

@@ -8,7 +8,7 @@
 namespace ui {
 
 namespace {
-constexpr int kRowsAround = 3;  // rows drawn above and below the band
+constexpr int kPickerRowsAround = 3;  // rows drawn above and below the band
 constexpr double kComponentGap = 5;
 double usableOr(std::optional<double> v, double fallback) { return v && std::isfinite(*v) && *v > 0 ? *v : fallback; }
 }  // namespace
@@ -152,7 +152,7 @@ void PickerView::showRows(int index) {
         for (auto& [r, v] : old) v->removeFromSuperview();
         return;
     }
-    for (int row = std::max(0, c.selected - kRowsAround); row <= std::min(c.rows - 1, c.selected + kRowsAround);
+    for (int row = std::max(0, c.selected - kPickerRowsAround); row <= std::min(c.rows - 1, c.selected + kPickerRowsAround);
          ++row) {
         std::shared_ptr<View> reusing;
         for (auto it = old.begin(); it != old.end(); ++it)

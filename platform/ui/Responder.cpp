@@ -18,13 +18,13 @@ struct FirstResponderState {
     bool switching = false;  // one change from the old to the new responder, not two
 };
 
-FirstResponderState& state() {
+FirstResponderState& responderState() {
     static FirstResponderState s;
     static bool registered = [] {
         core::registerResetHook([] {
-            state().current.reset();
-            state().raw = nullptr;
-            state().observers.clear();
+            responderState().current.reset();
+            responderState().raw = nullptr;
+            responderState().observers.clear();
         });
         return true;
     }();
@@ -34,7 +34,7 @@ FirstResponderState& state() {
 
 void notify(const std::shared_ptr<Responder>& previous, const std::shared_ptr<Responder>& current) {
     // Copy: an observer may add or remove observers.
-    auto observers = state().observers;
+    auto observers = responderState().observers;
     for (auto& [token, fn] : observers) {
         if (fn) fn(previous, current);
     }
@@ -61,13 +61,13 @@ bool Responder::becomeFirstResponder() {
     if (!self) return false;  // not owned by a shared_ptr: cannot be tracked
     auto previous = currentFirstResponder();
     if (previous) {
-        state().switching = true;
+        responderState().switching = true;
         bool resigned = previous->resignFirstResponder();
-        state().switching = false;
+        responderState().switching = false;
         if (!resigned) return false;
     }
-    state().current = self;
-    state().raw = this;
+    responderState().current = self;
+    responderState().raw = this;
     notify(previous, self);
     return true;
 }
@@ -76,31 +76,31 @@ bool Responder::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     if (!canResignFirstResponder() && !View::isForcingEndEditing()) return false;
     auto self = weak_from_this().lock();
-    state().current.reset();
-    state().raw = nullptr;
-    if (!state().switching) notify(self, nullptr);
+    responderState().current.reset();
+    responderState().raw = nullptr;
+    if (!responderState().switching) notify(self, nullptr);
     return true;
 }
 
-bool Responder::isFirstResponder() const { return state().raw == this && !state().current.expired(); }
+bool Responder::isFirstResponder() const { return responderState().raw == this && !responderState().current.expired(); }
 
-std::shared_ptr<Responder> Responder::currentFirstResponder() { return state().current.lock(); }
+std::shared_ptr<Responder> Responder::currentFirstResponder() { return responderState().current.lock(); }
 
 int Responder::addFirstResponderObserver(FirstResponderObserver observer) {
-    int token = state().nextToken++;
-    state().observers.emplace_back(token, std::move(observer));
+    int token = responderState().nextToken++;
+    responderState().observers.emplace_back(token, std::move(observer));
     return token;
 }
 
 void Responder::removeFirstResponderObserver(int token) {
-    auto& obs = state().observers;
+    auto& obs = responderState().observers;
     obs.erase(std::remove_if(obs.begin(), obs.end(), [token](auto& o) { return o.first == token; }), obs.end());
 }
 
 void Responder::forgetFirstResponder(const Responder* r) {
-    if (state().raw == r) {
-        state().current.reset();
-        state().raw = nullptr;
+    if (responderState().raw == r) {
+        responderState().current.reset();
+        responderState().raw = nullptr;
     }
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 const Color kBarGrey = gfx::RGB(201, 201, 206);
 const Color kIconGrey = gfx::RGB(142, 142, 147);
-const Color kSystemBlue = gfx::RGB(0, 122, 255);
 constexpr double kIconSize = 14;
 
 // The built-in magnifier.
@@ -226,7 +225,7 @@ void SearchBar::setShowsCancelButton(bool shows, bool) {
         attachParts();
         cancel_ = std::make_shared<NavigationButton>();
         cancel_->setTitle("Cancel");
-        cancel_->setTitleColor(barStyle == BarStyle::Default ? effectiveTintColor().value_or(kSystemBlue)
+        cancel_->setTitleColor(barStyle == BarStyle::Default ? effectiveTintColor().value_or(Color::systemBlue())
                                                              : Color::white());
         cancel_->titleLabel()->setFont(gfx::Font::systemFontOfSize(17));
         std::weak_ptr<SearchBar> weak = weakAs<SearchBar>();

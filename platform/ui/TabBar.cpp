@@ -9,7 +9,6 @@ namespace ui {
 
 namespace {
 
-const Color kSystemBlue = Color::fromBytes(0, 122, 255);
 
 // One tab: image above title, a badge at the top right.
 class TabBarItemView : public View {
@@ -19,7 +18,7 @@ public:
     TabBarItemPtr item;
     size_t index = 0;
     bool selected = false;
-    Color tint = kSystemBlue;
+    Color tint = Color::systemBlue();
 
     void drawRect(gfx::Canvas& canvas, const Rect&) override {
         if (!item) return;
@@ -118,7 +117,7 @@ void TabBar::rebuild() {
         v->item = items_[i];
         v->index = i;
         v->selected = items_[i] == selected_;
-        v->tint = selectedImageTintColor ? *selectedImageTintColor : (tintColor ? *tintColor : kSystemBlue);
+        v->tint = selectedImageTintColor ? *selectedImageTintColor : (tintColor ? *tintColor : Color::systemBlue());
         v->accessibilityLabel = items_[i]->title;
         items_[i]->onChange = [weak] {
             if (auto b = weak.lock()) b->setNeedsDisplay();

@@ -11,7 +11,6 @@ namespace {
 
 const Color kSelectedGrey = gfx::RGB(217, 217, 217);
 const Color kDetailGrey = gfx::RGB(142, 142, 147);
-const Color kSystemBlue = gfx::RGB(0, 122, 255);
 const Color kMarkGrey = gfx::RGB(199, 199, 204);
 constexpr double kValue2TextWidth = 67;
 constexpr double kAccessoryGap = 5;
@@ -52,9 +51,9 @@ public:
         auto detail = [&] {
             Rect circle{1, b.midY() - 10, 20, 20};
             c.setLineWidth(1);
-            c.strokeOval(circle, kSystemBlue);
-            c.fillRect({10, b.midY() - 2, 2, 8}, kSystemBlue);
-            c.fillRect({10, b.midY() - 6, 2, 2}, kSystemBlue);
+            c.strokeOval(circle, Color::systemBlue());
+            c.fillRect({10, b.midY() - 2, 2, 8}, Color::systemBlue());
+            c.fillRect({10, b.midY() - 6, 2, 2}, Color::systemBlue());
             c.setLineWidth(2);
         };
         switch (type_) {
@@ -66,7 +65,7 @@ public:
             p.moveTo({1, b.midY()});
             p.lineTo({5, b.midY() + 4});
             p.lineTo({13, b.midY() - 4.5});
-            c.strokePath(p, kSystemBlue);
+            c.strokePath(p, Color::systemBlue());
             break;
         }
         case TableViewCellAccessoryType::DetailButton:
@@ -152,7 +151,7 @@ std::shared_ptr<Label> TableViewCell::textLabel() {
         textLabel_ = Label::create();
         if (style_ == TableViewCellStyle::Value2) {
             textLabel_->setFont(gfx::Font::boldSystemFontOfSize(12));
-            textLabel_->textColor = kSystemBlue;
+            textLabel_->textColor = Color::systemBlue();
             textLabel_->textAlignment = gfx::TextAlignment::Right;
         } else {
             textLabel_->setFont(gfx::Font::systemFontOfSize(17));

@@ -18,16 +18,16 @@ Rect finiteRect(const Rect& r) {
     return {finite(r.origin.x), finite(r.origin.y), finite(r.size.width), finite(r.size.height)};
 }
 
-struct AnimationState {
+struct ViewAnimationState {
     View::AnimationDriver driver;
     bool enabled = true;
 };
 
-AnimationState& animationState() {
-    static AnimationState s;
+ViewAnimationState& viewAnimationState() {
+    static ViewAnimationState s;
     static bool registered = [] {
         // The driver is code installed once; only the switch is state.
-        core::registerResetHook([] { animationState().enabled = true; });
+        core::registerResetHook([] { viewAnimationState().enabled = true; });
         return true;
     }();
     (void)registered;
@@ -41,7 +41,7 @@ void builtInAnimate(double duration, double delay, unsigned, const std::function
     if (changes) changes();
     if (!completion) return;
     double total = std::max(0.0, finite(delay)) + std::max(0.0, finite(duration));
-    if (!animationState().enabled) total = 0;
+    if (!viewAnimationState().enabled) total = 0;
     auto done = [completion = std::move(completion)] { completion(true); };
     if (total > 0)
         core::RunLoop::main().postAfter(total, std::move(done));
@@ -420,7 +420,7 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizerBase>&
 
 void View::animate(double duration, double delay, unsigned options, const std::function<void()>& changes,
                    std::function<void(bool)> completion) {
-    auto& s = animationState();
+    auto& s = viewAnimationState();
     if (s.driver)
         s.driver(duration, delay, options, changes, std::move(completion));
     else
@@ -431,10 +431,10 @@ void View::animate(double duration, const std::function<void()>& changes, std::f
     animate(duration, 0, AnimationOptionNone, changes, std::move(completion));
 }
 
-void View::setAnimationDriver(AnimationDriver driver) { animationState().driver = std::move(driver); }
-bool View::hasAnimationDriver() { return static_cast<bool>(animationState().driver); }
-void View::setAnimationsEnabled(bool enabled) { animationState().enabled = enabled; }
-bool View::areAnimationsEnabled() { return animationState().enabled; }
+void View::setAnimationDriver(AnimationDriver driver) { viewAnimationState().driver = std::move(driver); }
+bool View::hasAnimationDriver() { return static_cast<bool>(viewAnimationState().driver); }
+void View::setAnimationsEnabled(bool enabled) { viewAnimationState().enabled = enabled; }
+bool View::areAnimationsEnabled() { return viewAnimationState().enabled; }
 
 // ---- Debugging ----
 

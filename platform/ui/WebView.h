@@ -12,7 +12,11 @@
 // Navigations to the app's own schemes (registerAppScheme) reach the delegate
 // with their frame and the asking document's origin. One asked for while the
 // page is still loading reaches it once that load has ended: letting it
-// through earlier would stop the page's load.
+// through earlier would stop the page's load. A frame element of the page
+// whose address is the app's scheme is the exception (the page's load waits
+// for its frames): it reaches the delegate at once, as an inner frame's. A
+// server's redirect to the app's scheme is never followed: it reaches the
+// delegate at once with an unknown frame.
 //
 // Addresses the phone answers itself ("tel:", "telprompt:", "sms:",
 // "mailto:"), loaded or followed from a page, are never loaded either: once

@@ -26,7 +26,8 @@ enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, For
 
 // Which frame a navigation would replace. The engine tells it only once an
 // answer arrives; navigations to pages are decided before that, so theirs is
-// Unknown unless the view itself started them (loads, reloads, history).
+// Unknown unless the view itself started them (loads, reloads, history). A
+// server's redirect to an app scheme is refused before any answer: Unknown.
 enum class Frame { Main, Inner, Unknown };
 
 struct Navigation {

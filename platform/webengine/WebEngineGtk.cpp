@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -61,6 +62,42 @@ std::string originOf(const std::string& url) {
 
 std::string refererOf(SoupMessageHeaders* headers) {
     return headers ? originOf(text(soup_message_headers_get_one(headers, "Referer"))) : std::string();
+}
+
+// `value` as a JavaScript string literal.
+std::string scriptString(const std::string& value) {
+    std::string out = "\"";
+    for (unsigned char c : value) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// Answers "inner" when a frame element of the page (or of its readable inner
+// frames) is being sent to the address: run in a world of its own, so the
+// page's scripts cannot change what it reads.
+std::string innerFrameQuery(const std::string& url) {
+    return "(function (u) {"
+           " function walk(d) {"
+           "  var f = d.querySelectorAll('iframe, frame');"
+           "  for (var i = 0; i < f.length; i++) {"
+           "   if (f[i].src === u) return true;"
+           "   try { if (f[i].contentDocument && walk(f[i].contentDocument)) return true; } catch (e) {}"
+           "  }"
+           "  return false;"
+           " }"
+           " return walk(document) ? 'inner' : 'main';"
+           "})(" +
+           scriptString(url) + ")";
 }
 
 NavigationType typeOf(WebKitNavigationType type) {
@@ -187,7 +224,12 @@ private:
     void loadFailed(const std::string& uri, const GError* error);
     void processTerminated(WebKitWebProcessTerminationReason reason);
     void releaseStart();
-    void releaseDeferred();
+    // Lets the deferred app-scheme navigations through (Use) or refuses them (Ignore).
+    enum class DeferredEnd { Use, Ignore };
+    void endDeferred(DeferredEnd end);
+    // Asks the page whether a frame element is being sent to the deferred
+    // navigation's address; if so it goes through at once.
+    void releaseIfInnerFrame(WebKitPolicyDecision* decision, const std::string& url);
 
     GtkEngine& engine_;
     PageClient& client_;
@@ -198,7 +240,9 @@ private:
     std::map<uint64_t, Undecided> undecided_;
     uint64_t nextId_ = 1;
     std::deque<AppNavigation> appNavigations_;  // allowed through, frame not yet known
-    std::vector<WebKitPolicyDecision*> deferred_;  // app-scheme navigations waiting for the page's load to end
+    // App-scheme navigations waiting for the page's load to end. One that
+    // loads an inner frame does not wait: the page's load waits for it.
+    std::vector<WebKitPolicyDecision*> deferred_;
     std::map<std::string, std::string> appOrigins_;
     std::string committedUrl_;
     bool ownLoadPending_ = false;  // the next navigation is one we asked for
@@ -359,10 +403,7 @@ GtkPage::~GtkPage() {
     g_cancellable_cancel(cancellable_);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_set_data(G_OBJECT(view_), kPageKey, nullptr);
-    for (WebKitPolicyDecision* decision : deferred_) {
-        webkit_policy_decision_ignore(decision);
-        g_object_unref(decision);
-    }
+    endDeferred(DeferredEnd::Ignore);
     for (auto& [id, pending] : undecided_) {
         webkit_policy_decision_ignore(pending.decision);
         g_object_unref(pending.decision);
@@ -503,15 +544,31 @@ gboolean GtkPage::decideNavigation(WebKitPolicyDecision* decision, bool newWindo
         }
     }
 
+    if (engine_.isAppScheme(navigation.url) && !newWindow && webkit_navigation_action_is_redirect(action)) {
+        // A server's redirect to the app's scheme: the engine follows none
+        // (only http and https), and waiting for the page's load would wait
+        // for this very load. Refused now; whose frame it was is not known.
+        webkit_policy_decision_ignore(decision);
+        navigation.frame = Frame::Unknown;
+        navigation.mainDocumentUrl = committedUrl_;
+        client_.navigationRequested(navigation);
+        return TRUE;
+    }
     if (engine_.isAppScheme(navigation.url) && !newWindow) {
         // Let it reach the scheme handler: only the response decision tells
         // the main frame from an inner one.
         appNavigations_.push_back({navigation.url, navigation.type, own});
         if (appNavigations_.size() > kMaxPendingAppNavigations) appNavigations_.pop_front();
-        // Letting it through while the page loads would stop that load (a
-        // navigation cancels the document's loads), so it waits for the end.
-        if (mainLoading_) deferred_.push_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
-        else webkit_policy_decision_use(decision);
+        if (mainLoading_) {
+            // Letting it through while the page loads would stop that load (a
+            // navigation cancels the document's loads), so it waits for the
+            // end; unless it is an inner frame's, which that end waits for.
+            auto held = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+            deferred_.push_back(held);
+            releaseIfInnerFrame(held, navigation.url);
+        } else {
+            webkit_policy_decision_use(decision);
+        }
         return TRUE;
     }
     if (newWindow) {
@@ -597,11 +654,7 @@ void GtkPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationRea
 void GtkPage::processTerminated(WebKitWebProcessTerminationReason reason) {
     // What the gone document asked for goes with it.
     appNavigations_.clear();
-    for (WebKitPolicyDecision* decision : deferred_) {
-        webkit_policy_decision_ignore(decision);
-        g_object_unref(decision);
-    }
-    deferred_.clear();
+    endDeferred(DeferredEnd::Ignore);
     bool loading = mainLoading_ || heldStart_;
     swallowing_ = false;
     if (!loading) return;
@@ -620,11 +673,49 @@ void GtkPage::releaseStart() {
     client_.loadStarted();
 }
 
-void GtkPage::releaseDeferred() {
+void GtkPage::releaseIfInnerFrame(WebKitPolicyDecision* decision, const std::string& url) {
+    // Holds its own reference, so the decision's address cannot be another's meanwhile.
+    struct Call {
+        std::shared_ptr<bool> alive;
+        GtkPage* page;
+        WebKitPolicyDecision* decision;
+        ~Call() { g_object_unref(decision); }
+    };
+    auto answered = [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        bool inner = false;
+        if (value) {
+            if (jsc_value_is_string(value)) {
+                char* answer = jsc_value_to_string(value);
+                inner = text(answer) == "inner";
+                g_free(answer);
+            }
+            g_object_unref(value);
+        }
+        if (error) g_error_free(error);
+        if (!*call->alive || !inner) return;
+        // Still waiting: the load's end, a stop or a new document may have answered it meanwhile.
+        auto& deferred = call->page->deferred_;
+        auto found = std::find(deferred.begin(), deferred.end(), call->decision);
+        if (found == deferred.end()) return;
+        deferred.erase(found);
+        webkit_policy_decision_use(call->decision);
+        g_object_unref(call->decision);
+    };
+    std::string script = innerFrameQuery(url);
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), "rl-frames", nullptr,
+                                        cancellable_, answered,
+                                        new Call{alive_, this, WEBKIT_POLICY_DECISION(g_object_ref(decision))});
+}
+
+void GtkPage::endDeferred(DeferredEnd end) {
     auto deferred = std::move(deferred_);
     deferred_.clear();
     for (WebKitPolicyDecision* decision : deferred) {
-        webkit_policy_decision_use(decision);
+        if (end == DeferredEnd::Use) webkit_policy_decision_use(decision);
+        else webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
     }
 }
@@ -669,7 +760,7 @@ void GtkPage::loadChanged(WebKitLoadEvent event) {
                 expectBlank_ = false;
                 client_.loadFinished();
             }
-            releaseDeferred();
+            endDeferred(DeferredEnd::Use);
             return;
     }
 }
@@ -680,7 +771,7 @@ void GtkPage::loadFailed(const std::string& uri, const GError* error) {
     failed_ = true;
     mainLoading_ = false;
     client_.loadFailed(failureOf(uri, error));
-    releaseDeferred();
+    endDeferred(DeferredEnd::Use);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 /* Draws the pictures of the trip preview maps into resources/images/ (our
  * own simple drawings, at @2x): the track switch's walk and car buttons
  * (teal when chosen, grey otherwise), the white marker behind the chosen
- * one, the buttons' teal background, the track panel, the back button and
+ * one, the buttons' teal background (the start button's with a route
+ * mark at its left), the track panel, the back button and
  * the geotag hint's check box. Run again after changing a drawing:
  *   cc scripts/images/preview_map_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/pmi && /tmp/pmi resources/images
  */
@@ -60,6 +61,21 @@ static void buttonBg(cairo_t* cr, double w, double h, int v) {
     roundRect(cr, 0, 0, w, h, h / 2);
     cairo_fill(cr);
 }
+/* The start button's background: the teal pill with a white route mark in
+ * its first 35 points, the room the button's title leaves on its left. */
+static void startBg(cairo_t* cr, double w, double h, int v) {
+    buttonBg(cr, w, h, v);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    const double x0 = 12, x1 = 30, top = h * 0.3, bottom = h * 0.7;
+    cairo_set_line_width(cr, 2.2);
+    cairo_move_to(cr, x0, bottom);
+    cairo_curve_to(cr, x0 + 4, top, x1 - 4, bottom, x1, top);
+    cairo_stroke(cr);
+    cairo_arc(cr, x0, bottom, 2.6, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_arc(cr, x1, top, 2.6, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
 static void panelBg(cairo_t* cr, double w, double h, int v) {
     (void)v;
     cairo_set_source_rgba(cr, 0.12, 0.16, 0.18, 0.82);
@@ -101,6 +117,7 @@ int main(int argc, char** argv) {
     save("map_track_switch_car_normal", 56, 36, car, 0);
     save("map_track_select_bg", 56, 36, marker, 0);
     save("map_track_button_bg", 110, 36, buttonBg, 0);
+    save("map_track_start_bg", 246, 44, startBg, 0);
     save("map_track_panel_bg", 280, 44, panelBg, 0);
     save("map_preview_back", 36, 36, back, 0);
     save("geo_skip", 20, 20, check, 0);

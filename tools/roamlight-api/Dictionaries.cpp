@@ -83,6 +83,15 @@ int relationOf(Service& service, uint64_t viewer, uint64_t user) {
     return 1;
 }
 
+bool canReadTrip(Service& service, const Item& trip, uint64_t viewer) {
+    if (viewer != 0 && trip.owner == viewer) return true;
+    switch (core::intValue(trip.doc, "privacy")) {
+        case 0: return true;
+        case 1: return viewer != 0 && service.store.isMarked(kFriend, trip.owner, std::to_string(viewer));
+        default: return false;
+    }
+}
+
 Json passportDicts(Service& service, uint64_t userId, const Request& request) {
     // One stamp per country the user's trips visited.
     std::vector<std::string> codes;

@@ -32,6 +32,13 @@ inline constexpr const char* kBeen = "been";
 // followed, 0 blocked, -1 no viewer.
 int relationOf(Service& service, uint64_t viewer, uint64_t user);
 
+// Who may read a trip and everything under it (its page, waypoints, track,
+// comments, flights, stays, lists that show it): a public trip (privacy 0)
+// anyone; a friends-only one (1) its owner and the users the owner made
+// friends; a private one (2) its owner alone. Routes answer 404 to the
+// others, as for a trip that is not there.
+bool canReadTrip(Service& service, const Item& trip, uint64_t viewer);
+
 // Brief: id, name, pictures and relation (users inside other objects);
 // Full adds the counts, mileage and passports (profiles, sign-in).
 enum class Detail { Brief, Full };

@@ -77,6 +77,9 @@ inline constexpr int kErrorWaypointGone = 40040;
 // A waypoint deleted twice (or never there): the app then removes it as deleted.
 inline constexpr int kErrorWaypointAlreadyDeleted = 40054;
 inline constexpr int kErrorTooLarge = 41300;
+inline constexpr int kErrorKeyTaken = 40900;
+inline constexpr int kErrorTooSlow = 40800;
+inline constexpr int kErrorTooMany = 50300;
 
 enum class Access { Public, SignedIn };
 

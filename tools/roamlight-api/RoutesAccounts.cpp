@@ -197,7 +197,7 @@ void addAccountRoutes(Router& router, Service& service) {
         if (!id || !type || (*type != 1 && *type != 2))
             return Answer::error(400, kErrorBadRequest, "trip_id and type (1 or 2) are needed");
         auto trip = service.store.item("trip", *id);
-        if (!trip || (core::intValue(trip->doc, "privacy") == 2 && trip->owner != req.userId))
+        if (!trip || !canReadTrip(service, *trip, req.userId))
             return Answer::error(404, kErrorNotFound, "No such trip");
         const char* key = *type == 1 ? "wechat_sessions" : "wechat_timelines";
         trip->doc[key] = core::intValue(trip->doc, key) + 1;
@@ -248,11 +248,21 @@ void addAccountRoutes(Router& router, Service& service) {
         if (!token || token->empty()) return Answer::error(400, kErrorBadRequest, "access_token is needed");
         auto user = service.store.user(req.userId);
         if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-        Json sns = core::objectValue(user->doc, "sns_sync");
-        sns[net] = true;
-        user->doc["sns_sync"] = sns;
-        service.store.updateUserDoc(user->id, user->doc);
-        service.store.setMeta("sso:" + net + ":" + *token, std::to_string(user->id));
+        // A token linked to someone else stays theirs: linking it here would
+        // sign this user in as them. Checked and linked under one lock.
+        const std::string link = "sso:" + net + ":" + *token;
+        bool theirs = false;
+        service.store.transaction([&] {
+            auto linked = service.store.meta(link);
+            theirs = linked && metaNumber(*linked) != user->id;
+            if (theirs) return;
+            service.store.setMeta(link, std::to_string(user->id));
+            Json sns = core::objectValue(user->doc, "sns_sync");
+            sns[net] = true;
+            user->doc["sns_sync"] = sns;
+            service.store.updateUserDoc(user->id, user->doc);
+        });
+        if (theirs) return Answer::error(403, kErrorForbidden, "This account is linked to another user.");
         return Answer::json(
             {{"need_change_name", false}, {"user", userDict(service, user->id, user->id, req, Detail::Full)}});
     });

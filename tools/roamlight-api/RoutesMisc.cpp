@@ -146,7 +146,7 @@ void addMiscRoutes(Router& router, Service& service) {
     });
     router.get("trips/{id}/", Access::Public, [&service](Request& req) {
         auto trip = service.store.item("trip", req.idParam(0));
-        if (!trip || core::intValue(trip->doc, "privacy") == 2) return Answer::error(404, kErrorNotFound, "No such trip");
+        if (!trip || !canReadTrip(service, *trip, req.userId)) return Answer::error(404, kErrorNotFound, "No such trip");
         std::string body = "<p>" + escapeHtml(core::stringValue(trip->doc, "summary")) + "</p><ul>";
         for (const auto& wp : service.store.children("waypoint", trip->id)) {
             std::string key = core::stringValue(wp.doc, "photo_key");

@@ -25,7 +25,7 @@ Answer placesAround(Service& service, const Request& req, uint64_t user) {
         return Answer::error(400, kErrorBadRequest, "point=<longitude>,<latitude> and radius=<metres> are needed");
     Json items = Json::array();
     for (const auto& trip : service.store.ownedBy("trip", user)) {
-        if (core::intValue(trip.doc, "privacy") == 2 && user != req.userId) continue;
+        if (!canReadTrip(service, trip, req.userId)) continue;
         for (const auto& wp : service.store.children("waypoint", trip.id)) {
             if (!core::hasKey(wp.doc, "latitude") || !core::hasKey(wp.doc, "longitude")) continue;
             const double km = kilometresBetween(*lat, *lng, core::doubleValue(wp.doc, "latitude"),
@@ -51,7 +51,7 @@ void addPeopleRoutes(Router& router, Service& service) {
         Json items = Json::array();
         std::vector<uint64_t> seen;
         for (const auto& trip : service.store.ownedBy("trip", user)) {
-            if (core::intValue(trip.doc, "privacy") == 2 && user != req.userId) continue;
+            if (!canReadTrip(service, trip, req.userId)) continue;
             for (const auto& wp : service.store.children("waypoint", trip.id)) {
                 uint64_t city = core::idValue(wp.doc, "city_id");
                 if (city == 0 || std::find(seen.begin(), seen.end(), city) != seen.end()) continue;
@@ -81,8 +81,7 @@ void addPeopleRoutes(Router& router, Service& service) {
         if (!service.store.user(user)) return noUser();
         Json trips = Json::array();
         for (const auto& trip : service.store.ownedBy("trip", user))
-            if (core::intValue(trip.doc, "privacy") != 2 || user == req.userId)
-                trips.push_back(tripDict(service, trip, req.userId, req));
+            if (canReadTrip(service, trip, req.userId)) trips.push_back(tripDict(service, trip, req.userId, req));
         return Answer::json({{"trips", trips}});
     });
 

@@ -72,7 +72,8 @@ Answer storeProfilePicture(Service& service, Request& req, const std::string& pa
     if (!exif.ok() || exif->pixelWidth <= 0) return Answer::error(400, kErrorBadRequest, "That is no picture.");
     const std::string key =
         part + "_" + std::to_string(req.userId) + "_" + core::sha1Hex(file->bytes).substr(0, 16) + ".jpg";
-    if (!service.storeUpload(key, file->bytes, "image/jpeg", req.userId))
+    // The key is the user's own (their id and the picture's digest).
+    if (service.storeUpload(key, file->bytes, "image/jpeg", req.userId, KeyUse::OwnOrNew) != Service::Stored::Yes)
         return Answer::error(500, kErrorBadRequest, "The picture was not stored.");
     auto user = service.store.user(req.userId);
     if (!user) return Answer::error(404, kErrorNotFound, "No such user");

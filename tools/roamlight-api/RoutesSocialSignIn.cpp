@@ -2,8 +2,10 @@
 // app's web views see them: each page moves on by itself (there is nobody
 // to press a button) to ".../statuses/success/" or ".../statuses/failure/",
 // the addresses the app watches for. A device's sign-in is then asked for
-// with its id and a checksum; the first sign-in with a network makes a new
-// account whose name must be changed before it is used.
+// with its id and a checksum, once per visit of the sign-in page; the first
+// sign-in of a device with a network makes a new account whose name must be
+// changed before it is used, later ones of that device sign that account in.
+// Nothing ties two devices together: another device never gets the account.
 #include <algorithm>
 
 #include "platform/core/Digest.h"
@@ -43,6 +45,9 @@ bool validName(const std::string& name) {
            });
 }
 
+// The name a network gives its user, the stand-in's one user of each network.
+std::string networkNameFor(const std::string& net) { return net + "_traveller"; }
+
 Answer signedInAnswer(Service& service, uint64_t userId, Json body) {
     std::string token = startSession(service.store, userId);
     Answer answer = Answer::json(body);
@@ -69,24 +74,36 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
         if (service.store.meta(key).value_or("") != "authorized")
             return Answer::error(400, kErrorBadRequest, "This device has not signed in with " + net + ".");
         service.store.setMeta(key, "used");
-        // The account this network signed in before, else a new one that needs a name.
-        if (auto known = service.store.meta("oauth_" + net + "_account")) {
+        // The account this device signed in with this network before, else a
+        // new one under the network's own name for the user; only when that
+        // name is taken here does the new account need another.
+        const std::string accountKey = "oauth_" + net + "_account_" + core::asciiLowercase(id);
+        if (auto known = service.store.meta(accountKey)) {
             uint64_t userId = std::stoull(*known);
             if (service.store.user(userId))
                 return signedInAnswer(
                     service, userId,
                     {{"need_change_name", false}, {"user", userDict(service, userId, userId, req, Detail::Full)}});
         }
+        const std::string networkName = networkNameFor(net);
+        bool taken = false;
         UserRecord user;
-        for (const auto& existing : service.store.users()) user.id = std::max(user.id, existing.id);
+        for (const auto& existing : service.store.users()) {
+            user.id = std::max(user.id, existing.id);
+            taken = taken || core::asciiLowercase(existing.name) == networkName;
+        }
         user.id += 1;
-        user.name = net + "_" + core::asciiLowercase(id).substr(0, 6);
+        user.name = taken ? net + "_" + core::asciiLowercase(id).substr(0, 6) : networkName;
         user.salt = newSalt();
         user.hash = passwordHash(core::md5Hex(id), user.salt);
-        user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}, {"needs_name", true}};
+        user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}};
+        if (taken) user.doc["needs_name"] = true;
         service.store.putUser(user);
-        service.store.setMeta("oauth_" + net + "_account", std::to_string(user.id));
-        return signedInAnswer(service, user.id, {{"need_change_name", true}});
+        service.store.setMeta(accountKey, std::to_string(user.id));
+        if (taken) return signedInAnswer(service, user.id, {{"need_change_name", true}});
+        return signedInAnswer(
+            service, user.id,
+            {{"need_change_name", false}, {"user", userDict(service, user.id, user.id, req, Detail::Full)}});
     });
 }
 
@@ -94,6 +111,10 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
 
 void addSocialSignInRoutes(Router& router, Service& service) {
     for (const char* net : {"sina", "tencent", "qq"}) addNetwork(router, service, net);
+    // The binding page the app opens for a network it was not told (its default).
+    router.get("accounts/connect_sina/", Access::Public, [](Request&) {
+        return movingPage("Connecting sina", "/accounts/oauth2_sina/statuses/success/");
+    });
     router.post("accounts/change_username/", Access::SignedIn, [&service](Request& req) {
         const std::string name = req.formValue("username").value_or("");
         if (!validName(name))

@@ -31,6 +31,9 @@ Owned ownTrip(Service& service, const Request& req, uint64_t id) {
     return o;
 }
 
+// How long a token of the photo upload service is good for.
+constexpr double kUploadTokenSeconds = 3600;
+
 Answer badField(const std::string& name) { return Answer::error(400, kErrorBadRequest, "The field \"" + name + "\" is missing or wrong"); }
 
 void touch(Service& service, Item& trip) {
@@ -101,16 +104,19 @@ std::optional<Answer> readWaypointForm(Service& service, const Request& req, Jso
     std::string photoKey;
     core::Data photo;
     if (auto key = req.formValue("photo_qn_key"); key && !key->empty()) {
+        // Only the user's own uploads: another user's key would show their photo as this one's.
         auto upload = service.store.upload(*key);
-        if (!upload) return badField("photo_qn_key");
+        if (!upload || upload->owner != owner) return badField("photo_qn_key");
         photoKey = *key;
         photo = core::readData(service.mediaDir / upload->file).value_or(core::Data());
     } else if (const UploadPart* part = req.file("photo")) {
         photo.assign(part->bytes.begin(), part->bytes.end());
         auto exif = gfx::Exif::read(photo);
         if (!exif.ok() || exif->pixelWidth <= 0) return badField("photo");
-        photoKey = "wp_" + core::sha1Hex(part->bytes).substr(0, 20) + ".jpg";
-        if (!service.storeUpload(photoKey, part->bytes, "image/jpeg", owner)) return badField("photo");
+        // The owner's own key: the same picture sent by two users stays two uploads.
+        photoKey = "wp_" + std::to_string(owner) + "_" + core::sha1Hex(part->bytes).substr(0, 20) + ".jpg";
+        if (service.storeUpload(photoKey, part->bytes, "image/jpeg", owner, KeyUse::OwnOrNew) != Service::Stored::Yes)
+            return badField("photo");
     }
     if (!photoKey.empty()) {
         auto exif = gfx::Exif::read(photo);
@@ -297,31 +303,45 @@ void addSyncRoutes(Router& router, Service& service) {
     });
 
     // --- the photo upload service -----------------------------------------------------------
-    router.get("misc/qiniu_upload_token/", Access::Public, [&service](Request& req) {
+    // A token is the signed-in user's, good for one upload of a new key
+    // until it expires.
+    router.get("misc/qiniu_upload_token/", Access::SignedIn, [&service](Request& req) {
         std::string token = newSalt();
-        service.store.setMeta("upload_token:" + token, std::to_string(req.userId));
+        service.store.putUploadToken(token, req.userId, nowSeconds() + kUploadTokenSeconds);
         return Answer::json({{"enabled", true}, {"token", token}});
     });
     router.post("upload/", Access::Public, [&service](Request& req) {
-        auto token = req.formValue("token");
-        auto owner = token && !token->empty() ? service.store.meta("upload_token:" + *token) : std::nullopt;
-        if (!owner) return Answer::json({{"error", "unknown token"}}, 401);
+        auto refused = [](int status, const char* error, int code) {
+            return Answer::json({{"error", error}, {"error_code", code}}, status);
+        };
+        const std::string token = req.formValue("token").value_or("");
+        const uint64_t owner = token.empty() ? 0 : service.store.uploadTokenUser(token, nowSeconds());
+        if (owner == 0) return refused(401, "unknown or used token", kErrorNotSignedIn);
         std::string key = req.formValue("key").value_or("");
-        if (!Service::isSafeKey(key)) return Answer::json({{"error", "bad key"}, {"error_code", kErrorBadRequest}}, 400);
+        if (!Service::isSafeKey(key)) return refused(400, "bad key", kErrorBadRequest);
         const UploadPart* file = req.file("file");
-        if (!file || file->bytes.empty()) return Answer::json({{"error", "no file"}, {"error_code", kErrorBadRequest}}, 400);
+        if (!file || file->bytes.empty()) return refused(400, "no file", kErrorBadRequest);
         auto exif = gfx::Exif::read(core::Data(file->bytes.begin(), file->bytes.end()));
-        if (!exif.ok() || exif->pixelWidth <= 0)
-            return Answer::json({{"error", "not an image"}, {"error_code", kErrorBadRequest}}, 400);
-        if (!service.storeUpload(key, file->bytes, file->contentType, std::stoull(*owner)))
-            return Answer::json({{"error", "cannot store"}}, 500);
+        if (!exif.ok() || exif->pixelWidth <= 0) return refused(400, "not an image", kErrorBadRequest);
+        // The token is used up with the key's claim, under one lock: of two
+        // uploads with one token only one is stored.
+        auto stored = service.storeUpload(key, file->bytes, file->contentType, owner, KeyUse::NewOnly, [&] {
+            return service.store.takeUploadToken(token, nowSeconds()) == owner;
+        });
+        switch (stored) {
+            case Service::Stored::Yes: break;
+            case Service::Stored::KeyTaken: return refused(409, "the key exists", kErrorKeyTaken);
+            case Service::Stored::NotAdmitted: return refused(401, "unknown or used token", kErrorNotSignedIn);
+            case Service::Stored::BadKey: return refused(400, "bad key", kErrorBadRequest);
+            case Service::Stored::Failed: return refused(500, "cannot store", 50000);
+        }
         return Answer::json({{"key", key}, {"hash", core::sha1Hex(file->bytes)}, {"size", file->bytes.size()}});
     });
 
     // --- flights --------------------------------------------------------------------------------
     router.get("trips/{id}/flights/", Access::Public, [&service](Request& req) {
         auto trip = service.store.item("trip", req.idParam(0));
-        if (!trip) return Answer::error(404, kErrorNotFound, "No such trip");
+        if (!trip || !canReadTrip(service, *trip, req.userId)) return Answer::error(404, kErrorNotFound, "No such trip");
         Json items = Json::array();
         for (const auto& f : service.store.children("flight", trip->id)) items.push_back(flightDict(service, f));
         return Answer::json({{"items", items}});
@@ -360,8 +380,10 @@ void addSyncRoutes(Router& router, Service& service) {
     static const std::vector<std::string> kStayFields = {"check_in_date", "check_in_date_timezone", "check_out_date",
                                                          "currency", "fee", "hotel_id", "hotel_verified"};
     router.get("trips/{id}/hotels/", Access::Public, [&service](Request& req) {
+        auto trip = service.store.item("trip", req.idParam(0));
+        if (!trip || !canReadTrip(service, *trip, req.userId)) return Answer::error(404, kErrorNotFound, "No such trip");
         Json items = Json::array();
-        for (const auto& h : service.store.children("hotel", req.idParam(0))) items.push_back(hotelDict(service, h, req));
+        for (const auto& h : service.store.children("hotel", trip->id)) items.push_back(hotelDict(service, h, req));
         return Answer::json({{"items", items}});
     });
     router.post("trips/{id}/hotels/", Access::SignedIn, [&service](Request& req) {

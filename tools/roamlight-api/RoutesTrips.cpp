@@ -10,11 +10,10 @@ namespace standin {
 
 namespace {
 
-// Private trips (privacy 2) exist for their owner only.
+// A trip the viewer may not read is not there for them.
 std::optional<Item> visibleTrip(Service& service, uint64_t id, uint64_t viewer) {
     auto trip = service.store.item("trip", id);
-    if (!trip) return std::nullopt;
-    if (core::intValue(trip->doc, "privacy") == 2 && trip->owner != viewer) return std::nullopt;
+    if (!trip || !canReadTrip(service, *trip, viewer)) return std::nullopt;
     return trip;
 }
 

@@ -1,7 +1,7 @@
 // The lists of one user that the app's user pages read: liked trips, liked
 // photos, wishes, followings, followers, achievements and tips. Lists are
-// paged 20 at a time from "start" (liked photos: older than
-// "last_modified"); trips and photos the viewer may not see are left out.
+// paged 20 at a time from "start" (liked photos: after the "last_modified"
+// cursor); trips and photos the viewer may not see are left out.
 #include <algorithm>
 
 #include "platform/core/Strings.h"
@@ -20,10 +20,6 @@ Answer noUser() { return Answer::error(404, kErrorNotFound, "No such user"); }
 size_t startOf(const Request& req) {
     const double from = numberField(req, "start").value_or(0);
     return from > 0 && from < 1e9 ? static_cast<size_t>(from) : 0;
-}
-
-bool visible(const Item& trip, uint64_t viewer) {
-    return core::intValue(trip.doc, "privacy") != 2 || trip.owner == viewer;
 }
 
 // The items of one page of `all`, and whether more follow.
@@ -65,44 +61,36 @@ void addUserListRoutes(Router& router, Service& service) {
         if (!service.store.user(user)) return noUser();
         std::vector<Item> trips;
         for (uint64_t id : idsOf(service.store.targetsOf(kLikeTrip, user)))
-            if (auto trip = service.store.item("trip", id); trip && visible(*trip, req.userId)) trips.push_back(*trip);
+            if (auto trip = service.store.item("trip", id); trip && canReadTrip(service, *trip, req.userId)) trips.push_back(*trip);
         auto [items, more] =
             page(trips, startOf(req), [&](const Item& trip) { return tripDict(service, trip, req.userId, req); });
         (void)more;
         return Answer::json({{"recommendations", items}, {"recommendation_count", trips.size()}});
     });
-    // Photos the user liked, newest first; "last_modified" of the answer is
-    // that of its last photo, and asks for the older ones. The cursor stays a
-    // bare time (the app sends it back as a number), so a page never ends
-    // inside a run of photos of one time: it takes the whole run, or the
-    // rest of the run would be skipped as not older.
+    // Photos the user liked, the latest liked first, 20 a page. The answer's
+    // "last_modified" (the key the app sends back, as a number) is no time
+    // but the place of the page's last like in the order likes were made:
+    // unique, so a page boundary between two likes of one time loses
+    // neither, and a like made or undone meanwhile moves no other photo
+    // across a page. An empty page has none (the list ends).
     router.get("users/{id}/photos/liked/", Access::Public, [&service](Request& req) {
         const uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
-        const double before = numberField(req, "last_modified").value_or(0);
-        struct Liked {
-            Item waypoint, trip;
-            double modified;
-        };
-        std::vector<Liked> liked;
-        for (uint64_t id : idsOf(service.store.targetsOf(kLikeWaypoint, user))) {
-            auto wp = service.store.item("waypoint", id);
-            auto trip = wp ? service.store.item("trip", wp->parent) : std::nullopt;
-            if (!trip || !visible(*trip, req.userId) || core::intValue(wp->doc, "privacy") == 2) continue;
-            const double modified = core::doubleValue(wp->doc, "last_modified", core::doubleValue(wp->doc, "time"));
-            if (before > 0 && modified >= before) continue;
-            liked.push_back({*wp, *trip, modified});
-        }
-        std::sort(liked.begin(), liked.end(), [](const Liked& a, const Liked& b) {
-            return a.modified != b.modified ? a.modified > b.modified : a.waypoint.id > b.waypoint.id;
-        });
-        size_t count = std::min(liked.size(), kPageSize);
-        while (count > 0 && count < liked.size() && liked[count].modified == liked[count - 1].modified) ++count;
+        const double cursor = numberField(req, "last_modified").value_or(0);
+        const int64_t after = cursor >= 1 && cursor < 9e15 ? static_cast<int64_t>(cursor) : 0;
         Json items = Json::array();
-        for (size_t i = 0; i < count; ++i)
-            items.push_back(waypointDict(service, liked[i].waypoint, liked[i].trip, req.userId, req));
+        int64_t last = 0;
+        for (const auto& like : service.store.marksBy(kLikeWaypoint, user, after)) {
+            if (items.size() == kPageSize) break;
+            const Json target = like.target;
+            auto wp = service.store.item("waypoint", core::toId(&target));
+            auto trip = wp ? service.store.item("trip", wp->parent) : std::nullopt;
+            if (!trip || !canReadTrip(service, *trip, req.userId) || core::intValue(wp->doc, "privacy") == 2) continue;
+            items.push_back(waypointDict(service, *wp, *trip, req.userId, req));
+            last = like.sequence;
+        }
         Json answer = {{"items", items}};
-        if (count > 0) answer["last_modified"] = liked[count - 1].modified;
+        if (last > 0) answer["last_modified"] = last;
         return Answer::json(answer);
     });
     router.get("users/{id}/wish_to_go/", Access::Public, [&service](Request& req) {
@@ -144,7 +132,7 @@ void addUserListRoutes(Router& router, Service& service) {
         if (!service.store.user(user)) return noUser();
         std::vector<Item> tips;
         for (auto& tip : service.store.ownedBy("tip", user))
-            if (auto trip = service.store.item("trip", tip.parent); !trip || visible(*trip, req.userId))
+            if (auto trip = service.store.item("trip", tip.parent); !trip || canReadTrip(service, *trip, req.userId))
                 tips.push_back(std::move(tip));
         const size_t start = startOf(req);
         auto [items, more] = page(tips, start, [&](const Item& tip) { return tipDict(service, tip, req.userId, req); });

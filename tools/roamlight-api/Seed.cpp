@@ -101,7 +101,8 @@ private:
         if (!store_.upload(name)) {
             auto bytes = core::readData(photoDir_ / name);
             if (!bytes) throw SeedError("missing " + (photoDir_ / name).string());
-            if (!s_.storeUpload(name, std::string(bytes->begin(), bytes->end()), contentTypeOf(name), 0))
+            if (s_.storeUpload(name, std::string(bytes->begin(), bytes->end()), contentTypeOf(name), 0,
+                               KeyUse::OwnOrNew) != Service::Stored::Yes)
                 throw SeedError("cannot write " + name);
         }
         return name;
@@ -141,6 +142,15 @@ private:
             doc["type"] = 1;
             doc["cover_key"] = photoKey(core::intValue(c, "photo"));
             doc.erase("photo");
+            // Its flag, the badge trip pages show beside their cities.
+            const std::string code = core::stringValue(c, "code");
+            const auto flag = seedDir_ / "flags" / ("flag-" + code + "@2x.png");
+            if (auto bytes = core::readData(flag)) {
+                const std::string key = "flag-" + core::asciiLowercase(code) + ".png";
+                if (!s_.storeUpload(key, std::string(bytes->begin(), bytes->end()), "image/png", 0))
+                    throw SeedError("cannot write " + key);
+                doc["icon_key"] = key;
+            }
             store_.insert("place", 0, 0, 0, doc);
         }
         for (const auto& c : core::arrayValue(all, "cities")) {
@@ -211,7 +221,9 @@ private:
         auto written = exif.write(base.bytes);
         if (!written.ok()) throw SeedError("cannot write EXIF: " + written.error().message);
         std::string key = core::format("seed-%llu.jpg", static_cast<unsigned long long>(waypointId));
-        if (!s_.storeUpload(key, std::string(written->begin(), written->end()), "image/jpeg", 0)) throw SeedError("cannot write " + key);
+        if (s_.storeUpload(key, std::string(written->begin(), written->end()), "image/jpeg", 0, KeyUse::OwnOrNew) !=
+            Service::Stored::Yes)
+            throw SeedError("cannot write " + key);
         doc["photo_key"] = key;
         doc["photo_w"] = base.width;
         doc["photo_h"] = base.height;

@@ -9,6 +9,17 @@
 // Threads: start() returns once the socket listens; requests are served on
 // the server's own threads; stop() (or the destructor) ends them. Not
 // copyable; one server per data folder at a time.
+//
+// Hostile clients: a request's headers must arrive whole (at most
+// maxHeaderBytes) within readTimeoutMs of its first byte, and each wait for
+// body bytes ends after readTimeoutMs (408 either way); a body above
+// maxBodyBytes (by its Content-Length at once, else as it arrives) answers
+// 413, as does a multipart form of more than maxParts parts; one client
+// address is served on at most connectionsPerClient connections at once,
+// fewer than there are workers (more wait, without a worker, for their
+// turn; far more are refused with 503), so the others are still served.
+// Addresses in answers are built from `host` and the port, never from the
+// request.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -36,7 +47,12 @@ struct ServerOptions {
     // route pattern such as "trips/{id}/waypoints/") answered with that
     // status and a JSON error instead.
     std::vector<std::pair<std::string, int>> failures;
-    size_t maxBodyBytes = 24 * 1024 * 1024;
+    size_t maxBodyBytes = 24 * 1024 * 1024;  // after the headers, as sent (multipart and chunk framing count)
+    size_t maxHeaderBytes = 64 * 1024;      // the request line and headers
+    size_t maxParts = 256;                  // parts of a multipart form
+    int readTimeoutMs = 2000;               // the headers whole; each wait for body bytes
+    int workers = 64;
+    int connectionsPerClient = 40;          // open connections of one client address
     bool logRequests = false;  // one line per request in the log (core::log)
 };
 
@@ -57,6 +73,8 @@ public:
     std::string baseUrl() const;  // "http://<host>:<port>"
     // The routes, for listings and tests.
     const Router& router() const;
+    // Connections being served now (not those waiting for their address's turn), for tests.
+    size_t servedConnections() const;
     // The data, for tests and benchmarks that prepare content directly
     // (valid after start()).
     Store& store();

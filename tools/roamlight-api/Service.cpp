@@ -1,6 +1,7 @@
 #include "tools/roamlight-api/Service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -19,12 +20,46 @@ bool Service::isSafeKey(const std::string& key) {
     });
 }
 
-bool Service::storeUpload(const std::string& key, const std::string& bytes, const std::string& contentType, uint64_t owner) {
-    if (!isSafeKey(key)) return false;
-    if (!core::createDirectories(mediaDir).ok()) return false;
-    if (!core::writeAtomically(mediaDir / key, bytes).ok()) return false;
-    store.putUpload(Upload{key, key, contentType.empty() ? "application/octet-stream" : contentType, owner, bytes.size()});
-    return true;
+Service::Stored Service::storeUpload(const std::string& key, const std::string& bytes, const std::string& contentType,
+                                     uint64_t owner, KeyUse use, const std::function<bool()>& admit) {
+    if (!isSafeKey(key)) return Stored::BadKey;
+    if (!core::createDirectories(mediaDir).ok() || !core::createDirectories(incomingDir()).ok()) return Stored::Failed;
+    static std::atomic<uint64_t> counter{0};
+    const std::filesystem::path staged = incomingDir() / (key + "." + std::to_string(++counter));
+    if (!core::writeAtomically(staged, bytes).ok()) return Stored::Failed;
+    Stored outcome = Stored::Failed;
+    const Upload upload{key, key, contentType.empty() ? "application/octet-stream" : contentType, owner, bytes.size()};
+    try {
+        store.transaction([&] {
+            if (!store.mayTakeUploadKey(key, owner, use)) {
+                outcome = Stored::KeyTaken;
+                return;
+            }
+            if (admit && !admit()) {
+                outcome = Stored::NotAdmitted;
+                return;
+            }
+            std::error_code ec;
+            std::filesystem::rename(staged, mediaDir / key, ec);
+            if (ec) return;
+            store.putUpload(upload);
+            outcome = Stored::Yes;
+        });
+    } catch (const StoreError&) {
+        outcome = Stored::Failed;
+    }
+    if (outcome != Stored::Yes) {
+        std::error_code ec;
+        std::filesystem::remove(staged, ec);  // gone already when it was moved
+    }
+    return outcome;
+}
+
+void Service::removeLeftoverUploads() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(incomingDir(), ec))
+        std::filesystem::remove(entry.path(), ec);
+    core::removeLeftoverTemporaryFiles(mediaDir);
 }
 
 double nowSeconds() { return core::Date::now().timeIntervalSince1970(); }

@@ -5,6 +5,7 @@
 // (Routes.h); the server owns one Service for its life.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tools/roamlight-api/Http.h"
@@ -22,9 +23,22 @@ struct Service {
     // A key the media folder accepts: 1-200 of [A-Za-z0-9._-], not starting
     // with "." (no folder parts, no hidden files).
     static bool isSafeKey(const std::string& key);
-    // Writes an upload under the media folder (atomically) and records it.
-    // False when the key is unsafe or the write failed; nothing is written then.
-    bool storeUpload(const std::string& key, const std::string& bytes, const std::string& contentType, uint64_t owner);
+    // Where uploads are written before they take their key: <dataDir>/incoming,
+    // emptied at start (a kill mid-upload leaves its file there).
+    std::filesystem::path incomingDir() const { return dataDir / "incoming"; }
+
+    enum class Stored { Yes, BadKey, KeyTaken, NotAdmitted, Failed };
+    // Writes an upload under the media folder and records it for `owner`.
+    // The bytes are written whole to the incoming folder first; the key is
+    // then claimed (as `use` allows), `admit` asked (when given: it may use
+    // up a token and refuse), and the file moved into place, all under the
+    // store's lock, so two uploads of one key never both win and a refused
+    // one changes nothing. Anything but Yes leaves no file behind.
+    Stored storeUpload(const std::string& key, const std::string& bytes, const std::string& contentType,
+                       uint64_t owner, KeyUse use, const std::function<bool()>& admit = nullptr);
+    // Removes what killed uploads left: the incoming folder's files and
+    // temporary files of atomic writes in the media folder.
+    void removeLeftoverUploads();
 };
 
 // Seconds since 1970, now.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 #include "platform/core/Json.h"
 
 namespace standin {
@@ -32,6 +34,8 @@ CREATE TABLE IF NOT EXISTS users(
 CREATE TABLE IF NOT EXISTS sessions(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires REAL NOT NULL);
 CREATE TABLE IF NOT EXISTS uploads(
   key TEXT PRIMARY KEY, file TEXT NOT NULL, content_type TEXT NOT NULL, owner INTEGER NOT NULL, size INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS upload_tokens(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires REAL NOT NULL);
+DELETE FROM meta WHERE key LIKE 'upload_token:%';
 )sql";
 
 // Ids start high enough that seeded users (small fixed ids) never meet them.
@@ -214,7 +218,7 @@ uint64_t Store::insert(const std::string& kind, uint64_t parent, uint64_t owner,
         .bind(parent)
         .bind(owner)
         .bind(sort)
-        .bind(doc.dump())
+        .bind(core::toCompactJson(doc))
         .run();
     return id;
 }
@@ -230,9 +234,9 @@ std::optional<Item> Store::item(const std::string& kind, uint64_t id) {
 bool Store::update(const std::string& kind, uint64_t id, const Json& doc, std::optional<double> sort) {
     std::lock_guard lock(mutex_);
     if (sort) {
-        prepare("UPDATE items SET doc = ?, sort = ? WHERE id = ? AND kind = ?").bind(doc.dump()).bind(*sort).bind(id).bind(kind).run();
+        prepare("UPDATE items SET doc = ?, sort = ? WHERE id = ? AND kind = ?").bind(core::toCompactJson(doc)).bind(*sort).bind(id).bind(kind).run();
     } else {
-        prepare("UPDATE items SET doc = ? WHERE id = ? AND kind = ?").bind(doc.dump()).bind(id).bind(kind).run();
+        prepare("UPDATE items SET doc = ? WHERE id = ? AND kind = ?").bind(core::toCompactJson(doc)).bind(id).bind(kind).run();
     }
     return sqlite3_changes(db_) > 0;
 }
@@ -277,7 +281,7 @@ std::vector<Item> Store::withField(const std::string& kind, const std::string& f
     std::lock_guard lock(mutex_);
     auto s = prepare("SELECT id, kind, parent, owner, sort, doc FROM items WHERE kind = ? "
                      "AND json_extract(doc, ?) = json_extract(?, '$') ORDER BY sort, id");
-    s.bind(kind).bind("$." + field).bind(value.dump());
+    s.bind(kind).bind("$." + field).bind(core::toCompactJson(value));
     return readItems(s);
 }
 
@@ -372,6 +376,15 @@ std::vector<uint64_t> Store::usersMarking(const std::string& kind, const std::st
     return out;
 }
 
+std::vector<Mark> Store::marksBy(const std::string& kind, uint64_t user, int64_t before) {
+    std::lock_guard lock(mutex_);
+    auto s = prepare("SELECT rowid, target FROM relations WHERE kind = ? AND user_id = ? AND rowid < ? ORDER BY rowid DESC");
+    s.bind(kind).bind(user).bind(before > 0 ? before : std::numeric_limits<int64_t>::max());
+    std::vector<Mark> out;
+    while (s.step()) out.push_back(Mark{s.integer(0), s.text(1)});
+    return out;
+}
+
 std::vector<std::string> Store::targetsOf(const std::string& kind, uint64_t user) {
     std::lock_guard lock(mutex_);
     auto s = prepare("SELECT target FROM relations WHERE kind = ? AND user_id = ? ORDER BY added DESC, target");
@@ -403,7 +416,7 @@ void Store::putUser(const UserRecord& user) {
         .bind(user.email)
         .bind(user.salt)
         .bind(user.hash)
-        .bind(user.doc.dump())
+        .bind(core::toCompactJson(user.doc))
         .run();
 }
 
@@ -433,19 +446,27 @@ std::vector<UserRecord> Store::users() {
 
 void Store::updateUserDoc(uint64_t id, const Json& doc) {
     std::lock_guard lock(mutex_);
-    prepare("UPDATE users SET doc = ? WHERE id = ?").bind(doc.dump()).bind(id).run();
+    prepare("UPDATE users SET doc = ? WHERE id = ?").bind(core::toCompactJson(doc)).bind(id).run();
+}
+
+void Store::putToken(const char* sql, const std::string& token, uint64_t user, double expires) {
+    std::lock_guard lock(mutex_);
+    prepare(sql).bind(token).bind(user).bind(expires).run();
+}
+
+uint64_t Store::tokenUser(const char* sql, const std::string& token, double now) {
+    std::lock_guard lock(mutex_);
+    auto s = prepare(sql);
+    s.bind(token).bind(now);
+    return s.step() ? static_cast<uint64_t>(s.integer(0)) : 0;
 }
 
 void Store::putSession(const std::string& token, uint64_t user, double expires) {
-    std::lock_guard lock(mutex_);
-    prepare("INSERT OR REPLACE INTO sessions(token, user_id, expires) VALUES(?, ?, ?)").bind(token).bind(user).bind(expires).run();
+    putToken("INSERT OR REPLACE INTO sessions(token, user_id, expires) VALUES(?, ?, ?)", token, user, expires);
 }
 
 uint64_t Store::sessionUser(const std::string& token, double now) {
-    std::lock_guard lock(mutex_);
-    auto s = prepare("SELECT user_id FROM sessions WHERE token = ? AND expires > ?");
-    s.bind(token).bind(now);
-    return s.step() ? static_cast<uint64_t>(s.integer(0)) : 0;
+    return tokenUser("SELECT user_id FROM sessions WHERE token = ? AND expires > ?", token, now);
 }
 
 void Store::removeSession(const std::string& token) {
@@ -472,6 +493,27 @@ std::optional<Upload> Store::upload(const std::string& key) {
     s.bind(key);
     if (!s.step()) return std::nullopt;
     return Upload{s.text(0), s.text(1), s.text(2), static_cast<uint64_t>(s.integer(3)), static_cast<uint64_t>(s.integer(4))};
+}
+
+bool Store::mayTakeUploadKey(const std::string& key, uint64_t owner, KeyUse use) {
+    auto existing = upload(key);
+    return !existing || (use == KeyUse::OwnOrNew && existing->owner == owner);
+}
+
+void Store::putUploadToken(const std::string& token, uint64_t user, double expires) {
+    putToken("INSERT OR REPLACE INTO upload_tokens(token, user_id, expires) VALUES(?, ?, ?)", token, user, expires);
+}
+
+uint64_t Store::uploadTokenUser(const std::string& token, double now) {
+    return tokenUser("SELECT user_id FROM upload_tokens WHERE token = ? AND expires > ?", token, now);
+}
+
+uint64_t Store::takeUploadToken(const std::string& token, double now) {
+    std::lock_guard lock(mutex_);
+    uint64_t user = uploadTokenUser(token, now);
+    // Used or not, an expired token goes too.
+    prepare("DELETE FROM upload_tokens WHERE token = ? OR expires <= ?").bind(token).bind(now).run();
+    return user;
 }
 
 int Store::countUploads() {

@@ -7,13 +7,14 @@
 //              comment...), owner (a user id), sort key, JSON document
 //   track      bare GPS track points of a trip
 //   relations  user -> target marks: follows, friends, likes, wishes...
-//   users, sessions, uploads, meta (counters and single values)
+//   users, sessions, uploads, upload tokens, meta (counters and single values)
 // Ids of items and track points come from one sequence, so a track point
 // and a waypoint never share an id (the app merges them by id).
 //
 // Thread-safe: one connection behind a recursive mutex; transaction() holds
 // it for the whole function. A failing statement throws StoreError, which
-// the server turns into a 500 answer.
+// the server turns into a 500 answer. Documents are written with broken
+// UTF-8 replaced (U+FFFD), so no text can make a write fail.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -71,6 +72,19 @@ struct Upload {
 
 enum class Order { Ascending, Descending };
 
+// Whether a new upload may take a key that is there already.
+enum class KeyUse {
+    NewOnly,     // never: an upload of the photo service names its own new key
+    OwnOrNew,    // when the same owner has it (keys made from the owner and the content)
+};
+
+// One relation mark with its place in the order marks were made (unique,
+// rising; a mark made again after a removal comes later).
+struct Mark {
+    int64_t sequence = 0;
+    std::string target;
+};
+
 class Store {
 public:
     // Opens (creating when missing) the database file and its tables.
@@ -119,6 +133,8 @@ public:
     int countMarksBy(const std::string& kind, uint64_t user);
     std::vector<uint64_t> usersMarking(const std::string& kind, const std::string& target, int limit = -1);
     std::vector<std::string> targetsOf(const std::string& kind, uint64_t user);
+    // The user's marks of a kind made before `before` (all when 0), the latest first.
+    std::vector<Mark> marksBy(const std::string& kind, uint64_t user, int64_t before = 0);
 
     // --- users and sessions ----------------------------------------------------------
     void putUser(const UserRecord& user);
@@ -134,13 +150,28 @@ public:
 
     // --- uploads -------------------------------------------------------------------------
     void putUpload(const Upload& upload);
+    // Whether `use` lets an upload of `owner` take the key from what is
+    // there. Ask inside transaction(), with the file's move into place and
+    // putUpload, so two uploads of one key never both win.
+    bool mayTakeUploadKey(const std::string& key, uint64_t owner, KeyUse use);
     std::optional<Upload> upload(const std::string& key);
     int countUploads();
+    // Tokens of the photo upload service: each good for one upload by its
+    // user until it expires. The user of an unexpired token (0 when none);
+    // take... also uses it up (and drops every expired token).
+    void putUploadToken(const std::string& token, uint64_t user, double expires);
+    uint64_t uploadTokenUser(const std::string& token, double now);
+    uint64_t takeUploadToken(const std::string& token, double now);
 
 private:
     class Statement;
     Statement prepare(const char* sql);
     void exec(const char* sql);
+    // Tables of tokens with a user and an expiry (sessions, upload tokens): a
+    // statement of three bindings (token, user, expiry) and a lookup of two
+    // (token, now) that answers the user.
+    void putToken(const char* sql, const std::string& token, uint64_t user, double expires);
+    uint64_t tokenUser(const char* sql, const std::string& token, double now);
     static Item readItem(Statement& s);
     std::vector<Item> readItems(Statement& s);
     static UserRecord readUser(Statement& s);

@@ -11,6 +11,12 @@ build=$1
 standin_args=$2
 shift 2
 
+# The screen list and the usage need no stand-in. Options, the script and
+# the screen of --open are checked before anything starts, so a mistake is
+# reported once and no stand-in is left waiting.
+case " $* " in *" --list "* | *" --help "* | *" -h "*) exec "$build/tools/roamlight" "$@" ;; esac
+"$build/tools/roamlight" --check "$@"
+
 home="$build/run-home"
 mkdir -p "$home/server" "$home/app"
 # The device's photo library: the drawn sample albums, when it is empty.

@@ -27,6 +27,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
@@ -37,6 +38,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "tools/roamlight/ScreenList.h"
 
 namespace runner {
 
@@ -76,7 +78,7 @@ std::string textOf(const std::shared_ptr<ui::View>& view) {
     return "";
 }
 
-std::string quoted(const std::string& text) {
+std::string quotedText(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\') out.push_back('\\');
@@ -96,6 +98,13 @@ std::string frameText(const ui::Rect& r) {
 
 std::vector<std::shared_ptr<ui::Window>> shownWindows() { return ui::Application::sharedApplication()->windows(); }
 
+// The phone lays its windows out before it draws each frame; headless, the
+// runner does it before it looks at them or touches them, or rows moved by a
+// scroll would keep the frames they had before.
+void layOutWindows() {
+    for (const auto& window : shownWindows()) window->layoutIfNeeded();
+}
+
 // The window paths are relative to: the key window, else the front one.
 std::shared_ptr<ui::Window> pathRoot() {
     auto app = ui::Application::sharedApplication();
@@ -110,14 +119,74 @@ void printTree(std::ostringstream& out, const std::shared_ptr<ui::View>& view,
     if (isOnScreen(view)) {
         out << std::string(static_cast<size_t>(depth) * 2, ' ') << path << " " << view->className() << " "
             << frameText(view->convertRectToView(view->bounds(), window));
-        if (!view->accessibilityLabel.empty()) out << " label=" << quoted(view->accessibilityLabel);
-        if (std::string text = textOf(view); !text.empty()) out << " text=" << quoted(text);
+        if (!view->accessibilityLabel.empty()) out << " label=" << quotedText(view->accessibilityLabel);
+        if (std::string text = textOf(view); !text.empty()) out << " text=" << quotedText(text);
         out << "\n";
     }
     const auto& subviews = view->subviews();
     for (size_t i = 0; i < subviews.size(); ++i)
         printTree(out, subviews[i], window, path + (path.empty() || path.back() == ':' ? "" : "/") + std::to_string(i),
                   depth + 1);
+}
+
+// The view's path as `tree` prints it ("@1:" before it for a window other
+// than the one paths start from); "" for a view in no shown window.
+std::string pathOf(const std::shared_ptr<ui::View>& view) {
+    auto window = view ? view->window() : nullptr;
+    if (!window) return "";
+    std::vector<size_t> indexes;
+    for (auto v = view; v && v != window; v = v->superview()) {
+        auto parent = v->superview();
+        if (!parent) return "";
+        const auto& siblings = parent->subviews();
+        auto it = std::find(siblings.begin(), siblings.end(), v);
+        if (it == siblings.end()) return "";
+        indexes.push_back(static_cast<size_t>(it - siblings.begin()));
+    }
+    std::string path;
+    if (window != pathRoot()) {
+        auto windows = shownWindows();
+        auto it = std::find(windows.begin(), windows.end(), window);
+        if (it == windows.end()) return "";
+        path = "@" + std::to_string(it - windows.begin()) + ":";
+    }
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+        path += (path.empty() || path.back() == ':' ? "" : "/") + std::to_string(*it);
+    return path;
+}
+
+// A point of the view in screen coordinates (windows are placed by their frames).
+ui::Point screenPoint(const std::shared_ptr<ui::View>& view, ui::Point point) {
+    ui::Point p = view->convertPointToView(point, nullptr);
+    if (auto window = view->window()) p = ui::Point(p.x + window->frame().x(), p.y + window->frame().y());
+    return p;
+}
+
+// Whether a view acts on touches itself (a control, or a view with its own
+// recognisers); a touch that passes it by to a view holding it is lost to it.
+bool takesTouches(const std::shared_ptr<ui::View>& view) {
+    return view->userInteractionEnabled &&
+           (std::dynamic_pointer_cast<ui::Control>(view) || !view->gestureRecognizers().empty());
+}
+
+// Whether a finger at the view's centre reaches it: the view taking the
+// touch is the view or lies inside it; or it holds the view and the view
+// takes no touches itself (a row holding its caption); or it is a button
+// laid over the view in the same container (a clear button over a caption
+// or a picture takes the taps meant for them).
+bool reachedBy(const Touchdown& touch, const std::shared_ptr<ui::View>& view) {
+    const auto& taker = touch.view;
+    if (!taker) return false;
+    if (taker->isDescendantOfView(view)) return true;
+    if (view->isDescendantOfView(taker)) return !takesTouches(view);
+    auto container = taker->superview();
+    return std::dynamic_pointer_cast<ui::Control>(taker) && container && container != touch.window &&
+           view->isDescendantOfView(container);
+}
+
+Touchdown touchdownAtCentre(const std::shared_ptr<ui::View>& view) {
+    ui::Rect b = view->bounds();
+    return touchdownAt(screenPoint(view, ui::Point(b.midX(), b.midY())));
 }
 
 // Front-most first: later subviews lie over earlier ones.
@@ -154,17 +223,40 @@ ui::Value keyValue(const std::string& text) {
 
 }  // namespace
 
+Touchdown touchdownAt(ui::Point point) {
+    auto windows = shownWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const auto& window = *it;
+        if (!window->userInteractionEnabled || !window->frame().contains(point)) continue;
+        ui::Point local(point.x - window->frame().x(), point.y - window->frame().y());
+        if (auto view = window->hitTest(local, nullptr)) return {window, view, local};
+    }
+    return {};
+}
+
+std::string describeView(const std::shared_ptr<ui::View>& view) {
+    if (!view) return "nothing";
+    std::string out = view->className();
+    if (std::string path = pathOf(view); !path.empty()) out += " " + path;
+    if (!view->accessibilityLabel.empty()) out += " label=" + quotedText(view->accessibilityLabel);
+    if (std::string text = textOf(view); !text.empty()) out += " text=" + quotedText(text);
+    return out;
+}
+
 // ---- Options ----
 
 std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
            "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--window | --headless]\n"
+           "       roamlight --list | --check [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
-           "  tap \"label\" | tap 0/2/1 | type \"text\" | swipe left|right|up|down | wait 1.5 | wait \"label\"\n"
-           "  tree | shot NAME.png | quit\n"
+           "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | swipe left|right|up|down | wait 1.5\n"
+           "  wait \"label\" | tree | shot NAME.png | open URL | quit\n"
            "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"
-           "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n";
+           "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n"
+           "--list prints the screens --open takes with their keys; --check checks the options, the\n"
+           "script and the screen of --open, and ends without starting the app.\n";
 }
 
 std::filesystem::path defaultHome() {
@@ -199,6 +291,10 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.timeLaunch = true;
         else if (a == "--bare")
             options.bare = true;
+        else if (a == "--list")
+            options.list = true;
+        else if (a == "--check")
+            options.check = true;
         else if (a == "--set") {
             auto v = value("--set");
             if (!v) return v.error();
@@ -293,8 +389,9 @@ core::Status Session::start() {
 }
 
 core::Status Session::openScreen(const std::string& className) {
+    if (auto why = whyNotOpenable(className)) return runnerError(5, *why);
     auto screen = shell::makeScreen(className);
-    if (!screen) return runnerError(5, "no screen class " + className + " is registered");
+    if (!screen) return runnerError(5, className + " made no screen on its own");
     for (const auto& [key, text] : options_.openKeys) {
         if (auto status = ui::setValueForKey(screen, key, keyValue(text)); !status)
             return runnerError(5,
@@ -305,7 +402,10 @@ core::Status Session::openScreen(const std::string& className) {
     auto visible = model->visibleViewController();
     std::shared_ptr<ui::NavigationController> nav = visible ? visible->navigationController() : nullptr;
     if (!nav) nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
-    if (nav) {
+    // A navigation controller (a picker) is presented, as the app shows one.
+    if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(screen); stack && visible) {
+        visible->presentViewController(stack, false);
+    } else if (nav) {
         nav->pushViewController(screen, false);
     } else if (visible) {
         visible->presentViewController(RLNavigationController::create(screen), false);
@@ -338,6 +438,7 @@ void Session::settle() {
     auto& loop = core::RunLoop::main();
     (void)loop.runOnce();
     loop.advance(kSettleSeconds);
+    layOutWindows();
 }
 
 core::Status Session::runAll(const std::vector<Command>& commands) {
@@ -349,11 +450,14 @@ core::Status Session::runAll(const std::vector<Command>& commands) {
 }
 
 core::Status Session::run(const Command& command) {
+    layOutWindows();
     switch (command.kind) {
     case Command::Kind::Tap:
         return tap(command);
     case Command::Kind::Type:
         return type(command.argument);
+    case Command::Kind::Clear:
+        return clear();
     case Command::Kind::Swipe:
         return swipe(command.argument);
     case Command::Kind::Wait:
@@ -409,9 +513,7 @@ core::Status Session::shot(const std::string& name) const {
 }
 
 std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, std::string& problem) const {
-    // Laid out as a drawn frame would be: rows sized since the last shot take
-    // taps where they show (a cell's content gets its height in layout).
-    for (const auto& window : shownWindows()) window->layoutIfNeeded();
+    layOutWindows();
     if (isPath) {
         std::shared_ptr<ui::View> view;
         std::string rest = target;
@@ -447,11 +549,11 @@ std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, 
     auto windows = shownWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) collectMatches(*it, target, found);
     if (found.empty()) {
-        problem = "no view " + quoted(target) + " is on screen";
+        problem = "no view " + quotedText(target) + " is on screen";
         return nullptr;
     }
     for (const auto& view : found)
-        if (ui::sim::isHittable(view)) return view;
+        if (reachedBy(touchdownAtCentre(view), view)) return view;
     return found.front();
 }
 
@@ -459,7 +561,20 @@ core::Status Session::tap(const Command& command) {
     std::string problem;
     auto view = find(command.argument, command.isPath, problem);
     if (!view) return runnerError(7, problem);
-    ui::sim::tap(view);
+    const std::string target = command.isPath ? command.argument : quotedText(command.argument);
+    Touchdown touch = touchdownAtCentre(view);
+    if (!touch.view)
+        return runnerError(
+            7, core::format("tap %@: nothing on screen takes a touch where %@ is", target, describeView(view)));
+    if (!reachedBy(touch, view)) {
+        std::string cover = describeView(touch.view);
+        if (touch.window != view->window())
+            cover +=
+                touch.window->windowLevel >= ui::WindowLevelAlert ? " (an alert in front)" : " (a window in front)";
+        return runnerError(7, core::format("tap %@ refused: %@ lies over %@", target, cover, describeView(view)));
+    }
+    out_ << "tap " << target << ": " << describeView(touch.view) << " took it\n" << std::flush;
+    ui::sim::tap(touch.window, touch.local);
     settle();
     return {};
 }
@@ -470,6 +585,20 @@ core::Status Session::type(const std::string& text) {
         (void)field->insertText(text);
     } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder)) {
         (void)view->insertText(text);
+    } else {
+        return runnerError(8, "nothing on screen takes typed text (tap a field first)");
+    }
+    settle();
+    return {};
+}
+
+core::Status Session::clear() {
+    auto responder = ui::Responder::currentFirstResponder();
+    // The whole text at once, asked of the delegate as a keyboard's delete would.
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder)) {
+        if (!field->text().empty()) (void)field->replaceText(ui::TextRange{0, ui::utf16Length(field->text())}, "");
+    } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder)) {
+        if (!view->text().empty()) (void)view->replaceText(ui::TextRange{0, ui::utf16Length(view->text())}, "");
     } else {
         return runnerError(8, "nothing on screen takes typed text (tap a field first)");
     }
@@ -508,7 +637,7 @@ core::Status Session::swipe(const std::string& direction) {
 core::Status Session::waitFor(const std::string& label, double timeoutSeconds) {
     std::string problem;
     bool found = core::RunLoop::main().runUntil([&] { return find(label, false, problem) != nullptr; }, timeoutSeconds);
-    if (!found) return runnerError(9, core::format("%@ did not show within %g s", quoted(label), timeoutSeconds));
+    if (!found) return runnerError(9, core::format("%@ did not show within %g s", quotedText(label), timeoutSeconds));
     settle();
     return {};
 }

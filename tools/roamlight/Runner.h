@@ -5,6 +5,13 @@
 // text, or by a path of subview indexes; `tree` lists what is on screen;
 // `shot` writes the screen as PNG.
 //
+// A tap lands as a finger would: at the centre of the view named, on
+// whatever the front-most window shows there. It counts when the view that
+// takes it is the one named, lies inside it or holds it (a row holding its
+// label), or is a button laid over it in the same container; anything else
+// lying over it (an alert, a sheet, an overlay) refuses the tap with an
+// error naming what lies there. The runner prints which view took each tap.
+//
 // After every command that touches the app the runner lets the main loop
 // run long enough for a push or presentation to end (settle()).
 //
@@ -21,6 +28,10 @@
 #include "platform/ui/View.h"
 #include "tools/roamlight/Script.h"
 
+namespace ui {
+class Window;
+}  // namespace ui
+
 namespace runner {
 
 struct Options {
@@ -31,6 +42,10 @@ struct Options {
     std::filesystem::path script;
     std::filesystem::path shots = ".";
     std::string openClass;
+    // --list: print the screens --open takes and end; --check: check the
+    // options, the script and --open's screen and end without launching.
+    bool list = false;
+    bool check = false;
     // Keys handed to the opened screen (--set KEY=VALUE), in order.
     std::vector<std::pair<std::string, std::string>> openKeys;
     // Unset: a window when DISPLAY or WAYLAND_DISPLAY is set, else headless.
@@ -44,6 +59,18 @@ struct Options {
 
 // Asks every session to finish (from any thread, also a signal's).
 void requestStop();
+
+// What a finger at `point` (screen coordinates) touches: the front-most
+// shown window that takes a touch there, the view it hands the touch to and
+// the point in that window; window and view null when nothing takes it.
+struct Touchdown {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::View> view;
+    ui::Point local;
+};
+Touchdown touchdownAt(ui::Point point);
+// A view as `tree` prints it: class, path, label and text.
+std::string describeView(const std::shared_ptr<ui::View>& view);
 
 // Errors name the option.
 core::Result<Options> parseArguments(const std::vector<std::string>& arguments);
@@ -74,8 +101,9 @@ public:
     std::string tree() const;
     core::Status shot(const std::string& name) const;
 
-    // The view a tap on `target` reaches (label, text or path); nullptr and
-    // a message when there is none.
+    // The view `target` names (label, text or path): of the views on screen
+    // that match, the front-most a finger reaches, else the front-most;
+    // nullptr and a message when there is none.
     std::shared_ptr<ui::View> find(const std::string& target, bool isPath, std::string& problem) const;
 
     // Lets the main loop run for the running transitions to end.
@@ -86,6 +114,7 @@ public:
 private:
     core::Status tap(const Command& command);
     core::Status type(const std::string& text);
+    core::Status clear();
     core::Status swipe(const std::string& direction);
     core::Status waitFor(const std::string& label, double timeoutSeconds);
     core::Status openScreen(const std::string& className);

@@ -97,6 +97,8 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
         if (!readQuoted(rest, text, after) || !isBlank(after))
             return lineError(number, line, "type wants a quoted text");
         c.argument = text;
+    } else if (word == "clear" && bare.empty()) {
+        c.kind = Command::Kind::Clear;
     } else if (word == "swipe") {
         c.kind = Command::Kind::Swipe;
         if (bare != "left" && bare != "right" && bare != "up" && bare != "down")

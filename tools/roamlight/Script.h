@@ -4,6 +4,8 @@
 //   tap 0/2/1          the view at that path of subview indexes from the key
 //                      window ("@1:0/2" from the second window, back to front)
 //   type "text"        typed into the field that has the keyboard
+//   clear              empties the field that has the keyboard, as holding
+//                      the delete key would
 //   swipe left|right|up|down
 //   wait 1.5           seconds
 //   wait "label"       until a view with that label or text shows (10 s at most)
@@ -24,7 +26,7 @@
 namespace runner {
 
 struct Command {
-    enum class Kind { Tap, Type, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit };
+    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit };
     Kind kind = Kind::Tree;
     // Tap: a label (quoted) or a path; Type, WaitFor: the text; Swipe: the
     // direction; Shot: the file name; Open: the address.

@@ -25,18 +25,6 @@ constexpr double kRedrawSeconds = 0.25;
 // A press that moves less than this many points is a tap.
 constexpr double kTapSlop = 6;
 
-// The front-most shown window under a point of the screen.
-std::shared_ptr<ui::Window> windowAt(ui::Point p) {
-    auto windows = ui::Application::sharedApplication()->windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        auto w = *it;
-        if (!w->frame().contains(p) || !w->userInteractionEnabled) continue;
-        ui::Point local = w->convertPointFromView(p, nullptr);
-        if (w->hitTest(local, nullptr)) return w;
-    }
-    return nullptr;
-}
-
 std::shared_ptr<ui::ScrollView> scrollViewUnder(const std::shared_ptr<ui::Window>& window, ui::Point local) {
     for (auto v = window->hitTest(local, nullptr); v; v = v->superview())
         if (auto s = std::dynamic_pointer_cast<ui::ScrollView>(v); s && s->scrollEnabled) return s;
@@ -159,7 +147,7 @@ core::Status runWindow(Session& session) {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     ui::Point p = toPoints(event.button.x, event.button.y);
-                    if (auto target = windowAt(p)) {
+                    if (auto target = touchdownAt(p).window) {
                         finger = std::make_unique<Finger>();
                         finger->window = target;
                         finger->start = finger->last = target->convertPointFromView(p, nullptr);

@@ -3,18 +3,23 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/model/OstraModel.h"
+#include "app/shell/AppWiring.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "tools/roamlight/Runner.h"
+#include "tools/roamlight/ScreenList.h"
 #include "tools/roamlight/Script.h"
 #include "tools/roamlight/SdlFrontend.h"
 
@@ -40,33 +45,89 @@ void watchSignals() {
     }).detach();
 }
 
-// Script lines from stdin while the app keeps running.
+// Script lines from stdin while the app keeps running, one after the other
+// as a script runs them: a line waits until the one before it has ended
+// (a `wait` lets the app run meanwhile, but never the next line).
+// Shared by the reading thread and the tasks it posts, so either may outlive the other.
+class InputLines : public std::enable_shared_from_this<InputLines> {
+public:
+    explicit InputLines(runner::Session& session) : session_(session) {}
+
+    // From the reading thread.
+    void add(std::string line) {
+        {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(std::move(line));
+        }
+        core::RunLoop::main().post([self = shared_from_this()] { self->drain(); });
+    }
+    void end() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        core::RunLoop::main().post([self = shared_from_this()] { self->drain(); });
+    }
+
+private:
+    // Main loop. A drain asked for while a line runs (its wait lets posted
+    // tasks run) returns at once; the running one goes on to the next line.
+    void drain() {
+        if (running_) return;
+        running_ = true;
+        while (!session_.finished()) {
+            std::string line;
+            {
+                std::lock_guard lock(mutex_);
+                if (lines_.empty()) break;
+                line = std::move(lines_.front());
+                lines_.pop_front();
+            }
+            runLine(line);
+        }
+        running_ = false;
+        bool ended;
+        {
+            std::lock_guard lock(mutex_);
+            ended = ended_ && lines_.empty();
+        }
+        if (ended || session_.finished()) core::RunLoop::main().stop();
+    }
+
+    void runLine(const std::string& line) {
+        auto parsed = runner::parseLine(line, ++number_);
+        if (!parsed) {
+            std::cerr << parsed.error().message << "\n";
+        } else {
+            for (const auto& command : *parsed) {
+                if (auto status = session_.run(command); !status) std::cerr << status.error().message << "\n";
+                if (session_.finished()) break;
+            }
+        }
+        if (isatty(STDIN_FILENO) && !session_.finished()) std::cout << "roamlight> " << std::flush;
+    }
+
+    runner::Session& session_;
+    std::mutex mutex_;
+    std::deque<std::string> lines_;
+    bool ended_ = false;
+    bool running_ = false;  // main loop only
+    int number_ = 0;  // main loop only
+};
+
 int runFromInput(runner::Session& session) {
     bool prompt = isatty(STDIN_FILENO);
-    if (prompt) std::cout << "Headless (no display): type script lines, e.g. tree, tap \"Me\", shot screen.png, quit\n";
-    auto& loop = core::RunLoop::main();
-    runner::Session* target = &session;
-    std::thread([prompt, target] {
+    if (prompt) {
+        std::cout << "Headless (no display): type script lines, e.g. tree, tap \"Me\", shot screen.png, quit\n";
+        std::cout << "roamlight> " << std::flush;
+    }
+    auto input = std::make_shared<InputLines>(session);
+    std::thread([input] {
         std::string line;
-        int number = 0;
-        if (prompt) std::cout << "roamlight> " << std::flush;
-        while (std::getline(std::cin, line)) {
-            ++number;
-            core::RunLoop::main().post([target, line, number] {
-                auto parsed = runner::parseLine(line, number);
-                if (!parsed)
-                    std::cerr << parsed.error().message << "\n";
-                else
-                    for (const auto& command : *parsed) {
-                        if (auto status = target->run(command); !status) std::cerr << status.error().message << "\n";
-                        if (target->finished()) core::RunLoop::main().stop();
-                    }
-            });
-            if (prompt) core::RunLoop::main().post([] { std::cout << "roamlight> " << std::flush; });
-        }
-        core::RunLoop::main().post([] { core::RunLoop::main().stop(); });
+        while (std::getline(std::cin, line)) input->add(line);
+        input->end();
     }).detach();
-    loop.run();
+    core::RunLoop::main().run();
     return 0;
 }
 
@@ -92,6 +153,16 @@ int main(int argc, char** argv) {
         auto parsed = runner::parseScript(text.str());
         if (!parsed) return fail(options->script.string() + ": " + parsed.error().message, 2);
         script = std::move(*parsed);
+    }
+    // The screens are known from their registrations, before anything starts.
+    if (options->list || !options->openClass.empty()) shell::wireApp();
+    if (!options->openClass.empty()) {
+        if (auto why = runner::whyNotOpenable(options->openClass)) return fail(*why, 2);
+    }
+    if (options->check) return 0;
+    if (options->list) {
+        std::cout << runner::screenList();
+        return 0;
     }
     if (options->timeLaunch && options->bare) {
         // The baseline: the platform's application alone.

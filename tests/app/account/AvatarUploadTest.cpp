@@ -98,6 +98,37 @@ TEST_F(AvatarUpload, ASuccessSendsA120SquareAndGivesTheUserTheNewUrls) {
     EXPECT_EQ(failures, 0);
 }
 
+TEST_F(AvatarUpload, AnAnswerWithoutAnAddressKeepsTheOldOne) {
+    user->avatar_s = core::Url::fromString("http://127.0.0.1/old_s.jpg");
+    user->avatar_m = core::Url::fromString("http://127.0.0.1/old_m.jpg");
+    struct Case {
+        const char* what;
+        Json answer;
+        const char* small;  // the user's avatar_s afterwards
+        const char* large;  // and avatar_l
+    };
+    const Case cases[] = {
+        {"no avatar fields", Json{{"status", "ok"}}, "http://127.0.0.1/old_s.jpg", "http://127.0.0.1/old_l.jpg"},
+        {"null and empty", Json{{"avatar_s", nullptr}, {"avatar_m", ""}, {"avatar_l", Json::array()}},
+         "http://127.0.0.1/old_s.jpg", "http://127.0.0.1/old_l.jpg"},
+        {"only the large one", Json{{"avatar_l", "http://127.0.0.1/new_l.jpg"}}, "http://127.0.0.1/old_s.jpg",
+         "http://127.0.0.1/new_l.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        user->avatar_l = core::Url::fromString("http://127.0.0.1/old_l.jpg");
+        api.on("POST", "/accounts/upload_avatar/", ApiFixture::Reply::json(c.answer));
+        op->uploadAvatar(gfx::Image(300, 200));
+        waitUntilIdle();
+        ASSERT_TRUE(user->avatar_s && user->avatar_m && user->avatar_l);
+        EXPECT_EQ(user->avatar_s->absoluteString(), c.small);
+        EXPECT_EQ(user->avatar_m->absoluteString(), "http://127.0.0.1/old_m.jpg");
+        EXPECT_EQ(user->avatar_l->absoluteString(), c.large);
+    }
+    EXPECT_EQ(seenLarge, (std::vector<std::string>{"http://127.0.0.1/old_l.jpg", "http://127.0.0.1/old_l.jpg",
+                                                   "http://127.0.0.1/new_l.jpg"}));
+}
+
 TEST_F(AvatarUpload, OnTheTabletTheShorterSideBecomes120) {
     core::Device::setIdiom(core::Idiom::Pad);
     api.on("POST", "/accounts/upload_avatar/", ApiFixture::Reply::json(kUrls));

@@ -3,6 +3,8 @@
 #include "app/account/OstraUserLoginController.h"
 #include "app/account/RLLoginBarController.h"
 #include "app/category/UIView+shadow.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraUserInfo.h"
 #include "platform/outside/SinaWeibo.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
@@ -68,6 +70,17 @@ TEST_F(GuestBar, DrawsThreeButtonsAlongTheBottom) {
     EXPECT_LE(bar->loginBtn->frame().maxX(), bar->signupBtn->frame().x());
     EXPECT_LE(bar->signupBtn->frame().maxX(), bar->sinaBtn->frame().x());
     EXPECT_LE(bar->sinaBtn->frame().maxX(), frame.width());
+}
+
+TEST_F(GuestBar, ASignedInUserNeverSeesIt) {
+    EXPECT_FALSE(bar->guestBar->isHidden()) << "signed out";
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = 42;
+    OstraModel::sharedInstance()->setCurrentUserInfo(user);
+    auto again = RLLoginBarController::initWithDefaultView();
+    ASSERT_TRUE(nav->pushViewController(again, false));
+    rltest::advance(0.5);
+    EXPECT_TRUE(again->guestBar->isHidden());
 }
 
 TEST_F(GuestBar, SignInPresentsTheSignInScreenAndHidesTheBar) {

@@ -13,6 +13,7 @@
 #include "platform/geo/MapView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -57,13 +58,15 @@ protected:
 
 TEST_F(LocationMapTest, ItIsBuiltWithThePinsTipAtTheCentreAndTheMapUnderTouchProofLayers) {
     const auto& parts = view->subviews();
-    ASSERT_EQ(parts.size(), 6u);
+    ASSERT_EQ(parts.size(), 7u);
     EXPECT_EQ(parts[0], view->map());
     EXPECT_EQ(parts[1], view->mapCover());
     EXPECT_EQ(parts[2], view->pin());
     EXPECT_EQ(parts[3], view->backgroundButton());
     EXPECT_EQ(parts[4], view->addLocationCover());
     EXPECT_EQ(parts[5], view->addLocationBtn());
+    EXPECT_EQ(parts[6], view->unknownLabel());
+    EXPECT_TRUE(view->unknownLabel()->isHidden());
     EXPECT_EQ(view->map()->frame(), (gfx::Rect{0, 0, 300, 200}));
     EXPECT_TRUE(view->map()->locateBtn()->isHidden());
     EXPECT_FALSE(view->map()->map()->userInteractionEnabled);
@@ -104,6 +107,49 @@ TEST_F(LocationMapTest, LocatingShowsTheOverlayUntilTheFirstFixThenFollowsTheDev
     // The pin's tip is over the device's position.
     EXPECT_NEAR(view->coord().latitude, marker.latitude, 1e-4);
     EXPECT_NEAR(view->coord().longitude, marker.longitude, 1e-4);
+}
+
+TEST_F(LocationMapTest, WithoutAFixLocatingGivesWayToNoLocationKnownAndALateFixTakesItsPlace) {
+    view->startLocate();
+    rltest::advance(OstraLocationMap::kLocateTimeout - 1);
+    ASSERT_NE(overlayOf(view), nullptr) << "still locating";
+    EXPECT_TRUE(view->unknownLabel()->isHidden());
+    EXPECT_FALSE(view->isLocated);
+    rltest::advance(2);
+    EXPECT_EQ(overlayOf(view), nullptr) << "no more LOCATING";
+    EXPECT_FALSE(view->unknownLabel()->isHidden());
+    EXPECT_EQ(view->unknownLabel()->text(), core::localized("LOCATION_UNKNOWN"));
+    EXPECT_FALSE(view->addLocationBtn()->isHidden());
+    EXPECT_FALSE(view->addLocationCover()->isHidden());
+    EXPECT_TRUE(view->unknownLabel()->frame().maxY() <= view->addLocationBtn()->frame().y()) << "above the button";
+    EXPECT_TRUE(view->bounds().intersection(view->unknownLabel()->frame()) == view->unknownLabel()->frame());
+    EXPECT_TRUE(view->isLocated) << "a Done saves without a position, as the add-location state does";
+    EXPECT_EQ(view->coord(), kOstraInvalidCoordinate);
+    EXPECT_FALSE(RoamlightLocationManager::sharedInstance()->listeners().empty()) << "still asking the device";
+    ASSERT_TRUE(ui::renderToPng(view, pngPath("location-map-unknown.png")).ok());
+
+    fix(kDeviceFix);
+    EXPECT_TRUE(view->unknownLabel()->isHidden());
+    EXPECT_TRUE(view->addLocationBtn()->isHidden());
+    EXPECT_TRUE(view->addLocationCover()->isHidden());
+    EXPECT_FALSE(view->pin()->isHidden());
+    EXPECT_NEAR(view->coord().latitude, view->map()->userLocation()->coordinate().latitude, 1e-4);
+}
+
+TEST_F(LocationMapTest, LocatingStoppedOrGivenAPlaceNeverTimesOut) {
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "a place given" : "locating stopped");
+        auto map = OstraLocationMap::create({0, 0, 300, 200});
+        map->startLocate();
+        if (given)
+            map->setCoordinate(kBund);
+        else
+            map->stopLocate();
+        rltest::advance(OstraLocationMap::kLocateTimeout * 2);
+        EXPECT_TRUE(map->unknownLabel()->isHidden());
+        EXPECT_TRUE(map->addLocationBtn()->isHidden());
+        EXPECT_EQ(map->isLocated, given);
+    }
 }
 
 TEST_F(LocationMapTest, AFixAfterAGivenCoordinateRunsOnUpdateButLeavesTheMapWhereItIs) {

@@ -18,8 +18,10 @@
 #include "platform/outside/Analytics.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/map/TripMapFixture.h"
@@ -373,6 +375,11 @@ TEST_F(FullScreenMapTest, InsideTheFullScreenContainerBackLeavesTheContainer) {
     EXPECT_TRUE(screen->view()->isDescendantOfView(container->view()));
     EXPECT_EQ(screen->view()->frame(), container->view()->bounds());
     EXPECT_TRUE(app->isStatusBarHidden());
+    // One way back: the toolbar's; the container's own stays hidden.
+    ASSERT_TRUE(container->backButton);
+    EXPECT_TRUE(container->backButton->isHidden());
+    EXPECT_FALSE(screen->backButton->isHidden());
+    EXPECT_DOUBLE_EQ(screen->backButton->alpha(), 1) << "not one of the buttons that fade in";
     const auto path = pngPath("full-screen-map-in-container.png");
     ASSERT_TRUE(app->renderScreenToPng(path).ok());
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
@@ -441,6 +448,48 @@ TEST_F(FullScreenMapTest, MadeByNameWithATripIdItLoadsTheTripThenItsTrack) {
     EXPECT_EQ(screen->map->map()->overlays().size(), 1u);
     ASSERT_NE(screen->map->avatarAnnotation(), nullptr);
     EXPECT_TRUE(screen->map->hasNextPoint());
+}
+
+TEST_F(FullScreenMapTest, PushedOnItsOwnItHidesTheStatusBarWhileItShows) {
+    // No clock over the map: the status bar hides, as in the container, and
+    // comes back when the map goes.
+    app->setStatusBarHidden(false);
+    auto screen = open({Kind::Photo, Kind::Text});
+    EXPECT_TRUE(app->isStatusBarHidden());
+    press(screen->backButton);
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_FALSE(app->isStatusBarHidden());
+}
+
+TEST_F(FullScreenMapTest, TheContainerByNameShowsATripsMapOrSaysItHasNothing) {
+    api.on("GET", "/trips/77/waypoints/",
+           rltest::ApiFixture::Reply::json({{"id", 77}, {"name", "Lake loop"}, {"date_added", 1412208000.0}}));
+    api.on("GET", "/trips/77/trackpoints/",
+           rltest::ApiFixture::Reply::json(
+               {{"trackpoints", Json::array({Json::array({1, 8.54, 47.37, 8.54, 47.37, "Start", "", 1412209740.0, 0}),
+                                             Json::array({2, 8.55, 47.36, 8.55, 47.36, "", "", 1412209800.0, 0})})}}));
+    auto& registry = ui::ClassRegistry::shared();
+    auto withTrip = registry.make<OstraFullScreenController>("OstraFullScreenController");
+    ASSERT_TRUE(withTrip);
+    ASSERT_TRUE(registry.setValueForKey(withTrip, "tripId", ui::Value(uint64_t(77))).ok());
+    auto map = std::dynamic_pointer_cast<OstraFullScreenMap>(withTrip->controller());
+    ASSERT_TRUE(map);
+    push(withTrip);
+    ASSERT_TRUE(rltest::runUntil([&] { return map->map->waypoints().size() == 2; }));
+    EXPECT_TRUE(withTrip->backButton->isHidden()) << "the map's own back is the one";
+
+    auto bare = registry.make<OstraFullScreenController>("OstraFullScreenController");
+    ASSERT_TRUE(bare);
+    push(bare);
+    std::vector<std::string> texts;
+    bare->view()->visit([&](const std::shared_ptr<ui::View>& v) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(v); label && !label->text().empty())
+            texts.push_back(label->text());
+        return true;
+    });
+    EXPECT_EQ(texts, std::vector<std::string>{core::localized("FULL_SCREEN_EMPTY")});
+    EXPECT_FALSE(bare->backButton->isHidden()) << "its own back, the only way out";
 }
 
 TEST_F(FullScreenMapTest, ATripThatWillNotLoadLeavesTheMapEmpty) {

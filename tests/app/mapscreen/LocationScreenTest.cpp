@@ -7,6 +7,7 @@
 #include "app/map/RoamlightLocationManager.h"
 #include "app/mapscreen/OstraLocationViewController.h"
 #include "app/widgets/RLActivityIndicatorView.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/geo/MapView.h"
@@ -119,6 +120,9 @@ TEST_F(LocationScreenTest, MadeByNameItShowsTheDevicesPositionOnceItIsKnown) {
     EXPECT_FALSE(geo::CoordinateIsValid(bare->coordinate)) << "no position yet";
     push(bare);
     EXPECT_TRUE(bare->map->annotations().empty());
+    // Without a place text it says what it shows, never the app's name.
+    EXPECT_EQ(bare->navigationItem()->title(), core::localized("LOCATION_TITLE"));
+    EXPECT_FALSE(bare->navigationItem()->titleView());
 
     // The first fix arrives: the screen shows it, in the maps' datum.
     const geo::Coordinate fix{31.2300, 121.4700};
@@ -136,4 +140,5 @@ TEST_F(LocationScreenTest, MadeByNameItShowsTheDevicesPositionOnceItIsKnown) {
     EXPECT_EQ(screen->coordinate, kYuGarden);
     push(screen);
     EXPECT_EQ(screen->pin()->coordinate(), kYuGarden);
+    EXPECT_EQ(screen->navigationItem()->title(), "Yu Garden");
 }

@@ -14,12 +14,14 @@
 #include "app/net/OstraNetHooks.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/widgets/OstraNotificationCenter.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/CrashReporter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "tests/app/model/AppStateTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using appstate::AppStateTest;
@@ -311,6 +313,43 @@ TEST_F(AppStateTest, ANumberBeyondADoubleInAStoredFileIsAReadFailureNotAnAborted
         settle();
         EXPECT_EQ(readFile(c.file.string() + ".broken-1"), c.content) << "kept aside, not lost";
     }
+}
+
+TEST_F(AppStateTest, UnreadablePreferencesAreKeptAsideLoggedAndToldOnce) {
+    rememberSignIn(makeUser(7), 30);
+    launch()->skipTutorial();
+    relaunch();
+    // Cut short, as by a disk that filled up under another program's write.
+    const fs::path file = core::AppHome::preferences() / "roamlight.json";
+    const std::string whole = readFile(file);
+    ASSERT_GT(whole.size(), 20u);
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    ASSERT_TRUE(core::writeAtomically(file, cut).ok());
+    const size_t alertsBefore = ui::AlertView::shownAlerts().size();
+    rltest::LogCapture log(core::LogLevel::kWarning);
+
+    auto model = launch();
+    EXPECT_EQ(model->currentUserInfo(), nullptr) << "the user went with the file";
+    ASSERT_TRUE(model->lastPreferencesError);
+    EXPECT_TRUE(log.contains("preferences cannot be read", "OstraModel"));
+    EXPECT_TRUE(log.contains("roamlight.json.broken-1", "OstraModel")) << "the log says where it went";
+    EXPECT_EQ(readFile(file.string() + ".broken-1"), cut) << "kept aside, not lost";
+    ASSERT_EQ(ui::AlertView::shownAlerts().size(), alertsBefore + 1);
+    EXPECT_EQ(ui::AlertView::shownAlerts().back()->message, core::localized("PREFERENCES_DAMAGED"));
+    // Not a new installation: the first-run tutorial does not come back.
+    EXPECT_FALSE(model->showTutorial());
+
+    // The next launch reads the preferences written since and says nothing.
+    model->saveForOfflineMode();
+    relaunch();
+    rltest::LogCapture nextLog(core::LogLevel::kWarning);  // a relaunch put the default sink back
+    const size_t alertsOfNext = ui::AlertView::shownAlerts().size();
+    auto next = launch();
+    EXPECT_FALSE(next->lastPreferencesError);
+    EXPECT_FALSE(nextLog.contains("preferences cannot be read"));
+    EXPECT_EQ(ui::AlertView::shownAlerts().size(), alertsOfNext);
+    EXPECT_FALSE(next->showTutorial());
+    EXPECT_EQ(readFile(file.string() + ".broken-1"), cut);
 }
 
 TEST_F(AppStateTest, StoredTripsReportsBrokenArchivesAndReadsMissingAsEmpty) {

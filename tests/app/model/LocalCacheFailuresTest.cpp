@@ -60,6 +60,26 @@ TEST_F(LocalCacheTest, AFullDiskLosesNothingAndIsToldOnce) {
             EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "a failed write leaves nothing behind: " << name;
 }
 
+TEST_F(LocalCacheTest, APhotoWhosePictureIsNotOnTheDeviceIsNoFailedSave) {
+    // A resumed photo still to download, or one whose picture is gone.
+    auto waiting = photoPoint(12, 2, 2000);
+    waiting->setImage(std::nullopt);
+    trip->points = {plainPoint(12, 1, 2, 1000), waiting};
+    {
+        rltest::LogCapture log;
+        cache->doSaveWork();
+        EXPECT_FALSE(cache->lastWriteError());
+        EXPECT_FALSE(cache->requireUpdateDisk());
+        EXPECT_FALSE(log.contains("not saved", "OstraLocalCache"));
+    }
+    EXPECT_EQ(savedIds(12), (std::vector<std::string>{"12-device-1", "12-device-2"}));
+    // Its picture arrives: the next save writes its files.
+    waiting->setImage(gfx::Image::fromColor({0.1, 0.6, 0.3, 1}, 640, 480));
+    cache->doSaveWork();
+    for (const char* kind : {"original", "big", "small"}) EXPECT_TRUE(core::fileExists(image("12-device-2", kind)));
+    EXPECT_FALSE(cache->lastWriteError());
+}
+
 TEST_F(LocalCacheTest, AFolderInTheWayOfThePointsFileIsKeptAside) {
     ASSERT_TRUE(core::writeAtomically(dataFile(12) / "stray", std::string("kept")).ok());
     trip->points = {plainPoint(12, 1, 2, 1000)};

@@ -79,6 +79,7 @@ TEST_F(Waypoint, FieldsOfAnAnswer) {
                    {"recommendations", "4"},
                    {"recommended", true},
                    {"shared", 5},
+                   {"cover", true},
                    {"user", {{"id", 9}, {"name", "amy"}}},
                    {"local_time", "2014-05-06 07:08:09"},
                    {"timezone", "Asia/Tokyo"},
@@ -101,6 +102,8 @@ TEST_F(Waypoint, FieldsOfAnAnswer) {
     EXPECT_EQ(w->likeCount(), 4);
     EXPECT_TRUE(w->isRecommended());
     EXPECT_EQ(w->sharedCount(), 5);
+    EXPECT_TRUE(w->cover);
+    EXPECT_FALSE(read({{"photo", "http://p/m.jpg"}})->cover);
     ASSERT_TRUE(w->userInfo);
     EXPECT_EQ(w->localTime(), "05.06 07:08");
     EXPECT_EQ(w->localTimeWithYear(), "2014.05.06 07:08");

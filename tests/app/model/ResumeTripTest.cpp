@@ -301,6 +301,42 @@ TEST_F(ResumeTripTest, ADownloadedTripKeepsItsPhotoFilesWhileCurrentAndTakesThem
     EXPECT_TRUE(core::listDirectory(images).empty()) << "and go with it";
 }
 
+TEST_F(ResumeTripTest, AResumedPhotoWhoseAddressCannotBeReadIsKeptWithoutItsPhoto) {
+    api.on("GET", "/p/1.jpg", Reply::text(std::string(jpeg.begin(), jpeg.end()), "image/jpeg"));
+    struct Point {
+        const char* name;
+        Json photo;
+        bool keepsAddress;
+    };
+    const Point points[] = {
+        {"readable", api.url("/p/1.jpg"), true},
+        {"relative", "p/2.jpg", false},
+        {"unparseable", "http://exa mple.com/[3].jpg", false},
+        {"a file address", "file:///nowhere/4.jpg", true},
+    };
+    Json waypoints = Json::array();
+    for (size_t i = 0; i < std::size(points); ++i)
+        waypoints.push_back({{"id", 10 + i}, {"photo", points[i].photo}, {"date_added", 1400000000 + 60.0 * i}});
+    api.on("GET", "/accounts/trips/resumable/900/", Reply::json(tripAnswer(900, "Resumed", waypoints)));
+    auto model = signedIn();
+    resumeDefaults()->setObject(Json(900), DEFAULTS_SYNC_TRIP_ID);
+    resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+    model->syncCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "the download to end"));
+    auto trip = model->currentTripInfo();
+    ASSERT_EQ(trip->travelId, 900u);
+    ASSERT_EQ(trip->points.size(), std::size(points)) << "no waypoint is dropped";
+    for (size_t i = 0; i < std::size(points); ++i) {
+        SCOPED_TRACE(points[i].name);
+        const auto& w = trip->points[i];
+        EXPECT_EQ(w->remoteId, 10 + i);
+        EXPECT_TRUE(w->hasPhoto()) << "still a photo, so an edit never deletes it on the server";
+        EXPECT_EQ(w->image_m.has_value(), points[i].keepsAddress);
+    }
+    settle();
+    EXPECT_TRUE(trip->points[0]->originalImageStored());
+}
+
 TEST_F(ResumeTripTest, ProgressSplitsTheAnswerAndThePhotos) {
     auto model = launch();
     struct Case {
@@ -352,32 +388,54 @@ TEST_F(ResumeTripTest, InterruptedDownloadStartsAgainAtTheNextLaunchOfTheSameUse
     EXPECT_EQ(api.requestCount("/accounts/trips/resumable/654/"), 0u);
 }
 
-TEST_F(ResumeTripTest, RefusedDownloadForgetsThePendingTripButAFailureKeepsIt) {
+TEST_F(ResumeTripTest, AFailedDownloadEndsClearsItsStateSaysSoAndIsOfferedAgainLater) {
     struct Case {
+        const char* name;
         Reply reply;
-        bool keptPending;
     };
-    const std::vector<Case> cases = {{Reply::json({{"error_code", 40400}}, 404), false},
-                                     {Reply::json({{"error_code", 40300}}, 403), false},
-                                     {Reply::withStatus(503), true},
-                                     {Reply::dropped(), true},
-                                     {Reply::text("{\"waypoints\": {\"id\"", "application/json"), true}};
+    const std::vector<Case> cases = {
+        {"refused", Reply::json({{"error_code", 40400}}, 404)},
+        {"forbidden", Reply::json({{"error_code", 40300}}, 403)},
+        {"server error", Reply::withStatus(500)},
+        {"unavailable", Reply::withStatus(503)},
+        {"dropped connection", Reply::dropped()},
+        {"cut short", Reply::text("{\"waypoints\": {\"id\"", "application/json")},
+        {"not an object", Reply::text("[1, 2, 3]", "application/json")},
+        {"a number beyond a double", Reply::text("{\"waypoints\": {\"id\": 1e400}}", "application/json")},
+        {"no trip in it", Reply::json({{"flights", {{"items", Json::array()}}}})},
+    };
+    std::vector<unsigned> shown;
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
-        SCOPED_TRACE(i);
+        SCOPED_TRACE(c.name);
         relaunch();
+        shown.clear();
+        OstraModelServices::shared().setSyncingProgress = [&](const std::shared_ptr<ui::ViewController>&, unsigned p) {
+            shown.push_back(p);
+        };
         api.on("GET", "/accounts/trips/resumable/44/", c.reply);
         auto model = signedIn();
+        model->rootNavigationController = ui::NavigationController::create(std::make_shared<ui::ViewController>());
         const auto trip = model->currentTripInfo();
         resumeDefaults()->setObject(Json(44), DEFAULTS_SYNC_TRIP_ID);
+        resumeDefaults()->setObject(Json("Half done"), DEFAULTS_SYNC_TRIP_NAME);
         resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
         api.clearRequests();
+        const size_t toasts = ui::Toast::history().size();
         model->syncCurrentTrip();
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() >= 1; }));
-        ASSERT_TRUE(rltest::runUntil([&] { return !requestsInFlight(model); }, 20));
+        ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "the download to end"));
         rltest::drain();
-        EXPECT_EQ(model->isSyncingCurrentTrip(), c.keptPending);
-        EXPECT_EQ(model->currentTripInfo(), trip);
+        EXPECT_TRUE(resumeDefaults()->objectForKey(DEFAULTS_SYNC_TRIP_ID).is_null());
+        EXPECT_TRUE(resumeDefaults()->objectForKey(DEFAULTS_SYNC_TRIP_NAME).is_null());
+        EXPECT_EQ(model->currentTripInfo(), trip) << "the device's trip stays";
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), 100u) << "the download progress is hidden";
+        ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
+        EXPECT_EQ(ui::Toast::history().back()->text(), core::localizedFormat("SYNC_TRIP_FAILED", "Half done"));
+        // Not excluded: the next check asks the server again.
+        EXPECT_TRUE(resumeDefaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY).empty());
+        model->syncCurrentTrip();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") == 1; }));
     }
 }
 

@@ -97,6 +97,39 @@ TEST_F(UploadWaypointTest, EditKeepsTheServerIdAndMarksThePhotoSent) {
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"Waypoint updated"});
 }
 
+TEST_F(UploadWaypointTest, ASuccessClearsThePhotoMarkUnlessTheWaypointChangedMeanwhile) {
+    struct Case {
+        const char* name;
+        bool uploaded;         // an edit, else an add
+        bool changedMeanwhile;
+    };
+    const Case cases[] = {
+        {"added", false, false},
+        {"added, changed while it went up", false, true},
+        {"edited", true, false},
+        {"edited, changed while it went up", true, true},
+    };
+    api.on("POST", kAddRoute, Reply::json({{"id", 61}}).after(0.2));
+    api.on("POST", kEditRoute, Reply::json({{"id", 55}}).after(0.2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = photoWaypoint();
+        if (c.uploaded) makeUploaded(w);
+        w->imageUpdate = true;
+        auto cmd = command(w);
+        cmd->call();
+        if (c.changedMeanwhile) {
+            ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(c.uploaded ? kEditRoute : kAddRoute) > 0; }));
+            // Another photo is picked while this one goes up: the next upload sends it.
+            w->lastModified = core::Date(1500000000);
+        }
+        ASSERT_TRUE(rltest::runUntil([&] { return !w->syncing; }));
+        EXPECT_EQ(w->needSyncToServer(), c.changedMeanwhile);
+        EXPECT_EQ(w->imageUpdate, c.changedMeanwhile) << "only an upload of this very waypoint clears it";
+        api.clearRequests();
+    }
+}
+
 TEST_F(UploadWaypointTest, MileageMessageFromOneHundredthOfAKilometre) {
     struct Case {
         const char* what;

@@ -205,6 +205,9 @@ std::ostream& operator<<(std::ostream& out, const TwoStepCase& c) { return out <
 const Json kCachedPage = {{"trips", {{{"id", 1}}}}};
 const Json kFreshPage = {{"trips", {{{"id", 1}}, {{"id", 2}}}}};
 
+// A cache miss is told as a network failure (the error names the miss).
+const std::string kNotCachedText = "failure (the network text)";
+
 class TwoStepOutcomeTest : public InterfaceManagerTest, public ::testing::WithParamInterface<TwoStepCase> {};
 
 TEST_P(TwoStepOutcomeTest, AnswersAsTheCaseWants) {
@@ -218,7 +221,10 @@ TEST_P(TwoStepOutcomeTest, AnswersAsTheCaseWants) {
     client->get("trips/hot/", {{"page", 1}}, c.fromCache, recorder.success(), recorder.failure());
     settle();
 
-    EXPECT_EQ(describe(recorder.answers), c.expected);
+    std::vector<std::string> expected = c.expected;
+    for (auto& answer : expected)
+        if (answer == kNotCachedText) answer = "failure " + core::localized("ERROR_NETWORK_FAIL");
+    EXPECT_EQ(describe(recorder.answers), expected);
     EXPECT_EQ(api.requestCount("/trips/hot/"), c.networkRequests);
     for (const auto& a : recorder.answers) {
         EXPECT_TRUE(a.onMainThread);
@@ -236,7 +242,6 @@ TEST_P(TwoStepOutcomeTest, AnswersAsTheCaseWants) {
 const std::string kCached = "success " + kCachedPage.dump();
 const std::string kFresh = "success " + kFreshPage.dump();
 const std::string kPrompt = "failure 服务器忙";
-const std::string kNotCachedText = "failure The answer is not in the cache";
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, TwoStepOutcomeTest,
@@ -302,7 +307,7 @@ std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out <
 
 class FailureMessageTest : public InterfaceManagerTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(FailureMessageTest, TellsTheCallerThePromptOrTheErrorText) {
+TEST_P(FailureMessageTest, TellsTheCallerThePromptOrTheNetworkText) {
     const auto& c = GetParam();
     api.on("GET", "/broken/", c.reply);
     client->get("broken/", nullptr, false, recorder.success(), recorder.failure());
@@ -312,10 +317,7 @@ TEST_P(FailureMessageTest, TellsTheCallerThePromptOrTheErrorText) {
     const auto& a = recorder.answers[0];
     ASSERT_FALSE(a.success) << a.json.dump();
     ASSERT_TRUE(a.message);
-    if (c.message.empty()) {
-        EXPECT_EQ(a.message, a.error ? std::optional(a.error->message) : std::nullopt);
-    }
-    else EXPECT_EQ(*a.message, c.message);
+    EXPECT_EQ(*a.message, c.message.empty() ? core::localized("ERROR_NETWORK_FAIL") : c.message);
     ASSERT_TRUE(a.error);
     EXPECT_EQ(a.error->domain, c.domain);
     EXPECT_EQ(a.error->code, c.code);
@@ -327,14 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"PromptOfAServerError", Reply::json({{"prompt", "服务器忙"}, {"error_code", 5}}, 500), "服务器忙",
                     http::kErrorDomain, http::kUnacceptableStatus},
-        FailureCase{"NoPromptGivesTheStatusText", Reply::json({{"detail", "gone"}}, 404),
-                    "Request failed: unacceptable status 404", http::kErrorDomain, http::kUnacceptableStatus},
+        FailureCase{"NoPromptGivesTheNetworkText", Reply::json({{"detail", "gone"}}, 404), "", http::kErrorDomain,
+                    http::kUnacceptableStatus},
         FailureCase{"NullPromptCountsAsMissing", Reply::json({{"prompt", nullptr}}, 400), "", http::kErrorDomain,
                     http::kUnacceptableStatus},
-        FailureCase{"NullTextPromptCountsAsMissing", Reply::json({{"prompt", "<null>"}}, 400), "",
-                    http::kErrorDomain, http::kUnacceptableStatus},
-        FailureCase{"TextBodyIsNotJson", Reply::text("hello"), "Request failed: unacceptable content type \"text/plain\"",
-                    http::kErrorDomain, http::kUnacceptableContentType},
+        FailureCase{"NullTextPromptCountsAsMissing", Reply::json({{"prompt", "<null>"}}, 400), "", http::kErrorDomain,
+                    http::kUnacceptableStatus},
+        FailureCase{"TextBodyIsNotJson", Reply::text("hello"), "", http::kErrorDomain, http::kUnacceptableContentType},
         FailureCase{"BrokenJsonFailsTheParse", Reply::text("{\"trips\": [", "application/json"), "", "core.json", 3840},
         FailureCase{"DroppedConnection", Reply::dropped(), "", http::kErrorDomain, http::kConnectionLost}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
@@ -346,7 +347,7 @@ TEST_F(InterfaceManagerTest, ADeadServerIsAConnectionFailure) {
     ASSERT_EQ(recorder.failures(), 1u);
     ASSERT_TRUE(recorder.answers[0].error);
     EXPECT_EQ(recorder.answers[0].error->code, http::kConnectionFailure);
-    EXPECT_EQ(recorder.answers[0].message, recorder.answers[0].error->message);
+    EXPECT_EQ(recorder.answers[0].message, core::localized("ERROR_NETWORK_FAIL"));
 }
 
 TEST_F(InterfaceManagerTest, OnlyAJsonObjectIsASuccessAndForAReadAnArray) {
@@ -387,7 +388,7 @@ TEST_F(InterfaceManagerTest, OnlyAJsonObjectIsASuccessAndForAReadAnArray) {
             if (succeeds) continue;
             ASSERT_TRUE(a.error);
             EXPECT_EQ(a.error->domain, "core.json");
-            EXPECT_EQ(a.message, a.error->message);
+            EXPECT_EQ(a.message, core::localized("ERROR_NETWORK_FAIL"));
         }
     }
 }

@@ -296,6 +296,30 @@ TEST_F(PhotoPickerTest, EmptyAlbumsAndBrokenFilesGiveAnEmptyGridNeverACrash) {
     for (const auto& list : receiver->finished) EXPECT_TRUE(list.empty());
 }
 
+TEST_F(PhotoPickerTest, MadeByNameWithNoOpenerAPickOrACancelClosesIt) {
+    // The runner presents it with nobody to hand the photos to: it still goes.
+    registerPhotoClasses();
+    putPhotos("Lake", 3, 40);
+    for (const bool pick : {true, false}) {
+        SCOPED_TRACE(pick ? "a pick" : "a cancel");
+        picker = ui::ClassRegistry::shared().make<PIKImagePickerController>("PIKImagePickerController");
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(picker->pickerDelegate()) << "a delegate of its own";
+        ASSERT_TRUE(editor->presentViewController(picker, false));
+        ASSERT_TRUE(albumsListed(2));
+        if (pick) {
+            auto grid = openAlbum(1);
+            ASSERT_TRUE(grid);
+            tapPhoto(cell(grid, 0), 0);
+            grid->doneAction();
+        } else {
+            picker->cancelImagePicker();
+        }
+        rltest::advance(1);
+        EXPECT_FALSE(editor->presentedViewController());
+    }
+}
+
 TEST_F(PhotoPickerTest, ThePickerIsMadeByNameAndDrawsItsGrid) {
     registerPhotoClasses();
     putPhotos("Lake", 7, 40);

@@ -139,7 +139,8 @@ TEST_F(NewerScreenBase, ToastsAndErrorTexts) {
     };
     const Case cases[] = {
         {"message wins", &error, "Try later", "Try later"},
-        {"error's text", &error, "", "The connection failed"},
+        // The error's own text is the transport's, never the user's.
+        {"an error without a message", &error, "", core::localized("ERROR_NETWORK_FAIL")},
         {"nothing", nullptr, "", ""},
     };
     for (const auto& c : cases) {

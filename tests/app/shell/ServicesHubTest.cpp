@@ -239,6 +239,28 @@ TEST_F(Removal, ServerSuccessClearsTheCurrentTripAndPostsItsId) {
     EXPECT_EQ(failed.count, 0);
 }
 
+TEST_F(Removal, TwoQuickRemovalsEachReportTheirOwnOutcome) {
+    auto removed = std::make_shared<std::vector<Json>>(), refused = std::make_shared<std::vector<Json>>();
+    auto center = core::NotificationCenter::defaultCenter();
+    tokens.push_back(center->addObserverForName(
+        V_REMOVE_TRAVEL_SUCCEED, nullptr,
+        [removed](const core::Notification& n) { removed->push_back(*n.userInfo.value("filterkey")); }));
+    tokens.push_back(center->addObserverForName(
+        V_REMOVE_TRAVEL_FAILED, nullptr,
+        [refused](const core::Notification& n) { refused->push_back(*n.userInfo.value("filterkey")); }));
+    // The server removes the first while the second is asked for, and refuses the second.
+    api.onSequence("POST", "/trips/delete/",
+                   {Reply::json({{"status", "ok"}}).after(0.3), Reply::json({{"prompt", "locked"}}, 403)});
+    hub->removeTrip(trip(812, true));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/delete/") == 1; }));
+    hub->removeTrip(trip(813, true));
+    ASSERT_TRUE(rltest::runUntil([&] { return removed->size() + refused->size() == 2; }));
+    rltest::drain();
+    EXPECT_EQ(*removed, std::vector<Json>{Json(812)});
+    EXPECT_EQ(*refused, std::vector<Json>{Json(813)});
+    EXPECT_EQ(api.requestCount("/trips/delete/"), 2u);
+}
+
 TEST_F(HubTest, TheRemovalSlotReachesTheHub) {
     ASSERT_TRUE(OstraServicesHooks::shared().removeTrip);
     int posted = 0;

@@ -1,12 +1,15 @@
 // Social sign-on through the hub: the networks' stand-in apps answer through
 // the URL callbacks of the launched app, the hub posts the token and finishes
 // the sign-in or the link, runs exactly one outcome hook and clears them all.
+#include "app/account/RLUpdateNameViewController.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/shell/OstraServices.h"
+#include "app/trip/OstraWaypointEditingSupport.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/outside/QQ.h"
 #include "platform/outside/SinaWeibo.h"
+#include "platform/outside/TencentWeibo.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
@@ -35,11 +38,12 @@ protected:
     void SetUp() override {
         LaunchTest::SetUp();
         // After the launch's wiring, so it stands in for the app's own name view.
-        standInScreens = [] {
-            ui::ClassRegistry::shared()
-                .registerClass<NameScreen, ui::ViewController>("RLUpdateNameViewController")
-                .getter<std::shared_ptr<ui::TextField>>("name", [](const NameScreen& s) { return s.nameField; });
-        };
+        if (standInNameView)
+            standInScreens = [] {
+                ui::ClassRegistry::shared()
+                    .registerClass<NameScreen, ui::ViewController>("RLUpdateNameViewController")
+                    .getter<std::shared_ptr<ui::TextField>>("name", [](const NameScreen& s) { return s.nameField; });
+            };
         ui::ClassRegistry::shared()
             .registerClass<HotUsers>("RLHotUserViewController")
             .property("type", &HotUsers::type)
@@ -71,6 +75,13 @@ protected:
 
     std::shared_ptr<OstraServices> hub;
     int loggedIn = 0, cancelled = 0, changeName = 0;
+    bool standInNameView = true;
+};
+
+// The app's own name view.
+class SignOnNamed : public SignOn {
+protected:
+    SignOnNamed() { standInNameView = false; }
 };
 
 TEST_F(SignOn, SinaLoginStoresTheSessionAndTheUserAndRunsOnlyTheLoggedInHook) {
@@ -137,6 +148,87 @@ TEST_F(SignOn, NeedChangeNameShowsTheNameViewAndStoresNothing) {
     ASSERT_TRUE(rltest::runUntil([&] { return screen->view()->superview() == delegate->window(); }));
     EXPECT_FALSE(user());
     EXPECT_TRUE(core::isMissing(core::UserDefaults::standardUserDefaults()->objectForKey(kOstraSessionIdKey)));
+    EXPECT_EQ(loggedIn + cancelled, 0);
+}
+
+TEST_F(SignOnNamed, OnThePhoneTheLoggedInHookWaitsForTheNameView) {
+    api.on("POST", "//accounts/sso/sina/", Reply::json({{"need_change_name", true}}));
+    api.onSequence("POST", "/accounts/change_username/",
+                   {Reply::json({{"error_code", 40022}, {"prompt", "That user name is taken."}}, 400),
+                    Reply::json({{"user", {{"id", 31}, {"username", "wanderer"}}}}).cookie("sessionid=abc1; Path=/")});
+    auto nameView = std::dynamic_pointer_cast<RLUpdateNameViewController>(delegate->updateNameVC);
+    ASSERT_TRUE(nameView);
+    auto shown = [&] { return nameView->view()->superview() == delegate->window(); };
+
+    // Closed: the sign-on ends unheard and nobody is signed in.
+    sinaAnswers();
+    ASSERT_TRUE(rltest::runUntil(shown));
+    EXPECT_TRUE(hub->hasLoggedInAction());
+    EXPECT_FALSE(hub->hasCancelledAction());
+    nameView->doCloseUpdateNameView();
+    rltest::advance(1);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(hub->hasLoggedInAction());
+    EXPECT_EQ(loggedIn, 0);
+    EXPECT_FALSE(user());
+
+    // Committed: a refused name keeps the hook waiting; the accepted one runs it once.
+    hub->setLoggedInAction([this] { ++loggedIn; });
+    sinaAnswers();
+    ASSERT_TRUE(rltest::runUntil(shown));
+    nameView->name->setText("demo");
+    nameView->doCommitUpdateName();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/change_username/") == 1; }));
+    rltest::advance(1);
+    EXPECT_EQ(loggedIn, 0);
+    EXPECT_TRUE(hub->hasLoggedInAction());
+    nameView->name->setText("wanderer");
+    nameView->doCommitUpdateName();
+    ASSERT_TRUE(rltest::runUntil([&] { return loggedIn == 1; }));
+    rltest::advance(1);
+    ASSERT_TRUE(user());
+    EXPECT_EQ(user()->userId, 31u);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(hub->hasLoggedInAction());
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(SignOn, TheEditorsShareSwitchesSignOnThroughTheHubsClients) {
+    // What the waypoint editor's share switches reach once the app is wired.
+    auto& slots = waypointEditing::SocialSignOnHooks::shared();
+    ASSERT_TRUE(slots.appInstalled && slots.logIn);
+    EXPECT_FALSE(slots.appInstalled("qq"));
+    signInAs(5);
+    api.on("POST", "//accounts/sso/sina/connect/", Reply::json({{"need_change_name", false}}));
+    api.on("POST", "//accounts/sso/tencent/connect/", Reply::json({{"prompt", "refused"}}, 500));
+    struct Case {
+        const char* network;
+        std::function<void(bool)> install;
+        std::function<bool()> answer;  // the network's app answers the sign-on it was asked for
+        bool linked;
+    };
+    const Case cases[] = {
+        {"sina", outside::WeiboApp::setInstalled,
+         [] { return outside::WeiboApp::answerLogIn("sina-token", 3600, "u1"); }, true},
+        {"tencent", outside::TencentWeiboApp::setInstalled,
+         [] { return outside::TencentWeiboApp::answerLogIn("tc-token", 3600, "r", "open", "key"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.network);
+        c.install(false);
+        EXPECT_FALSE(slots.appInstalled(c.network));
+        c.install(true);
+        EXPECT_TRUE(slots.appInstalled(c.network));
+        int finished = 0;
+        slots.logIn(c.network, [&finished] { ++finished; });
+        ASSERT_TRUE(c.answer());
+        // Linked or refused, the editor's one block runs once, in place of the earlier hooks.
+        ASSERT_TRUE(rltest::runUntil([&] { return finished == 1; }));
+        rltest::advance(1);
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(user()->connectedTo(c.network), c.linked);
+        EXPECT_FALSE(hub->hasLoggedInAction() || hub->hasCancelledAction());
+    }
     EXPECT_EQ(loggedIn + cancelled, 0);
 }
 

@@ -157,11 +157,12 @@ TEST_F(SplashAd, ANewerFetchOutranksAnOlderAnswerStillOnItsWay) {
     EXPECT_FALSE(defaults->stringForKey(OstraServices::kSplashAdNameKey));
 }
 
+// Links that open no page (a web link opens the real browser; its test runs
+// with the web engine, in the browser's test program).
 struct LinkCase {
     const char* name;
     const char* link;
     int tab;  // the selected root tab afterwards
-    const char* opened;  // the web page opened, "" for none
 };
 
 class SplashLink : public SplashAd, public ::testing::WithParamInterface<LinkCase> {};
@@ -170,8 +171,6 @@ TEST_P(SplashLink, TapHidesTheAdAndFollowsTheLink) {
     const auto& c = GetParam();
     answer({{"photo", api.url("/ads/summer.jpg")}, {"time", 3000}, {"url", c.link}, {"name", "summer"}});
     showAd();
-    std::vector<std::string> opened;
-    ShellHooks::shared().openWebPage = [&](const std::string& url) { opened.push_back(url); };
     auto root = rootScreen();
     ASSERT_TRUE(root && root->bar);
     (void)root->bar->setSelectedIndex(1, false);
@@ -184,20 +183,16 @@ TEST_P(SplashLink, TapHidesTheAdAndFollowsTheLink) {
     EXPECT_FALSE(box->superview());
     EXPECT_FALSE(tap->superview());
     EXPECT_EQ(root->bar->selectedIndex, c.tab);
-    if (*c.opened)
-        EXPECT_EQ(opened, std::vector<std::string>{c.opened});
-    else
-        EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(delegate->navigationController->viewControllers().size(), 1u) << "nothing pushed over the root";
     EXPECT_EQ(outside::Analytics::events("闪屏点击次数").size(), std::string(c.link).empty() ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, SplashLink,
-    ::testing::Values(LinkCase{"Vacation", "roamlight://main?tab=vacation", 4, ""},
-                      LinkCase{"Hot", "roamlight://main?tab=hot", 0, ""}, LinkCase{"NoTab", "roamlight://main", 0, ""},
-                      LinkCase{"Web", "https://www.example.com/summer", 1, "https://www.example.com/summer"},
-                      LinkCase{"OtherScheme", "ftp://example.com/x", 1, ""}, LinkCase{"Empty", "", 1, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, SplashLink,
+                         ::testing::Values(LinkCase{"Vacation", "roamlight://main?tab=vacation", 4},
+                                           LinkCase{"Hot", "roamlight://main?tab=hot", 0},
+                                           LinkCase{"NoTab", "roamlight://main", 0},
+                                           LinkCase{"OtherScheme", "ftp://example.com/x", 1}, LinkCase{"Empty", "", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplashAd, TheTabletNeitherFetchesNorShows) {
     pad = true;

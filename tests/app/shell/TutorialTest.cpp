@@ -9,14 +9,18 @@
 #include "app/shell/OstraTutorialController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLTutorialViewController.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
+#include "platform/core/Format.h"
 #include "platform/core/Reset.h"
+#include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Window.h"
@@ -270,6 +274,68 @@ TEST_F(TutorialScene, StartClosesItWithACrossDissolve) {
     EXPECT_EQ(scene->modalTransitionStyle, ui::ModalTransitionStyle::CrossDissolve);
     rltest::advance(0.5);
     EXPECT_FALSE(host->presentedViewController());
+}
+
+TEST_F(TutorialScene, PageDotsShowThePageOnViewAndTurnIt) {
+    auto dots = scene->pageControl;
+    ASSERT_TRUE(dots);
+    EXPECT_EQ(dots->numberOfPages(), 4);
+    EXPECT_EQ(dots->currentPage(), 0);
+    // On screen, over the pages and below the start button of the last one.
+    EXPECT_EQ(dots->superview(), scene->view());
+    EXPECT_EQ(scene->view()->bounds().intersection(dots->frame()), dots->frame());
+    EXPECT_GE(dots->frame().y(), scene->startButton->frame().maxY());
+    auto scroll = scene->foregroundScrollView;
+    for (int i = 1; i < 4; ++i) {
+        scroll->drag(ui::Point(-200, 0), ui::Point(-800, 0));
+        scroll->finishDecelerating();
+        EXPECT_EQ(dots->currentPage(), i);
+    }
+    // A tap on their left half turns back a page, which swings in again.
+    auto earlier = page(2).animator;
+    ASSERT_TRUE(ui::sim::tap(dots, ui::Point(dots->bounds().width() / 4, dots->bounds().midY())));
+    EXPECT_EQ(scene->currentPage(), 2);
+    EXPECT_EQ(dots->currentPage(), 2);
+    ASSERT_TRUE(page(2).animator);
+    EXPECT_NE(page(2).animator, earlier);
+    // The ropes' anchors draw nothing a user could take for a page dot.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(page(i).centerView->backgroundColor()) << i;
+        EXPECT_EQ(page(i).centerView->layer()->borderWidth, 0) << i;
+    }
+}
+
+TEST_F(TutorialScene, EveryTitleAndTextFitsItsPageInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto tutorial = RLTutorialViewController::create();
+        ASSERT_TRUE(tutorial);
+        ASSERT_TRUE(tutorial->view());
+        const auto& scroll = tutorial->foregroundScrollView;
+        ASSERT_EQ(scroll->subviews().size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            const auto& page = scroll->subviews()[static_cast<size_t>(i)];
+            std::vector<std::shared_ptr<ui::Label>> labels;
+            for (const auto& v : page->subviews())
+                if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) labels.push_back(label);
+            ASSERT_EQ(labels.size(), 2u) << i;
+            const auto& title = labels[0];
+            const auto& text = labels[1];
+            EXPECT_EQ(title->text(), core::localized(core::format("TUTORIAL_TITLE_%d", i)));
+            // The title stays on its line, whole: smaller if it must, never cut.
+            const auto font = title->effectiveFont();
+            EXPECT_LE(gfx::TextMeasurer::current().lineWidth(title->text(), *font), title->bounds().width()) << i;
+            EXPECT_GE(font->pointSize(), 21 * 0.7) << i;
+            EXPECT_LE(text->sizeThatFits(ui::Size(text->bounds().width(), 0)).height, text->bounds().height()) << i;
+            // Both above the point the pictures hang from.
+            auto anchor = page->viewWithTag(RLTutorialViewController::kCenterTag);
+            ASSERT_TRUE(anchor);
+            EXPECT_LE(text->frame().maxY(), anchor->frame().y()) << i;
+            EXPECT_LE(title->frame().maxY(), text->frame().y()) << i;
+        }
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 }  // namespace

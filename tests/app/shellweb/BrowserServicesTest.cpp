@@ -247,7 +247,9 @@ TEST_F(ProductShare, DescriptionIsCutAndThePictureGoesAlong) {
     EXPECT_EQ(message.scene, outside::WXSceneSession);
     EXPECT_FALSE(message.bText);
     ASSERT_TRUE(message.message.mediaObject);
-    EXPECT_EQ(message.message.mediaObject->webpageUrl, "http://www.roamlight.com/pages/tours/?days=5");
+    // The marker every WeChat share carries, after the page's own query.
+    EXPECT_EQ(message.message.mediaObject->webpageUrl,
+              "http://www.roamlight.com/pages/tours/?days=5&d=weixin.roamlight.com");
     auto thumb = gfx::Image::decode(message.message.thumbData);
     ASSERT_TRUE(thumb.ok());
     EXPECT_EQ(thumb.value().pixelWidth(), 80);

@@ -6,6 +6,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/RLViewControllerRouter.h"
 #include "app/widgets/OstraProgressHUD.h"
+#include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Bundle.h"
 #include "platform/outside/Analytics.h"
 #include "tests/app/shellweb/BrowserTestSupport.h"
@@ -151,6 +152,40 @@ TEST_F(Browser, CommandsFromOtherPagesOrInnerFramesDriveNothing) {
         rltest::drain();
         rltest::advance(ui::kNavigationTransitionDuration);
         EXPECT_EQ(nav->topViewController(), browser);
+    }
+}
+
+TEST_F(Browser, APageWhoseInnerFrameIsAnAppAddressLoadsAndTheFrameDrivesNothing) {
+    Reply hop = Reply::withStatus(302);
+    hop.headers = {{"Location", "app:jump:trip:43"}};
+    api.on("GET", "/hop", hop);
+    struct Case {
+        const char* name;
+        std::string path, frame, command;
+    };
+    const Case cases[] = {
+        {"directly", "/framed", "app:jump:trip:42", "app:jump:trip:42"},
+        {"by a redirect", "/framed-hop", "/hop", "app:jump:trip:43"},
+    };
+    auto spinner = RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page(c.path, html("", "<p>Around a frame</p><iframe src=\"" + c.frame + "\"></iframe>"));
+        // The page finishes loading, on the engine's own time, without a time-out.
+        auto browser = open(api.url(c.path));
+        ASSERT_TRUE(rltest::runUntil(
+            [&] {
+                for (const auto& n : browser->webView->navigations())
+                    if (n.request.url == c.command) return !n.allowed;
+                return false;
+            },
+            kWait, "the frame's command, refused"));
+        rltest::drain();
+        rltest::advance(ui::kNavigationTransitionDuration);
+        EXPECT_EQ(nav->topViewController(), browser) << "an inner frame's command opens nothing";
+        EXPECT_NE(spinner->superview(), browser->view()) << "the spinner stopped";
+        EXPECT_FALSE(browser->webView->isLoading());
+        pop();
     }
 }
 

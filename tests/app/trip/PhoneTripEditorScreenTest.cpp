@@ -6,11 +6,14 @@
 
 #include "app/map/OstraGMap.h"
 #include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraSyncService.h"
+#include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/RLWaypointEditingReviewCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -82,6 +85,42 @@ TEST_F(PhoneTripEditorScreen, OnlyTheLastRowOfTheLastDayGoesWithoutBottomBar) {
         root->dismissViewControllerAnimated(false);
         rltest::drain();
     }
+}
+
+TEST_F(PhoneTripEditorScreen, TappingARowKeepsAReplacedPhotoMarkedUntilItsUploadSucceeds) {
+    signIn();
+    trip->setName(std::string("Coast road"));
+    trip->travelId = 77;
+    trip->setIsCreatedInServer(true);
+    trip->shouldUpload = true;
+    // On the server already; its photo was replaced since and not sent yet.
+    auto harbour = tripedit::point(OstraWaypointType::Photo, 3600);
+    harbour->countryCode = std::string("CN");
+    harbour->remoteId = 501;
+    harbour->lastModified = core::Date(1700010000.0);
+    harbour->syncDate = harbour->lastModified;
+    harbour->lastModified = core::Date(1700010060.0);
+    harbour->imageUpdate = true;
+    trip->points = {harbour};
+    open();
+    // The editor's stack is the one the app shows.
+    model->rootNavigationController = editor->navigationController();
+    editor->didSelectRowAtIndexPath(*editor->table, {0, 0});
+    rltest::advance(1);
+    auto waypointEditor =
+        std::dynamic_pointer_cast<OstraWaypointEditingViewController>(editor->navigationController()->topViewController());
+    ASSERT_TRUE(waypointEditor);
+    EXPECT_EQ(waypointEditor->_waypoint, harbour);
+    EXPECT_TRUE(harbour->imageUpdate) << "a tap is no upload";
+
+    // The upload sends the photo and only then is the mark gone.
+    api.on("GET", "/misc/qiniu_upload_token/", Reply::json({{"enabled", false}}));
+    api.on("POST", "/trips/77/waypoints/501/edit/", Reply::json({{"id", 501}}));
+    OstraSyncService::sharedInstance()->timeToCheck();
+    ASSERT_TRUE(rltest::runUntil([&] { return !harbour->needSyncToServer(); }));
+    ASSERT_EQ(api.requestCount("/trips/77/waypoints/501/edit/"), 1u);
+    EXPECT_TRUE(api.requestsTo("/trips/77/waypoints/501/edit/").front().part("photo")) << "the new photo went up";
+    EXPECT_FALSE(harbour->imageUpdate);
 }
 
 TEST_F(PhoneTripEditorScreen, TheStartPinIsANewTextOnlyWhenTheFirstLocatedPointIsATrackPoint) {
@@ -282,6 +321,38 @@ TEST_F(PhoneTripEditorScreen, TheTutorialPlaysOnTheEditorButNeverOnASubclass) {
     EXPECT_FALSE(editor->tutorialPlaying);
     rltest::advance(1.1);
     EXPECT_TRUE(manager->hasDisplayed(1, editor));
+}
+
+TEST_F(PhoneTripEditorScreen, ALongNameShowsWholeWhereThereIsRoomAndItsPencilStaysOnScreen) {
+    struct Case {
+        const char* name;
+        bool whole;  // fits at some face down to 0.7 of 18
+    };
+    const Case cases[] = {{"Lakes", true},
+                          {"Kyoto in autumn, Tokyo on the way", true},
+                          {"Kyoto in autumn, Tokyo, Kamakura and Hakone on the way back", false}};
+    signIn();
+    fillTwoDays();
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trip->setName(std::string(c.name));
+        editor->modelDidLoad();
+        window->layoutIfNeeded();
+        auto& label = *editor->tripNameLabel;
+        EXPECT_EQ(label.text(), c.name);
+        EXPECT_EQ(label.frame().x(), RLPhoneTripEditViewController::kNameLeft);
+        EXPECT_EQ(label.frame().maxX(), 320 - RLPhoneTripEditViewController::kNameLeft);
+        auto shown = label.effectiveFont();
+        ASSERT_TRUE(shown);
+        const double width = gfx::TextMeasurer::current().lineWidth(label.text(), *shown);
+        EXPECT_EQ(width <= label.frame().width(), c.whole) << width;
+        EXPECT_GE(shown->pointSize(), 18 * RLPhoneTripEditViewController::kNameMinimumScale);
+        const auto pencil = editor->tripNameEditBtn->frame();
+        EXPECT_LE(pencil.maxX(), 320 - 10) << "the pencil stays on screen";
+        EXPECT_GE(pencil.x(), label.frame().midX() + std::min(width, label.frame().width()) / 2)
+            << "after the text's end";
+    }
 }
 
 TEST_F(PhoneTripEditorScreen, TheDrawnEditorShowsHeaderDaysRowsAndToolbar) {

@@ -1,8 +1,9 @@
 // The trip's preview maps: the track switch of the newer screen (what it
 // draws for a running recorder, naming the trip first, the geotag hint,
 // walk and car), the first own position centring the map once, the
-// uploaded trip's screens centred on their latest waypoint, and the
-// screens drawn to PNG.
+// uploaded trip's screens centred on their latest waypoint, every screen
+// opening on the trip's region with nothing drawn for a point without a
+// position, and the screens drawn to PNG.
 #include <filesystem>
 
 #include "app/map/OstraGMap.h"
@@ -306,6 +307,91 @@ TEST_F(PreviewMaps, NewPointsRedrawTheMapAndUploadedTripsCentreOnTheirLatestWayp
     push(empty);
     EXPECT_TRUE(empty->map->waypoints().empty());
     EXPECT_GT(empty->map->realMapView()->region().span.latitudeDelta, 1) << "the map's first region";
+}
+
+TEST_F(PreviewMaps, TheStartButtonsTitleIsCentredBesideItsRouteMark) {
+    auto screen = openNew(namedCurrentTrip());
+    auto& start = *screen->startBtn;
+    ASSERT_FALSE(start.isHidden());
+    EXPECT_EQ(start.titleForState(ui::ControlStateNormal), core::localized("PREVIEW_TRACK_START"));
+    // The picture is drawn at the button's size (its mark is not stretched)
+    // and fills the 35 points the English title leaves on its left.
+    auto picture = start.backgroundImageForState(ui::ControlStateNormal);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture, ui::imageNamed("map_track_start_bg.png"));
+    EXPECT_DOUBLE_EQ(picture->width(), start.frame().width());
+    EXPECT_DOUBLE_EQ(picture->height(), start.frame().height());
+    start.layoutIfNeeded();
+    const auto title = start.titleLabel()->frame();
+    EXPECT_GE(title.x(), 35) << "clear of the mark";
+    EXPECT_NEAR(title.midX(), 35 + (start.bounds().width() - 35) / 2, 1) << "centred in the rest";
+}
+
+TEST_F(PreviewMaps, TheMapsOpenOnTheTripsRegionAndDrawNothingWithoutAPosition) {
+    // Points over some 20 km, one text without a position and one whose
+    // coordinate is the platform's "no position"; no own position comes.
+    auto trip = tripWithPoints(0, 5);
+    trip->points.back()->setCoordinate({30.40, 120.35});
+    for (geo::Coordinate nowhere : {kOstraInvalidCoordinate, geo::kCoordinateInvalid}) {
+        auto lost = std::make_shared<OstraWaypoint>();
+        lost->setType(OstraWaypointType::Text);
+        lost->date = core::Date(day(0, 2.5));
+        lost->setCoordinate(nowhere);
+        trip->points.push_back(lost);
+    }
+    trip->shouldUpload = true;
+    OstraModel::sharedInstance()->setCurrentTripInfo(trip);
+    OstraModel::sharedInstance()->skipGeoTagReminderForever();
+    // Track points alone: an uploaded trip without a waypoint to centre on.
+    auto tracked = std::make_shared<OstraTrip>();
+    tracked->travelId = kTripId;
+    for (int i = 0; i < 4; ++i) {
+        auto point = std::make_shared<OstraWaypoint>();
+        point->setType(OstraWaypointType::Trackpoint);
+        point->date = core::Date(day(0, i));
+        point->setCoordinate({34.0 + i * 0.05, 108.9 + i * 0.05});
+        tracked->points.push_back(point);
+    }
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<OstraTrip> trip;  // none: the current trip
+        size_t located;
+    };
+    const Case cases[] = {
+        {"RLLocalPreviewNewMapControllerViewController", nullptr, 5},
+        {"RLLocalPreviewMapController", nullptr, 5},
+        {"RLRemotePreviewNewMapController", tracked, 4},
+        {"RLRemotePreviewMapController", tracked, 4},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto screen = ui::ClassRegistry::shared().make<OstraViewControllerBase>(k.name);
+        ASSERT_TRUE(screen);
+        if (k.trip) ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(screen, "trip", ui::Value(k.trip)).ok());
+        push(screen);
+        std::shared_ptr<OstraGMap> map;
+        if (auto newer = std::dynamic_pointer_cast<NewMap>(screen)) map = newer->map;
+        if (auto older = std::dynamic_pointer_cast<RLLocalPreviewMapController>(screen)) map = older->map;
+        ASSERT_TRUE(map);
+        ASSERT_EQ(map->waypoints().size(), k.located);
+        const auto region = map->realMapView()->region();
+        EXPECT_LT(region.span.latitudeDelta, 1) << "the trip's region, not the world";
+        for (const auto& w : map->waypoints()) {
+            const auto c = w->coordinate();
+            EXPECT_LE(std::fabs(c.latitude - region.center.latitude), region.span.latitudeDelta / 2);
+            EXPECT_LE(std::fabs(c.longitude - region.center.longitude), region.span.longitudeDelta / 2);
+        }
+        // What shows is at a position: nothing near 0,0 (the own marker, not
+        // located yet, is hidden).
+        for (const auto& a : map->realMapView()->annotations()) {
+            auto view = map->realMapView()->viewForAnnotation(a);
+            if (!view || view->isHidden()) continue;
+            EXPECT_TRUE(geo::CoordinateIsValid(a->coordinate()));
+            EXPECT_GT(std::fabs(a->coordinate().latitude) + std::fabs(a->coordinate().longitude), 1);
+        }
+        popTop();
+    }
 }
 
 TEST_F(PreviewMaps, TheScreensDrawTheirControlsAndAreMadeByName) {

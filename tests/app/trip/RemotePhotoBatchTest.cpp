@@ -40,7 +40,11 @@ constexpr const char* kAddRoute = "/trips/77/add_waypoint/";
 struct EditorRecorder : OstraRemotePhotoBatchDelegate {
     std::vector<std::string> overlay;  // texts shown, "hidden" when hidden
     int redraws = 0, scrolls = 0, finalized = 0;
+    std::vector<int> skipped;                      // photosSkipped counts
+    std::vector<std::pair<size_t, int>> notPosted;  // photosNotPosted (count, skipped)
     void showWVProgressHUDWithText(const std::string& text) override { overlay.push_back(text); }
+    void photosSkipped(int count) override { skipped.push_back(count); }
+    void photosNotPosted(size_t count, int skippedBefore) override { notPosted.emplace_back(count, skippedBefore); }
     void hideWVProgressHUD() override { overlay.push_back("hidden"); }
     void modelDidLoad() override { ++redraws; }
     void scrollDayListToEnd() override { ++scrolls; }
@@ -261,6 +265,7 @@ TEST_F(RemotePhotoBatchTest, AFailedPostEndsTheBatchAndKeepsWhatWasAccepted) {
         trip->points.clear();
         editor->overlay.clear();
         editor->finalized = 0;
+        editor->notPosted.clear();
         auto seen = std::make_shared<int>(0);
         api.on("POST", kAddRoute, [seen, c](const RecordedRequest&) {
             if ((*seen)++ == c.failingPost) return c.reply;
@@ -285,6 +290,52 @@ TEST_F(RemotePhotoBatchTest, AFailedPostEndsTheBatchAndKeepsWhatWasAccepted) {
         ASSERT_EQ(remaining.size(), static_cast<size_t>(3 - c.failingPost));
         EXPECT_EQ(remaining.front(), assets[static_cast<size_t>(c.failingPost)]);
         EXPECT_EQ(batch->selectedAssets.size(), 3u);
+        // The editor hears how many to offer again.
+        EXPECT_EQ(editor->notPosted, (std::vector<std::pair<size_t, int>>{{remaining.size(), 0}}));
+    }
+}
+
+TEST_F(RemotePhotoBatchTest, AnUnreadablePhotoIsLeftOutAndTheRestArePosted) {
+    struct Case {
+        const char* name;
+        std::vector<bool> readable;
+    };
+    const Case cases[] = {
+        {"first", {false, true, true}},
+        {"middle", {true, false, true}},
+        {"last", {true, true, false}},
+        {"all", {false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.clearRequests();
+        trip->points.clear();
+        *editor = EditorRecorder();
+        std::vector<std::shared_ptr<media::Asset>> assets;
+        size_t good = 0;
+        for (size_t i = 0; i < c.readable.size(); ++i) {
+            if (c.readable[i]) {
+                assets.push_back(photo(640, 480, static_cast<int>(i)));
+                ++good;
+                continue;
+            }
+            const auto file = home.root() / "Pictures" / ("broken" + std::to_string(i) + ".jpg");
+            EXPECT_TRUE(core::writeAtomically(file, core::Data{0xff, 0xd8, 0x00, 0x01}).ok());
+            assets.push_back(std::make_shared<media::Asset>(file, file.filename().string()));
+        }
+        start(assets);
+        ASSERT_TRUE(waitEnded());
+        rltest::drain();
+        auto posts = api.requestsTo(kAddRoute);
+        ASSERT_EQ(posts.size(), good) << "a photo that cannot be read is never posted";
+        for (const auto& post : posts) EXPECT_TRUE(post.formValue("photo_qn_key")) << "each with its photo";
+        EXPECT_EQ(trip->points.size(), good);
+        for (const auto& w : trip->points) EXPECT_EQ(w->type(), OstraWaypointType::Photo);
+        EXPECT_EQ(editor->finalized, 1) << "the batch ends once every photo was posted or left out";
+        EXPECT_EQ(editor->overlay.back(), "hidden");
+        EXPECT_EQ(editor->skipped, std::vector<int>{static_cast<int>(c.readable.size() - good)});
+        EXPECT_TRUE(editor->notPosted.empty());
+        EXPECT_EQ(batch->skippedCount(), static_cast<int>(c.readable.size() - good));
     }
 }
 
@@ -302,6 +353,19 @@ TEST_F(RemotePhotoBatchTest, TheRemainingPhotosCanBeSentAgainAfterAFailure) {
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(trip->points.size(), 2u);
     EXPECT_EQ(editor->finalized, 1);
+
+    // retryRemaining does the same in one step, and only after a failure.
+    trip->points.clear();
+    *seen = 0;
+    auto second = start({photo(640, 480, 3), photo(640, 480, 4), photo(640, 480, 5)});
+    ASSERT_TRUE(waitEnded());
+    second->retryRemaining();
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(trip->points.size(), 3u);
+    const size_t posts = api.requestCount(kAddRoute);
+    second->retryRemaining();
+    EXPECT_FALSE(second->isRunning()) << "nothing left to send";
+    EXPECT_EQ(api.requestCount(kAddRoute), posts);
 }
 
 TEST_F(RemotePhotoBatchTest, NothingStartsWithoutPhotosOrAServerTrip) {

@@ -20,6 +20,7 @@
 #include "platform/outside/Analytics.h"
 #include "platform/outside/PhotoEditor.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
@@ -329,6 +330,73 @@ TEST_F(RemoteTripEditorPhotos, ManyPickedPhotosArePostedInPickOrderAndWhatWasAcc
         EXPECT_EQ(remote->photoBatch->remainingAssets().size(), c.secondRefused ? 2u : 0u);
         EXPECT_EQ(nav->topViewController(), remote);
     }
+}
+
+TEST_F(RemoteTripEditorPhotos, AFailedBatchOffersThePhotosNotPostedAgainAndAnUnreadableOneIsLeftOut) {
+    const auto broken = media::PhotoLibrary::folder() / "IMG_BROKEN.JPG";
+    ASSERT_TRUE(core::createDirectories(broken.parent_path()).ok());
+    ASSERT_TRUE(core::writeAtomically(broken, core::Data{0xff, 0xd8, 0x00, 0x01}).ok());
+    struct Case {
+        const char* name;
+        const char* answer;          // the prompt's button
+        std::vector<int> posted;     // widths, in the order the server saw them
+        size_t joined;
+    };
+    const Case cases[] = {
+        {"sent again", "RETRY", {201, 202, 202, 203}, 3},
+        {"let go", "CANCEL", {201, 202}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.clearRequests();
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        api.on("POST", kAddPath, [answered](const rltest::RecordedRequest&) {
+            const int n = ++*answered;
+            if (n == 2) return Reply::json({{"error_code", 500}, {"prompt", "No"}}, 500);
+            return Reply::json({{"id", 9300 + n}});
+        });
+        uploaded->points = {gardens()};
+        openRemote();
+        const size_t toasts = ui::Toast::history().size();
+        PIKAssetList picks = {libraryPhoto(201, 90), std::make_shared<media::Asset>(broken, "IMG_BROKEN.JPG"),
+                              libraryPhoto(202, 60), libraryPhoto(203, 30)};
+        auto picker = openPicker();
+        ASSERT_TRUE(picker);
+        flow()->pikImagePickerController(*picker, picks);
+        rltest::advance(1);
+        ASSERT_TRUE(rltest::runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 20, "the prompt"));
+        auto prompt = ui::AlertView::visibleAlerts().back();
+        const std::string message = prompt->message.value_or("");
+        EXPECT_NE(message.find(core::localizedFormat("PHOTOS_NOT_POSTED", 2)), std::string::npos) << message;
+        EXPECT_NE(message.find(core::localizedFormat("PHOTOS_SKIPPED_UNREADABLE", 1)), std::string::npos) << message;
+        EXPECT_TRUE(overlays().empty());
+        EXPECT_TRUE(flow()->hasWaitingPhotos()) << "nothing is dropped before the user answers";
+        ASSERT_TRUE(prompt->tapButtonWithTitle(core::localized(c.answer)));
+        rltest::advance(1);
+        ASSERT_TRUE(rltest::runUntil([&] { return !remote->photoBatch->isRunning(); }, 20, "the batch's end"));
+        rltest::drain();
+        EXPECT_EQ(postedPhotoWidths(), c.posted) << "never a post without its photo";
+        EXPECT_EQ(uploaded->points.size(), 1 + c.joined);
+        EXPECT_FALSE(flow()->hasWaitingPhotos());
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        EXPECT_EQ(ui::Toast::history().size(), toasts) << "the prompt said it already";
+    }
+    // All picked photos readable but one: a toast says so at the end.
+    api.clearRequests();
+    api.on("POST", kAddPath, Reply::json({{"id", 9400}}));
+    uploaded->points = {gardens()};
+    openRemote();
+    auto picker = openPicker();
+    ASSERT_TRUE(picker);
+    flow()->pikImagePickerController(*picker,
+                                     {libraryPhoto(204, 20), std::make_shared<media::Asset>(broken, "IMG_BROKEN.JPG")});
+    rltest::advance(1);
+    ASSERT_TRUE(rltest::runUntil([&] { return remote->photoBatch && !remote->photoBatch->isRunning() &&
+                                              !flow()->hasWaitingPhotos(); },
+                                 20, "the batch's end"));
+    EXPECT_EQ(postedPhotoWidths(), std::vector<int>{204});
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localizedFormat("PHOTOS_SKIPPED_UNREADABLE", 1));
 }
 
 TEST_F(RemoteTripEditorPhotos, PhotosPickedWhileABatchRunsArePostedAfterIt) {

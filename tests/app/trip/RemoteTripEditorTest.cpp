@@ -8,6 +8,8 @@
 #include "app/model/OstraSleepInfo.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
 #include "app/trip/OstraRemoteTripEditingViewController.h"
+#include "app/photo/OstraThumbailImageView.h"
+#include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
@@ -245,6 +247,27 @@ TEST_F(RemoteTripEditor, TheStartDateIsShownInTheStartZoneAndDayOneInItsFirstWay
     core::TimeZone::setDefaultTimeZone(std::nullopt);
 }
 
+TEST_F(RemoteTripEditor, ANewTextOfAnEndedTripIsDatedAtItsLastPointInItsZone) {
+    answerLists();
+    auto last = tripedit::point(OstraWaypointType::Text, 0);
+    last->date = core::Date(1384655400);  // 2013-11-17 11:30 in Tokyo
+    last->timezone = core::TimeZone::timeZoneWithName("Asia/Tokyo");
+    remote->points = {last};
+    remote->endDate = core::Date(1384700000);
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    rltest::drain();
+    remoteEditor->doAddPost();
+    rltest::advance(1);
+    auto post = std::dynamic_pointer_cast<OstraRemoteWaypointEditingViewController>(nav->topViewController());
+    ASSERT_TRUE(post);
+    (void)post->view();
+    post->render();
+    EXPECT_EQ(post->dateLabel->text(), "2013-11-17 11:30");
+    ASSERT_TRUE(post->_waypointTimeZone);
+    EXPECT_EQ(post->_waypointTimeZone->name(), "Asia/Tokyo");
+}
+
 TEST_F(RemoteTripEditor, TheLastCoverWaypointGivesTheCoverAddress) {
     answerLists();
     for (int i = 0; i < 3; ++i) {
@@ -351,6 +374,25 @@ TEST_F(RemoteTripEditor, EndingTheAppsCurrentTripKeepsItsUnuploadedItemsAndGoesT
     EXPECT_EQ(api.requestCount("/trips/end/"), 0u) << "ended once its items are up";
     EXPECT_EQ(OstraSyncService::sharedInstance()->status(), OstraSyncStatus::Working);
     OstraSyncService::sharedInstance()->stop();
+}
+
+TEST_F(RemoteTripEditor, ANewTextPostOpensInFastModeAndLocatesTheUser) {
+    answerLists();
+    openRemote();
+    ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
+    rltest::drain();
+    window->layoutIfNeeded();
+    remoteEditor->addTextBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    rltest::advance(1);
+    auto post = std::dynamic_pointer_cast<OstraRemoteWaypointEditingViewController>(nav->topViewController());
+    ASSERT_TRUE(post);
+    EXPECT_TRUE(post->fastMode) << "the quick text layout";
+    EXPECT_TRUE(post->useUserLocation) << "the map locates the user";
+    EXPECT_EQ(post->_trip, remote);
+    ASSERT_TRUE(post->_waypoint);
+    EXPECT_EQ(std::find(remote->points.begin(), remote->points.end(), post->_waypoint), remote->points.end())
+        << "a new text of this trip";
+    EXPECT_TRUE(post->photo->isHidden()) << "no photo in the quick layout";
 }
 
 TEST_F(RemoteTripEditor, ThePresenterRoleIsTakenOnAppearanceAndLeftOnlyWhileHeld) {

@@ -190,6 +190,48 @@ TEST_F(RemoteWaypointEditorTest, ASuccessAddsTheWaypointOnceInDateOrderAndLeaves
     EXPECT_EQ(api.requestsTo(kAddPath)[0].formValue("text"), "Lunch by the lake");
 }
 
+TEST_F(RemoteWaypointEditorTest, ANewTextOnAnEndedTripJoinsItsLastDayInItsZone) {
+    // Two points in Tokyo in November 2013; a new text post of that trip is
+    // dated within it, at its latest point, not years after it in the
+    // device's zone. A trip still running takes now, as the editor shows it.
+    struct Case {
+        const char* name;
+        bool ended;
+    };
+    for (const Case c : {Case{"ended", true}, Case{"running", false}}) {
+        SCOPED_TRACE(c.name);
+        api.clearRequests();
+        auto first = storedServerText(401, 1384389000);  // 2013-11-14 09:30 in Tokyo
+        auto latest = storedServerText(402, 1384655400);  // 2013-11-17 11:30 in Tokyo
+        for (const auto& w : {first, latest}) w->timezone = core::TimeZone::timeZoneWithName("Asia/Tokyo");
+        uploaded->points = {latest, first};
+        uploaded->endDate = c.ended ? std::optional<core::Date>(core::Date(1384700000)) : std::nullopt;
+        const double before = core::Date::now().timeIntervalSince1970();
+        openRemote(OstraRemoteWaypointEditingViewController::newTextPost(*uploaded));
+        remote->textView->setText("Forgot the ferry");
+        remote->map->setCoordinate({35.0, 135.7});
+        if (c.ended) {
+            EXPECT_EQ(remote->dateLabel->text(), "2013-11-17 11:30");
+            EXPECT_EQ(remote->timezoneLabel->text(),
+                      core::TimeZone::timeZoneWithName("Asia/Tokyo")->abbreviation(core::Date(1384655400)));
+        }
+        remote->doDone();
+        ASSERT_TRUE(waitForUploadEnd());
+        const auto sent = api.requestsTo(kAddPath);
+        ASSERT_EQ(sent.size(), 1u);
+        const double time = std::stod(sent[0].formValue("time").value_or("0"));
+        if (c.ended) {
+            EXPECT_DOUBLE_EQ(time, 1384655400);
+            EXPECT_EQ(sent[0].formValue("timezone"), "Asia/Tokyo");
+        } else {
+            EXPECT_GE(time, std::floor(before / 60) * 60) << "now, to the minute";
+            EXPECT_NE(sent[0].formValue("timezone"), "Asia/Tokyo");
+        }
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
 TEST_F(RemoteWaypointEditorTest, AFailedUploadKeepsTheFormForDoneAgain) {
     struct Case {
         const char* name;

@@ -148,6 +148,30 @@ TEST_F(TripCoverScreenTest, TheCoverIsMarkedByItsFlagOrByTheTripsCoverAddress) {
     }
 }
 
+TEST_F(TripCoverScreenTest, ATripReadFromTheServerMarksTheCoverTheServerHolds) {
+    // The trip's cover picture is a size of its own: only the waypoint's flag names the cover.
+    Json waypoints = Json::array();
+    for (int i = 0; i < 3; ++i)
+        waypoints.push_back({{"id", 40 + i},
+                             {"trip_id", kUploadedTripId},
+                             {"photo", servedPhoto("c" + std::to_string(i))},
+                             {"date_added", 1700000000 + i * 60},
+                             {"cover", i == 1}});
+    api.on("GET", "/trips/501/waypoints/",
+           wptest::Reply::json({{"id", kUploadedTripId},
+                                {"cover_image_w640", servedPhoto("c1_w640")},
+                                {"days", {{{"day", 1}, {"date", "2023-11-14"}, {"waypoints", waypoints}}}}}));
+    bool read = false;
+    OstraTrip::loadTripWaypoints(
+        uploaded, [&](std::shared_ptr<OstraTrip>) { read = true; }, nullptr);
+    ASSERT_TRUE(rltest::runUntil([&] { return read; }));
+    ASSERT_EQ(uploaded->points.size(), 3u);
+    open(uploaded);
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+}
+
 TEST_F(TripCoverScreenTest, ChoosingAPhotoOnTheDeviceHandsAPictureAndTellsTheServer) {
     auto first = devicePhoto(41, 1700000000);
     auto second = devicePhoto(42, 1700000100, 120, 80);

@@ -1,7 +1,11 @@
 // The trip page's actions: like (or the owner's edit) with and without
 // sign-in, the owner's sheet and ending a trip, the offline button, the
 // photo browser it opens at the tapped photo, and the WeChat message.
+#include <regex>
+
 #include "app/category/UIView+Rotation.h"
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraServicesHooks.h"
@@ -9,6 +13,7 @@
 #include "app/photo/GVPhotoBrowser.h"
 #include "app/photo/GVTitleView.h"
 #include "app/trip/OstraTripSmartDays.h"
+#include "app/shell/RLPlaceholderViewController.h"
 #include "app/model/RLOfflineTripSlot.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
@@ -17,7 +22,10 @@
 #include "platform/outside/Analytics.h"
 #include "platform/outside/WeChat.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Toast.h"
@@ -94,6 +102,50 @@ TEST_F(TripPageActions, TheButtonsAnswerAFingersTap) {
     ASSERT_TRUE(ui::sim::tap(page->tripbarBackButton));
     endTransitions();
     EXPECT_NE(nav->topViewController(), page);
+}
+
+TEST_F(TripPageActions, AScreenNotBuiltYetOpensTitledAsItWillBeWithTheAppsBackArrow) {
+    // Placeholders stand in for the screens the page opens while those are
+    // missing: titled as the screen will be, never by a class name or a key.
+    struct Case {
+        const char* className;
+        void (OstraTripViewController::*action)();
+        std::string title;
+    };
+    const Case cases[] = {
+        {"RLUserViewController", &OstraTripViewController::doClickAvatar, "Mia"},
+        {"OstraTripCommentsViewController", &OstraTripViewController::doClickReply,
+         core::localized("TRIP") + " " + core::localized("COMMENTS")},
+        {"OstraTripJourneyViewController", &OstraTripViewController::doClickJourney,
+         core::localized("TRIP_ITINERARY_PAGE_TITLE")},
+    };
+    serve(tripJson(twoDays()));
+    signIn(kOwnerId);
+    static const std::regex keyOrClass(R"([A-Z][A-Z0-9_]+|[A-Z][a-z]+[A-Z][A-Za-z]*Controller)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        ui::ClassRegistry::shared().unregisterClass(c.className);
+        auto page = open(false);
+        ((*page).*c.action)();
+        endTransitions();
+        auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
+        ASSERT_TRUE(placeholder);
+        EXPECT_EQ(placeholder->standsInFor(), c.className);
+        EXPECT_EQ(placeholder->title(), c.title);
+        EXPECT_FALSE(std::regex_match(placeholder->title(), keyOrClass)) << placeholder->title();
+        // The app's back arrow (a picture button), not the bar's own text button.
+        auto back = placeholder->navigationItem()->leftBarButtonItem();
+        ASSERT_TRUE(back);
+        auto arrow = std::dynamic_pointer_cast<ui::Button>(back->customView);
+        ASSERT_TRUE(arrow);
+        EXPECT_TRUE(arrow->currentImage());
+        EXPECT_FALSE(arrow->currentTitle().has_value());
+        ASSERT_TRUE(ui::sim::tap(arrow));
+        endTransitions();
+        EXPECT_EQ(nav->topViewController(), page) << "back to the page";
+        nav->popToRootViewControllerAnimated(false);
+        endTransitions();
+    }
 }
 
 TEST_F(TripPageActions, SignedOutTheLikeWaitsForTheSignInThenRunsOnce) {
@@ -184,14 +236,78 @@ TEST_F(TripPageActions, EndingTheCurrentTripWithPendingPointsOnlySetsItsEndDate)
     EXPECT_TRUE(current->endDate) << "the uploader ends it after its points";
     EXPECT_EQ(ui::AlertView::shownAlerts().size(), alerts) << "no prompt";
     EXPECT_EQ(api.requestCount("/trips/end/"), 0u) << "no request";
+    EXPECT_TRUE(page->trip()->endDate) << "the page shows it ended";
 
     // Another trip: the prompt.
     OstraModel::sharedInstance()->setCurrentTripInfo(nullptr);
+    page->trip()->endDate.reset();
     page->showActionSheet();
     ASSERT_TRUE(ui::ActionSheet::shownSheets().back()->tapButtonWithTitle(core::localized("END_TRIP")));
     endTransitions();
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), alerts + 1);
     EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), core::localized("END_TRIP_PROMPT"));
+}
+
+TEST_F(TripPageActions, EndingTheCurrentTripUploadsWhatItHoldsBeforeTheServerEndsIt) {
+    // The page's copy from the server has nothing pending, so the sheet offers
+    // END_TRIP; the device's copy still holds a flight or a stay to send.
+    const std::string trips = "/trips/" + std::to_string(kTripId);
+    api.on("POST", trips + "/flights/", Reply::json({{"id", 900}}));
+    api.on("POST", trips + "/hotels/", Reply::json({{"id", 901}}));
+    api.on("POST", "/trips/end/", Reply::json({{"id", kTripId}, {"mileage", 0}}));
+    struct Case {
+        const char* name;
+        bool flight, stay;
+        std::vector<std::string> writes;  // in order
+    };
+    const Case cases[] = {
+        {"a pending flight", true, false, {trips + "/flights/", "/trips/end/"}},
+        {"a pending stay", false, true, {trips + "/hotels/", "/trips/end/"}},
+        {"nothing pending", false, false, {"/trips/end/"}},
+    };
+    Json trip = tripJson(twoDays());
+    trip.erase("date_complete");
+    serve(trip);
+    signIn(kOwnerId);
+    auto page = open(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.clearRequests();
+        auto current = std::make_shared<OstraTrip>();
+        current->travelId = kTripId;
+        current->setIsCreatedInServer(true);
+        current->shouldUpload = true;
+        auto flight = std::make_shared<OstraFlyInfo>();
+        flight->departureDate = core::Date::now();
+        auto stay = std::make_shared<OstraSleepInfo>();
+        if (c.flight) current->flies.push_back(flight);
+        if (c.stay) current->sleeps.push_back(stay);
+        auto model = OstraModel::sharedInstance();
+        model->setCurrentTripInfo(current);
+        page->trip()->endDate.reset();
+
+        page->showActionSheet();
+        ASSERT_TRUE(ui::ActionSheet::shownSheets().back()->tapButtonWithTitle(core::localized("END_TRIP")));
+        endTransitions();
+        auto prompt = ui::AlertView::shownAlerts().back();
+        ASSERT_EQ(prompt->message.value_or(""), core::localized("END_TRIP_PROMPT"));
+        ASSERT_TRUE(prompt->tapButtonAtIndex(prompt->firstOtherButtonIndex()));
+        EXPECT_TRUE(current->endDate);
+        EXPECT_TRUE(page->trip()->endDate) << "the page shows it ended";
+
+        // The uploader sends what is pending, then ends the trip and replaces it.
+        ASSERT_TRUE(rltest::runUntil([&] { return model->currentTripInfo() != current; }, 20, "the trip to end"));
+        std::vector<std::string> writes;
+        for (const auto& request : api.requests())
+            if (request.method == "POST") writes.push_back(request.path);
+        EXPECT_EQ(writes, c.writes);
+        if (c.flight) {
+            EXPECT_FALSE(flight->needSyncToServer());
+        }
+        if (c.stay) {
+            EXPECT_FALSE(stay->needSyncToServer());
+        }
+    }
 }
 
 TEST_F(TripPageActions, TheOfflineButtonFollowsTheDownloadStatus) {

@@ -14,6 +14,8 @@
 #include "app/trip/RLWaypointReviewCell.h"
 #include "app/widgets/OstraComponentsView.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Strings.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -63,24 +65,41 @@ TEST_F(TripPageScreen, DaysBecomeSectionsWhoseFirstRowIsOnePointLower) {
     EXPECT_NE(text.find("2"), std::string::npos) << text;
 }
 
-// The page's card dates the trip in the device's zone, whatever zone the
-// trip started in; its days are dated as the answer names them. A start
-// at 08:40 in Zürich is the evening before in Los Angeles.
-TEST_F(TripPageScreen, TheCardDatesTheStartInTheDevicesZoneAndTheDaysAsTheAnswerNamesThem) {
-    const double start = 1401691200;  // 2014-06-02 06:40 UTC, 08:40 in Zürich
+// The card and the days of one trip read as the same days, whatever the
+// device's zone: the card dates the start in the trip's zone (the answer's
+// "first_timezone", else its first waypoint's), the days are dated as the
+// answer names them. A start at 08:40 in Zürich is the evening before in Los
+// Angeles; 08:30 in Tokyo is the evening before in UTC.
+TEST_F(TripPageScreen, TheCardDatesTheStartInTheTripsZoneAsItsDayOne) {
     struct Case {
         const char* device;
+        const char* tripZone;  // nullptr: the answer names none
+        const char* pointZone;
+        double start;
+        const char* dayDate;
         const char* card;
+        const char* dayOne;
     };
-    for (const Case c :
-         {Case{"UTC", "2014.06.02"}, Case{"America/Los_Angeles", "2014.06.01"}, Case{"Asia/Tokyo", "2014.06.02"}}) {
-        SCOPED_TRACE(c.device);
+    const double zurich = 1401691200;  // 2014-06-02 06:40 UTC, 08:40 in Zürich
+    const double tokyo = 1384385400;   // 2013-11-13 23:30 UTC, 11-14 08:30 in Tokyo
+    for (const Case c : {
+             Case{"UTC", "Europe/Zurich", "Europe/Zurich", zurich, "2014-06-02", "2014.06.02", "Jun 2, 2014"},
+             Case{"America/Los_Angeles", "Europe/Zurich", "Europe/Zurich", zurich, "2014-06-02", "2014.06.02",
+                  "Jun 2, 2014"},
+             Case{"Asia/Tokyo", "Europe/Zurich", "Europe/Zurich", zurich, "2014-06-02", "2014.06.02", "Jun 2, 2014"},
+             Case{"UTC", "Asia/Tokyo", "Asia/Tokyo", tokyo, "2013-11-14", "2013.11.14", "Nov 14, 2013"},
+             Case{"UTC", nullptr, "Asia/Tokyo", tokyo, "2013-11-14", "2013.11.14", "Nov 14, 2013"},
+         }) {
+        SCOPED_TRACE(std::string(c.device) + " " + (c.tripZone ? c.tripZone : "no trip zone"));
         const auto zone = core::TimeZone::timeZoneWithName(c.device);
         ASSERT_TRUE(zone);
         core::TimeZone::setSystemTimeZone(zone);
         core::TimeZone::setDefaultTimeZone(zone);
-        serve(tripJson({{{11, start + 1740, "Off the night train"}}},
-                       {{"date_added", start}, {"first_timezone", "Europe/Zurich"}}));
+        Json trip = tripJson({{{11, c.start + 1740, "Off the night train"}}},
+                             {{"date_added", c.start}, {"first_timezone", c.tripZone ? Json(c.tripZone) : Json()}});
+        trip["days"][0]["date"] = c.dayDate;
+        trip["days"][0]["waypoints"][0]["timezone"] = c.pointZone;
+        serve(trip);
         auto page = open(false);
         static const std::regex dated(R"((\d{4}\.\d{2}\.\d{2}) .*)");
         std::vector<std::string> cards;
@@ -96,7 +115,31 @@ TEST_F(TripPageScreen, TheCardDatesTheStartInTheDevicesZoneAndTheDaysAsTheAnswer
         std::string day;
         for (const auto& view : header->subviews())
             if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) day = label->text();
-        EXPECT_NE(day.find("Jun 2, 2014"), std::string::npos) << day;
+        EXPECT_NE(day.find(c.dayOne), std::string::npos) << day;
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
+TEST_F(TripPageScreen, TheCitiesShowWholeWhereTheCardHasRoomElseEndInAnEllipsis) {
+    struct Case {
+        std::vector<std::string> cities;
+        bool whole;
+    };
+    const Case cases[] = {{{"Tokyo", "Kamakura", "Hakone", "Kyoto"}, true},
+                          {{"Tokyo", "Kamakura", "Hakone", "Kyoto", "Nara", "Osaka", "Kobe", "Himeji"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cities.size());
+        serve(tripJson(screenDays(), {{"cities", c.cities}}));
+        auto page = open(false);
+        auto& label = *page->locationLabel;
+        ASSERT_FALSE(page->locationCover->isHidden());
+        EXPECT_EQ(label.text(), core::join(c.cities, " \u2022 "));
+        const double width = gfx::TextMeasurer::current().lineWidth(label.text(), *label.font());
+        EXPECT_EQ(width <= label.frame().width(), c.whole) << width;
+        EXPECT_EQ(label.lineBreakMode, gfx::LineBreakMode::TruncateTail) << "cut, it ends in an ellipsis";
+        // The band spans the card's text width, as the name and the date do.
+        EXPECT_EQ(page->locationCover->frame().width(), page->tripNameLabel->frame().width());
         nav->popToRootViewControllerAnimated(false);
         rltest::advance(1);
     }

@@ -98,7 +98,7 @@ inline double day(int n, double hours = 0) { return 1401696000 + n * 86400.0 + h
 inline std::string unreachableImage(const std::string& name) { return std::string(rltest::kNoServer) + "/" + name; }
 
 inline Json owner(uint64_t id = kOwnerId) {
-    return {{"id", id}, {"username", "Mia"}, {"avatar_m", unreachableImage("a.png")}};
+    return {{"id", id}, {"name", "Mia"}, {"avatar_m", unreachableImage("a.png")}};
 }
 
 // A waypoint of the answer: a text, a photo of w x h (when w > 0), a place.

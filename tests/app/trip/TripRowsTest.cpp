@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "tests/app/trip/TripPageSupport.h"
 
 using namespace trippage;
@@ -170,7 +171,7 @@ TEST_F(TripRows, ThePlaceLineNeedsAPlaceOrAnAddressAtAValidCoordinate) {
     }
 }
 
-TEST_F(TripRows, ATipRowIsNinetyAboveItsTextWrappedByCharacter) {
+TEST_F(TripRows, ATipRowIsNinetyAboveItsTextWrappedByCharacterAndShowsEveryLine) {
     auto tip = RLReview::createWithData(tipJson(1, 501,
                                                 "The rooftop garden above the station is free and quiet, "
                                                 "and the view reaches the mountains on a clear day."));
@@ -180,6 +181,16 @@ TEST_F(TripRows, ATipRowIsNinetyAboveItsTextWrappedByCharacter) {
                             .height;
     ASSERT_GT(text, 15);
     EXPECT_DOUBLE_EQ(RLWaypointReviewCell::heightWithDate(tip), 90 + text);
+    // The row draws it as it was measured: every line in the label, none cut off.
+    auto table = ui::TableView::create({0, 0, 320, 480});
+    RLTableViewCell::registerTableView<RLWaypointReviewCell>(table);
+    auto cell = RLTableViewCell::sizingCellForTableView<RLWaypointReviewCell>(table);
+    ASSERT_TRUE(cell);
+    cell->data = ui::Value(tip);
+    cell->updateUI();
+    cell->layoutUI();
+    EXPECT_EQ(cell->contentLabel->lineBreakMode, gfx::LineBreakMode::CharWrap);
+    EXPECT_DOUBLE_EQ(cell->contentLabel->frame().height(), text);
     // Word wrapping would give another height for a long word: the cut is by character.
     auto word = RLReview::createWithData(tipJson(2, 501, std::string(80, 'x')));
     const double chars = Multiline::strictSizeForText(*word->text, Gotham::gothamBookWithSize(14),

@@ -6,8 +6,10 @@
 #include "app/trip/OstraWaypointEditingSupport.h"
 #include "app/trip/RLTripEditSettingsViewController.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Switch.h"
@@ -36,6 +38,14 @@ protected:
         rltest::advance(1);
         window->layoutIfNeeded();
     }
+    // Draws the window to <home>/<name>, copied to $RL_KEEP_PNG when set.
+    void keepPng(const std::string& name) {
+        auto png = home.root() / name;
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        if (const char* keep = std::getenv("RL_KEEP_PNG"))
+            std::filesystem::copy_file(png, std::string(keep) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
     static std::shared_ptr<OstraTrip> otherTrip() {
         auto t = std::make_shared<OstraTrip>();
         t->travelId = 501;
@@ -60,11 +70,51 @@ TEST_F(TripSettingsTest, TheCurrentTripShowsEveryRowOverTheBlurredOpener) {
     EXPECT_EQ(blur->blurRadius, 15);
     EXPECT_EQ(blur->underlyingView.lock(), opener->view());
     EXPECT_TRUE(sheet->navigationController()->isNavigationBarHidden());
-    auto png = home.root() / "trip_settings.png";
-    ASSERT_TRUE(ui::renderToPng(window, png).ok());
-    if (const char* keep = std::getenv("RL_KEEP_PNG"))
-        std::filesystem::copy_file(png, std::string(keep) + "/trip_settings.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+    keepPng("trip_settings.png");
+}
+
+TEST_F(TripSettingsTest, MadeByNameItShowsTheCurrentTripOverAPaleBlurOfTheScreenBelow) {
+    // As the runner opens it: made by name and pushed over another screen.
+    nav = RLNavigationController::create(opener);
+    window->setRootViewController(nav);
+    model->rootNavigationController = nav;
+    rltest::drain();
+    ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::LightContent, false);
+    auto made = ui::ClassRegistry::shared().make<RLTripEditSettingsViewController>(
+        RLTripEditSettingsViewController::kClassName);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->trip, model->currentTripInfo());
+    ASSERT_TRUE(nav->pushViewController(made, false));
+    rltest::advance(1);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(made->shareContainerView->isHidden()) << "the current trip's rows";
+    EXPECT_FALSE(made->syncContainerView->isHidden());
+    auto blur = made->translucentView.lock();
+    ASSERT_TRUE(blur);
+    EXPECT_EQ(blur->underlyingView.lock(), opener->view()) << "the screen it came over, not nothing";
+    EXPECT_TRUE(blur->snapshot());
+    ASSERT_TRUE(blur->tintColor);
+    EXPECT_EQ(*blur->tintColor, ui::Color::white().withAlpha(RLTripEditSettingsViewController::kVeilAlpha));
+    // Dark texts, dark status bar: nothing white on white.
+    EXPECT_EQ(ui::Application::sharedApplication()->statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_NE(made->titleLabel->textColor, ui::Color::white());
+}
+
+TEST_F(TripSettingsTest, WithNoTripAtAllItSaysSoAndOffersNothingToSet) {
+    // Made by name while no trip is being recorded: no privacy to pick, no
+    // trip to remove, a line saying what it needs.
+    show(nullptr);
+    EXPECT_TRUE(sheet->publicButton->superview()->isHidden());
+    EXPECT_TRUE(sheet->shareContainerView->isHidden());
+    EXPECT_TRUE(sheet->syncContainerView->isHidden());
+    EXPECT_TRUE(sheet->removeButton->isHidden());
+    ASSERT_TRUE(sheet->noTripLabel);
+    EXPECT_FALSE(sheet->noTripLabel->isHidden());
+    EXPECT_EQ(sheet->noTripLabel->text(), core::localized("TRIP_SETTINGS_NO_TRIP"));
+    EXPECT_GE(sheet->noTripLabel->frame().y(), sheet->titleLabel->frame().maxY()) << "under the title";
+    EXPECT_LE(sheet->noTripLabel->frame().maxX(), sheet->view()->bounds().width());
+    EXPECT_NE(sheet->noTripLabel->textColor, ui::Color::white());
+    keepPng("trip_settings_no_trip.png");
 }
 
 TEST_F(TripSettingsTest, AnotherTripOrARemoteOneShowsOnlyPrivacyAndRemoveLower) {

@@ -102,6 +102,13 @@ TEST_F(WaypointEditorScreenTest, NewTextHasFourRowsWithoutARemoveButton) {
     EXPECT_TRUE(editor->photo->isHidden()) << "the quick text layout has no photo";
     EXPECT_EQ(editor->textView->frame().x(), 15);
     EXPECT_EQ(editor->textView->frame().width(), 290);
+    // The view spans the white card: its text starts off the card's edge,
+    // where the date row's does.
+    const auto text = editor->textView->convertRectToView(
+        editor->textView->bounds().inset(editor->textView->textContainerInset), editor->view());
+    const auto date = editor->dateLabel->convertRectToView(editor->dateLabel->bounds(), editor->view());
+    EXPECT_EQ(text.x(), date.x());
+    EXPECT_GT(text.maxX(), date.x() + 270) << "and keeps as far from the right edge";
 }
 
 TEST_F(WaypointEditorScreenTest, TheCounterShowsFromFiftyLeftAndTheTextStopsAtFiveHundred) {

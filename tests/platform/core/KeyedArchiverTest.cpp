@@ -8,6 +8,7 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Files.h"
+#include "platform/core/Json.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "tests/support/TempHome.h"
@@ -150,6 +151,25 @@ public:
     }
 };
 RL_ARCHIVABLE_CLASS(ArchNode);
+
+// Nests its children in a list and carries plain JSON: the deepest archives
+// the writer makes.
+class ArchBranch : public core::Archivable {
+public:
+    std::vector<std::shared_ptr<ArchBranch>> children;
+    Json payload;
+    void encodeWithCoder(KeyedArchiver& coder) const override {
+        coder.encodeArray(children, "children");
+        coder.encodeJson(payload, "payload");
+    }
+    static std::shared_ptr<ArchBranch> initWithCoder(KeyedUnarchiver& coder) {
+        auto b = std::make_shared<ArchBranch>();
+        b->children = coder.decodeArrayOfClass<ArchBranch>("children");
+        b->payload = coder.decodeJsonForKey("payload");
+        return b;
+    }
+};
+RL_ARCHIVABLE_CLASS(ArchBranch);
 
 // Writes its values as one flat record (only archived here, never read back).
 class ArchFlatPoint : public core::Archivable {
@@ -585,20 +605,50 @@ TEST_F(KeyedArchiverTest, HostileNestingNeverCrashes) {
     auto result = KeyedUnarchiver::unarchiveObjectWithData(bytesOf(deepArrays));
     EXPECT_FALSE(result);
 
-    std::string chain;
-    for (int i = 0; i < 5000; ++i) chain += R"({"$class":"ArchNode","child":)";
-    chain += "null";
-    chain += std::string(5000, '}');
-    std::string deepObjects =
-        std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)") + chain + "}}";
-    auto opened = KeyedUnarchiver::forReadingWithData(bytesOf(deepObjects));
-    ASSERT_TRUE(opened);
+    auto chainOf = [](int objects) {
+        std::string chain;
+        for (int i = 0; i < objects; ++i) chain += R"({"$class":"ArchNode","child":)";
+        chain += "null";
+        chain += std::string(objects, '}');
+        return bytesOf(std::string(R"({"$archiver":"RLKeyedArchiver","$version":1,"$top":{"root":)") + chain + "}}");
+    };
+    // Deeper than objects are decoded, and than plain JSON may nest: the
+    // archive opens and its chain is cut.
+    auto opened = KeyedUnarchiver::forReadingWithData(chainOf(core::kMaxJsonDepth + 100));
+    ASSERT_TRUE(opened) << opened.error().message;
     auto root = (*opened)->decodeObjectOfClass<ArchNode>("root");
     ASSERT_TRUE(root);
     int depth = 0;
     for (auto n = root; n; n = n->child) ++depth;
     EXPECT_EQ(depth, core::kMaxArchiveDepth);
     EXPECT_FALSE((*opened)->problems().empty());
+
+    // Deeper than any writer nests: broken, never walked.
+    auto tooDeep = KeyedUnarchiver::forReadingWithData(chainOf(5000));
+    ASSERT_FALSE(tooDeep);
+    EXPECT_EQ(tooDeep.error().code, static_cast<int>(core::ArchiveError::Broken));
+}
+
+TEST_F(KeyedArchiverTest, TheDeepestArchiveTheWriterMakesReadsBack) {
+    // Objects nested as deep as the writer allows, each in its parent's
+    // list, the innermost with plain JSON as deep as a reader takes.
+    Json payload = "leaf";
+    for (int i = 1; i < core::kMaxJsonDepth; ++i) payload = Json::array({payload});
+    ASSERT_TRUE(core::parseJson(payload.dump()));
+    auto root = std::make_shared<ArchBranch>();
+    auto node = root;
+    for (int i = 1; i < core::kMaxArchiveDepth; ++i) node = node->children.emplace_back(std::make_shared<ArchBranch>());
+    node->payload = payload;
+    auto data = KeyedArchiver::archivedDataWithRootObject(root);
+    ASSERT_TRUE(data) << data.error().message;
+
+    auto back = KeyedUnarchiver::unarchiveObjectOfClassWithData<ArchBranch>(*data);
+    ASSERT_TRUE(back) << back.error().message;
+    int depth = 1;
+    auto at = *back;
+    for (; !at->children.empty(); at = at->children.front()) ++depth;
+    EXPECT_EQ(depth, core::kMaxArchiveDepth);
+    EXPECT_EQ(at->payload, payload);
 }
 
 }  // namespace

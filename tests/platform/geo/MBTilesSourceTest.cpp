@@ -9,7 +9,6 @@
 #include "platform/core/Files.h"
 #include "platform/geo/MBTilesSource.h"
 #include "platform/geo/MapGeometry.h"
-#include "platform/geo/TileDrawing.h"
 #include "tests/platform/geo/MBTilesFixture.h"
 #include "tests/support/TempHome.h"
 
@@ -111,90 +110,6 @@ TEST_F(MBTilesSourceTest, ZoomRangeFallsBackToTheTilesWhenMetadataIsMissingOrBad
     EXPECT_EQ((*source)->minZoom(), 3);
     EXPECT_EQ((*source)->maxZoom(), 5);
     EXPECT_FALSE((*source)->bounds()) << "west beyond east is not a box";
-}
-
-// The world basemap made at build time.
-class WorldBasemapTest : public ::testing::Test {
-protected:
-    rltest::TempHome home;
-
-    // The basemap's pixel at a coordinate, at a zoom.
-    static gfx::RGBA pixelAt(MBTilesSource& source, Coordinate c, int zoom) {
-        MapPoint p = MapPointForCoordinate(c);
-        const double scale = 256.0 * (1 << zoom) / kMapWorldSize;
-        const long px = std::min<long>(static_cast<long>(p.x * scale), 256L * (1 << zoom) - 1);
-        const long py = std::min<long>(static_cast<long>(p.y * scale), 256L * (1 << zoom) - 1);
-        auto tile = source.tileImage(zoom, static_cast<int>(px / 256), static_cast<int>(py / 256));
-        EXPECT_TRUE(tile && *tile);
-        if (!tile || !*tile) return {};
-        return (*tile)->pixel(static_cast<int>(px % 256), static_cast<int>(py % 256));
-    }
-    static bool isSea(const gfx::RGBA& c) {
-        gfx::Color sea = basemapSeaColor();
-        return std::fabs(c.r - sea.r()) < 0.03 && std::fabs(c.g - sea.g()) < 0.03 && std::fabs(c.b - sea.b()) < 0.03;
-    }
-};
-
-TEST_F(WorldBasemapTest, EveryTileOfZoomsZeroToSixIsThere) {
-    auto source = worldBasemap();
-    ASSERT_TRUE(source) << (worldBasemapError() ? worldBasemapError()->message : "");
-    EXPECT_EQ(source->minZoom(), 0);
-    EXPECT_EQ(source->maxZoom(), 6);
-    EXPECT_EQ(source->metadata("format"), "png");
-    for (int z = 0; z <= 6; ++z) {
-        for (int x = 0; x < (1 << z); ++x) {
-            for (int y = 0; y < (1 << z); ++y) {
-                auto data = source->tileData(z, x, y);
-                ASSERT_TRUE(data && data->has_value()) << z << "/" << x << "/" << y;
-            }
-        }
-    }
-    // Open ocean in two places is one stored tile.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(source->path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    auto idOf = [&](int z, int x, int y) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT tile_id FROM map WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?", -1,
-                           &s, nullptr);
-        sqlite3_bind_int(s, 1, z);
-        sqlite3_bind_int(s, 2, x);
-        sqlite3_bind_int(s, 3, (1 << z) - 1 - y);
-        std::string id;
-        if (sqlite3_step(s) == SQLITE_ROW) id = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        return id;
-    };
-    std::string pacific = idOf(6, 5, 30), atlantic = idOf(6, 24, 28);
-    sqlite3_close(db);
-    EXPECT_FALSE(pacific.empty());
-    EXPECT_EQ(pacific, atlantic);
-}
-
-TEST_F(WorldBasemapTest, LandAndSeaWhereTheyBelongAtEveryZoom) {
-    auto source = worldBasemap();
-    ASSERT_TRUE(source);
-    struct Place {
-        const char* name;
-        Coordinate c;
-        bool sea;
-    };
-    const Place places[] = {
-        {"Paris", {48.8566, 2.3522}, false},
-        {"Sahara", {23.0, 12.0}, false},
-        {"Beijing", {39.9042, 116.4074}, false},
-        // The middle of the Pacific and of the Atlantic: no band of land across the antimeridian.
-        {"Pacific", {0, -150}, true},
-        {"Atlantic", {30, -40}, true},
-        {"Pacific by the antimeridian", {-30, 179.5}, true},
-        // On the latitudes of the islands cut by the antimeridian (Fiji, Chukotka).
-        {"South Atlantic", {-16.5, -10}, true},
-        {"Norwegian Sea", {68, -10}, true},
-    };
-    for (int z = 0; z <= 6; ++z) {
-        for (const auto& p : places) {
-            EXPECT_EQ(isSea(pixelAt(*source, p.c, z)), p.sea) << p.name << " at zoom " << z;
-        }
-    }
 }
 
 }  // namespace

@@ -68,9 +68,9 @@ void registerTestClasses() {
         .property("flag", &RegistryScreen::flag)
         .property("place", &RegistryScreen::place)
         .property("payload", &RegistryScreen::payload);
-    r.registerClass<DetailScreen, RegistryScreen>("TestDetailScreen").anyValue("data", [](DetailScreen& s, const Value& v) {
-        s.data = v;
-    });
+    r.registerClass<DetailScreen, RegistryScreen>("TestDetailScreen")
+        .anyValue("data", [](DetailScreen& s, const Value& v) { s.data = v; })
+        .undefinedKey<int>("x-count");
     r.registerClass<NoDefault>("TestNoDefault", [] { return std::make_shared<NoDefault>(7); });
     r.registerClass<Other>("TestOther");
 }
@@ -218,4 +218,53 @@ TEST_F(ClassRegistryTest, ToolkitClassesAreRegisteredWithTheirKeys) {
     EXPECT_EQ(view->tag, 7);
     EXPECT_TRUE(view->isHidden());
     EXPECT_EQ(registry.make<ui::View>("ViewController"), nullptr);
+}
+
+TEST_F(ClassRegistryTest, ListsKeysWithTheirTypesAndTellsKindsWithoutMakingAnything) {
+    using Key = ClassRegistry::KeyInfo;
+    // Own keys first, then the super class's; each class's in name order.
+    const std::vector<Key> detail = {{"data", "any value"},
+                                     {"x-count", "number"},
+                                     {"count", "number"},
+                                     {"flag", "flag"},
+                                     {"payload", "JSON"},
+                                     {"place", "(anonymous namespace)::Place"},
+                                     {"ratio", "number"},
+                                     {"title", "text"}};
+    EXPECT_EQ(registry.keysOf("TestDetailScreen"), detail);
+    // A declared key is still the object's own to take or refuse.
+    auto made = registry.make<RegistryScreen>("TestDetailScreen");
+    EXPECT_TRUE(ui::setValueForKey(made, "x-count", 3).ok());
+    EXPECT_EQ(std::dynamic_pointer_cast<DetailScreen>(made)->extra, std::vector<std::string>{"x-count"});
+    EXPECT_EQ(ui::setValueForKey(made, "x-count", -1).error().code, 4);
+    EXPECT_TRUE(registry.keysOf("TestOther").empty());
+    EXPECT_TRUE(registry.keysOf("NoSuchScreen").empty());
+
+    EXPECT_TRUE(registry.isKindOf<RegistryScreen>("TestDetailScreen"));
+    EXPECT_TRUE(registry.isKindOf<ui::UndefinedKeyReceiver>("TestDetailScreen"));
+    EXPECT_FALSE(registry.isKindOf<DetailScreen>("TestScreen"));
+    EXPECT_FALSE(registry.isKindOf<RegistryScreen>("TestOther"));
+    EXPECT_FALSE(registry.isKindOf<RegistryScreen>("NoSuchScreen"));
+    EXPECT_TRUE(registry.isKindOf<ui::ViewController>("NavigationController"));
+    EXPECT_FALSE(registry.isKindOf<ui::ViewController>("View"));
+
+    // A base lends its keys and makes nothing; its subclasses still make themselves.
+    struct Base : RegistryScreen {
+        std::string mode;
+    };
+    struct Leaf : Base {};
+    registry.registerBaseClass<Base, RegistryScreen>("TestBaseScreen").property("mode", &Base::mode);
+    registry.registerClass<Leaf, Base>("TestLeafScreen");
+    EXPECT_FALSE(registry.hasFactory("TestBaseScreen"));
+    EXPECT_TRUE(registry.hasFactory("TestLeafScreen"));
+    EXPECT_FALSE(registry.hasFactory("NoSuchScreen"));
+    EXPECT_EQ(registry.make<RegistryScreen>("TestBaseScreen"), nullptr);
+    EXPECT_EQ(registry.reports().back().error.code, 7);
+    auto leaf = registry.make<RegistryScreen>("TestLeafScreen");
+    ASSERT_TRUE(leaf);
+    EXPECT_TRUE(ui::setValueForKey(leaf, "mode", "walk").ok());
+    EXPECT_EQ(std::dynamic_pointer_cast<Leaf>(leaf)->mode, "walk");
+    EXPECT_EQ(registry.keysOf("TestLeafScreen").front(), (Key{"mode", "text"}));
+    registry.unregisterClass("TestLeafScreen");
+    registry.unregisterClass("TestBaseScreen");
 }

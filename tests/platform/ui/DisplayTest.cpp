@@ -40,10 +40,19 @@ TEST(DisplayTest, AVirtualServerAcceptsClientsUntilItIsStopped) {
     display.stop();  // twice is harmless
 }
 
+// The session's displays, read before any test ran: a test that needed a
+// web view may have started this process's virtual display (and named it
+// in DISPLAY) already.
+std::string variableAtStart(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+const std::string kSessionDisplay = variableAtStart("DISPLAY");
+const std::string kSessionWaylandDisplay = variableAtStart("WAYLAND_DISPLAY");
+
 TEST(DisplayTest, TheSessionsDisplayIsUsedElseAVirtualOneIsNamed) {
-    const char* before = std::getenv("DISPLAY");
-    std::string had = before ? before : "";
-    bool session = !had.empty() || (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
+    const std::string had = kSessionDisplay;
+    const bool session = !had.empty() || !kSessionWaylandDisplay.empty();
     auto kind = ui::ensureDisplay();
     ASSERT_TRUE(kind.ok()) << kind.error().message;
     EXPECT_EQ(kind.value(), session ? ui::DisplayKind::Session : ui::DisplayKind::Virtual);

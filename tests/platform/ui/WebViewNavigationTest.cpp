@@ -180,6 +180,42 @@ TEST_F(WebViewNavigationTest, APageStillLoadingThatCallsTheAppFinishesItsLoad) {
     EXPECT_EQ(delegate->kinds(), "should start finish should should start finish");
 }
 
+TEST_F(WebViewNavigationTest, AnInnerFrameSentToTheAppsSchemeLetsThePageFinish) {
+    // The page's load waits for its frames; a frame's navigation to the app's
+    // scheme must not wait for the page's load in turn.
+    rltest::ApiFixture::Reply hop = rltest::ApiFixture::Reply::withStatus(302);
+    hop.headers = {{"Location", "rlbridge://hop"}};
+    api.on("GET", "/hop", hop);
+    struct Case {
+        const char* name;
+        std::string frameSource;
+        std::string url;  // as the delegate hears it
+        WebFrame frame;
+    };
+    const Case cases[] = {
+        {"its address", "rlbridge://frame?k=%E4%B8%AD", "rlbridge://frame?k=%E4%B8%AD", WebFrame::Inner},
+        {"its address, written unescaped", "rlbridge://frame?k=\u4e2d", "rlbridge://frame?k=%E4%B8%AD", WebFrame::Inner},
+        // A server's redirect: refused at once, without the frame it was for.
+        {"a redirect", "/hop", "rlbridge://hop", WebFrame::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page("/framed", webtest::html("Framed", "<iframe src=\"" + c.frameSource + "\"></iframe><p>around</p>"));
+        delegate->calls.clear();
+        ASSERT_TRUE(loadPath("/framed"));
+        ASSERT_TRUE(waitForNavigation(c.url));
+        EXPECT_NE(delegate->lastOf(Call::Finished), nullptr) << delegate->kinds();
+        EXPECT_EQ(delegate->count(Call::Failed), 0) << delegate->lastFailure();
+        EXPECT_FALSE(web->isLoading());
+        for (const auto& call : delegate->calls) {
+            if (call.kind == Call::ShouldStart && call.request.url == c.url) {
+                EXPECT_EQ(call.source.frame, c.frame);
+            }
+        }
+        EXPECT_EQ(web->currentUrl(), api.url("/framed")) << "the page stays";
+    }
+}
+
 TEST_F(WebViewNavigationTest, LinksForANewWindowOpenHereAfterOneQuestion) {
     page("/links", webtest::html("Links", "<a id=\"new\" target=\"_blank\" href=\"/after\">new</a>"));
     ASSERT_TRUE(loadPath("/links"));

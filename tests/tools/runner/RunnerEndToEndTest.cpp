@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -38,10 +39,11 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs the runner with `arguments`, its output into files; killed after a
-// minute, or sent `signal` once `until` holds (checked every 20 ms).
+// Runs the runner with `arguments`, its output into files and `input` as
+// its standard input; killed after a minute, or sent `signal` once `until`
+// holds (checked every 20 ms).
 RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments, int signal = 0,
-                    const std::function<bool()>& until = nullptr) {
+                    const std::function<bool()>& until = nullptr, const std::filesystem::path& input = "/dev/null") {
     std::vector<std::string> all = {RL_RUNNER_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -50,7 +52,7 @@ RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string
     auto outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
@@ -85,11 +87,13 @@ RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string
 }
 
 // From the first launch's tour to the trip editor, signed in as the demo user.
-const std::string kSignInScript =
-    "wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
-    "tap \"Start a trip\"\nwait \"Sign in\"\n"
-    "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
-    "tap \"Sign in\"\nwait \"Record track\"\n";
+// A new home's first launch: through the first-run tutorial; the start
+// overlay comes up over the tabs.
+const std::string kThroughTheTutorial = "wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n";
+const std::string kSignInScript = kThroughTheTutorial +
+                                  "tap \"Start a trip\"\nwait \"Sign in\"\n"
+                                  "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
+                                  "tap \"Sign in\"\nwait \"Record track\"\n";
 
 class RunnerEndToEnd : public ::testing::Test {
 protected:
@@ -133,6 +137,22 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return runRunner(home.root(), arguments);
     }
+    // The same lines piped into the runner's standard input, all at once.
+    RunnerRun runPiped(const std::string& text) {
+        auto input = home.root() / "input.txt";
+        std::ofstream(input) << text;
+        return runRunner(home.root(),
+                         {"--headless", "--home", (home.root() / "app").string(), "--api", server->baseUrl(), "--shots",
+                          (home.root() / "shots").string()},
+                         0, nullptr, input);
+    }
+    // Damages the preferences a launch left, as a full disk would: the next
+    // launch keeps them aside and tells the user in an alert.
+    void damagePreferences() {
+        auto file = home.root() / "app/Library/Preferences/roamlight.json";
+        ASSERT_TRUE(std::filesystem::exists(file));
+        std::ofstream(file, std::ios::trunc) << "{\"currentuser\": {\"$data\": \"YnBs";
+    }
 
     rltest::TempHome home;
     static inline standin::Server* server = nullptr;
@@ -168,9 +188,7 @@ TEST_F(RunnerEndToEnd, AnUnknownTapTargetStopsTheRunWithItsName) {
 }
 
 TEST_F(RunnerEndToEnd, OpenShowsAServicePageInTheBrowser) {
-    RunnerRun r =
-        run("wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n"
-            "open /pages/campaign/\nwait 3\ntree\nshot campaign.png\nquit\n");
+    RunnerRun r = run(kThroughTheTutorial + "open /pages/campaign/\nwait 3\ntree\nshot campaign.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("WebView (0,64 320x504)"), std::string::npos) << r.out;
     EXPECT_GT(readFile(home.root() / "shots" / "campaign.png").size(), 1000u);
@@ -178,6 +196,165 @@ TEST_F(RunnerEndToEnd, OpenShowsAServicePageInTheBrowser) {
     RunnerRun refused = run("open roamlight://main\n");
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.err.find("roamlight://main"), std::string::npos) << refused.err;
+}
+
+TEST_F(RunnerEndToEnd, LinesOnStandardInputRunInOrderAndWaitAsInAScript) {
+    // The first tutorial page's second picture rests in its place some three
+    // seconds after the launch; lines piped in at once must not overtake the
+    // wait between the two trees.
+    RunnerRun r = runPiped("tree\nwait 4\ntree\nshot later.png\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t first = r.out.find("window @0");
+    const size_t second = r.out.find("window @0", first + 1);
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::string rested = "ImageView (146,330 150x110)";
+    EXPECT_EQ(r.out.substr(0, second).find(rested), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(rested, second), std::string::npos) << r.out;
+    EXPECT_GT(r.out.find("shot "), second) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(home.root() / "shots/later.png"));
+}
+
+TEST_F(RunnerEndToEnd, ATapLandsOnWhatLiesInFrontOfItsTargetAsAFingerWould) {
+    ASSERT_EQ(run("wait 1\nquit\n").exitCode, 0);
+    damagePreferences();
+    // The alert about them lies over the tabs: a finger cannot reach "Places".
+    RunnerRun refused = run("wait \"Got it\"\ntap \"Places\"\nshot never.png\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    for (const char* part : {"tap \"Places\" refused", "(an alert in front)", "label=\"Places\""})
+        EXPECT_NE(refused.err.find(part), std::string::npos) << part << "\n" << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "shots/never.png"));
+
+    // Its button takes a tap, and the runner says which view took it.
+    damagePreferences();
+    RunnerRun answered = run("wait \"Got it\"\ntap \"Got it\"\ntree\nquit\n");
+    ASSERT_EQ(answered.exitCode, 0) << answered.err;
+    EXPECT_TRUE(std::regex_search(answered.out, std::regex(R"(tap "Got it": \w+ @[0-9]+:[0-9/]+ .*took it)")))
+        << answered.out;
+    EXPECT_EQ(answered.out.find("text=\"Got it\"", answered.out.find("window @0")), std::string::npos)
+        << "the alert is gone\n"
+        << answered.out;
+    // Both damaged files were kept.
+    for (const char* kept : {"roamlight.json.broken-1", "roamlight.json.broken-2"})
+        EXPECT_TRUE(std::filesystem::exists(home.root() / "app/Library/Preferences" / kept)) << kept;
+}
+
+TEST_F(RunnerEndToEnd, AButtonInsideAListRowTakesATap) {
+    // The trip page's rows each hold a like button; the bar's own like
+    // button comes first by label, so the row's is named by its path.
+    auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
+    ASSERT_EQ(kyoto.size(), 1u);
+    const std::vector<std::string> page = {"--open", "OstraTripViewController", "--set",
+                                           "tripId=" + std::to_string(kyoto.front().id)};
+    const std::string scrolled = "wait \"Three days in Kyoto\"\nwait 2\nswipe up\nswipe up\n";
+    RunnerRun look = run(scrolled + "tree\nquit\n", page);
+    ASSERT_EQ(look.exitCode, 0) << look.err;
+    std::vector<std::string> rows, likes;
+    const std::regex rowLine(R"(\n\s*([0-9/]+) OstraWaypointCell )"),
+        likeLine(R"(\n\s*([0-9/]+) Button \([^)]*\) label="like")");
+    for (auto it = std::sregex_iterator(look.out.begin(), look.out.end(), rowLine); it != std::sregex_iterator(); ++it)
+        rows.push_back((*it)[1].str() + "/");
+    for (auto it = std::sregex_iterator(look.out.begin(), look.out.end(), likeLine); it != std::sregex_iterator(); ++it)
+        likes.push_back((*it)[1].str());
+    auto inRow = std::find_if(likes.begin(), likes.end(), [&](const std::string& like) {
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return like.starts_with(row); });
+    });
+    ASSERT_NE(inRow, likes.end()) << look.out;
+    const std::string path = *inRow;
+
+    // Nobody is signed in: a like asks for the sign-in first.
+    RunnerRun r = run(scrolled + "tap " + path + "\nwait 2\ntree\nquit\n", page);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("tap " + path + ": Button " + path + " label=\"like\" took it"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("text=\"User name or e-mail\""), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerEndToEnd, PictureButtonsAreTappedByWhatTheyShow) {
+    // The sign-in screen as the start overlay presents it: its buttons show
+    // only pictures, yet a script names them.
+    RunnerRun r =
+        run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntree\ntap \"close\"\nwait 1\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t second = r.out.rfind("window @0");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::string shown = r.out.substr(0, second), closed = r.out.substr(second);
+    for (const char* label : {"close", "Sina Weibo", "Tencent Weibo", "QQ", "forgot password"})
+        EXPECT_TRUE(std::regex_search(
+            shown, std::regex(std::string(R"(\n\s*[0-9/]+ Button \([^)]*\) label=")") + label + "\"\n")))
+            << label << "\n"
+            << shown;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(tap "close": Button [0-9/]+ label="close" took it)"))) << r.out;
+    // The close button took the screen away.
+    EXPECT_EQ(closed.find("User name or e-mail"), std::string::npos) << closed;
+    EXPECT_NE(closed.find("label=\"Me\""), std::string::npos) << closed;
+}
+
+TEST_F(RunnerEndToEnd, ClearEmptiesTheFieldBeingTypedInto) {
+    RunnerRun r =
+        run("tap \"User name or e-mail\"\ntype \"someone else\"\nclear\ntype \"demo\"\ntree\n"
+            "clear\ntree\nquit\n",
+            {"--open", "OstraUserLoginController"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t second = r.out.rfind("window @0");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::string typed = r.out.substr(0, second), cleared = r.out.substr(second);
+    EXPECT_NE(typed.find("TextField (41,"), std::string::npos) << typed;
+    EXPECT_NE(typed.find("text=\"demo\""), std::string::npos) << typed;
+    EXPECT_EQ(typed.find("someone else"), std::string::npos) << typed;
+    // Empty again: the field shows its placeholder.
+    EXPECT_EQ(cleared.find("text=\"demo\""), std::string::npos) << cleared;
+    EXPECT_NE(cleared.find("text=\"User name or e-mail\""), std::string::npos) << cleared;
+    // With no field being typed into, there is nothing to clear.
+    RunnerRun nothing = run("clear\n");
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_NE(nothing.err.find("tap a field first"), std::string::npos) << nothing.err;
+}
+
+TEST_F(RunnerEndToEnd, ListsTheScreensOpenTakesAndSaysWhatTheOtherNamesAre) {
+    RunnerRun list = runRunner(home.root(), {"--list", "--home", (home.root() / "app").string()});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const std::vector<std::string> listed = {
+        "OstraTripViewController  .*tripId \\(number\\)", "OstraMapShowViewController  .*userId \\(number\\)",
+        "OstraUserLoginController", "GVPhotoBrowser  .*localPreviewMode \\(flag\\)", "RLTutorialViewController",
+        // a key the screen takes by its own rules
+        "OstraRemoteTripEditingViewController  .*tripId \\(number\\)"};
+    for (const auto& line : listed)
+        EXPECT_TRUE(std::regex_search(list.out, std::regex("\n  " + line))) << line << "\n" << list.out;
+    for (const char* notAScreen : {"\n  OstraViewControllerBase", "\n  RLViewController", "\n  RLNavigationController",
+                                   "\n  NavigationController", "\n  OstraWaypointCell", "\n  View"})
+        EXPECT_EQ(list.out.find(notAScreen), std::string::npos) << notAScreen << "\n" << list.out;
+    EXPECT_NE(list.out.find("Every older screen (OstraViewControllerBase) also takes: "), std::string::npos);
+    EXPECT_NE(list.out.find("ostraTitle (text)"), std::string::npos) << list.out;
+    // Nothing started for the list.
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "app"));
+
+    // What --open refuses is named for what it is, once, before anything starts.
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    for (const Case& c : {Case{"OstraViewControllerBase", "is a base class of screens"},
+                          Case{"RLLoadMoreTableViewController", "is a base class of screens"},
+                          Case{"RLNavigationController", "is a container of screens"},
+                          Case{"TableViewController", "a view controller but not one of the app's screens"},
+                          Case{"PIKAlbumPickerController", "a view controller but not one of the app's screens"},
+                          Case{"RLClubSelectionDialog", "is a dialog"}, Case{"RLBaseDialog", "is a dialog"},
+                          Case{"OstraWaypointCell", "is a list cell"}, Case{"OstraPhotoView", "is a view"},
+                          Case{"ostratripviewcontroller", "did you mean OstraTripViewController?"},
+                          Case{"RLNoSuchScreen", "no screen class RLNoSuchScreen is registered"}}) {
+        SCOPED_TRACE(c.name);
+        RunnerRun r = run("quit\n", {"--open", c.name});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(c.name), r.err.rfind(c.name)) << "said once\n" << r.err;
+        EXPECT_FALSE(std::filesystem::exists(home.root() / "app/Documents"));
+        RunnerRun check = runRunner(home.root(), {"--check", "--open", c.name});
+        EXPECT_EQ(check.exitCode, 2);
+        EXPECT_EQ(check.err, r.err);
+    }
+    // Every screen listed is one --open takes; --check says nothing of them.
+    RunnerRun fine = runRunner(home.root(), {"--check", "--open", "OstraTripViewController", "--set", "tripId=1"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+    EXPECT_TRUE(fine.err.empty()) << fine.err;
 }
 
 TEST_F(RunnerEndToEnd, BadScriptsAndOptionsAreRefusedBeforeTheAppStarts) {
@@ -189,7 +366,7 @@ TEST_F(RunnerEndToEnd, BadScriptsAndOptionsAreRefusedBeforeTheAppStarts) {
     EXPECT_EQ(badOption.exitCode, 2);
     EXPECT_NE(badOption.err.find("--fly"), std::string::npos);
     RunnerRun unknownClass = run("quit\n", {"--open", "RLNoSuchScreen"});
-    EXPECT_EQ(unknownClass.exitCode, 1);
+    EXPECT_EQ(unknownClass.exitCode, 2);
     EXPECT_NE(unknownClass.err.find("RLNoSuchScreen"), std::string::npos) << unknownClass.err;
 }
 
@@ -197,6 +374,15 @@ TEST_F(RunnerEndToEnd, OpensARegisteredScreenAfterTheLaunch) {
     RunnerRun r = run("tree\nquit\n", {"--open", "OstraFullScreenController"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("window @0"), std::string::npos);
+}
+
+TEST_F(RunnerEndToEnd, AStackOfScreensOpenedByNameIsPresented) {
+    // The multi-photo picker is a navigation stack of its own: it comes up
+    // over the app, its album list under its bar, as the trip editor shows it.
+    RunnerRun r = run("wait 2\ntree\nquit\n", {"--open", "PIKImagePickerController"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("text=\"Albums\""), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("pushing a navigation controller"), std::string::npos) << r.err;
 }
 
 TEST_F(RunnerEndToEnd, OpenedScreensShowOnAHomeThatRanBefore) {

@@ -32,6 +32,7 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"tap @1:0/3", true, Command::Kind::Tap, "@1:0/3", true},
         {"  tap 4  ", true, Command::Kind::Tap, "4", true},
         {R"(type "Kyoto 京都")", true, Command::Kind::Type, "Kyoto 京都"},
+        {"clear", true, Command::Kind::Clear},
         {"swipe left", true, Command::Kind::Swipe, "left"},
         {"swipe down", true, Command::Kind::Swipe, "down"},
         {"wait 1.5", true, Command::Kind::Wait, "", false, 1.5},
@@ -56,6 +57,7 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"shot ../escape.png", false},
         {"shot picture.jpg", false},
         {"tree now", false},
+        {"clear \"name\"", false},
         {"jump", false},
         {"open", false},
         {"open a b", false},
@@ -108,6 +110,15 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     EXPECT_FALSE(plain->pad);
     EXPECT_FALSE(plain->window.has_value());
     EXPECT_EQ(plain->home, runner::defaultHome());
+    EXPECT_FALSE(plain->list);
+    EXPECT_FALSE(plain->check);
+    auto listing = runner::parseArguments({"--list"});
+    ASSERT_TRUE(listing.ok());
+    EXPECT_TRUE(listing->list);
+    auto checking = runner::parseArguments({"--check", "--open", "X"});
+    ASSERT_TRUE(checking.ok());
+    EXPECT_TRUE(checking->check);
+    EXPECT_EQ(checking->openClass, "X");
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--home"},
                                                 {"--api", "ftp://x"},
                                                 {"--fly"},

@@ -29,14 +29,16 @@ TEST(StandInConcurrency, EightClientsUploadingAtOnceLoseNothing) {
     users.resize(8);
     std::vector<std::unique_ptr<Client>> clients;
     std::vector<uint64_t> trips;
-    std::vector<std::string> tokens;
+    std::vector<std::vector<std::string>> tokens;  // one per photo: a token is good for one upload
     for (size_t u = 0; u < users.size(); ++u) {
         clients.push_back(std::make_unique<Client>(api.baseUrl()));
         ASSERT_EQ(clients[u]->signIn(users[u].name, users[u].password).statusCode, 200) << users[u].name;
         auto created = clients[u]->post("trips/create/", {{"name", "Busy day " + users[u].name}, {"time", "1500000000"}});
         trips.push_back(core::idValue(jsonOf(created), "id"));
         ASSERT_NE(trips.back(), 0u);
-        tokens.push_back(core::stringValue(jsonOf(clients[u]->get("misc/qiniu_upload_token/")), "token"));
+        tokens.emplace_back();
+        for (int k = 0; k < kPhotosEach; ++k)
+            tokens.back().push_back(core::stringValue(jsonOf(clients[u]->get("misc/qiniu_upload_token/")), "token"));
     }
     // Distinct bytes per client and photo, to tell them apart afterwards.
     auto photoOf = [](size_t u, int k) { return jpegBytes(64 + static_cast<int>(u), 48 + k, static_cast<uint8_t>(20 * k + u)); };
@@ -48,7 +50,7 @@ TEST(StandInConcurrency, EightClientsUploadingAtOnceLoseNothing) {
         for (int k = 0; k < kPhotosEach; ++k) {
             std::string jpeg = photoOf(u, k);
             uploads.push_back(std::make_shared<std::optional<http::Response>>());
-            clients[u]->start("POST", "upload/", {{"token", tokens[u]}, {"key", keyOf(u, k)}},
+            clients[u]->start("POST", "upload/", {{"token", tokens[u][static_cast<size_t>(k)]}, {"key", keyOf(u, k)}},
                               {{"file", keyOf(u, k), "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}}, uploads.back());
         }
         for (int b = 0; b < kBatchesEach; ++b) {

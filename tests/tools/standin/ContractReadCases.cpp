@@ -151,7 +151,7 @@ std::vector<ContractCase> readCases() {
         }, false);
     add(
         "GET", "trips/{id}/covered_places", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/covered_places"; },
-        [](const http::Response& r, Seeds&) {
+        [](const http::Response& r, Seeds& s) {
             // Read as the trip preview page reads it.
             Json a = jsonOf(r);
             EXPECT_FALSE(core::arrayValue(a, "cities").empty());
@@ -161,6 +161,14 @@ std::vector<ContractCase> readCases() {
                 auto place = OstraPlace::placeFromDict(c);
                 ASSERT_TRUE(place);
                 EXPECT_EQ(place->placeType(), 1);
+                // Its flag for the pages' round badge: a picture the stand-in serves.
+                ASSERT_TRUE(place->iconUrl) << c.dump();
+                const std::string url = place->iconUrl->absoluteString();
+                const std::string base = s.api->baseUrl() + "/";
+                ASSERT_EQ(url.rfind(base, 0), 0u) << url;
+                auto flag = s.demo->get(url.substr(base.size()));
+                EXPECT_EQ(flag.statusCode, 200) << url;
+                EXPECT_EQ(flag.header("Content-Type").value_or(""), "image/png") << url;
             }
         },
         false);

@@ -307,14 +307,19 @@ std::vector<ContractCase> writeCases() {
         };
         add("GET", "accounts/oauth2_" + net + "/connect/", fixed("accounts/oauth2_" + net + "/connect/"), nullptr,
             movesOnTo("/accounts/oauth2_" + net + "/statuses/success/"));
+        if (net == "sina")
+            add("GET", "accounts/connect_sina/", fixed("accounts/connect_sina/"), nullptr,
+                movesOnTo("/accounts/oauth2_sina/statuses/success/"));
         add("GET", "accounts/oauth2_" + net + "/login/", fixed("accounts/oauth2_" + net + "/login/?id=" + device),
             nullptr, movesOnTo("/statuses/success/"));
         add("GET", "accounts/oauth2_" + net + "/login/status/",
             fixed("accounts/oauth2_" + net + "/login/status/?id=" + device +
                   "&checksum=" + OstraOauthLoginViewController::checksum(device)),
-            nullptr, [](const http::Response& r, Seeds&) {
+            nullptr, [net](const http::Response& r, Seeds&) {
                 EXPECT_EQ(r.statusCode, 200) << r.bodyText();
-                EXPECT_TRUE(core::boolValue(jsonOf(r), "need_change_name")) << r.bodyText();
+                // The network's name is free: signed in under it at once.
+                EXPECT_FALSE(core::boolValue(jsonOf(r), "need_change_name", true)) << r.bodyText();
+                EXPECT_EQ(core::stringValue(core::objectValue(jsonOf(r), "user"), "name"), net + "_traveller");
             });
     }
     add(

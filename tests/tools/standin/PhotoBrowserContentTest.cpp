@@ -9,10 +9,12 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/OstraModel.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/photo/GVPhoto.h"
 #include "app/photo/GVTripPhotoBrowserSource.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/http/Reachability.h"
@@ -180,6 +182,60 @@ TEST_F(PhotoBrowserContent, TheBrowsersTripSourceFetchesASeededTrip) {
     auto title = source->photoBrowserSingleTitleForPhotoAtIndex(*browser, 0);
     ASSERT_TRUE(title);
     EXPECT_TRUE(core::contains(*title, "1/" + std::to_string(photos.size()))) << *title;
+}
+
+TEST_F(PhotoBrowserContent, TheBrowsersSourceSkipsTripsWithoutPhotosAndSaysWhenNoneHasAny) {
+    setOstraAPIBase(api.baseUrl());
+    http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
+    // A user's newest trip of words only, first in the user's list.
+    auto wordsOnly = [&](Client& author) {
+        const Json made = jsonOf(author.post("trips/create/", {{"name", "Words only"}, {"time", "1700000000"}}));
+        const std::string id = std::to_string(core::idValue(made, "id"));
+        EXPECT_EQ(author.post("trips/" + id + "/add_waypoint/", {{"text", "Just words"}, {"time", "1700000100"}})
+                      .statusCode,
+                  200);
+    };
+    auto user = demoUser();
+    ASSERT_EQ(client.signIn(user.name, user.password).statusCode, 200);
+    wordsOnly(client);
+    Client newcomer(api.baseUrl());
+    const Json made = jsonOf(newcomer.post(
+        "accounts/signup/", {{"email", "words@roamlight.test"}, {"username", "wordsmith"}, {"password", "secret1"}}));
+    const uint64_t newcomerId = core::idValue(made, "id");
+    ASSERT_GT(newcomerId, 0u);
+    ASSERT_EQ(newcomer.signIn("wordsmith", "secret1").statusCode, 200);
+    wordsOnly(newcomer);
+
+    struct Case {
+        const char* name;
+        uint64_t user;  // 0: nobody signed in (user 1, the demo user)
+        bool photos;
+    };
+    for (const Case c : {Case{"the demo user's next trip", 0, true}, Case{"a user with no photos", newcomerId, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.user) {
+            auto signedIn = std::make_shared<OstraUserInfo>();
+            signedIn->userId = c.user;
+            OstraModel::sharedInstance()->setCurrentUserInfo(signedIn);
+        }
+        auto source = std::make_shared<GVTripPhotoBrowserSource>();
+        auto browser = GVPhotoBrowser::initWithDelegate(source);
+        source->browser = browser;
+        source->loadMorePhotosInPhotoBrowser(*browser);
+        ASSERT_TRUE(rltest::runUntil([&] { return !source->hasMorePhotosInPhotoBrowser(*browser); }));
+        EXPECT_EQ(source->photos().empty(), !c.photos);
+        // A trip with photos, never the newer one of words only; none when no trip has any.
+        ASSERT_EQ(source->trip() != nullptr, c.photos);
+        if (c.photos) {
+            EXPECT_NE(source->trip()->name().value_or(""), "Words only");
+        }
+        auto title = source->photoBrowserSingleTitleForPhotoAtIndex(*browser, 0);
+        ASSERT_TRUE(title);
+        EXPECT_FALSE(core::contains(*title, "/0")) << *title;
+        if (!c.photos) {
+            EXPECT_EQ(*title, core::localized("PHOTO_BROWSER_EMPTY"));
+        }
+    }
 }
 
 }  // namespace

@@ -10,11 +10,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 
@@ -88,8 +92,9 @@ public:
         code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return code_;
     }
-    int stop() {
-        kill(pid_, SIGTERM);
+    int stop() { return signal(SIGTERM); }
+    int signal(int number) {
+        kill(pid_, number);
         return exitCode();
     }
     // Everything written on stderr (after the end).
@@ -178,10 +183,120 @@ TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
     Program first({"--data", data.string()});
     std::string base = first.firstLine();
     std::string port = base.substr(base.rfind(':') + 1);
+    // It seeds its own data before it tries the port: on a busy machine that
+    // takes as long as a first start, which firstLine allows 60 s.
     Program second({"--data", (home.root() / "other").string(), "--port", port});
-    EXPECT_EQ(second.exitCode(10), 1) << "a second server on the same port would get half the requests";
+    EXPECT_EQ(second.exitCode(60), 1) << "a second server on the same port would get half the requests";
     EXPECT_NE(second.errors().find("cannot listen"), std::string::npos);
     EXPECT_EQ(first.stop(), 0);
+}
+
+// The database as a reader finds it: "ok" from SQLite's own check, and the
+// texts of the waypoints of a trip.
+struct Database {
+    std::string integrity;
+    std::set<std::string> texts;
+};
+Database readDatabase(const std::filesystem::path& file, uint64_t trip) {
+    Database d;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return d;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW) d.integrity += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    if (sqlite3_prepare_v2(db, "SELECT json_extract(doc, '$.text') FROM items WHERE kind = 'waypoint' AND parent = ?", -1,
+                           &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(trip));
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            if (auto text = sqlite3_column_text(stmt, 0)) d.texts.insert(reinterpret_cast<const char*>(text));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return d;
+}
+
+TEST_F(StandInProgramTest, AKillDuringWritesLeavesAnIntactDatabaseThatKeepsEveryAnsweredWrite) {
+    uint64_t trip = 0;
+    std::set<std::string> acknowledged;
+    {
+        Program program({"--data", data.string()});
+        const std::string base = program.firstLine();
+        ASSERT_FALSE(base.empty()) << program.errors();
+        Client setup(base);
+        ASSERT_EQ(setup.signIn(demoUser().name, demoUser().password).statusCode, 200);
+        trip = core::idValue(jsonOf(setup.post("trips/create/", {{"name", "Killed"}, {"time", "1500000000"}})), "id");
+        ASSERT_NE(trip, 0u);
+        // Eight writers, each sending its next waypoint and photo upload as soon as the last ones are answered.
+        using Pending = std::shared_ptr<std::optional<http::Response>>;
+        auto pending = [] { return std::make_shared<std::optional<http::Response>>(); };
+        struct Writer {
+            std::unique_ptr<Client> client;
+            Pending waypoint, token, upload;
+            std::string text;
+            int sent = 0;
+        };
+        std::vector<Writer> writers(8);
+        const std::string jpeg = jpegBytes(320, 240);
+        auto next = [&](Writer& writer, size_t w) {
+            writer.text = "w" + std::to_string(w) + "-" + std::to_string(writer.sent++);
+            writer.waypoint = pending();
+            writer.token = pending();
+            writer.upload = nullptr;
+            writer.client->start("POST", "trips/" + std::to_string(trip) + "/add_waypoint/",
+                                 {{"time", "1500000100"}, {"text", writer.text}}, {}, writer.waypoint);
+            writer.client->start("GET", "misc/qiniu_upload_token/", {}, {}, writer.token);
+        };
+        // One step of a writer: the upload once its token is in, the next pair once both are answered.
+        auto step = [&](Writer& writer, size_t w) {
+            if (!writer.upload && writer.token->has_value()) {
+                writer.upload = pending();
+                const std::string token = core::stringValue(jsonOf(**writer.token), "token");
+                writer.client->start("POST", "upload/", {{"token", token}, {"key", writer.text + ".jpg"}},
+                                     {{"file", "p.jpg", "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}}, writer.upload);
+            }
+            if (!writer.waypoint->has_value() || !writer.upload || !writer.upload->has_value()) return false;
+            if ((*writer.waypoint)->statusCode == 200) acknowledged.insert(writer.text);
+            next(writer, w);
+            return true;
+        };
+        for (size_t w = 0; w < writers.size(); ++w) {
+            writers[w].client = std::make_unique<Client>(base, setup.cookies());
+            next(writers[w], w);
+        }
+        ASSERT_TRUE(rltest::runUntil(
+            [&] {
+                for (size_t w = 0; w < writers.size(); ++w) step(writers[w], w);
+                return acknowledged.size() >= 120;
+            },
+            120, "writes answered"));
+        // Killed with writes in flight.
+        EXPECT_EQ(program.signal(SIGKILL), -1);
+        // Whatever those answer no longer matters; they only have to end before their writers go.
+        static_cast<void>(rltest::runUntil(
+            [&] {
+                for (const auto& writer : writers)
+                    if (!writer.waypoint->has_value() || !writer.token->has_value()) return false;
+                return true;
+            },
+            30, "the writes in flight to end"));
+    }
+    Database after = readDatabase(data / "standin.sqlite", trip);
+    EXPECT_EQ(after.integrity, "ok");
+    for (const auto& text : acknowledged) EXPECT_TRUE(after.texts.count(text)) << "answered, then lost: " << text;
+
+    Program again({"--data", data.string()});
+    Client client(again.firstLine());
+    ASSERT_FALSE(client.baseUrl.empty()) << again.errors();
+    EXPECT_EQ(client.get("trips/" + std::to_string(trip) + "/waypoints/").statusCode, 200);
+    for (const auto& folder : {data / "media", data / "incoming"})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    EXPECT_TRUE(std::filesystem::is_empty(data / "incoming"));
+    EXPECT_EQ(again.stop(), 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/AppAgainstStandIn.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Store.h"
 
 namespace standintest {
 namespace {
@@ -46,6 +47,7 @@ std::shared_ptr<OstraWaypoint> photo(int i, double shade, bool named) {
     point->timezone = core::TimeZone::timeZoneWithName("Europe/Zurich");
     point->setCoordinate({46.9480 + i * 0.001, 7.4474 + i * 0.001});
     point->setImage(gfx::Image::fromColor({shade, 0.4, 1 - shade, 1}, 800, 600));
+    point->imageUpdate = true;  // a new photo, as the waypoint editor marks it
     if (named) {
         point->countryCode = "CH";
         point->province = "Bern";
@@ -117,6 +119,15 @@ TEST_F(StandInRoundTrip, ARecordedTripComesBackFieldForFieldAfterARestart) {
         ASSERT_TRUE(image.ok());
         EXPECT_EQ(image->pixelWidth(), 800);
         EXPECT_EQ(image->pixelHeight(), 600);
+        // It went through the photo upload service, whose token needs the app's session: a
+        // key of the app's making, of the signed-in user (not the photo inside the post).
+        auto stored = api.server().store().item("waypoint", sent->remoteId);
+        ASSERT_TRUE(stored);
+        const std::string key = core::stringValue(stored->doc, "photo_key");
+        EXPECT_EQ(key.rfind("photo_d_", 0), 0u) << key;
+        auto upload = api.server().store().upload(key);
+        ASSERT_TRUE(upload) << key;
+        EXPECT_EQ(upload->owner, demoUser().id);
     }
     // The one photo without names got them from the stand-in's geocoder.
     EXPECT_EQ(photos[2]->city.value_or(""), "Bern");

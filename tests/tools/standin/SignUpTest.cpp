@@ -94,6 +94,20 @@ TEST(StandInSignUp, ACoverPictureIsStoredServedAndBecomesTheUsersCover) {
     EXPECT_EQ(core::stringValue(jsonOf(user), "cover"), url);
 }
 
+TEST(StandInSocialSignIn, AFirstSignInTakesTheNetworksNameWhenItIsFree) {
+    rltest::TempHome home;
+    StandIn api;
+    Client client(api.baseUrl());
+    const std::string device = "0123456789abcdef0123456789abcdef";
+    client.get("accounts/oauth2_qq/login/?id=" + device);
+    auto first = client.get("accounts/oauth2_qq/login/status/?id=" + device +
+                            "&checksum=" + core::md5Hex(device + "k7Rq!%+m9Tz4-Hb"));
+    ASSERT_EQ(first.statusCode, 200) << first.bodyText();
+    EXPECT_FALSE(core::boolValue(jsonOf(first), "need_change_name", true)) << "no name to change";
+    EXPECT_EQ(core::stringValue(core::objectValue(jsonOf(first), "user"), "name"), "qq_traveller");
+    EXPECT_EQ(client.get("accounts/check_sync/").statusCode, 200) << "signed in at once";
+}
+
 TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneNameChange) {
     rltest::TempHome home;
     StandIn api;
@@ -109,6 +123,12 @@ TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneN
     EXPECT_NE(client.get("accounts/oauth2_sina/login/?id=not-a-device").bodyText().find("/statuses/failure/"),
               std::string::npos);
 
+    // The network's name for its user is someone else's here already.
+    Client other(api.baseUrl());
+    ASSERT_EQ(other.post("accounts/signup/",
+                         {{"email", "taken@roamlight.test"}, {"username", "sina_traveller"}, {"password", "secret1"}})
+                  .statusCode,
+              200);
     auto first = client.get(status + goodSum);
     ASSERT_EQ(first.statusCode, 200) << first.bodyText();
     EXPECT_TRUE(core::boolValue(jsonOf(first), "need_change_name"));
@@ -127,6 +147,50 @@ TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneN
     EXPECT_EQ(core::idValue(core::objectValue(jsonOf(second), "user"), "id"), id);
     // A status is good for one sign-in only.
     EXPECT_EQ(again.get(status + goodSum).statusCode, 400);
+}
+
+TEST(StandInSocialSignIn, ADeviceIsSignedInOnlyAsItsOwnAccount) {
+    rltest::TempHome home;
+    StandIn api;
+    // Each device through the whole sign-in: the page, then its status.
+    auto signInFrom = [&](const std::string& device) {
+        Client client(api.baseUrl());
+        client.get("accounts/oauth2_qq/login/?id=" + device);
+        auto answer = jsonOf(client.get("accounts/oauth2_qq/login/status/?id=" + device +
+                                        "&checksum=" + core::md5Hex(device + "k7Rq!%+m9Tz4-Hb")));
+        auto me = jsonOf(client.post("accounts/change_username/", {{"username", "qq_" + device.substr(0, 8)}}));
+        return std::make_pair(core::boolValue(answer, "need_change_name"),
+                              core::idValue(core::objectValue(me, "user"), "id"));
+    };
+    const auto [firstNew, first] = signInFrom("aaaaaaaa0123456789abcdef01234567");
+    const auto [secondNew, second] = signInFrom("bbbbbbbb0123456789abcdef01234567");
+    EXPECT_TRUE(firstNew);
+    EXPECT_TRUE(secondNew) << "another device starts its own account";
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second) << "the first device's account went to the second";
+    const auto [againNew, again] = signInFrom("aaaaaaaa0123456789abcdef01234567");
+    EXPECT_FALSE(againNew);
+    EXPECT_EQ(again, first) << "a device signs in as its own account again";
+}
+
+TEST(StandInSocialSignIn, ASocialTokenLinkedToOneUserCannotBeLinkedByAnother) {
+    rltest::TempHome home;
+    StandIn api;
+    const auto users = seedUsers();
+    Client demo(api.baseUrl()), other(api.baseUrl());
+    ASSERT_EQ(demo.signIn(users.at(0).name, users.at(0).password).statusCode, 200);
+    ASSERT_EQ(other.signIn(users.at(1).name, users.at(1).password).statusCode, 200);
+    const Pairs token = {{"access_token", "token-of-demo"}};
+    ASSERT_EQ(demo.post("accounts/sso/sina/connect/", token).statusCode, 200);
+    auto stolen = other.post("accounts/sso/sina/connect/", token);
+    EXPECT_EQ(stolen.statusCode, 403) << stolen.bodyText();
+    EXPECT_EQ(demo.post("accounts/sso/sina/connect/", token).statusCode, 200) << "linking one's own again is fine";
+    // The token still signs in its owner.
+    Client fresh(api.baseUrl());
+    auto signedIn = jsonOf(fresh.post("accounts/sso/sina/", token));
+    EXPECT_EQ(core::idValue(core::objectValue(signedIn, "user"), "id"), users.at(0).id);
+    EXPECT_FALSE(core::boolValue(jsonOf(other.get("accounts/check_sync/")), "sina")) << "the refused link changed nothing";
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
 #include "tests/tools/standin/StandInTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "platform/core/Files.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/Image.h"
 #include "platform/http/Transport.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -94,9 +102,90 @@ http::Response Client::signIn(const std::string& name, const std::string& passwo
     return post("accounts/login/", {{"username", name}, {"password", password}});
 }
 
-Json jsonOf(const http::Response& response) {
-    auto parsed = core::parseJson(response.bodyText());
+Json jsonOf(const http::Response& response) { return jsonOf(response.bodyText()); }
+
+Json jsonOf(const std::string& body) {
+    auto parsed = core::parseJson(body);
     return parsed.ok() ? *parsed : Json();
+}
+
+RawClient::RawClient(int port, const std::string& from) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+RawClient::~RawClient() { close(); }
+
+void RawClient::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool RawClient::send(const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool RawClient::heardFrom() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+RawClient::Answer RawClient::readAnswer(double seconds) {
+    Answer answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto more = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char buffer[8192];
+        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        pending_.append(buffer, static_cast<size_t>(n));
+        return true;
+    };
+    size_t end;
+    while ((end = pending_.find("\r\n\r\n")) == std::string::npos)
+        if (!more()) return answer;
+    answer.head = pending_.substr(0, end);
+    pending_.erase(0, end + 4);
+    answer.status = std::atoi(answer.head.c_str() + answer.head.find(' ') + 1);
+    size_t length = 0;
+    const std::string lower = core::asciiLowercase(answer.head);
+    if (auto at = lower.find("\r\ncontent-length:"); at != std::string::npos)
+        length = std::strtoull(lower.c_str() + at + 17, nullptr, 10);
+    while (pending_.size() < length)
+        if (!more()) break;
+    answer.body = pending_.substr(0, length);
+    pending_.erase(0, length);
+    return answer;
+}
+
+std::string multipartBody(const std::string& boundary, const Pairs& fields, size_t emptyParts) {
+    std::string body;
+    for (const auto& [name, value] : fields)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    const std::string empty = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n\r\n";
+    body.reserve(body.size() + empty.size() * emptyParts);
+    for (size_t i = 0; i < emptyParts; ++i) body += empty;
+    return body + "--" + boundary + "--\r\n";
 }
 
 std::string jpegBytes(int width, int height, uint8_t shade) {

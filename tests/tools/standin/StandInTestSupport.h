@@ -80,6 +80,41 @@ private:
 
 // The answer body as JSON; a failed parse gives null.
 Json jsonOf(const http::Response& response);
+Json jsonOf(const std::string& body);
+
+// A client on a bare socket, for requests the platform transport would
+// never send (broken framing, stalls, forged headers). It connects from
+// `from`, any address of the loopback network (127.0.0.2 is another
+// client than 127.0.0.1 to the server). Waits are bounded (`seconds`) so
+// a server that never answers fails the test instead of hanging it.
+class RawClient {
+public:
+    struct Answer {
+        int status = 0;  // 0: no answer (the connection ended or the time ran out)
+        std::string head;
+        std::string body;
+    };
+    RawClient(int port, const std::string& from = "127.0.0.1");
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::string& bytes);
+    // One answer: its head, then the body its Content-Length announces.
+    Answer readAnswer(double seconds = 30);
+    // Whether the server has sent something or closed, without waiting.
+    bool heardFrom() const;
+    void close();
+
+private:
+    int fd_ = -1;
+    std::string pending_;
+};
+
+// Bytes of a multipart/form-data body with `boundary`: text fields, then
+// `emptyParts` parts without content.
+std::string multipartBody(const std::string& boundary, const Pairs& fields, size_t emptyParts = 0);
 
 // A small real JPEG (w x h) for uploads.
 std::string jpegBytes(int width, int height, uint8_t shade = 90);

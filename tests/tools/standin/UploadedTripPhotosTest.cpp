@@ -21,6 +21,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/AppAgainstStandIn.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Store.h"
 
 namespace standintest {
 namespace {
@@ -113,6 +114,14 @@ TEST_F(StandInUploadedTripPhotos, OneAndThenTwoPhotosAreStoredAtOnce) {
     }
     std::sort(widths.begin(), widths.end());
     EXPECT_EQ(widths, (std::vector<int>{641, 642, 643})) << "each photo stored and served";
+    // The batch's photos went through the photo upload service, whose token needs the app's session.
+    int uploaded = 0;
+    for (const auto& wp : api.server().store().children("waypoint", swiss)) {
+        const std::string key = core::stringValue(wp.doc, "photo_key");
+        auto upload = api.server().store().upload(key);
+        uploaded += key.rfind("photo_d_", 0) == 0 && upload && upload->owner == demoUser().id;
+    }
+    EXPECT_GE(uploaded, 2);
 }
 
 }  // namespace

@@ -115,55 +115,87 @@ TEST_F(StandInUserLists, LikedTripsAndPhotosArePagedWithoutRepeats) {
     EXPECT_TRUE(likes.lastModified.is_null()) << "the end has no cursor";
 }
 
-TEST_F(StandInUserLists, LikedPhotosOfOneTimeAreAllListedWhereverAPageEnds) {
-    // The cursor is the last photo's time and asks for older ones: a run of
-    // photos of one time cut by a page's end would lose the rest of the run.
+TEST_F(StandInUserLists, LikedPhotosArePagedByAUniqueCursorWhateverTheirTimes) {
+    // The latest liked first, 20 a page. Photos (and likes) of one time
+    // across a page's end are each listed once, and no page grows past 20.
     struct Case {
-        int newer;  // photos of distinct, later times first
-        int tied;  // then this many of one time
+        int likes;
+        int tied;  // the first this many likes are of one photo time, the others of later, distinct times
         const char* what;
     };
     const Case cases[] = {
-        {0, 25, "a run across the first page's end"},
-        {15, 10, "a run starting inside the first page"},
-        {18, 45, "a run longer than a page"},
+        {21, 2, "two likes of one time across the first page's end"},
+        {25, 25, "a run across the first page's end"},
+        {63, 45, "a run longer than a page"},
     };
-    constexpr double kTied = 4000000000;  // later than every seeded photo
+    constexpr double kTime = 4000000000;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         StandIn server;
         setOstraAPIBase(server.baseUrl());
         auto& store = server.server().store();
         std::optional<standin::Item> trip;
         for (const auto& t : store.ownedBy("trip", 1))
-            if (core::intValue(t.doc, "privacy") != 2) trip = t;
+            if (core::intValue(t.doc, "privacy") == 0) trip = t;
         ASSERT_TRUE(trip) << "a seeded public trip";
-        std::vector<uint64_t> added;
-        for (int i = 0; i < c.newer + c.tied; ++i) {
-            const double modified = i < c.newer ? kTied + c.newer - i : kTied;
+        std::vector<uint64_t> liked;  // in the order the likes are made
+        for (int i = 0; i < c.likes; ++i) {
+            const double modified = i < c.tied ? kTime : kTime + i;
             const uint64_t id = store.insert("waypoint", trip->id, trip->owner, modified,
                                              {{"text", "Liked"}, {"time", modified}, {"last_modified", modified}});
             store.mark(standin::kLikeWaypoint, 2, std::to_string(id), true);
-            added.push_back(id);
+            liked.push_back(id);
         }
 
+        std::vector<size_t> pageSizes;
         auto likes = read<OstraUserInfo::LikesPage>(
             [&](auto done) { OstraUserInfo::userLikes(user(2), {}, Json(), done, failure()); });
-        for (int pages = 0; pages < 20 && !likes.lastModified.is_null(); ++pages)
+        pageSizes.push_back(likes.waypoints.size());
+        for (int pages = 0; pages < 20 && !likes.lastModified.is_null(); ++pages) {
+            const size_t before = likes.waypoints.size();
             likes = read<OstraUserInfo::LikesPage>([&](auto done) {
                 OstraUserInfo::userLikes(user(2), likes.waypoints, likes.lastModified, done, failure());
             });
-        EXPECT_TRUE(likes.lastModified.is_null()) << c.what << ": the list ends";
+            pageSizes.push_back(likes.waypoints.size() - before);
+        }
+        EXPECT_TRUE(likes.lastModified.is_null()) << "the list ends";
+        for (size_t size : pageSizes) EXPECT_LE(size, 20u);
+        // The test's likes, latest first, before the seeded ones.
+        ASSERT_GE(likes.waypoints.size(), liked.size());
+        for (size_t i = 0; i < liked.size(); ++i)
+            EXPECT_EQ(likes.waypoints[i]->remoteId, liked[liked.size() - 1 - i]) << "place " << i;
         std::map<uint64_t, int> listed;
         for (const auto& w : likes.waypoints) ++listed[w->remoteId];
-        for (uint64_t id : added) EXPECT_EQ(listed[id], 1) << c.what << ": photo " << id;
-        // Newest first: the later photos in their order, then the run.
-        ASSERT_GE(likes.waypoints.size(), added.size()) << c.what;
-        const auto at = [&](size_t i) { return likes.waypoints[i]->remoteId; };
-        for (size_t i = 0; i < static_cast<size_t>(c.newer); ++i) EXPECT_EQ(at(i), added[i]) << c.what;
-        std::set<uint64_t> run;
-        for (size_t i = c.newer; i < added.size(); ++i) run.insert(at(i));
-        EXPECT_EQ(run, std::set<uint64_t>(added.begin() + c.newer, added.end())) << c.what;
+        for (const auto& [id, times] : listed) EXPECT_EQ(times, 1) << "photo " << id;
     }
+}
+
+TEST_F(StandInUserLists, LikesMadeOrUndoneBetweenPagesMoveNoOtherPhotoAcrossAPage) {
+    auto& store = api.server().store();
+    std::optional<standin::Item> trip;
+    for (const auto& t : store.ownedBy("trip", 1))
+        if (core::intValue(t.doc, "privacy") == 0) trip = t;
+    ASSERT_TRUE(trip);
+    auto addLike = [&] {
+        const uint64_t id = store.insert("waypoint", trip->id, trip->owner, 1500000000, {{"text", "Liked"}, {"time", 1500000000}});
+        store.mark(standin::kLikeWaypoint, 2, std::to_string(id), true);
+        return id;
+    };
+    std::vector<uint64_t> all;  // the latest first
+    for (int i = 0; i < 30; ++i) all.insert(all.begin(), addLike());
+    auto first = read<OstraUserInfo::LikesPage>(
+        [&](auto done) { OstraUserInfo::userLikes(user(2), {}, Json(), done, failure()); });
+    ASSERT_EQ(first.waypoints.size(), 20u);
+    // Meanwhile one photo of the first page is unliked and a new one liked.
+    store.mark(standin::kLikeWaypoint, 2, std::to_string(first.waypoints[3]->remoteId), false);
+    const uint64_t added = addLike();
+    auto second = read<OstraUserInfo::LikesPage>([&](auto done) {
+        OstraUserInfo::userLikes(user(2), {}, first.lastModified, done, failure());
+    });
+    // The ten older likes of the test come next, none lost or repeated; the seeded ones follow.
+    ASSERT_GE(second.waypoints.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(second.waypoints[i]->remoteId, all.at(20 + i)) << "place " << i;
+    for (const auto& w : second.waypoints) EXPECT_NE(w->remoteId, added);
 }
 
 TEST_F(StandInUserLists, AchievementsAndTipsFillTheReadersModels) {

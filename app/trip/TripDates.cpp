@@ -1,0 +1,29 @@
+#include "app/trip/TripDates.h"
+
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "platform/core/DateFormatter.h"
+
+namespace TripDates {
+
+namespace {
+
+bool startsOnADay(const OstraTrip& trip, core::Date start) {
+    for (const auto& stay : trip.sleeps)
+        if (stay && stay->checkinDate() == start) return true;
+    for (const auto& fly : trip.flies)
+        if (fly && fly->departureDate == start) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string startText(OstraTrip& trip, const std::string& format) {
+    const core::Date start = trip.startDate();
+    core::DateFormatter formatter(format);  // in the device's zone unless set
+    if (!startsOnADay(trip, start)) formatter.setTimeZone(trip.datesTimeZone());
+    return formatter.stringFromDate(start);
+}
+
+}  // namespace TripDates
