@@ -23,7 +23,7 @@
 
 namespace {
 
-const gfx::Color kTeal = gfx::RGB(74, 189, 204);
+const gfx::Color kCommentCellTeal = gfx::RGB(74, 189, 204);
 constexpr double kEditSeconds = 0.75;
 constexpr double kReplyRight = 305;
 constexpr double kReplyImageGap = 2.5;
@@ -121,7 +121,7 @@ void OstraCommentCell::build() {
     content->addSubview(avatarBtn_);
 
     nameLabel_ = OstraLabel::create({kTextX, kTextY, kTextWidth, 0});
-    nameLabel_->setTextColor(kTeal);
+    nameLabel_->setTextColor(kCommentCellTeal);
     nameLabel_->setFont(nameFont());
     nameLabel_->userInteractionEnabled = false;
     content->addSubview(nameLabel_);
@@ -141,7 +141,7 @@ void OstraCommentCell::build() {
     replyLabel_ = ui::Label::create();
     replyLabel_->setBackgroundColor(gfx::Color::clear());
     replyLabel_->setFont(Gotham::gothamBookWithSize(12, true));
-    replyLabel_->textColor = kTeal;
+    replyLabel_->textColor = kCommentCellTeal;
     replyLabel_->setText(core::localized("REPLY"));
     const double w = std::ceil(widthOf(replyLabel_->text(), replyLabel_->font()));
     replyLabel_->setFrame({kReplyRight - w, 0, w, 20});

@@ -33,13 +33,13 @@
 
 namespace {
 
-constexpr const char* kLikeEvent = "喜欢足迹";
+constexpr const char* kCommentsLikeEvent = "喜欢足迹";
 constexpr const char* kShareSheet = "RLShareCustomUIActionSheetViewController";
 // The status bar and the navigation bar above the list.
 constexpr double kBarsAbove = 20 + 44;
 constexpr double kHintPictureHeight = 120;
 
-std::shared_ptr<OstraUserInfo> signedInUser() { return OstraModel::sharedInstance()->currentUserInfo(); }
+std::shared_ptr<OstraUserInfo> commentsSignedInUser() { return OstraModel::sharedInstance()->currentUserInfo(); }
 
 ui::ImagePtr stretchable(const std::string& name, int capX, int capY) {
     auto image = NoCache::imageNamedWithoutCache(name);
@@ -50,7 +50,7 @@ ui::ImagePtr stretchable(const std::string& name, int capX, int capY) {
 }  // namespace
 
 bool OstraCommentsViewController::signInThen(double delaySeconds, void (OstraCommentsViewController::*action)()) {
-    if (signedInUser()) return false;
+    if (commentsSignedInUser()) return false;
     auto login = OstraModel::sharedInstance()->showLoginPrompt();
     if (!login) return true;
     std::weak_ptr<OstraCommentsViewController> weak = self();
@@ -114,7 +114,7 @@ void OstraCommentsViewController::finishPost(std::shared_ptr<OstraRequest> reque
     const Json* answer = response ? response->responseDictionary() : nullptr;
     auto comment = std::make_shared<OstraCommentInfo>();
     comment->commentId = answer ? core::toId(core::field(*answer, "id")) : 0;
-    if (auto user = signedInUser()) comment->userInfo = user;
+    if (auto user = commentsSignedInUser()) comment->userInfo = user;
     const Json& sent = request->postDictionary;
     comment->date = core::Date::dateWithTimeIntervalSince1970(core::doubleValue(sent, "time"));
     comment->text = core::stringValue(sent, "comment");
@@ -166,7 +166,7 @@ void OstraCommentsViewController::likeSucceed() {
     if (likeBtn) likeBtn->setSelected(true);
     loadModel();
     OstraProgressHUD::hideProgresssHUD(view());
-    trackEvent(kLikeEvent, "喜欢", Json::object());
+    trackEvent(kCommentsLikeEvent, "喜欢", Json::object());
 }
 
 void OstraCommentsViewController::cancelLikeSucceed() {
@@ -178,7 +178,7 @@ void OstraCommentsViewController::cancelLikeSucceed() {
     }
     loadModel();
     OstraProgressHUD::hideProgresssHUD(view());
-    trackEvent(kLikeEvent, "取消", Json::object());
+    trackEvent(kCommentsLikeEvent, "取消", Json::object());
 }
 
 void OstraCommentsViewController::likeFailed() {
@@ -294,7 +294,7 @@ void OstraCommentsViewController::comment(std::shared_ptr<OstraCommentInfo> remo
 // ---- The one-time delete hint ----
 
 bool OstraCommentsViewController::showDeleteHintIfDue() {
-    auto user = signedInUser();
+    auto user = commentsSignedInUser();
     if (!user || !comments_ || !table) return false;
     auto defaults = core::UserDefaults::standardUserDefaults();
     const bool ownsWaypoint = waypoint_ && waypoint_->userInfo && waypoint_->userInfo->userId == user->userId;

@@ -26,7 +26,7 @@
 
 namespace {
 
-const gfx::Color kTeal = gfx::RGB(74, 189, 204);
+const gfx::Color kCommentsNibTeal = gfx::RGB(74, 189, 204);
 
 template <class Method>
 void onTap(const std::shared_ptr<ui::Button>& button, const std::weak_ptr<OstraCommentsViewController>& screen,
@@ -83,7 +83,7 @@ void OstraCommentsViewController::registerClass() {
         like->addSubview(indicator);
         auto send = ui::Button::create({266, 5, 48, 36});
         send->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin;
-        send->setBackgroundColor(kTeal);
+        send->setBackgroundColor(kCommentsNibTeal);
         Shadow::round(send, 4);
         send->setTitle(core::localized("SEND"));
         send->setTitleColor(gfx::Color::white());

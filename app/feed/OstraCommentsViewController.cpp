@@ -36,7 +36,7 @@
 
 namespace {
 
-const gfx::Color kGold = gfx::RGB(168, 145, 94);
+const gfx::Color kCommentsGold = gfx::RGB(168, 145, 94);
 constexpr size_t kLatestComments = 3;
 
 // The comments of an answer's array; entries that are no objects are skipped.
@@ -344,14 +344,14 @@ std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::countLineCell() 
     auto font = Gotham::gothamBoldWithSize(18, std::string_view{});
     auto number = ui::Label::create();
     number->setFont(font);
-    number->textColor = kGold;
+    number->textColor = kCommentsGold;
     number->setBackgroundColor(gfx::Color::clear());
     number->setText(core::format("%d ", waypoint_ ? waypoint_->replyCount() : 0));
     const double width = std::ceil(gfx::TextMeasurer::current().lineWidth(number->text(), *font));
     number->setFrame({15, 4, width, 23});
     auto words = ui::Label::create();
     words->setFont(font);
-    words->textColor = kGold;
+    words->textColor = kCommentsGold;
     words->setBackgroundColor(gfx::Color::clear());
     words->setText(core::format("%@%@", core::localized("PERSON"), core::localized("COMMENT")));
     // 100 wide, or as wide as longer words need.

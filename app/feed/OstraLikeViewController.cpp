@@ -29,7 +29,7 @@
 
 namespace {
 
-const gfx::Color kGold = gfx::RGB(168, 145, 94);
+const gfx::Color kLikersGold = gfx::RGB(168, 145, 94);
 constexpr double kAvatarSide = 40;
 constexpr double kAvatarStep = 50;
 
@@ -88,7 +88,7 @@ void OstraLikeViewController::viewDidLoad() {
     avatarListView->setHidden(likeCount_ == 0);
     for (const auto& l : {label, count}) {
         l->setFont(Gotham::gothamBoldWithSize(18, std::string_view{}));
-        l->textColor = kGold;
+        l->textColor = kLikersGold;
     }
     count->setText(core::localized("PERSON") + core::localized("LIKE"));
     for (const auto& avatar : avatars) Shadow::round(avatar);

@@ -147,7 +147,8 @@ private:
             const auto flag = seedDir_ / "flags" / ("flag-" + code + "@2x.png");
             if (auto bytes = core::readData(flag)) {
                 const std::string key = "flag-" + core::asciiLowercase(code) + ".png";
-                if (!s_.storeUpload(key, std::string(bytes->begin(), bytes->end()), "image/png", 0))
+                if (s_.storeUpload(key, std::string(bytes->begin(), bytes->end()), "image/png", 0, KeyUse::OwnOrNew) !=
+                    Service::Stored::Yes)
                     throw SeedError("cannot write " + key);
                 doc["icon_key"] = key;
             }
