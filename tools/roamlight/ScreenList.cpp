@@ -29,7 +29,13 @@ bool isAppScreenClass(const std::string& name) {
     return registry().isKindOf<OstraViewControllerBase>(name) || registry().isKindOf<RLViewController>(name);
 }
 
-bool isOpenable(const std::string& name) { return isAppScreenClass(name) && registry().hasFactory(name); }
+// Navigation stacks of the app that bring their own first screen: --open
+// presents them over the app, as their callers do.
+bool isSelfRootedStack(const std::string& name) { return name == "PIKImagePickerController"; }
+
+bool isOpenable(const std::string& name) {
+    return (isAppScreenClass(name) || isSelfRootedStack(name)) && registry().hasFactory(name);
+}
 
 const char* baseOf(const std::string& name) {
     return registry().isKindOf<OstraViewControllerBase>(name) ? kOlderBase : kNewerBase;
