@@ -299,19 +299,23 @@ std::vector<ContractCase> writeCases() {
     // --- the social networks' pages, then a sign-in with one (it leaves the walk as a new user) ---------------
     const std::string device = "0123456789abcdef0123456789abcdef";
     for (const std::string net : {"sina", "tencent", "qq"}) {
-        auto movesOnTo = [](std::string end) {
-            return [end](const http::Response& r, Seeds&) {
+        // Each page asks: "Allow" links to the success, "Cancel" to the failure.
+        auto asks = [](std::string base) {
+            return [base](const http::Response& r, Seeds&) {
                 EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
-                EXPECT_NE(r.bodyText().find(end), std::string::npos) << r.bodyText();
+                EXPECT_NE(r.bodyText().find("href=\"" + base + "statuses/success/\">Allow<"), std::string::npos)
+                    << r.bodyText();
+                EXPECT_NE(r.bodyText().find("href=\"" + base + "statuses/failure/\">Cancel<"), std::string::npos)
+                    << r.bodyText();
             };
         };
+        const std::string base = "/accounts/oauth2_" + net + "/";
         add("GET", "accounts/oauth2_" + net + "/connect/", fixed("accounts/oauth2_" + net + "/connect/"), nullptr,
-            movesOnTo("/accounts/oauth2_" + net + "/statuses/success/"));
+            asks(base));
         if (net == "sina")
-            add("GET", "accounts/connect_sina/", fixed("accounts/connect_sina/"), nullptr,
-                movesOnTo("/accounts/oauth2_sina/statuses/success/"));
+            add("GET", "accounts/connect_sina/", fixed("accounts/connect_sina/"), nullptr, asks(base));
         add("GET", "accounts/oauth2_" + net + "/login/", fixed("accounts/oauth2_" + net + "/login/?id=" + device),
-            nullptr, movesOnTo("/statuses/success/"));
+            nullptr, asks(base));
         add("GET", "accounts/oauth2_" + net + "/login/status/",
             fixed("accounts/oauth2_" + net + "/login/status/?id=" + device +
                   "&checksum=" + OstraOauthLoginViewController::checksum(device)),
