@@ -41,9 +41,9 @@ void RLAddFriendDialog::registerNib() {
             panel->addSubview(dialog->cancelButton);
             dialog->addSubview(panel);
             std::weak_ptr<RLAddFriendDialog> weak = dialog;
-            dialog->confirmButton->addAction([weak] { if (auto self = weak.lock()) self->onConfirm(); },
+            dialog->confirmButton->addAction([weak](const std::shared_ptr<ui::Control>&, const ui::Event*) { if (auto self = weak.lock()) self->onConfirm(); },
                                              ui::ControlEventTouchUpInside);
-            dialog->cancelButton->addAction([weak] { if (auto self = weak.lock()) self->onCancel(); },
+            dialog->cancelButton->addAction([weak](const std::shared_ptr<ui::Control>&, const ui::Event*) { if (auto self = weak.lock()) self->onCancel(); },
                                             ui::ControlEventTouchUpInside);
             return {ui::Value(dialog)};
         });

@@ -147,7 +147,7 @@ void RLHotUserCell::awakeFromNib() {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
     setClipsToBounds(true);
     std::weak_ptr<RLHotUserCell> weak = sharedAs<RLHotUserCell>();
-    followBtn->addAction([weak] { if (auto self = weak.lock()) self->clickFollowButton(); },
+    followBtn->addAction([weak](const std::shared_ptr<ui::Control>&, const ui::Event*) { if (auto self = weak.lock()) self->clickFollowButton(); },
                          ui::ControlEventTouchUpInside);
     cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](auto&) {
         if (auto self = weak.lock()) self->showBackground();

@@ -98,10 +98,10 @@ std::shared_ptr<RLUserAddWeiboViewCell> RLUserAddWeiboViewCell::createWithType(i
         cell->followedButton->setHidden(true);
     }
     std::weak_ptr<RLUserAddWeiboViewCell> weak = cell;
-    cell->followButton->addAction([weak] { if (auto c = weak.lock()) c->onFollow(); }, ui::ControlEventTouchUpInside);
-    cell->followedButton->addAction([weak] { if (auto c = weak.lock()) c->onFollowed(); },
+    cell->followButton->addAction([weak](const std::shared_ptr<ui::Control>&, const ui::Event*) { if (auto c = weak.lock()) c->onFollow(); }, ui::ControlEventTouchUpInside);
+    cell->followedButton->addAction([weak](const std::shared_ptr<ui::Control>&, const ui::Event*) { if (auto c = weak.lock()) c->onFollowed(); },
                                     ui::ControlEventTouchUpInside);
-    cell->inviteButton->addAction([weak] { if (auto c = weak.lock()) c->onInvite(); }, ui::ControlEventTouchUpInside);
+    cell->inviteButton->addAction([weak](const std::shared_ptr<ui::Control>&, const ui::Event*) { if (auto c = weak.lock()) c->onInvite(); }, ui::ControlEventTouchUpInside);
     return cell;
 }
 
@@ -188,9 +188,9 @@ void RLInviteDialog::registerNib() {
                 panel->addSubview(view);
             dialog->addSubview(panel);
             std::weak_ptr<RLInviteDialog> weak = dialog;
-            dialog->sendButton->addAction([weak] { if (auto d = weak.lock()) d->onSend(); },
+            dialog->sendButton->addAction([weak](const std::shared_ptr<ui::Control>&, const ui::Event*) { if (auto d = weak.lock()) d->onSend(); },
                                           ui::ControlEventTouchUpInside);
-            dialog->cancelButton->addAction([weak] { if (auto d = weak.lock()) d->onCancel(); },
+            dialog->cancelButton->addAction([weak](const std::shared_ptr<ui::Control>&, const ui::Event*) { if (auto d = weak.lock()) d->onCancel(); },
                                             ui::ControlEventTouchUpInside);
             return {ui::Value(dialog)};
         });

@@ -100,7 +100,7 @@ void RLUserTravelCell::updateUI() {
     const double needed =
         gfx::TextMeasurer::currentShared()
             ->sizeOfText(name, *tripnameLabel->font(), gfx::Size(infoConstraintWidth->constant(), 0), tripnameLabel->lineBreakMode)
-            .height();
+            .height;
     labelNameConstraint->setConstant(std::min(kNameMaxHeight, std::ceil(needed)));
     if (!trip) {
         dateLabel->setText("");

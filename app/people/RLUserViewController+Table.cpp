@@ -59,7 +59,7 @@ std::shared_ptr<ui::TableViewCell> RLUserViewController::cellForRowAtIndexPath(u
     }
     // The footer lies under the visible end of a list taller than the table,
     // and shows only while the list is pulled up.
-    if (tableView.contentSize().height() > tableView.frame().height()) {
+    if (tableView.contentSize().height > tableView.frame().height()) {
         tableView.setContentInset(ui::EdgeInsets{0, 0, -kFooterRowHeight, 0});
         auto cell = tableView.dequeueReusableCellWithIdentifier(kUserTravelFooter);
         if (!cell) cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kUserTravelFooter);

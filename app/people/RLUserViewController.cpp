@@ -371,15 +371,7 @@ void RLUserViewController::loadModel() {
         [weak, user](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
             auto self = weak.lock();
             if (!self) return;
-            if (const Json* info = core::field(json, "user_info"); info && info->is_object()) {
-                user->fillAttrsWithDict(*info);
-                user->loaded = true;
-            }
-            self->travelList.clear();
-            if (const Json* trips = core::field(json, "trips"); trips && trips->is_array())
-                for (const auto& trip : *trips)
-                    if (trip.is_object())
-                        if (auto made = OstraTrip::travelInfoFromDict(trip)) self->travelList.push_back(made);
+            takeAnswer(json, *user, self->travelList);
             self->modelDidLoad();
             if (self->table) self->table->reloadData();
             user->tripsCount = static_cast<int>(self->travelList.size());
@@ -387,6 +379,19 @@ void RLUserViewController::loadModel() {
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
         });
+}
+
+void RLUserViewController::takeAnswer(const Json& json, OstraUserInfo& user,
+                                      std::vector<std::shared_ptr<OstraTrip>>& trips) {
+    if (const Json* info = json.is_object() ? core::field(json, "user_info") : nullptr; info && info->is_object()) {
+        user.fillAttrsWithDict(*info);
+        user.loaded = true;
+    }
+    trips.clear();
+    if (const Json* list = json.is_object() ? core::field(json, "trips") : nullptr; list && list->is_array())
+        for (const auto& trip : *list)
+            if (trip.is_object())
+                if (auto made = OstraTrip::travelInfoFromDict(trip)) trips.push_back(std::move(made));
 }
 
 void RLUserViewController::modelDidLoad() {

@@ -142,6 +142,9 @@ public:
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void loadModel();
+    // Reads an answer of "users/<id>/v2/": "user_info" (an object) into
+    // `user`, "trips" (a list; other elements skipped) into `trips`.
+    static void takeAnswer(const Json& json, OstraUserInfo& user, std::vector<std::shared_ptr<OstraTrip>>& trips);
     void modelDidLoad();
     // The header from the user held (also before the first answer).
     void updateUI() override;
