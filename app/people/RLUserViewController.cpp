@@ -12,6 +12,7 @@
 #include "app/people/RLUserExperience.h"
 #include "app/people/RLUserLevel.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
+#include "app/shell/ShellSupport.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "app/account/OstraNewcoverOperation.h"
@@ -296,6 +297,13 @@ void RLUserViewController::configNavButton() {
         rootTab = ui::ClassRegistry::shared().classNameOf(nav->viewControllers().back()) == "RootViewController";
     // Shown as the root's tab, the page has nothing to go back to.
     if (btnBack) btnBack->setHidden(rootTab || !nav);
+}
+
+void RLUserViewController::viewWillAppear(bool animated) {
+    RLViewController::viewWillAppear(animated);
+    // The page draws its own toolbar; as the root's tab the root decides.
+    if (auto nav = navigationController(); nav && !shell::isRootScreenOrItsTab(*this))
+        nav->setNavigationBarHidden(true, animated);
 }
 
 void RLUserViewController::viewDidAppear(bool animated) {

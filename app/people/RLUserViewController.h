@@ -139,6 +139,7 @@ public:
     // ---- Cycle ----
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void loadModel();

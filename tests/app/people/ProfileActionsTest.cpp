@@ -4,6 +4,7 @@
 // plus the friending dialog itself.
 #include "app/account/OstraLogic.h"
 #include "app/account/OstraNewcoverOperation.h"
+#include "app/account/OstraUploadAvatarOperation.h"
 #include "app/photo/RLPhotoGallery.h"
 #include "app/photo/RLPhotoTaker.h"
 #include "platform/graphics/Image.h"

@@ -5,11 +5,14 @@
 // they record.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "app/widgets/RLActionSheet.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/Renderer.h"
+#include "platform/core/Settings.h"
 #include "tests/app/people/ProfileTestSupport.h"
 
 namespace profiletest {
@@ -337,6 +340,57 @@ TEST_F(ProfilePage, SeguesHandTheUserToTheirDestinations) {
     EXPECT_EQ(likes->object<OstraUserInfo>("data"), page->userInfo);
     ui::ClassRegistry::shared().unregisterClass("RLUserReviewListViewController");
     ui::ClassRegistry::shared().unregisterClass("RLUserLikesTabViewController");
+}
+
+}  // namespace
+}  // namespace profiletest
+
+namespace profiletest {
+namespace {
+
+// The page drawn in both languages, own and another user's: the header's
+// parts keep their places and the texts their boxes.
+TEST_F(ProfilePage, ThePageDrawsItsHeaderToolbarAndTripsInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto me = signIn(99);
+        Json mine = userJson(99, "Me", 5);
+        mine["experience"] = {{"value", 10}, {"level_info", {{"value", 4}, {"name", "Wanderer"}}}};
+        serve(99, {{"user_info", mine}, {"trips", tripsJson(3)}});
+        auto own = open(me);
+        ASSERT_TRUE(own);
+        const auto png = home.root() / (std::string("profile_own_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        EXPECT_EQ(own->table->tableHeaderView(), own->headerView);
+        EXPECT_DOUBLE_EQ(own->headerView->frame().height(), 289);
+        EXPECT_EQ(own->lblUserName->text(), "Me");
+        EXPECT_EQ(own->btnAchievements->titleForState(ui::ControlStateNormal), core::localized("PROFILE_ACHIEVEMENTS"));
+        // Avatar over the title line over the counts over the entries.
+        EXPECT_LE(own->imgAvatar->frame().maxY(), own->btnTitle->frame().y());
+        EXPECT_LE(own->btnTitle->frame().maxY(), own->btnFollowing->frame().y());
+        EXPECT_LE(own->btnFollowing->frame().maxY(), own->btnAchievements->frame().y());
+        EXPECT_DOUBLE_EQ(own->btnAchievements->frame().maxY(), 289);
+        EXPECT_LE(own->btnTitle->frame().width(), 320);
+        EXPECT_GE(own->btnTitle->frame().x(), 0);
+        // The toolbar's buttons sit side by side within the width.
+        EXPECT_LE(own->btnMessage->frame().maxX(), own->btnSearch->frame().x());
+        EXPECT_LE(own->btnSearch->frame().maxX(), own->btnSetting->frame().x());
+        EXPECT_LE(own->btnSetting->frame().maxX(), 320);
+        EXPECT_LE(own->lblUserName->frame().maxX(), own->btnMessage->frame().x());
+        pop();
+
+        auto other = openUser(3, {{"user_info", userJson(3, "Lucia", 2)}, {"trips", Json::array()}});
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(ui::renderToPng(window, home.root() / (std::string("profile_other_") + language + ".png")).ok());
+        EXPECT_EQ(other->btnRelation->frame(), own->btnSearch->frame()) << "in the find-friends button's place";
+        EXPECT_EQ(other->btnRelation->window(), window);
+        pop();
+    }
+    core::setPreferredLanguages({"en"});
+    OstraModel::sharedInstance()->chinese = false;
 }
 
 }  // namespace

@@ -87,9 +87,9 @@ TEST_F(ProfileTripsTable, TheTripRowShowsItsMarkAndTexts) {
         cell->trip = OstraTrip::travelInfoFromDict(tripJson(1, c.hot, c.featured));
         cell->updateUI();
         EXPECT_EQ(cell->iconImage->isHidden(), c.mark == nullptr);
-        if (c.mark)
-            EXPECT_EQ(cell->iconImage->image(),
-                      ui::imageNamed(std::string("trip_list_") + c.mark + "_icon_cn.png"));
+        if (c.mark) {
+            EXPECT_EQ(cell->iconImage->image(), ui::imageNamed(std::string("trip_list_") + c.mark + "_icon_cn.png"));
+        }
         EXPECT_DOUBLE_EQ(cell->infoConstraintWidth->constant(), c.width);
         EXPECT_TRUE(cell->synacBtn->isHidden());
         EXPECT_TRUE(cell->synacPauseBtn->isHidden());

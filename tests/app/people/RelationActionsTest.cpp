@@ -120,7 +120,9 @@ TEST_F(RelationActions, FollowingRaisesBothCountsThenOffersFriendship) {
             EXPECT_EQ(posted[0].object.as<OstraUserInfo>(), me);
             EXPECT_EQ(posted[1].object.as<OstraUserInfo>(), user);
             EXPECT_EQ(lastSheet()->title, core::localized("FOLLOW_SUCCEED"));
-            if (entry == Entry::Row) EXPECT_EQ(row->redraws, 1);
+            if (entry == Entry::Row) {
+                EXPECT_EQ(row->redraws, 1);
+            }
             const bool befriend = std::string(answer) == "FOLLOW_SUCCEED_FRIEND";
             choose(answer, befriend ? 2 : 1);
             rltest::advance(1);
