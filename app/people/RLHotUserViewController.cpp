@@ -125,7 +125,7 @@ void RLHotUserCell::registerNib() {
                      cell->cover, cell->ongoingFlag, cell->avatarBg, cell->avatar, cell->username, cell->followBtn,
                      cell->sns, cell->tripContainer})
                 content->addSubview(view);
-            return {ui::Value(std::static_pointer_cast<ui::View>(cell))};
+            return {ui::Value(cell)};
         });
         return true;
     }();
@@ -329,8 +329,10 @@ void RLHotUserViewController::viewDidLoad() {
                         ui::ControlEventTouchUpInside);
         navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(next));
         if (nav) nav->setNavigationBarHidden(true);
-    } else if (nav) {
-        nav->setNavigationBarHidden(false);
+    } else {
+        // On its own the list has no "next", nor the base's home button.
+        navigationItem()->setRightBarButtonItem(nullptr);
+        if (nav) nav->setNavigationBarHidden(false);
     }
     followAllButton->setTitle(core::localized("FOLLOW_ALL"), ui::ControlStateNormal);
     followAllButton->setImage(ui::imageNamed("hotuser_follow_all"), ui::ControlStateNormal);

@@ -229,7 +229,8 @@ void RLUserViewController::loadView() {
     bgToolbar->setAlpha(0);
     bgToolbar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     root->addSubview(bgToolbar);
-    lblUserName = ui::Label::create(ui::Rect(70, 20, kProfileWidth - 140, 44));
+    // Between the back button and the message button.
+    lblUserName = ui::Label::create(ui::Rect(48, 20, kProfileWidth - 132 - 52, 44));
     lblUserName->setFont(gfx::Font::boldSystemFontOfSize(17));
     lblUserName->textColor = gfx::Color::white();
     lblUserName->textAlignment = gfx::TextAlignment::Center;

@@ -6,8 +6,10 @@
 #include "app/people/RLUserAddWeiboViewController.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "platform/outside/SinaWeibo.h"
 #include "platform/outside/SmsComposer.h"
 #include "platform/outside/WeChat.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/people/ProfileTestSupport.h"
@@ -39,19 +41,29 @@ protected:
         rltest::drain();
         return screen;
     }
-    void search(const std::shared_ptr<RLUserAddWeiboViewController>& screen, const std::string& text) {
+    // Return in the search field; `requests` more requests expected.
+    void search(const std::shared_ptr<RLUserAddWeiboViewController>& screen, const std::string& text,
+                size_t requests = 1) {
         auto field = screen->searchController->searchField();
         field->setText(text);
-        screen->searchController->textFieldShouldReturn(*field);
         const size_t before = api.requestCount();
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() > before && !indicatorShown(); }));
-        rltest::advance(1);
-        rltest::drain();
+        screen->searchController->textFieldShouldReturn(*field);
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() >= before + requests; }));
     }
     void more(const std::shared_ptr<RLUserAddWeiboViewController>& screen) {
         const size_t before = api.requestCount();
         screen->paginatorTriggeredLoadNext();
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() > before; }));
+    }
+    // Until the list shown has `size` rows, the first of user `firstId` when given.
+    void shows(const std::shared_ptr<RLUserAddWeiboViewController>& screen, int size, uint64_t firstId = 0) {
+        auto firstIs = [&] {
+            auto& list = screen->shownList();
+            if (firstId == 0) return true;
+            return list && !list->empty() && core::idValue(core::objectValue((*list)[0], "user"), "id") == firstId;
+        };
+        ASSERT_TRUE(rltest::runUntil([&] { return screen->tableView->numberOfRowsInSection(0) == size && firstIs(); }))
+            << "rows: " << screen->tableView->numberOfRowsInSection(0);
         rltest::advance(1);
         rltest::drain();
     }
@@ -82,7 +94,7 @@ TEST_F(FriendsList, AMissingOrNullCursorEndsPaging) {
         EXPECT_TRUE(screen->paginator->hasMorePage());
         more(screen);
         EXPECT_EQ(api.lastRequest().queryValue("start_openid"), "o11");
-        EXPECT_EQ(screen->friendList->size(), 2u);
+        shows(screen, 2);
         EXPECT_FALSE(screen->paginator->hasMorePage());
         pop();
     }
@@ -97,18 +109,20 @@ TEST_F(FriendsList, ASearchPagesWithItsOwnCursorAndEscapesItsValues) {
     auto screen = openList();
     ASSERT_TRUE(screen);
     search(screen, "ann&start_openid=x=1");
+    shows(screen, 1, 20);
     auto first = api.lastRequest();
     EXPECT_EQ(first.queryValue("query"), "ann&start_openid=x=1") << first.target;
     EXPECT_FALSE(first.queryValue("start_openid")) << "a query cannot add a parameter";
     more(screen);
     EXPECT_EQ(api.lastRequest().queryValue("start_openid"), "s-cursor");
-    EXPECT_EQ(screen->filteredFriendList->size(), 2u);
+    shows(screen, 2);
     search(screen, "bo");
+    shows(screen, 1, 20);
     EXPECT_EQ(api.lastRequest().queryValue("query"), "bo");
     EXPECT_FALSE(api.lastRequest().queryValue("start_openid")) << "a new query starts without the old cursor";
-    EXPECT_EQ(screen->filteredFriendList->size(), 1u);
     // A blank search ends it: the full list again, with its own cursor.
-    search(screen, "  ");
+    search(screen, "  ", 0);
+    rltest::drain();
     EXPECT_FALSE(screen->searchController->isActive);
     EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 1);
     EXPECT_TRUE(screen->paginator->hasMorePage());
@@ -134,7 +148,8 @@ TEST_F(FriendsList, FollowRowsFollowAndOnlyContentTypeZeroOpensAProfile) {
     EXPECT_FALSE(row->followButton->isHidden());
     EXPECT_TRUE(row->followedButton->isHidden());
     row->onFollow();
-    ASSERT_TRUE(rltest::runUntil([&] { return row->user->relation() == 2; }));
+    auto followed = row->user;
+    ASSERT_TRUE(rltest::runUntil([&] { return followed->relation() == 2; }));
     EXPECT_TRUE(row->followButton->isHidden());
     EXPECT_FALSE(row->followedButton->isHidden());
     screen->tableView->reloadData();
@@ -143,7 +158,7 @@ TEST_F(FriendsList, FollowRowsFollowAndOnlyContentTypeZeroOpensAProfile) {
     screen->didSelectRowAtIndexPath(*screen->tableView, ui::IndexPath::forRow(0, 0));
     auto page = std::dynamic_pointer_cast<RLUserViewController>(settledTop());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->userInfo, row->user);
+    EXPECT_EQ(page->userInfo, followed);
 }
 
 TEST_F(FriendsList, TheInvitationIsCutAt140AndInvitedRowsStayInvited) {
@@ -220,20 +235,21 @@ TEST_F(FindFriends, ALinkedNetworkOpensItsFriendsAtOnce) {
     auto top = settledTop();
     ASSERT_TRUE(top);
     EXPECT_EQ(top->className(), RLUserAddWeiboSinaViewController::kClassName);
-    EXPECT_TRUE(outside::SinaWeibo::logInRequests().empty()) << "no sign-on";
+    EXPECT_TRUE(outside::WeiboApp::logInRequests().empty()) << "no sign-on";
 }
 
 TEST_F(FindFriends, TheWeixinSheetShowsOnceAndSendsTheInvitation) {
     signIn(99);
+    outside::WXApi::registerApp("wx-roamlight-test");
     api.on("POST", "/analytics/activities/", Reply::json({{"ok", true}}));
     auto screen = openScreen(true);
     auto sheet = lastSheet();
     ASSERT_TRUE(sheet) << "shown when the screen appeared";
     EXPECT_EQ(sheet->title, core::localized("INVITE_FRIEND"));
-    const size_t sent = outside::WXApi::sentMessages().size();
+    const size_t sent = outside::WeChatApp::sentMessages().size();
     ASSERT_TRUE(sheet->tapButtonWithTitle(core::localized("WEIXIN_TIMELINE")));
     rltest::advance(1);
-    ASSERT_EQ(outside::WXApi::sentMessages().size(), sent + 1);
+    ASSERT_EQ(outside::WeChatApp::sentMessages().size(), sent + 1);
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/analytics/activities/") == 1; }));
     EXPECT_EQ(api.lastRequest().formValue("arg1"), "friends_circle");
     // Back on the screen later: no sheet again.
@@ -275,6 +291,7 @@ TEST_F(FindFriends, TextMessagesAndTheNameSearch) {
         EXPECT_EQ(composer->body, core::localized("INVITE_USER"));
         const size_t toasts = ui::Toast::history().size();
         composer->finish(result);
+        rltest::drain();
         EXPECT_FALSE(composer->isPresented());
         if (toast) {
             ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
@@ -284,6 +301,7 @@ TEST_F(FindFriends, TextMessagesAndTheNameSearch) {
             EXPECT_EQ(ui::Toast::history().size(), toasts);
             EXPECT_TRUE(finished.empty());
         }
+        screen->smsShare->setFinishBlock(nullptr);
     }
     outside::SmsComposer::setCanSendText(false);
     const size_t composers = outside::SmsComposer::presentedComposers().size();

@@ -218,7 +218,7 @@ TEST_F(HotUsers, TheTravellersListOnItsOwnHasNoNextAndAFailedListIsAskedAgain) {
     rltest::drain();
     EXPECT_FALSE(screen->userlist.has_value());
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
-    EXPECT_EQ(screen->title(), core::localized("FOLLOW_TRAVELLERS"));
+    EXPECT_EQ(screen->navigationItem()->title(), core::localized("FOLLOW_TRAVELLERS"));
     api.on("GET", "/accounts/recommended_users/guide/", Reply::json({{"items", {hotItem(3, 1, nullptr)}}}));
     push(std::make_shared<FakeScreen<70>>());
     pop();

@@ -136,9 +136,10 @@ TEST_F(ProfileActions, BlockingAndUnblockingAnotherUser) {
         api.clearRequests();
         page->onSetting();
         tap(c.button);
-        settle(1);
+        // No indicator here: the relation tells when the answer is in.
+        ASSERT_TRUE(rltest::runUntil([&] { return page->userInfo->relation() == c.after; }));
+        rltest::drain();
         EXPECT_EQ(api.requestCount(c.path), 1u);
-        EXPECT_EQ(page->userInfo->relation(), c.after);
         auto alerts = ui::AlertView::visibleAlerts();
         ASSERT_FALSE(alerts.empty());
         EXPECT_EQ(alerts.back()->message, core::localized(c.message));
@@ -182,7 +183,8 @@ TEST_F(ProfileActions, TheOwnAvatarAndCoverAreShownAtOnceAndUploaded) {
         SCOPED_TRACE(c.sheetTitle);
         const size_t events = outside::Analytics::events(c.event).size();
         for (int pick = 0; pick < 2; ++pick) {
-            media::Camera::setNextPhoto(gfx::Image::fromColor({0.2, 0.4, 0.6, 1}, 64 + pick, 48), Json::object());
+            // Told apart by their height: the avatar's crop keeps the shorter side.
+            media::Camera::setNextPhoto(gfx::Image::fromColor({0.2, 0.4, 0.6, 1}, 80, 40 + pick), Json::object());
             if (c.avatar)
                 page->onAvatar();
             else
@@ -196,7 +198,7 @@ TEST_F(ProfileActions, TheOwnAvatarAndCoverAreShownAtOnceAndUploaded) {
             EXPECT_EQ(page->photoTaker->pickerController()->allowsEditing, c.avatar) << "only the avatar is cropped";
             ASSERT_TRUE(page->photoTaker->pickerController()->takePicture());
             auto shown = c.avatar ? page->imgAvatar : page->imgCoverView;
-            ASSERT_TRUE(rltest::runUntil([&] { return shown->image() && shown->image()->width() == 64 + pick; }))
+            ASSERT_TRUE(rltest::runUntil([&] { return shown->image() && shown->image()->height() == 40 + pick; }))
                 << "shown at once";
         }
         rltest::advance(5);

@@ -99,8 +99,8 @@ TEST_F(ProfilePage, ShowUserWithIdPushesAPageOfThatIdThatFillsWhenTheAnswerComes
     ASSERT_TRUE(page);
     EXPECT_EQ(page->userInfo->userId, 5u);
     EXPECT_TRUE(page->userInfo->userName.empty()) << "only the id before the answer";
-    ASSERT_TRUE(rltest::runUntil([&] { return page->userInfo->userName == "Aylin"; }));
     EXPECT_EQ(settledTop(), page);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->userInfo->userName == "Aylin"; }));
     // By name, as the runner and links make it.
     auto byName = shell::makeScreen(RLUserViewController::kClassName);
     ASSERT_TRUE(byName);

@@ -47,7 +47,10 @@ TEST_F(ProfileTripsTable, SectionsAndHeightsFollowTheTripCount) {
     ASSERT_TRUE(count);
     EXPECT_EQ(count->tripCountLab->text(), "3");
     EXPECT_GT(count->tripCountInfoViewWidthConstraint->constant(), 60);
-    // A short list keeps its inset and ends in the clear row.
+    // A list shorter than its table keeps its inset and ends in the clear row.
+    table.setFrame(ui::Rect(0, 0, 320, 1200));
+    table.reloadData();
+    table.layoutIfNeeded();
     table.scrollToRowAtIndexPath(ui::IndexPath::forRow(3, 1), ui::TableViewScrollPosition::Bottom, false);
     table.layoutIfNeeded();
     auto footer = table.cellForRowAtIndexPath(ui::IndexPath::forRow(3, 1));
