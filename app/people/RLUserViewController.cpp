@@ -50,11 +50,27 @@ std::shared_ptr<ui::Button> profileButton(const ui::Rect& frame, const std::stri
     return button;
 }
 
+// A button of the toolbar's right group, `place` places from the right edge;
+// its words (a bundle without its picture) wrap onto two lines.
+constexpr double kProfileToolbarButton = 56;
+std::shared_ptr<ui::Button> profileToolbarButton(int place, const std::string& label, const char* titleKey) {
+    auto button = profileButton(ui::Rect(kProfileWidth - place * kProfileToolbarButton, 20, kProfileToolbarButton, 44),
+                                label);
+    button->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
+    button->titleLabel()->numberOfLines = 2;
+    button->titleLabel()->lineBreakMode = gfx::LineBreakMode::WordWrap;
+    button->titleLabel()->textAlignment = gfx::TextAlignment::Center;
+    if (titleKey) button->setTitle(core::localized(titleKey), ui::ControlStateNormal);
+    return button;
+}
+
 // An entry button under the header: its title over a thin separator.
 std::shared_ptr<ui::Button> profileEntryButton(const std::string& key) {
     auto button = profileButton(ui::Rect(0, kProfileEntryTop, 80, kProfileEntryHeight), core::localized(key));
     button->setTitle(core::localized(key), ui::ControlStateNormal);
     button->setTitleColor(gfx::RGB(80, 80, 80), ui::ControlStateNormal);
+    // Four to a row: the longest word must fit 80 points.
+    button->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
     button->setBackgroundColor(gfx::RGB(251, 247, 237));
     button->setClipsToBounds(true);
     return button;
@@ -230,7 +246,7 @@ void RLUserViewController::loadView() {
     bgToolbar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     root->addSubview(bgToolbar);
     // Between the back button and the message button.
-    lblUserName = ui::Label::create(ui::Rect(48, 20, kProfileWidth - 132 - 52, 44));
+    lblUserName = ui::Label::create(ui::Rect(48, 20, kProfileWidth - 3 * kProfileToolbarButton - 48, 44));
     lblUserName->setFont(gfx::Font::boldSystemFontOfSize(17));
     lblUserName->textColor = gfx::Color::white();
     lblUserName->textAlignment = gfx::TextAlignment::Center;
@@ -239,21 +255,14 @@ void RLUserViewController::loadView() {
     btnBack->setImage(ui::imageNamed("navbar_back"), ui::ControlStateNormal);
     btnBack->setImage(ui::imageNamed("navbar_back_hl"), ui::ControlStateHighlighted);
     root->addSubview(btnBack);
-    btnMessage = profileButton(ui::Rect(kProfileWidth - 132, 20, 44, 44), "messages");
-    btnMessage->setTitle(core::localized("PROFILE_MESSAGES"), ui::ControlStateNormal);
-    btnMessage->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
+    btnMessage = profileToolbarButton(3, "messages", "PROFILE_MESSAGES");
     root->addSubview(btnMessage);
-    btnSearch = profileButton(ui::Rect(kProfileWidth - 88, 20, 44, 44), "find friends");
-    btnSearch->setTitle(core::localized("PROFILE_FIND_FRIENDS"), ui::ControlStateNormal);
-    btnSearch->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
+    btnSearch = profileToolbarButton(2, "find friends", "PROFILE_FIND_FRIENDS");
     root->addSubview(btnSearch);
-    btnRelation = profileButton(ui::Rect(kProfileWidth - 88, 20, 44, 44), "relation");
-    btnRelation->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
+    btnRelation = profileToolbarButton(2, "relation", nullptr);
     btnRelation->setHidden(true);
     root->addSubview(btnRelation);
-    btnSetting = profileButton(ui::Rect(kProfileWidth - 44, 20, 44, 44), "settings");
-    btnSetting->setTitle(core::localized("PROFILE_SETTINGS"), ui::ControlStateNormal);
-    btnSetting->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
+    btnSetting = profileToolbarButton(1, "settings", "PROFILE_SETTINGS");
     root->addSubview(btnSetting);
     btnShare = profileButton(ui::Rect(), "share");
     btnShare->setHidden(true);
