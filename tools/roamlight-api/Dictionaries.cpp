@@ -109,6 +109,21 @@ Json passportDicts(Service& service, uint64_t userId, const Request& request) {
     return out;
 }
 
+namespace {
+
+// The points and the level with its name, as the profile pages read them
+// ("value", "level_info"), beside the older "level" and "points".
+Json experienceDict(int64_t level, int64_t points) {
+    static const char* const names[] = {"Walker", "Rambler", "Explorer", "Wanderer", "Voyager", "Globetrotter"};
+    const size_t index = static_cast<size_t>(std::clamp<int64_t>(level, 1, 6) - 1);
+    return {{"level", level},
+            {"points", points},
+            {"value", points},
+            {"level_info", {{"value", level}, {"name", names[index]}}}};
+}
+
+}  // namespace
+
 Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail) {
     auto user = service.store.user(userId);
     if (!user) return Json::object();
@@ -137,7 +152,7 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
         {"mileage", std::round(mileage)},
         {"passports", passportDicts(service, userId, request)},
         {"sns_sync", core::objectValue(doc, "sns_sync")},
-        {"experience", {{"level", core::intValue(doc, "level", 1)}, {"points", core::intValue(doc, "points")}}},
+        {"experience", experienceDict(core::intValue(doc, "level", 1), core::intValue(doc, "points"))},
     });
     putPhotoUrl(out, "cover", doc, "cover_key", request);
     // A moderator may delete any comment.

@@ -59,8 +59,25 @@ Answer notificationList(Service& service, Request& req) {
 }
 
 // Follow, friend and block marks: POST "<family>/" with "user_id", DELETE "<family>/<id>/".
+// "user_ids" (a JSON list of ids as text): each known user other than the
+// signed-in one gets the mark (or loses it, with a follow's friendship).
+Answer markMany(Service& service, Request& req, const char* kind, bool on) {
+    auto ids = core::parseJson(req.formValue("user_ids").value_or(""));
+    if (!ids.ok() || !ids->is_array()) return Answer::error(400, kErrorBadRequest, "user_ids must be a JSON list");
+    int changed = 0;
+    for (const auto& value : *ids) {
+        const uint64_t other = core::toId(&value);
+        if (other == 0 || other == req.userId || !service.store.user(other)) continue;
+        service.store.mark(kind, req.userId, std::to_string(other), on);
+        if (!on && std::string(kind) == kFollow) service.store.mark(kFriend, req.userId, std::to_string(other), false);
+        ++changed;
+    }
+    return Answer::json({{"ok", true}, {"count", changed}});
+}
+
 void addRelationRoutes(Router& router, Service& service, const std::string& family, const char* kind) {
     router.post(family, Access::SignedIn, [&service, kind](Request& req) {
+        if (std::string(kind) == kFollow && req.formValue("user_ids")) return markMany(service, req, kind, true);
         auto other = idField(req, "user_id");
         if (!other || !service.store.user(*other)) return Answer::error(404, kErrorNotFound, "No such user");
         if (*other == req.userId) return Answer::error(400, kErrorBadRequest, "That is you");
@@ -302,6 +319,8 @@ void addAccountRoutes(Router& router, Service& service) {
 
     // --- relations -------------------------------------------------------------------------
     addRelationRoutes(router, service, "accounts/followings/", kFollow);
+    router.post("accounts/followings/delete/", Access::SignedIn,
+                [&service](Request& req) { return markMany(service, req, kFollow, false); });
     addRelationRoutes(router, service, "accounts/friends/", kFriend);
     addRelationRoutes(router, service, "accounts/blacklist/", kBlock);
     router.post("accounts/recommended_friends/{name}/invites/", Access::SignedIn, [](Request& req) {

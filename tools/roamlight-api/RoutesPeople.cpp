@@ -43,6 +43,15 @@ void addPeopleRoutes(Router& router, Service& service) {
         if (!service.store.user(req.idParam(0))) return noUser();
         return Answer::json(userDict(service, req.idParam(0), req.userId, req, Detail::Full));
     });
+    // The profile page: the full user and every trip the viewer may see, at once.
+    router.get("users/{id}/v2/", Access::Public, [&service](Request& req) {
+        uint64_t user = req.idParam(0);
+        if (!service.store.user(user)) return noUser();
+        Json trips = Json::array();
+        for (const auto& trip : service.store.ownedBy("trip", user))
+            if (canReadTrip(service, trip, req.userId)) trips.push_back(tripDict(service, trip, req.userId, req));
+        return Answer::json({{"user_info", userDict(service, user, req.userId, req, Detail::Full)}, {"trips", trips}});
+    });
     router.get("users/{id}/places/", Access::Public, [&service](Request& req) {
         uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();

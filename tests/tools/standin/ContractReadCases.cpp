@@ -23,6 +23,8 @@
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/people/OstraPassportInfo.h"
+#include "app/people/RLUserExperience.h"
+#include "app/people/RLUserLevel.h"
 #include "app/place/RLReview.h"
 #include "app/shell/RLWebCommand.h"
 #include "platform/geo/Location.h"
@@ -260,6 +262,62 @@ std::vector<ContractCase> readCases() {
             expectSeededUser(*user, true);
             EXPECT_EQ(user->relation(), 4);  // the demo user's friend
             ASSERT_TRUE(user->experience);
+        });
+    // Friends on a social network: app users first, then the others, 20 a page after the cursor.
+    add("GET", "accounts/recommended_friends/{name}/", [](Seeds&) { return "accounts/recommended_friends/sina/"; },
+        [](const http::Response& r, Seeds& s) {
+            const Json answer = jsonOf(r);
+            const Json& items = core::arrayValue(answer, "items");
+            ASSERT_EQ(items.size(), 20u) << r.bodyText();
+            EXPECT_EQ(core::intValue(items[0], "content_type"), 0);
+            EXPECT_EQ(core::intValue(items[7], "content_type"), 1);
+            auto user = OstraUserInfo::userInfoFromDict(core::objectValue(items[0], "user"));
+            EXPECT_NE(user->userId, 0u);
+            const std::string cursor = core::stringValue(answer, "next_start_openid");
+            ASSERT_FALSE(cursor.empty());
+            size_t total = items.size();
+            for (std::string next = cursor; !next.empty();) {
+                const Json page = jsonOf(s.demo->get("accounts/recommended_friends/sina/?start_openid=" + next));
+                total += core::arrayValue(page, "items").size();
+                next = core::stringValue(page, "next_start_openid");
+            }
+            EXPECT_EQ(total, 45u) << "7 app users and 38 others";
+            const Json searched = jsonOf(s.demo->get("accounts/recommended_friends/sina/?query=mika"));
+            ASSERT_EQ(core::arrayValue(searched, "items").size(), 1u);
+            EXPECT_TRUE(core::isMissing(core::field(searched, "next_start_openid")));
+            const Json tencent = jsonOf(s.demo->get("accounts/recommended_friends/tencent/?guide=1"));
+            EXPECT_TRUE(core::arrayValue(tencent, "items").empty());
+        });
+    // The guide's travellers, one still on the road and one without a trip.
+    add("GET", "accounts/recommended_users/guide/", [](Seeds&) { return "accounts/recommended_users/guide/"; },
+        [](const http::Response& r, Seeds&) {
+            bool ongoing = false, none = false;
+            for (const auto& item : core::arrayValue(jsonOf(r), "items")) {
+                const Json* trip = core::field(item, "latest_trip");
+                if (!trip) none = true;
+                else if (!OstraTrip::travelInfoFromDict(*trip)->endDate) ongoing = true;
+            }
+            EXPECT_TRUE(ongoing);
+            EXPECT_TRUE(none);
+        });
+    // The profile page's answer: the full user with its level, and every trip at once.
+    add("GET", "users/{id}/v2/", [](Seeds&) { return "users/1/v2/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json answer = jsonOf(r);
+            auto user = OstraUserInfo::userInfoFromDict(core::objectValue(answer, "user_info"));
+            expectSeededUser(*user, true);
+            ASSERT_TRUE(user->experience);
+            EXPECT_GT(user->experience->levelInfo->levelValue, 0);
+            EXPECT_TRUE(user->experience->levelInfo->levelName.has_value());
+            const Json& trips = core::arrayValue(answer, "trips");
+            EXPECT_EQ(trips.size(), 5u) << "demo's trips";
+            for (const auto& trip : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(trip));
+        });
+    add("GET", "users/{id}/v2/", [](Seeds&) { return "users/3/v2/"; },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(core::objectValue(jsonOf(r), "user_info"));
+            EXPECT_TRUE(user->isVerified());
+            EXPECT_EQ(user->verifiedTitle, "Travel writer");
         });
     add("GET", "users/{id}/places/", [](Seeds&) { return "users/1/places/"; },
         [](const http::Response& r, Seeds&) {
