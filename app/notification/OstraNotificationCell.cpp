@@ -438,9 +438,8 @@ void OstraNotificationCellNewPassport::build() {
 
 std::string OstraNotificationCellNewPassport::passportText(const OstraNotificationInfo& n) {
     const auto& place = n.passport ? n.passport->destination : nullptr;
-    const std::string code = place ? place->code.value_or("") : std::string();
     // Hong Kong and Macao are announced as areas, everything else as a country.
-    const bool area = code == "HK" || code == "MO";
+    const bool area = place && place->code && OstraPassportInfo::isAreaCode(*place->code);
     if (n.type == 19)
         return core::format(core::localized(area ? "FRIEND_NEW_PASSPORT_AREA" : "FRIEND_NEW_PASSPORT_COUNTRY"),
                             n.extUser ? n.extUser->userName : std::string());

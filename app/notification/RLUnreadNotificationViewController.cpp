@@ -327,7 +327,7 @@ void RLUnreadNotificationViewController::scrollViewDidEndDragging(ui::ScrollView
 
 void RLUnreadNotificationViewController::markForBatch(const std::shared_ptr<OstraNotificationInfo>& notification) {
     const uint64_t id = notification->notificationId;
-    if (readSingly_.count(id)) return;
+    if (readSingly_.count(id) || batchSent_.count(id)) return;
     for (const auto& held : readNotifications_)
         if (held->notificationId == id) return;
     readNotifications_.push_back(notification);
@@ -364,7 +364,7 @@ void RLUnreadNotificationViewController::readNotifications(
     std::vector<uint64_t> ids;
     for (const auto& n : notifications) {
         const uint64_t id = n->notificationId;
-        if (readSingly_.count(id) || batchInFlight_.count(id)) continue;
+        if (readSingly_.count(id) || batchInFlight_.count(id) || batchSent_.count(id)) continue;
         if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
         ids.push_back(id);
     }
@@ -378,6 +378,7 @@ void RLUnreadNotificationViewController::readNotifications(
         if (!s) return;
         for (uint64_t id : sent) {
             s->batchInFlight_.erase(id);
+            s->batchSent_.insert(id);
             std::erase_if(s->readNotifications_, [id](const auto& n) { return n->notificationId == id; });
         }
     };

@@ -125,5 +125,7 @@ private:
     std::vector<std::shared_ptr<OstraNotificationInfo>> readNotifications_;
     std::set<uint64_t> readSingly_;
     std::set<uint64_t> batchInFlight_;
+    // Marked read by a batch that succeeded: never sent again.
+    std::set<uint64_t> batchSent_;
     bool pushToOtherView_ = false;
 };

@@ -514,7 +514,7 @@ Json notificationDict(Service& service, const Item& notification, const Request&
         Json place = found.empty() ? Json{{"type", 1}, {"code", code}, {"name", text(doc, "passport_name")}}
                                    : placeDict(service, found.front(), viewer, request, Detail::Brief);
         place["code"] = code;
-        out["passport"] = {{"name", place.value("name", code)}, {"icon", place.value("icon", "")}, {"destination", place}};
+        out["passport"] = {{"name", place.value("name", code)}, {"icon", place.value("icon", "")}, {"code", code}};
     }
     if (uint64_t ext = core::idValue(doc, "ext_user")) out["ext_user"] = userDict(service, ext, viewer, request);
     // The waypoints a trip update added: the first few with their photos, and how many.

@@ -159,9 +159,10 @@ TEST_F(Inbox, APageOfAFilterLeftMeanwhileNeverEntersTheNewList) {
     });
     screen->loadModelType(2);
     screen->loadModelType(1);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kPage) == 3; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !screen->notifications()->empty(); }));
     ASSERT_TRUE(answered(screen));
-    rltest::drain();
+    settle();
+    EXPECT_EQ(screen->currentType(), 1);
     ASSERT_EQ(screen->notifications()->size(), 1u);
     EXPECT_EQ(screen->notifications()->front()->notificationId, 9u);
 }
@@ -258,12 +259,13 @@ TEST_F(Inbox, BackFromTheHistoryTheNextDepartureSendsTheBatch) {
     serve(4, rows({{1, 4}}));
     auto screen = open();
     screen->checkHistoryNotifications();
-    rltest::drain();
+    finishTransitions();
     ASSERT_TRUE(std::dynamic_pointer_cast<RLHistoryNotificationViewController>(nav->topViewController()));
     settle();
     EXPECT_TRUE(batches().empty()) << "covered by its own push: nothing sent";
-    nav->popViewControllerAnimated(false);
-    rltest::drain();
+    (void)nav->popViewControllerAnimated(false);
+    finishTransitions();
+    ASSERT_EQ(nav->topViewController(), screen);
     EXPECT_FALSE(screen->pushToOtherView());
     leave();
     ASSERT_TRUE(rltest::runUntil([&] { return batches().size() == 1; }));

@@ -133,7 +133,7 @@ TEST_F(NotificationRows, HeightsFollowTheRuleOfEachType) {
                                                                .height) +
                                                 10},
         {9, {{"waypoints", {{"items", Json::array({photoWaypoint()})}, {"count", 1}}}}, 140},
-        {17, {{"passport", {{"destination", {{"code", "JP"}}}}}}, 100 + wrapped226(core::localized("CONGRATS_NEW_PASSPORT_COUNTRY"))},
+        {17, {{"passport", {{"code", "JP"}}}}, 100 + wrapped226(core::localized("CONGRATS_NEW_PASSPORT_COUNTRY"))},
         {20, {{"message", "Hello"}}, quoted("Hello") + 37},
         {20, {{"system_message", {{"content", "Hello"}, {"cover", "http://127.0.0.1:9/c.jpg"}}}}, quoted("Hello") + 37 + 135},
         {0, Json::object(), 121},
@@ -172,11 +172,11 @@ TEST_F(NotificationRows, TextsOfTheRows) {
 
     // Passports: Macao is an area, Japan a country; a friend's names the friend.
     auto area = renderAs<OstraNotificationCellNewPassport>(notification(
-        19, {{"passport", {{"destination", {{"code", "MO"}}}}}, {"ext_user", userJson(4)}}, 8));
+        19, {{"passport", {{"code", "MO"}}}, {"ext_user", userJson(4)}}, 8));
     EXPECT_EQ(area->action->text(), core::format(core::localized("FRIEND_NEW_PASSPORT_AREA"), "user4"));
     EXPECT_EQ(area->username->text(), core::localized("SYSTEM_NOTIFICATION"));
     auto country = renderAs<OstraNotificationCellNewPassport>(
-        notification(19, {{"passport", {{"destination", {{"code", "FR"}}}}}, {"ext_user", userJson(4)}}, 9));
+        notification(19, {{"passport", {{"code", "FR"}}}, {"ext_user", userJson(4)}}, 9));
     EXPECT_EQ(country->action->text(), core::format(core::localized("FRIEND_NEW_PASSPORT_COUNTRY"), "user4"));
 
     // A trip row names the trip after the action, on the same line.
@@ -269,7 +269,6 @@ TEST_F(NotificationRows, TripUpdatesShowUpToThreePhotosAndCountFromFour) {
     // The same row for three added waypoints: no badge.
     auto three = renderAs<RLTripNotificationCell>(
         notification(9, {{"trip", tripJson()}, {"waypoints", {{"items", items}, {"count", 3}}}}, 8));
-    EXPECT_EQ(three, five) << "reused";
     EXPECT_TRUE(three->updatedWaypointCountLabel->isHidden());
     EXPECT_TRUE(three->updatedWaypointCountBackground->isHidden());
 

@@ -143,7 +143,7 @@ TEST_F(UserFeed, AReopeningShowsTheStoredHistoryAtOnceThenThePollAddsNewerOnes) 
 }
 
 TEST_F(UserFeed, TheOlderRowOffersTheRestUntilTheOldestIsHeld) {
-    serveConversation(minutes(40));
+    serveConversation(minutes(45));
     auto screen = open();
     ASSERT_EQ(screen->messages()->size(), 20u);
     auto& table = *screen->table;
@@ -157,14 +157,15 @@ TEST_F(UserFeed, TheOlderRowOffersTheRestUntilTheOldestIsHeld) {
     EXPECT_TRUE(table.cellForRowAtIndexPath({0, 0})->backgroundView());
 
     screen->didSelectRowAtIndexPath(table, {0, 0});
-    ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 39; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 40; }));
     ASSERT_TRUE(answered(screen));
     rltest::drain();
-    EXPECT_EQ(api.requestsTo(messagesPath()).back().queryValue("before_id"), "21");
-    EXPECT_EQ(screen->messages()->front()->remoteId, 2u) << "a page holds 20";
+    EXPECT_EQ(api.requestsTo(messagesPath()).back().queryValue("before_id"), "26");
+    EXPECT_EQ(screen->messages()->front()->remoteId, 6u) << "a page holds 20";
+    EXPECT_TRUE(screen->offersOlderMessages());
 
     screen->didSelectRowAtIndexPath(table, {0, 0});
-    ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 40; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 45; }));
     ASSERT_TRUE(answered(screen));
     rltest::drain();
     EXPECT_FALSE(screen->offersOlderMessages());
@@ -178,22 +179,23 @@ TEST_F(UserFeed, TheOlderRowOffersTheRestUntilTheOldestIsHeld) {
 }
 
 TEST_F(UserFeed, AnOlderPageKeepsOnlyWhatIsOlderThanTheFirstHeld) {
-    serveConversation(minutes(5, 10));
+    serveConversation(minutes(25));
     auto screen = open();
-    ASSERT_EQ(screen->messages()->size(), 5u);
-    // An older page that repeats held messages and one dated later.
+    ASSERT_EQ(screen->messages()->front()->remoteId, 6u);
+    // An older page that repeats a held message and brings one dated later.
     api.on("GET", messagesPath(), [&](const rltest::RecordedRequest&) {
-        return Reply::json({{"items", Json::array({messageJson(3, kStart - 120), messageJson(4, kStart - 60),
-                                                   messageJson(10, kStart), messageJson(99, kStart + 3600)})},
-                            {"oldest_id", 3}});
+        return Reply::json({{"items", Json::array({messageJson(4, kStart + 180), messageJson(5, kStart + 240),
+                                                   messageJson(6, kStart + 300), messageJson(99, kStart + 36000)})},
+                            {"oldest_id", 1}});
     });
     screen->loadOlderMessages();
-    ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 7; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 22; }));
     ASSERT_TRUE(answered(screen));
     rltest::drain();
     std::vector<uint64_t> ids;
     for (const auto& m : *screen->messages()) ids.push_back(m->remoteId);
-    EXPECT_EQ(ids, (std::vector<uint64_t>{3, 4, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(std::vector<uint64_t>(ids.begin(), ids.begin() + 4), (std::vector<uint64_t>{4, 5, 6, 7}));
+    EXPECT_EQ(ids.back(), 25u) << "the later one is not taken from an older page";
 }
 
 TEST_F(UserFeed, AMessageSentInTheSameSecondAsTheNewestIsKept) {
