@@ -105,6 +105,7 @@ void OstraMessageCell::setMessage(const std::shared_ptr<OstraMessage>& message,
         std::optional<std::string> mine;
         if (me && me->avatar_m) mine = me->avatar_m->absoluteString();
         ImageCache::setImageWithUrlFromImageCache(avatar, mine, ui::imageNamed("avatar_placeholder.png"));
+        if (!mine) avatar->setImage(ui::imageNamed("avatar_placeholder.png"));
         bubble->setImage(messageCellBubble("message_bubble_me.png", 1, 20));
         contentLabel->textColor = gfx::Color::white();
         const double x = 264 - size.width - 20;
@@ -114,6 +115,7 @@ void OstraMessageCell::setMessage(const std::shared_ptr<OstraMessage>& message,
     } else {
         avatar->setFrame({15, 5, kMessageCellAvatarSide, kMessageCellAvatarSide});
         ImageCache::setImageWithUrlFromImageCache(avatar, avatarUrl, ui::imageNamed("avatar_placeholder.png"));
+        if (!avatarUrl) avatar->setImage(ui::imageNamed("avatar_placeholder.png"));
         bubble->setImage(messageCellBubble("message_bubble_other.png", 20, 20));
         contentLabel->textColor = gfx::RGB(92, 92, 92);
         contentLabel->setFrame({75, textTop, size.width, size.height});

@@ -65,6 +65,8 @@ void OstraUserFeedViewController::registerClass() {
         auto input = RLGrowingTextView::create({8, 5, 240, 34});
         input->accessibilityLabel = "message input";
         input->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
+        input->setBackgroundColor(gfx::Color::white());
+        input->setCornerRadius(4);
         bar->addSubview(input);
         auto send = ui::Button::create({256, 5, 56, 34});
         send->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin;
@@ -276,8 +278,15 @@ void OstraUserFeedViewController::readMessages(int tag, const Json& answer) {
         oldestId_ = core::idValue(answer, "oldest_id");
     else
         oldestId_.reset();
-    if (const Json* sender = core::field(answer, "sender"); sender && sender->is_object())
+    if (const Json* sender = core::field(answer, "sender"); sender && sender->is_object()) {
         if (auto avatar = core::optionalString(*sender, "avatar_m")) avatarUrl_ = *avatar;
+        // A user opened by id alone gets its name from the conversation.
+        if (user_ && user_->userName.empty())
+            if (auto name = core::optionalString(*sender, "name"); name && !name->empty()) {
+                user_->userName = *name;
+                setOstraTitle(*name);
+            }
+    }
     if (tab_ == Tab::PrivateMessages) hideWVProgressHUD();
 
     const bool older = tag == kTagOlderMessages;

@@ -1,6 +1,7 @@
 #include "app/notification/RLUnreadNotificationViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UITableView+EmptyView.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -156,10 +158,16 @@ void RLUnreadNotificationViewController::setCurrentType(int type) {
     RL_ASSERT_MAIN_THREAD();
     currentType_ = type;
     if (!titleView) return;
-    if (NotificationFilter::isFilter(type))
-        if (auto label = std::dynamic_pointer_cast<ui::Label>(titleView->viewWithTag(kTitleLabelTag)))
-            label->setText(core::localized(NotificationFilter::titleKey(type)));
-    titleView->sizeToFit();
+    auto label = std::dynamic_pointer_cast<ui::Label>(titleView->viewWithTag(kTitleLabelTag));
+    if (!label) return;
+    if (NotificationFilter::isFilter(type)) label->setText(core::localized(NotificationFilter::titleKey(type)));
+    // Sized to fit: the arrow, then the whole title.
+    auto frame = label->frame();
+    frame.size.width = std::ceil(gfx::TextMeasurer::current().lineWidth(label->text(), *label->font()));
+    label->setFrame(frame);
+    auto button = titleView->frame();
+    button.size.width = frame.maxX();
+    titleView->setFrame(button);
 }
 
 // ---- Loading ----
