@@ -47,6 +47,16 @@ std::optional<std::string> targetClassName(const OstraNotificationInfo& n) {
     return std::nullopt;
 }
 
+void showProfile(const std::shared_ptr<OstraUserInfo>& user, const std::shared_ptr<ui::ViewController>& screen,
+                 const std::string& area) {
+    RL_ASSERT_MAIN_THREAD();
+    auto nav = screen ? screen->navigationController() : nullptr;
+    if (!nav || !user) return;
+    if (auto profile = RLPlaceholderViewController::screenOrPlaceholder(kTargetsProfile, {{"userInfo", ui::Value(user)}},
+                                                                       user->userName, area))
+        nav->pushViewController(profile, true);
+}
+
 Opened open(const OstraNotificationInfo& notification, const std::shared_ptr<ui::ViewController>& list) {
     RL_ASSERT_MAIN_THREAD();
     auto nav = list ? list->navigationController() : nullptr;

@@ -13,6 +13,7 @@ namespace ui {
 class ViewController;
 }
 class OstraNotificationInfo;
+class OstraUserInfo;
 
 namespace NotificationTargets {
 
@@ -23,6 +24,12 @@ inline constexpr const char* kStorePageURL = "itms-apps://itunes.apple.com/app/i
 
 // The screen class a notification of this kind opens, when it has a target.
 std::optional<std::string> targetClassName(const OstraNotificationInfo& notification);
+
+// The profile of `user` pushed on the navigation controller of `screen`
+// (a placeholder while the profile screen is not built); nothing without
+// either. `area` names the caller in the log.
+void showProfile(const std::shared_ptr<OstraUserInfo>& user, const std::shared_ptr<ui::ViewController>& screen,
+                 const std::string& area);
 
 // Opens the target from `list` (the screen showing the row).
 Opened open(const OstraNotificationInfo& notification, const std::shared_ptr<ui::ViewController>& list);

@@ -7,9 +7,9 @@
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/notification/NotificationTargets.h"
 #include "app/notification/OstraMessage.h"
 #include "app/photo/UIImageView+ImageCache.h"
-#include "app/shell/RLPlaceholderViewController.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
@@ -145,17 +145,11 @@ double OstraMessageCell::heightForMessage(const OstraMessage& message, bool show
 }
 
 void OstraMessageCell::clickAvatar() {
-    RL_ASSERT_MAIN_THREAD();
-    auto screen = viewController.lock();
-    auto nav = screen ? screen->navigationController() : nullptr;
-    if (!nav || !message_) return;
+    if (!message_) return;
     std::shared_ptr<OstraUserInfo> user = userInfo;
     if (isOwn(*message_)) {
         auto model = OstraModel::existingInstance();
         user = model ? model->currentUserInfo() : nullptr;
     }
-    if (!user) return;
-    if (auto profile = RLPlaceholderViewController::screenOrPlaceholder(
-            "RLUserViewController", {{"userInfo", ui::Value(user)}}, user->userName, "OstraMessageCell"))
-        nav->pushViewController(profile, true);
+    NotificationTargets::showProfile(user, viewController.lock(), "OstraMessageCell");
 }

@@ -10,12 +10,12 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/notification/NotificationTargets.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/notification/RLTripNotificationCell.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "app/shell/OstraViewControllerBase.h"
-#include "app/shell/RLPlaceholderViewController.h"
 #include "app/widgets/OstraLabel.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -213,14 +213,8 @@ double OstraNotificationCellBase::heightForNotification(const OstraNotificationI
 }
 
 void OstraNotificationCellBase::clickAvatar() {
-    RL_ASSERT_MAIN_THREAD();
-    auto screen = viewController.lock();
-    auto nav = screen ? screen->navigationController() : nullptr;
-    const auto& from = notification() ? notification()->fromUser : nullptr;
-    if (!nav || !from) return;
-    auto profile = RLPlaceholderViewController::screenOrPlaceholder(
-        "RLUserViewController", {{"userInfo", ui::Value(from)}}, from->userName, kNotificationCellArea);
-    if (profile) nav->pushViewController(profile, true);
+    NotificationTargets::showProfile(notification() ? notification()->fromUser : nullptr, viewController.lock(),
+                                     kNotificationCellArea);
 }
 
 // ---- Waypoint row ----

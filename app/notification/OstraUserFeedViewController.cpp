@@ -327,12 +327,10 @@ void OstraUserFeedViewController::readMessages(int tag, const Json& answer) {
 
 void OstraUserFeedViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error*,
                                                std::shared_ptr<OstraResponse>) {
-    if (request->tag == kTagNewMessages) return;
-    hideWVProgressHUD();
-    if (request->tag == kTagSend) sending_ = false;
-    if (moreCell) moreCell->stopLoading();
+    cancelCallback(std::move(request));
 }
 
+// A failed or cancelled poll changes nothing; anything else stops its overlay and spinner.
 void OstraUserFeedViewController::cancelCallback(std::shared_ptr<OstraRequest> request) {
     if (request->tag == kTagNewMessages) return;
     hideWVProgressHUD();

@@ -7,9 +7,9 @@
 #include "app/category/UIView+shadow.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
+#include "app/notification/NotificationTargets.h"
 #include "app/notification/OstraUserFeedViewController.h"
 #include "app/photo/UIImageView+ImageCache.h"
-#include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -109,14 +109,8 @@ void OstraHistoryNotificationCell::setHistoryNotification(const std::shared_ptr<
 }
 
 void OstraHistoryNotificationCell::clickAvatar() {
-    RL_ASSERT_MAIN_THREAD();
-    auto screen = viewController.lock();
-    auto nav = screen ? screen->navigationController() : nullptr;
-    if (!nav || !notification_ || !notification_->fromUser) return;
-    const auto& user = notification_->fromUser;
-    if (auto profile = RLPlaceholderViewController::screenOrPlaceholder(
-            "RLUserViewController", {{"userInfo", ui::Value(user)}}, user->userName, kHistoryArea))
-        nav->pushViewController(profile, true);
+    NotificationTargets::showProfile(notification_ ? notification_->fromUser : nullptr, viewController.lock(),
+                                     kHistoryArea);
 }
 
 // ---- The screen ----

@@ -8,6 +8,7 @@
 #include "app/notification/RLNotificationFilter.h"
 #include "app/notification/RLNotificationSelectionDialog.h"
 #include "app/notification/RLTripNotificationCell.h"
+#include "app/shell/RLPlaceholderViewController.h"
 #include "app/widgets/OstraLabel.h"
 #include "app/widgets/RLCompositeButton.h"
 #include "platform/core/Bundle.h"
@@ -290,6 +291,15 @@ TEST_F(NotificationRows, ARowFollowsEveryNotificationItIsGiven) {
     EXPECT_TRUE(row->photoBackground->isHidden());
     EXPECT_FALSE(row->textBackground->isHidden());
     EXPECT_EQ(row->action->text(), core::localized("LIKE_YOUR_TEXT"));
+}
+
+TEST_F(NotificationRows, TheAvatarOpensTheSendersProfile) {
+    auto row = renderAs<OstraNotificationCellTrip>(notification(3, {{"trip", tripJson()}}));
+    row->clickAvatar();
+    finishTransitions();
+    auto profile = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
+    ASSERT_TRUE(profile) << "the profile screen is not built here: its placeholder";
+    EXPECT_EQ(profile->standsInFor(), "RLUserViewController");
 }
 
 // ---- The counts and the filter menu ----
