@@ -7,6 +7,7 @@
 #include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/feed/FeedClasses.h"
+#include "app/notification/InboxClasses.h"
 #include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/people/ProfileClasses.h"
@@ -144,6 +145,7 @@ void wireApp() {
     registerTripClasses();
     registerFeedClasses();
     registerProfileClasses();
+    registerInboxClasses();
     registerLaunchClasses();
 
     wireModelServices();

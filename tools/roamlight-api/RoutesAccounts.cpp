@@ -25,37 +25,67 @@ std::optional<Item> resumableTrip(Service& service, uint64_t viewer, const std::
     return std::nullopt;
 }
 
-Answer notificationList(Service& service, Request& req) {
-    int start = static_cast<int>(idField(req, "start").value_or(0));
-    auto filter = idField(req, "filter_type");
-    auto all = service.store.ownedBy("notification", req.userId);
-    // Filters: 1 messages, 2 comments, 3 friends and follows, 4 (or none) everything.
-    auto kindOf = [](const Item& n) {
-        int type = static_cast<int>(core::intValue(n.doc, "type"));
-        if (type == 16) return 1;
-        if (type == 2 || type == 3) return 2;
-        if (type == 7 || type == 13 || type == 14) return 3;
-        return 0;
-    };
-    std::vector<Item> shown;
-    for (auto& n : all)
-        if (!filter || *filter == 4 || kindOf(n) == static_cast<int>(*filter)) shown.push_back(std::move(n));
+// The inbox's filters: 1 messages, 2 comments, 3 follows and friends, 4 everything.
+int notificationFilterOf(const Item& n) {
+    switch (static_cast<int>(core::intValue(n.doc, "type"))) {
+    case 16:
+        return 1;
+    case 1:
+    case 2:
+    case 11:
+    case 18:
+        return 2;
+    case 22:
+    case 23:
+    case 24:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+bool notificationInFilter(const Item& n, std::optional<uint64_t> filter) {
+    return !filter || *filter == 4 || notificationFilterOf(n) == static_cast<int>(*filter);
+}
+
+// A page of 20 of `shown` from "start", with "more".
+Json notificationPage(Service& service, Request& req, const std::vector<Item>& shown) {
+    const int start = static_cast<int>(idField(req, "start").value_or(0));
     const int page = 20;
     Json list = Json::array();
     for (int i = start; i < static_cast<int>(shown.size()) && i < start + page; ++i)
         list.push_back(notificationDict(service, shown[static_cast<size_t>(i)], req));
-    Json out = {{"notifications", list}, {"more", start + page < static_cast<int>(shown.size())}};
+    return {{"notifications", list}, {"more", start + page < static_cast<int>(shown.size())}};
+}
+
+// The unread ones, in one filter.
+Answer notificationList(Service& service, Request& req) {
+    auto filter = idField(req, "filter_type");
+    std::vector<Item> unread;
+    for (auto& n : service.store.ownedBy("notification", req.userId))
+        if (!core::boolValue(n.doc, "read")) unread.push_back(std::move(n));
+    std::vector<Item> shown;
+    for (const auto& n : unread)
+        if (notificationInFilter(n, filter)) shown.push_back(n);
+    Json out = notificationPage(service, req, shown);
     if (idField(req, "with_counts").value_or(0) == 1) {
-        Json counts = {{"messages_count", 0}, {"comments_count", 0}, {"friends_count", 0}, {"all", static_cast<int>(all.size())}};
-        for (const auto& n : all) {
-            int kind = kindOf(n);
-            if (kind == 1) counts["messages_count"] = counts["messages_count"].get<int>() + 1;
-            if (kind == 2) counts["comments_count"] = counts["comments_count"].get<int>() + 1;
-            if (kind == 3) counts["friends_count"] = counts["friends_count"].get<int>() + 1;
-        }
-        out["counts"] = counts;
+        int counts[5] = {0, 0, 0, 0, 0};
+        for (const auto& n : unread) ++counts[notificationFilterOf(n)];
+        out["counts"] = {{"messages_count", counts[1]},
+                         {"comments_count", counts[2]},
+                         {"friends_count", counts[3]},
+                         {"all", static_cast<int>(unread.size())}};
     }
     return Answer::json(out);
+}
+
+// Marks one of the viewer's notifications read; false when it is not the viewer's.
+bool markNotificationRead(Service& service, uint64_t viewer, uint64_t id) {
+    auto n = service.store.item("notification", id);
+    if (!n || n->owner != viewer) return false;
+    n->doc["read"] = true;
+    service.store.update("notification", n->id, n->doc);
+    return true;
 }
 
 // Follow, friend and block marks: POST "<family>/" with "user_id", DELETE "<family>/<id>/".
@@ -167,19 +197,48 @@ void addAccountRoutes(Router& router, Service& service) {
         return Answer::json(notificationDict(service, *n, req));
     });
     router.post("accounts/read_notification/", Access::SignedIn, [&service](Request& req) {
+        // Many at once: "ids" is the JSON text of an array of ids.
+        if (auto idsText = req.formValue("ids")) {
+            auto ids = core::parseJson(*idsText);
+            if (!ids.ok() || !ids->is_array()) return Answer::error(400, kErrorBadRequest, "ids is not a list");
+            for (const auto& id : *ids) markNotificationRead(service, req.userId, core::toId(&id));
+            return ok();
+        }
         auto id = idField(req, "id");
-        auto n = id ? service.store.item("notification", *id) : std::nullopt;
-        if (!n || n->owner != req.userId) return Answer::error(404, kErrorNotFound, "No such notification");
-        n->doc["read"] = true;
-        service.store.update("notification", n->id, n->doc);
+        if (!id || !markNotificationRead(service, req.userId, *id))
+            return Answer::error(404, kErrorNotFound, "No such notification");
         return ok();
     });
     router.post("accounts/clear_notifications/", Access::SignedIn, [&service](Request& req) {
+        auto filter = idField(req, "filter_type");
         for (auto& n : service.store.ownedBy("notification", req.userId)) {
+            if (!notificationInFilter(n, filter) || core::boolValue(n.doc, "read")) continue;
             n.doc["read"] = true;
             service.store.update("notification", n.id, n.doc);
         }
         return ok();
+    });
+    // What one user did that concerns the viewer, read or not.
+    router.get("accounts/notifications/users/{id}/", Access::SignedIn, [&service](Request& req) {
+        const uint64_t other = req.idParam(0);
+        std::vector<Item> shown;
+        for (auto& n : service.store.ownedBy("notification", req.userId))
+            if (core::idValue(n.doc, "from") == other) shown.push_back(std::move(n));
+        return Answer::json(notificationPage(service, req, shown));
+    });
+    // Earlier notifications as the groups the service forms (seeded).
+    router.get("accounts/notifications/history/group/", Access::SignedIn, [&service](Request& req) {
+        const int start = static_cast<int>(idField(req, "start").value_or(0));
+        auto groups = service.store.ownedBy("notification_group", req.userId);
+        Json items = Json::array();
+        for (int i = start; i < static_cast<int>(groups.size()) && i < start + 20; ++i) {
+            const Item& g = groups[static_cast<size_t>(i)];
+            items.push_back({{"from_user", userDict(service, core::idValue(g.doc, "from"), req.userId, req)},
+                             {"type", core::intValue(g.doc, "type")},
+                             {"summary", g.doc.contains("summary") ? g.doc["summary"] : Json(nullptr)},
+                             {"date_added", core::doubleValue(g.doc, "date_added")}});
+        }
+        return Answer::json({{"items", items}, {"more", start + 20 < static_cast<int>(groups.size())}});
     });
 
     // --- the unfinished trip offered after sign-in --------------------------------------

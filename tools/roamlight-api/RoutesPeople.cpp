@@ -130,9 +130,15 @@ void addPeopleRoutes(Router& router, Service& service) {
         uint64_t id = service.store.insert("message", conversationId(req.userId, other), req.userId, now, doc);
         service.store.insert("notification", 0, other, now,
                              {{"type", 16}, {"from", req.userId}, {"message", *content}, {"read", false}, {"date_added", now}});
-        auto stored = service.store.item("message", id);
-        return Answer::json({{"items", Json::array({messageDict(*stored)})},
-                             {"sender", userDict(service, other, req.userId, req)}});
+        // The conversation after "since_id", the new message included.
+        const uint64_t since = idField(req, "since_id").value_or(id - 1);
+        Json items = Json::array();
+        auto all = service.store.children("message", conversationId(req.userId, other));
+        for (const auto& m : all)
+            if (m.id > since) items.push_back(messageDict(m));
+        Json answer = {{"items", items}, {"sender", userDict(service, other, req.userId, req)}};
+        if (!all.empty()) answer["oldest_id"] = all.front().id;
+        return Answer::json(answer);
     });
 }
 

@@ -83,6 +83,7 @@ public:
         const Json socialSeed = readJson(seedDir_ / "social.json");
         social(socialSeed);
         photoSocial();
+        inbox();
         commentThread(core::objectValue(socialSeed, "comment_thread"), core::arrayValue(socialSeed, "comments"));
         misc(readJson(seedDir_ / "misc.json"));
         // Last, so they take none of the choices the content above makes.
@@ -442,10 +443,12 @@ private:
         auto users = store_.users();
         for (const auto& pair : core::arrayValue(social, "follows")) {
             store_.mark(kFollow, pair[0].get<uint64_t>(), std::to_string(pair[1].get<uint64_t>()), true);
-            notify(pair[1].get<uint64_t>(), pair[0].get<uint64_t>(), 7, 1412000000 + dice_.next(86400 * 60), Json::object());
+            notify(pair[1].get<uint64_t>(), pair[0].get<uint64_t>(), 22, 1412000000 + dice_.next(86400 * 60), Json::object());
         }
-        for (const auto& pair : core::arrayValue(social, "friends"))
+        for (const auto& pair : core::arrayValue(social, "friends")) {
             store_.mark(kFriend, pair[0].get<uint64_t>(), std::to_string(pair[1].get<uint64_t>()), true);
+            notify(pair[1].get<uint64_t>(), pair[0].get<uint64_t>(), 23, 1412000000 + dice_.next(86400 * 60), Json::object());
+        }
 
         const Json& texts = core::arrayValue(social, "comments");
         int perTrip = static_cast<int>(core::intValue(social, "comments_per_trip", 4));
@@ -506,6 +509,151 @@ private:
                 throw SeedError("a wish of an unknown place");
             }
             store_.mark(kWish, core::idValue(wish, "user"), target, true);
+        }
+    }
+
+    // The demo user's inbox: 45 unread notifications of every kind a row
+    // shows (three pages), 25 notifications from mika, 25 groups of earlier
+    // ones, and 60 messages with mika over two days.
+    void inbox() {
+        constexpr uint64_t kDemo = 1, kMika = 2;
+        // What the random social content left for demo is earlier history.
+        for (auto& n : store_.ownedBy("notification", kDemo)) {
+            n.doc["read"] = true;
+            store_.update("notification", n.id, n.doc);
+        }
+        std::vector<uint64_t> demoTrips;
+        for (size_t i = 0; i < tripIds_.size(); ++i)
+            if (tripOwners_[i] == kDemo) demoTrips.push_back(tripIds_[i]);
+        std::vector<Item> demoWaypoints, photoWaypoints, textWaypoints;
+        for (uint64_t trip : demoTrips)
+            for (auto& wp : store_.children("waypoint", trip)) {
+                (core::hasKey(wp.doc, "photo_key") ? photoWaypoints : textWaypoints).push_back(wp);
+                demoWaypoints.push_back(std::move(wp));
+            }
+        if (demoTrips.empty() || photoWaypoints.empty()) throw SeedError("the demo user needs a trip with photos");
+        // A followed user's trip with photos, for the trip-update rows.
+        uint64_t otherTrip = 0;
+        std::vector<uint64_t> otherPhotos;
+        for (size_t i = 0; i < tripIds_.size() && otherPhotos.size() < 3; ++i) {
+            if (tripOwners_[i] == kDemo) continue;
+            otherPhotos.clear();
+            for (const auto& wp : store_.children("waypoint", tripIds_[i]))
+                if (core::hasKey(wp.doc, "photo_key") && otherPhotos.size() < 3) otherPhotos.push_back(wp.id);
+            otherTrip = tripIds_[i];
+        }
+        const Item& photo = photoWaypoints.front();
+        const Item& textual = textWaypoints.empty() ? photoWaypoints.back() : textWaypoints.front();
+        const double now = nowSeconds();
+        double when = now - 3600;
+        uint64_t from = 3;
+        auto next = [&]() {
+            from = from >= 8 ? 3 : from + 1;
+            when -= 1800 + dice_.next(3600);
+            return from;
+        };
+        auto add = [&](int type, Json doc, std::optional<uint64_t> sender = std::nullopt) {
+            const uint64_t who = sender ? *sender : next();
+            doc["type"] = type;
+            doc["from"] = who;
+            doc["date_added"] = when;
+            doc["read"] = false;
+            store_.insert("notification", 0, kDemo, when, std::move(doc));
+        };
+        auto comment = [&](uint64_t target, int targetType, const std::string& text) {
+            return store_.insert("comment", target, from, when,
+                                 {{"target_type", targetType}, {"comment", text}, {"date_added", when}});
+        };
+        const uint64_t trip = demoTrips.front();
+        // Comments on a photo and on a text, likes of both, a bookmark.
+        next();
+        add(1, {{"trip_id", trip}, {"waypoint_id", photo.id}, {"comment_id", comment(photo.id, 1, "What a light on the water!")}}, from);
+        next();
+        add(2, {{"trip_id", trip}, {"waypoint_id", textual.id}, {"comment_id", comment(textual.id, 1, "I walked the same street last spring.")}}, from);
+        add(3, {{"trip_id", trip}});
+        add(4, {{"trip_id", trip}, {"waypoint_id", photo.id}});
+        add(5, {{"trip_id", trip}, {"waypoint_id", textual.id}});
+        // A followed user's trip starting and growing.
+        if (otherTrip) {
+            add(8, {{"trip_id", otherTrip}});
+            add(9, {{"trip_id", otherTrip}, {"waypoint_ids", otherPhotos}, {"updated_count", 5}});
+            add(10, {{"trip_id", otherTrip}});
+        }
+        // Replies to demo's comments, with and without the trip.
+        next();
+        add(11, {{"trip_id", trip}, {"comment_id", comment(trip, 0, "Thanks, the trip was worth it.")}}, from);
+        next();
+        add(11, {{"waypoint_id", textual.id}, {"comment_id", comment(textual.id, 1, "Agreed, go early in the morning.")}}, from);
+        // Two private messages (the messages filter holds two rows).
+        add(16, {{"message", "Are you still in Hangzhou next week?"}}, kMika);
+        add(16, {{"message", "Sent you the map of the old town."}}, 3);
+        // Passports: demo's own area, a friend's country.
+        add(17, {{"passport_code", "HK"}, {"passport_name", "Hong Kong"}});
+        add(19, {{"passport_code", "JP"}, {"passport_name", "Japan"}, {"ext_user", 4}});
+        // System messages with a place, a trip and only an address.
+        const uint64_t city = cities_.empty() ? 0 : cities_.begin()->second;
+        add(20, {{"system", {{"content", "New this week: the city guide of the old town."}, {"dest_id", city}}}});
+        add(20, {{"system", {{"content", "An editor's pick for your weekend."}, {"trip_id", otherTrip ? otherTrip : trip}}}});
+        add(20, {{"system", {{"content", "Read what changed in the app this month."}, {"url", "/pages/news/"}}}});
+        // Follows, friendships, a friend joining.
+        add(22, Json::object());
+        add(23, Json::object());
+        add(24, Json::object());
+        add(25, {{"title", "replied on the story page"}, {"url", "/pages/story/"}, {"comment_id", comment(trip, 0, "A lovely story.")}});
+        // A kind of notification this version does not know.
+        add(26, Json::object());
+        // The rest: likes, bookmarks and follows, to fill three pages.
+        for (int n = 0; n < 100; ++n) {
+            int unread = 0;
+            for (const auto& item : store_.ownedBy("notification", kDemo))
+                if (!core::boolValue(item.doc, "read")) ++unread;
+            if (unread >= 45) break;
+            const int kinds[] = {4, 3, 22, 5, 10, 23};
+            const int type = kinds[n % 6];
+            if (type == 4 || type == 5)
+                add(type, {{"trip_id", trip}, {"waypoint_id", (type == 4 ? photoWaypoints : demoWaypoints)[static_cast<size_t>(n) % (type == 4 ? photoWaypoints.size() : demoWaypoints.size())].id}});
+            else if (type == 3 || type == 10)
+                add(type, {{"trip_id", type == 10 && otherTrip ? otherTrip : trip}});
+            else
+                add(type, Json::object());
+        }
+        // What mika did that concerns demo: 25 in all.
+        int fromMika = 0;
+        for (const auto& item : store_.ownedBy("notification", kDemo))
+            if (core::idValue(item.doc, "from") == kMika) ++fromMika;
+        for (double at = now - 86400 * 3; fromMika < 25; ++fromMika, at -= 3600) {
+            const Item& wp = photoWaypoints[static_cast<size_t>(fromMika) % photoWaypoints.size()];
+            store_.insert("notification", 0, kDemo, at,
+                          {{"type", 4}, {"from", kMika}, {"trip_id", wp.parent}, {"waypoint_id", wp.id},
+                           {"date_added", at}, {"read", true}});
+        }
+        // Earlier notifications, grouped by sender.
+        const char* summaries[] = {"liked 3 of your photos", "commented on your trip", "sent you 2 messages",
+                                   "is following you", "liked your trip"};
+        const int groupTypes[] = {4, 2, 16, 22, 3};
+        for (int g = 0; g < 25; ++g) {
+            const double at = now - 86400 * (4 + g);
+            Json doc = {{"from", 2 + g % 9}, {"type", groupTypes[g % 5]}, {"date_added", at}};
+            // One group the service sends without a summary.
+            doc["summary"] = g == 7 ? Json(nullptr) : Json(summaries[g % 5]);
+            store_.insert("notification_group", 0, kDemo, at, std::move(doc));
+        }
+        // The conversation with mika: 60 messages over two days, in runs.
+        const uint64_t conversation = conversationId(kDemo, kMika);
+        const auto held = store_.children("message", conversation).size();
+        const char* lines[] = {"Morning! Where are you now?", "At the station, the train is late.",
+                               "Take the slow one along the coast.", "Good idea, thanks.",
+                               "Send me a photo of the bay.", "Here it is, the light is amazing.",
+                               "Dinner at the night market?", "Yes, at eight."};
+        double at = now - 2 * 86400;
+        uint64_t sender = kMika;
+        for (size_t m = held; m < 60; ++m) {
+            // Runs of one sender; a pause of hours now and then.
+            if (dice_.next(3) == 0) sender = sender == kMika ? kDemo : kMika;
+            at += dice_.next(4) == 0 ? 3600 * (1 + dice_.next(3)) : 30 + dice_.next(240);
+            const uint64_t to = sender == kMika ? kDemo : kMika;
+            store_.insert("message", conversation, sender, at,
+                          {{"to", to}, {"content", lines[m % 8]}, {"date_added", at}, {"read", true}});
         }
     }
 

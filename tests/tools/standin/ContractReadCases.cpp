@@ -22,6 +22,7 @@
 #include "app/model/RLModelValues.h"
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/notification/RLHistoryNotificationViewController.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/people/RLUserExperience.h"
 #include "app/people/RLUserLevel.h"
@@ -505,6 +506,32 @@ std::vector<ContractCase> readCases() {
             EXPECT_GT(n->type, 0);
             EXPECT_LE(n->type, OstraNotificationInfo::kLastKnownType);
             EXPECT_NE(n->fromUser->userId, 0u);
+        });
+    add("GET", "accounts/notifications/users/{id}/", [](Seeds&) { return "accounts/notifications/users/2/?start=0"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            const Json& list = core::arrayValue(a, "notifications");
+            ASSERT_EQ(list.size(), 20u) << "demo has 25 from mika, 20 a page";
+            EXPECT_TRUE(core::boolValue(a, "more"));
+            for (const auto& item : list) {
+                auto n = OstraNotificationInfo::notificationFromDict(item);
+                ASSERT_TRUE(n->fromUser);
+                EXPECT_EQ(n->fromUser->userId, 2u);
+            }
+        });
+    add("GET", "accounts/notifications/history/group/", [](Seeds&) { return "accounts/notifications/history/group/?start=20"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            const Json& items = core::arrayValue(a, "items");
+            ASSERT_EQ(items.size(), 5u) << "25 groups, 20 a page";
+            EXPECT_FALSE(core::boolValue(a, "more"));
+            for (const auto& item : items) {
+                auto group = OstraHistoryNotification::historyNotificationFromDict(item);
+                ASSERT_TRUE(group->fromUser);
+                expectSeededUser(*group->fromUser, false);
+                EXPECT_GT(group->type, 0);
+                EXPECT_TRUE(group->date.has_value());
+            }
         });
     add("GET", "message/{id}", [](Seeds&) { return "message/2?count=20"; },
         [](const http::Response& r, Seeds&) {

@@ -236,6 +236,8 @@ std::vector<ContractCase> writeCases() {
         });
     add("POST", "accounts/read_notification/", fixed("accounts/read_notification/"),
         [](Seeds& s) { return Pairs{{"id", id(s.notification)}}; }, expectOk);
+    add("POST", "accounts/read_notification/", fixed("accounts/read_notification/"),
+        [](Seeds& s) { return Pairs{{"ids", "[" + id(s.notification) + "]"}}; }, expectOk);
     add("POST", "accounts/clear_notifications/", fixed("accounts/clear_notifications/"), [](Seeds&) { return Pairs{}; }, expectOk);
 
     // --- the trip's end and removal ------------------------------------------------------------------
