@@ -124,7 +124,8 @@ void OstraShareTextViewController::send() {
     request->tag = kTagShare;
     request->setPostValue(toggles.shareToPair(), "share_to");
     request->setPostValue(textView ? textView->text() : defaultText, "text");
-    for (const auto& [key, value] : extraFields().items()) request->setPostValue(value, key);
+    const Json extras = extraFields();
+    for (const auto& [key, value] : extras.items()) request->setPostValue(value, key);
     startAsyncRequest(request);
 }
 

@@ -76,6 +76,8 @@ std::vector<std::string> RLShareService::typesToTitles(const std::vector<RLShare
 // ---- Linking ----
 
 bool RLShareService::isConnected(RLShareNetwork type) {
+    // Only the server-side networks can be linked.
+    if (type != RLShareNetwork::Sina && type != RLShareNetwork::QQ && type != RLShareNetwork::Tencent) return false;
     auto user = OstraModel::sharedInstance()->currentUserInfo();
     const std::string name = typeToTitle(type);
     return user && !name.empty() && user->connectedTo(name);
