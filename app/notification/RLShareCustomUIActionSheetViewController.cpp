@@ -97,9 +97,21 @@ void RLShareCustomUIActionSheetViewController::viewDidLoad() {
 }
 
 void RLShareCustomUIActionSheetViewController::viewWillAppear(bool animated) {
-    // Buttons that do not apply leave their row empty; the panel keeps its height.
     if (emailBtn) emailBtn->setHidden(!sharedTrip);
     if (savePhotoBtn) savePhotoBtn->setHidden(sharedTrip || !sharedWaypoint || !sharedWaypoint->hasPhoto());
+    // The buttons that show close up, and the panel fits them.
+    if (actionSheetView) {
+        double y = 40;
+        for (const auto& sub : actionSheetView->subviews()) {
+            auto button = std::dynamic_pointer_cast<ui::Button>(sub);
+            if (!button || button->isHidden()) continue;
+            ui::Rect frame = button->frame();
+            button->setFrame({frame.x(), y, frame.width(), frame.height()});
+            y += kShareSheetButtonHeight;
+        }
+        ui::Rect panel = actionSheetView->frame();
+        actionSheetView->setFrame({panel.x(), panel.y(), panel.width(), y + 8});
+    }
     RLCustomUIActionSheetViewController::viewWillAppear(animated);
 }
 

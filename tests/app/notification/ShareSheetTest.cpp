@@ -7,6 +7,7 @@
 #include "app/category/NSString+WeiXin.h"
 #include "app/notification/RLShareService.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Image.h"
 #include "platform/outside/MailComposer.h"
@@ -260,6 +261,34 @@ TEST_F(ShareSheet, WithoutQQAnAppRecommendationToastsAndATripAlerts) {
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message, std::optional<std::string>(core::localized("没有安装QQ客户端")));
+}
+
+
+// The panel in both languages: the buttons that show are stacked without gaps
+// or overlaps and the panel rests on the bottom edge.
+TEST_F(ShareSheet, ThePanelInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto sheet = show([&](Sheet& s) { s.sharedWaypoint = waypoint(31, 1, "note"); });
+        rltest::advance(1);
+        std::vector<std::shared_ptr<ui::Button>> shown;
+        for (const auto& sub : sheet->actionSheetView->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub); button && !button->isHidden())
+                shown.push_back(button);
+        ASSERT_EQ(shown.size(), 6u);  // no e-mail, no save for a text waypoint
+        EXPECT_EQ(shown[0]->titleForState(ui::ControlStateNormal),
+                  std::optional<std::string>(core::localized("WEIXIN_TIMELINE")));
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_LE(shown[i - 1]->frame().maxY(), shown[i]->frame().y());
+        const auto panel = sheet->actionSheetView->frame();
+        EXPECT_DOUBLE_EQ(panel.maxY(), sheet->view()->frame().height());
+        EXPECT_LE(shown.back()->frame().maxY(), panel.height());
+        renderWindow(std::string("share-sheet-") + language + ".png");
+        sheet->slideOut();
+        rltest::advance(1);
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 }  // namespace
