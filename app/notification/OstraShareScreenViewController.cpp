@@ -71,21 +71,14 @@ void OstraShareScreenViewController::viewDidLoad() {
         imageView->setImage(screenshot);
     }
     if (textView) {
-        textView->setFont(Gotham::defaultWithSize(14));
-        textView->textColor = gfx::RGB(92, 92, 92);
+        RLWeiboToggles::styleEditor(*textView);
         textView->setTextViewDelegate(sharedAs<OstraShareScreenViewController>());
         textView->setText(core::format(kDefaultText, tripName));
     }
-    auto ok = OstraViewFactory::okButton();
-    ok->accessibilityLabel = "OK";
     std::weak_ptr<OstraShareScreenViewController> weak = sharedAs<OstraShareScreenViewController>();
-    ok->addAction(
-        [weak](auto&&...) {
-            if (auto self = weak.lock()) self->send();
-        },
-        ui::ControlEventTouchUpInside);
-    toggles.okButton = ok;
-    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(ok));
+    toggles.installOkButton(*this, [weak] {
+        if (auto self = weak.lock()) self->send();
+    });
     setOstraTitle(core::localized("SHARE"));
     toggles.updateOk();
 }
@@ -148,9 +141,7 @@ void OstraShareScreenViewController::succeedCallback(std::shared_ptr<OstraReques
                                                      std::shared_ptr<OstraResponse> response) {
     auto keep = sharedAs<OstraShareScreenViewController>();  // the pop may drop the last owner
     if (request->tag == kTagLinks) {
-        const Json* answer = response ? response->responseDictionary() : nullptr;
-        auto user = OstraModel::sharedInstance()->currentUserInfo();
-        if (answer && answer->is_object() && user) user->snsSetting = *answer;
+        RLWeiboToggles::storeLinkSettings(response ? response->responseDictionary() : nullptr);
         toggles.keepLinked();
         return;
     }

@@ -51,22 +51,14 @@ void OstraShareTextViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     setOstraTitle(core::localized("SHARE"));
     if (textView) {
-        textView->setFont(Gotham::defaultWithSize(14));
-        textView->textColor = gfx::RGB(92, 92, 92);
+        RLWeiboToggles::styleEditor(*textView);
         textView->setTextViewDelegate(sharedAs<OstraShareTextViewController>());
         textView->setText(defaultText);
     }
-    auto ok = OstraViewFactory::okButton();
-    ok->accessibilityLabel = "OK";
     std::weak_ptr<OstraShareTextViewController> weak = sharedAs<OstraShareTextViewController>();
-    ok->addAction(
-        [weak](auto&&...) {
-            if (auto self = weak.lock()) self->send();
-        },
-        ui::ControlEventTouchUpInside);
-    toggles.okButton = ok;
-    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(ok));
-    toggles.updateOk();
+    toggles.installOkButton(*this, [weak] {
+        if (auto self = weak.lock()) self->send();
+    });
     if (textView) textView->becomeFirstResponder();
 }
 

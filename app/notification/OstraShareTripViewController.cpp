@@ -162,20 +162,12 @@ void OstraShareTripViewController::presentModalByViewController(const std::share
 void OstraShareTripViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     if (!title_.empty()) setOstraTitle(title_);
-    auto ok = OstraViewFactory::okButton();
-    ok->accessibilityLabel = "OK";
     std::weak_ptr<OstraShareTripViewController> weak = sharedAs<OstraShareTripViewController>();
-    ok->addAction(
-        [weak](auto&&...) {
-            if (auto self = weak.lock()) self->send();
-        },
-        ui::ControlEventTouchUpInside);
-    ok->setEnabled(false);
-    toggles.okButton = ok;
-    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(ok));
+    toggles.installOkButton(*this, [weak] {
+        if (auto self = weak.lock()) self->send();
+    });
     if (textView) {
-        textView->setFont(Gotham::defaultWithSize(14));
-        textView->textColor = gfx::RGB(92, 92, 92);
+        RLWeiboToggles::styleEditor(*textView);
         textView->setTextViewDelegate(sharedAs<OstraShareTripViewController>());
         textView->setText(text_);
     }
@@ -256,9 +248,7 @@ void OstraShareTripViewController::succeedCallback(std::shared_ptr<OstraRequest>
                                                    std::shared_ptr<OstraResponse> response) {
     auto keep = sharedAs<OstraShareTripViewController>();  // closing may drop the last owner
     if (request->tag == kTagLinks) {
-        const Json* answer = response ? response->responseDictionary() : nullptr;
-        auto user = OstraModel::sharedInstance()->currentUserInfo();
-        if (answer && answer->is_object() && user) user->snsSetting = *answer;
+        RLWeiboToggles::storeLinkSettings(response ? response->responseDictionary() : nullptr);
         if (firstLoad_) {
             toggles.selectLinked();
             firstLoad_ = false;

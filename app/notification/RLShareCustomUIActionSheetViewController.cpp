@@ -34,17 +34,17 @@ namespace {
 constexpr const char* kShareSheetLog = "RLShareCustomUIActionSheetViewController";
 constexpr double kShareSheetButtonHeight = 44;
 
-void gotItAlert(const std::string& message) {
+void shareSheetGotIt(const std::string& message) {
     ui::AlertView::create(std::nullopt, message, nullptr, core::localized("GOT_IT"))->show();
 }
 
-void toast(const std::string& key) { ui::Toast::show(core::localized(key), ui::ToastPosition::Center, 2000); }
+void shareSheetToast(const std::string& key) { ui::Toast::show(core::localized(key), ui::ToastPosition::Center, 2000); }
 
-std::string noteOrHost(const OstraWaypoint& waypoint) {
+std::string shareSheetNoteOrHost(const OstraWaypoint& waypoint) {
     return waypoint.note && !waypoint.note->empty() ? *waypoint.note : RLShareService::webHostName();
 }
 
-std::string pageText(const Json& page, const char* key) { return core::stringValue(page, key); }
+std::string shareSheetPageText(const Json& page, const char* key) { return core::stringValue(page, key); }
 
 }  // namespace
 
@@ -145,7 +145,7 @@ void RLShareCustomUIActionSheetViewController::slideOut() {
 
 bool RLShareCustomUIActionSheetViewController::isTripCanBeShared() {
     if (!sharedTrip || sharedTrip->privacy != 2) return true;
-    toast("SHARE_PRIVACY_LIMITED");
+    shareSheetToast("SHARE_PRIVACY_LIMITED");
     return false;
 }
 
@@ -193,7 +193,7 @@ void RLShareCustomUIActionSheetViewController::onWXFriend() {
 void RLShareCustomUIActionSheetViewController::shareToWeixinScene(int scene) {
     RL_ASSERT_MAIN_THREAD();
     if (!outside::WXApi::isWXAppInstalled() || !outside::WXApi::isWXAppSupportApi()) {
-        gotItAlert(core::localized("NO_WEIXIN_INSTALLED"));
+        shareSheetGotIt(core::localized("NO_WEIXIN_INSTALLED"));
         return;
     }
     if (sharedTrip) {
@@ -210,7 +210,7 @@ void RLShareCustomUIActionSheetViewController::shareToWeixinScene(int scene) {
 
 namespace {
 
-void sendWeixinPage(int scene, const std::string& title, const std::string& description, const std::string& url,
+void shareSheetSendWeixin(int scene, const std::string& title, const std::string& description, const std::string& url,
                     const std::optional<core::Data>& thumbnail) {
     outside::SendMessageToWXReq request;
     request.bText = false;
@@ -222,7 +222,7 @@ void sendWeixinPage(int scene, const std::string& title, const std::string& desc
     if (!outside::WXApi::sendReq(request)) core::logWarning(kShareSheetLog, "WeChat did not take the message");
 }
 
-const char* weixinLabel(int scene) { return scene == 1 ? "微信时间轴" : "微信好友"; }
+const char* shareSheetWeixinLabel(int scene) { return scene == 1 ? "微信时间轴" : "微信好友"; }
 
 }  // namespace
 
@@ -233,10 +233,10 @@ void RLShareCustomUIActionSheetViewController::shareTripToWeiChat(int scene, con
     const std::string title = trip->name().value_or("");
     const std::string description = weixinCut(RLShareService::tripSummary(*trip));
     const std::string url = WeiXin::stringByAppendingWeiXinQuery(link);
-    outside::Analytics::event("分享旅程", weixinLabel(scene));
+    outside::Analytics::event("分享旅程", shareSheetWeixinLabel(scene));
     RLShareThumbnail::load(cover, RLThumbnailFallback::Icon, RLThumbnailFallback::None, RLThumbnailFormat::PNG,
                            [trip, scene, title, description, url](std::optional<core::Data> thumbnail) {
-                               sendWeixinPage(scene, title, description, url, thumbnail);
+                               shareSheetSendWeixin(scene, title, description, url, thumbnail);
                                OstraServices::sharedInstance()->reportShareToWeixin(trip->travelId, scene == 0);
                            });
 }
@@ -246,33 +246,33 @@ void RLShareCustomUIActionSheetViewController::shareWaypointToWeiChat(int scene)
     std::optional<std::string> small;
     if (waypoint->image_s) small = waypoint->image_s->absoluteString();
     const std::string title = waypoint->travelName ? *waypoint->travelName : std::string();
-    const std::string description = weixinCut(noteOrHost(*waypoint));
+    const std::string description = weixinCut(shareSheetNoteOrHost(*waypoint));
     const std::string url =
         WeiXin::stringByAppendingWeiXinQuery(RLShareService::waypointLink(waypoint->travelId, waypoint->remoteId));
     const uint64_t tripId = waypoint->travelId;
-    outside::Analytics::event("分享足迹", weixinLabel(scene));
+    outside::Analytics::event("分享足迹", shareSheetWeixinLabel(scene));
     RLShareThumbnail::load(small, RLThumbnailFallback::None, RLThumbnailFallback::None, RLThumbnailFormat::PNG,
                            [scene, title, description, url, tripId](std::optional<core::Data> thumbnail) {
-                               sendWeixinPage(scene, title, description, url, thumbnail);
+                               shareSheetSendWeixin(scene, title, description, url, thumbnail);
                                OstraServices::sharedInstance()->reportShareToWeixin(tripId, scene == 0);
                            });
 }
 
 void RLShareCustomUIActionSheetViewController::sharePageToWeiChat(int scene) {
     const Json page = sharedWebPage;
-    const std::string title = pageText(page, scene == 1 ? "wx_timeline_title" : "wx_friend_title");
+    const std::string title = shareSheetPageText(page, scene == 1 ? "wx_timeline_title" : "wx_friend_title");
     const std::string description =
-        weixinCut(pageText(page, scene == 1 ? "wx_timeline_summary" : "wx_friend_summary"));
-    const std::string url = pageText(page, "share_url");
+        weixinCut(shareSheetPageText(page, scene == 1 ? "wx_timeline_summary" : "wx_friend_summary"));
+    const std::string url = shareSheetPageText(page, "share_url");
     if (auto host = host_.lock(); host && !host->childViewControllers().empty())
         if (auto browser = std::dynamic_pointer_cast<RLWebViewController>(host->childViewControllers().front()))
             browser->shareType = scene == 1 ? 4 : 3;
-    outside::Analytics::event("网页专题分享", pageText(page, "campaign_title"),
+    outside::Analytics::event("网页专题分享", shareSheetPageText(page, "campaign_title"),
                               Json{{"分享渠道", scene == 1 ? "微信朋友圈" : "微信好友"}, {"分享来源", "iPhone"}});
-    std::optional<std::string> image = pageText(page, "wx_image");
+    std::optional<std::string> image = shareSheetPageText(page, "wx_image");
     RLShareThumbnail::load(image, RLThumbnailFallback::Icon, RLThumbnailFallback::Icon, RLThumbnailFormat::JPEG,
                            [scene, title, description, url](std::optional<core::Data> thumbnail) {
-                               sendWeixinPage(scene, title, description, url, thumbnail);
+                               shareSheetSendWeixin(scene, title, description, url, thumbnail);
                            });
 }
 
@@ -308,7 +308,7 @@ void RLShareCustomUIActionSheetViewController::openWeiboComposer(bool appRecomme
 
 void RLShareCustomUIActionSheetViewController::shareTextToWeibo() {
     auto composer = OstraShareTextViewController::initWithDefaultView();
-    composer->defaultText = pageText(sharedWebPage, "share_text");
+    composer->defaultText = shareSheetPageText(sharedWebPage, "share_text");
     composer->postUrl = "accounts/share_to_sns/";
     composer->shareType = 5;
     if (const Json* data = core::field(sharedWebPage, "share_sns_data"); data && data->is_object())
@@ -340,12 +340,12 @@ void RLShareCustomUIActionSheetViewController::onQzone() {
                     {"wx_friend_summary",
                      core::localized("离开生活的轨迹，探索美丽的世界。我在漫光旅行，等你一起发掘生活的精彩。")}};
         } else {
-            page = {{"wx_friend_title", pageText(sharedWebPage, "qq_title")},
-                    {"share_url", pageText(sharedWebPage, "share_url")},
-                    {"wx_image", pageText(sharedWebPage, "qq_image")},
-                    {"wx_friend_summary", pageText(sharedWebPage, "qq_summary")}};
+            page = {{"wx_friend_title", shareSheetPageText(sharedWebPage, "qq_title")},
+                    {"share_url", shareSheetPageText(sharedWebPage, "share_url")},
+                    {"wx_image", shareSheetPageText(sharedWebPage, "qq_image")},
+                    {"wx_friend_summary", shareSheetPageText(sharedWebPage, "qq_summary")}};
         }
-        const std::string campaign = pageText(sharedWebPage, "campaign_title");
+        const std::string campaign = shareSheetPageText(sharedWebPage, "campaign_title");
         RLShareService::shareQzone(
             RLShareNetwork::QQ, page,
             [app, campaign] {
@@ -353,11 +353,11 @@ void RLShareCustomUIActionSheetViewController::onQzone() {
                     outside::Analytics::event("网页专题分享", campaign,
                                               Json{{"分享渠道", "QQ空间"}, {"分享来源", "iPhone"}});
             },
-            [] { toast("NO_QQ_INSTALLED"); });
+            [] { shareSheetToast("NO_QQ_INSTALLED"); });
         return;
     }
     if (!outside::QQApiInterface::isQQInstalled() || !outside::QQApiInterface::isQQSupportApi()) {
-        gotItAlert(core::localized("没有安装QQ客户端"));
+        shareSheetGotIt(core::localized("没有安装QQ客户端"));
         return;
     }
     OstraServices::sharedInstance()->qq();  // registers the app with QQ
@@ -370,7 +370,7 @@ void RLShareCustomUIActionSheetViewController::onQzone() {
     outside::QQApiNewsObject news;
     news.url = RLShareService::tripLink(waypoint.travelId);  // the trip page, no anchor
     news.title = waypoint.travelName ? *waypoint.travelName : std::string();
-    news.description = weixinCut(noteOrHost(waypoint));
+    news.description = weixinCut(shareSheetNoteOrHost(waypoint));
     if (waypoint.image_s) news.previewImageUrl = waypoint.image_s->absoluteString();
     if (outside::QQApiInterface::sendReqToQZone(news) != outside::EQQAPISENDSUCESS)
         core::logWarning(kShareSheetLog, "QQ did not take the waypoint");

@@ -27,21 +27,21 @@ namespace {
 
 constexpr const char* kShareServiceLog = "RLShareService";
 
-std::string textOf(const Json& page, const char* key) {
+std::string shareServiceText(const Json& page, const char* key) {
     const Json* value = core::field(page, key);
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
-bool isSharedPage(const Json& page) {
+bool shareServiceIsPage(const Json& page) {
     const Json* title = page.is_object() ? core::field(page, "wx_friend_title") : nullptr;
     return title && title->is_string();
 }
 
-std::string waypointDescription(const OstraWaypoint& waypoint) {
+std::string shareServiceWaypointText(const OstraWaypoint& waypoint) {
     return waypoint.note && !waypoint.note->empty() ? *waypoint.note : RLShareService::webHostName();
 }
 
-std::string joinedTitles(const std::vector<RLShareNetwork>& to) {
+std::string shareServiceJoinedTitles(const std::vector<RLShareNetwork>& to) {
     return core::join(RLShareService::typesToTitles(to), ",");
 }
 
@@ -152,7 +152,7 @@ void RLShareService::connect(RLShareNetwork type, const RLShareData& data, OAuth
 void RLShareService::share(const std::string& text, const std::vector<RLShareNetwork>& to, const RLShareData& data,
                            Block success, Block failure) {
     RL_ASSERT_MAIN_THREAD();
-    Json parameters = {{"share_to", joinedTitles(to)}, {"text", text}};
+    Json parameters = {{"share_to", shareServiceJoinedTitles(to)}, {"text", text}};
     std::string path;
     if (data.trip) {
         path = "accounts/share_to_sns/trip/";
@@ -192,13 +192,13 @@ std::optional<RLWeixinPayload> RLShareService::prepareForWeixin(int scene, const
     } else if (auto waypoint = std::get_if<std::shared_ptr<OstraWaypoint>>(&object); waypoint && *waypoint) {
         payload.url = waypointLink((*waypoint)->travelId, (*waypoint)->remoteId);
         payload.title = (*waypoint)->travelName ? *(*waypoint)->travelName : std::string();
-        payload.description = waypointDescription(**waypoint);
+        payload.description = shareServiceWaypointText(**waypoint);
         if ((*waypoint)->image_m) payload.thumbnailSource = (*waypoint)->image_m->absoluteString();
-    } else if (auto page = std::get_if<Json>(&object); page && isSharedPage(*page)) {
-        payload.url = textOf(*page, "share_url");
-        payload.title = textOf(*page, scene == 1 ? "wx_timeline_title" : "wx_friend_title");
-        payload.description = textOf(*page, scene == 1 ? "wx_timeline_summary" : "wx_friend_summary");
-        payload.thumbnailSource = textOf(*page, "wx_image");
+    } else if (auto page = std::get_if<Json>(&object); page && shareServiceIsPage(*page)) {
+        payload.url = shareServiceText(*page, "share_url");
+        payload.title = shareServiceText(*page, scene == 1 ? "wx_timeline_title" : "wx_friend_title");
+        payload.description = shareServiceText(*page, scene == 1 ? "wx_timeline_summary" : "wx_friend_summary");
+        payload.thumbnailSource = shareServiceText(*page, "wx_image");
     } else {
         return std::nullopt;
     }
@@ -253,13 +253,13 @@ std::optional<RLQzoneNews> RLShareService::prepareForQzone(const RLShareObject& 
     } else if (auto waypoint = std::get_if<std::shared_ptr<OstraWaypoint>>(&object); waypoint && *waypoint) {
         news.url = waypointLink((*waypoint)->travelId, (*waypoint)->remoteId);
         news.title = (*waypoint)->travelName;
-        news.description = waypointDescription(**waypoint);
+        news.description = shareServiceWaypointText(**waypoint);
         if ((*waypoint)->image_s) news.previewImageUrl = (*waypoint)->image_s->absoluteString();
-    } else if (auto page = std::get_if<Json>(&object); page && isSharedPage(*page)) {
-        news.url = textOf(*page, "share_url");
-        news.title = textOf(*page, "wx_friend_title");
-        news.description = textOf(*page, "wx_friend_summary");
-        news.previewImageUrl = textOf(*page, "wx_image");
+    } else if (auto page = std::get_if<Json>(&object); page && shareServiceIsPage(*page)) {
+        news.url = shareServiceText(*page, "share_url");
+        news.title = shareServiceText(*page, "wx_friend_title");
+        news.description = shareServiceText(*page, "wx_friend_summary");
+        news.previewImageUrl = shareServiceText(*page, "wx_image");
     } else {
         return std::nullopt;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-void encodeThumbnail(std::shared_ptr<const gfx::Image> image, RLThumbnailFormat format,
+void shareThumbnailEncode(std::shared_ptr<const gfx::Image> image, RLThumbnailFormat format,
                      std::function<void(std::optional<core::Data>)> done) {
     if (!image) {
         done(std::nullopt);
@@ -31,7 +31,7 @@ void encodeThumbnail(std::shared_ptr<const gfx::Image> image, RLThumbnailFormat 
     });
 }
 
-std::shared_ptr<const gfx::Image> fallbackImage(RLThumbnailFallback fallback) {
+std::shared_ptr<const gfx::Image> shareThumbnailFallback(RLThumbnailFallback fallback) {
     return fallback == RLThumbnailFallback::Icon ? ui::imageNamed("Icon") : nullptr;
 }
 
@@ -41,7 +41,7 @@ void RLShareThumbnail::load(const std::optional<std::string>& url, RLThumbnailFa
                             RLThumbnailFallback unloadable, RLThumbnailFormat format,
                             std::function<void(std::optional<core::Data>)> done) {
     if (!url || url->empty()) {
-        encodeThumbnail(fallbackImage(withoutUrl), format, std::move(done));
+        shareThumbnailEncode(shareThumbnailFallback(withoutUrl), format, std::move(done));
         return;
     }
     struct Pending {
@@ -55,7 +55,7 @@ void RLShareThumbnail::load(const std::optional<std::string>& url, RLThumbnailFa
         pending->finished = true;
         core::RunLoop::main().cancel(pending->timeout);
         if (pending->download) pending->download->cancel();
-        encodeThumbnail(image ? image : fallbackImage(unloadable), format, done);
+        shareThumbnailEncode(image ? image : shareThumbnailFallback(unloadable), format, done);
     };
     pending->timeout = core::RunLoop::main().postAfter(kTimeout, [finish] { finish(nullptr); });
     pending->download = http::ImageDownloader::shared()->download(

@@ -3,14 +3,20 @@
 #include "app/account/OstraOAuthController.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/category/UIFont+Gotham.h"
 #include "app/shell/OstraServices.h"
+#include "app/widgets/OstraViewFactory.h"
 #include "platform/outside/TencentWeibo.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 
 namespace {
 
-bool linkedTo(const char* name) {
+bool weiboTogglesLinkedTo(const char* name) {
     auto user = OstraModel::sharedInstance()->currentUserInfo();
     return user && user->connectedTo(name);
 }
@@ -42,13 +48,13 @@ bool RLWeiboToggles::isSelected(Network network) const {
 
 void RLWeiboToggles::selectLinked() {
     for (auto network : {Network::Sina, Network::Tencent})
-        if (auto b = button(network)) b->setSelected(linkedTo(linkName(network)));
+        if (auto b = button(network)) b->setSelected(weiboTogglesLinkedTo(linkName(network)));
     updateOk();
 }
 
 void RLWeiboToggles::keepLinked() {
     for (auto network : {Network::Sina, Network::Tencent})
-        if (auto b = button(network)) b->setSelected(b->isSelected() && linkedTo(linkName(network)));
+        if (auto b = button(network)) b->setSelected(b->isSelected() && weiboTogglesLinkedTo(linkName(network)));
     updateOk();
 }
 
@@ -82,13 +88,31 @@ std::vector<std::string> RLWeiboToggles::selectedLabels() const {
     return labels;
 }
 
+void RLWeiboToggles::installOkButton(ui::ViewController& screen, std::function<void()> send) {
+    okButton = OstraViewFactory::okButton();
+    okButton->accessibilityLabel = "OK";
+    okButton->addAction([send](auto&&...) { send(); }, ui::ControlEventTouchUpInside);
+    screen.navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(okButton));
+    updateOk();
+}
+
+void RLWeiboToggles::styleEditor(ui::TextView& editor) {
+    editor.setFont(Gotham::defaultWithSize(14));
+    editor.textColor = gfx::RGB(92, 92, 92);
+}
+
+void RLWeiboToggles::storeLinkSettings(const Json* answer) {
+    auto user = OstraModel::sharedInstance()->currentUserInfo();
+    if (answer && answer->is_object() && user) user->snsSetting = *answer;
+}
+
 void RLWeiboToggles::toggle(Network network, OstraViewControllerBase& screen, SignOnAnswer answer,
                             std::function<void()> changed) {
     auto b = button(network);
     if (!b) return;
     b->setSelected(!b->isSelected());
     const char* name = linkName(network);
-    if (b->isSelected() && !linkedTo(name)) {
+    if (b->isSelected() && !weiboTogglesLinkedTo(name)) {
         auto hub = OstraServices::sharedInstance();
         const bool appSignOn = network == Network::Sina ? hub->sinaweibo()->isInstalled()
                                                         : outside::TencentWeiboEngine::isSSOSupported();
@@ -96,7 +120,7 @@ void RLWeiboToggles::toggle(Network network, OstraViewControllerBase& screen, Si
             if (answer == SignOnAnswer::FollowLink) {
                 std::weak_ptr<ui::Button> weak = b;
                 auto follow = [weak, name, changed] {
-                    if (auto toggleButton = weak.lock()) toggleButton->setSelected(linkedTo(name));
+                    if (auto toggleButton = weak.lock()) toggleButton->setSelected(weiboTogglesLinkedTo(name));
                     if (changed) changed();
                 };
                 hub->setLoggedInAction(follow);

@@ -11,9 +11,13 @@
 
 #include "platform/ui/Layer.h"
 
+#include "platform/core/Json.h"
+
 namespace ui {
 class Button;
-}
+class TextView;
+class ViewController;
+}  // namespace ui
 class OstraViewControllerBase;
 
 class RLWeiboToggles {
@@ -46,6 +50,15 @@ public:
     std::string shareToSelected() const;
     // The analytics labels of the selected networks, Sina first.
     std::vector<std::string> selectedLabels() const;
+
+    // Makes the standard OK button, the right bar button of `screen`,
+    // running `send` (the screen is not kept).
+    void installOkButton(ui::ViewController& screen, std::function<void()> send);
+    // The composers' editor: default font at 14, grey text.
+    static void styleEditor(ui::TextView& editor);
+    // A link-settings answer ("accounts/check_sync/") becomes the signed-in
+    // user's settings; anything but a dictionary changes nothing.
+    static void storeLinkSettings(const Json* answer);
 
     // Flips the toggle; when it is now on and the network is not linked,
     // links it: native sign-on when the network's app can (with
