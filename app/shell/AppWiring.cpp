@@ -11,6 +11,8 @@
 #include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/people/ProfileClasses.h"
+#include "app/notification/RLShareService.h"
+#include "app/notification/SharingScreens.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
 #include "app/shell/OstraServices.h"
@@ -106,6 +108,13 @@ void wireShellSlots() {
         else
             hub->tcweibo()->logIn();
     };
+    // Share switches link their network through the share service.
+    waypointEditing::ShareLinkHooks::shared().connect = [](int network, waypointEditing::ShareLinkHooks::OAuth oauth,
+                                                          std::function<void()> success,
+                                                          std::function<void()> failure) {
+        RLShareService::connect(static_cast<RLShareNetwork>(network), std::move(oauth), std::move(success),
+                                std::move(failure));
+    };
 }
 
 }  // namespace
@@ -146,6 +155,7 @@ void wireApp() {
     registerFeedClasses();
     registerProfileClasses();
     registerInboxClasses();
+    notification::registerSharingScreens();
     registerLaunchClasses();
 
     wireModelServices();

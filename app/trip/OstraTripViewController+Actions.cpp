@@ -21,6 +21,7 @@
 #include "app/shell/ShellSupport.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/widgets/OstraNotificationCenter.h"
+#include "app/widgets/RLCustomUIActionSheetViewController.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Date.h"
@@ -202,8 +203,15 @@ void OstraTripViewController::doClickShare() {
         openScreen(*this, sheet, {}, core::localized("SHARE_TO"));
         return;
     }
-    if (auto screen = ScreenByName::make(sheet, {{"sharedTrip", ui::Value(trip_)}}, kClassName))
-        presentViewController(screen, true);
+    auto screen = ScreenByName::make(sheet, {{"sharedTrip", ui::Value(trip_)}}, kClassName);
+    auto slideUp = std::dynamic_pointer_cast<RLCustomUIActionSheetViewController>(screen);
+    if (!slideUp) {
+        if (screen) presentViewController(screen, true);
+        return;
+    }
+    // The sheet slides up over the page's stack.
+    std::shared_ptr<ui::ViewController> host = navigationController();
+    slideUp->showInViewController(host ? host : sharedAs<ui::ViewController>());
 }
 
 void OstraTripViewController::doClickJourney() {

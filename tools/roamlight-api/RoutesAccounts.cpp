@@ -4,6 +4,7 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/Image.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
@@ -359,22 +360,44 @@ void addAccountRoutes(Router& router, Service& service) {
         service.store.updateUserDoc(user->id, user->doc);
         return ok();
     });
-    // Posts to a network on the user's behalf: counted, never sent anywhere.
+    // Posts to the networks on the user's behalf: kept (path, fields, photo
+    // size) under "share_log:<user>", never sent anywhere. "share_to" is a
+    // list joined by "," whose empty entries are ignored; every named
+    // network must be linked, and at least one named.
     for (const char* path : {"accounts/share_to_sns/", "accounts/share_to_sns/{kind}/"}) {
         router.post(path, Access::SignedIn, [&service](Request& req) {
             auto user = service.store.user(req.userId);
             if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-            const std::string net = req.formValue("share_to").value_or("");
-            if (!core::boolValue(core::objectValue(user->doc, "sns_sync"), net))
-                return Answer::error(400, kErrorBadRequest,
-                                     "Link your " + (net.empty() ? "social" : net) + " account first.");
-            const std::string key = "shares:" + std::to_string(user->id);
-            const auto before = service.store.meta(key);
-            const uint64_t count = (before ? metaNumber(*before).value_or(0) : 0) + 1;
-            service.store.setMeta(key, std::to_string(count));
-            return Answer::json({{"ok", true}, {"shares", count}});
+            std::vector<std::string> nets;
+            for (const auto& net : core::split(req.formValue("share_to").value_or(""), ","))
+                if (!core::trimWhitespace(net).empty()) nets.push_back(core::trimWhitespace(net));
+            if (nets.empty()) return Answer::error(400, kErrorBadRequest, "Choose a network to share to.");
+            for (const auto& net : nets)
+                if (!core::boolValue(core::objectValue(user->doc, "sns_sync"), net))
+                    return Answer::error(400, kErrorBadRequest, "Link your " + net + " account first.");
+            Json share = {{"path", req.path}, {"share_to", nets}, {"fields", Json::object()}};
+            for (const auto& [name, value] : req.form) share["fields"][name] = value;
+            if (const auto* photo = req.file("photo")) {
+                auto image = gfx::Image::decode(reinterpret_cast<const std::uint8_t*>(photo->bytes.data()),
+                                                photo->bytes.size());
+                if (!image.ok()) return Answer::error(400, kErrorBadRequest, "The photo is not a picture.");
+                share["photo"] = {{"width", image->pixelWidth()}, {"height", image->pixelHeight()}};
+            }
+            const std::string key = "share_log:" + std::to_string(user->id);
+            Json log = Json::array();
+            if (auto before = service.store.meta(key))
+                if (auto parsed = core::parseJson(*before); parsed.ok() && parsed->is_array()) log = *parsed;
+            log.push_back(share);
+            service.store.setMeta(key, log.dump());
+            return Answer::json({{"ok", true}, {"shares", log.size()}});
         });
     }
+    // What the signed-in user shared, oldest first (for a look from outside the app).
+    router.get("accounts/share_to_sns/log/", Access::SignedIn, [&service](Request& req) {
+        auto log = service.store.meta("share_log:" + std::to_string(req.userId));
+        auto parsed = log ? core::parseJson(*log) : core::parseJson("[]");
+        return Answer::json({{"shares", parsed.ok() ? *parsed : Json::array()}});
+    });
 
     // --- relations -------------------------------------------------------------------------
     addRelationRoutes(router, service, "accounts/followings/", kFollow);

@@ -35,6 +35,12 @@ uint64_t campaignTrip(Service& service) {
 }  // namespace
 
 void addPageRoutes(Router& router, Service& service) {
+    // Where a recommendation of the app leads.
+    router.get("downloads/", Access::Public, [](Request&) {
+        return Answer::html(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Roamlight</title></head><body>"
+            "<h1>Roamlight</h1><p>Your travel journal, on your phone and tablet.</p></body></html>");
+    });
     router.get("pages/campaign/", Access::Public, [&service](Request&) {
         std::string trip = std::to_string(campaignTrip(service));
         Json alert = {{"zhcn",

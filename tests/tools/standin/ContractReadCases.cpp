@@ -475,6 +475,18 @@ std::vector<ContractCase> readCases() {
             Json a = jsonOf(r);
             for (const char* net : {"sina", "tencent", "qq"}) EXPECT_TRUE(a.contains(net)) << net;
         });
+    add("GET", "accounts/share_to_sns/log/", [](Seeds&) { return "accounts/share_to_sns/log/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_TRUE(core::arrayValue(jsonOf(r), "shares").is_array()); });
+    add("GET", "trips/{id}/private_url/",
+        [](Seeds& s) {
+            // The demo's friends-only trip.
+            for (const auto& trip : core::arrayValue(jsonOf(s.demo->get("users/1/trips/")), "trips"))
+                if (core::intValue(trip, "privacy") == 1) return "trips/" + std::to_string(core::idValue(trip, "id")) + "/private_url/";
+            return std::string("trips/0/private_url/");
+        },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_NE(core::stringValue(jsonOf(r), "url").find("?user=1&key="), std::string::npos) << r.bodyText();
+        });
     add("GET", "accounts/notifications/v2/count/", [](Seeds&) { return "accounts/notifications/v2/count/"; },
         [](const http::Response& r, Seeds&) { EXPECT_GT(core::idValue(jsonOf(r), "notification_count"), 0u); });
     add("GET", "accounts/notifications/v2/", [](Seeds&) { return "accounts/notifications/v2/?start=0&with_counts=1"; },
@@ -667,6 +679,10 @@ std::vector<ContractCase> readCases() {
     add(
         "GET", "pages/clubs/", [](Seeds&) { return "pages/clubs/"; },
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("getClubActivityList"), std::string::npos); },
+        false);
+    add(
+        "GET", "downloads/", [](Seeds&) { return "downloads/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("Roamlight"), std::string::npos); },
         false);
     add(
         "GET", "pages/favourites/", [](Seeds&) { return "pages/favourites/"; },
