@@ -233,6 +233,8 @@ public:
     std::shared_ptr<OstraMoreCell> moreCell;
 
 protected:
+    // What initWithDefaultView sets on a new screen (subclasses too).
+    void prepareDefaultView();
     std::shared_ptr<OstraCommentsViewController> self();
     // The held comment rows and the load-more row of section 2.
     bool showsMoreRow() const;
