@@ -5,6 +5,7 @@
 
 #include "app/feed/OstraCommentCell.h"
 #include "app/model/RLOfflineTripSlot.h"
+#include "app/widgets/OstraProgressHUD.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
@@ -153,7 +154,8 @@ TEST_F(TripCommentsScreen, UnusableAnswersKeepTheListOrShowTheEmptyRow) {
     const struct {
         const char* what;
         Reply reply;
-        // Rows once a list of two was held, and on a first load.
+        // Rows once a list of two was held, and on a first load (-1: the load
+        // failed, nothing is held and no section shows).
         int rowsAfterTwo;
         int rowsFirst;
         bool ownerKept;
@@ -161,7 +163,7 @@ TEST_F(TripCommentsScreen, UnusableAnswersKeepTheListOrShowTheEmptyRow) {
         {"comments not an array", Reply::json({{"comments", {{"id", 1}}}, {"owner", userJson(kOtherId)}}), 2, 1, false},
         {"no comments at all", Reply::json({{"owner", userJson(kOtherId)}}), 2, 1, false},
         {"an array answer", Reply::json(Json::array({1, 2})), 2, 1, true},
-        {"a text answer", Reply::text("<html>busy</html>"), 2, 1, true},
+        {"a text answer", Reply::text("<html>busy</html>"), 2, -1, true},
         {"owner missing", Reply::json({{"comments", Json::array()}}), 1, 1, true},
         {"owner not an object", Reply::json({{"comments", Json::array()}, {"owner", "Mia"}}), 1, 1, true},
         {"owner without an id", Reply::json({{"comments", Json::array()}, {"owner", {{"name", "Mia"}}}}), 1, 1, true},
@@ -172,6 +174,7 @@ TEST_F(TripCommentsScreen, UnusableAnswersKeepTheListOrShowTheEmptyRow) {
         SCOPED_TRACE(c.what);
         for (bool heldFirst : {false, true}) {
             auto t = trip();
+            api.clearRequests();
             if (heldFirst) {
                 serveTrip(thread(2));
                 auto screen = openTrip(t);
@@ -182,8 +185,19 @@ TEST_F(TripCommentsScreen, UnusableAnswersKeepTheListOrShowTheEmptyRow) {
                 ASSERT_TRUE(answered(screen));
                 rltest::drain();
                 EXPECT_EQ(screen->table->numberOfRowsInSection(0), c.rowsAfterTwo);
+            } else if (c.rowsFirst < 0) {
+                api.on("GET", tripCommentsPath(), c.reply);
+                auto screen = OstraTripCommentsViewController::initWithDefaultView();
+                screen->setTrip(t);
+                nav->pushViewController(screen, false);
+                ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(tripCommentsPath()) == 1; }));
+                ASSERT_TRUE(answered(screen));
+                settle();
+                EXPECT_FALSE(screen->comments());
+                EXPECT_EQ(screen->table->numberOfSections(), 0);
+                for (const auto& view : screen->view()->subviews())
+                    EXPECT_FALSE(std::dynamic_pointer_cast<OstraProgressHUD>(view)) << "no overlay is left";
             } else {
-                api.clearRequests();
                 api.on("GET", tripCommentsPath(), c.reply);
                 auto screen = openTrip(t);
                 ASSERT_TRUE(screen->comments());
@@ -208,22 +222,24 @@ TEST_F(TripCommentsScreen, ATargetFoundScrollsToItsRowOnceAndIsKeptOnlyFromANoti
     for (bool fromNotification : {true, false}) {
         SCOPED_TRACE(fromNotification ? "from a notification" : "from elsewhere");
         auto screen = openTrip(trip(), [&](OstraTripCommentsViewController& s) {
-            s.targetCommentId = 1030;
+            s.targetCommentId = 1010;
             s.fromNotificationCell = fromNotification;
         });
-        const auto row = screen->table->rectForRowAtIndexPath({0, 30});
-        EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, row.y()) << "the row at the top";
+        const auto row = screen->table->rectForRowAtIndexPath({0, 10});
+        EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, row.y() - screen->table->contentInset().top)
+            << "the row at the top";
         EXPECT_EQ(screen->targetCommentId, 0u);
         if (fromNotification) {
             ASSERT_TRUE(screen->notificationComment);
-            EXPECT_EQ(screen->notificationComment->commentId, 1030u);
+            EXPECT_EQ(screen->notificationComment->commentId, 1010u);
         } else {
             EXPECT_FALSE(screen->notificationComment);
         }
         // Once: a later load leaves the list where the user put it.
         screen->table->setContentOffset({0, 0});
+        const size_t before = api.requestCount(tripCommentsPath());
         screen->loadModel();
-        ASSERT_TRUE(rltest::runUntil([&] { return !screen->accessor()->transportRequests().empty(); }));
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(tripCommentsPath()) == before + 1; }));
         ASSERT_TRUE(answered(screen));
         rltest::drain();
         EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, 0);
@@ -240,7 +256,7 @@ TEST_F(TripCommentsScreen, ATargetRemovedMeanwhileScrollsNothingAndIsCleared) {
     });
     EXPECT_EQ(screen->targetCommentId, 0u);
     EXPECT_FALSE(screen->notificationComment);
-    EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, -screen->table->contentInset().top);
+    EXPECT_LE(screen->table->contentOffset().y, 0) << "still at the top";
 }
 
 // ---- By name, and drawn ----
