@@ -18,11 +18,13 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 namespace CommentBar {
@@ -165,6 +167,36 @@ void inputWillChangeHeight(RLGrowingTextView& input, double height, ui::View* li
     }
 }
 
+void KeyboardWatch::start(const std::shared_ptr<const void>& owner,
+                          std::function<void(const core::Notification&)> willShow,
+                          std::function<void(const core::Notification&)> willHide) {
+    stop();
+    auto center = core::NotificationCenter::defaultCenter();
+    show_ = center->addObserver(owner, std::move(willShow), core::UIKeyboardWillShowNotification);
+    hide_ = center->addObserver(owner, std::move(willHide), core::UIKeyboardWillHideNotification);
+}
+
+void KeyboardWatch::stop() {
+    if (!show_ && !hide_) return;
+    auto center = core::NotificationCenter::defaultCenter();
+    if (show_) center->removeObserver(show_);
+    if (hide_) center->removeObserver(hide_);
+    show_ = {};
+    hide_ = {};
+}
+
+void showTypingBar(ui::Button* like, ui::Button* send, RLGrowingTextView* input) {
+    if (send) send->setHidden(false);
+    if (like) like->setHidden(true);
+    if (input) showTyping(*input);
+}
+
+void showRestingBar(ui::Button* like, ui::Button* send, RLGrowingTextView* input) {
+    if (send) send->setHidden(true);
+    if (like) like->setHidden(false);
+    if (input) showResting(*input);
+}
+
 void shrinkAboveKeyboard(const std::shared_ptr<ui::View>& view, std::optional<gfx::Rect>& restingFrame,
                          const core::Notification& notification) {
     const KeyboardMove move = keyboardMoveOf(notification);
@@ -186,6 +218,19 @@ void restoreBelowKeyboard(const std::shared_ptr<ui::View>& view, const std::opti
         [done = std::move(done)](bool) {
             if (done) done();
         });
+}
+
+void confirmRemoval(const std::shared_ptr<ui::AlertViewDelegate>& delegate) {
+    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("REMOVE_COMMENT_PROMPT"),
+                                       delegate, core::localized("CANCEL"), {core::localized("CONFIRM")});
+    alert->show();
+}
+
+void closeOtherDeleteButtons(const std::vector<std::shared_ptr<OstraCommentInfo>>& comments,
+                             const std::shared_ptr<OstraCommentInfo>& opened, ui::TableView* table) {
+    for (const auto& comment : comments)
+        if (comment != opened) comment->inEditing = false;
+    if (table) table->reloadData();
 }
 
 bool signInThen(std::function<void()> after, double delaySeconds, const char* area) {

@@ -13,16 +13,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
 
-namespace core {
-struct Notification;
-}
 namespace ui {
 class ActivityIndicator;
+class AlertViewDelegate;
 class Button;
 class ImageView;
+class TableView;
 class View;
 }  // namespace ui
 class RLGrowingTextView;
@@ -72,6 +73,29 @@ void fit(ui::View& view, ui::View& bar, RLGrowingTextView& input, ui::View& list
 // difference, the list shrinks by it.
 void inputWillChangeHeight(RLGrowingTextView& input, double height, ui::View* list);
 
+// The keyboard's coming and going for one screen, while it is watched
+// (stops when it goes).
+class KeyboardWatch {
+public:
+    KeyboardWatch() = default;
+    KeyboardWatch(const KeyboardWatch&) = delete;
+    KeyboardWatch& operator=(const KeyboardWatch&) = delete;
+    ~KeyboardWatch() { stop(); }
+    // `willShow` and `willHide` run for the keyboard's notifications while
+    // `owner` lives; starting again replaces them.
+    void start(const std::shared_ptr<const void>& owner, std::function<void(const core::Notification&)> willShow,
+               std::function<void(const core::Notification&)> willHide);
+    void stop();
+
+private:
+    core::ObserverToken show_, hide_;
+};
+
+// The bar while typing (the send button in the like button's place, the
+// input empty) and at rest (the hint back; what was not sent is dropped).
+void showTypingBar(ui::Button* like, ui::Button* send, RLGrowingTextView* input);
+void showRestingBar(ui::Button* like, ui::Button* send, RLGrowingTextView* input);
+
 // The keyboard coming up: the view shrinks above it, from `restingFrame`
 // (taken from the view the first time).
 void shrinkAboveKeyboard(const std::shared_ptr<ui::View>& view, std::optional<gfx::Rect>& restingFrame,
@@ -79,6 +103,14 @@ void shrinkAboveKeyboard(const std::shared_ptr<ui::View>& view, std::optional<gf
 // The keyboard going down: the view back to `restingFrame`, then `done`.
 void restoreBelowKeyboard(const std::shared_ptr<ui::View>& view, const std::optional<gfx::Rect>& restingFrame,
                           const core::Notification& notification, std::function<void()> done);
+
+// Asks whether to remove a comment ("REMOVE_COMMENT_PROMPT", "CANCEL",
+// "CONFIRM"); the answer goes to `delegate`.
+void confirmRemoval(const std::shared_ptr<ui::AlertViewDelegate>& delegate);
+// A row opened its delete button: every other comment's closes, and the
+// table is drawn again.
+void closeOtherDeleteButtons(const std::vector<std::shared_ptr<OstraCommentInfo>>& comments,
+                             const std::shared_ptr<OstraCommentInfo>& opened, ui::TableView* table);
 
 // Opens the sign-in screen and runs `after` once a user has signed in
 // (`delaySeconds` later on the main queue when not 0); false when someone is

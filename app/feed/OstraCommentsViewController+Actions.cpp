@@ -223,20 +223,14 @@ void OstraCommentsViewController::imageLabelClicked(OstraImageLabel&) {
 
 void OstraCommentsViewController::tableViewCellEnterEdit(OstraSwipeCell& cell) {
     auto row = dynamic_cast<OstraCommentCell*>(&cell);
-    if (!row || !comments_) return;
-    for (const auto& comment : *comments_)
-        if (comment != row->comment()) comment->inEditing = false;
-    if (table) table->reloadData();
+    if (row && comments_) CommentBar::closeOtherDeleteButtons(*comments_, row->comment(), table.get());
 }
 
 void OstraCommentsViewController::tableViewCellAction(OstraSwipeCell& cell) {
     auto row = dynamic_cast<OstraCommentCell*>(&cell);
     if (!row || !row->comment()) return;
     removingComment_ = row->comment();
-    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("REMOVE_COMMENT_PROMPT"),
-                                       std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                       core::localized("CANCEL"), {core::localized("CONFIRM")});
-    alert->show();
+    CommentBar::confirmRemoval(std::static_pointer_cast<ui::AlertViewDelegate>(self()));
 }
 
 void OstraCommentsViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {

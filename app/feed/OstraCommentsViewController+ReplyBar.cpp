@@ -17,27 +17,22 @@ void OstraCommentsViewController::fitReplyBar() {
 }
 
 void OstraCommentsViewController::registerKeyboardNotifications() {
-    unregisterKeyboardNotifications();
-    auto center = core::NotificationCenter::defaultCenter();
-    keyboardShowToken_ = center->addObserver(self(), &OstraCommentsViewController::keyboardWillShow,
-                                             core::UIKeyboardWillShowNotification);
-    keyboardHideToken_ = center->addObserver(self(), &OstraCommentsViewController::keyboardWillHide,
-                                             core::UIKeyboardWillHideNotification);
+    std::weak_ptr<OstraCommentsViewController> weak = self();
+    keyboard_.start(
+        self(),
+        [weak](const core::Notification& n) {
+            if (auto screen = weak.lock()) screen->keyboardWillShow(n);
+        },
+        [weak](const core::Notification& n) {
+            if (auto screen = weak.lock()) screen->keyboardWillHide(n);
+        });
 }
 
-void OstraCommentsViewController::unregisterKeyboardNotifications() {
-    auto center = core::NotificationCenter::defaultCenter();
-    if (keyboardShowToken_) center->removeObserver(keyboardShowToken_);
-    if (keyboardHideToken_) center->removeObserver(keyboardHideToken_);
-    keyboardShowToken_ = {};
-    keyboardHideToken_ = {};
-}
+void OstraCommentsViewController::unregisterKeyboardNotifications() { keyboard_.stop(); }
 
 void OstraCommentsViewController::keyboardWillShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;
-    if (returnBtn) returnBtn->setHidden(false);
-    if (likeBtn) likeBtn->setHidden(true);
-    if (inputView) CommentBar::showTyping(*inputView);
+    CommentBar::showTypingBar(likeBtn.get(), returnBtn.get(), inputView.get());
     setReplyTarget(std::nullopt, 0);
     CommentBar::shrinkAboveKeyboard(view(), restingFrame_, notification);
 }
@@ -48,10 +43,7 @@ void OstraCommentsViewController::keyboardWillHide(const core::Notification& not
     CommentBar::restoreBelowKeyboard(view(), restingFrame_, notification, [weak] {
         auto screen = weak.lock();
         if (!screen) return;
-        if (screen->returnBtn) screen->returnBtn->setHidden(true);
-        if (screen->likeBtn) screen->likeBtn->setHidden(false);
-        // What was typed and not sent is dropped.
-        if (screen->inputView) CommentBar::showResting(*screen->inputView);
+        CommentBar::showRestingBar(screen->likeBtn.get(), screen->returnBtn.get(), screen->inputView.get());
         screen->setReplyTarget(std::nullopt, 0);
     });
 }

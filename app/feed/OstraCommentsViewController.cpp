@@ -72,7 +72,6 @@ OstraCommentsViewController::~OstraCommentsViewController() {
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
     }
-    if (keyboardShowToken_ || keyboardHideToken_) unregisterKeyboardNotifications();
 }
 
 void OstraCommentsViewController::presentModalByViewController(const std::shared_ptr<ui::ViewController>& presenter) {

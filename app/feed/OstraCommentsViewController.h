@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "app/feed/OstraCommentBar.h"
 #include "app/feed/OstraTravelItemAddCommentPageController.h"
 #include "app/net/OstraRemoveCommentBusinessRequest.h"
 #include "app/shell/OstraViewControllerBase.h"
@@ -272,7 +273,7 @@ private:
     std::optional<std::string> replyTargetName_;
     uint64_t replyTargetId_ = 0;
     std::optional<ui::Rect> restingFrame_;
-    core::ObserverToken keyboardShowToken_, keyboardHideToken_;
+    CommentBar::KeyboardWatch keyboard_;
     std::weak_ptr<ui::View> tutorialView_;
     bool isModal_ = false;
     bool firstLoad_ = true;

@@ -208,20 +208,14 @@ void OstraTripCommentsViewController::jumpToTrip() {
 
 void OstraTripCommentsViewController::tableViewCellEnterEdit(OstraSwipeCell& cell) {
     auto row = dynamic_cast<OstraCommentCell*>(&cell);
-    if (!row || !comments_) return;
-    for (const auto& comment : *comments_)
-        if (comment != row->comment()) comment->inEditing = false;
-    if (table) table->reloadData();
+    if (row && comments_) CommentBar::closeOtherDeleteButtons(*comments_, row->comment(), table.get());
 }
 
 void OstraTripCommentsViewController::tableViewCellAction(OstraSwipeCell& cell) {
     auto row = dynamic_cast<OstraCommentCell*>(&cell);
     if (!row || !row->comment()) return;
     removingComment_ = row->comment();
-    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("REMOVE_COMMENT_PROMPT"),
-                                       std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                       core::localized("CANCEL"), {core::localized("CONFIRM")});
-    alert->show();
+    CommentBar::confirmRemoval(std::static_pointer_cast<ui::AlertViewDelegate>(self()));
 }
 
 void OstraTripCommentsViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
@@ -262,27 +256,20 @@ void OstraTripCommentsViewController::comment(std::shared_ptr<OstraCommentInfo> 
 // ---- The reply bar ----
 
 void OstraTripCommentsViewController::registerKeyboardNotifications() {
-    unregisterKeyboardNotifications();
-    auto center = core::NotificationCenter::defaultCenter();
-    keyboardShowToken_ = center->addObserver(self(), &OstraTripCommentsViewController::keyboardWillShow,
-                                             core::UIKeyboardWillShowNotification);
-    keyboardHideToken_ = center->addObserver(self(), &OstraTripCommentsViewController::keyboardWillHide,
-                                             core::UIKeyboardWillHideNotification);
-}
-
-void OstraTripCommentsViewController::unregisterKeyboardNotifications() {
-    auto center = core::NotificationCenter::defaultCenter();
-    if (keyboardShowToken_) center->removeObserver(keyboardShowToken_);
-    if (keyboardHideToken_) center->removeObserver(keyboardHideToken_);
-    keyboardShowToken_ = {};
-    keyboardHideToken_ = {};
+    std::weak_ptr<OstraTripCommentsViewController> weak = self();
+    keyboard_.start(
+        self(),
+        [weak](const core::Notification& n) {
+            if (auto screen = weak.lock()) screen->keyboardWillShow(n);
+        },
+        [weak](const core::Notification& n) {
+            if (auto screen = weak.lock()) screen->keyboardWillHide(n);
+        });
 }
 
 void OstraTripCommentsViewController::keyboardWillShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;
-    if (returnBtn) returnBtn->setHidden(false);
-    if (likeBtn) likeBtn->setHidden(true);
-    if (inputView) CommentBar::showTyping(*inputView);
+    CommentBar::showTypingBar(likeBtn.get(), returnBtn.get(), inputView.get());
     setReplyTarget(std::nullopt, 0);
     CommentBar::shrinkAboveKeyboard(view(), restingFrame_, notification);
 }
@@ -293,9 +280,7 @@ void OstraTripCommentsViewController::keyboardWillHide(const core::Notification&
     CommentBar::restoreBelowKeyboard(view(), restingFrame_, notification, [weak] {
         auto screen = weak.lock();
         if (!screen) return;
-        if (screen->returnBtn) screen->returnBtn->setHidden(true);
-        if (screen->likeBtn) screen->likeBtn->setHidden(false);
-        if (screen->inputView) CommentBar::showResting(*screen->inputView);
+        CommentBar::showRestingBar(screen->likeBtn.get(), screen->returnBtn.get(), screen->inputView.get());
         screen->setReplyTarget(std::nullopt, 0);
     });
 }

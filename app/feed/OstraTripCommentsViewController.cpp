@@ -109,7 +109,6 @@ OstraTripCommentsViewController::~OstraTripCommentsViewController() {
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
     }
-    if (keyboardShowToken_ || keyboardHideToken_) unregisterKeyboardNotifications();
 }
 
 void OstraTripCommentsViewController::unload_and_dealoc() {
@@ -161,7 +160,7 @@ void OstraTripCommentsViewController::viewWillAppear(bool animated) {
 
 void OstraTripCommentsViewController::viewWillDisappear(bool animated) {
     OstraViewControllerBase::viewWillDisappear(animated);
-    unregisterKeyboardNotifications();
+    keyboard_.stop();
 }
 
 // ---- The loading cycle ----

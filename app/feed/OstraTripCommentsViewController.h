@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "app/feed/OstraCommentBar.h"
 #include "app/feed/OstraTravelItemAddCommentPageController.h"
 #include "app/net/OstraRemoveCommentBusinessRequest.h"
 #include "app/shell/OstraViewControllerBase.h"
@@ -184,7 +185,6 @@ private:
     // The trip's count moved by `delta`, and its offline copy saved again.
     void changeReplyCount(int delta);
     void registerKeyboardNotifications();
-    void unregisterKeyboardNotifications();
 
     std::shared_ptr<OstraTrip> trip_;
     std::optional<std::vector<std::shared_ptr<OstraCommentInfo>>> comments_;
@@ -193,5 +193,5 @@ private:
     std::optional<std::string> replyTargetName_;
     uint64_t replyTargetId_ = 0;
     std::optional<ui::Rect> restingFrame_;
-    core::ObserverToken keyboardShowToken_, keyboardHideToken_;
+    CommentBar::KeyboardWatch keyboard_;
 };
