@@ -2,7 +2,9 @@
 
 #include "app/feed/OstraCommentsViewController.h"
 #include "app/feed/OstraLikeViewController.h"
+#include "app/feed/OstraRootCommentsViewController.h"
 #include "app/feed/OstraTravelItemAddCommentPageController.h"
+#include "app/feed/OstraTripCommentsViewController.h"
 #include "app/feed/RLFeaturedTripsViewController.h"
 #include "app/feed/RLFeedCell.h"
 #include "app/feed/RLFeedVacationViewController.h"
@@ -21,4 +23,6 @@ void registerFeedClasses() {
     OstraLikeViewController::registerNib();
     shell::registerOlderScreen<OstraLikeViewController>(OstraLikeViewController::kClassName);
     OstraTravelItemAddCommentPageController::registerClass();
+    OstraRootCommentsViewController::registerClass();
+    OstraTripCommentsViewController::registerClass();
 }

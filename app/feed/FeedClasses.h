@@ -7,7 +7,10 @@
 // "showCommentsAtBegining", "scrollToBottom", "needReload"), its likers row
 // ("OstraLikeViewController") and the full-page comment editor
 // ("OstraTravelItemAddCommentPageController"; keys "remoteId", "type",
-// "toUserName", "toUserId"). Idempotent (registrations outlive test resets).
+// "toUserName", "toUserId"), the waypoint comments opened from outside the
+// trip ("OstraRootCommentsViewController"; also "scrollToTargetComment",
+// "targetCommentId") and a trip's comments ("OstraTripCommentsViewController";
+// keys "trip", "targetCommentId", "fromNotificationCell"). Idempotent (registrations outlive test resets).
 // Main loop only.
 
 void registerFeedClasses();

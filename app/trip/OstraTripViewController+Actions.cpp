@@ -7,6 +7,7 @@
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
+#include "app/feed/OstraTripCommentsViewController.h"
 #include "app/feed/RLBanner.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraSyncService.h"
@@ -84,11 +85,6 @@ static void openScreen(OstraTripViewController& page, const std::string& classNa
 }
 
 // The comment screen's title: "Trip Comments", "旅程评论".
-static std::string tripCommentsTitle() {
-    return Gotham::chineseInterface()
-               ? core::format("%@%@", core::localized("TRIP"), core::localized("COMMENT"))
-               : core::format("%@ %@", core::localized("TRIP"), core::localized("COMMENTS"));
-}
 
 // ---- The like button ----
 
@@ -187,7 +183,7 @@ void OstraTripViewController::doClickAvatar() {
 void OstraTripViewController::doClickReply() {
     RL_ASSERT_MAIN_THREAD();
     if (!isModelLoaded()) return;
-    openScreen(*this, "OstraTripCommentsViewController", {{"trip", ui::Value(trip_)}}, tripCommentsTitle());
+    openScreen(*this, "OstraTripCommentsViewController", {{"trip", ui::Value(trip_)}}, OstraTripCommentsViewController::title());
 }
 
 void OstraTripViewController::doClickShare() {

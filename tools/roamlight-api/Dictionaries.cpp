@@ -559,6 +559,8 @@ Json notificationDict(Service& service, const Item& notification, const Request&
         if (auto trip = service.store.item("trip", wp->parent)) out["waypoint"] = waypointDict(service, *wp, *trip, 0, request);
     if (auto comment = service.store.item("comment", core::idValue(doc, "comment_id")))
         out["comment"] = {{"id", comment->id}, {"content", text(comment->doc, "comment")}};
+    else if (uint64_t gone = core::idValue(doc, "comment_id"))
+        out["comment"] = {{"id", gone}};  // removed since: the id alone
     return out;
 }
 

@@ -124,7 +124,8 @@ void addTripRoutes(Router& router, Service& service) {
         if (!trip) return noTrip();
         Json list = Json::array();
         for (const auto& c : service.store.children("comment", trip->id)) list.push_back(commentDict(service, c, req));
-        return Answer::json({{"comments", list}});
+        // The owner beside the thread: who may remove any of it.
+        return Answer::json({{"comments", list}, {"owner", userDict(service, trip->owner, req.userId, req)}});
     });
     router.get("trips/{id}/waypoints/{id}/replies/", Access::Public, [&service](Request& req) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);

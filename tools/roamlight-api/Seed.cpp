@@ -85,6 +85,7 @@ public:
         photoSocial();
         inbox();
         commentThread(core::objectValue(socialSeed, "comment_thread"), core::arrayValue(socialSeed, "comments"));
+        tripThreads(core::objectValue(socialSeed, "trip_threads"), core::arrayValue(socialSeed, "comments"));
         misc(readJson(seedDir_ / "misc.json"));
         // Last, so they take none of the choices the content above makes.
         if (core::fs::exists(seedDir_ / "light_trips.json"))
@@ -760,6 +761,70 @@ private:
         const size_t likers = std::min(others.size(), static_cast<size_t>(core::intValue(thread, "likers")));
         const std::string liked = std::to_string(waypoints[likedIndex].id);
         for (size_t l = 0; l < likers; ++l) store_.mark(kLikeWaypoint, others[l].id, liked, true);
+    }
+
+    // Trip comment threads: one public trip without comments, one with a long
+    // thread (replies naming the author before them, one comment by the
+    // moderator), and for that trip's owner a notification naming a comment
+    // on its first waypoint and one naming a trip comment removed since.
+    // Runs after the other social content, which it replaces on those trips.
+    void tripThreads(const Json& threads, const Json& lines) {
+        if (threads.empty()) return;
+        auto tripAt = [&](const char* key) {
+            const size_t index = static_cast<size_t>(core::intValue(threads, key, -1));
+            if (index >= tripIds_.size()) throw SeedError(std::string("trip_threads: an unknown trip for ") + key);
+            auto trip = store_.item("trip", tripIds_[index]);
+            if (core::intValue(trip->doc, "privacy") != 0) throw SeedError("trip_threads: the trips must be public");
+            for (const auto& c : store_.children("comment", trip->id)) store_.remove("comment", c.id);
+            return std::make_pair(trip->id, tripOwners_[index]);
+        };
+        tripAt("quiet_trip");
+        const auto [tripId, owner] = tripAt("long_trip");
+        std::vector<UserRecord> others;
+        std::optional<UserRecord> moderator;
+        for (auto& user : store_.users()) {
+            if (core::boolValue(user.doc, "cdc2")) moderator = user;
+            else if (user.id != owner) others.push_back(std::move(user));
+        }
+        if (others.empty() || lines.empty() || !moderator) throw SeedError("trip_threads: needs users, lines and a moderator");
+        const int count = static_cast<int>(core::intValue(threads, "comments"));
+        const int replyEvery = static_cast<int>(core::intValue(threads, "reply_every", 3));
+        const int moderatorAt = static_cast<int>(core::intValue(threads, "moderator_at", count / 2));
+        const double start = core::doubleValue(store_.item("trip", tripId)->doc, "last_modified") + 2 * 86400;
+        const UserRecord* previous = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const UserRecord& author = i == moderatorAt ? *moderator : others[static_cast<size_t>(i) % others.size()];
+            std::string text = lines[static_cast<size_t>(i) % lines.size()].get<std::string>();
+            const double when = start + i * 2400;
+            Json doc = {{"target_type", 0}, {"date_added", when}};
+            if (previous && replyEvery > 0 && i % replyEvery == replyEvery - 1) {
+                text = "Reply " + previous->name + ": " + text;
+                doc["to"] = previous->id;
+            }
+            doc["comment"] = text;
+            store_.insert("comment", tripId, author.id, when, doc);
+            previous = &author;
+        }
+        // The notifications, the latest of the owner's, unread (no dice: the
+        // content seeded after this takes the same choices as before).
+        auto tell = [&](uint64_t from, double when, Json doc) {
+            doc["type"] = 2;
+            doc["from"] = from;
+            doc["date_added"] = when;
+            doc["read"] = false;
+            store_.insert("notification", 0, owner, when, std::move(doc));
+        };
+        const double late = start + count * 2400;
+        auto waypoints = store_.children("waypoint", tripId);
+        if (waypoints.empty()) throw SeedError("trip_threads: the long trip has no waypoint");
+        const UserRecord& author = others.front();
+        uint64_t onWaypoint = store_.insert("comment", waypoints.front().id, author.id, late,
+                                            {{"target_type", 1}, {"comment", lines[0]}, {"date_added", late}});
+        tell(author.id, late, {{"trip_id", tripId}, {"waypoint_id", waypoints.front().id}, {"comment_id", onWaypoint}});
+        uint64_t gone = store_.insert("comment", tripId, author.id, late + 60,
+                                      {{"target_type", 0}, {"comment", lines[1 % lines.size()]}, {"date_added", late + 60}});
+        store_.remove("comment", gone);
+        tell(author.id, late + 60, {{"trip_id", tripId}, {"comment_id", gone}});
     }
 
     void misc(const Json& misc) {
