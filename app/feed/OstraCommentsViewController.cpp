@@ -52,10 +52,14 @@ std::vector<std::shared_ptr<OstraCommentInfo>> commentsIn(const Json& list) {
 
 std::shared_ptr<OstraCommentsViewController> OstraCommentsViewController::initWithDefaultView() {
     auto screen = initWithNibName<OstraCommentsViewController>(kNibName);
-    screen->needReload = false;
-    screen->scrollToBottom = false;
-    screen->likeViewController_ = OstraLikeViewController::initWithDefaultView();
+    screen->prepareDefaultView();
     return screen;
+}
+
+void OstraCommentsViewController::prepareDefaultView() {
+    needReload = false;
+    scrollToBottom = false;
+    likeViewController_ = OstraLikeViewController::initWithDefaultView();
 }
 
 std::shared_ptr<OstraCommentsViewController> OstraCommentsViewController::self() {
