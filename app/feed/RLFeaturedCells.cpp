@@ -296,7 +296,7 @@ std::shared_ptr<RLFeaturedProductCell> RLFeaturedProductCell::create() {
     cell->productNameLabel->lineBreakMode = gfx::LineBreakMode::WordWrap;
     cell->startCityLabel = featuredLabel(ui::Rect(110, 44, 190, 16), gfx::Font::systemFontOfSize(12), kFeaturedCellGrey);
     cell->marketPriceLabel = featuredLabel(ui::Rect(110, 78, 100, 14), gfx::Font::systemFontOfSize(10), kFeaturedCellGrey);
-    cell->priceLabel = featuredLabel(ui::Rect(210, 66, 90, 30), gothamBookWithSize(25), gfx::RGB(232, 72, 62));
+    cell->priceLabel = featuredLabel(ui::Rect(210, 66, 90, 30), Gotham::gothamBookWithSize(25), gfx::RGB(232, 72, 62));
     cell->priceLabel->textAlignment = gfx::TextAlignment::Right;
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->photoImage, cell->iconImage,
                                                                   cell->productNameLabel, cell->startCityLabel,
@@ -334,7 +334,7 @@ void RLFeaturedProductCell::updateUI() {
     marketPriceLabel->setText(core::format("%@%@", core::localized("FEATURED_PRODUCT_CELL_MARKET_PRICE"),
                                            product ? product->market_price : std::string()));
     const std::string price = product ? product->min_price : std::string();
-    priceLabel->setFont(gothamBookWithSize(25));
+    priceLabel->setFont(Gotham::gothamBookWithSize(25));
     priceLabel->setText(price);
     const double priceWidth =
         measurer.sizeOfText(price, *priceLabel->font(), {0, priceLabel->frame().height()}, priceLabel->lineBreakMode)

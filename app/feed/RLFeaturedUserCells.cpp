@@ -76,7 +76,7 @@ void userCellsCount(const std::optional<std::string>& count, const std::shared_p
     icon->setHidden(!shown);
     label->setHidden(!shown);
     if (!shown) return;
-    label->setFont(gothamBookWithSize(10));
+    label->setFont(Gotham::gothamBookWithSize(10));
     label->setText(*count);
     width->setConstant(userCellsWidth(label, *count, 10) + 1);
 }
@@ -125,7 +125,7 @@ double RLFeaturedUserCell::textWidthFor(double textWidth) {
 
 void RLFeaturedUserCell::awakeFromNib() {
     RLCollectionViewCell::awakeFromNib();
-    setRoundedBorder(userHeaderImageView, 3, gfx::Color(1, 1, 1, 0.5));
+    (void)CornerShadow::setRoundedBorder(userHeaderImageView, 3, gfx::Color(1, 1, 1, 0.5));
     std::weak_ptr<RLFeaturedUserCell> weak = sharedAs<RLFeaturedUserCell>();
     userBtn->addAction(
         [weak](auto&&...) {
@@ -237,8 +237,8 @@ std::shared_ptr<RLFeaturedTopicCell> RLFeaturedTopicCell::create() {
     cell->commentImage->setFrame(ui::Rect(0, 0, 14, 12));
     cell->likeImage = ui::ImageView::withImage(ui::imageNamed("feed_like"));
     cell->likeImage->setFrame(ui::Rect(0, 0, 14, 12));
-    cell->commentCountLabel = userCellsLabel(ui::Rect(0, 0, 0, 10), gothamBookWithSize(10), kUserCellsGrey);
-    cell->likeCountLabel = userCellsLabel(ui::Rect(0, 0, 0, 10), gothamBookWithSize(10), kUserCellsGrey);
+    cell->commentCountLabel = userCellsLabel(ui::Rect(0, 0, 0, 10), Gotham::gothamBookWithSize(10), kUserCellsGrey);
+    cell->likeCountLabel = userCellsLabel(ui::Rect(0, 0, 0, 10), Gotham::gothamBookWithSize(10), kUserCellsGrey);
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->photoImageView, cell->content,
                                                                   cell->commentImage, cell->commentCountLabel,
                                                                   cell->likeImage, cell->likeCountLabel})

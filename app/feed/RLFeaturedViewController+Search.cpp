@@ -13,7 +13,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -56,9 +56,12 @@ void RLFeaturedViewController::configUISearch() {
     searchField->setFont(gfx::Font::systemFontOfSize(14));
     searchField->setBackgroundColor(gfx::Color(1, 1, 1, 0.2));
     searchField->layer()->cornerRadius = 4;
-    searchField->attributedPlaceholder =
-        gfx::AttributedText{{core::localized("DESTINATION_SEARCH_KEY"), gfx::Font::systemFontOfSize(14),
-                             gfx::Color::white(), 0}};
+    gfx::TextRun placeholder;
+    placeholder.text = core::localized("DESTINATION_SEARCH_KEY");
+    placeholder.font = gfx::Font::systemFontOfSize(14);
+    placeholder.color = gfx::Color::white();
+    placeholder.baselineOffset = 0;
+    searchField->attributedPlaceholder = gfx::AttributedText{placeholder};
     searchField->setLeftView(ui::View::create(ui::Rect(0, 0, 7.5, 7.5)));
     searchField->leftViewMode = ui::TextFieldViewMode::WhileEditing;
     searchField->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
@@ -159,7 +162,7 @@ void RLFeaturedViewController::showCityRankViewAnimated(bool animated) {
     if (!rankContainerView) {
         rankContainerView = ui::View::create(ui::Rect(screen.x(), 0, screen.width(), screen.height() - 64));
         rankContainerView->setBackgroundColor(gfx::RGB(251, 247, 237));
-        rankContainerView->setOpaque(true);
+        rankContainerView->opaque = true;
         rankContainerView->layer()->zPosition = 6;
     }
     if (rankVC) return;  // shown already

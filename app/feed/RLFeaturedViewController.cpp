@@ -12,7 +12,8 @@
 #include "platform/core/Format.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 
 namespace {
 

@@ -87,11 +87,17 @@ void RLFeaturedWaypointHeader::updateUI() {
     }
     const std::string trip = wayPoint ? std::string(wayPoint->travelName.value_or("")) : std::string();
     if (trip.empty()) return;
-    lblTripName->setAttributedText(gfx::AttributedText{
-        {core::format("%@ ", core::localized("AT")), gfx::Font::systemFontOfSize(13), kWaypointHeaderGrey, std::nullopt},
-        {trip, gothamBookWithSize(13), gfx::RGB(74, 189, 204), std::nullopt},
-        {core::format(" %@", core::localized("ON_THE_WAY")), gfx::Font::systemFontOfSize(13), kWaypointHeaderGrey,
-         std::nullopt}});
+    gfx::AttributedText line(3);
+    line[0].text = core::format("%@ ", core::localized("AT"));
+    line[0].font = gfx::Font::systemFontOfSize(13);
+    line[0].color = kWaypointHeaderGrey;
+    line[1].text = trip;
+    line[1].font = Gotham::gothamBookWithSize(13);
+    line[1].color = gfx::RGB(74, 189, 204);
+    line[2].text = core::format(" %@", core::localized("ON_THE_WAY"));
+    line[2].font = gfx::Font::systemFontOfSize(13);
+    line[2].color = kWaypointHeaderGrey;
+    lblTripName->setAttributedText(line);
 }
 
 void RLFeaturedWaypointHeader::onAvatar() {

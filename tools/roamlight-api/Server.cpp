@@ -616,6 +616,7 @@ core::Status Server::start() {
     addSignUpRoutes(s.router, *s.service);
     addSocialSignInRoutes(s.router, *s.service);
     addPageRoutes(s.router, *s.service);
+    addFeaturedRoutes(s.router, *s.service);
 
     s.http.limits.maxHeaderBytes = o.maxHeaderBytes;
     s.http.limits.maxBodyBytes = o.maxBodyBytes;
