@@ -128,7 +128,8 @@ RLFeaturedPhotosPage RLFeaturedList::readPhotos(const std::vector<std::shared_pt
     page.waypoints.reserve(shown.size() + items.size());
     for (const Json& entry : items)
         if (entry.is_object()) page.waypoints.push_back(OstraWaypoint::waypointFromDict(entry));
-    if (const Json* next = core::field(answer, "next_start"))
+    // A null cursor is the end; one that is absent is not.
+    if (auto next = answer.find("next_start"); next != answer.end())
         page.hasMoreData = !(next->is_null() || (next->is_string() && next->get<std::string>() == "<null>"));
     return page;
 }

@@ -95,6 +95,9 @@ void RLFeaturedViewController::loadView() {
 void RLFeaturedViewController::viewDidLoad() {
     RLRefreshCollectionViewController::viewDidLoad();
     featuredcells::registerOn(collection());
+    // Here rather than in configUI: the root screen copies this screen's bar
+    // items as soon as the view has loaded.
+    configUISearch();
 }
 
 void RLFeaturedViewController::viewWillAppear(bool animated) {
@@ -109,7 +112,6 @@ void RLFeaturedViewController::viewWillDisappear(bool animated) {
 
 void RLFeaturedViewController::configUI() {
     RLRefreshCollectionViewController::configUI();
-    configUISearch();
     if (auto grid = collection()) {
         auto inset = grid->contentInset();
         inset.bottom += 15;

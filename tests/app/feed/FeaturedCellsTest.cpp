@@ -217,7 +217,7 @@ TEST_F(FeaturedFollow, FriendsAndSignedOutUsersSendNothing) {
     EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
     auto prompt = nav->presentedViewController();
     ASSERT_TRUE(prompt) << "the sign-in prompt";
-    EXPECT_EQ(shell::classNameOf(prompt), "FakeScreen40");
+    EXPECT_EQ(shell::classNameOf(prompt), "OstraUserLoginController");
     EXPECT_EQ(api.requestCount("/accounts/followings/"), 0u);
 }
 

@@ -51,10 +51,13 @@ protected:
     }
     // An image in the shared memory cache, to see it emptied.
     http::Request cachedMarker() {
+        core::waitGlobalIdle();  // earlier clearing done first
         http::Request request;
         request.url = "http://cache.example/marker.png";
-        ZQNetworking::zq_sharedImageCache()->cacheImage(
-            std::make_shared<gfx::Image>(gfx::Image::fromColor({1, 0, 0, 1}, 4, 4)), request);
+        auto cache = ZQNetworking::zq_sharedImageCache();
+        cache->setTotalCostLimit(8 * 1024 * 1024);  // room whatever this machine's memory figures
+        cache->cacheImage(std::make_shared<gfx::Image>(gfx::Image::fromColor({1, 0, 0, 1}, 4, 4)), request);
+        EXPECT_TRUE(cache->cachedImageForRequest(request)) << "the marker is in";
         return request;
     }
     bool markerCached(const http::Request& request) {
@@ -137,6 +140,8 @@ TEST_F(FeaturedPhotos, TheImageCacheIsEmptiedAtRow0AndWhenLeavingWithMoreThan100
     for (const auto& c : cases) {
         screen->waypoints.emplace();
         for (size_t i = 0; i < c.count; ++i) screen->waypoints->push_back(OstraWaypoint::waypointFromDict(featuredPhoto(i + 1)));
+        screen->collection()->reloadData();
+        screen->collection()->layoutIfNeeded();
         const auto marker = cachedMarker();
         push(std::make_shared<FakeScreen<53>>());
         EXPECT_EQ(markerCached(marker), !c.cleared) << c.count;
@@ -195,8 +200,7 @@ TEST_F(FeaturedPhotoScreen, TheStripNamesAuthorAndTripAndTheTitleStays) {
     ASSERT_TRUE(trip);
     EXPECT_EQ(trip->number<uint64_t>("tripId"), 900u);
     EXPECT_FALSE(trip->has("waypointScrollTo")) << "the info control opens the trip at its start";
-    nav->popViewControllerAnimated(false);
-    rltest::drain();
+    pop();
     EXPECT_EQ(screen->navigationItem()->title(), title);
 }
 

@@ -10,7 +10,10 @@
 #include "app/shell/RLWebViewController.h"
 #include "platform/core/Settings.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/feed/FeaturedTestSupport.h"
 #include "tests/support/TwoStepAnswers.h"
@@ -151,10 +154,10 @@ TEST_F(FeaturedTab, ItemTapsOpenTheScreenOfTheirType) {
         int section;
         const char* screenClass;
         const char* url;  // the browser's address, for web pages
-    } cases[] = {{1, "FakeScreen42", nullptr},  // the trip page stand-in
+    } cases[] = {{1, "OstraTripViewController", nullptr},
                  {2, "RLFeaturedWaypointViewController", nullptr},
                  {3, "RLWebViewController", "http://tours.example/5"},
-                 {4, "FakeScreen41", nullptr},  // the profile stand-in
+                 {4, "RLUserViewController", nullptr},
                  {5, "RLWebViewController", "http://topic.example/"},
                  {6, "RLWebViewController", "http://club.example/"}};
     for (const auto& c : cases) {
@@ -168,8 +171,7 @@ TEST_F(FeaturedTab, ItemTapsOpenTheScreenOfTheirType) {
             EXPECT_EQ(browser->url(), c.url) << c.section;
         }
         if (c.section == 1) EXPECT_EQ(std::dynamic_pointer_cast<KeptScreen>(top)->number<uint64_t>("tripId"), 1u);
-        nav->popViewControllerAnimated(false);
-        rltest::drain();
+        pop();
     }
 }
 
@@ -197,8 +199,7 @@ TEST_F(FeaturedTab, HeaderTapsOpenListsOrTheHeadersPage) {
         const auto events = outside::Analytics::events("按钮点击-推荐页面");
         ASSERT_EQ(events.size(), before + 1) << c.section;
         EXPECT_EQ(events.back().label, answer["elements"][c.section]["title"].get<std::string>());
-        nav->popViewControllerAnimated(false);
-        rltest::drain();
+        pop();
     }
 }
 
@@ -211,12 +212,12 @@ TEST_F(FeaturedTab, TheUsersHeaderNeedsASignedInUser) {
     EXPECT_EQ(nav->topViewController(), screen) << "nothing pushed: the prompt is presented";
     auto prompt = nav->presentedViewController();
     ASSERT_TRUE(prompt);
-    EXPECT_EQ(shell::classNameOf(prompt), "FakeScreen40");
+    EXPECT_EQ(shell::classNameOf(prompt), "OstraUserLoginController");
     nav->dismissViewControllerAnimated(false);
     rltest::drain();
     signIn();
     screen->onSectionHeader(ui::IndexPath::forItem(0, 4));
-    EXPECT_EQ(shell::classNameOf(settledTop()), "FakeScreen49");
+    EXPECT_EQ(shell::classNameOf(settledTop()), "RLHotUserViewController");
     EXPECT_EQ(outside::Analytics::events("按钮点击-推荐页面").size(), 1u);
 }
 
@@ -254,7 +255,7 @@ TEST_F(FeaturedTab, ReappearingReloadsOnlyVisibleUserSections) {
     signIn();
     user->data.object<OstraUserInfo>()->setRelation(2);
     push(std::make_shared<FakeScreen<51>>());
-    nav->popViewControllerAnimated(false);
+    pop();
     rltest::drain();
     window->layoutIfNeeded();
     auto redrawn = std::dynamic_pointer_cast<RLFeaturedUserCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 4)));
@@ -275,6 +276,100 @@ TEST_F(FeaturedTab, RendersInBothLanguages) {
         EXPECT_GT(std::filesystem::file_size(path), 0u);
         pop();
     }
+}
+
+// ---- Search and rank overlay ----
+
+TEST_F(FeaturedTab, TheSearchFieldTakesTheBarByLanguage) {
+    struct Case {
+        bool chinese;
+        double field, button;
+    } cases[] = {{true, 248, 40}, {false, 228, 82}};
+    for (const auto& c : cases) {
+        OstraModel::sharedInstance()->chinese = c.chinese;
+        auto screen = open(fullFeaturedAnswer());
+        ASSERT_TRUE(screen);
+        auto button = screen->searchButton.lock();
+        ASSERT_TRUE(button);
+        screen->onSearch();
+        rltest::advance(1);
+        rltest::drain();
+        EXPECT_TRUE(button->isSelected());
+        EXPECT_EQ(button->titleForState(ui::ControlStateSelected), core::localized("CANCEL"));
+        EXPECT_EQ(screen->searchField->frame(), ui::Rect(15, 5, c.field, 30)) << c.chinese;
+        EXPECT_DOUBLE_EQ(button->frame().width(), c.button) << c.chinese;
+        EXPECT_EQ(screen->searchField->superview(), nav->navigationBar());
+        EXPECT_TRUE(screen->searchField->isFirstResponder());
+        EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 0);
+        screen->onSearch();
+        rltest::advance(1);
+        rltest::drain();
+        EXPECT_FALSE(button->isSelected());
+        EXPECT_DOUBLE_EQ(button->frame().width(), 40) << "back to the magnifier's width";
+        EXPECT_FALSE(screen->searchField->superview()) << "off the bar, still held by the screen";
+        EXPECT_TRUE(button->imageForState(ui::ControlStateNormal));
+        EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 1);
+        EXPECT_FALSE(screen->rankVC);
+        pop();
+    }
+}
+
+TEST_F(FeaturedTab, TheOverlayShowsTheLastRanksBelowTheBar) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    screen->onSearch();
+    rltest::advance(1);
+    rltest::drain();
+    auto rank = std::dynamic_pointer_cast<KeptScreen>(screen->rankVC);
+    ASSERT_TRUE(rank);
+    EXPECT_EQ(rank->values["data"].get<Json>(), fullFeaturedAnswer()["search_data"]);
+    EXPECT_EQ(rank->number<bool>("showNavbar"), true);
+    const ui::Rect bounds = ui::Screen::mainScreen().bounds();
+    EXPECT_EQ(screen->rankContainerView->frame(), ui::Rect(bounds.x(), 0, bounds.width(), bounds.height() - 64));
+    EXPECT_EQ(screen->rankContainerView->layer()->zPosition, 6);
+    EXPECT_EQ(screen->rankContainerView->superview(), screen->view());
+    auto root = screen->featuredView();
+    ASSERT_TRUE(root->rankViewVisible);
+    EXPECT_TRUE(root->pointInside({10, root->bounds().height() + 40}, nullptr)) << "past its bounds while shown";
+    // Return with a text opens the search and leaves field and overlay.
+    screen->searchField->setText("Kyoto");
+    EXPECT_TRUE(screen->textFieldShouldReturn(*screen->searchField));
+    auto search = std::dynamic_pointer_cast<KeptScreen>(settledTop());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(shell::classNameOf(search), "RLDestinationSearchViewController");
+    EXPECT_EQ(search->values["search"].get<std::string>(), "Kyoto");
+    // Leaving closed both at once; coming back shows the logo and the magnifier.
+    EXPECT_FALSE(screen->rankVC);
+    EXPECT_FALSE(screen->rankContainerView->superview());
+    EXPECT_FALSE(root->rankViewVisible);
+    EXPECT_FALSE(root->pointInside({10, root->bounds().height() + 40}, nullptr));
+    EXPECT_FALSE(screen->searchField->superview());
+    pop();
+    EXPECT_FALSE(screen->searchButton.lock()->isSelected());
+    EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 1);
+}
+
+TEST_F(FeaturedTab, ReturnWithoutTextClosesTheSearch) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    screen->onSearch();
+    rltest::advance(1);
+    rltest::drain();
+    ASSERT_TRUE(screen->rankVC);
+    EXPECT_TRUE(screen->textFieldShouldReturn(*screen->searchField));
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_FALSE(screen->rankVC);
+    EXPECT_FALSE(screen->featuredView()->rankViewVisible);
+    EXPECT_FALSE(screen->searchField->superview());
+    EXPECT_EQ(nav->topViewController(), screen) << "nothing opened";
+    // Open again: the same field, the same container.
+    auto container = screen->rankContainerView;
+    screen->onSearch();
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_EQ(screen->rankContainerView, container);
+    EXPECT_TRUE(screen->featuredView()->rankViewVisible);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/feed/RLFeaturedViewController.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/shell/ScreenOpening.h"
 #include "platform/ui/CollectionView.h"
 #include "tests/app/feed/FeedTestSupport.h"
@@ -69,8 +70,12 @@ protected:
             ADD_FAILURE() << "RLFeaturedViewController made by name";
             return nullptr;
         }
+        const size_t before = api.requestCount("/featured/");
         push(screen);
-        EXPECT_TRUE(rltest::runUntil([&] { return screen->features.has_value(); }, 10, "the featured page"));
+        // The fresh answer in (a cached one of an earlier test may come first).
+        EXPECT_TRUE(rltest::runUntil(
+            [&] { return api.requestCount("/featured/") > before && RLInterfaceManager::shared()->operations().empty(); },
+            10, "the featured page"));
         rltest::drain();
         window->layoutIfNeeded();
         return screen;
