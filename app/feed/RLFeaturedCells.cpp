@@ -34,20 +34,6 @@ const gfx::Color kFeaturedCellText = gfx::RGB(51, 51, 51);
 const gfx::Color kFeaturedCellGrey = gfx::RGB(136, 136, 136);
 const gfx::Color kFeaturedCellAccent = gfx::RGB(74, 189, 204);
 
-std::shared_ptr<ui::Label> featuredLabel(const ui::Rect& frame, const gfx::FontPtr& font, const gfx::Color& color) {
-    auto label = ui::Label::create(frame);
-    label->setFont(font);
-    label->textColor = color;
-    return label;
-}
-
-std::shared_ptr<ui::ImageView> featuredPicture(const ui::Rect& frame) {
-    auto view = ui::ImageView::create(frame);
-    view->setContentMode(ui::ContentMode::ScaleAspectFill);
-    view->setClipsToBounds(true);
-    return view;
-}
-
 // The featured screen a cell shows in, as the cells' action target.
 std::shared_ptr<RLFeaturedCellActions> featuredActions(const std::weak_ptr<ui::ViewController>& controller) {
     return std::dynamic_pointer_cast<RLFeaturedCellActions>(controller.lock());
@@ -63,6 +49,26 @@ std::shared_ptr<ui::CollectionReusableView> featuredMade() {
 }  // namespace
 
 // ---- Shared ----
+
+std::shared_ptr<ui::Label> featuredcells::label(const ui::Rect& frame, const gfx::FontPtr& font, const gfx::Color& color) {
+    auto made = ui::Label::create(frame);
+    made->setFont(font);
+    made->textColor = color;
+    return made;
+}
+
+std::shared_ptr<ui::ImageView> featuredcells::picture(const ui::Rect& frame) {
+    auto view = ui::ImageView::create(frame);
+    view->setContentMode(ui::ContentMode::ScaleAspectFill);
+    view->setClipsToBounds(true);
+    return view;
+}
+
+std::shared_ptr<ui::LayoutConstraint> featuredcells::constant(const std::shared_ptr<ui::View>& view,
+                                                              ui::LayoutAttribute attribute, double value) {
+    return ui::LayoutConstraint::constraintWithItem(view, attribute, ui::LayoutRelation::Equal, nullptr,
+                                                    ui::LayoutAttribute::NotAnAttribute, 1, value);
+}
 
 void featuredcells::loadImage(const std::shared_ptr<ui::ImageView>& view, const std::optional<std::string>& url,
                               const char* placeholder) {
@@ -98,7 +104,7 @@ void featuredcells::registerOn(const std::shared_ptr<ui::CollectionView>& view) 
 std::shared_ptr<RLFeaturedSectionHeader> RLFeaturedSectionHeader::create() {
     auto header = std::make_shared<RLFeaturedSectionHeader>(ui::Rect(0, 0, 320, 64));
     header->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
-    header->titleLabel = featuredLabel(ui::Rect(10, 0, 270, 64), gfx::Font::boldSystemFontOfSize(17), kFeaturedCellText);
+    header->titleLabel = featuredcells::label(ui::Rect(10, 0, 270, 64), gfx::Font::boldSystemFontOfSize(17), kFeaturedCellText);
     header->titleLabel->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
     header->addSubview(header->titleLabel);
     return header;
@@ -158,20 +164,20 @@ std::shared_ptr<RLFeaturedTripCell> RLFeaturedTripCell::create() {
     auto cell = std::make_shared<RLFeaturedTripCell>(ui::Rect(0, 0, 300, 165));
     auto content = cell->contentView();
     content->setBackgroundColor(gfx::Color::white());
-    cell->tripCoverImageView = featuredPicture(ui::Rect(0, 0, 300, 165));
+    cell->tripCoverImageView = featuredcells::picture(ui::Rect(0, 0, 300, 165));
     // The texts stay readable over a bright cover.
     auto shade = ui::ImageView::withImage(ui::imageNamed("photo_gallery_cover"));
     shade->setFrame(ui::Rect(0, 75, 300, 90));
-    cell->userImageView = featuredPicture(ui::Rect(10, 10, 30, 30));
+    cell->userImageView = featuredcells::picture(ui::Rect(10, 10, 30, 30));
     cell->userImageView->layer()->cornerRadius = 15;
     cell->userImageView->layer()->borderWidth = 1.5;
     cell->userImageView->layer()->borderColor = gfx::Color::white();
     cell->userImageView->userInteractionEnabled = true;
     cell->userImageView->accessibilityLabel = "author";
-    cell->userNameLabel = featuredLabel(ui::Rect(48, 15, 190, 20), gfx::Font::boldSystemFontOfSize(12), gfx::Color::white());
-    cell->tripnameLabel = featuredLabel(ui::Rect(12, 96, 276, 22), gfx::Font::boldSystemFontOfSize(16), gfx::Color::white());
-    cell->timeLabel = featuredLabel(ui::Rect(12, 120, 276, 16), gfx::Font::systemFontOfSize(11), gfx::Color::white());
-    cell->cityLabel = featuredLabel(ui::Rect(12, 138, 276, 16), gfx::Font::systemFontOfSize(11), gfx::RGB(200, 240, 246));
+    cell->userNameLabel = featuredcells::label(ui::Rect(48, 15, 190, 20), gfx::Font::boldSystemFontOfSize(12), gfx::Color::white());
+    cell->tripnameLabel = featuredcells::label(ui::Rect(12, 96, 276, 22), gfx::Font::boldSystemFontOfSize(16), gfx::Color::white());
+    cell->timeLabel = featuredcells::label(ui::Rect(12, 120, 276, 16), gfx::Font::systemFontOfSize(11), gfx::Color::white());
+    cell->cityLabel = featuredcells::label(ui::Rect(12, 138, 276, 16), gfx::Font::systemFontOfSize(11), gfx::RGB(200, 240, 246));
     cell->iconImage = ui::ImageView::create(ui::Rect(300, 0, 0, 0));
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->tripCoverImageView, shade, cell->userImageView,
                                                                   cell->userNameLabel, cell->tripnameLabel,
@@ -180,13 +186,9 @@ std::shared_ptr<RLFeaturedTripCell> RLFeaturedTripCell::create() {
     // The badge may reach above the cover.
     cell->setClipsToBounds(false);
     content->setClipsToBounds(false);
-    auto constant = [&](ui::LayoutAttribute attribute) {
-        return ui::LayoutConstraint::constraintWithItem(cell->iconImage, attribute, ui::LayoutRelation::Equal, nullptr,
-                                                        ui::LayoutAttribute::NotAnAttribute, 1, 0);
-    };
-    cell->icontop = constant(ui::LayoutAttribute::Top);
-    cell->iconright = constant(ui::LayoutAttribute::Trailing);
-    cell->iconWidthConstraint = constant(ui::LayoutAttribute::Width);
+    cell->icontop = featuredcells::constant(cell->iconImage, ui::LayoutAttribute::Top, 0);
+    cell->iconright = featuredcells::constant(cell->iconImage, ui::LayoutAttribute::Trailing, 0);
+    cell->iconWidthConstraint = featuredcells::constant(cell->iconImage, ui::LayoutAttribute::Width, 0);
     return cell;
 }
 
@@ -260,12 +262,12 @@ void RLFeaturedTripCell::onUser() {
 
 std::shared_ptr<RLFeaturedWaypointCell> RLFeaturedWaypointCell::create() {
     auto cell = std::make_shared<RLFeaturedWaypointCell>(ui::Rect(0, 0, 147, 147));
-    cell->photoImageView = featuredPicture(ui::Rect(0, 0, 147, 147));
+    cell->photoImageView = featuredcells::picture(ui::Rect(0, 0, 147, 147));
     cell->photoImageView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     auto shade = ui::ImageView::withImage(ui::imageNamed("photo_gallery_cover"));
     shade->setFrame(ui::Rect(0, 107, 147, 40));
     shade->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin;
-    cell->photoText = featuredLabel(ui::Rect(8, 122, 131, 18), gfx::Font::systemFontOfSize(12), gfx::Color::white());
+    cell->photoText = featuredcells::label(ui::Rect(8, 122, 131, 18), gfx::Font::systemFontOfSize(12), gfx::Color::white());
     cell->photoText->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin;
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->photoImageView, shade, cell->photoText})
         cell->contentView()->addSubview(view);
@@ -288,26 +290,22 @@ std::shared_ptr<RLFeaturedProductCell> RLFeaturedProductCell::create() {
     auto cell = std::make_shared<RLFeaturedProductCell>(ui::Rect(0, 0, 300, 100));
     auto content = cell->contentView();
     content->setBackgroundColor(gfx::RGB(251, 247, 237));
-    cell->photoImage = featuredPicture(ui::Rect(0, 0, 100, 100));
+    cell->photoImage = featuredcells::picture(ui::Rect(0, 0, 100, 100));
     cell->iconImage = ui::ImageView::create(ui::Rect(0, 6, 32, 16));
     cell->iconImage->setImage(ui::imageNamed("featured_product_seckill"));
-    cell->productNameLabel = featuredLabel(ui::Rect(110, 2, 190, 36), gfx::Font::boldSystemFontOfSize(14), kFeaturedCellText);
+    cell->productNameLabel = featuredcells::label(ui::Rect(110, 2, 190, 36), gfx::Font::boldSystemFontOfSize(14), kFeaturedCellText);
     cell->productNameLabel->numberOfLines = 0;
     cell->productNameLabel->lineBreakMode = gfx::LineBreakMode::WordWrap;
-    cell->startCityLabel = featuredLabel(ui::Rect(110, 44, 190, 16), gfx::Font::systemFontOfSize(12), kFeaturedCellGrey);
-    cell->marketPriceLabel = featuredLabel(ui::Rect(110, 78, 100, 14), gfx::Font::systemFontOfSize(10), kFeaturedCellGrey);
-    cell->priceLabel = featuredLabel(ui::Rect(210, 66, 90, 30), Gotham::gothamBookWithSize(25), gfx::RGB(232, 72, 62));
+    cell->startCityLabel = featuredcells::label(ui::Rect(110, 44, 190, 16), gfx::Font::systemFontOfSize(12), kFeaturedCellGrey);
+    cell->marketPriceLabel = featuredcells::label(ui::Rect(110, 78, 100, 14), gfx::Font::systemFontOfSize(10), kFeaturedCellGrey);
+    cell->priceLabel = featuredcells::label(ui::Rect(210, 66, 90, 30), Gotham::gothamBookWithSize(25), gfx::RGB(232, 72, 62));
     cell->priceLabel->textAlignment = gfx::TextAlignment::Right;
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->photoImage, cell->iconImage,
                                                                   cell->productNameLabel, cell->startCityLabel,
                                                                   cell->marketPriceLabel, cell->priceLabel})
         content->addSubview(view);
-    auto constant = [](const std::shared_ptr<ui::View>& view, ui::LayoutAttribute attribute, double value) {
-        return ui::LayoutConstraint::constraintWithItem(view, attribute, ui::LayoutRelation::Equal, nullptr,
-                                                        ui::LayoutAttribute::NotAnAttribute, 1, value);
-    };
-    cell->productNameConstraintHeight = constant(cell->productNameLabel, ui::LayoutAttribute::Height, 36);
-    cell->priceLabelConstraintWidth = constant(cell->priceLabel, ui::LayoutAttribute::Width, 90);
+    cell->productNameConstraintHeight = featuredcells::constant(cell->productNameLabel, ui::LayoutAttribute::Height, 36);
+    cell->priceLabelConstraintWidth = featuredcells::constant(cell->priceLabel, ui::LayoutAttribute::Width, 90);
     return cell;
 }
 

@@ -16,12 +16,13 @@
 #include <string>
 
 #include "app/shell/RLCollectionViewCell.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/LayoutConstraint.h"
 
 namespace ui {
 class Button;
 class ImageView;
 class Label;
-class LayoutConstraint;
 }  // namespace ui
 class OstraTrip;
 class OstraUserInfo;
@@ -214,4 +215,10 @@ void registerOn(const std::shared_ptr<ui::CollectionView>& view);
 // without a URL the placeholder alone (and any earlier load stopped).
 void loadImage(const std::shared_ptr<ui::ImageView>& view, const std::optional<std::string>& url,
                const char* placeholder);
+// The cells' parts: a label, a clipped aspect-filling picture, and a
+// constraint that only carries a constant.
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const gfx::FontPtr& font, const gfx::Color& color);
+std::shared_ptr<ui::ImageView> picture(const ui::Rect& frame);
+std::shared_ptr<ui::LayoutConstraint> constant(const std::shared_ptr<ui::View>& view, ui::LayoutAttribute attribute,
+                                               double value);
 }  // namespace featuredcells

@@ -28,26 +28,6 @@ const gfx::Color kUserCellsText = gfx::RGB(51, 51, 51);
 const gfx::Color kUserCellsGrey = gfx::RGB(136, 136, 136);
 constexpr double kTopicTextWidth = 270;
 
-std::shared_ptr<ui::Label> userCellsLabel(const ui::Rect& frame, const gfx::FontPtr& font, const gfx::Color& color) {
-    auto label = ui::Label::create(frame);
-    label->setFont(font);
-    label->textColor = color;
-    return label;
-}
-
-std::shared_ptr<ui::ImageView> userCellsPicture(const ui::Rect& frame) {
-    auto view = ui::ImageView::create(frame);
-    view->setContentMode(ui::ContentMode::ScaleAspectFill);
-    view->setClipsToBounds(true);
-    return view;
-}
-
-std::shared_ptr<ui::LayoutConstraint> userCellsConstant(const std::shared_ptr<ui::View>& view,
-                                                        ui::LayoutAttribute attribute, double value) {
-    return ui::LayoutConstraint::constraintWithItem(view, attribute, ui::LayoutRelation::Equal, nullptr,
-                                                    ui::LayoutAttribute::NotAnAttribute, 1, value);
-}
-
 std::optional<std::string> userCellsUrl(const std::optional<core::Url>& url) {
     return url ? std::optional(url->absoluteString()) : std::nullopt;
 }
@@ -97,13 +77,13 @@ std::shared_ptr<RLFeaturedUserCell> RLFeaturedUserCell::create() {
     auto cell = std::make_shared<RLFeaturedUserCell>(ui::Rect(0, 0, 300, 270));
     auto content = cell->contentView();
     content->setBackgroundColor(gfx::Color::white());
-    cell->coverImageView = userCellsPicture(ui::Rect(0, 0, 300, 150));
-    cell->userHeaderImageView = userCellsPicture(ui::Rect(120, 110, 60, 60));
-    cell->userNameLabel = userCellsLabel(ui::Rect(10, 176, 280, 20), gfx::Font::boldSystemFontOfSize(15), kUserCellsText);
+    cell->coverImageView = featuredcells::picture(ui::Rect(0, 0, 300, 150));
+    cell->userHeaderImageView = featuredcells::picture(ui::Rect(120, 110, 60, 60));
+    cell->userNameLabel = featuredcells::label(ui::Rect(10, 176, 280, 20), gfx::Font::boldSystemFontOfSize(15), kUserCellsText);
     cell->userNameLabel->textAlignment = gfx::TextAlignment::Center;
-    cell->userInfoLabel = userCellsLabel(ui::Rect(10, 198, 280, 16), gfx::Font::systemFontOfSize(11), kUserCellsGrey);
+    cell->userInfoLabel = featuredcells::label(ui::Rect(10, 198, 280, 16), gfx::Font::systemFontOfSize(11), kUserCellsGrey);
     cell->userInfoLabel->textAlignment = gfx::TextAlignment::Center;
-    cell->userContentLabel = userCellsLabel(ui::Rect(15, 218, 270, 16), gfx::Font::systemFontOfSize(12), kUserCellsText);
+    cell->userContentLabel = featuredcells::label(ui::Rect(15, 218, 270, 16), gfx::Font::systemFontOfSize(12), kUserCellsText);
     cell->userContentLabel->textAlignment = gfx::TextAlignment::Center;
     cell->userBtn = ui::Button::create(ui::Rect(110, 238, 80, 26));
     cell->userBtn->setBackgroundColor(gfx::RGB(74, 189, 204));
@@ -115,7 +95,7 @@ std::shared_ptr<RLFeaturedUserCell> RLFeaturedUserCell::create() {
                                                                   cell->userBtn})
         content->addSubview(view);
     content->addSubview(cell->userHeaderImageView);
-    cell->userContentLabelWidthConstraint = userCellsConstant(cell->userContentLabel, ui::LayoutAttribute::Width, 270);
+    cell->userContentLabelWidthConstraint = featuredcells::constant(cell->userContentLabel, ui::LayoutAttribute::Width, 270);
     return cell;
 }
 
@@ -228,8 +208,8 @@ std::shared_ptr<RLFeaturedTopicCell> RLFeaturedTopicCell::create() {
     auto cell = std::make_shared<RLFeaturedTopicCell>(ui::Rect(0, 0, 300, 270));
     auto content = cell->contentView();
     content->setBackgroundColor(gfx::Color::white());
-    cell->photoImageView = userCellsPicture(ui::Rect(0, 0, 300, 170));
-    cell->content = userCellsLabel(ui::Rect(15, 180, kTopicTextWidth, 50), gfx::Font::systemFontOfSize(13), kUserCellsText);
+    cell->photoImageView = featuredcells::picture(ui::Rect(0, 0, 300, 170));
+    cell->content = featuredcells::label(ui::Rect(15, 180, kTopicTextWidth, 50), gfx::Font::systemFontOfSize(13), kUserCellsText);
     cell->content->numberOfLines = 0;
     cell->content->lineBreakMode = gfx::LineBreakMode::WordWrap;
     cell->content->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
@@ -237,14 +217,14 @@ std::shared_ptr<RLFeaturedTopicCell> RLFeaturedTopicCell::create() {
     cell->commentImage->setFrame(ui::Rect(0, 0, 14, 12));
     cell->likeImage = ui::ImageView::withImage(ui::imageNamed("feed_like"));
     cell->likeImage->setFrame(ui::Rect(0, 0, 14, 12));
-    cell->commentCountLabel = userCellsLabel(ui::Rect(0, 0, 0, 10), Gotham::gothamBookWithSize(10), kUserCellsGrey);
-    cell->likeCountLabel = userCellsLabel(ui::Rect(0, 0, 0, 10), Gotham::gothamBookWithSize(10), kUserCellsGrey);
+    cell->commentCountLabel = featuredcells::label(ui::Rect(0, 0, 0, 10), Gotham::gothamBookWithSize(10), kUserCellsGrey);
+    cell->likeCountLabel = featuredcells::label(ui::Rect(0, 0, 0, 10), Gotham::gothamBookWithSize(10), kUserCellsGrey);
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->photoImageView, cell->content,
                                                                   cell->commentImage, cell->commentCountLabel,
                                                                   cell->likeImage, cell->likeCountLabel})
         content->addSubview(view);
-    cell->comCountLabelConstraintWidth = userCellsConstant(cell->commentCountLabel, ui::LayoutAttribute::Width, 0);
-    cell->likeCountLabelConstraintWidth = userCellsConstant(cell->likeCountLabel, ui::LayoutAttribute::Width, 0);
+    cell->comCountLabelConstraintWidth = featuredcells::constant(cell->commentCountLabel, ui::LayoutAttribute::Width, 0);
+    cell->likeCountLabelConstraintWidth = featuredcells::constant(cell->likeCountLabel, ui::LayoutAttribute::Width, 0);
     return cell;
 }
 
@@ -298,19 +278,19 @@ std::shared_ptr<RLFeaturedClubCell> RLFeaturedClubCell::create() {
     auto cell = std::make_shared<RLFeaturedClubCell>(ui::Rect(0, 0, 300, 243));
     auto content = cell->contentView();
     content->setBackgroundColor(gfx::Color::white());
-    cell->photoImageView = userCellsPicture(ui::Rect(0, 0, 300, 170));
-    cell->personCountLabel = userCellsLabel(ui::Rect(180, 146, 110, 18), gfx::Font::systemFontOfSize(12), gfx::Color::white());
+    cell->photoImageView = featuredcells::picture(ui::Rect(0, 0, 300, 170));
+    cell->personCountLabel = featuredcells::label(ui::Rect(180, 146, 110, 18), gfx::Font::systemFontOfSize(12), gfx::Color::white());
     cell->personCountLabel->textAlignment = gfx::TextAlignment::Right;
-    cell->clubName = userCellsLabel(ui::Rect(15, 180, kTopicTextWidth, 15), gfx::Font::systemFontOfSize(15), kUserCellsText);
+    cell->clubName = featuredcells::label(ui::Rect(15, 180, kTopicTextWidth, 15), gfx::Font::systemFontOfSize(15), kUserCellsText);
     cell->clubName->numberOfLines = 0;
     cell->clubName->lineBreakMode = gfx::LineBreakMode::WordWrap;
-    cell->content = userCellsLabel(ui::Rect(15, 200, kTopicTextWidth, 24), gfx::Font::systemFontOfSize(11), kUserCellsGrey);
+    cell->content = featuredcells::label(ui::Rect(15, 200, kTopicTextWidth, 24), gfx::Font::systemFontOfSize(11), kUserCellsGrey);
     cell->content->numberOfLines = 0;
     cell->content->lineBreakMode = gfx::LineBreakMode::WordWrap;
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->photoImageView, cell->personCountLabel,
                                                                   cell->clubName, cell->content})
         content->addSubview(view);
-    cell->titleConstraintHeight = userCellsConstant(cell->clubName, ui::LayoutAttribute::Height, 15);
+    cell->titleConstraintHeight = featuredcells::constant(cell->clubName, ui::LayoutAttribute::Height, 15);
     return cell;
 }
 

@@ -106,7 +106,7 @@ void addFeaturedRoutes(Router& router, Service& service) {
 
         Json users = Json::array();
         for (const auto& u : core::arrayValue(seed, "users"))
-            users.push_back({{"user", userDict(service, core::idValue(u, "user"), req.userId, req)},
+            users.push_back({{"user", userDict(service, core::idValue(u, "user"), req.userId, req, Detail::Full)},
                              {"description", core::stringValue(u, "description")}});
         elements.push_back(featuredElement(5, "Travellers to follow", std::move(users)));
 
