@@ -2,7 +2,11 @@
 // The feed folder's screens and rows, registered by name: the feed list
 // base's nib and the feed rows' nibs, the travel-products tab
 // ("RLFeedVacationViewController"), the featured trips list
-// ("RLFeaturedTripsViewController" in "RLFeaturedStoryboard"), the waypoint
+// ("RLFeaturedTripsViewController" in "RLFeaturedStoryboard"), the featured
+// tab ("RLFeaturedViewController") and the editors' photos
+// ("RLFeaturedPhotosViewController"), both in "RLFeaturedStoryboard", the
+// featured photo screen ("RLFeaturedWaypointViewController"; keys
+// "waypoint", "data"), the waypoint
 // comments screen ("OstraCommentsViewController"; keys "waypoint",
 // "showCommentsAtBegining", "scrollToBottom", "needReload"), its likers row
 // ("OstraLikeViewController") and the full-page comment editor

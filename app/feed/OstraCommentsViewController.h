@@ -234,7 +234,8 @@ public:
     std::shared_ptr<OstraMoreCell> moreCell;
 
 protected:
-    // What initWithDefaultView sets on a new screen (subclasses too).
+    // What initWithDefaultView sets up after the nib; screens that derive
+    // from this one call it from their own.
     void prepareDefaultView();
     std::shared_ptr<OstraCommentsViewController> self();
     // The held comment rows and the load-more row of section 2.

@@ -87,6 +87,7 @@ public:
         commentThread(core::objectValue(socialSeed, "comment_thread"), core::arrayValue(socialSeed, "comments"));
         tripThreads(core::objectValue(socialSeed, "trip_threads"), core::arrayValue(socialSeed, "comments"));
         misc(readJson(seedDir_ / "misc.json"));
+        if (core::fs::exists(seedDir_ / "featured.json")) featured(readJson(seedDir_ / "featured.json"));
         // Last, so they take none of the choices the content above makes.
         if (core::fs::exists(seedDir_ / "light_trips.json"))
             for (const auto& trip : readJson(seedDir_ / "light_trips.json")) this->trip(trip);
@@ -839,6 +840,16 @@ private:
         store_.setMeta("sso", core::objectValue(misc, "sso").dump());
         store_.setMeta("destination_last_modified", core::format("%.0f", core::doubleValue(misc, "destination_last_modified")));
         store_.setMeta("tp_last_modified", core::format("%.0f", core::doubleValue(misc, "tp_last_modified")));
+    }
+
+    // The featured page's own content; its pictures become photo keys.
+    void featured(Json featured) {
+        for (const char* list : {"banners", "products", "topics", "clubs"})
+            for (auto& entry : featured[list]) {
+                entry["photo_key"] = photoKey(core::intValue(entry, "photo"));
+                entry.erase("photo");
+            }
+        store_.setMeta("featured", featured.dump());
     }
 
     Service& s_;

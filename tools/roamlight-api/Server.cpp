@@ -617,6 +617,7 @@ core::Status Server::start() {
     addSocialSignInRoutes(s.router, *s.service);
     addPageRoutes(s.router, *s.service);
     addFriendRoutes(s.router, *s.service);
+    addFeaturedRoutes(s.router, *s.service);
 
     s.http.limits.maxHeaderBytes = o.maxHeaderBytes;
     s.http.limits.maxBodyBytes = o.maxBodyBytes;

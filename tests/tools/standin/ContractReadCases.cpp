@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/category/NSNumber+idValue.h"
+#include "app/feed/RLBanner.h"
+#include "app/feed/RLFeaturedList.h"
 #include "app/itinerary/RLAirport.h"
 #include "app/map/OstraGeo.h"
 #include "app/map/OstraMapAnnotationBase.h"
@@ -20,6 +22,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLModelValues.h"
+#include "app/model/RLProduct.h"
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/notification/RLHistoryNotificationViewController.h"
@@ -103,6 +106,93 @@ std::vector<ContractCase> readCases() {
             const Json trips = core::arrayValue(jsonOf(r), "trips");
             ASSERT_GE(trips.size(), 5u);
             for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
+        }, false);
+    // The featured page, read as the featured tab reads it: every section
+    // in order, with the counts and marks its screen shows.
+    add("GET", "featured/", [](Seeds&) { return "featured/"; },
+        [](const http::Response& r, Seeds&) {
+            const RLFeaturedPage page = RLFeaturedList::readFeatures(jsonOf(r));
+            ASSERT_TRUE(page.features);
+            std::vector<int> types;
+            for (const auto& e : *page.features) types.push_back(e.type);
+            EXPECT_EQ(types, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 9}));
+            if (types.size() != 8) return;
+            const auto& f = *page.features;
+            auto carousel = f[0].items.at(0).object<RLFeaturedCarousel>();
+            ASSERT_TRUE(carousel);
+            ASSERT_EQ(carousel->banners.size(), 3u);
+            for (const auto& b : carousel->banners) {
+                EXPECT_TRUE(b->bannerImageUrl.has_value());
+                EXPECT_NE(b->bannerURLText.value_or("").find("/pages/campaign/"), std::string::npos);
+            }
+            ASSERT_EQ(f[1].items.size(), 4u);
+            int running = 0, chosen = 0;
+            for (const auto& item : f[1].items) {
+                auto trip = item.object<OstraTrip>();
+                ASSERT_TRUE(trip);
+                expectSeededTrip(*trip);
+                running += !trip->endDate;
+                chosen += trip->endDate && trip->isFeaturedTrip;
+            }
+            EXPECT_EQ(running, 1);
+            EXPECT_EQ(chosen, 1);
+            ASSERT_EQ(f[2].items.size(), 6u);
+            for (const auto& item : f[2].items) {
+                auto wp = item.object<OstraWaypoint>();
+                ASSERT_TRUE(wp);
+                EXPECT_TRUE(wp->image_s.has_value());
+                EXPECT_NE(wp->travelId, 0u);
+            }
+            ASSERT_EQ(f[3].items.size(), 3u);
+            int seckill = 0;
+            for (const auto& item : f[3].items) {
+                auto product = item.object<RLProduct>();
+                ASSERT_TRUE(product);
+                seckill += product->isSeckill;
+                EXPECT_TRUE(product->coverUrl.has_value());
+                EXPECT_NE(product->url ? product->url->absoluteString().find("/pages/tours/?days=5") : std::string::npos,
+                          std::string::npos);
+            }
+            EXPECT_EQ(seckill, 1);
+            ASSERT_EQ(f[4].items.size(), 4u);
+            for (const auto& item : f[4].items) {
+                auto user = item.object<OstraUserInfo>();
+                ASSERT_TRUE(user);
+                EXPECT_FALSE(user->userName.empty());
+                EXPECT_FALSE(user->description.empty());
+            }
+            ASSERT_EQ(f[5].items.size(), 2u);
+            auto quiet = f[5].items[0].object<RLToppicEvent>();
+            auto bare = f[5].items[1].object<RLToppicEvent>();
+            ASSERT_TRUE(quiet && bare);
+            EXPECT_EQ(quiet->commentCount, "0");
+            EXPECT_EQ(quiet->likeCount, "5");
+            EXPECT_FALSE(bare->content.has_value());
+            ASSERT_EQ(f[6].items.size(), 2u);
+            for (const auto& item : f[6].items) {
+                auto club = item.object<RLClubEvent>();
+                ASSERT_TRUE(club);
+                EXPECT_NE(club->url.value_or("").find("/pages/clubs/"), std::string::npos);
+            }
+            EXPECT_TRUE(f[7].items.empty());
+            EXPECT_FALSE(f[7].rawData.empty());
+            ASSERT_TRUE(page.ranks.is_array());
+            ASSERT_EQ(page.ranks.size(), 2u);
+            EXPECT_EQ(core::arrayValue(page.ranks[0], "elements").size(), 4u);
+            for (const auto& place : core::arrayValue(page.ranks[0], "elements"))
+                EXPECT_TRUE(OstraPlace::placeFromDict(&place));
+            EXPECT_EQ(core::arrayValue(page.ranks[1], "elements").size(), 3u);
+        }, false);
+    add("GET", "featured/photos/", [](Seeds&) { return "featured/photos/?start=36"; },
+        [](const http::Response& r, Seeds&) {
+            // The last page of 45: 9 photos and no further page.
+            const RLFeaturedPhotosPage page = RLFeaturedList::readPhotos({}, jsonOf(r));
+            EXPECT_EQ(page.waypoints.size(), 9u);
+            EXPECT_FALSE(page.hasMoreData);
+            for (const auto& wp : page.waypoints) {
+                EXPECT_TRUE(wp->image_w320().has_value());
+                EXPECT_TRUE(wp->userInfo && !wp->userInfo->userName.empty());
+            }
         }, false);
     add("GET", "trips/{id}/waypoints/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/waypoints/"; },
         [](const http::Response& r, Seeds&) {
