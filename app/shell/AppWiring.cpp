@@ -9,6 +9,7 @@
 #include "app/feed/FeedClasses.h"
 #include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
+#include "app/people/PeopleListClasses.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
 #include "app/shell/OstraServices.h"
@@ -142,6 +143,7 @@ void wireApp() {
     account::registerAccountScreens();
     registerTripClasses();
     registerFeedClasses();
+    registerPeopleListClasses();
     registerLaunchClasses();
 
     wireModelServices();
