@@ -30,6 +30,9 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
+namespace ui {
+class Button;
+}
 class OstraUserInfo;
 
 class RLUserAddSearchViewController : public OstraViewControllerBase,

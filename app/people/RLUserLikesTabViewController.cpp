@@ -6,6 +6,7 @@
 #include "app/people/PeopleListSupport.h"
 #include "app/people/RLUserLikeViewController.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"

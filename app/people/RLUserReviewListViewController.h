@@ -26,6 +26,7 @@
 
 namespace ui {
 class Button;
+class Control;
 class Label;
 }  // namespace ui
 class OstraUserInfo;
