@@ -115,6 +115,7 @@ void RLUserReviewListViewController::loadData() {
     RLLoadMoreTableViewController::loadData();
     if (!reviews) reviews.emplace();
     if (!userInfo) return;
+    const bool firstLoad = reviews->empty();
     std::weak_ptr<RLUserReviewListViewController> weak = sharedAs<RLUserReviewListViewController>();
     OstraUserInfo::userReviews(
         userInfo, *reviews,
@@ -125,11 +126,15 @@ void RLUserReviewListViewController::loadData() {
             self->moreReviews = page.nextStart;
             self->updateUI();
         },
-        [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
+        [weak, firstLoad](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             auto self = weak.lock();
             if (!self) return;
-            // The indicator goes and the user is told; the rows held stay.
-            self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+            // A first load that fails hides the indicator and says why; a
+            // later page only ends the footer's loading. The rows held stay.
+            if (firstLoad)
+                self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+            else
+                self->updateUIPaginator();
         });
 }
 

@@ -11,8 +11,9 @@
 // Pages come from OstraUserInfo::userReviews (newer client, "start" = the
 // number held; a cached page and then the fresh one each replace the list).
 // A missing "next_start" keeps paging, a null one or an empty page ends it.
-// A failed first load hides the loading indicator and shows the error; a
-// failed later page ends the footer's loading and keeps the rows.
+// A failed first load hides the loading indicator and shows the error (a
+// toast); a failed later page only ends the footer's loading. Either keeps
+// the rows.
 //
 // The scene "RLUserReviewListViewController" of "RLUserStoryboard"; opened
 // by name with "userInfo" (or "userId"). Main loop only.
