@@ -27,7 +27,12 @@ void RLUserLikesTabViewController::registerClass() {
     static const bool done = [] {
         ui::ClassRegistry::shared()
             .registerClass<RLUserLikesTabViewController, OstraViewControllerBase>(
-                kClassName, [] { return std::make_shared<RLUserLikesTabViewController>(); })
+                kClassName,
+                [] {
+                    auto tab = std::make_shared<RLUserLikesTabViewController>();
+                    tab->prepareSetting();
+                    return tab;
+                })
             .receive<uint64_t>("userId", [](RLUserLikesTabViewController& self, uint64_t id) {
                 self.data = ui::Value(PeopleList::userWithId(id));
             });

@@ -25,13 +25,17 @@
 void RLUserReviewListViewController::registerClass() {
     static const bool done = [] {
         RLUserReviewCell::registerNib();
-        shell::registerNewerScreen<RLUserReviewListViewController>(
-            kClassName, [] { return std::make_shared<RLUserReviewListViewController>(); })
+        // Made by name (the runner, the profile) it is still its storyboard's
+        // scene, whose segue and prototype row it uses.
+        ui::ClassRegistry::shared()
+            .registerClass<RLUserReviewListViewController, RLViewController>(
+                kClassName, [] { return RLViewController::create<RLUserReviewListViewController>(); })
             .property("userInfo", &RLUserReviewListViewController::userInfo)
             .receive<uint64_t>("userId", [](RLUserReviewListViewController& self, uint64_t id) {
                 self.userInfo = PeopleList::userWithId(id);
             });
         auto board = ui::Storyboard::define(kStoryboardName);
+        board->registerScene(kClassName, [] { return std::make_shared<RLUserReviewListViewController>(); });
         board->registerPrototypeCell(kClassName, RLUserReviewCell::kClassName,
                                      []() -> std::shared_ptr<ui::View> { return RLUserReviewCell::create(); });
         // The editor comes from the places screens; until it is there a
@@ -196,7 +200,7 @@ std::shared_ptr<ui::TableViewCell> RLUserReviewListViewController::cellForRowAtI
 
 void RLUserReviewListViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
                                                              const ui::IndexPath& indexPath) {
-    auto cell = tableView.cellForRowAtIndexPath(indexPath);
+    auto cell = std::dynamic_pointer_cast<RLUserReviewCell>(tableView.cellForRowAtIndexPath(indexPath));
     if (!cell) return;
     ui::Storyboard::triggerSegue(sharedAs<RLUserReviewListViewController>(), kReviewEditSegue, ui::Value(cell))
         .ignore();  // a refusal is kept in the storyboard's reports
