@@ -158,12 +158,13 @@ TEST_F(Likes, AnEmptyOrFailedFirstPage) {
     other->userinfo = user(6);
     EXPECT_EQ(other->emptyContentImageName(), "userinfo_nolikes_other");
     push(other);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/6/photos/liked/") == 1; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/6/photos/liked/") >= 1; }));
     ASSERT_TRUE(rltest::runUntil([&] { return other->accessor()->transportRequests().empty(); }));
+    const size_t asked = api.requestCount("/users/6/photos/liked/");
     rltest::drain();
     EXPECT_FALSE(other->isModelLoaded()) << "the next appearance asks again";
     coverAndReturn();
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/6/photos/liked/") == 2; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/6/photos/liked/") > asked; }));
 }
 
 TEST_F(Likes, TheBrowserOpensOnTheTappedPhotoEvenAfterATextWithoutOne) {

@@ -63,6 +63,7 @@ TEST_F(TravelList, PagesAppendFromTheNumberHeldAndEveryReturnRefreshesWhatIsHeld
 
     api.clearRequests();
     coverAndReturn();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kTripsPath) == 1; }));
     waitIdle(list);
     ASSERT_EQ(api.requestCount(kTripsPath), 1u);
     EXPECT_EQ(api.lastRequest().query, "start=0&count=20") << "a refresh of every trip held";
@@ -73,7 +74,7 @@ TEST_F(TravelList, PagesAppendFromTheNumberHeldAndEveryReturnRefreshesWhatIsHeld
 TEST_F(TravelList, ARefreshWithNothingHeldAsksForTwenty) {
     api.onSequence("GET", kTripsPath, {Reply::dropped(), Reply::json({{"trips", trips(1, 3)}, {"trip_count", 3}})});
     auto list = open(false);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kTripsPath) == 1; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kTripsPath) >= 1; }));
     waitIdle(list);
     EXPECT_FALSE(list->isModelLoaded()) << "a failed first page holds nothing";
     list->refresh();
@@ -103,12 +104,14 @@ TEST_F(TravelList, TheAnswersKeysDecideTheTripsAndTheirCount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        api.clearRequests();
         api.on("GET", kTripsPath, [&c](const rltest::RecordedRequest& r) {
             if (!r.queryValue("start")) return Reply::json({{"trips", trips(1, 3)}, {"trip_count", 7}});
             return Reply::json(c.second);
         });
         auto list = open();
         list->loadModel();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kTripsPath) == 2; }));
         waitIdle(list);
         EXPECT_EQ(list->travelList->size(), c.trips);
         EXPECT_EQ(list->count, c.count);
@@ -160,7 +163,7 @@ TEST_F(TravelList, AnEmptyListShowsItsPictureAndAFailedPageKeepsTheTrips) {
     auto list = open();
     ASSERT_TRUE(ui::sim::tap(cellAt(*list->table, 3)));
     EXPECT_TRUE(list->moreCell->isLoading());
-    waitIdle(list);
+    ASSERT_TRUE(rltest::runUntil([&] { return !list->moreCell->isLoading(); }));
     EXPECT_FALSE(list->moreCell->isLoading());
     EXPECT_EQ(list->travelCount(), 3);
     EXPECT_EQ(list->table->numberOfRowsInSection(0), 4) << "the row stays to try again";

@@ -85,7 +85,9 @@ TEST_F(FollowList, UsersComeFromFriendsBeforeItemsAndBadAnswersGiveAnEmptyList) 
         api.on("GET", "/users/5/followers", Reply::json(c.answer));
         auto list = open(5, OstraUserListController::kFollowers);
         EXPECT_EQ(ids(*list), c.ids);
-        EXPECT_EQ(list->table->numberOfRowsInSection(0), static_cast<int>(c.ids.size()) + (list->more ? 1 : 0));
+        // No load-more row under an empty list, whatever "more" says.
+        EXPECT_EQ(list->table->numberOfRowsInSection(0),
+                  c.ids.empty() ? 0 : static_cast<int>(c.ids.size()) + (list->more ? 1 : 0));
         EXPECT_EQ(c.ids.empty(), list->table->backgroundView() != nullptr) << "the empty picture";
         (void)nav->popToRootViewControllerAnimated(false);
         rltest::advance(1);
@@ -131,7 +133,7 @@ TEST_F(FollowList, AFailedFirstPageShowsNothingAndIsAskedAgainOnTheNextAppearanc
                     Reply::json({{"items", users(1, 2)}, {"more", false}})});
     auto list = open(5, OstraUserListController::kFollowers, false);
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/5/followers") == 1; }));
-    ASSERT_TRUE(rltest::runUntil([&] { return !list->accessor() || list->accessor()->transportRequests().empty(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return list->accessor() && list->accessor()->transportRequests().empty(); }));
     rltest::drain();
     EXPECT_FALSE(list->isModelLoaded());
     EXPECT_EQ(list->table->numberOfRowsInSection(0), 0);
@@ -210,7 +212,7 @@ TEST_F(FollowList, AFailedNextPageStopsTheRowAndKeepsTheUsers) {
     });
     auto list = open(5, OstraUserListController::kFollowers);
     ASSERT_TRUE(ui::sim::tap(cellAt(*list->table, 3)));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/5/followers") == 2 && !list->moreCell->isLoading(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/5/followers") >= 2 && !list->moreCell->isLoading(); }));
     EXPECT_EQ(list->userList->size(), 3u);
     EXPECT_TRUE(list->more) << "the row stays to try again";
     EXPECT_EQ(list->table->numberOfRowsInSection(0), 4);

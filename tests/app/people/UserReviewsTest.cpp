@@ -112,7 +112,8 @@ TEST_F(UserReviews, PagesStartAtTheNumberHeldUntilANullNextStart) {
         EXPECT_EQ(screen->paginator->hasMorePage(), c.more);
         if (c.more) {
             dragPastEnd(*screen->table(), 30);
-            ASSERT_TRUE(rltest::runUntil([&] { return screen->reviewCount() == 5; }));
+            ASSERT_TRUE(answers.runUntilAnswered());
+            rltest::drain();
             EXPECT_EQ(api.lastRequest().queryValue("start"), "3");
             EXPECT_EQ(ids(*screen), (std::vector<uint64_t>{1, 2, 3, 10, 11}));
             EXPECT_FALSE(screen->hasMoreData());

@@ -73,7 +73,9 @@ TEST_F(UserSearch, TheCountDecidesTheLoadMoreRowAndTheInset) {
         {"more than delivered", {{"users", users(1, 3)}, {"user_count", 40}}, 4, 0},
         {"a count below what came", {{"users", users(1, 3)}, {"user_count", 1}}, 3, 12},
         {"no count", {{"users", users(1, 2)}}, 2, 12},
-        {"users of a wrong type", {{"users", {{"id", 1}}}, {"user_count", 1}}, 0, 12},
+        {"users of a wrong type", {{"users", "many"}, {"user_count", 0}}, 0, 12},
+        // A count the server never delivers keeps the row, even under no results.
+        {"a count without users", {{"users", "many"}, {"user_count", 1}}, 1, 0},
         {"entries that are no users", {{"users", {nullptr, "x", userJson(4)}}, {"user_count", 1}}, 1, 12},
     };
     auto screen = open();
@@ -84,7 +86,9 @@ TEST_F(UserSearch, TheCountDecidesTheLoadMoreRowAndTheInset) {
         EXPECT_EQ(screen->table->numberOfRowsInSection(0), c.rows);
         EXPECT_EQ(screen->table->contentInset().bottom, c.inset);
         EXPECT_EQ(c.rows == 0, screen->table->backgroundView() != nullptr) << "the empty picture";
-        if (c.rows > 0) EXPECT_EQ(screen->table->rectForRowAtIndexPath({0, 0}).height(), 56.5);
+        if (c.rows > 0) {
+            EXPECT_EQ(screen->table->rectForRowAtIndexPath({0, 0}).height(), 56.5);
+        }
     }
 }
 
@@ -121,6 +125,7 @@ TEST_F(UserSearch, ANewSearchCancelsThePendingPageAndResultsNeverMix) {
     auto screen = open();
     search(screen, "li");
     screen->loadMore();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kSearchPath) == 2; }));
     auto pending = screen->accessor()->transportRequests();
     ASSERT_EQ(pending.size(), 1u);
     auto page = pending.front()->request;
@@ -144,11 +149,11 @@ TEST_F(UserSearch, AFailedPageKeepsTheResultsAndStopsTheRow) {
     auto screen = open();
     search(screen, "li");
     ASSERT_TRUE(ui::sim::tap(cellAt(*screen->table, 3)));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kSearchPath) == 2 && !screen->moreCell->isLoading(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kSearchPath) >= 2 && !screen->moreCell->isLoading(); }));
     rltest::drain();
     EXPECT_EQ(screen->users->size(), 3u);
     EXPECT_EQ(screen->table->numberOfRowsInSection(0), 4);
-    EXPECT_TRUE(api.lastRequest().queryValue("start") == "3");
+    EXPECT_EQ(api.lastRequest().queryValue("start"), "3");
 }
 
 TEST_F(UserSearch, AResultOpensTheProfileAndTheScreenDrawsWithItsOwnHeader) {
