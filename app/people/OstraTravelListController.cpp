@@ -42,7 +42,14 @@ void OstraTravelListController::registerClass() {
 void OstraTravelListController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     moreCell = OstraMoreCell::create(kTravelListMoreIdentifier);
-    if (!table) return;
+    if (!table) {
+        // A subclass made without the nib gets a table filling its view.
+        table = ui::TableView::create(view()->bounds());
+        table->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+        table->setBackgroundColor(gfx::Color::clear());
+        table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+        view()->addSubview(table);
+    }
     auto self = sharedAs<OstraTravelListController>();
     table->setDataSource(self);
     table->setDelegate(self);

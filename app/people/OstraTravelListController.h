@@ -22,7 +22,8 @@
 // failed first page leaves none held, so the next appearance asks again.
 //
 // Opened by name with "url" (relative to the API base, no query),
-// "noTripImageName" and "ostraTitle". Main loop only.
+// "noTripImageName" and "ostraTitle". A subclass made without the nib
+// "OstraTravelListView" gets a table filling its view. Main loop only.
 #include <memory>
 #include <optional>
 #include <string>

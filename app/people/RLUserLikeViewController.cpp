@@ -18,6 +18,7 @@
 #include "app/shell/ShellClasses.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Device.h"
 #include "platform/core/Format.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/NamedImages.h"
@@ -88,6 +89,9 @@ void RLUserLikeViewController::viewDidAppear(bool animated) {
     OstraViewControllerBase::viewDidAppear(animated);
     // The base drops every registration when the screen goes.
     listen();
+    // Systems 6.x lay the tab's page out under the bars themselves.
+    if (core::Device::compareSystemVersion("6.0") >= 0 && core::Device::compareSystemVersion("7.0") < 0)
+        view()->setFrame(ui::Rect(0, 0, 320, 381));
 }
 
 void RLUserLikeViewController::listen() {

@@ -185,5 +185,18 @@ TEST_F(TravelList, TappingATripOpensItsPageAndTheListDraws) {
     EXPECT_EQ(page->values["tripId"].get<uint64_t>(), 101u);
 }
 
+// Place trip lists derive from the list and are made from their own scenes.
+TEST_F(TravelList, AListMadeWithoutItsNibMakesItsOwnTable) {
+    serveTrips(3);
+    auto list = std::make_shared<OstraTravelListController>();
+    list->url = "users/9/trips/";
+    push(list);
+    ASSERT_TRUE(rltest::runUntil([&] { return list->isModelLoaded(); }));
+    rltest::drain();
+    ASSERT_TRUE(list->table);
+    EXPECT_EQ(list->table->superview(), list->view());
+    EXPECT_EQ(list->table->numberOfRowsInSection(0), 3);
+}
+
 }  // namespace
 }  // namespace peopletest
