@@ -704,13 +704,21 @@ private:
         }
     }
 
-    // Likes of photos of other users' public trips up to `total`, the one
-    // text waypoint among them liked after `text_after` photos.
+    // Likes of photos of other users' public trips until the user likes at
+    // least `total` waypoints, one of them a text (liked after `text_after`
+    // new photos when the likes seeded before hold none).
     void likedPhotos(const Json& seed) {
         const uint64_t user = core::idValue(seed, "user");
         const size_t total = static_cast<size_t>(core::intValue(seed, "total"));
         const size_t textAfter = static_cast<size_t>(core::intValue(seed, "text_after"));
-        size_t liked = store_.marksBy(kLikeWaypoint, user).size();
+        size_t liked = 0;
+        bool textLiked = false;
+        for (const auto& mark : store_.marksBy(kLikeWaypoint, user)) {
+            ++liked;
+            const Json target = mark.target;
+            if (auto wp = store_.item("waypoint", core::toId(&target)); wp && !core::hasKey(wp->doc, "photo_key"))
+                textLiked = true;
+        }
         std::vector<uint64_t> photos, texts;
         for (size_t i = 0; i < tripIds_.size(); ++i) {
             if (tripOwners_[i] == user) continue;
@@ -721,11 +729,10 @@ private:
                 (core::hasKey(wp.doc, "photo_key") ? photos : texts).push_back(wp.id);
             }
         }
-        if (texts.empty() || photos.size() + 1 < total) throw SeedError("too few waypoints to like");
         size_t photo = 0;
-        bool textLiked = false;
-        for (size_t made = 0; liked < total; ++made, ++liked) {
-            const bool text = !textLiked && made == textAfter;
+        for (size_t made = 0; liked < total || !textLiked; ++made, ++liked) {
+            const bool text = !textLiked && (made == textAfter || liked + 1 >= total);
+            if (text ? texts.empty() : photo >= photos.size()) throw SeedError("too few waypoints to like");
             store_.mark(kLikeWaypoint, user, std::to_string(text ? texts.front() : photos[photo++]), true);
             textLiked = textLiked || text;
         }

@@ -142,7 +142,7 @@ TEST_F(StandInUserLists, LikedTripsAndPhotosArePagedWithoutRepeats) {
     EXPECT_TRUE(likes.lastModified.is_null()) << "the end has no cursor";
 }
 
-TEST_F(StandInUserLists, TheDemosLikedPhotosTakeTwoPagesWithOneTextAmongThem) {
+TEST_F(StandInUserLists, TheDemosLikedPhotosTakeTwoPagesWithATextAmongThem) {
     auto likes = read<OstraUserInfo::LikesPage>(
         [&](auto done) { OstraUserInfo::userLikes(user(1), {}, Json(), done, failure()); });
     ASSERT_EQ(likes.waypoints.size(), 20u);
@@ -150,10 +150,16 @@ TEST_F(StandInUserLists, TheDemosLikedPhotosTakeTwoPagesWithOneTextAmongThem) {
     likes = read<OstraUserInfo::LikesPage>([&](auto done) {
         OstraUserInfo::userLikes(user(1), likes.waypoints, likes.lastModified, done, failure());
     });
-    ASSERT_EQ(likes.waypoints.size(), 25u);
+    ASSERT_GE(likes.waypoints.size(), 25u);
+    ASSERT_LT(likes.waypoints.size(), 40u) << "two pages";
     int withoutPhoto = 0;
     for (const auto& w : likes.waypoints) withoutPhoto += w->image_m ? 0 : 1;
-    EXPECT_EQ(withoutPhoto, 1) << "one liked waypoint is a text";
+    EXPECT_GE(withoutPhoto, 1) << "a liked waypoint is a text";
+    auto end = read<OstraUserInfo::LikesPage>([&](auto done) {
+        OstraUserInfo::userLikes(user(1), likes.waypoints, likes.lastModified, done, failure());
+    });
+    EXPECT_EQ(end.waypoints.size(), likes.waypoints.size());
+    EXPECT_TRUE(end.lastModified.is_null());
 }
 
 TEST_F(StandInUserLists, AUsersTripsArePagedByStartAndCountAndStayOutOfTheHotTrips) {
