@@ -109,6 +109,12 @@ Json passportDicts(Service& service, uint64_t userId, const Request& request) {
     return out;
 }
 
+Json listedUserDict(Service& service, uint64_t userId, const Request& request) {
+    Json out = userDict(service, userId, request.userId, request);
+    if (auto user = service.store.user(userId)) out["bio"] = text(user->doc, "bio");
+    return out;
+}
+
 Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail) {
     auto user = service.store.user(userId);
     if (!user) return Json::object();

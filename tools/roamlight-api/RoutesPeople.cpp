@@ -73,7 +73,7 @@ void addPeopleRoutes(Router& router, Service& service) {
                 if (core::asciiLowercase(user.name).find(q) != std::string::npos) found.push_back(user.id);
         Json list = Json::array();
         for (size_t i = start; i < found.size() && i < start + 20; ++i)
-            list.push_back(userDict(service, found[i], req.userId, req));
+            list.push_back(listedUserDict(service, found[i], req));
         return Answer::json({{"users", list}, {"user_count", found.size()}});
     });
     // The user's trips the viewer may read, newest first: "count" (20 when
