@@ -40,9 +40,10 @@ void RLUserAddSearchViewController::registerClass() {
             header->setBackgroundColor(gfx::RGB(74, 189, 204));
             view->addSubview(header);
             auto back = OstraViewFactory::backButton();
-            back->setFrame({0, 20, 50, 44});
+            // The bar button's arrow sits 10 points left of its frame.
+            back->setFrame({10, 20, 44, 44});
             header->addSubview(back);
-            auto input = ui::TextField::create({56, 27, size.width - 68, 30});
+            auto input = ui::TextField::create({60, 27, size.width - 72, 30});
             input->borderStyle = ui::TextBorderStyle::RoundedRect;
             input->setBackgroundColor(gfx::Color::white());
             input->returnKeyType = ui::ReturnKeyType::Search;
