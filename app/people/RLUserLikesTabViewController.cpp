@@ -130,3 +130,13 @@ void RLUserLikesTabViewController::doAddChildViewController() {
 }
 
 void RLUserLikesTabViewController::loadChildViewControllers() { doAddChildViewController(); }
+
+void RLUserLikesTabViewController::tabBarDidSelectIndex(RLTabBar& bar, int index) {
+    RLTabBarController::tabBarDidSelectIndex(bar, index);
+    updateChildAppearance();
+}
+
+void RLUserLikesTabViewController::scrollViewDidScroll(ui::ScrollView& scroll) {
+    RLTabBarController::scrollViewDidScroll(scroll);
+    updateChildAppearance();
+}

@@ -43,6 +43,10 @@ public:
     void doAddChildViewController();
 
     void loadChildViewControllers() override;
+    // The container adds a page's view when the page is first shown (by
+    // tab or by swiping); the page then hears its appearance, and loads.
+    void tabBarDidSelectIndex(RLTabBar& bar, int index) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     bool tabBarShouldSelectIndex(RLTabBar& bar, int index) override {
         (void)bar, (void)index;
         return true;

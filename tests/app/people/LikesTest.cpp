@@ -252,9 +252,14 @@ TEST_F(Likes, TheTabMakesItsChildrenByNameWithTheirKeys) {
             ASSERT_TRUE(web) << i;
             EXPECT_EQ(web->data.get<std::string>(), ostraWebBase() + "/u/5/bookmarks/topics/");
         }
-        // The first page shows the liked photos.
+        // The first page shows the liked photos; the bookmarked trips load once their tab is chosen.
         ASSERT_TRUE(rltest::runUntil([&] { return photos->isModelLoaded(); }));
         EXPECT_EQ(photos->view()->superview(), tab->scrollView);
+        EXPECT_FALSE(bookmarks->isViewLoaded());
+        ASSERT_TRUE(ui::sim::tap(tab->tabBar->items[1]));
+        ASSERT_TRUE(rltest::runUntil([&] { return bookmarks->isModelLoaded(); }, 10, "the bookmarked trips"));
+        EXPECT_EQ(bookmarks->view()->superview(), tab->scrollView);
+        EXPECT_EQ(bookmarks->travelCount(), 2);
         // Another user's bookmarks have the other picture.
         EXPECT_EQ(RLUserLikesTabViewController::classForChildView(7), "RLWebViewController");
         (void)nav->popToRootViewControllerAnimated(false);
