@@ -132,38 +132,33 @@ std::string RLUserLikeViewController::emptyContentImageName() const {
 
 void RLUserLikeViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
-    auto request = requestWithUrl(ostraAPIBase() + "/" + loadModelURL());
-    std::weak_ptr<RLUserLikeViewController> weak = sharedAs<RLUserLikeViewController>();
-    request->setSucceedBlock([weak](std::shared_ptr<OstraJsonResponse> response) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->handleResponse(response ? response->responseJSON() : nullptr);
-        self->updateUI();
-        self->hideWVProgressHUD();
-    });
-    request->setFailedBlock([weak](const core::Error*, std::shared_ptr<OstraJsonResponse>) {
-        if (auto self = weak.lock()) self->hideWVProgressHUD();
-    });
-    startAsyncRequest(request);
+    requestPage(loadModelURL(), false);
 }
 
 void RLUserLikeViewController::loadModelMore() {
     RL_ASSERT_MAIN_THREAD();
-    auto request = requestWithUrl(ostraAPIBase() + "/" + loadModelMoreURL());
+    requestPage(loadModelMoreURL(), true);
+}
+
+void RLUserLikeViewController::requestPage(const std::string& path, bool next) {
+    auto request = requestWithUrl(ostraAPIBase() + "/" + path);
     std::weak_ptr<RLUserLikeViewController> weak = sharedAs<RLUserLikeViewController>();
-    request->setSucceedBlock([weak](std::shared_ptr<OstraJsonResponse> response) {
+    request->setSucceedBlock([weak, next](std::shared_ptr<OstraJsonResponse> response) {
         auto self = weak.lock();
         if (!self) return;
         self->handleResponse(response ? response->responseJSON() : nullptr);
         self->updateUI();
         self->hideWVProgressHUD();
+        if (!next) return;
+        // An open browser pages on through the same list.
         self->prepareDataForPhotoGallery();
         if (self->browser) self->browser->morePhotosLoadFinishedWithSuccess(true);
     });
-    request->setFailedBlock([weak](const core::Error*, std::shared_ptr<OstraJsonResponse>) {
+    request->setFailedBlock([weak, next](const core::Error*, std::shared_ptr<OstraJsonResponse>) {
         auto self = weak.lock();
         if (!self) return;
         self->hideWVProgressHUD();
+        if (!next) return;
         if (self->paginator) self->paginator->endLoading();
         if (self->browser) self->browser->morePhotosLoadFinishedWithSuccess(false);
     });

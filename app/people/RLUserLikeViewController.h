@@ -119,6 +119,8 @@ public:
 
 private:
     void listen();
+    // The first page, or the next one (`next`: an open browser hears of it).
+    void requestPage(const std::string& path, bool next);
     bool paginatorShown() const;
     std::shared_ptr<RLPhoto> photoAt(unsigned index) const;
 };

@@ -16,20 +16,6 @@ namespace {
 
 std::string quoted(const std::string& text) { return core::toCompactJson(Json(text)); }
 
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string servicePage(const std::string& title, const std::string& script, const std::string& body) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
            "<title>" +
@@ -135,7 +121,7 @@ void addPageRoutes(Router& router, Service& service) {
     router.get("u/{id}/bookmarks/topics/", Access::Public, [&service](Request& req) {
         auto user = service.store.user(req.idParam(0));
         if (!user) return Answer::html(servicePage("Topics", "", "<p>There is no such traveller.</p>"));
-        std::string body = "<p>Topics " + htmlEscaped(user->name) + " bookmarked.</p>";
+        std::string body = "<p>Topics " + escapeHtml(user->name) + " bookmarked.</p>";
         for (const char* topic : {"Longjing tea fields", "Lake steamers", "Mountain huts"})
             body += std::string("<a href=\"/pages/favourites/\">") + topic + "</a>";
         return Answer::html(servicePage("Bookmarked topics", "", body));
