@@ -132,15 +132,16 @@ std::string RLUserLikeViewController::emptyContentImageName() const {
 
 void RLUserLikeViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
-    requestPage(loadModelURL(), false);
+    requestPage(loadModelURL(), Page::First);
 }
 
 void RLUserLikeViewController::loadModelMore() {
     RL_ASSERT_MAIN_THREAD();
-    requestPage(loadModelMoreURL(), true);
+    requestPage(loadModelMoreURL(), Page::Next);
 }
 
-void RLUserLikeViewController::requestPage(const std::string& path, bool next) {
+void RLUserLikeViewController::requestPage(const std::string& path, Page page) {
+    const bool next = page == Page::Next;
     auto request = requestWithUrl(ostraAPIBase() + "/" + path);
     std::weak_ptr<RLUserLikeViewController> weak = sharedAs<RLUserLikeViewController>();
     request->setSucceedBlock([weak, next](std::shared_ptr<OstraJsonResponse> response) {

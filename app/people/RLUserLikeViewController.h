@@ -119,8 +119,9 @@ public:
 
 private:
     void listen();
-    // The first page, or the next one (`next`: an open browser hears of it).
-    void requestPage(const std::string& path, bool next);
+    // The first page, or the next one (an open browser hears of it).
+    enum class Page { First, Next };
+    void requestPage(const std::string& path, Page page);
     bool paginatorShown() const;
     std::shared_ptr<RLPhoto> photoAt(unsigned index) const;
 };
