@@ -85,6 +85,31 @@ TEST_F(UserReviews, NoReviewsShowTheEmptyStateAndTheAddButtonOnlyOnTheOwnList) {
     }
 }
 
+TEST_F(UserReviews, BadAnswersShowWhatCouldBeRead) {
+    struct Case {
+        const char* what;
+        Json answer;
+        size_t reviews;
+    };
+    const Case cases[] = {
+        {"no tips", {{"next_start", 20}}, 0},
+        {"tips of a wrong type", {{"tips", "many"}, {"next_start", 20}}, 0},
+        {"tips that are no reviews", {{"tips", {nullptr, 3, "<null>", reviewJson(4)}}, {"next_start", nullptr}}, 1},
+        {"not an object", Json::array({reviewJson(1)}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.on("GET", "/users/6/tips/", Reply::json(c.answer));
+        auto screen = open(6);
+        ASSERT_TRUE(screen->reviews);
+        EXPECT_EQ(screen->reviews->size(), c.reviews);
+        EXPECT_EQ(screen->noReviewDataView->isHidden(), c.reviews > 0);
+        EXPECT_FALSE(screen->hasMoreData()) << "an empty page ends the list";
+        (void)nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
 TEST_F(UserReviews, PagesStartAtTheNumberHeldUntilANullNextStart) {
     struct Case {
         const char* what;
