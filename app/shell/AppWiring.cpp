@@ -13,6 +13,7 @@
 #include "app/people/ProfileClasses.h"
 #include "app/notification/RLShareService.h"
 #include "app/notification/SharingScreens.h"
+#include "app/people/PeopleListClasses.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
 #include "app/shell/OstraServices.h"
@@ -156,6 +157,7 @@ void wireApp() {
     registerProfileClasses();
     registerInboxClasses();
     notification::registerSharingScreens();
+    registerPeopleListClasses();
     registerLaunchClasses();
 
     wireModelServices();

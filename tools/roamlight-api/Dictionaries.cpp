@@ -109,6 +109,12 @@ Json passportDicts(Service& service, uint64_t userId, const Request& request) {
     return out;
 }
 
+Json listedUserDict(Service& service, uint64_t userId, const Request& request) {
+    Json out = userDict(service, userId, request.userId, request);
+    if (auto user = service.store.user(userId)) out["bio"] = text(user->doc, "bio");
+    return out;
+}
+
 namespace {
 
 // The points and the level with its name, as the profile pages read them

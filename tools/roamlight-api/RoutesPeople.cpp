@@ -82,16 +82,25 @@ void addPeopleRoutes(Router& router, Service& service) {
                 if (core::asciiLowercase(user.name).find(q) != std::string::npos) found.push_back(user.id);
         Json list = Json::array();
         for (size_t i = start; i < found.size() && i < start + 20; ++i)
-            list.push_back(userDict(service, found[i], req.userId, req));
+            list.push_back(listedUserDict(service, found[i], req));
         return Answer::json({{"users", list}, {"user_count", found.size()}});
     });
+    // The user's trips the viewer may read, newest first: "count" (20 when
+    // not given, at most 100) from "start", and "trip_count" of them all.
     router.get("users/{id}/trips/", Access::Public, [&service](Request& req) {
         uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
+        const double from = numberField(req, "start").value_or(0);
+        const size_t start = from > 0 && from < 1e9 ? static_cast<size_t>(from) : 0;
+        const double wanted = numberField(req, "count").value_or(20);
+        const size_t count = wanted >= 1 ? static_cast<size_t>(std::min(wanted, 100.0)) : 20;
+        std::vector<Item> readable;
+        for (auto& trip : service.store.ownedBy("trip", user))
+            if (canReadTrip(service, trip, req.userId)) readable.push_back(std::move(trip));
         Json trips = Json::array();
-        for (const auto& trip : service.store.ownedBy("trip", user))
-            if (canReadTrip(service, trip, req.userId)) trips.push_back(tripDict(service, trip, req.userId, req));
-        return Answer::json({{"trips", trips}});
+        for (size_t i = start; i < readable.size() && i < start + count; ++i)
+            trips.push_back(tripDict(service, readable[i], req.userId, req));
+        return Answer::json({{"trips", trips}, {"trip_count", readable.size()}});
     });
 
     // --- private messages --------------------------------------------------------------------

@@ -60,7 +60,8 @@ void addTripRoutes(Router& router, Service& service) {
         // Public trips, the liked and newest first.
         std::vector<std::pair<int, Item>> ranked;
         for (auto& trip : service.store.children("trip", 0, Order::Descending)) {
-            if (core::intValue(trip.doc, "privacy") != 0) continue;
+            // Trips seeded only to fill a user's trip list stay out.
+            if (core::intValue(trip.doc, "privacy") != 0 || core::boolValue(trip.doc, "unlisted")) continue;
             ranked.emplace_back(service.store.countMarksOn(kLikeTrip, std::to_string(trip.id)), std::move(trip));
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -496,15 +496,19 @@ std::vector<ContractCase> readCases() {
     add(
         "GET", "users/{id}/followings/", [](Seeds&) { return "users/1/followings/?start=0"; },
         [](const http::Response& r, Seeds&) {
+            // The seeded 28 followings come in two pages.
             const Json items = core::arrayValue(jsonOf(r), "items");
-            ASSERT_EQ(items.size(), 3u) << r.bodyText();
+            ASSERT_EQ(items.size(), 20u) << r.bodyText();
+            EXPECT_TRUE(core::boolValue(jsonOf(r), "more"));
             for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
         });
     add(
-        "GET", "users/{id}/followers/", [](Seeds&) { return "users/1/followers/?start=0"; },
+        "GET", "users/{id}/followers/", [](Seeds&) { return "users/1/followers/?start=20"; },
         [](const http::Response& r, Seeds&) {
+            // The last of the seeded 34 followers.
             const Json items = core::arrayValue(jsonOf(r), "items");
-            ASSERT_EQ(items.size(), 4u) << r.bodyText();
+            ASSERT_EQ(items.size(), 14u) << r.bodyText();
+            EXPECT_FALSE(core::boolValue(jsonOf(r), "more"));
             for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
         });
     add(
@@ -518,7 +522,7 @@ std::vector<ContractCase> readCases() {
             EXPECT_NE(user->mileage, "0");
         });
     add(
-        "GET", "users/{id}/tips/", [](Seeds&) { return "users/1/tips/?start=0"; },
+        "GET", "users/{id}/tips/", [](Seeds&) { return "users/1/tips/?start=20"; },
         [](const http::Response& r, Seeds&) {
             const Json tips = core::arrayValue(jsonOf(r), "tips");
             ASSERT_FALSE(tips.empty()) << r.bodyText();
@@ -536,6 +540,7 @@ std::vector<ContractCase> readCases() {
         [](const http::Response& r, Seeds&) {
             const Json trips = core::arrayValue(jsonOf(r), "trips");
             ASSERT_EQ(trips.size(), 5u);
+            EXPECT_EQ(core::intValue(jsonOf(r), "trip_count"), 5);
             for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
         });
 
@@ -777,6 +782,13 @@ std::vector<ContractCase> readCases() {
     add(
         "GET", "pages/favourites/", [](Seeds&) { return "pages/favourites/"; },
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("app:bookmark:state:"), std::string::npos); },
+        false);
+    add(
+        "GET", "u/{id}/bookmarks/topics/", [](Seeds&) { return "u/1/bookmarks/topics/"; },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_NE(r.bodyText().find("demo"), std::string::npos) << "the user's name";
+            EXPECT_NE(r.bodyText().find("/pages/favourites/"), std::string::npos) << "topic links";
+        },
         false);
     add("GET", "misc/qiniu_upload_token/", [](Seeds&) { return "misc/qiniu_upload_token/"; },
         [](const http::Response& r, Seeds& s) {
