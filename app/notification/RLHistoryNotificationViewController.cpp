@@ -7,6 +7,8 @@
 #include "app/category/UIView+shadow.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraResponse.h"
 #include "app/notification/NotificationTargets.h"
 #include "app/notification/OstraUserFeedViewController.h"
 #include "app/photo/UIImageView+ImageCache.h"

@@ -527,8 +527,9 @@ Json notificationDict(Service& service, const Item& notification, const Request&
                 {"date_added", core::doubleValue(doc, "date_added")},
                 {"from_user", userDict(service, core::idValue(doc, "from"), viewer, request)}};
     if (std::string message = text(doc, "message"); !message.empty()) out["message"] = message;
-    for (const char* key : {"title", "url"})
-        if (core::hasKey(doc, key)) out[key] = doc[key];
+    if (core::hasKey(doc, "title")) out["title"] = doc["title"];
+    // A page of this host is seeded by its path; the app takes whole addresses only.
+    if (std::string url = text(doc, "url"); !url.empty()) out["url"] = url.front() == '/' ? request.baseUrl + url : url;
     // A passport stamp: the country (or area) by its code, with its flag.
     if (std::string code = text(doc, "passport_code"); !code.empty()) {
         auto found = service.store.withField("place", "code", code);
