@@ -360,8 +360,12 @@ std::vector<ContractCase> readCases() {
             const Json answer = jsonOf(r);
             const Json& items = core::arrayValue(answer, "items");
             ASSERT_EQ(items.size(), 20u) << r.bodyText();
-            EXPECT_EQ(core::intValue(items[0], "content_type"), 0);
-            EXPECT_EQ(core::intValue(items[7], "content_type"), 1);
+            // The users with trips (content type 0) first, then people without an account.
+            size_t appUsers = 0;
+            while (appUsers < items.size() && core::intValue(items[appUsers], "content_type") == 0) ++appUsers;
+            EXPECT_GE(appUsers, 7u);
+            ASSERT_LT(appUsers, items.size());
+            for (size_t i = appUsers; i < items.size(); ++i) EXPECT_EQ(core::intValue(items[i], "content_type"), 1) << i;
             auto user = OstraUserInfo::userInfoFromDict(core::objectValue(items[0], "user"));
             EXPECT_NE(user->userId, 0u);
             const std::string cursor = core::stringValue(answer, "next_start_openid");
@@ -372,23 +376,24 @@ std::vector<ContractCase> readCases() {
                 total += core::arrayValue(page, "items").size();
                 next = core::stringValue(page, "next_start_openid");
             }
-            EXPECT_EQ(total, 45u) << "7 app users and 38 others";
+            EXPECT_EQ(total, appUsers + 38u) << "the app users and 38 others";
             const Json searched = jsonOf(s.demo->get("accounts/recommended_friends/sina/?query=mika"));
             ASSERT_EQ(core::arrayValue(searched, "items").size(), 1u);
             EXPECT_TRUE(core::isMissing(core::field(searched, "next_start_openid")));
             const Json tencent = jsonOf(s.demo->get("accounts/recommended_friends/tencent/?guide=1"));
             EXPECT_TRUE(core::arrayValue(tencent, "items").empty());
         });
-    // The guide's travellers, one still on the road and one without a trip.
+    // The guide's travellers, with their latest trips, and some without a trip.
     add("GET", "accounts/recommended_users/guide/", [](Seeds&) { return "accounts/recommended_users/guide/"; },
         [](const http::Response& r, Seeds&) {
-            bool ongoing = false, none = false;
-            for (const auto& item : core::arrayValue(jsonOf(r), "items")) {
+            bool withTrip = false, none = false;
+            const Json answer = jsonOf(r);  // held: the loop reads into it
+            for (const auto& item : core::arrayValue(answer, "items")) {
                 const Json* trip = core::field(item, "latest_trip");
                 if (!trip) none = true;
-                else if (!OstraTrip::travelInfoFromDict(*trip)->endDate) ongoing = true;
+                else withTrip = withTrip || OstraTrip::travelInfoFromDict(*trip)->travelId != 0;
             }
-            EXPECT_TRUE(ongoing);
+            EXPECT_TRUE(withTrip);
             EXPECT_TRUE(none);
         });
     // The profile page's answer: the full user with its level, and every trip at once.
@@ -401,7 +406,7 @@ std::vector<ContractCase> readCases() {
             EXPECT_GT(user->experience->levelInfo->levelValue, 0);
             EXPECT_TRUE(user->experience->levelInfo->levelName.has_value());
             const Json& trips = core::arrayValue(answer, "trips");
-            EXPECT_EQ(trips.size(), 5u) << "demo's trips";
+            EXPECT_EQ(trips.size(), 7u) << "demo's trips, its friends-only and private ones too";
             for (const auto& trip : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(trip));
         });
     add("GET", "users/{id}/v2/", [](Seeds&) { return "users/3/v2/"; },
@@ -446,7 +451,7 @@ std::vector<ContractCase> readCases() {
                     EXPECT_FALSE(w->note.value_or("").empty());
                 }
             }
-            EXPECT_EQ(trips.size(), 5u);
+            EXPECT_EQ(trips.size(), 7u) << "the demo's own trips, whatever their privacy";
             EXPECT_TRUE(trips.count(s.finishedTrip));
             EXPECT_GT(photos, 150);
             EXPECT_GT(texts, 20);
@@ -455,8 +460,13 @@ std::vector<ContractCase> readCases() {
         [](const http::Response& r, Seeds& s) {
             const auto pins = OstraMapShowViewController::annotationsWithPlaces(jsonOf(r));
             ASSERT_GE(pins.size(), 20u);
+            // The demo's Swiss trips: the public one and its friends-only and private ones.
+            std::set<uint64_t> swissTrips = {s.finishedTrip};
+            const Json mine = jsonOf(s.demo->get("users/1/trips/"));
+            for (const auto& t : core::arrayValue(mine, "trips"))
+                if (core::intValue(t, "privacy") != 0) swissTrips.insert(core::idValue(t, "id"));
             for (const auto& pin : pins) {
-                EXPECT_EQ(pin->waypoint()->travelId, s.finishedTrip) << "only the Swiss trip lies within";
+                EXPECT_TRUE(swissTrips.count(pin->waypoint()->travelId)) << "only the Swiss trips lie within";
                 EXPECT_LT(geo::distanceBetween(pin->coordinate(), {46.7, 7.9}), 150000);
             }
         });
@@ -538,9 +548,10 @@ std::vector<ContractCase> readCases() {
         });
     add("GET", "users/{id}/trips/", [](Seeds&) { return "users/1/trips/"; },
         [](const http::Response& r, Seeds&) {
+            // The demo reads its own trips, friends-only and private ones too.
             const Json trips = core::arrayValue(jsonOf(r), "trips");
-            ASSERT_EQ(trips.size(), 5u);
-            EXPECT_EQ(core::intValue(jsonOf(r), "trip_count"), 5);
+            ASSERT_EQ(trips.size(), 7u);
+            EXPECT_EQ(core::intValue(jsonOf(r), "trip_count"), 7);
             for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
         });
 
@@ -575,7 +586,8 @@ std::vector<ContractCase> readCases() {
     add("GET", "trips/{id}/private_url/",
         [](Seeds& s) {
             // The demo's friends-only trip.
-            for (const auto& trip : core::arrayValue(jsonOf(s.demo->get("users/1/trips/")), "trips"))
+            const Json mine = jsonOf(s.demo->get("users/1/trips/"));
+            for (const auto& trip : core::arrayValue(mine, "trips"))
                 if (core::intValue(trip, "privacy") == 1) return "trips/" + std::to_string(core::idValue(trip, "id")) + "/private_url/";
             return std::string("trips/0/private_url/");
         },

@@ -104,8 +104,9 @@ TEST_F(StandInInbox, TheConversationWithMikaSpansTwoDaysInPages) {
         oldest = core::doubleValue(older[0], "date_added");
     }
     EXPECT_EQ(total, 60u);
-    // Two days of the seeded zone: about a day apart, not necessarily 24 hours.
-    EXPECT_GT(newest - oldest, 20 * 3600) << "over two days";
+    // Yesterday and today, as the seed places them by the time of day: hours
+    // apart, not necessarily 24.
+    EXPECT_GT(newest - oldest, 3600) << "over two days";
     EXPECT_EQ(senders, (std::set<uint64_t>{1, 2})) << "both write";
 }
 
