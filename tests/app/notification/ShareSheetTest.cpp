@@ -228,6 +228,8 @@ TEST_F(ShareSheet, APageSetsTheBrowsersShareTypeBySceneAndUsesItsTexts) {
         EXPECT_EQ(browser->shareType, scene == 1 ? 4 : 3);
     }
     auto sent = waitForWeixin(2);
+    // The hand-overs are built off the main loop: they may arrive in either order.
+    if (sent.size() == 2 && sent[0].message.title == "Friend") std::swap(sent[0], sent[1]);
     EXPECT_EQ(sent[0].message.title, "Moments");
     EXPECT_EQ(sent[1].message.title, "Friend");
     EXPECT_EQ(sent[0].message.mediaObject->webpageUrl, "http://pages.example/summer");  // no marker
