@@ -8,7 +8,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/people/OstraPassportInfo.h"
-#include "app/people/RLUserExperience.h"
+#include "app/model/RLUserExperience.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"

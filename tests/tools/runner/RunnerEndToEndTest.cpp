@@ -445,6 +445,34 @@ TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsComments) {
     EXPECT_GT(readFile(home.root() / "shots/comments.png").size(), 1000u);
 }
 
+TEST_F(RunnerEndToEnd, ATripPagesCommentsButtonOpensTheTripsThread) {
+    auto kyoto = server->store().withField("trip", "name", "Kyoto in autumn, Tokyo on the way");
+    ASSERT_EQ(kyoto.size(), 1u);
+    RunnerRun r = run("wait \"Kyoto in autumn, Tokyo on the way\"\ntap \"comments\"\nwait \"comment input\"\n"
+                      "wait 2\nshot trip_comments.png\ntree\nquit\n",
+                      {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(kyoto.front().id)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The title, the seeded thread's rows (a reply among them) and the reply bar at rest.
+    for (const char* text : {"text=\"Trip Comments\"", "OstraCommentCell", "Reply ", "text=\"Add a comment...\"",
+                             "label=\"write comment\"", "label=\"like\""})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_GT(readFile(home.root() / "shots/trip_comments.png").size(), 1000u);
+}
+
+TEST_F(RunnerEndToEnd, ACommentLinkOpensTheWaypointsCommentsWithTheTripButton) {
+    auto kyoto = server->store().withField("trip", "name", "Kyoto in autumn, Tokyo on the way");
+    ASSERT_EQ(kyoto.size(), 1u);
+    auto waypoints = server->store().children("waypoint", kyoto.front().id);
+    ASSERT_FALSE(waypoints.empty());
+    RunnerRun r = run(kThroughTheTutorial + "open roamlight://comment?tripid=" + std::to_string(kyoto.front().id) +
+                      "&waypointid=" + std::to_string(waypoints.front().id) +
+                      "\nwait \"comment input\"\nwait 2\nshot waypoint_comments.png\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* text : {"label=\"trip\"", "label=\"write comment\"", "OstraCommentCell"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_EQ(r.out.find("label=\"share\""), std::string::npos) << "the trip button in its place";
+}
+
 TEST_F(RunnerEndToEnd, OpensAnUploadedTripsSettingsAndItsCoverChooser) {
     auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
     ASSERT_EQ(kyoto.size(), 1u);

@@ -156,6 +156,12 @@ std::vector<ContractCase> writeCases() {
         add("DELETE", f + "{id}/", [f](Seeds&) { return f + "5/"; }, nullptr,
             [](const http::Response& r, Seeds&) { EXPECT_GE(core::intValue(jsonOf(r), "relationship", -1), 0); });
     }
+    // Following and unfollowing many at once (the recommended-users guide).
+    add("POST", "accounts/followings/", fixed("accounts/followings/"), [](Seeds&) { return Pairs{{"user_ids", "[2,3,4]"}}; },
+        [](const http::Response& r, Seeds&) { EXPECT_EQ(core::intValue(jsonOf(r), "count"), 3) << r.bodyText(); });
+    add("POST", "accounts/followings/delete/", fixed("accounts/followings/delete/"),
+        [](Seeds&) { return Pairs{{"user_ids", "[2,3,4]"}}; },
+        [](const http::Response& r, Seeds&) { EXPECT_EQ(core::intValue(jsonOf(r), "count"), 3) << r.bodyText(); });
     add("POST", "accounts/recommended_friends/{name}/invites/", fixed("accounts/recommended_friends/sina/invites/"),
         [](Seeds&) { return Pairs{{"openids", "[\"123\"]"}, {"usernames", "[\"friend\"]"}, {"text", "Join me"}}; }, expectOk);
     for (const char* end : {"wish_to_go/add/", "wish_to_go/remove/"})
@@ -230,6 +236,8 @@ std::vector<ContractCase> writeCases() {
         });
     add("POST", "accounts/read_notification/", fixed("accounts/read_notification/"),
         [](Seeds& s) { return Pairs{{"id", id(s.notification)}}; }, expectOk);
+    add("POST", "accounts/read_notification/", fixed("accounts/read_notification/"),
+        [](Seeds& s) { return Pairs{{"ids", "[" + id(s.notification) + "]"}}; }, expectOk);
     add("POST", "accounts/clear_notifications/", fixed("accounts/clear_notifications/"), [](Seeds&) { return Pairs{}; }, expectOk);
 
     // --- the trip's end and removal ------------------------------------------------------------------
