@@ -20,14 +20,11 @@ namespace {
 using fakescreens::FakeScreenBase;
 using Reply = rltest::ApiFixture::Reply;
 
+// Each time: another suite may have registered the app's own classes.
 void registerRouterScreens() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto& r = ui::ClassRegistry::shared();
-    r.registerClass<fakescreens::FakeScreen<40>, RLViewController>("RLDestinationPOIViewController");
-    r.registerClass<fakescreens::FakeScreen<41>, RLViewController>("RLFeaturedWaypointViewController");
-    r.registerClass<fakescreens::FakeScreen<42>, RLViewController>("RLFeaturedPhotosViewController");
+    fakescreens::registerStandIn<fakescreens::FakeScreen<40>>("RLDestinationPOIViewController");
+    fakescreens::registerStandIn<fakescreens::FakeScreen<41>>("RLFeaturedWaypointViewController");
+    fakescreens::registerStandIn<fakescreens::FakeScreen<42>>("RLFeaturedPhotosViewController");
 }
 
 // The tablet root: hears segues and the pushes handed to it.
