@@ -254,10 +254,14 @@ void RLRouteSummaryViewController::loadSummary() {
 
 void RLRouteSummaryViewController::modelDidLoad() {
     OstraViewControllerBase::modelDidLoad();
+    loadFailed = false;
     if (tableView) tableView->reloadData();
 }
 
-void RLRouteSummaryViewController::modelLoadFailed() { hideWVProgressHUD(); }
+void RLRouteSummaryViewController::modelLoadFailed() {
+    loadFailed = true;
+    hideWVProgressHUD();
+}
 
 void RLRouteSummaryViewController::viewDidAppear(bool animated) {
     OstraViewControllerBase::viewDidAppear(animated);

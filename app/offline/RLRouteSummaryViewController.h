@@ -44,6 +44,9 @@ public:
     // Row height of a summary item by its "model".
     static double heightOfItem(const nlohmann::json& item);
 
+    // The last load failed: the table stays empty (no message is shown).
+    bool loadFailed = false;
+
     bool isModelLoaded() override;
     void loadModel() override;
     void modelDidLoad() override;

@@ -211,26 +211,28 @@ TEST_F(RouteScreensTest, TheStoredSummaryShowsOfflineWithoutARequest) {
 }
 
 TEST_F(RouteScreensTest, AnOnlineSummaryIsWrittenOnlyForARouteInTheStore) {
+    ServedRoute other;
+    other.id = "43";
+    routes.serve(other);
     struct Case {
         const char* what;
+        std::shared_ptr<OstraPlaceRoute> route;
         bool stored;
     };
-    for (const Case& c : {Case{"not downloaded", false}, Case{"downloaded", true}}) {
+    const Case cases[] = {{"not downloaded", routes.route(other), false}, {"downloaded", route, true}};
+    store().setDownloadStatus(RLRouteStatus::Settled, *route);
+    ASSERT_TRUE(core::writeAtomically(*store().summaryPathOfRoute(*route), std::string("[]")).ok());
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        rltest::TempHome fresh;
-        setOstraAPIBase(server.baseUrl());
-        route = routes.route(served);
-        if (c.stored) {
-            store().setDownloadStatus(RLRouteStatus::Settled, *route);
-            ASSERT_TRUE(core::writeAtomically(*store().summaryPathOfRoute(*route), std::string("[]")).ok());
-        }
         auto page = RLRouteSummaryViewController::init();
-        page->route = route;
+        page->route = c.route;
         push(page);
         ASSERT_TRUE(rltest::runUntil([&] { return page->tableView->numberOfRowsInSection(0) == 3; }));
-        auto stored = store().summaryArrayOfRoute(*route);
-        EXPECT_EQ(stored.is_array() && stored.size() == 3, c.stored);
-        if (!c.stored) EXPECT_FALSE(core::fileExists(fresh.documents() / "Offline/Routes/Info.plist"));
+        auto id = *c.route->mapId();
+        auto file = home.documents() / "Offline/Routes" / id / (id + ".summary");
+        auto stored = core::parseJson(core::readText(file).value_or(""));
+        EXPECT_EQ(stored.ok() && stored.value().size() == 3, c.stored);
+        EXPECT_EQ(store().mutableDictOfRoute(*c.route) != nullptr, c.stored);
     }
 }
 
@@ -241,11 +243,9 @@ TEST_F(RouteScreensTest, BadSummaryAnswersLeaveAnEmptyTable) {
         auto page = RLRouteSummaryViewController::init();
         page->route = route;
         push(page);
-        ASSERT_TRUE(rltest::runUntil([&] { return server.requestCount("/route_maps/42/summary/") > 0; }));
-        rltest::drain();
-        ASSERT_TRUE(rltest::runUntil([&] { return page->accessor() && !page->isModelLoaded(); }));
+        ASSERT_TRUE(rltest::runUntil([&] { return page->loadFailed; }));
         EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
-        server.clearRequests();
+        EXPECT_FALSE(page->isModelLoaded());
     }
 }
 
