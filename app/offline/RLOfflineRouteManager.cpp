@@ -21,6 +21,9 @@ constexpr const char* kRouteStoreLog = "offline.routes";
 constexpr const char* kMigrateRoutesKey = "migrate_offline_routes.1";
 constexpr double kRouteCheckInterval = 300;
 constexpr double kRouteStampSlack = 0.1;
+// Stamps are decimal seconds: 1000.1 - 1000 is a hair above 0.1 in doubles,
+// and a tenth of a second later must still count as the same version.
+constexpr double kRouteStampRounding = 1e-6;
 
 constexpr const char* kStatusKey = "DownloadStatus";
 constexpr const char* kCheckDateKey = "CheckDate";
@@ -450,7 +453,7 @@ bool RLOfflineRouteManager::partHasUpdate(const OstraPlaceRoute& route, const ch
                                           double OstraPlaceRoute::*field) const {
     auto server = entryValue(route, serverKey(localKey).c_str());
     if (!server || !server->is_number()) return false;
-    return server->get<double>() - route.*field > kRouteStampSlack;
+    return server->get<double>() - route.*field > kRouteStampSlack + kRouteStampRounding;
 }
 
 bool RLOfflineRouteManager::basicInfoHasUpdateOfRoute(const OstraPlaceRoute& r) const {

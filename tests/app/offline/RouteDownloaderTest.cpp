@@ -211,19 +211,21 @@ TEST_F(RouteDownloaderTest, AStopAfterThreeSummaryPicturesResumesAtTheFourth) {
     route = routes.route(served);
     bool stopped = false;
     int64_t receivedAtStop = 0;
+    const int64_t afterThree = RLRouteDownloader::kBasicInfoBytes + RLRouteDownloader::kCoverBytes +
+                               RLRouteDownloader::kSummaryBytes + 3 * RLRouteDownloader::kSummaryImageBytes;
     receiver->onReceived = [&](int64_t received) {
         if (!stopped && store().currentDownloadEntryTypeOfRoute(*route) == int(RLRouteStage::SummaryImages) &&
-            store().currentDownloadEntrySerialNumber(*route) == 3) {
+            received == afterThree) {
             stopped = true;
             receivedAtStop = received;
-            store().stopDownloadRoute(route);
+            // As a tap would: on the loop's next turn, once the picture is stored.
+            core::dispatchMain([&] { store().stopDownloadRoute(route); });
         }
     };
     startFirstDownload();
     ASSERT_TRUE(runDownload(route));
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(receivedAtStop, RLRouteDownloader::kBasicInfoBytes + RLRouteDownloader::kCoverBytes +
-                                  RLRouteDownloader::kSummaryBytes + 3 * RLRouteDownloader::kSummaryImageBytes);
+    EXPECT_EQ(store().currentDownloadEntrySerialNumber(*route), 3);
     server.clearRequests();
     receiver->onReceived = nullptr;
     start();
@@ -242,12 +244,13 @@ TEST_F(RouteDownloaderTest, BadAnswersFailTheirStageOnceAndKeepWhatIsStored) {
         const char* path;
         Reply reply;
         RLRouteStage stage;
+        bool mapReplaced = false;  // the map stage came before the failure
     };
     const Case cases[] = {
         {"summary not an object", "/route_maps/42/summary/", Reply::json(nlohmann::json::array()), RLRouteStage::Summary},
         {"summary missing", "/route_maps/42/summary/", Reply::json({{"items", 1}}), RLRouteStage::Summary},
         {"points without a line", "/route_maps/42/", Reply::json({{"isolated", nlohmann::json::array()}}),
-         RLRouteStage::Points},
+         RLRouteStage::Points, true},
         {"map not found", "/maps/42.mbtiles", Reply::withStatus(404, "{}"), RLRouteStage::MapFile},
         {"map not a map file", "/maps/42.mbtiles", Reply::text("<html>moved</html>", "text/html"),
          RLRouteStage::MapFile},
@@ -267,7 +270,8 @@ TEST_F(RouteDownloaderTest, BadAnswersFailTheirStageOnceAndKeepWhatIsStored) {
         EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Stopped);
         EXPECT_EQ(store().currentDownloadEntryTypeOfRoute(*route), int(c.stage));
         EXPECT_EQ(toastsWith("DOWNLOAD_FAILED"), failedBefore + 1);
-        EXPECT_EQ(core::readText(part(".mbtiles")).value_or(""), std::string("SQLite format 3") + '\0' + "old");
+        EXPECT_EQ(core::readText(part(".mbtiles")).value_or(""),
+                  c.mapReplaced ? routes.map : std::string("SQLite format 3") + '\0' + "old");
         EXPECT_FALSE(core::fileExists(part(".mbtiles.new")));
     }
 }

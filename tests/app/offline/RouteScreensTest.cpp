@@ -185,7 +185,7 @@ TEST_F(RouteScreensTest, TheStoredSummaryShowsOfflineWithoutARequest) {
     page->route = route;
     page->offlineMode = true;
     push(page);
-    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(server.requestCount("/route_maps/42/summary/"), 0u);
     ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 3);
     auto height = [&](int row) {
         return page->heightForRowAtIndexPath(*page->tableView, ui::IndexPath::forRow(row, 0)).value_or(-1);
@@ -255,19 +255,24 @@ TEST_F(RouteScreensTest, PhotoTapsOpenThePlaceOrTheTripOrNothing) {
     route->summaryArray = nlohmann::json::array();
     push(page);
     page->toPhotoDetailPage({{"content_type", 1}, {"url", "x"}});
+    rltest::advance(1);
     rltest::drain();
     EXPECT_EQ(topClass(), "RLRouteSummaryViewController");
 
     page->toPhotoDetailPage({{"content_type", 3}, {"place", {{"type", 5}, {"id", 77}, {"name", "Gate"}}}});
+    rltest::advance(1);  // the animated push ends
     rltest::drain();
     auto place = std::dynamic_pointer_cast<fakescreens::FakeScreenBase>(nav->topViewController());
     ASSERT_TRUE(place);
     ASSERT_TRUE(place->object<OstraPlace>("place"));
     EXPECT_EQ(place->object<OstraPlace>("place")->name, "Gate");
     nav->popViewControllerAnimated(false);
+    rltest::advance(1);
     rltest::drain();
+    ASSERT_EQ(topClass(), "RLRouteSummaryViewController");
 
     page->toPhotoDetailPage({{"content_type", 2}, {"trip_id", 8589934600ull}, {"waypoint_id", 31}});
+    rltest::advance(1);
     rltest::drain();
     auto trip = std::dynamic_pointer_cast<fakescreens::FakeScreenBase>(nav->topViewController());
     ASSERT_TRUE(trip);

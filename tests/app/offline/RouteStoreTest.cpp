@@ -151,7 +151,9 @@ TEST_F(RouteStoreTest, UpdateChecksWaitThreeHundredSecondsAfterTheLastOne) {
         server.clearRequests();
         store().setLastCheckDate(core::Date(now - c.ago), *r);
         store().checkUpdateOfRoute(r);
-        if (c.requests) ASSERT_TRUE(rltest::runUntil([&] { return server.requestCount() == c.requests; }));
+        if (c.requests) {
+            ASSERT_TRUE(rltest::runUntil([&] { return server.requestCount() == c.requests; }));
+        }
         rltest::drain();
         EXPECT_EQ(server.requestCount(), c.requests);
     }
