@@ -69,7 +69,8 @@ void RLRouteActionBarView::build() {
     const auto b = bounds();
     bgButton = ui::Button::create({0, 0, b.width(), b.height()});
     bgButton->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    bgButton->setBackgroundColor(gfx::Color::clear());
+    // The bar's teal shows where its background picture is not in the bundle yet.
+    bgButton->setBackgroundColor(gfx::Color::fromBytes(46, 157, 171));
     bgButton->setBackgroundImage(ui::imageNamed("route_action_bar_bg"));
     bgButton->setBackgroundImage(ui::imageNamed("route_action_bar_bg_hl"), ui::ControlStateHighlighted);
     bgButton->titleLabel()->setFont(Gotham::defaultWithSize(18));
