@@ -2,6 +2,7 @@
 
 #include "app/model/RLModelValues.h"
 #include "platform/core/Format.h"
+#include "platform/core/Json.h"
 
 RL_ARCHIVABLE_CLASS(OstraPlaceRoute);
 
@@ -23,11 +24,11 @@ void OstraPlaceRoute::_setWithDict(const Json& dict) {
     subtitle = RLModelValues::textOrEmpty(dict, "subtitle");
     covered_places = RLModelValues::textOrEmpty(dict, "covered_places");
     downloads_count = RLModelValues::intOf(dict, "downloads_count");
-    size = RLModelValues::intOf(dict, "size");
-    size_basic_info = RLModelValues::intOf(dict, "size_basic_info");
-    size_summary = RLModelValues::intOf(dict, "size_summary");
-    size_map_file = RLModelValues::intOf(dict, "size_map_file");
-    size_points = RLModelValues::intOf(dict, "size_points");
+    size = core::intValue(dict, "size");
+    size_basic_info = core::intValue(dict, "size_basic_info");
+    size_summary = core::intValue(dict, "size_summary");
+    size_map_file = core::intValue(dict, "size_map_file");
+    size_points = core::intValue(dict, "size_points");
     last_modified_basic_info = core::doubleValue(dict, "last_modified_basic_info");
     last_modified_summary = core::doubleValue(dict, "last_modified_summary");
     last_modified_map_file = core::doubleValue(dict, "last_modified_map_file");

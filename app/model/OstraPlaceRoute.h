@@ -2,14 +2,19 @@
 // A route map as a place of the destination pages (place type 800): a named
 // route through a destination with its cover, summary texts, map file and
 // the sizes and time stamps of its downloadable parts. Its key in API paths
-// is its code, which holds the route id. This is the place side of a route;
-// the points along it and their map markers belong to the offline pages.
+// and in the offline store is its code, which holds the route id. The
+// points along it (read by the offline folder's route points reader, which
+// fills linePoints and isolatedPoints) are kept here as data only.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <vector>
+
 #include "app/model/OstraPlace.h"
+
+class OstraWaypoint;
 
 class OstraPlaceRoute : public OstraPlace {
 public:
@@ -35,9 +40,16 @@ public:
     std::string subtitle;
     std::string covered_places;
     int downloads_count = 0;
-    int size = 0;
-    int size_basic_info = 0, size_summary = 0, size_map_file = 0, size_points = 0;
+    // Bytes, 64-bit: a map file may pass 2 GiB.
+    int64_t size = 0;
+    int64_t size_basic_info = 0, size_summary = 0, size_map_file = 0, size_points = 0;
     double last_modified_basic_info = 0, last_modified_summary = 0, last_modified_map_file = 0,
            last_modified_points = 0;
     Json modelDict;  // the object the route was read from
+    // The summary items (null until loaded) and the points object ("line",
+    // "isolated"; null until loaded). Set the points through
+    // routes::setPoiDict (app/offline), which also reads the two lists.
+    Json summaryArray;
+    Json poiDict;
+    std::vector<std::shared_ptr<OstraWaypoint>> linePoints, isolatedPoints;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/model/RLModelBase.h"
 
@@ -33,6 +34,8 @@ public:
     int count = 0;  // number of entries the place page announced
     int nextStart = 0;  // paging cursor sent as the start
     bool loaded = false;
+    // The entries loaded so far, in order (a route list's are route maps).
+    std::vector<std::shared_ptr<OstraPlace>> list;
 
 private:
     std::weak_ptr<OstraPlace> place_;

@@ -9,6 +9,7 @@
 #include "app/feed/FeedClasses.h"
 #include "app/notification/InboxClasses.h"
 #include "app/mapscreen/MapScreens.h"
+#include "app/offline/RouteScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/people/ProfileClasses.h"
 #include "app/notification/RLShareService.h"
@@ -158,6 +159,7 @@ void wireApp() {
     registerInboxClasses();
     notification::registerSharingScreens();
     registerPeopleListClasses();
+    offline::registerRouteScreens();
     registerLaunchClasses();
 
     wireModelServices();

@@ -13,6 +13,7 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/photo/PhotoEditorSkin.h"
+#include "app/offline/RLOfflineRouteManager.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/AppWiring.h"
 #include "app/shell/OstraServices.h"
@@ -88,6 +89,11 @@ void OstraAppDelegate::initializeLibraries() {
     outside::Analytics::startWithAppkey(
         kOstraAnalyticsAppKey, core::Device::isPad() ? kOstraAnalyticsChannelPad : kOstraAnalyticsChannelPhone);
     migrateXJImageCacheDiskFolder();
+    // Downloaded route folders are read-only image folders (before the trip
+    // store's, which comes with the offline trips); then the old layout moves.
+    auto routes = RLOfflineRouteManager::sharedOfflineRouteManager();
+    routes->registerCustomImageChachePaths();
+    routes->migrateOfflineRoutes();
     auto images = XJImageCache::sharedImageCache();
     images->setMaxCacheSize(kImageCacheDiskLimit);
     images->setMemCacheCountLimit(kImageCacheMemoryLimit);

@@ -1,0 +1,13 @@
+#include "app/offline/RouteScreens.h"
+
+#include "app/offline/RLRouteMapViewController.h"
+#include "app/offline/RLRouteSummaryViewController.h"
+
+namespace offline {
+
+void registerRouteScreens() {
+    RLRouteSummaryViewController::registerClass();
+    RLRouteMapViewController::registerClass();
+}
+
+}  // namespace offline

@@ -1,0 +1,12 @@
+#pragma once
+// The route map screens reached by class name (the runner's --open, the
+// route list and the offline list), with the keys their openers set:
+//   RLRouteSummaryViewController  "route", "offlineMode", "mapId" (the
+//                                 stored route, else the server's info)
+//   RLRouteMapViewController      "mapId" (the stored route)
+// Main thread only; registering again replaces the factories.
+namespace offline {
+
+void registerRouteScreens();
+
+}  // namespace offline

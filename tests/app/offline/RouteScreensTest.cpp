@@ -1,0 +1,389 @@
+// The route pages as view trees: the download bar's states, texts and
+// taps, the summary page's rows (stored or loaded) and photo taps, and the
+// map page's update button, markers and line, drawn to PNG.
+#include <gtest/gtest.h>
+
+#include "app/model/OstraModel.h"
+#include "app/offline/RLRouteActionBarView.h"
+#include "app/offline/RLRouteMapViewController.h"
+#include "app/offline/RLRouteSummaryViewController.h"
+#include "app/offline/RouteScreens.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/ShellClasses.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/shell/ScreenOpening.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Locale.h"
+#include "platform/core/Settings.h"
+#include "platform/geo/TileMapLayers.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "tests/app/offline/RouteTestSupport.h"
+#include "tests/app/shell/FakeScreens.h"
+
+namespace {
+
+using namespace routetest;
+using fakescreens::FakeScreen;
+
+void registerRouteScreensOnce() {
+    static bool done = [] {
+        shell::registerShellClasses();
+        offline::registerRouteScreens();
+        return true;
+    }();
+    (void)done;
+    fakescreens::registerStandIn<FakeScreen<71>>("OstraTripViewController");
+    fakescreens::registerStandIn<FakeScreen<72>>("RLDestinationPlaceViewController");
+    fakescreens::registerStandIn<FakeScreen<73>>("RLDestinationPOIViewController");
+}
+
+class RouteScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerRouteScreensOnce();
+        ui::Screen::mainScreen().usePhone();
+        setOstraAPIBase(server.baseUrl());
+        routes.serve(served);
+        route = routes.route(served);
+        app->launch();
+        nav = RLNavigationController::create(std::make_shared<ui::ViewController>());
+        window = ui::Window::create();
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        OstraModel::sharedInstance()->rootNavigationController = nav;
+        rltest::drain();
+    }
+    void push(const std::shared_ptr<ui::ViewController>& screen) {
+        ASSERT_TRUE(nav->pushViewController(screen, false));
+        rltest::drain();
+        window->layoutIfNeeded();
+        rltest::drain();
+    }
+    std::string pngPath(const std::string& name) const {
+        const char* dir = std::getenv("RL_ROUTE_PNG_DIR");
+        return dir ? std::string(dir) + "/" + name : (home.root() / name).string();
+    }
+    std::string topClass() const { return nav->topViewController()->className(); }
+    // A stored, finished route: entry, model, summary, points and map file.
+    void storeRoute(RLRouteStatus status) {
+        store().setDownloadDate(core::Date::now(), *route);
+        store().saveBasicInfoDictOfRoute(*route);
+        route->summaryArray = routes.summary(served)["summary"];
+        store().saveSummaryArrayOfRoute(*route);
+        route->summaryArray = nullptr;
+        route->poiDict = routes.points(served);
+        store().savePOIDictOfRoute(*route);
+        ASSERT_TRUE(core::writeAtomically(*store().destMapPathOfRoute(*route), routes.map).ok());
+        store().setDownloadStatus(status, *route);
+    }
+
+    rltest::TempHome home;
+    rltest::ApiFixture server;
+    ServedRoute served;
+    RouteServer routes{server, home.root()};
+    std::shared_ptr<OstraPlaceRoute> route;
+    std::shared_ptr<ui::Application> app = ui::Application::sharedApplication();
+    std::shared_ptr<RLNavigationController> nav;
+    std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(RouteScreensTest, TheBarShowsEachStatus) {
+    route->size = 5234567;
+    auto bar = RLRouteActionBarView::create({0, 0, 320, RLRouteActionBarView::kHeight});
+    struct Case {
+        RLRouteStatus status;
+        std::optional<std::string> title;
+        bool ring;
+        std::string label;
+    };
+    const Case cases[] = {
+        {RLRouteStatus::None, core::localizedFormat("DOWNLOAD_OFFLINE_MAP", 5.234567), false, ""},
+        {RLRouteStatus::Downloading, std::nullopt, true, "1.5/5.2M"},
+        {RLRouteStatus::Stopped, std::nullopt, true, "1.5/5.2M"},
+        {RLRouteStatus::Finished, std::nullopt, true, core::localized("DOWNLOAD_FINISHED")},
+        {RLRouteStatus::Settled, core::localized("VIEW_OFFLINE_MAP"), false, ""},
+        {RLRouteStatus::Updating, core::localized("VIEW_OFFLINE_MAP"), false, ""},
+        {RLRouteStatus::UpdateReady, core::localized("VIEW_OFFLINE_MAP"), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.status));
+        if (c.status != RLRouteStatus::None) {
+            store().setDownloadStatus(c.status, *route);
+            store().setReceivedTotalSize(1500000, *route);
+        }
+        bar->setRoute(route);
+        EXPECT_EQ(bar->bgButton->titleForState(ui::ControlStateNormal), c.title);
+        EXPECT_EQ(bar->leftProgressView->isHidden(), !c.ring);
+        EXPECT_EQ(bar->rightTitleLabel->isHidden(), !c.ring);
+        if (c.ring) EXPECT_EQ(bar->rightTitleLabel->text(), c.label);
+    }
+    EXPECT_NE(core::localizedFormat("DOWNLOAD_OFFLINE_MAP", 5.234567).find("5.23"), std::string::npos);
+    EXPECT_EQ(routeSizeText(1500000, 5200000), "1.5/5.2M");
+}
+
+TEST_F(RouteScreensTest, AFinishedDownloadOnTheBarSettlesHalfASecondLater) {
+    store().setDownloadStatus(RLRouteStatus::Finished, *route);
+    auto bar = RLRouteActionBarView::create({0, 0, 320, RLRouteActionBarView::kHeight});
+    bar->setRoute(route);
+    EXPECT_EQ(bar->leftProgressView->progress(), 1.0);
+    rltest::advance(0.4);
+    EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Finished);
+    rltest::advance(0.2);
+    EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Settled);
+    EXPECT_EQ(bar->bgButton->titleForState(ui::ControlStateNormal), core::localized("VIEW_OFFLINE_MAP"));
+}
+
+TEST_F(RouteScreensTest, ARouteWithoutASizeShowsNoProgress) {
+    route->size = 0;
+    store().setDownloadStatus(RLRouteStatus::Stopped, *route);
+    store().setReceivedTotalSize(300000, *route);
+    auto bar = RLRouteActionBarView::create({0, 0, 320, RLRouteActionBarView::kHeight});
+    bar->setRoute(route);
+    EXPECT_EQ(bar->leftProgressView->progress(), 0.0);
+}
+
+TEST_F(RouteScreensTest, TappingANewRouteStoresItsEntryAndModelAndStartsAtTheCover) {
+    auto page = RLRouteSummaryViewController::init();
+    page->route = route;
+    push(page);
+    page->actionBarView->bgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_NE(store().mutableDictOfRoute(*route), nullptr);
+    EXPECT_TRUE(store().modelDictOfRoute(*route).is_object());
+    ASSERT_TRUE(runDownload(route));
+    EXPECT_EQ(server.requestCount("/route_maps/42/info/"), 0u);
+    EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Finished);
+    // The bar heard the download as a receiver.
+    EXPECT_EQ(page->actionBarView->rightTitleLabel->text(), core::localized("DOWNLOAD_FINISHED"));
+    ASSERT_TRUE(app->renderScreenToPng(pngPath("route-summary-finished.png")).ok());
+}
+
+TEST_F(RouteScreensTest, TapsOnADownloadedRouteOpenTheMapPage) {
+    for (auto status : {RLRouteStatus::Finished, RLRouteStatus::Settled, RLRouteStatus::Updating,
+                        RLRouteStatus::UpdateReady}) {
+        SCOPED_TRACE(int(status));
+        store().setDownloadStatus(status, *route);
+        auto bar = RLRouteActionBarView::create({0, 0, 320, RLRouteActionBarView::kHeight});
+        bar->setRoute(route);
+        bar->bgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        rltest::drain();
+        EXPECT_EQ(topClass(), "RLRouteMapViewController");
+        EXPECT_EQ(store().downloadStatusOfRoute(*route), status == RLRouteStatus::Finished ? status : status);
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+    EXPECT_EQ(server.requestCount(), 0u);  // opening the map neither pauses nor starts
+}
+
+TEST_F(RouteScreensTest, TheStoredSummaryShowsOfflineWithoutARequest) {
+    storeRoute(RLRouteStatus::Settled);
+    auto page = RLRouteSummaryViewController::init();
+    page->route = route;
+    page->offlineMode = true;
+    push(page);
+    EXPECT_EQ(server.requestCount("/route_maps/42/summary/"), 0u);
+    ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 3);
+    auto height = [&](int row) {
+        return page->heightForRowAtIndexPath(*page->tableView, ui::IndexPath::forRow(row, 0)).value_or(-1);
+    };
+    EXPECT_EQ(height(0), RLRouteSummaryViewController::kTitleRowHeight);
+    EXPECT_GT(height(1), 10);
+    EXPECT_EQ(height(2), RLRouteSummaryViewController::kPhotoRowHeight);
+    EXPECT_EQ(RLRouteSummaryViewController::heightOfItem({{"model", "video"}}), 0);
+    auto bar = page->actionBarView->frame();
+    EXPECT_EQ(bar.height(), RLRouteActionBarView::kHeight);
+    EXPECT_EQ(bar.maxY(), page->view()->bounds().height());
+    EXPECT_EQ(page->actionBarView->bgButton->titleForState(ui::ControlStateNormal),
+              core::localized("VIEW_OFFLINE_MAP"));
+    ASSERT_TRUE(app->renderScreenToPng(pngPath("route-summary-offline-en.png")).ok());
+    core::setPreferredLanguages({"zh-Hans"});
+    auto zh = RLRouteSummaryViewController::init();
+    zh->route = route;
+    zh->offlineMode = true;
+    push(zh);
+    ASSERT_TRUE(app->renderScreenToPng(pngPath("route-summary-offline-zh.png")).ok());
+    EXPECT_EQ(zh->actionBarView->bgButton->titleForState(ui::ControlStateNormal), "查看离线地图");
+    core::setPreferredLanguages({"en"});
+}
+
+TEST_F(RouteScreensTest, AnOnlineSummaryIsWrittenOnlyForARouteInTheStore) {
+    ServedRoute other;
+    other.id = "43";
+    routes.serve(other);
+    struct Case {
+        const char* what;
+        std::shared_ptr<OstraPlaceRoute> route;
+        bool stored;
+    };
+    const Case cases[] = {{"not downloaded", routes.route(other), false}, {"downloaded", route, true}};
+    store().setDownloadStatus(RLRouteStatus::Settled, *route);
+    ASSERT_TRUE(core::writeAtomically(*store().summaryPathOfRoute(*route), std::string("[]")).ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = RLRouteSummaryViewController::init();
+        page->route = c.route;
+        push(page);
+        ASSERT_TRUE(rltest::runUntil([&] { return page->tableView->numberOfRowsInSection(0) == 3; }));
+        auto id = *c.route->mapId();
+        auto file = home.documents() / "Offline/Routes" / id / (id + ".summary");
+        auto stored = core::parseJson(core::readText(file).value_or(""));
+        EXPECT_EQ(stored.ok() && stored.value().size() == 3, c.stored);
+        EXPECT_EQ(store().mutableDictOfRoute(*c.route) != nullptr, c.stored);
+    }
+}
+
+TEST_F(RouteScreensTest, BadSummaryAnswersLeaveAnEmptyTable) {
+    for (auto reply : {Reply::json(nlohmann::json::array()), Reply::json({{"items", 1}}), Reply::withStatus(404, "{}")}) {
+        server.on("GET", "/route_maps/42/summary/", reply);
+        route = routes.route(served);
+        auto page = RLRouteSummaryViewController::init();
+        page->route = route;
+        push(page);
+        ASSERT_TRUE(rltest::runUntil([&] { return page->loadFailed; }));
+        EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
+        EXPECT_FALSE(page->isModelLoaded());
+    }
+}
+
+TEST_F(RouteScreensTest, PhotoTapsOpenThePlaceOrTheTripOrNothing) {
+    auto page = RLRouteSummaryViewController::init();
+    page->route = route;
+    route->summaryArray = nlohmann::json::array();
+    push(page);
+    page->toPhotoDetailPage({{"content_type", 1}, {"url", "x"}});
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_EQ(topClass(), "RLRouteSummaryViewController");
+
+    page->toPhotoDetailPage({{"content_type", 3}, {"place", {{"type", 5}, {"id", 77}, {"name", "Gate"}}}});
+    rltest::advance(1);  // the animated push ends
+    rltest::drain();
+    auto place = std::dynamic_pointer_cast<fakescreens::FakeScreenBase>(nav->topViewController());
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(place->object<OstraPlace>("place"));
+    EXPECT_EQ(place->object<OstraPlace>("place")->name, "Gate");
+    nav->popViewControllerAnimated(false);
+    rltest::advance(1);
+    rltest::drain();
+    ASSERT_EQ(topClass(), "RLRouteSummaryViewController");
+
+    page->toPhotoDetailPage({{"content_type", 2}, {"trip_id", 8589934600ull}, {"waypoint_id", 31}});
+    rltest::advance(1);
+    rltest::drain();
+    auto trip = std::dynamic_pointer_cast<fakescreens::FakeScreenBase>(nav->topViewController());
+    ASSERT_TRUE(trip);
+    EXPECT_EQ(trip->number<uint64_t>("tripId"), 8589934600ull);
+    ASSERT_TRUE(trip->object<OstraWaypoint>("waypointScrollTo"));
+    EXPECT_EQ(trip->object<OstraWaypoint>("waypointScrollTo")->remoteId, 31u);
+}
+
+TEST_F(RouteScreensTest, TheMapPageDrawsTheRouteFileWithItsLineAndMarkers) {
+    storeRoute(RLRouteStatus::Settled);
+    auto page = RLRouteMapViewController::init();
+    page->setRoute(route);
+    push(page);
+    ASSERT_TRUE(page->mapView);
+    EXPECT_EQ(page->mapView->tileSources().size(), 2u);
+    auto annotations = page->mapView->annotations();
+    int lines = 0, points = 0;
+    for (const auto& a : annotations) {
+        auto tile = std::dynamic_pointer_cast<geo::TileAnnotation>(a);
+        if (!tile) continue;
+        lines += tile->annotationType == RLRouteMapViewController::kLineTag;
+        points += tile->annotationType == RLRouteMapViewController::kPointTag;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(points, served.pointImages);  // the end point has no place
+    auto line = page->mapViewLayerForAnnotation(*page->mapView, annotations.front());
+    auto shape = std::dynamic_pointer_cast<geo::LineShape>(line);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->lineWidth, 5);
+    EXPECT_TRUE(page->updateBgButton->isHidden());
+    ASSERT_TRUE(app->renderScreenToPng(pngPath("route-map-en.png")).ok());
+
+    // Each set-up replaces the route's tiles.
+    page->resetAction();
+    page->routeMapUpdateFinished();
+    EXPECT_EQ(page->mapView->tileSources().size(), 2u);
+}
+
+TEST_F(RouteScreensTest, TheMapPageWithoutItsFileShowsOnlyTheButtonsAndANamelessPlaceGetsASpace) {
+    store().setDownloadStatus(RLRouteStatus::UpdateReady, *route);
+    route->poiDict = nlohmann::json::parse(R"({"line": [], "isolated": [[1, 2, 1, 2, "", 0, {"type": 5, "id": 3, "category": 5}]]})");
+    store().savePOIDictOfRoute(*route);
+    auto page = RLRouteMapViewController::init();
+    page->setRoute(route);
+    push(page);
+    EXPECT_FALSE(page->mapView);
+    EXPECT_FALSE(page->trackingView);
+    EXPECT_FALSE(page->updateBgButton->isHidden());
+    EXPECT_FALSE(page->resetButton->isHidden());
+    ASSERT_TRUE(core::writeAtomically(*store().destMapPathOfRoute(*route), routes.map).ok());
+    page->resetAction();
+    ASSERT_TRUE(page->mapView);
+    auto annotations = page->mapView->annotations();
+    ASSERT_FALSE(annotations.empty());
+    EXPECT_EQ(annotations.front()->title(), " ");
+}
+
+TEST_F(RouteScreensTest, TheUpdateButtonFollowsTheStatusAndStartsAtTheLowestMaskBit) {
+    storeRoute(RLRouteStatus::Updating);
+    auto page = RLRouteMapViewController::init();
+    page->setRoute(route);
+    push(page);
+    EXPECT_FALSE(page->updateBgButton->isHidden());
+    EXPECT_TRUE(page->updateBgButton->isEnabled());
+
+    store().setDownloadStatus(RLRouteStatus::Finished, *route);
+    page->updateStatus();
+    EXPECT_FALSE(page->updateBgButton->isEnabled());
+    rltest::advance(0.6);
+    EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Settled);
+    EXPECT_TRUE(page->updateBgButton->isHidden());
+
+    store().setDownloadStatus(RLRouteStatus::UpdateReady, *route);
+    store().setUpdateMask(RLRouteParts::kMapFile | RLRouteParts::kPoints, *route);
+    page->updateStatus();
+    server.on("GET", "/maps/42.mbtiles", Reply::neverAnswers());
+    page->updateBgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(store().currentDownloadEntryTypeOfRoute(*route), int(RLRouteStage::MapFile));
+    EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Updating);
+    page->updateBgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::UpdateReady);
+}
+
+TEST_F(RouteScreensTest, TheZoomLeavesAMapWhoseRouteHoldsTheUser) {
+    storeRoute(RLRouteStatus::Settled);
+    auto page = RLRouteMapViewController::init();
+    page->setRoute(route);
+    push(page);
+    ASSERT_TRUE(page->mapView);
+    auto locations = page->allPOILocations();
+    ASSERT_EQ(locations.size(), 3u);
+    page->mapView->zoomWithBounds({30.2, 120.1}, {30.3, 120.3}, false);
+    double zoom = page->mapView->zoom();
+    page->zoomToFitMapAnnotationsAndUserLocation();  // no user location: nothing
+    EXPECT_EQ(page->mapView->zoom(), zoom);
+}
+
+TEST_F(RouteScreensTest, TheRunnerOpensBothPagesByIdAndTheSummaryAsksTheServerForAnUnknownRoute) {
+    auto summary = shell::makeScreen("RLRouteSummaryViewController", {{"mapId", ui::Value(uint64_t(42))}});
+    ASSERT_TRUE(summary);
+    push(summary);
+    auto page = std::dynamic_pointer_cast<RLRouteSummaryViewController>(summary);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->tableView->numberOfRowsInSection(0) == 3; }));
+    EXPECT_EQ(server.requestCount("/route_maps/42/info/"), 1u);
+    EXPECT_EQ(page->route->name, "Lakes and Hills");
+
+    storeRoute(RLRouteStatus::Settled);
+    auto map = shell::makeScreen("RLRouteMapViewController", {{"mapId", ui::Value(uint64_t(42))}});
+    ASSERT_TRUE(map);
+    push(map);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RLRouteMapViewController>(map)->mapView);
+}
+
+}  // namespace
