@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench sanitize clean
 
 all: build
 
@@ -42,6 +42,14 @@ bench: deps
 		$$b || failed="$$failed $$(basename $$b)"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi
+
+# Test programs built with AddressSanitizer and UBSan in a tree of their own
+# and run with leak checks (scripts/sanitize); `make test` is not affected.
+SAN_BUILD_DIR ?= build-asan
+SAN_TESTS ?= test_app_trip test_app_photo test_app_model
+
+sanitize: deps
+	@bash scripts/sanitize $(SAN_BUILD_DIR) $(JOBS) $(SAN_TESTS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-release

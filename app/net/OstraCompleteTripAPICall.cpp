@@ -7,7 +7,6 @@
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
 
 void OstraCompleteTripAPICall::call() {
     OstraAPICall::call();
@@ -41,7 +40,8 @@ void OstraCompleteTripAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReque
                                       core::localized("LATER"), {core::localized("SHARE_NOW")});
             // Ended, but not done with the user yet.
             trip->completingInServer = true;
-            selfHold_ = self;
+            // The alert holds the command, never the other way round: its delegate is weak.
+            alert->onClick = [self](ui::AlertView&, int) {};
             alert->show();
         } else if (!trip->points.empty()) {
             if (auto& share = OstraServicesHooks::shared().shareFinishedTrip) share(trip);
@@ -56,12 +56,15 @@ void OstraCompleteTripAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReque
 }
 
 void OstraCompleteTripAPICall::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
-    auto keep = selfHold_;  // this call may be the last owner
     if (trip) trip->completingInServer = false;
     if (index == alert.firstOtherButtonIndex() && trip)
         if (auto& share = OstraServicesHooks::shared().shareNewMilageWithTrip) share(trip);
-    selfHold_.reset();
-    if (keep) core::dispatchMain([keep] {});  // let go after this turn, not inside the alert's call
+}
+
+void OstraCompleteTripAPICall::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int) {
+    if (trip) trip->completingInServer = false;
+    // Its dismissal holds this delegate until it returns.
+    alert.onClick = nullptr;
 }
 
 void OstraCompleteTripAPICall::failedRequest(std::shared_ptr<OstraJsonRequest> request, const core::Error*,

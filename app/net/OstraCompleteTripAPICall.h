@@ -2,8 +2,9 @@
 // Ends a trip on the server (POST "trips/end/" with "time", its end date or
 // now, and "id"). The trip is marked completingInServer while it runs. On
 // success the trip is filled from the answer; on the phone the user is asked
-// to share the new mileage (mileage above 0; the command stays alive until
-// the prompt is answered, and the trip stays completingInServer until then)
+// to share the new mileage (mileage above 0; the prompt keeps the command
+// alive while it is up, and the trip stays completingInServer until it is
+// answered or dismissed)
 // or the finished trip is shared (mileage 0, with points); the current trip
 // is cleared when it is the trip that was ended; V_COMPLETE_TRIP is posted on
 // the system centre. Failure and cancel only clear completingInServer (a
@@ -25,6 +26,9 @@ public:
 
     // The mileage prompt's answer: SHARE_NOW shares the new mileage.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
+    // The prompt has gone (answered or dismissed from code): the trip is no
+    // longer completing and the alert lets the command go.
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int index) override;
 
     // The trip to end.
     std::shared_ptr<OstraTrip> trip;
@@ -35,8 +39,4 @@ protected:
     void failedRequest(std::shared_ptr<OstraJsonRequest> request, const core::Error* error,
                        std::shared_ptr<OstraJsonResponse> response) override;
     void canceledRequest(std::shared_ptr<OstraJsonRequest> request) override;
-
-private:
-    // Held while the mileage prompt is up.
-    std::shared_ptr<OstraCompleteTripAPICall> selfHold_;
 };

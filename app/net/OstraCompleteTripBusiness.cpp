@@ -10,7 +10,6 @@
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
 #include "platform/core/ResettableValue.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/media/PhotoLibrary.h"
 
@@ -123,18 +122,28 @@ void OstraCompleteTripBusiness::succeedWithRequest(std::shared_ptr<OstraJsonRequ
         auto self = std::static_pointer_cast<OstraCompleteTripBusiness>(shared_from_this());
         auto alert = ui::AlertView::create(std::nullopt, text, std::static_pointer_cast<ui::AlertViewDelegate>(self),
                                            core::localized("LATER"), {core::localized("SHARE_NOW")});
-        selfHold_ = self;  // replaces an earlier hold: held once
+        // The alert holds the request, never the other way round: its delegate is weak.
+        alert->onClick = [self](ui::AlertView&, int) {};
+        prompt_ = alert;
         alert->show();
     }
     report(OstraRequestOutcome::Succeeded);
 }
 
+bool OstraCompleteTripBusiness::holdingSelf() const {
+    auto alert = prompt_.lock();
+    return alert && alert->onClick;
+}
+
 void OstraCompleteTripBusiness::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
-    auto keep = selfHold_;
     if (index == alert.firstOtherButtonIndex())
         if (auto& share = OstraServicesHooks::shared().shareNewMilageWithTrip) share(handlingTrip);
-    selfHold_.reset();
-    if (keep) core::dispatchMain([keep] {});  // freed after the alert's call returns
+}
+
+void OstraCompleteTripBusiness::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int) {
+    // Answered or dismissed from code: the alert lets go. Its dismissal
+    // holds this delegate until it returns.
+    alert.onClick = nullptr;
 }
 
 void OstraCompleteTripBusiness::failWithRequest(std::shared_ptr<OstraJsonRequest>) {

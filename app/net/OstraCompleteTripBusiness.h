@@ -2,8 +2,9 @@
 // Ends a trip from a screen (POST "trips/end/" with "time", its end date or
 // now, "id", and an optional photo, first saved to the album). On success,
 // on the phone, a trip answer with mileage above 0 brings up the prompt to
-// share the new mileage; the request keeps itself alive until the prompt is
-// answered. The delegate, then the finish block, hear the outcome (false
+// share the new mileage; the prompt keeps the request alive while it is up
+// (until it is answered or dismissed; an alert dropped unanswered takes the
+// request with it). The delegate, then the finish block, hear the outcome (false
 // after failure and cancel).
 #include <functional>
 #include <memory>
@@ -44,9 +45,11 @@ public:
 
     std::shared_ptr<OstraTrip> handlingTrip;
     FinishBlock finishBlock;
-    bool holdingSelf() const { return selfHold_ != nullptr; }
+    // Kept alive by its mileage prompt.
+    bool holdingSelf() const;
 
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int index) override;
 
 protected:
     void succeedWithRequest(std::shared_ptr<OstraJsonRequest> request,
@@ -57,5 +60,5 @@ protected:
 private:
     void report(OstraRequestOutcome outcome);
     std::weak_ptr<OstraCompleteTripBusinessDelegate> delegate_;
-    std::shared_ptr<OstraCompleteTripBusiness> selfHold_;
+    std::weak_ptr<ui::AlertView> prompt_;
 };

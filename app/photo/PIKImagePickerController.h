@@ -6,8 +6,9 @@
 // straight to the delegate; two or more go first to the photo-to-place
 // binder ("RLImagePOIBinderViewController", made through the class registry
 // with the keys "imagePicker" and "assets" and pushed on the picker's own
-// stack), which hands every photo back through finishImagePicker once they
-// are bound. Without a registered binder the photos go back unbound at once.
+// stack, so it keeps the picker weakly), which hands every photo back
+// through finishImagePicker once they are bound. Without a registered
+// binder the photos go back unbound at once.
 // The delegate gets library assets, never images, and decides when the
 // picker goes: it never dismisses itself.
 //

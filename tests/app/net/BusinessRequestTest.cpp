@@ -399,19 +399,29 @@ TEST_F(CompleteTripBusinessTest, TheMileagePromptShowsOnlyOnAPhoneForMileageAbov
 
 TEST_F(CompleteTripBusinessTest, LaterSharesNothingAndFreesTheRequestShareNowSharesTheMileage) {
     api.on("POST", "/trips/end/", Reply::json({{"id", 31}, {"name", "Silk Road"}, {"mileage", 42}}));
-    for (bool share : {false, true}) {
-        SCOPED_TRACE(share ? "share now" : "later");
+    enum class Answer { Later, ShareNow, DismissedFromCode };
+    struct Case {
+        const char* name;
+        Answer answer;
+    };
+    for (const Case c : {Case{"later", Answer::Later}, Case{"share now", Answer::ShareNow},
+                         Case{"dismissed from code", Answer::DismissedFromCode}}) {
+        SCOPED_TRACE(c.name);
         listener->ends.clear();
         std::weak_ptr<OstraCompleteTripBusiness> weak = endTrip();
         ASSERT_TRUE(rltest::runUntil([&] { return listener->ends.size() == 1; }));
         rltest::drain();
         ASSERT_FALSE(weak.expired());  // kept for its prompt after leaving the registry
+        EXPECT_TRUE(weak.lock()->holdingSelf());
         EXPECT_EQ(registered(), 0u);
         auto alert = ui::AlertView::frontAlert();
         ASSERT_TRUE(alert);
-        alert->tapButtonAtIndex(share ? alert->firstOtherButtonIndex() : alert->cancelButtonIndex);
+        if (c.answer == Answer::DismissedFromCode)
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex, false);
+        else
+            alert->tapButtonAtIndex(c.answer == Answer::ShareNow ? alert->firstOtherButtonIndex() : alert->cancelButtonIndex);
         rltest::drain();
-        EXPECT_TRUE(weak.expired());
+        EXPECT_TRUE(weak.expired()) << "the prompt has gone, and the request with it";
     }
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_EQ(shared[0], trip);

@@ -54,11 +54,14 @@ struct PickerReceiver : PIKImagePickerControllerDelegate {
 };
 
 // Stands in for the photo-to-place binder: keeps what it is given and hands
-// the photos back, in reverse order, when asked.
+// the photos back, in reverse order, when asked. It sits on the picker's own
+// stack, so it keeps the picker weakly.
 struct BinderDouble : ui::ViewController {
-    std::shared_ptr<PIKImagePickerController> imagePicker;
+    std::weak_ptr<PIKImagePickerController> imagePicker;
     PIKAssetList assets;
-    void done() { imagePicker->finishImagePicker(PIKAssetList(assets.rbegin(), assets.rend())); }
+    void done() {
+        if (auto picker = imagePicker.lock()) picker->finishImagePicker(PIKAssetList(assets.rbegin(), assets.rend()));
+    }
 };
 
 class PhotoPickerTest : public PhotoTest {
@@ -252,7 +255,8 @@ TEST_F(PhotoPickerTest, NoneOrOnePhotoGoesStraightToTheDelegate) {
 TEST_F(PhotoPickerTest, TwoOrMoreGoThroughTheBinderMadeByName) {
     ui::ClassRegistry::shared()
         .registerClass<BinderDouble, ui::ViewController>(PIKImagePickerController::kBinderClassName)
-        .property("imagePicker", &BinderDouble::imagePicker)
+        .receive<std::shared_ptr<PIKImagePickerController>>(
+            "imagePicker", [](BinderDouble& b, std::shared_ptr<PIKImagePickerController> p) { b.imagePicker = p; })
         .property("assets", &BinderDouble::assets);
     putPhotos("Five", 5);
     auto grid = openTheAlbum();
@@ -263,7 +267,7 @@ TEST_F(PhotoPickerTest, TwoOrMoreGoThroughTheBinderMadeByName) {
     EXPECT_TRUE(receiver->finished.empty()) << "not before the binder is done";
     auto binder = std::dynamic_pointer_cast<BinderDouble>(picker->topViewController());
     ASSERT_TRUE(binder) << "pushed on the picker's own stack";
-    EXPECT_EQ(binder->imagePicker, picker);
+    EXPECT_EQ(binder->imagePicker.lock(), picker);
     ASSERT_EQ(binder->assets.size(), 2u);
     EXPECT_EQ(binder->assets[0], grid->pikAssets[0]->asset) << "in grid order";
     EXPECT_EQ(binder->assets[1], grid->pikAssets[3]->asset);

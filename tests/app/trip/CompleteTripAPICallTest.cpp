@@ -134,22 +134,37 @@ TEST_F(CompleteTripAPICallTest, TheShareOfferDependsOnTheDeviceTheMileageAndTheP
 
 TEST_F(CompleteTripAPICallTest, TheMileagePromptKeepsTheCommandAndTheFlagUntilItIsAnswered) {
     api.on("POST", "/trips/end/", Reply::json({{"id", 4294967321ull}, {"name", "Silk Road"}, {"mileage", 88}}));
-    std::weak_ptr<OstraCompleteTripAPICall> weak = endTrip(trip);
-    ASSERT_TRUE(waitOutcomes());
-    delegate->outcomes.clear();  // the outcome holds the command too
-    rltest::drain();
-    EXPECT_EQ(live(), 0u);
-    ASSERT_FALSE(weak.expired());
-    EXPECT_TRUE(trip->completingInServer);
+    struct Case {
+        const char* name;
+        bool tapped;  // else dismissed from code
+        size_t shares;
+    };
+    for (const Case c : {Case{"share now", true, 1}, Case{"dismissed from code", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        mileageShares.clear();
+        delegate->outcomes.clear();
+        std::weak_ptr<OstraCompleteTripAPICall> weak = endTrip(trip);
+        ASSERT_TRUE(waitOutcomes());
+        delegate->outcomes.clear();  // the outcome holds the command too
+        rltest::drain();
+        EXPECT_EQ(live(), 0u);
+        ASSERT_FALSE(weak.expired());
+        EXPECT_TRUE(trip->completingInServer);
 
-    auto alert = ui::AlertView::frontAlert();
-    ASSERT_TRUE(alert);
-    alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
-    EXPECT_FALSE(trip->completingInServer);
-    ASSERT_EQ(mileageShares.size(), 1u);
-    EXPECT_EQ(mileageShares[0], trip);
-    rltest::drain();
-    EXPECT_TRUE(weak.expired());
+        auto alert = ui::AlertView::frontAlert();
+        ASSERT_TRUE(alert);
+        if (c.tapped)
+            alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
+        else
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex, false);
+        EXPECT_FALSE(trip->completingInServer);
+        ASSERT_EQ(mileageShares.size(), c.shares);
+        if (c.shares) {
+            EXPECT_EQ(mileageShares[0], trip);
+        }
+        rltest::drain();
+        EXPECT_TRUE(weak.expired()) << "the prompt has gone, and the command with it";
+    }
 }
 
 TEST_F(CompleteTripAPICallTest, ANetworkFailureShowsItsToastAndKeepsTheTrip) {
