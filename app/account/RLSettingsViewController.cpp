@@ -5,6 +5,8 @@
 #include "app/account/OstraNotificationManageViewController.h"
 #include "app/account/OstraSNSSettingViewController.h"
 #include "app/account/OstraUploadAvatar.h"
+#include "app/account/RLSettingsPasswordViewController.h"
+#include "app/account/RLSettingsUsernameViewController.h"
 #include "app/account/SettingsSupport.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIView+shadow.h"
@@ -13,6 +15,7 @@
 #include "app/photo/UIImageView+ImageCache.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/ScreenOpening.h"
+#include "app/shell/ShellClasses.h"
 #include "app/widgets/OstraViewFactory.h"
 #include "app/widgets/RLCompositeButton.h"
 #include "platform/core/Bundle.h"
@@ -313,4 +316,18 @@ void RLSettingsViewController::doCheckUpdate() {
         if (!shown) ui::Toast::show(core::localized("PROFILE_NO_NEED_UPDATE"), ui::ToastPosition::Center, 2000);
     };
     hub->checkNewVersion();
+}
+
+// ---- Registration ----
+
+void RLSettingsViewController::registerClass() {
+    shell::registerNewerScreen<RLSettingsViewController>(kClassName).property("userInfo",
+                                                                              &RLSettingsViewController::userInfo);
+    shell::registerNewerScreen<RLSettingsPasswordViewController>(RLSettingsPasswordViewController::kClassName);
+    shell::registerNewerScreen<RLSettingsUsernameViewController>(RLSettingsUsernameViewController::kClassName);
+    auto storyboard = ui::Storyboard::define(storyboardName());
+    storyboard->registerSegue(kClassName, "RLPushSegueUsernamePassword",
+                              ui::SegueDefinition(ui::SegueKind::Push, RLSettingsPasswordViewController::kClassName));
+    storyboard->registerSegue(kClassName, "RLPushSegueUsername",
+                              ui::SegueDefinition(ui::SegueKind::Push, RLSettingsUsernameViewController::kClassName));
 }

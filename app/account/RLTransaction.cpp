@@ -38,10 +38,7 @@ std::string RLTransaction::payMethodName() const {
 
 // ---- RLWeChatPayment ----
 
-namespace {
-
-// The PayReq of the six keys; nullopt when one is missing or of the wrong type.
-std::optional<outside::PayReq> payRequestFrom(const Json& info) {
+std::optional<outside::PayReq> RLWeChatPayment::payRequestFrom(const Json& info) {
     if (!info.is_object()) return std::nullopt;
     outside::PayReq req;
     const std::pair<const char*, std::string*> texts[] = {{"partnerId", &req.partnerId}, {"prepayId", &req.prepayId},
@@ -61,8 +58,6 @@ std::optional<outside::PayReq> payRequestFrom(const Json& info) {
         req.timeStamp = static_cast<uint32_t>(static_cast<int64_t>(stamp->get<double>()));
     return req;
 }
-
-}  // namespace
 
 bool RLWeChatPayment::isPaymentSupported() {
     return outside::WXApi::isWXAppInstalled() && outside::WXApi::isWXAppSupportApi();

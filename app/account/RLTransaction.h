@@ -23,12 +23,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Error.h"
 #include "platform/core/Json.h"
 
 namespace outside {
+struct PayReq;
 struct PayResp;
 }
 
@@ -88,6 +90,9 @@ public:
     void verifyTransactionWithRecipt(const std::string& recipt, std::function<void()> onSuccess,
                                      std::function<void()> onFailed) override;
 
+    // The PayReq of the six parameters; nullopt when one is missing or not
+    // of its type ("timeStamp" a number, the others texts).
+    static std::optional<outside::PayReq> payRequestFrom(const Json& prePayInfo);
     // The message of WeChat's code (225 is the localised NO_WEIXIN_INSTALLED).
     static std::string messageForCode(int code);
 };

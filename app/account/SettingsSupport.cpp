@@ -16,7 +16,9 @@
 #include "platform/core/Strings.h"
 #include "platform/http/DownloadCache.h"
 #include "platform/outside/Analytics.h"
+#include "app/category/UIFont+Gotham.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
 
 namespace account {
 
@@ -98,6 +100,18 @@ void askToClearCache(std::function<void()> confirmed) {
             if (index == firstOther && confirmed) confirmed();
         },
         nullptr);
+}
+
+std::shared_ptr<ui::TextField> makeSettingsField(double y, double width, const std::string& placeholderKey) {
+    auto field = ui::TextField::create({0, y, width, 44});
+    field->setBackgroundColor(gfx::Color::white());
+    field->leftViewMode = ui::TextFieldViewMode::Always;
+    field->setLeftView(ui::View::create({0, 0, 15, 44}));
+    field->placeholder = placeholderKey.empty() ? std::string() : core::localized(placeholderKey);
+    field->setFont(Gotham::gothamBookWithSize(14, false));
+    field->autocapitalizationType = ui::TextAutocapitalizationType::None;
+    field->autocorrectionType = ui::TextAutocorrectionType::No;
+    return field;
 }
 
 }  // namespace account

@@ -11,6 +11,7 @@
 #include <string>
 
 namespace ui {
+class TextField;
 class ViewController;
 }
 
@@ -54,5 +55,8 @@ void openFeedback();
 void askToSignOut();
 // The clear-cache question ("CLEAR_CACHE_PROMPT"): the confirming button runs `confirmed`.
 void askToClearCache(std::function<void()> confirmed);
+
+// A white input row of the password and user-name screens at `y`.
+std::shared_ptr<ui::TextField> makeSettingsField(double y, double width, const std::string& placeholderKey);
 
 }  // namespace account
