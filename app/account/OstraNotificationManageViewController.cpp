@@ -109,8 +109,12 @@ void OstraNotificationManageViewController::succeedCallback(std::shared_ptr<Ostr
                                                             std::shared_ptr<OstraResponse> response) {
     if (!request || request->tag != kPushSettingsTag || !response) return;
     const Json* answer = response->responseDictionary();
-    // Anything but an object keeps what the screen knew.
-    if (answer && answer->is_object()) notificationSetting = *answer;
+    // Anything but an object keeps what the screen knew; the overlay goes
+    // all the same (the base hides it only once the model is loaded).
+    if (answer && answer->is_object())
+        notificationSetting = *answer;
+    else
+        hideWVProgressHUD();
 }
 
 bool OstraNotificationManageViewController::isSwitchWithTagOn(int tag) const {

@@ -275,6 +275,15 @@ void RLSettingsViewController::push(const std::shared_ptr<ui::ViewController>& s
     if (auto nav = navigationController()) (void)nav->pushViewController(screen, true);  // a push while moving is dropped
 }
 
+// The storyboard's segue; a screen made by class name alone (the runner's
+// --open) has no storyboard, and pushes the scene's class itself.
+void RLSettingsViewController::openEditor(const std::string& segue, const char* className) {
+    if (storyboard())
+        performSegueWithIdentifier(segue, ui::Value());
+    else
+        push(shell::makeScreen(className));
+}
+
 void RLSettingsViewController::doChangeAvatar() {
     outside::Analytics::event(kAnalyticsTap, "更改头像");
     push(OstraUploadAvatar::initWithDefaultView());
@@ -301,12 +310,12 @@ void RLSettingsViewController::doLogout() { account::askToSignOut(); }
 
 void RLSettingsViewController::doChangePDW() {
     outside::Analytics::event(kAnalyticsTap, "更改密码");
-    performSegueWithIdentifier("RLPushSegueUsernamePassword", ui::Value());
+    openEditor("RLPushSegueUsernamePassword", RLSettingsPasswordViewController::kClassName);
 }
 
 void RLSettingsViewController::doChangeUserName() {
     outside::Analytics::event(kAnalyticsTap, "更改用户名");
-    performSegueWithIdentifier("RLPushSegueUsername", ui::Value());
+    openEditor("RLPushSegueUsername", RLSettingsUsernameViewController::kClassName);
 }
 
 void RLSettingsViewController::doCheckUpdate() {

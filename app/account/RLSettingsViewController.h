@@ -88,5 +88,6 @@ public:
 
 private:
     void push(const std::shared_ptr<ui::ViewController>& screen);
+    void openEditor(const std::string& segue, const char* className);
     bool clearing_ = false;
 };

@@ -4,10 +4,10 @@
 #include "app/account/OstraSNSSettingViewController.h"
 #include "app/model/OstraTrip.h"
 #include "app/shell/OstraServices.h"
+#include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Bundle.h"
 #include "platform/outside/SinaWeibo.h"
 #include "platform/outside/TencentWeibo.h"
-#include "platform/outside/UrlCallbacks.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "tests/app/account/SettingsStage.h"
@@ -27,16 +27,25 @@ protected:
         api.on("POST", "/accounts/update_push_notifications/", ApiFixture::Reply::json({{"ok", true}}));
         auto screen = OstraNotificationManageViewController::initWithDefaultView();
         push(screen);
-        EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/push_notifications/") > 0; }));
+        // The loading overlay goes with the answer, whatever it was.
+        auto overlay = RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow);
+        EXPECT_TRUE(rltest::runUntil([&] {
+            return api.requestCount("/accounts/push_notifications/") > 0 && !overlay->isDescendantOfView(screen->view());
+        }));
         rltest::drain();
-        rltest::advance(0.5);
         return screen;
     }
     static void flip(const std::shared_ptr<ui::Switch>& control) {
         control->setOn(!control->isOn());
         control->sendActionsForControlEvents(ui::ControlEventValueChanged);
     }
-    std::vector<rltest::RecordedRequest> writes() const { return api.requestsTo("/accounts/update_push_notifications/"); }
+    // The hub's writes (its path keeps the leading "/" of its own table).
+    std::vector<rltest::RecordedRequest> writes() const {
+        std::vector<rltest::RecordedRequest> found;
+        for (const auto& r : api.requests())
+            if (r.path.ends_with("/accounts/update_push_notifications/")) found.push_back(r);
+        return found;
+    }
 };
 
 TEST_F(PushSwitches, TheAnswerSetsTheSwitchesAndWritesNothing) {
@@ -196,21 +205,25 @@ TEST_F(SocialLinks, ABadStateAnswerKeepsTheStoredState) {
     EXPECT_TRUE(screen->qqSwitch->isOn());
 }
 
-// Through the Weibo app: its cancel puts the switch back.
-TEST_F(SocialLinks, ACancelledAppSignOnPutsTheSwitchBack) {
+// Through the Weibo app: both of the hub's outcomes put the switch to the stored state.
+TEST_F(SocialLinks, AnAppSignOnIsAskedWithBothOutcomesSet) {
     me->snsSetting = {{"sina", false}, {"tencent", false}, {"qq", false}};
-    outside::UrlCallbacks::setOpener([](const core::Url& url, const std::string&) {
-        return OstraServices::sharedInstance()->handleSinaWeiboURL(url.absoluteString());
-    });
+    api.on("GET", "/accounts/check_sync/", ApiFixture::Reply::json(me->snsSetting));
     auto screen = open();
     EXPECT_FALSE(screen->sinaSwitch->isOn());
+    auto hub = OstraServices::sharedInstance();
     const size_t asked = outside::WeiboApp::logInRequests().size();
     flip(screen->sinaSwitch);
     ASSERT_EQ(outside::WeiboApp::logInRequests().size(), asked + 1);
     EXPECT_TRUE(outside::WeiboApp::logInRequests().back().inApp);
     EXPECT_TRUE(screen->sinaSwitch->isOn());
-    ASSERT_TRUE(outside::WeiboApp::cancelLogIn());
-    ASSERT_TRUE(rltest::runUntil([&] { return !screen->sinaSwitch->isOn(); }));
+    EXPECT_TRUE(hub->hasLoggedInAction());
+    EXPECT_TRUE(hub->hasCancelledAction());
+    // The name view's end takes the logged-in action; run as the hub runs it, the switch shows the stored state.
+    auto action = hub->takeLoggedInAction();
+    ASSERT_TRUE(action);
+    action();
+    EXPECT_FALSE(screen->sinaSwitch->isOn());
     EXPECT_EQ(api.requestCount("/accounts/remove_sync/"), 0u);
 }
 

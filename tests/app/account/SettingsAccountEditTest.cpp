@@ -23,8 +23,12 @@ protected:
         EXPECT_TRUE(screen);
         if (!screen) return nullptr;
         push(screen);
+        // A boolean answer sets the flag; wait for it, else for the request.
+        const Json* usable = type.is_object() ? core::field(type, "has_usable_password") : nullptr;
+        if (usable && usable->is_boolean())
+            EXPECT_TRUE(rltest::runUntil(
+                [&] { return RLSettingsPasswordViewController::noUsablePassword() == !usable->get<bool>(); }));
         EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/change_password/") > 0; }));
-        rltest::drain();
         rltest::advance(0.5);
         return screen;
     }
@@ -156,10 +160,11 @@ TEST_F(SettingsEdit, TheNameChecksRefuseAnEmptyOrUnchangedName) {
 
 TEST_F(SettingsEdit, ANewNameShowsOnTheSettingsScreenWhenItReappears) {
     api.on("PUT", "/accounts/username/", ApiFixture::Reply::json({{"id", 1}, {"name", "lakeside"}}));
+    // Made from its storyboard, as the profile's segue makes it: the row performs its segue.
     auto settings = RLSettingsViewController::create();
+    ASSERT_TRUE(settings && settings->storyboard());
     settings->userInfo = me;
     push(settings);
-    ASSERT_TRUE(settings);
     settings->doChangeUserName();
     rltest::advance(0.5);
     auto screen = std::dynamic_pointer_cast<RLSettingsUsernameViewController>(top());
