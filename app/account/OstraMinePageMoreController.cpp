@@ -98,7 +98,7 @@ void OstraMinePageMoreController::viewDidLoad() {
     }
     const char* keys[] = {"PROFILE_CHANGE_AVATAR", "PROFILE_PUSH_ORDERCENTER", "PROFILE_PUSH_SETTING",
                           "PROFILE_LINK_SNS",      "PROFILE_CLEAR_CACHE",      "PROFILE_FEATURE_LIST",
-                          "PROFILE_ABOUT_US",      "PROFILE_LIKE_US",          "PROFILE_FEEDBACK"};
+                          "PROFILE_ABOUT_US",      "PROFILE_RATE_APP",         "PROFILE_FEEDBACK"};
     const auto labels = rowLabels();
     for (size_t i = 0; i < labels.size(); ++i) {
         const auto& label = labels[i];

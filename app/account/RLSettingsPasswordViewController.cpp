@@ -59,7 +59,8 @@ void RLSettingsPasswordViewController::loadView() {
     forgotButton->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
     forgotButton->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Right;
     root->addSubview(forgotButton);
-    tipView = ui::View::create({0, -22, w, 44});
+    // Above the view until showErrorMessage slides it in.
+    tipView = ui::View::create({0, -44, w, 44});
     tipView->setBackgroundColor(gfx::Color::fromBytes(196, 50, 78).withAlpha(0.9));
     root->addSubview(tipView);
     setView(root);

@@ -169,8 +169,10 @@ void RLSettingsViewController::viewDidLoad() {
     auto back = OstraViewFactory::backButton();
     back->addTarget(self, &RLSettingsViewController::onBack, ui::ControlEventTouchUpInside);
     navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(back));
-    auto logout = ui::Button::create({0, 0, 64, 44});
+    // Wide enough for the English title past its inset.
+    auto logout = ui::Button::create({0, 0, 80, 44});
     logout->titleLabel()->setFont(gfx::Font::systemFontOfSize(16));
+    logout->setTitleColor(kSettingsRowText);
     logout->setTitle(core::localized("PROFILE_LOGOUT"), ui::ControlStateNormal);
     logout->setTitle(core::localized("PROFILE_LOGOUT"), ui::ControlStateHighlighted);
     if (core::Device::compareSystemVersion("7.0") < 0)
@@ -202,6 +204,9 @@ void RLSettingsViewController::updateUI() {
     if (userNameLabel) userNameLabel->setText(me ? me->userName : std::string());
     if (orderCenterButton)
         if (auto badge = orderCenterButton->imgNewBadge.lock()) badge->setHidden(!shouldShowNewBadgeWithName(kOrderCenterRow));
+    // Only the order centre is ever new.
+    if (cacheButton)
+        if (auto badge = cacheButton->imgNewBadge.lock()) badge->setHidden(true);
 }
 
 // ---- New badge ----
