@@ -1,6 +1,11 @@
 #include "app/account/AccountScreens.h"
 
+#include "app/account/OstraAboutUs.h"
+#include "app/account/OstraMinePageMoreController.h"
+#include "app/account/OstraNotificationManageViewController.h"
 #include "app/account/OstraOAuthController.h"
+#include "app/account/OstraSNSSettingViewController.h"
+#include "app/account/RLSettingsViewController.h"
 #include "app/account/OstraOauthLoginViewController.h"
 #include "app/account/OstraUploadAvatar.h"
 #include "app/account/OstraUserLoginController.h"
@@ -71,6 +76,19 @@ void registerAccountScreens() {
 
     RLLoginBarController::registerNib();
     shell::registerOlderScreen<RLLoginBarController>(RLLoginBarController::kClassName);
+
+    // The settings screens.
+    RLSettingsViewController::registerClass();
+    OstraNotificationManageViewController::registerNib();
+    shell::registerOlderScreen<OstraNotificationManageViewController>(OstraNotificationManageViewController::kClassName);
+    OstraSNSSettingViewController::registerNib();
+    shell::registerOlderScreen<OstraSNSSettingViewController>(OstraSNSSettingViewController::kClassName);
+    OstraMinePageMoreController::registerNib();
+    shell::registerOlderScreen<OstraMinePageMoreController>(OstraMinePageMoreController::kClassName);
+    OstraAboutUs::registerNib();
+    shell::registerOlderScreen<OstraAboutUs>(OstraAboutUs::kClassName);
+    OstraFeatureTravelAppViewController::registerNib();
+    shell::registerOlderScreen<OstraFeatureTravelAppViewController>(OstraFeatureTravelAppViewController::kClassName);
 }
 
 }  // namespace account

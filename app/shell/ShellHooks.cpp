@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/account/RLTransaction.h"
 #include "app/shell/RLViewControllerRouter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reset.h"
@@ -16,12 +17,17 @@ ShellHooks ShellHooks::defaults() {
         RLViewControllerRouter::applicationHandleNotification(nullptr, payload);
     };
     hooks.openWebPage = [](const std::string& url) { core::logWarning("shell", "no browser opens " + url + " yet"); };
-    hooks.payResponse = [](const outside::PayResp&) {
-        core::logWarning("shell", "no payment is waiting for WeChat's answer");
-    };
-    hooks.beginTransaction = [](const std::string& orderId, const std::string& method, std::function<void()>,
-                                std::function<void()>) {
-        core::logWarning("shell", "no payment service pays order " + orderId + " (" + method + ") yet");
+    hooks.payResponse = [](const outside::PayResp& response) { RLTransactionManager::shared()->payResponse(response); };
+    hooks.beginTransaction = [](const std::string& orderId, const std::string& method, std::function<void()> onSuccess,
+                                std::function<void()> onCancelled) {
+        RLTransactionManager::shared()->beginTransaction(
+            RLTransaction(orderId, method),
+            [onSuccess](const std::string&) {
+                if (onSuccess) onSuccess();
+            },
+            [onCancelled](const std::string&, const core::Error&) {
+                if (onCancelled) onCancelled();
+            });
     };
     return hooks;
 }

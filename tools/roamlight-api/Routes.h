@@ -21,6 +21,7 @@ void addSignUpRoutes(Router& router, Service& service);  // sign-up checks, new 
 void addSocialSignInRoutes(Router& router, Service& service);  // social networks' web pages, name change
 void addPageRoutes(Router& router, Service& service);  // service pages that talk to the app
 void addFriendRoutes(Router& router, Service& service);  // social-network friends, recommended travellers
-void addFeaturedRoutes(Router& router, Service& service);  // the featured page and its photos
+void addFeaturedRoutes(Router& router, Service& service);
+void addSettingsRoutes(Router& router, Service& service);  // push switches, links, password, orders and payment  // the featured page and its photos
 
 }  // namespace standin

@@ -122,6 +122,8 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
         user.hash = passwordHash(core::md5Hex(id), user.salt);
         user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}};
         if (taken) user.doc["needs_name"] = true;
+        // The password above is the service's own: the user never knew it.
+        user.doc["no_usable_password"] = true;
         service.store.putUser(user);
         service.store.setMeta(accountKey, std::to_string(user.id));
         if (taken) return signedInAnswer(service, user.id, {{"need_change_name", true}});
@@ -138,7 +140,9 @@ void addSocialSignInRoutes(Router& router, Service& service) {
     // The binding page the app opens for a network it was not told (its default).
     router.get("accounts/connect_sina/", Access::Public,
                [](Request& req) { return consentPage(req, "sina", "accounts/oauth2_sina/"); });
-    router.post("accounts/change_username/", Access::SignedIn, [&service](Request& req) {
+    // A new name after a social sign-up, or the settings' change of name;
+    // nullopt when renamed, else the refusal.
+    auto rename = [&service](Request& req) -> std::optional<Answer> {
         const std::string name = req.formValue("username").value_or("");
         if (!validName(name))
             return Answer::error(400, kErrorNameInvalid,
@@ -151,8 +155,16 @@ void addSocialSignInRoutes(Router& router, Service& service) {
         user->name = name;
         user->doc.erase("needs_name");
         service.store.putUser(*user);
-        return signedInAnswer(service, user->id,
-                              {{"user", userDict(service, user->id, user->id, req, Detail::Full)}});
+        return std::nullopt;
+    };
+    router.post("accounts/change_username/", Access::SignedIn, [&service, rename](Request& req) {
+        if (auto refused = rename(req)) return *refused;
+        return signedInAnswer(service, req.userId,
+                              {{"user", userDict(service, req.userId, req.userId, req, Detail::Full)}});
+    });
+    router.add("PUT", "accounts/username/", Access::SignedIn, [&service, rename](Request& req) {
+        if (auto refused = rename(req)) return *refused;
+        return Answer::json(userDict(service, req.userId, req.userId, req, Detail::Full));
     });
 }
 

@@ -137,6 +137,7 @@ private:
                      {"cover_key", photoKey(core::intValue(u, "cover"))}};
             if (auto title = core::optionalString(u, "verified_title")) r.doc["verified_title"] = *title;
             if (core::boolValue(u, "cdc2")) r.doc["cdc2"] = true;
+            if (const Json* push = core::field(u, "push"); push && push->is_object()) r.doc["push"] = *push;
             store_.putUser(r);
         }
     }
@@ -840,6 +841,8 @@ private:
         store_.setMeta("splash", splash.dump());
         // Which user a social sign-on with a token never linked before signs in.
         store_.setMeta("sso", core::objectValue(misc, "sso").dump());
+        // The orders the order centre lists and WeChat Pay pays.
+        store_.setMeta("orders", core::arrayValue(misc, "orders").dump());
         store_.setMeta("destination_last_modified", core::format("%.0f", core::doubleValue(misc, "destination_last_modified")));
         store_.setMeta("tp_last_modified", core::format("%.0f", core::doubleValue(misc, "tp_last_modified")));
     }

@@ -618,6 +618,7 @@ core::Status Server::start() {
     addPageRoutes(s.router, *s.service);
     addFriendRoutes(s.router, *s.service);
     addFeaturedRoutes(s.router, *s.service);
+    addSettingsRoutes(s.router, *s.service);
 
     s.http.limits.maxHeaderBytes = o.maxHeaderBytes;
     s.http.limits.maxBodyBytes = o.maxBodyBytes;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/account/OstraNotificationManageViewController.h"
+#include "app/account/RLTransaction.h"
 #include "app/category/NSNumber+idValue.h"
 #include "app/feed/RLBanner.h"
 #include "app/feed/RLFeaturedList.h"
@@ -34,6 +36,7 @@
 #include "platform/geo/Location.h"
 #include "platform/graphics/Exif.h"
 #include "platform/graphics/Image.h"
+#include "platform/outside/WeChat.h"
 #include "tests/tools/standin/ContractCases.h"
 
 namespace standintest {
@@ -581,6 +584,50 @@ std::vector<ContractCase> readCases() {
             Json a = jsonOf(r);
             for (const char* net : {"sina", "tencent", "qq"}) EXPECT_TRUE(a.contains(net)) << net;
         });
+    // The push switches as the settings screen reads them: demo has six on, no "end_trip".
+    add("GET", "accounts/push_notifications/", [](Seeds&) { return "accounts/push_notifications/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json a = jsonOf(r);
+            int on = 0;
+            for (const char* key : OstraNotificationManageViewController::kKeys) on += core::boolValue(a, key);
+            EXPECT_EQ(on, 6);
+            EXPECT_FALSE(a.contains("end_trip"));
+        });
+    add("GET", "accounts/change_password/", [](Seeds&) { return "accounts/change_password/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json* usable = core::field(jsonOf(r), "has_usable_password");
+            ASSERT_TRUE(usable && usable->is_boolean());
+            EXPECT_TRUE(usable->get<bool>());
+        });
+    add("GET", "payment/{name}/params/", [](Seeds&) { return "payment/wxpay/params/?oid=RL201412050001"; },
+        [](const http::Response& r, Seeds&) {
+            auto req = RLWeChatPayment::payRequestFrom(jsonOf(r));
+            ASSERT_TRUE(req) << r.bodyText();
+            EXPECT_FALSE(req->prepayId.empty());
+            EXPECT_FALSE(req->sign.empty());
+            EXPECT_GT(req->timeStamp, 0u);
+        });
+    // The order centre: each seeded order is a payment command of the browser.
+    add("GET", "orders/", [](Seeds&) { return "orders/"; },
+        [](const http::Response& r, Seeds&) {
+            const std::string page = r.bodyText();
+            std::vector<std::string> orders;
+            for (auto at = page.find("app:transaction:"); at != std::string::npos; at = page.find("app:transaction:", at + 1)) {
+                auto command = RLWebCommand::parse(page.substr(at, page.find('"', at) - at));
+                EXPECT_EQ(command.kind, RLWebCommandKind::Transaction);
+                EXPECT_EQ(RLTransaction(command.parts[3], command.parts[2]).payMethod, RLPayMethod::WxPay);
+                orders.push_back(command.parts[3]);
+            }
+            EXPECT_EQ(orders, (std::vector<std::string>{"RL201412050001", "RL201412110002"}));
+        });
+    add("GET", "featured_apps/", [](Seeds&) { return "featured_apps/?src=app"; },
+        [](const http::Response& r, Seeds&) {
+            const std::string page = r.bodyText();
+            EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
+            size_t apps = 0;
+            for (auto at = page.find("class=\"item\""); at != std::string::npos; at = page.find("class=\"item\"", at + 1)) ++apps;
+            EXPECT_EQ(apps, 3u);
+        }, false);
     add("GET", "accounts/share_to_sns/log/", [](Seeds&) { return "accounts/share_to_sns/log/"; },
         [](const http::Response& r, Seeds&) { EXPECT_TRUE(core::arrayValue(jsonOf(r), "shares").is_array()); });
     add("GET", "trips/{id}/private_url/",

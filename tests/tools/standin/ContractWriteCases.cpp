@@ -181,6 +181,26 @@ std::vector<ContractCase> writeCases() {
     add("POST", "accounts/update_push_notifications/", fixed("/accounts/update_push_notifications/"),
         [](Seeds&) { return Pairs{{"comment", "0"}}; },
         [](const http::Response& r, Seeds&) { EXPECT_FALSE(core::boolValue(core::objectValue(jsonOf(r), "push"), "comment", true)); });
+    // The settings' writes, leaving demo as it was: the same password, the same name.
+    add("POST", "accounts/change_password/", fixed("accounts/change_password/"),
+        [](Seeds&) {
+            return Pairs{{"old_password", "roamlight"}, {"new_password", "roamlight"}, {"new_password_confirm", "roamlight"}};
+        },
+        expectOk);
+    add("PUT", "accounts/username/", fixed("accounts/username/"), [](Seeds&) { return Pairs{{"username", "demo"}}; },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(jsonOf(r));
+            ASSERT_TRUE(user);
+            EXPECT_EQ(user->userId, 1u);
+            EXPECT_EQ(user->userName, "demo");
+        });
+    add("POST", "accounts/remove_sync/", fixed("accounts/remove_sync/"), [](Seeds&) { return Pairs{{"type", "4"}}; },
+        [](const http::Response& r, Seeds&) {
+            auto user = std::make_shared<OstraUserInfo>();
+            user->snsSetting = jsonOf(r);
+            EXPECT_TRUE(user->connectedTo("sina"));
+            EXPECT_FALSE(user->connectedTo("qq"));
+        });
     for (const char* path : {"add_device_token/", "accounts/add_device_token/"})
         add("POST", path, fixed(path), [](Seeds&) { return Pairs{{"token", "abcd12"}, {"uuid", "U"}, {"macaddress", ""}}; }, expectOk);
     // Social sign-on as the hub reads it: "need_change_name", then "user".

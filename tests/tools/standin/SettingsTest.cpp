@@ -1,0 +1,71 @@
+// The stand-in's settings and payment routes refuse what the service
+// refuses, with a prompt, and keep the account as it was.
+#include <gtest/gtest.h>
+
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
+
+namespace standintest {
+namespace {
+
+TEST(StandInSettings, RefusalsCarryAPromptAndChangeNothing) {
+    rltest::TempHome home;
+    StandIn api;
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    const struct {
+        const char* what;
+        const char* method;
+        const char* path;
+        Pairs form;
+        int status;
+        int errorCode;
+    } cases[] = {
+        {"wrong old password", "POST", "accounts/change_password/",
+         {{"old_password", "nope"}, {"new_password", "a"}, {"new_password_confirm", "a"}}, 400, 40000},
+        {"unequal new passwords", "POST", "accounts/change_password/",
+         {{"old_password", demoUser().password}, {"new_password", "a"}, {"new_password_confirm", "b"}}, 400, 40000},
+        {"taken name", "PUT", "accounts/username/", {{"username", "MIKA"}}, 400, 40022},
+        {"name not valid", "PUT", "accounts/username/", {{"username", "a b"}}, 400, 40023},
+        {"unknown network", "POST", "accounts/remove_sync/", {{"type", "1"}}, 400, 40000},
+        {"another user's order", "GET", "payment/wxpay/params/?oid=RL0", {}, 404, 40400},
+        {"a method without parameters", "GET", "payment/alipay/params/?oid=RL201412050001", {}, 404, 40400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto answer = demo.send(c.method, c.path, c.form);
+        EXPECT_EQ(answer.statusCode, c.status) << answer.bodyText();
+        EXPECT_EQ(core::intValue(jsonOf(answer), "error_code"), c.errorCode);
+        EXPECT_FALSE(core::stringValue(jsonOf(answer), "prompt").empty());
+    }
+    // Still demo, still the same password, still linked.
+    Client again(api.baseUrl());
+    EXPECT_EQ(again.signIn("demo", demoUser().password).statusCode, 200);
+    EXPECT_TRUE(core::boolValue(jsonOf(again.get("accounts/check_sync/")), "sina"));
+    // Signed out, nothing of it answers.
+    Client anonymous(api.baseUrl());
+    EXPECT_EQ(anonymous.get("accounts/push_notifications/").statusCode, 401);
+    EXPECT_EQ(anonymous.get("payment/wxpay/params/?oid=RL201412050001").statusCode, 401);
+}
+
+TEST(StandInSettings, APasswordChangeTakesEffectAndSwitchesReadAsStored) {
+    rltest::TempHome home;
+    StandIn api;
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    ASSERT_EQ(demo.post("accounts/change_password/",
+                        {{"old_password", demoUser().password}, {"new_password", "new-lakes"}, {"new_password_confirm", "new-lakes"}})
+                  .statusCode,
+              200);
+    EXPECT_EQ(Client(api.baseUrl()).signIn("demo", demoUser().password).statusCode, 400);
+    EXPECT_EQ(Client(api.baseUrl()).signIn("demo", "new-lakes").statusCode, 200);
+    ASSERT_EQ(demo.post("accounts/update_push_notifications/", {{"end_trip", "1"}}).statusCode, 200);
+    EXPECT_TRUE(core::boolValue(jsonOf(demo.get("accounts/push_notifications/")), "end_trip"));
+    // Unlinking answers the new state.
+    Json state = jsonOf(demo.post("accounts/remove_sync/", {{"type", "0"}}));
+    EXPECT_FALSE(core::boolValue(state, "sina", true));
+    EXPECT_TRUE(core::boolValue(state, "qq"));
+}
+
+}  // namespace
+}  // namespace standintest

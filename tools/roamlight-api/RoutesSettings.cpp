@@ -1,0 +1,135 @@
+// The signed-in user's settings (push switches, unlinking a social network,
+// the password) and paying orders: the order centre's page, each order's
+// WeChat Pay parameters, and the featured travel apps page.
+#include "platform/core/Digest.h"
+#include "platform/core/Format.h"
+#include "platform/core/Json.h"
+#include "tools/roamlight-api/Auth.h"
+#include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kPushKeys[] = {"system_ad", "message",     "comment", "like",    "bookmark",
+                                     "start_trip", "update_trip", "friend",  "end_trip"};
+
+// The link state as "accounts/check_sync/" answers it: every network, false when never linked.
+Json linkState(const Json& userDoc) {
+    Json sns = core::objectValue(userDoc, "sns_sync");
+    for (const char* net : {"sina", "tencent", "qq"})
+        if (!sns.contains(net)) sns[net] = false;
+    return sns;
+}
+
+// The orders of a user (seeded for demo in misc.json).
+Json ordersOf(Service& service, uint64_t userId) {
+    auto text = service.store.meta("orders");
+    if (!text) return Json::array();
+    auto all = core::parseJson(*text);
+    Json mine = Json::array();
+    if (all.ok() && all->is_array())
+        for (const auto& order : *all)
+            if (core::idValue(order, "user_id") == userId) mine.push_back(order);
+    return mine;
+}
+
+std::string settingsPage(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+           "<title>" + title + "</title><style>body{font-family:sans-serif;margin:16px;color:#5c5c5c}"
+           "a{display:block;margin:14px 0;color:#2a9dab}.item{border-bottom:1px solid #ddd;padding:8px 0}</style>"
+           "</head><body><h2>" + title + "</h2>" + body + "</body></html>";
+}
+
+}  // namespace
+
+void addSettingsRoutes(Router& router, Service& service) {
+    // Stored switches; a key never stored is on, except those the seed left out.
+    router.get("accounts/push_notifications/", Access::SignedIn, [&service](Request& req) {
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        const Json* stored = core::field(user->doc, "push");
+        if (stored && stored->is_object()) return Answer::json(*stored);
+        Json all = Json::object();
+        for (const char* key : kPushKeys) all[key] = true;
+        return Answer::json(all);
+    });
+    // "type": 0 Sina Weibo, 2 Tencent Weibo, 4 QQ.
+    router.post("accounts/remove_sync/", Access::SignedIn, [&service](Request& req) {
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        const std::string type = req.formValue("type").value_or("");
+        const char* net = type == "0" ? "sina" : type == "2" ? "tencent" : type == "4" ? "qq" : nullptr;
+        if (!net) return Answer::error(400, kErrorBadRequest, "Unknown network type.");
+        Json sns = linkState(user->doc);
+        sns[net] = false;
+        user->doc["sns_sync"] = sns;
+        service.store.updateUserDoc(user->id, user->doc);
+        return Answer::json(sns);
+    });
+    // Accounts made by a social sign-in have no password of their own.
+    router.get("accounts/change_password/", Access::SignedIn, [&service](Request& req) {
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        return Answer::json({{"has_usable_password", !core::boolValue(user->doc, "no_usable_password")}});
+    });
+    router.post("accounts/change_password/", Access::SignedIn, [&service](Request& req) {
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        const std::string old = req.formValue("old_password").value_or("");
+        const std::string fresh = req.formValue("new_password").value_or("");
+        const std::string again = req.formValue("new_password_confirm").value_or("");
+        const bool usable = !core::boolValue(user->doc, "no_usable_password");
+        if (usable && !passwordMatches(old, user->salt, user->hash))
+            return Answer::error(400, kErrorBadRequest, "The current password is not right.");
+        if (fresh.empty() || fresh != again)
+            return Answer::error(400, kErrorBadRequest, "The two new passwords must be the same and not empty.");
+        user->salt = newSalt();
+        user->hash = passwordHash(fresh, user->salt);
+        user->doc.erase("no_usable_password");
+        service.store.putUser(*user);
+        return Answer::json({{"ok", true}});
+    });
+
+    // WeChat Pay's six parameters of one of the user's orders.
+    router.get("payment/{name}/params/", Access::SignedIn, [&service](Request& req) {
+        const std::string oid = req.queryValue("oid").value_or("");
+        if (!req.params.empty() && req.params[0] == "wxpay")
+            for (const auto& order : ordersOf(service, req.userId))
+                if (core::stringValue(order, "oid") == oid && !oid.empty()) {
+                    const std::string digest = core::md5Hex(oid);
+                    return Answer::json({{"partnerId", "1900000109"},
+                                         {"prepayId", "wx" + digest.substr(0, 24)},
+                                         {"package", "Sign=WXPay"},
+                                         {"nonceStr", digest.substr(8, 16)},
+                                         {"timeStamp", 1765700000},
+                                         {"sign", core::md5Hex("sign:" + oid)}});
+                }
+        return Answer::error(404, kErrorNotFound, "No such order to pay.");
+    });
+    // The order centre: each order pays through the app.
+    router.get("orders/", Access::Public, [&service](Request& req) {
+        std::string body;
+        const Json orders = ordersOf(service, req.userId);
+        for (const auto& order : orders) {
+            const std::string oid = core::stringValue(order, "oid");
+            body += "<div class=\"item\"><b>" + core::stringValue(order, "title") + "</b><br>" +
+                    core::stringValue(order, "price") + "<a href=\"app:transaction:wxpay:" + oid + "\">Pay with WeChat</a></div>";
+        }
+        if (orders.empty()) body = "<p>No orders yet.</p>";
+        return Answer::html(settingsPage("Orders", body));
+    });
+    router.get("featured_apps/", Access::Public, [](Request&) {
+        std::string body;
+        const char* apps[][2] = {{"Rail Atlas", "Timetables of the world's railways, offline."},
+                                 {"Phrasebook Go", "Say it right in thirty languages."},
+                                 {"Tide Tables", "High and low water for every harbour."}};
+        for (const auto& app : apps)
+            body += std::string("<div class=\"item\"><b>") + app[0] + "</b><br>" + app[1] + "</div>";
+        return Answer::html(settingsPage("Featured travel apps", body));
+    });
+}
+
+}  // namespace standin
