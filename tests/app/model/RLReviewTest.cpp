@@ -8,7 +8,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/KeyedArchiver.h"

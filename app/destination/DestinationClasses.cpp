@@ -1,0 +1,13 @@
+#include "app/destination/DestinationClasses.h"
+
+#include "app/destination/RLDestinationRankViewController.h"
+#include "app/destination/RLDestinationViewController.h"
+#include "app/shell/ShellClasses.h"
+#include "platform/core/ThreadCheck.h"
+
+void registerDestinationClasses() {
+    RL_ASSERT_MAIN_THREAD();
+    shell::registerShellClasses();
+    RLDestinationViewController::registerScene();
+    RLDestinationRankViewController::registerClass();
+}
