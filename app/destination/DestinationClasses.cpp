@@ -1,6 +1,7 @@
 #include "app/destination/DestinationClasses.h"
 
 #include "app/destination/RLDestinationRankViewController.h"
+#include "app/destination/RLDestinationSearchViewController.h"
 #include "app/destination/RLDestinationViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/ThreadCheck.h"
@@ -10,4 +11,5 @@ void registerDestinationClasses() {
     shell::registerShellClasses();
     RLDestinationViewController::registerScene();
     RLDestinationRankViewController::registerClass();
+    RLDestinationSearchViewController::registerClass();
 }

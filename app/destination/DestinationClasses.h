@@ -1,7 +1,8 @@
 #pragma once
 // The destination folder's screens, registered by name: the destination tab
 // ("RLDestinationViewController" in "RLDestinationStoryboard") and the rank
-// overlay ("RLDestinationRankViewController"; keys "data", "showNavbar").
+// overlay ("RLDestinationRankViewController"; keys "data", "showNavbar") and the
+// destination search ("RLDestinationSearchViewController"; key "search").
 // Idempotent (registrations outlive test resets). Main loop only.
 
 void registerDestinationClasses();

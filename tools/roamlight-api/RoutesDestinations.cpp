@@ -1,4 +1,7 @@
 // The destination home and the full lists of its sections.
+#include <algorithm>
+#include <cctype>
+
 #include "platform/core/Format.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
@@ -33,6 +36,17 @@ Json destinationPlaces(Service& service, const std::vector<Item>& places, size_t
         out.push_back(placeDict(service, place, req.userId, req, Detail::Brief));
     }
     return out;
+}
+
+std::string destinationLower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool destinationMatches(const Json& doc, const std::string& key, std::initializer_list<const char*> fields) {
+    for (const char* field : fields)
+        if (destinationLower(core::stringValue(doc, field)).find(key) != std::string::npos) return true;
+    return false;
 }
 
 Json destinationSeed(Service& service) {
@@ -74,6 +88,31 @@ void addDestinationRoutes(Router& router, Service& service) {
                                   {{"title", "Hot right now"}, {"type", "hot"}, {"elements", hot}},
                                   {{"title", "Themes"}, {"type", "theme"}, {"elements", themes}}});
         return Answer::json({{"elements", elements}, {"search_data", ranks}});
+    });
+    // Places (by either name) and public trips (by name) whose names hold the
+    // key, places first, "count" (at most 50) from "start".
+    router.get("search/", Access::Public, [&service](Request& req) {
+        const std::string key = destinationLower(req.queryValue("key").value_or(""));
+        const size_t start = idField(req, "start").value_or(0);
+        const size_t count = std::min<uint64_t>(idField(req, "count").value_or(20), 50);
+        std::vector<std::pair<bool, Item>> found;  // true: a place
+        if (!key.empty()) {
+            for (int type : {1, 2, 3, 4, 5})
+                for (auto& place : service.store.withField("place", "type", type))
+                    if (destinationMatches(place.doc, key, {"name", "name_en"})) found.emplace_back(true, std::move(place));
+            for (auto& trip : service.store.children("trip", 0, Order::Descending))
+                if (core::intValue(trip.doc, "privacy") == 0 && !core::boolValue(trip.doc, "unlisted") &&
+                    destinationMatches(trip.doc, key, {"name"}))
+                    found.emplace_back(false, std::move(trip));
+        }
+        Json places = Json::array(), trips = Json::array();
+        for (size_t i = start; i < found.size() && i < start + count; ++i) {
+            if (found[i].first)
+                places.push_back(placeDict(service, found[i].second, req.userId, req, Detail::Brief));
+            else
+                trips.push_back(tripDict(service, found[i].second, req.userId, req));
+        }
+        return Answer::json({{"places", places}, {"trips", trips}, {"more", start + count < found.size()}});
     });
     router.get("destination/index_places/{index}/", Access::Public, [&service](Request& req) {
         auto places = destinationIndex(service, req.params[0]);

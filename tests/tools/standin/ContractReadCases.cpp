@@ -7,6 +7,7 @@
 #include "app/category/NSNumber+idValue.h"
 #include "app/destination/RLDestinationList.h"
 #include "app/destination/RLDestinationRankViewController.h"
+#include "app/destination/RLDestinationSearchViewController.h"
 #include "app/feed/RLBanner.h"
 #include "app/feed/RLFeaturedList.h"
 #include "app/itinerary/RLAirport.h"
@@ -220,6 +221,18 @@ std::vector<ContractCase> readCases() {
             const auto places = RLDestinationList::readPlaces(jsonOf(r), "data");
             ASSERT_EQ(places.size(), 48u);
             for (const auto& place : places) EXPECT_EQ(place->placeType(), 3);
+        }, false);
+    // The destination search, read as its screen reads it: places first,
+    // then trips, 20 a page.
+    add("GET", "search/", [](Seeds&) { return "search/?key=a&start=0&count=20&source=search"; },
+        [](const http::Response& r, Seeds&) {
+            auto screen = RLDestinationSearchViewController::initWithDefaultView();
+            screen->readAnswer(jsonOf(r));
+            ASSERT_TRUE(screen->placeResult && screen->tripResult);
+            EXPECT_EQ(screen->placeResult->size() + screen->tripResult->size(), 20u);
+            EXPECT_EQ(screen->received, 20u);
+            EXPECT_TRUE(screen->more);
+            for (const auto& place : *screen->placeResult) EXPECT_FALSE(place->name.empty());
         }, false);
     add("GET", "trips/{id}/waypoints/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/waypoints/"; },
         [](const http::Response& r, Seeds&) {
