@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/destination/DestinationClasses.h"
+#include "app/shell/ScreenOpening.h"
 #include "platform/core/Json.h"
 #include "tests/app/feed/FeedTestSupport.h"
 
