@@ -1,5 +1,6 @@
 #include "app/destination/DestinationClasses.h"
 
+#include "app/destination/RLDestinationPlaceLists.h"
 #include "app/destination/RLDestinationRankViewController.h"
 #include "app/destination/RLDestinationSearchViewController.h"
 #include "app/destination/RLDestinationViewController.h"
@@ -12,4 +13,6 @@ void registerDestinationClasses() {
     RLDestinationViewController::registerScene();
     RLDestinationRankViewController::registerClass();
     RLDestinationSearchViewController::registerClass();
+    RLDestinationPlacesViewController::registerClass();
+    RLDestinationCitysViewController::registerClass();
 }

@@ -2,6 +2,7 @@
 // rank overlay, failures, and its pictures in both languages.
 #include <filesystem>
 
+#include "app/destination/RLDestinationPlaceLists.h"
 #include "app/destination/RLDestinationRankViewController.h"
 #include "app/destination/RLDestinationViewController.h"
 #include "app/model/OstraPlace.h"
@@ -116,11 +117,10 @@ TEST_F(DestinationTab, OnlyAHeaderWithMoreOpensThePlacesList) {
     EXPECT_EQ(settledTop(), screen) << "\"more\" false does nothing";
     EXPECT_TRUE(outside::Analytics::events("更多按钮点击-目的地页").empty());
     screen->onSectionHeader(ui::IndexPath::forItem(0, 1));
-    auto list = topKept();
+    auto list = std::dynamic_pointer_cast<RLDestinationPlacesViewController>(settledTop());
     ASSERT_TRUE(list);
-    EXPECT_EQ(shell::classNameOf(list), "RLDestinationPlacesViewController");
-    EXPECT_EQ(list->values["placesTitle"].get<std::string>(), "Cities");
-    EXPECT_EQ(list->values["placesIdentifier"].get<std::string>(), "cities");
+    EXPECT_EQ(list->placesTitle, "Cities");
+    EXPECT_EQ(list->placesIdentifier, "cities");
     const auto events = outside::Analytics::events("更多按钮点击-目的地页");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].label, "Cities");
