@@ -260,6 +260,7 @@ void RLDestinationViewController::onSectionHeader(const ui::IndexPath& indexPath
 
 void RLDestinationViewController::prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue,
                                                   const ui::Value& sender) {
+    RLCollectionViewController::prepareForSegue(segue, sender);
     auto destination = segue->destinationViewController();
     if (!destination) return;
     const std::string& identifier = segue->identifier();

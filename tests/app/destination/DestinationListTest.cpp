@@ -20,7 +20,10 @@ std::string rowShape(const ui::Value& row) {
     return "?";
 }
 
-TEST(DestinationListReaders, ReviewSectionEndsInAMoreRowFromFiveReviews) {
+// Texts are looked up in the bundle: the readers run in the app's home.
+class DestinationListReaders : public DestinationTest {};
+
+TEST_F(DestinationListReaders, ReviewSectionEndsInAMoreRowFromFiveReviews) {
     struct Case {
         int count;
         size_t tips;
@@ -47,7 +50,7 @@ TEST(DestinationListReaders, ReviewSectionEndsInAMoreRowFromFiveReviews) {
     }
 }
 
-TEST(DestinationListReaders, NearbyPointsAreGroupedInPairs) {
+TEST_F(DestinationListReaders, NearbyPointsAreGroupedInPairs) {
     const std::vector<std::vector<std::string>> expected = {
         {"P1"}, {"[P1,P2]"}, {"P1", "[P2,P3]"}, {"[P1,P2]", "[P3,P4]"}, {"[P1,P2]", "[P3,P4]", "[P5]"}};
     for (size_t n = 1; n <= 5; ++n) {
@@ -73,7 +76,7 @@ TEST(DestinationListReaders, NearbyPointsAreGroupedInPairs) {
     }
 }
 
-TEST(DestinationListReaders, BasicInfoKeepsOnlyUsableValues) {
+TEST_F(DestinationListReaders, BasicInfoKeepsOnlyUsableValues) {
     Json answer = poiJson(7);
     answer["address"] = "<null>";
     answer["tel"] = "";
@@ -100,7 +103,7 @@ TEST(DestinationListReaders, BasicInfoKeepsOnlyUsableValues) {
     EXPECT_TRUE(detail.poidetail[1].data.empty());
 }
 
-TEST(DestinationListReaders, ToolsAreKeptByPlaceType) {
+TEST_F(DestinationListReaders, ToolsAreKeptByPlaceType) {
     Json tools = Json::array();
     for (int type = 1; type <= 8; ++type) tools.push_back({{"type", type}, {"url", type == 8 ? "http://x.example/" : ""}});
     struct Case {
@@ -119,7 +122,7 @@ TEST(DestinationListReaders, ToolsAreKeptByPlaceType) {
     }
 }
 
-TEST(DestinationListReaders, HottestSitesGetAFooterFromSix) {
+TEST_F(DestinationListReaders, HottestSitesGetAFooterFromSix) {
     for (size_t n : {5u, 6u}) {
         Json answer = placeJson(3, 44, "Kyoto");
         answer["hottest_sites"] = Json::array();
@@ -134,14 +137,14 @@ TEST(DestinationListReaders, HottestSitesGetAFooterFromSix) {
     }
 }
 
-TEST(DestinationListReaders, NextStartEndsOnlyOnNull) {
+TEST_F(DestinationListReaders, NextStartEndsOnlyOnNull) {
     const std::vector<std::pair<Json, bool>> cases = {
         {Json::object(), true}, {{{"next_start", nullptr}}, false}, {{{"next_start", "<null>"}}, false},
         {{{"next_start", 20}}, true}, {{{"next_start", ""}}, true}};
     for (const auto& [answer, more] : cases) EXPECT_EQ(RLDestinationList::hasNextStart(answer), more) << answer.dump();
 }
 
-TEST(DestinationListReaders, BadAnswersReadAsEmpty) {
+TEST_F(DestinationListReaders, BadAnswersReadAsEmpty) {
     for (const Json& answer : {Json(), Json("text"), Json::array({1, 2}), Json{{"elements", "no"}, {"search_data", 3}}}) {
         const auto home = RLDestinationList::readDestinations(answer);
         EXPECT_TRUE(home.destinations.empty()) << answer.dump();

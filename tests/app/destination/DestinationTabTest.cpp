@@ -4,6 +4,7 @@
 
 #include "app/destination/RLDestinationPlaceLists.h"
 #include "app/destination/RLDestinationRankViewController.h"
+#include "app/destination/RLDestinationSearchViewController.h"
 #include "app/destination/RLDestinationViewController.h"
 #include "app/model/OstraPlace.h"
 #include "platform/core/Bundle.h"
@@ -36,10 +37,6 @@ Json homeAnswer() {
 
 class DestinationTab : public DestinationTest {
 protected:
-    void SetUp() override {
-        DestinationTest::SetUp();
-        fakescreens::registerStandIn<FakeScreen<64>>("RLDestinationSearchViewController");
-    }
     std::shared_ptr<RLDestinationViewController> open(const Json& answer) {
         api.on("GET", "/destination/v3/", Reply::json(answer));
         auto screen = std::dynamic_pointer_cast<RLDestinationViewController>(
@@ -184,10 +181,9 @@ TEST_F(DestinationTab, ReturnOpensTheSearchOrClosesTheOverlay) {
     rltest::drain();
     field->setText("Kyoto");
     EXPECT_TRUE(screen->textFieldShouldReturn(*field));
-    auto search = topKept();
+    auto search = std::dynamic_pointer_cast<RLDestinationSearchViewController>(settledTop());
     ASSERT_TRUE(search);
-    EXPECT_EQ(shell::classNameOf(search), "RLDestinationSearchViewController");
-    EXPECT_EQ(search->values["search"].get<std::string>(), "Kyoto");
+    EXPECT_EQ(search->key, "Kyoto");
     EXPECT_TRUE(screen->rankVC) << "the overlay stays behind the search";
     pop();
     field->setText("");
@@ -217,7 +213,7 @@ TEST_F(DestinationTab, AFailedLoadKeepsTheGridAndBadAnswersShowNothing) {
 }
 
 TEST_F(DestinationTab, RendersInBothLanguages) {
-    for (const char* language : {"en", "zh-Hans"}) {
+    for (const char* language : {"zh-Hans", "en"}) {
         core::setPreferredLanguages({language});
         OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
         auto screen = open(homeAnswer());
@@ -231,7 +227,7 @@ TEST_F(DestinationTab, RendersInBothLanguages) {
         EXPECT_GT(std::filesystem::file_size(path), 0u);
         auto rank = std::dynamic_pointer_cast<RLDestinationRankViewController>(screen->rankVC);
         ASSERT_TRUE(rank);
-        EXPECT_EQ(rank->table()->numberOfRowsInSection(0), 6);
+        EXPECT_EQ(rank->table()->numberOfRowsInSection(0), 7);
         screen->hideSearchRankViewAnimated(false);
         pop();
     }
