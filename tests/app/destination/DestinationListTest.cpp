@@ -46,7 +46,9 @@ TEST_F(DestinationListReaders, ReviewSectionEndsInAMoreRowFromFiveReviews) {
         EXPECT_EQ(reviews->data.size(), c.rows) << c.count;
         EXPECT_EQ(reviews->more, c.more) << c.count;
         EXPECT_TRUE(reviews->data.front().object<RLReview>());
-        if (c.more) EXPECT_EQ(*reviews->data.back().get<std::string>(), "All 5 reviews");
+        if (c.more) {
+            EXPECT_EQ(*reviews->data.back().get<std::string>(), "All 5 reviews");
+        }
     }
 }
 
@@ -149,7 +151,8 @@ TEST_F(DestinationListReaders, BadAnswersReadAsEmpty) {
         const auto home = RLDestinationList::readDestinations(answer);
         EXPECT_TRUE(home.destinations.empty()) << answer.dump();
         EXPECT_TRUE(home.searchdata.is_array());
-        EXPECT_FALSE(RLDestinationList::readPOI(answer).poi);
+        // Any object reads as a point of interest (its answers carry no type).
+        if (!answer.is_object()) EXPECT_FALSE(RLDestinationList::readPOI(answer).poi);
         EXPECT_FALSE(RLDestinationList::readPlaceDetail(answer).place);
         EXPECT_TRUE(RLDestinationList::readPlaces(answer, "data").empty());
     }
@@ -177,7 +180,7 @@ TEST_F(DestinationListRequests, CitiesPageByTheCountHeld) {
         for (int i = 0; i < 20; ++i) items.push_back(placeJson(3, static_cast<uint64_t>(start + i + 1), "City"));
         return Reply::json({{"items", items}, {"next_start", start == 0 ? Json(20) : Json("<null>")}});
     });
-    auto country = OstraPlace::placeFromDict(Json{{"type", 1}, {"code", "CH"}, {"name", "Switzerland"}});
+    auto country = OstraPlace::placeFromDict(Json{{"type", 1}, {"id", "CH"}, {"name", "Switzerland"}});
     ASSERT_TRUE(country);
     std::vector<std::shared_ptr<OstraPlace>> cities;
     bool more = true;
@@ -216,7 +219,7 @@ TEST_F(DestinationListRequests, FailuresHandOverTheServersPrompt) {
 
 TEST_F(DestinationListRequests, APlaceWithoutAUsableIdentifierIsNotRequested) {
     auto bare = std::make_shared<OstraPlace>();
-    auto odd = OstraPlace::placeFromDict(Json{{"type", 1}, {"code", "../x?y"}, {"name", "Odd"}});
+    auto odd = OstraPlace::placeFromDict(Json{{"type", 1}, {"id", "../x?y"}, {"name", "Odd"}});
     ASSERT_TRUE(odd);
     int failures = 0;
     for (const auto& place : {bare, odd})

@@ -41,6 +41,14 @@ protected:
         window->layoutIfNeeded();
     }
     std::vector<rltest::RecordedRequest> searches() const { return api.requestsTo("/search/"); }
+    // Waits for the `n`th search request to be answered.
+    void nextPage(const std::shared_ptr<RLDestinationSearchViewController>& screen, size_t n) {
+        EXPECT_TRUE(rltest::runUntil(
+            [&] { return searches().size() == n && screen->accessor()->transportRequests().empty() && !screen->moreCell->isLoading(); },
+            10, "the next page"));
+        rltest::drain();
+        window->layoutIfNeeded();
+    }
 };
 
 TEST_F(DestinationSearch, TheKeyReachesTheServerEscaped) {
@@ -81,7 +89,7 @@ TEST_F(DestinationSearch, PagesAppendAndStartAfterEveryEntryReceived) {
     EXPECT_DOUBLE_EQ(screen->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 1)).height(), 106);
 
     screen->didSelectRowAtIndexPath(*screen->table, ui::IndexPath::forRow(0, 2));
-    settle(screen);
+    nextPage(screen, 2);
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 2u);
     // The dropped entry counts: asking from 19 would repeat a result.
@@ -106,7 +114,7 @@ TEST_F(DestinationSearch, AnEmptyKeyKeepsTheResultsAndANewKeyStartsAgain) {
     api.on("GET", "/search/", Reply::json(searchPage(9, 1, 0, false)));
     screen->searchField->setText("Basel");
     EXPECT_TRUE(screen->textFieldShouldReturn(*screen->searchField));
-    settle(screen);
+    nextPage(screen, 2);
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].queryValue("key"), "Basel");
@@ -123,9 +131,7 @@ TEST_F(DestinationSearch, AFailedPageKeepsTheResultsAndBadAnswersAddNothing) {
     ASSERT_TRUE(screen);
     for (int page = 0; page < 2; ++page) {
         screen->didSelectRowAtIndexPath(*screen->table, ui::IndexPath::forRow(0, 2));
-        ASSERT_TRUE(rltest::runUntil([&] { return searches().size() == static_cast<size_t>(page + 2) &&
-                                                  screen->accessor()->transportRequests().empty(); }));
-        rltest::drain();
+        nextPage(screen, static_cast<size_t>(page + 2));
         EXPECT_EQ(screen->placeResult->size(), 2u) << page;
         EXPECT_FALSE(screen->moreCell->isLoading());
     }
@@ -145,7 +151,9 @@ TEST_F(DestinationSearch, RowsOpenPlacesAndTrips) {
         auto top = std::dynamic_pointer_cast<KeptScreen>(settledTop());
         ASSERT_TRUE(top) << screenClass;
         EXPECT_EQ(shell::classNameOf(top), screenClass);
-        if (std::string(screenClass) == "OstraTripViewController") EXPECT_EQ(top->number<uint64_t>("tripId"), 101u);
+        if (std::string(screenClass) == "OstraTripViewController") {
+            EXPECT_EQ(top->number<uint64_t>("tripId"), 101u);
+        }
         pop();
     }
     auto cell = std::dynamic_pointer_cast<OstraDestinationSearchCell>(

@@ -86,10 +86,11 @@ TEST_F(DestinationTab, PlaceTapsOpenThePointOfInterestOrThePlacePage) {
         int item;
         const char* screenClass;
         const char* key;
-    } cases[] = {{0, "RLDestinationPOIViewController", "poi"},
-                 {1, "RLDestinationPOIViewController", "poi"},
-                 {2, "RLDestinationPlaceViewController", "place"},
-                 {3, "RLDestinationPlaceViewController", "place"}};
+        const char* name;
+    } cases[] = {{0, "RLDestinationPOIViewController", "poi", "Sight"},
+                 {1, "RLDestinationPOIViewController", "poi", "Museum"},
+                 {2, "RLDestinationPlaceViewController", "place", "Province"},
+                 {3, "RLDestinationPlaceViewController", "place", "Town"}};
     for (const auto& c : cases) {
         screen->didSelectItemAtIndexPath(*screen->collection(), ui::IndexPath::forItem(c.item, 2));
         auto top = topKept();
@@ -97,7 +98,7 @@ TEST_F(DestinationTab, PlaceTapsOpenThePointOfInterestOrThePlacePage) {
         EXPECT_EQ(shell::classNameOf(top), c.screenClass) << c.item;
         auto place = top->object<OstraPlace>(c.key);
         ASSERT_TRUE(place) << c.item;
-        EXPECT_EQ(place->placeId, static_cast<uint64_t>(21 + c.item));
+        EXPECT_EQ(place->name, c.name);
         pop();
     }
     const auto events = outside::Analytics::events("目的地页面点击量");

@@ -17,9 +17,9 @@ using KeptScreen = fakescreens::FakeScreenBase;
 
 // A place object as the API sends it.
 inline Json placeJson(int type, uint64_t id, const std::string& name) {
-    Json place = {{"type", type}, {"id", id}, {"name", name}, {"name_en", name}};
-    if (type == 1) place["code"] = "C" + std::to_string(id);
-    return place;
+    // A country is named by its code, under "id".
+    if (type == 1) return {{"type", 1}, {"id", "C" + std::to_string(id)}, {"name", name}, {"name_en", name}};
+    return {{"type", type}, {"id", id}, {"name", name}, {"name_en", name}};
 }
 
 // A point of interest's detail answer: category 11, no description.

@@ -1,7 +1,9 @@
 // The rows of a destination article: the class and height of each row, and
 // a tapped photo handed to the hosting screen.
 #include "app/destination/RLDestinationDetailCells.h"
+#include "app/category/UILabel+Multiline.h"
 #include "app/photo/RLPhotoGallery.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/destination/DestinationTestSupport.h"
@@ -14,6 +16,13 @@ Json detailRow(const std::string& model, const std::string& text = "One line") {
 }
 
 TEST(DetailRows, TheFirstRowIsThePlaceHeaderAndOthersGoByModel) {
+    // The texts are measured in the system font of 14; a row takes the
+    // measure, less 18, plus 28 (a paragraph) or 207 (the place header).
+    auto measure = [](double width) {
+        return Multiline::strictSizeForText("One line", gfx::Font::systemFontOfSize(14), gfx::LineBreakMode::WordWrap,
+                                            gfx::Rect(0, 0, width, 1e9), gfx::Point(0, 1), 0)
+            .height;
+    };
     struct Case {
         Json row;
         size_t index;
@@ -21,9 +30,9 @@ TEST(DetailRows, TheFirstRowIsThePlaceHeaderAndOthersGoByModel) {
         double height;
     };
     const Case cases[] = {
-        {detailRow("dividing"), 0, "RLDestinationDetailPlaceCell", 207},
+        {detailRow("dividing"), 0, "RLDestinationDetailPlaceCell", measure(264) - 18 + 207},
         {detailRow("dividing"), 1, "RLDestinationDetailTitleCell", 46},
-        {detailRow("text"), 2, "RLDestinationDetailTextCell", 28},
+        {detailRow("text"), 2, "RLDestinationDetailTextCell", measure(290) - 18 + 28},
         {detailRow("image"), 3, "RLDestinationDetailPhotoCell", 158},
         {detailRow("video"), 4, "RLTableViewCell", 0},
         {Json("not a row"), 5, "RLTableViewCell", 0},
@@ -34,7 +43,8 @@ TEST(DetailRows, TheFirstRowIsThePlaceHeaderAndOthersGoByModel) {
     }
     // Longer texts grow their rows by the lines they need.
     const std::string paragraph(600, 'x');
-    EXPECT_GT(destinationdetail::heightForRow(detailRow("text", std::string(60, 'w') + " " + paragraph), 1), 28);
+    EXPECT_GT(destinationdetail::heightForRow(detailRow("text", std::string(60, 'w') + " " + paragraph), 1),
+              measure(290) - 18 + 28);
 }
 
 class DetailHost : public FakeScreen<70>, public RLDestinationDetailHost {

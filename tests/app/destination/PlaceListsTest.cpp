@@ -84,7 +84,7 @@ TEST_F(PlaceLists, CitiesPageUntilNextStartIsNull) {
         for (int i = 0; i < 20; ++i) items.push_back(placeJson(3, static_cast<uint64_t>(start + i + 1), "City"));
         return Reply::json({{"items", items}, {"next_start", start == 0 ? Json("20") : Json("<null>")}});
     });
-    auto country = OstraPlace::placeFromDict(Json{{"type", 1}, {"code", "CH"}, {"name", "Switzerland"}});
+    auto country = OstraPlace::placeFromDict(Json{{"type", 1}, {"id", "CH"}, {"name", "Switzerland"}});
     auto screen = open<RLDestinationCitysViewController>(
         {{"citiesTitle", std::string("Cities")}, {"parentPlace", ui::Value(country)}}, path);
     ASSERT_TRUE(screen);
