@@ -14,7 +14,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripSmartDays.h"

@@ -6,7 +6,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadCheck.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/DateFormatter.h"
 
 namespace {

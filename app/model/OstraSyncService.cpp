@@ -17,7 +17,7 @@
 #include "app/net/OstraCreateTripAPICall.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
 #include "app/net/OstraUploadTrackpointsAPICall.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"

@@ -10,7 +10,7 @@
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/net/RLAuthService.h"
 #include "app/net/RLInterfaceManager.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"

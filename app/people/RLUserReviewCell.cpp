@@ -6,7 +6,7 @@
 #include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraPOI.h"
 #include "app/people/RLUserReviewListViewController.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"

@@ -8,7 +8,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/people/PeopleListSupport.h"
 #include "app/people/RLUserReviewCell.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellClasses.h"

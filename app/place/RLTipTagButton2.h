@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/place/RLTipTag.h"
+#include "app/model/RLTipTag.h"
 #include "platform/ui/Button.h"
 
 class RLTipTagButton2 : public ui::Button {

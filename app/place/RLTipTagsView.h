@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/place/RLTipTag.h"
+#include "app/model/RLTipTag.h"
 #include "app/place/RLTipTagButton2.h"
 #include "platform/ui/View.h"
 

@@ -6,6 +6,7 @@
 #include "app/category/UIImageView+Layout.h"
 #include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
+#include "app/destination/DestinationClasses.h"
 #include "app/feed/FeedClasses.h"
 #include "app/notification/InboxClasses.h"
 #include "app/mapscreen/MapScreens.h"
@@ -160,6 +161,7 @@ void wireApp() {
     notification::registerSharingScreens();
     registerPeopleListClasses();
     offline::registerRouteScreens();
+    registerDestinationClasses();
     registerLaunchClasses();
 
     wireModelServices();

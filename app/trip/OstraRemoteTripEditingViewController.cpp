@@ -16,7 +16,7 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
 #include "app/net/RLInterfaceManager.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/OstraFullScreenController.h"
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "app/trip/OstraTripSmartDays.h"

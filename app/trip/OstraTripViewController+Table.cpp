@@ -15,7 +15,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/photo/UIImageView+ImageCache.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/OstraFullScreenController.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraTripViewController.h"

@@ -18,7 +18,7 @@
 #include "app/net/OstraResponse.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/photo/OstraPhotoView.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/RLNavigationBar.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/trip/OstraTripSmartDays.h"

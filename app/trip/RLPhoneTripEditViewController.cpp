@@ -23,7 +23,7 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/AppNotifications.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/trip/OstraLocationService.h"

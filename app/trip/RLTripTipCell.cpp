@@ -5,7 +5,7 @@
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/widgets/OstraImageLabel.h"
 #include "app/widgets/OstraLabel.h"
 #include "platform/ui/ImageView.h"

@@ -4,7 +4,7 @@
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/feed/RLLocationLabel.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -5,7 +5,7 @@
 #include "app/category/UILabel+Multiline.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/outside/Analytics.h"

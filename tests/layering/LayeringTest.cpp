@@ -226,17 +226,6 @@ const std::vector<AllowedGroup>& allowedToday() {
              {"app/map/OstraMapAnnotationBase.cpp", "app/model/OstraUserInfo.h"},
              {"app/map/OstraMapAnnotationBase.cpp", "app/model/OstraWaypoint.h"},
          }},
-        {"Tips are sync items of the current trip and parts of place and user answers; their class (RLReview) lives "
-         "with the place pages",
-         {
-             {"app/model/OstraCurrentTripPageModel.cpp", "app/place/RLReview.h"},
-             {"app/model/OstraDay.cpp", "app/place/RLReview.h"},
-             {"app/model/OstraPlace.cpp", "app/place/RLReview.h"},
-             {"app/model/OstraSyncService.cpp", "app/place/RLReview.h"},
-             {"app/model/OstraTrip+Archive.cpp", "app/place/RLReview.h"},
-             {"app/model/OstraTrip+Queries.cpp", "app/place/RLReview.h"},
-             {"app/model/OstraUserInfo+Remote.cpp", "app/place/RLReview.h"},
-         }},
         {"User and place answers carry passport stamps and experience; their classes live with the people pages",
          {
              {"app/model/OstraPlace.cpp", "app/people/OstraPassportInfo.h"},

@@ -5,7 +5,7 @@
 
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraPlace.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"

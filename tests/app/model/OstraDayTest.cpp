@@ -7,7 +7,7 @@
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/RunLoop.h"
 #include "tests/app/model/TripTestSupport.h"

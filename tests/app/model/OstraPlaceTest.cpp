@@ -14,7 +14,7 @@
 #include "app/model/OstraPlaceView.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLPlaceSubitem.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"

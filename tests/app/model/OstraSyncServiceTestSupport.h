@@ -18,7 +18,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraNetHooks.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/http/Reachability.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"

@@ -13,7 +13,7 @@
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/RunLoop.h"
 #include "tests/app/model/TripTestSupport.h"

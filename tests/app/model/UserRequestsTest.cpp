@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
 #include "tests/support/ApiFixture.h"

@@ -7,7 +7,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/people/RLUserReviewCell.h"
 #include "app/people/RLUserReviewListViewController.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/RLViewController.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "app/widgets/RLActivityIndicatorView.h"

@@ -15,7 +15,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/RLPhoneTripEditViewController.h"

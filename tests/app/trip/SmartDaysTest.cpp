@@ -6,7 +6,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/RunLoop.h"

@@ -7,7 +7,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/photo/OstraPhotoView.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/RLTripTipCell.h"
 #include "app/trip/RLWaypointReviewCell.h"

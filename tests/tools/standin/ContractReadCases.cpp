@@ -7,6 +7,9 @@
 #include "app/account/OstraNotificationManageViewController.h"
 #include "app/account/RLTransaction.h"
 #include "app/category/NSNumber+idValue.h"
+#include "app/destination/RLDestinationList.h"
+#include "app/destination/RLDestinationRankViewController.h"
+#include "app/destination/RLDestinationSearchViewController.h"
 #include "app/feed/RLBanner.h"
 #include "app/feed/RLFeaturedList.h"
 #include "app/itinerary/RLAirport.h"
@@ -31,7 +34,7 @@
 #include "app/people/OstraPassportInfo.h"
 #include "app/model/RLUserExperience.h"
 #include "app/model/RLUserLevel.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "app/shell/RLWebCommand.h"
 #include "platform/geo/Location.h"
 #include "platform/graphics/Exif.h"
@@ -196,6 +199,43 @@ std::vector<ContractCase> readCases() {
                 EXPECT_TRUE(wp->image_w320().has_value());
                 EXPECT_TRUE(wp->userInfo && !wp->userInfo->userName.empty());
             }
+        }, false);
+    // The destination home, read as the destination tab reads it.
+    add("GET", "destination/v3/", [](Seeds&) { return "destination/v3/"; },
+        [](const http::Response& r, Seeds&) {
+            const RLDestinationHome home = RLDestinationList::readDestinations(jsonOf(r));
+            ASSERT_EQ(home.destinations.size(), 3u);
+            EXPECT_EQ(home.destinations[0].places.size(), 8u);
+            EXPECT_FALSE(home.destinations[0].more);
+            EXPECT_EQ(home.destinations[1].places.size(), 6u);
+            EXPECT_TRUE(home.destinations[1].more);
+            EXPECT_EQ(home.destinations[1].index, "cities");
+            EXPECT_EQ(home.destinations[2].places.size(), 6u);
+            for (const auto& place : home.destinations[2].places) EXPECT_TRUE(place->isPOI());
+            const auto rows = RLDestinationRankViewController::parseData(home.searchdata);
+            ASSERT_EQ(home.searchdata.size(), 3u);
+            EXPECT_EQ(core::arrayValue(home.searchdata[0], "elements").size(), 4u);
+            EXPECT_EQ(core::stringValue(home.searchdata[1], "type"), "hot");
+            EXPECT_EQ(core::arrayValue(home.searchdata[2], "elements").size(), 3u);
+            EXPECT_FALSE(rows.empty());
+        }, false);
+    add("GET", "destination/index_places/{index}/", [](Seeds&) { return "destination/index_places/cities/"; },
+        [](const http::Response& r, Seeds&) {
+            const auto places = RLDestinationList::readPlaces(jsonOf(r), "data");
+            ASSERT_EQ(places.size(), 48u);
+            for (const auto& place : places) EXPECT_EQ(place->placeType(), 3);
+        }, false);
+    // The destination search, read as its screen reads it: places first,
+    // then trips, 20 a page.
+    add("GET", "search/", [](Seeds&) { return "search/?key=a&start=0&count=20&source=search"; },
+        [](const http::Response& r, Seeds&) {
+            auto screen = RLDestinationSearchViewController::initWithDefaultView();
+            screen->readAnswer(jsonOf(r));
+            ASSERT_TRUE(screen->placeResult && screen->tripResult);
+            EXPECT_EQ(screen->placeResult->size() + screen->tripResult->size(), 20u);
+            EXPECT_EQ(screen->received, 20u);
+            EXPECT_TRUE(screen->more);
+            for (const auto& place : *screen->placeResult) EXPECT_FALSE(place->name.empty());
         }, false);
     add("GET", "trips/{id}/waypoints/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/waypoints/"; },
         [](const http::Response& r, Seeds&) {

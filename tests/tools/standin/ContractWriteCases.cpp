@@ -14,7 +14,7 @@
 #include "app/model/RLModelValues.h"
 #include "app/notification/OstraMessage.h"
 #include "app/people/OstraPassportInfo.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/Strings.h"
 #include "tests/tools/standin/ContractCases.h"
 

@@ -11,7 +11,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/http/Reachability.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"

@@ -1,7 +1,7 @@
 // Tip tags: built-in names, readers and archives across languages.
 #include <gtest/gtest.h>
 
-#include "app/place/RLTipTag.h"
+#include "app/model/RLTipTag.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"

@@ -1,4 +1,4 @@
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 
 #include <charconv>
 

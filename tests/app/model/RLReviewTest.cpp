@@ -8,7 +8,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
-#include "app/place/RLReview.h"
+#include "app/model/RLReview.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/KeyedArchiver.h"
@@ -24,13 +24,13 @@ namespace {
 
 using Reply = rltest::ApiFixture::Reply;
 
-constexpr double kNow = 1500000000;
+constexpr double kReviewNow = 1500000000;
 
 class RLReviewTest : public ::testing::Test {
 protected:
     RLReviewTest() {
         core::setPreferredLanguages({"en"});
-        core::RunLoop::main().setNow(kNow);
+        core::RunLoop::main().setNow(kReviewNow);
     }
     static std::shared_ptr<OstraPOI> poi(uint64_t id, const std::string& name = "Cafe", bool verified = false) {
         return OstraPOI::poiFromDict(Json{{"id", id}, {"name", name}, {"verified", verified}, {"type", 5}});
@@ -60,7 +60,7 @@ TEST_F(RLReviewTest, ReadsACompleteReview) {
     EXPECT_EQ(review->user->userName, "Ada");
     EXPECT_EQ(review->syncDate, localDate("2014-05-01 10:20:30"));
     EXPECT_EQ(review->date, review->syncDate);
-    EXPECT_EQ(review->lastModified, core::Date(kNow)) << "the moment of parsing";
+    EXPECT_EQ(review->lastModified, core::Date(kReviewNow)) << "the moment of parsing";
 }
 
 TEST_F(RLReviewTest, ReaderLeavesDefaultsForMissingNullAndWrongValues) {
@@ -93,7 +93,7 @@ TEST_F(RLReviewTest, EqualityFollowsIdsSyncDatesAndLocalItems) {
     auto withId = [](uint64_t id, bool synced) {
         auto r = std::make_shared<RLReview>();
         r->remoteId = id;
-        if (synced) r->syncDate = core::Date(kNow);
+        if (synced) r->syncDate = core::Date(kReviewNow);
         return r;
     };
     EXPECT_TRUE(withId(7, true)->isEqual(withId(7, false))) << "two remote ids decide alone";
@@ -243,7 +243,7 @@ TEST_F(RLReviewRequestTest, UploadOfANewTipSendsTheFormAndTakesTheNewId) {
     EXPECT_FALSE(sent.formValue("tip_id"));
     EXPECT_FALSE(review->syncing);
     EXPECT_EQ(review->remoteId, 9007199254740995ULL);
-    EXPECT_EQ(review->syncDate, core::Date(kNow));
+    EXPECT_EQ(review->syncDate, core::Date(kReviewNow));
     EXPECT_FALSE(review->needSyncToServer());
     EXPECT_EQ(answer.value("extra", 0), 1);
 }
@@ -251,8 +251,8 @@ TEST_F(RLReviewRequestTest, UploadOfANewTipSendsTheFormAndTakesTheNewId) {
 TEST_F(RLReviewRequestTest, UploadOfAnEditSendsTheTipIdAndKeepsItWithoutAnAnsweredId) {
     auto review = std::make_shared<RLReview>();
     review->remoteId = 31;
-    review->syncDate = core::Date(kNow - 100);
-    review->lastModified = core::Date(kNow - 10);
+    review->syncDate = core::Date(kReviewNow - 100);
+    review->lastModified = core::Date(kReviewNow - 10);
     api.on("POST", "/tips/update/", Reply::json({{"ok", true}}));
     bool done = false;
     review->syncWith([&](const Json&) { done = true; }, [&] { done = true; });
@@ -301,12 +301,12 @@ TEST_F(RLReviewRequestTest, AnEditMadeWhileTheUploadRunsStaysPending) {
     bool done = false;
     review->syncWith([&](const Json&) { done = true; }, [&] { done = true; });
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tips/add/") == 1; }));
-    core::RunLoop::main().setNow(kNow + 5);
+    core::RunLoop::main().setNow(kReviewNow + 5);
     review->text = "Second thoughts";
     review->lastModified = core::Date::now();
     ASSERT_TRUE(rltest::runUntil([&] { return done; }));
     EXPECT_EQ(review->remoteId, 8u);
-    EXPECT_EQ(review->syncDate, core::Date(kNow)) << "the change the server was sent";
+    EXPECT_EQ(review->syncDate, core::Date(kReviewNow)) << "the change the server was sent";
     EXPECT_TRUE(review->needSyncToServer()) << "the edit made meanwhile is not on the server";
 
     done = false;
@@ -336,7 +336,7 @@ TEST_F(RLReviewRequestTest, DeleteSendsOnlyForUploadedReviews) {
 
     auto uploaded = std::make_shared<RLReview>();
     uploaded->remoteId = 9007199254740993ULL;
-    uploaded->syncDate = core::Date(kNow);
+    uploaded->syncDate = core::Date(kReviewNow);
     api.on("DELETE", "/tips/9007199254740993/delete/", Reply::json(Json::object()));
     int ok = 0, failed = 0;
     uploaded->removeWith([&] { ++ok; }, [&] { ++failed; });

@@ -15,7 +15,7 @@
 
 #include "app/model/OstraSyncModel.h"
 #include "app/model/RLModelBase.h"
-#include "app/place/RLTipTag.h"
+#include "app/model/RLTipTag.h"
 
 class OstraPOI;
 class OstraUserInfo;

@@ -1,4 +1,4 @@
-#include "app/place/RLTipTag.h"
+#include "app/model/RLTipTag.h"
 
 #include "app/category/NSNumber+idValue.h"
 #include "app/model/RLModelValues.h"

@@ -1,0 +1,11 @@
+#pragma once
+// The destination folder's screens, registered by name: the destination tab
+// ("RLDestinationViewController" in "RLDestinationStoryboard") and the rank
+// overlay ("RLDestinationRankViewController"; keys "data", "showNavbar") and the
+// destination search ("RLDestinationSearchViewController"; key "search"),
+// the places of a home section ("RLDestinationPlacesViewController"; keys
+// "placesTitle", "placesIdentifier") and the cities of a place
+// ("RLDestinationCitysViewController"; keys "citiesTitle", "parentPlace").
+// Idempotent (registrations outlive test resets). Main loop only.
+
+void registerDestinationClasses();

@@ -1,0 +1,238 @@
+// The destination tab: its grid, taps and segues, the search field with the
+// rank overlay, failures, and its pictures in both languages.
+#include <filesystem>
+
+#include "app/destination/RLDestinationPlaceLists.h"
+#include "app/destination/RLDestinationRankViewController.h"
+#include "app/destination/RLDestinationSearchViewController.h"
+#include "app/destination/RLDestinationViewController.h"
+#include "app/model/OstraPlace.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
+#include "platform/outside/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "tests/app/destination/DestinationTestSupport.h"
+
+namespace desttest {
+namespace {
+
+// Countries (more false), cities (more true, index "cities") and a mixed
+// section of a sight, a point of interest, a province and a city.
+Json homeAnswer() {
+    Json countries = Json::array(), cities = Json::array();
+    for (uint64_t i = 1; i <= 3; ++i) countries.push_back(placeJson(1, i, "Country " + std::to_string(i)));
+    for (uint64_t i = 11; i <= 16; ++i) cities.push_back(placeJson(3, i, "City " + std::to_string(i)));
+    Json mixed = {placeJson(4, 21, "Sight"), placeJson(5, 22, "Museum"), placeJson(2, 23, "Province"),
+                  placeJson(3, 24, "Town")};
+    return {{"elements",
+             {{{"title", "Countries"}, {"more", false}, {"index", "countries"}, {"data", countries}},
+              {{"title", "Cities"}, {"more", true}, {"index", "cities"}, {"data", cities}},
+              {{"title", "Mixed"}, {"more", false}, {"index", "mixed"}, {"data", mixed}}}},
+            {"search_data",
+             {{{"title", "Popular"}, {"type", "destination"}, {"elements", {placeJson(3, 11, "City 11")}}},
+              {{"title", "Themes"}, {"type", "theme"}, {"elements", {{{"name", "Rail"}, {"url", "http://rail.example/"}}}}}}}};
+}
+
+class DestinationTab : public DestinationTest {
+protected:
+    std::shared_ptr<RLDestinationViewController> open(const Json& answer) {
+        api.on("GET", "/destination/v3/", Reply::json(answer));
+        auto screen = std::dynamic_pointer_cast<RLDestinationViewController>(
+            shell::makeScreen(RLDestinationViewController::kClassName));
+        if (!screen) {
+            ADD_FAILURE() << "made by name";
+            return nullptr;
+        }
+        const size_t before = api.requestCount("/destination/v3/");
+        push(screen);
+        EXPECT_TRUE(rltest::runUntil(
+            [&] {
+                return api.requestCount("/destination/v3/") > before && RLInterfaceManager::shared()->operations().empty();
+            },
+            10, "the destination home"));
+        rltest::drain();
+        window->layoutIfNeeded();
+        return screen;
+    }
+    std::shared_ptr<KeptScreen> topKept() { return std::dynamic_pointer_cast<KeptScreen>(settledTop()); }
+};
+
+TEST_F(DestinationTab, TheGridShowsASectionPerElementWithItsHeader) {
+    auto screen = open(homeAnswer());
+    ASSERT_TRUE(screen);
+    auto grid = screen->collection();
+    ASSERT_EQ(grid->numberOfSections(), 3);
+    EXPECT_EQ(grid->numberOfItemsInSection(1), 6);
+    EXPECT_EQ(grid->frame().y(), 64);
+    auto cell = std::dynamic_pointer_cast<RLDestinationPlaceCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->nameLabel->text(), "Country 1");
+    EXPECT_EQ(cell->frame().size, ui::Size(147, 147));
+    for (int section : {0, 1}) {
+        auto header = std::dynamic_pointer_cast<RLDestinationPlaceHeader>(grid->visibleSupplementaryViewOfKind(
+            ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, section)));
+        ASSERT_TRUE(header) << section;
+        EXPECT_EQ(header->titleLabel->text(), section == 0 ? "Countries" : "Cities");
+        EXPECT_EQ(header->moreImageView->isHidden(), section == 0) << "the more mark only with \"more\"";
+    }
+}
+
+TEST_F(DestinationTab, PlaceTapsOpenThePointOfInterestOrThePlacePage) {
+    auto screen = open(homeAnswer());
+    ASSERT_TRUE(screen);
+    struct Case {
+        int item;
+        const char* screenClass;
+        const char* key;
+        const char* name;
+    } cases[] = {{0, "RLDestinationPOIViewController", "poi", "Sight"},
+                 {1, "RLDestinationPOIViewController", "poi", "Museum"},
+                 {2, "RLDestinationPlaceViewController", "place", "Province"},
+                 {3, "RLDestinationPlaceViewController", "place", "Town"}};
+    for (const auto& c : cases) {
+        screen->didSelectItemAtIndexPath(*screen->collection(), ui::IndexPath::forItem(c.item, 2));
+        auto top = topKept();
+        ASSERT_TRUE(top) << c.item;
+        EXPECT_EQ(shell::classNameOf(top), c.screenClass) << c.item;
+        auto place = top->object<OstraPlace>(c.key);
+        ASSERT_TRUE(place) << c.item;
+        EXPECT_EQ(place->name, c.name);
+        pop();
+    }
+    const auto events = outside::Analytics::events("目的地页面点击量");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].label, "Mixed");
+    EXPECT_EQ(events[0].parameters, Json({{"_placeName", "Sight"}}));
+}
+
+TEST_F(DestinationTab, OnlyAHeaderWithMoreOpensThePlacesList) {
+    auto screen = open(homeAnswer());
+    ASSERT_TRUE(screen);
+    screen->onSectionHeader(ui::IndexPath::forItem(0, 0));
+    rltest::drain();
+    EXPECT_EQ(settledTop(), screen) << "\"more\" false does nothing";
+    EXPECT_TRUE(outside::Analytics::events("更多按钮点击-目的地页").empty());
+    screen->onSectionHeader(ui::IndexPath::forItem(0, 1));
+    auto list = std::dynamic_pointer_cast<RLDestinationPlacesViewController>(settledTop());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->placesTitle, "Cities");
+    EXPECT_EQ(list->placesIdentifier, "cities");
+    const auto events = outside::Analytics::events("更多按钮点击-目的地页");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].label, "Cities");
+}
+
+TEST_F(DestinationTab, TheButtonOpensNearbyOrCancelsTheSearch) {
+    OstraModel::sharedInstance()->chinese = false;
+    auto screen = open(homeAnswer());
+    ASSERT_TRUE(screen);
+    auto button = screen->searchButton.lock();
+    auto field = screen->searchField.lock();
+    ASSERT_TRUE(button && field);
+    const double right = button->frame().maxX();
+    EXPECT_DOUBLE_EQ(button->frame().width(), 40);
+    ASSERT_TRUE(button->imageForState(ui::ControlStateNormal));
+
+    screen->textFieldDidBeginEditing(*field);
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_TRUE(button->isSelected());
+    EXPECT_EQ(button->titleForState(ui::ControlStateSelected), core::localized("CANCEL"));
+    EXPECT_DOUBLE_EQ(button->frame().width(), 82);
+    EXPECT_DOUBLE_EQ(button->frame().maxX(), right) << "it grows to the left";
+    EXPECT_LT(field->frame().maxX(), button->frame().x()) << "the field makes room";
+    auto rank = std::dynamic_pointer_cast<RLDestinationRankViewController>(screen->rankVC);
+    ASSERT_TRUE(rank);
+    EXPECT_EQ(rank->data, homeAnswer()["search_data"]);
+    EXPECT_FALSE(rank->showNavbar);
+    const ui::Rect bounds = ui::Screen::mainScreen().bounds();
+    auto container = screen->rankContainerView();
+    EXPECT_EQ(container->frame(), ui::Rect(bounds.x(), 64, bounds.width(), bounds.height() - 64));
+    EXPECT_EQ(container->superview(), screen->view());
+    EXPECT_TRUE(screen->destinationView()->rankViewVisible);
+
+    // Cancel: the overlay goes, the nearby look and width come back.
+    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_FALSE(button->isSelected());
+    EXPECT_DOUBLE_EQ(button->frame().width(), 40);
+    EXPECT_TRUE(button->imageForState(ui::ControlStateNormal)) << "the image is put back";
+    EXPECT_EQ(button->titleForState(ui::ControlStateNormal), core::localized("EXPLORE_AROUND_LOWER"));
+    EXPECT_FALSE(screen->rankVC);
+    EXPECT_FALSE(container->superview());
+    EXPECT_FALSE(screen->destinationView()->rankViewVisible);
+    EXPECT_EQ(settledTop(), screen) << "cancel opens nothing";
+
+    // Not cancelling: the near-me screen.
+    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    auto nearby = topKept();
+    ASSERT_TRUE(nearby);
+    EXPECT_EQ(shell::classNameOf(nearby), "RLPhoneDestinationNearbyViewController");
+}
+
+TEST_F(DestinationTab, ReturnOpensTheSearchOrClosesTheOverlay) {
+    auto screen = open(homeAnswer());
+    ASSERT_TRUE(screen);
+    auto field = screen->searchField.lock();
+    screen->textFieldDidBeginEditing(*field);
+    rltest::advance(1);
+    rltest::drain();
+    field->setText("Kyoto");
+    EXPECT_TRUE(screen->textFieldShouldReturn(*field));
+    auto search = std::dynamic_pointer_cast<RLDestinationSearchViewController>(settledTop());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->key, "Kyoto");
+    EXPECT_TRUE(screen->rankVC) << "the overlay stays behind the search";
+    pop();
+    field->setText("");
+    EXPECT_TRUE(screen->textFieldShouldReturn(*field));
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_FALSE(screen->rankVC);
+    EXPECT_FALSE(screen->searchButton.lock()->isSelected());
+    EXPECT_EQ(nav->topViewController(), screen);
+}
+
+TEST_F(DestinationTab, AFailedLoadKeepsTheGridAndBadAnswersShowNothing) {
+    auto screen = open(homeAnswer());
+    ASSERT_TRUE(screen);
+    api.on("GET", "/destination/v3/", Reply::json({{"prompt", "Try later"}}, 503));
+    screen->loadData();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/v3/") == 2; }));
+    rltest::drain();
+    EXPECT_EQ(screen->collection()->numberOfSections(), 3);
+    EXPECT_EQ(screen->ranks, homeAnswer()["search_data"]);
+
+    api.on("GET", "/destination/v3/", Reply::text("[1,2", "application/json"));
+    screen->loadData();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/v3/") == 3; }));
+    rltest::drain();
+    EXPECT_EQ(screen->collection()->numberOfSections(), 3) << "a broken answer is a failure";
+}
+
+TEST_F(DestinationTab, RendersInBothLanguages) {
+    for (const char* language : {"zh-Hans", "en"}) {
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto screen = open(homeAnswer());
+        ASSERT_TRUE(screen);
+        screen->textFieldDidBeginEditing(*screen->searchField.lock());
+        rltest::advance(1);
+        rltest::drain();
+        window->layoutIfNeeded();
+        const auto path = home.root() / (std::string("destination-") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, path.string()).ok()) << language;
+        EXPECT_GT(std::filesystem::file_size(path), 0u);
+        auto rank = std::dynamic_pointer_cast<RLDestinationRankViewController>(screen->rankVC);
+        ASSERT_TRUE(rank);
+        EXPECT_EQ(rank->table()->numberOfRowsInSection(0), 7);
+        screen->hideSearchRankViewAnimated(false);
+        pop();
+    }
+}
+
+}  // namespace
+}  // namespace desttest
