@@ -4,6 +4,7 @@
 #include "app/people/RLHotUserViewController.h"
 #include "app/people/RLUserAddViewController.h"
 #include "app/people/RLUserAddWeiboViewController.h"
+#include "app/people/RLUserAchievementViewController.h"
 #include "app/people/RLUserViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/ThreadCheck.h"
@@ -13,6 +14,7 @@ void registerProfileClasses() {
     RL_ASSERT_MAIN_THREAD();
     shell::registerShellClasses();
     RLUserViewController::registerScene();
+    RLUserAchievementViewController::registerClass();
     RLAddFriendDialog::registerNib();
     ui::ClassRegistry::shared().registerClass<RLAddFriendDialog, RLBaseDialog>(
         RLAddFriendDialog::kClassName, [] { return RLAddFriendDialog::create(); });

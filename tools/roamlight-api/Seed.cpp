@@ -137,6 +137,9 @@ private:
                      {"cover_key", photoKey(core::intValue(u, "cover"))}};
             if (auto title = core::optionalString(u, "verified_title")) r.doc["verified_title"] = *title;
             if (core::boolValue(u, "cdc2")) r.doc["cdc2"] = true;
+            // Stamps and kilometres of travels before the seeded trips.
+            if (core::hasKey(u, "extra_passports")) r.doc["extra_passports"] = core::arrayValue(u, "extra_passports");
+            if (core::hasKey(u, "extra_mileage")) r.doc["extra_mileage"] = core::doubleValue(u, "extra_mileage");
             store_.putUser(r);
         }
     }
