@@ -4,6 +4,7 @@
 #include "app/people/RLHotUserViewController.h"
 #include "app/people/RLUserAddViewController.h"
 #include "app/people/RLUserAddWeiboViewController.h"
+#include "app/people/RLAchievementsViewController.h"
 #include "app/people/RLUserAchievementViewController.h"
 #include "app/people/RLUserViewController.h"
 #include "app/shell/ShellClasses.h"
@@ -15,6 +16,7 @@ void registerProfileClasses() {
     shell::registerShellClasses();
     RLUserViewController::registerScene();
     RLUserAchievementViewController::registerClass();
+    RLAchievementsViewController::registerClass();
     RLAddFriendDialog::registerNib();
     ui::ClassRegistry::shared().registerClass<RLAddFriendDialog, RLBaseDialog>(
         RLAddFriendDialog::kClassName, [] { return RLAddFriendDialog::create(); });

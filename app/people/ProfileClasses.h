@@ -5,7 +5,10 @@
 // screen ("RLUserAddViewController"; key "showWeixinActionSheet"), the
 // social friends lists ("RLUserAddWeiboSinaViewController",
 // "RLUserAddWeiboTencentViewController") and the recommended-users guide
-// ("RLHotUserViewController"; keys "type", "followingTypes"). Idempotent
+// ("RLHotUserViewController"; keys "type", "followingTypes"), the
+// achievement page ("RLUserAchievementViewController" in "RLUserStoryboard";
+// "user", "userId") and the achievement summary ("RLAchievementsViewController";
+// "userinfo", "userId"). Idempotent
 // (registrations outlive test resets). Main loop only.
 
 void registerProfileClasses();
