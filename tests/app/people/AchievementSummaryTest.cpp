@@ -167,7 +167,7 @@ TEST_F(AchievementSummary, TheScreenDrawsInBothLanguages) {
         const auto png = home.root() / (std::string("achievement_summary_") + language + ".png");
         ASSERT_TRUE(ui::renderToPng(window, png).ok());
         EXPECT_GT(std::filesystem::file_size(png), 1000u);
-        EXPECT_EQ(screen->title(), core::localized("TRAVEL_ACHIEVEMENTS"));
+        EXPECT_EQ(screen->navigationItem()->title(), core::localized("TRAVEL_ACHIEVEMENTS"));
         ASSERT_TRUE(screen->mileageRow);
         const ui::Rect row = screen->mileageRow->frame();
         EXPECT_DOUBLE_EQ(row.y(), 150);
