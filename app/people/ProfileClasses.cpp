@@ -6,6 +6,7 @@
 #include "app/people/RLUserAddWeiboViewController.h"
 #include "app/people/RLAchievementsViewController.h"
 #include "app/people/RLUserAchievementViewController.h"
+#include "app/people/RLUserViewController_ver2.h"
 #include "app/people/RLUserViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/ThreadCheck.h"
@@ -17,6 +18,7 @@ void registerProfileClasses() {
     RLUserViewController::registerScene();
     RLUserAchievementViewController::registerClass();
     RLAchievementsViewController::registerClass();
+    RLUserViewController_ver2::registerClass();
     RLAddFriendDialog::registerNib();
     ui::ClassRegistry::shared().registerClass<RLAddFriendDialog, RLBaseDialog>(
         RLAddFriendDialog::kClassName, [] { return RLAddFriendDialog::create(); });

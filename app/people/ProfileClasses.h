@@ -8,7 +8,8 @@
 // ("RLHotUserViewController"; keys "type", "followingTypes"), the
 // achievement page ("RLUserAchievementViewController" in "RLUserStoryboard";
 // "user", "userId") and the achievement summary ("RLAchievementsViewController";
-// "userinfo", "userId"). Idempotent
+// "userinfo", "userId") and the second profile layout
+// ("RLUserViewController_ver2"; "userInfo", "userId"). Idempotent
 // (registrations outlive test resets). Main loop only.
 
 void registerProfileClasses();

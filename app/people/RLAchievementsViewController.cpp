@@ -20,9 +20,10 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
-#include "platform/ui/Nib.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/ScrollView.h"
 
 namespace {

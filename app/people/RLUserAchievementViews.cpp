@@ -123,7 +123,7 @@ void RLUserAchievementMapView::updateUI() {
 void RLUserAchievementMapView::updateUIPin(const std::string& kind) {
     const Json& points = core::arrayValue(core::objectValue(data_, "map_pin_points"), kind);
     auto image = ui::imageNamed(core::format("user_achievement_map_%@_annotation", kind));
-    const ui::Size pinSize = image ? image->size() : ui::Size(12, 12);
+    const ui::Size pinSize = image ? ui::Size(image->width(), image->height()) : ui::Size(12, 12);
     for (const auto& point : points) {
         if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number()) continue;
         const double latitude = point[0].get<double>(), longitude = point[1].get<double>();
