@@ -177,16 +177,16 @@ TEST_F(AchievementPage, TilesShowTheAnswerInTheirFonts) {
     EXPECT_EQ(text(1), "Lv. 3");
     ASSERT_EQ(runs(1).size(), 2u);
     EXPECT_EQ(runs(1)[1].text, "3");
-    EXPECT_DOUBLE_EQ(runs(1)[1].font->pointSize, 40);
+    EXPECT_DOUBLE_EQ(runs(1)[1].font->pointSize(), 40);
     EXPECT_EQ(plain(page->statsContainerView->tileOfType(1)->detailLabel), "Explorer") << "the level's name";
     EXPECT_EQ(plain(page->statsContainerView->tileOfType(1)->promptLabel), "Levels");
     EXPECT_EQ(text(2), "2.5K");
     // Mileage 12,345 km in English: "12.3K" with a smaller "K".
     ASSERT_EQ(runs(3).size(), 2u);
     EXPECT_EQ(runs(3)[0].text, "12.3");
-    EXPECT_DOUBLE_EQ(runs(3)[0].font->pointSize, 50);
+    EXPECT_DOUBLE_EQ(runs(3)[0].font->pointSize(), 50);
     EXPECT_EQ(runs(3)[1].text, "K");
-    EXPECT_DOUBLE_EQ(runs(3)[1].font->pointSize, 30);
+    EXPECT_DOUBLE_EQ(runs(3)[1].font->pointSize(), 30);
     EXPECT_EQ(text(4), "2\nJapan, Portugal");
     EXPECT_EQ(text(5), "4") << "an empty list of names shows the count alone";
     EXPECT_EQ(text(6), "1\nKyoto");
@@ -203,7 +203,7 @@ TEST_F(AchievementPage, TilesShowTheAnswerInTheirFonts) {
     auto content = RLUserAchievementStatsView::contentStringFromData(Json::object(), 3, user.get());
     ASSERT_TRUE(content);
     ASSERT_EQ(content->size(), 1u);
-    EXPECT_DOUBLE_EQ((*content)[0].font->pointSize, 50);
+    EXPECT_DOUBLE_EQ((*content)[0].font->pointSize(), 50);
 }
 
 TEST_F(AchievementPage, BadAnswersGiveEmptyTilesNoPinsAndKeepTheStampsHeld) {
