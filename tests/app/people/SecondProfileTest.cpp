@@ -225,6 +225,10 @@ TEST_F(SecondProfile, ShareOffersAchievementsAndMileageAndAZeroMileageOnlyAlerts
     const Case cases[] = {{"1200", 0, 0}, {"1200", 1, 1}, {"0", 1, std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mileage) + " " + std::to_string(c.button));
+        // A reload on the page's return reads the same distance.
+        Json user = fullUser(99, "Me", 5, 1);
+        user["mileage"] = std::stoi(c.mileage);
+        servePage(99, user, Json::array());
         me->mileage = c.mileage;
         const size_t depth = nav->viewControllers().size();
         page->share();
