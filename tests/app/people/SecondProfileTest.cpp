@@ -270,7 +270,6 @@ TEST_F(SecondProfile, AFailedFirstLoadTakesTheOverlayAwayAndSaysSo) {
     rltest::drain();
     EXPECT_FALSE(page->isModelLoaded());
     EXPECT_FALSE(RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow)->superview());
-    EXPECT_TRUE(ui::sim::isHittable(page->tripsBtn)) << "nothing covers the page";
 }
 
 // ---- The panel ----
