@@ -58,12 +58,15 @@ def png(path, w, h, pix):
                            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 pix = [landc if fill[y][x] else sea for y in range(H) for x in range(W)]
 png(sys.argv[2] + '/user_achievement_world_map@2x.png', W, H, pix)
+# The pins: the page places an image w x h with its point at (w / 2 + 4,
+# h - 27) from its corner, so the dot sits there on a 20 x 34 point canvas.
 def pin(color, path):
-    S = 24; out = []
-    for y in range(S):
-        for x in range(S):
-            dx, dy = x - 11.5, y - 11.5; r = (dx * dx + dy * dy) ** 0.5
+    Wp, Hp, cx, cy = 40, 68, 28, 14
+    out = []
+    for y in range(Hp):
+        for x in range(Wp):
+            r = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
             out.append((255, 255, 255, 255) if 8 < r <= 10.5 else color if r <= 8 else (0, 0, 0, 0))
-    png(path, S, S, out)
+    png(path, Wp, Hp, out)
 pin((236, 94, 72, 255), sys.argv[2] + '/user_achievement_map_been_annotation@2x.png')
 pin((250, 200, 60, 255), sys.argv[2] + '/user_achievement_map_wish_annotation@2x.png')

@@ -82,6 +82,11 @@ void RLUserViewTripButton::configure() {
     auto background = backgroundView();
     background->setImage(counterImage("userinfo_trips.png", 10, 10));
     background->setHighlightedImage(counterImage("userinfo_trips_hl.png", 10, 10));
+    // A bundle without the badge picture: its colour.
+    if (!background->image()) {
+        background->setBackgroundColor(gfx::RGB(74, 189, 204));
+        background->layer()->cornerRadius = 18;
+    }
     auto text = label();
     text->setFont(Gotham::gothamBoldWithSize(26, false));
     text->textColor = gfx::Color::white();
@@ -116,6 +121,10 @@ void RLUserViewMileagesButton::configure() {
     auto background = backgroundView();
     background->setImage(counterImage("userinfo_mileages.png", 20, 10));
     background->setHighlightedImage(counterImage("userinfo_mileages_hl.png", 20, 10));
+    if (!background->image()) {
+        background->setBackgroundColor(gfx::RGB(236, 246, 248));
+        background->layer()->cornerRadius = 14;
+    }
     auto text = label();
     text->setFont(Gotham::gothamBookWithSize(20, false));
     text->textColor = gfx::RGB(74, 189, 204);
@@ -151,7 +160,12 @@ std::shared_ptr<RLUserViewNotificationButton> RLUserViewNotificationButton::crea
 }
 
 void RLUserViewNotificationButton::configure() {
-    backgroundView()->setImage(counterImage("userinfo_messages.png", 16, 10));
+    auto bubble = backgroundView();
+    bubble->setImage(counterImage("userinfo_messages.png", 16, 10));
+    if (!bubble->image()) {
+        bubble->setBackgroundColor(gfx::RGB(236, 94, 72));
+        bubble->layer()->cornerRadius = 10;
+    }
     auto text = label();
     text->setFont(Gotham::gothamBookWithSize(12, false));
     text->textColor = gfx::Color::white();

@@ -122,6 +122,15 @@ void RLUserViewController_ver2::registerClass() {
             auto pm = ver2ImageButton(left, "message", "userinfo_pm");
             auto relation = ver2ImageButton(right, "relation", "userinfo_follow");
             auto invite = ver2ImageButton(right, "invite", "userinfo_invite");
+            pm->setTitle(core::localized("PROFILE_MESSAGES"), ui::ControlStateNormal);
+            invite->setTitle(core::localized("USERINFO_ADD_FRIENDS_TITLE"), ui::ControlStateNormal);
+            for (const auto& button : {pm, relation, invite}) {
+                button->setBackgroundColor(gfx::Color(0, 0, 0, 0.35));
+                button->layer()->cornerRadius = 6;
+                button->titleLabel()->setFont(gfx::Font::systemFontOfSize(12));
+                button->titleLabel()->adjustsFontSizeToFitWidth = true;
+                button->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
+            }
             for (const auto& v : std::vector<std::shared_ptr<ui::View>>{notifications, pm, relation, invite}) {
                 v->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin;
                 header->addSubview(v);
@@ -139,11 +148,20 @@ void RLUserViewController_ver2::registerClass() {
             drawer->setBackgroundColor(gfx::RGB(245, 243, 236));
             const char* const counts[] = {"bookmarks", "likes", "wishes", "followings", "followers"};
             std::vector<std::shared_ptr<ui::Button>> countButtons;
+            const char* const captions[] = {"BOOKMARK_LIST", "PROFILE_LIKES", "USER_ACHIEVEMENT_WISHES",
+                                            "PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW", "PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER"};
             for (int i = 0; i < 5; ++i) {
-                auto button = ver2Button(ui::Rect(i * 64.0, 6, 64, 60), counts[i]);
+                auto button = ver2Button(ui::Rect(i * 64.0, 4, 64, 44), counts[i]);
                 button->titleLabel()->numberOfLines = 1;
                 drawer->addSubview(button);
                 countButtons.push_back(button);
+                auto caption = ui::Label::create(ui::Rect(i * 64.0, 48, 64, 14));
+                caption->setText(core::localized(captions[i]));
+                caption->setFont(gfx::Font::systemFontOfSize(10));
+                caption->textColor = gfx::RGB(130, 130, 130);
+                caption->textAlignment = ui::TextAlignment::Center;
+                caption->adjustsFontSizeToFitWidth = true;
+                drawer->addSubview(caption);
             }
             auto banner = ui::View::create(ui::Rect(0, 0, kVer2Width, kVer2BannerHeight));
             banner->setBackgroundColor(gfx::Color::white());
@@ -407,6 +425,7 @@ void RLUserViewController_ver2::updateUI() {
     ImageCache::setImageWithUrlFromImageCache(
         coverView, user->cover ? std::optional(user->cover->absoluteString()) : std::nullopt, nullptr);
     for (const auto& button : {bookmarksBtn, likesBtn}) {
+        if (!button->imageForState(ui::ControlStateNormal)) continue;
         ui::EdgeInsets inset = button->imageEdgeInsets;
         inset.right = -button->titleLabel()->frame().width();
         button->imageEdgeInsets = inset;
@@ -437,10 +456,9 @@ void RLUserViewController_ver2::updateInfoButtons() {
     bookmarksBtn->setImage(ui::imageNamed("userinfo_bookmarks.png"), ui::ControlStateNormal);
     likesBtn->setImage(ui::imageNamed("userinfo_likes.png"), ui::ControlStateNormal);
     for (const auto& button : {bookmarksBtn, likesBtn}) {
-        const double imageWidth = button->imageForState(ui::ControlStateNormal)
-                                      ? button->imageForState(ui::ControlStateNormal)->width()
-                                      : 0;
-        button->titleEdgeInsets = ui::EdgeInsets{20, 26 - imageWidth, 0, -26};
+        // Beside their pictures; a bundle without them keeps the titles centred.
+        if (auto image = button->imageForState(ui::ControlStateNormal))
+            button->titleEdgeInsets = ui::EdgeInsets{20, 26 - image->width(), 0, -26};
     }
     for (const auto& button : std::vector<std::shared_ptr<ui::View>>{notificationBtn, inviteBtn, pmBtn, relationBtn})
         button->setHidden(true);
@@ -468,11 +486,12 @@ void RLUserViewController_ver2::updateAvatarRightBtn() {
     inviteBtn->setHidden(true);
     relationBtn->setHidden(false);
     const char* image = nullptr;
+    const char* title = nullptr;
     switch (userInfo ? userInfo->relation() : -1) {
         case 0:
-        case 1: image = "userinfo_follow"; break;
-        case 2: image = "userinfo_following"; break;
-        case 4: image = "userinfo_friend"; break;
+        case 1: image = "userinfo_follow", title = "FOLLOW"; break;
+        case 2: image = "userinfo_following", title = "FOLLOWING"; break;
+        case 4: image = "userinfo_friend", title = "PROFILE_FRIEND"; break;
         case 5:
             pmBtn->setHidden(true);
             notificationBtn->setHidden(true);
@@ -483,6 +502,8 @@ void RLUserViewController_ver2::updateAvatarRightBtn() {
     relationBtn->accessibilityLabel = image;
     relationBtn->setImage(ui::imageNamed(std::string(image) + ".png"), ui::ControlStateNormal);
     relationBtn->setImage(ui::imageNamed(std::string(image) + "_hl.png"), ui::ControlStateHighlighted);
+    // The pictures' words, for a bundle without them.
+    relationBtn->setTitle(core::localized(title), ui::ControlStateNormal);
 }
 
 // ---- Map ----
