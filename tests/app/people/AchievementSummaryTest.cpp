@@ -112,9 +112,9 @@ TEST_F(AchievementSummary, LargeCountsGetSmallerFontsAndMissingCountsKeepTheLabe
         auto screen = openSummary(OstraUserInfo::userInfoFromDict(userJson(3, "Lucia")), c.answer);
         ASSERT_TRUE(screen->mileageRow) << "the answer was taken";
         EXPECT_EQ(screen->countryAreaCountLabel->text(), c.countries);
-        EXPECT_DOUBLE_EQ(screen->countryAreaCountLabel->font()->pointSize, c.countriesFont);
+        EXPECT_DOUBLE_EQ(screen->countryAreaCountLabel->font()->pointSize(), c.countriesFont);
         EXPECT_EQ(screen->cityCountLabel->text(), c.cities);
-        EXPECT_DOUBLE_EQ(screen->cityCountLabel->font()->pointSize, c.citiesFont);
+        EXPECT_DOUBLE_EQ(screen->cityCountLabel->font()->pointSize(), c.citiesFont);
         EXPECT_EQ(screen->likedCountLabel->text(), c.liked);
         pop();
     }
