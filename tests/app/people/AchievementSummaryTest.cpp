@@ -7,6 +7,7 @@
 
 #include "app/people/RLAchievementsViewController.h"
 #include "app/widgets/OstraComponentsView.h"
+#include "app/widgets/OstraViewFactory.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
@@ -41,7 +42,13 @@ protected:
         screen->userinfo = std::move(user);
         const size_t before = api.requestCount(path);
         push(screen);
-        EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount(path) > before; }, 10, "the achievement request"));
+        EXPECT_TRUE(rltest::runUntil(
+            [&] {
+                return api.requestCount(path) > before &&
+                       (status == 200 ? screen->mileageRow != nullptr
+                                      : !RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow)->superview());
+            },
+            10, "the achievement answer"));
         rltest::drain();
         window->layoutIfNeeded();
         return screen;
@@ -124,12 +131,16 @@ TEST_F(AchievementSummary, OnlyTheSignedInUsersOwnObjectShares) {
     auto me = signIn(3);
     auto sameId = OstraUserInfo::userInfoFromDict(userJson(3, "Me"));
     auto other = openSummary(sameId, {{"passports", stampsJson(1)}});
-    EXPECT_FALSE(other->navigationItem()->rightBarButtonItem()) << "an equal id is not the signed-in user's object";
+    auto shareOf = [](RLAchievementsViewController& screen) -> std::shared_ptr<ui::Button> {
+        auto item = screen.navigationItem()->rightBarButtonItem();
+        auto button = item ? std::dynamic_pointer_cast<ui::Button>(item->customView) : nullptr;
+        return button && button->accessibilityLabel == OstraViewFactory::shareButton()->accessibilityLabel ? button
+                                                                                                          : nullptr;
+    };
+    EXPECT_FALSE(shareOf(*other)) << "an equal id is not the signed-in user's object";
     pop();
     auto own = openSummary(me, {{"passports", stampsJson(1)}, {"mileage", 20000}});
-    auto item = own->navigationItem()->rightBarButtonItem();
-    ASSERT_TRUE(item);
-    auto button = std::dynamic_pointer_cast<ui::Button>(item->customView);
+    auto button = shareOf(*own);
     ASSERT_TRUE(button);
     button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     auto composer = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
