@@ -258,7 +258,9 @@ void OstraUserInfo::userAchievements(const std::shared_ptr<OstraUserInfo>& user,
         userPath(*user, "achievement/"), Json::object(),
         [user, success](const Operation&, Json& json) {
             if (!json.is_object()) json = Json::object();
-            user->fillPassports(core::arrayValue(json, "passports"));
+            // An answer without a list of stamps keeps the ones held.
+            if (const Json* passports = core::field(json, "passports"); passports && passports->is_array())
+                user->fillPassports(*passports);
             user->fillMileage(core::field(json, "mileage"));
             if (success) success(json);
         },

@@ -218,8 +218,10 @@ public:
     // more while the list is shorter than the answer's "user_count".
     static void userSearch(const std::string& searchText, const Users& shown,
                            std::function<void(UsersPage page)> success, FailureBlock failure);
-    // GET "users/<id>/achievement/": fills the passports and the mileage and
-    // hands on the answer.
+    // GET "users/<id>/achievement/" (cached, may answer twice): fills the
+    // passports (only from a list: a missing or broken one keeps those held)
+    // and the mileage, and hands on the answer (an object; any other answer
+    // becomes an empty one).
     static void userAchievements(const std::shared_ptr<OstraUserInfo>& user, std::function<void(Json answer)> success,
                                  FailureBlock failure);
     // GET "users/<id>/tips/?start=<shown>": more unless "next_start" is null

@@ -14,6 +14,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/people/OstraPassportInfo.h"
+#include "platform/core/ResettableValue.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Device.h"
@@ -25,6 +26,17 @@
 #include "platform/http/Transport.h"
 #include "platform/ui/StatusBarTextWindow.h"
 #include "platform/ui/Toast.h"
+
+namespace {
+
+core::ResettableValue<ostraUploadWaypointAPICall::PassportOffer>& uploadNewPassportOffer() {
+    static auto& offer = *new core::ResettableValue<ostraUploadWaypointAPICall::PassportOffer>(nullptr);
+    return offer;
+}
+
+}  // namespace
+
+void ostraUploadWaypointAPICall::setNewPassportOffer(PassportOffer offer) { uploadNewPassportOffer().set(std::move(offer)); }
 
 namespace {
 
@@ -422,7 +434,7 @@ void ostraUploadWaypointAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReq
     bool phone = !core::Device::isPad();
     if (phone && answer) {
         const Json* passport = core::field(*answer, "new_passport");
-        const auto& share = OstraModelServices::shared().shareNewPassport;
+        const auto share = uploadNewPassportOffer().get();
         if (passport && passport->is_object() && share) share(OstraPassportInfo::passportInfoFromDict(*passport));
     }
     double mileage = answer ? core::doubleValue(*answer, "mileage_added") : 0.0;

@@ -42,6 +42,8 @@ namespace http {
 class Transfer;
 }
 
+class OstraPassportInfo;
+
 class ostraUploadWaypointAPICall : public OstraAPICall,
                                    public OstraGeoDelegate,
                                    public outside::PhotoUploaderDelegate,
@@ -49,6 +51,11 @@ class ostraUploadWaypointAPICall : public OstraAPICall,
 public:
     using Block = std::function<void()>;
     using ProgressBlock = std::function<void(float progress)>;
+    // A stamp an upload earned ("new_passport") is offered through this, on
+    // the phone only; the wiring makes the new-passport dialog of it. Unset
+    // (and after a reset of the process state): nothing.
+    using PassportOffer = std::function<void(std::shared_ptr<OstraPassportInfo> passport)>;
+    static void setNewPassportOffer(PassportOffer offer);
 
     // The waypoint the server no longer has: an uploaded one leaves the trip
     // (a success); its photo files stay until the trip's files are cleared.

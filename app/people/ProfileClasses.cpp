@@ -4,6 +4,9 @@
 #include "app/people/RLHotUserViewController.h"
 #include "app/people/RLUserAddViewController.h"
 #include "app/people/RLUserAddWeiboViewController.h"
+#include "app/people/RLAchievementsViewController.h"
+#include "app/people/RLUserAchievementViewController.h"
+#include "app/people/RLUserViewController_ver2.h"
 #include "app/people/RLUserViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/ThreadCheck.h"
@@ -13,6 +16,9 @@ void registerProfileClasses() {
     RL_ASSERT_MAIN_THREAD();
     shell::registerShellClasses();
     RLUserViewController::registerScene();
+    RLUserAchievementViewController::registerClass();
+    RLAchievementsViewController::registerClass();
+    RLUserViewController_ver2::registerClass();
     RLAddFriendDialog::registerNib();
     ui::ClassRegistry::shared().registerClass<RLAddFriendDialog, RLBaseDialog>(
         RLAddFriendDialog::kClassName, [] { return RLAddFriendDialog::create(); });

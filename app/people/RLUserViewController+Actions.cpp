@@ -2,17 +2,14 @@
 // and block sheets of another user's page, the friending dialog after a
 // follow, the avatar and cover change of the own page, the segues and the
 // analytics codes.
-#include "app/account/OstraLogic.h"
-#include "app/account/OstraNewcoverOperation.h"
-#include "app/account/OstraUploadAvatarOperation.h"
 #include "app/feed/RLAddFriendDialog.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/people/RLProfileActions.h"
 #include "app/people/RLUserViewController.h"
 #include "app/photo/RLPhotoGallery.h"
 #include "app/photo/RLPhotoTaker.h"
 #include "app/shell/RLPlaceholderViewController.h"
-#include "app/widgets/RLActionSheet.h"
 #include "app/widgets/RLAlertView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -32,13 +29,6 @@ bool profileSignedIn() {
 }
 
 void profileLoginPrompt() { OstraModel::sharedInstance()->showLoginPrompt(); }
-
-// The view sheets are shown in: the app state's visible screen's.
-std::shared_ptr<ui::View> profileSheetHost(const std::shared_ptr<ui::View>& fallback) {
-    auto model = OstraModel::existingInstance();
-    auto visible = model ? model->visibleViewController() : nullptr;
-    return visible && visible->isViewLoaded() ? visible->view() : fallback;
-}
 
 }  // namespace
 
@@ -132,35 +122,8 @@ void RLUserViewController::onSetting() {
         openSegue("RLSegueSettings", ui::Value(), "RLSettingsViewController", core::localized("PROFILE_SETTINGS"));
         return;
     }
-    if (!userInfo) return;
     // Another user's page: block, or unblock a blocked user.
-    auto self = sharedAs<RLUserViewController>();
-    const bool blocked = userInfo->relation() == 0;
-    RLActionSheet::showWithTitle(
-        std::nullopt, profileSheetHost(view()), core::localized("CANCEL"),
-        core::localized(blocked ? "CANCEL_BLOCK_USER" : "BLOCK_USER"), {},
-        [self, blocked](int index, RLActionSheet& sheet) {
-            if (index != sheet.destructiveButtonIndex) return;
-            auto user = self->userInfo;
-            if (!blocked) {
-                user->blockUserWithBlock(
-                    [self, user] {
-                        user->setRelation(0);
-                        self->updateAvatarRightBtn();
-                        self->showAlert("", core::localized("SUCCEED_BLOCK_USER"));
-                    },
-                    [] {});
-            } else {
-                user->cancelBlockUserWithBlock(
-                    [self, user] {
-                        user->setRelation(1);
-                        self->showAlert("", core::localized("SUCCEED_CANCEL_BLOCK_USER"));
-                        self->updateAvatarRightBtn();
-                    },
-                    [] {});
-            }
-        },
-        nullptr);
+    RLProfileActions::blockSheet(actionContext());
 }
 
 void RLUserViewController::prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) {
@@ -190,55 +153,7 @@ void RLUserViewController::onRelation() {
         profileLoginPrompt();
         return;
     }
-    auto user = userInfo;
-    if (!user) return;
-    auto self = sharedAs<RLUserViewController>();
-    switch (user->relation()) {
-        case 1:
-            showBlockingIndicator();
-            user->followWithBlock(
-                [self, user] {
-                    self->hideLoadingIndicator();
-                    user->setRelation(2);
-                    self->updateAvatarRightBtn();
-                    self->offerFriendship();
-                },
-                [self] { self->hideLoadingIndicator(); });
-            break;
-        case 2:
-            RLActionSheet::showWithTitle(std::nullopt, profileSheetHost(view()), core::localized("CANCEL"),
-                                         core::localized("CANCEL_FOLLOW"), {core::localized("ADD_FRIEND")},
-                                         [self](int index, RLActionSheet& sheet) {
-                                             if (index == sheet.firstOtherButtonIndex())
-                                                 self->makeFriend();
-                                             else if (index == sheet.destructiveButtonIndex)
-                                                 self->unfollow();
-                                         },
-                                         nullptr);
-            break;
-        case 4:
-            RLActionSheet::showWithTitle(
-                std::nullopt, profileSheetHost(view()), core::localized("CANCEL"), std::nullopt,
-                {core::localized("DEFRIEND"), core::localized("DEFRIEND_UNFOLLOW")},
-                [self, user](int index, RLActionSheet& sheet) {
-                    const int first = sheet.firstOtherButtonIndex();
-                    if (index != first && index != first + 1) return;
-                    self->showBlockingIndicator();
-                    auto done = [self, user, relation = index == first ? 2 : 1] {
-                        self->hideLoadingIndicator();
-                        user->setRelation(relation);
-                        self->updateAvatarRightBtn();
-                    };
-                    auto failed = [self] { self->hideLoadingIndicator(); };
-                    if (index == first)
-                        user->defriendWithBlock(done, failed);
-                    else
-                        user->unFollowWithBlock(done, failed);
-                },
-                nullptr);
-            break;
-        default: break;  // blocked, no relation in the answer, or a value the page does not know
-    }
+    RLProfileActions::relation(actionContext());
 }
 
 void RLUserViewController::offerFriendship() {
@@ -258,32 +173,31 @@ void RLUserViewController::offerFriendship() {
     friendingDialog->showInView(host);
 }
 
-void RLUserViewController::makeFriend() {
-    auto user = userInfo;
-    if (!user) return;
-    auto self = sharedAs<RLUserViewController>();
-    showBlockingIndicator();
-    user->friendWithBlock(
-        [self, user] {
-            self->hideLoadingIndicator();
-            user->setRelation(4);
-            self->updateAvatarRightBtn();
-        },
-        [self] { self->hideLoadingIndicator(); });
-}
+void RLUserViewController::makeFriend() { RLProfileActions::makeFriend(actionContext()); }
 
-void RLUserViewController::unfollow() {
-    auto user = userInfo;
-    if (!user) return;
+void RLUserViewController::unfollow() { RLProfileActions::unfollow(actionContext()); }
+
+RLProfileActionContext RLUserViewController::actionContext() {
     auto self = sharedAs<RLUserViewController>();
-    showBlockingIndicator();
-    user->unFollowWithBlock(
-        [self, user] {
-            self->hideLoadingIndicator();
-            user->setRelation(1);
-            self->updateAvatarRightBtn();
-        },
-        [self] { self->hideLoadingIndicator(); });
+    RLProfileActionContext context;
+    context.user = userInfo;
+    context.view = view();
+    context.showIndicator = [self] { self->showBlockingIndicator(); };
+    context.hideIndicator = [self] { self->hideLoadingIndicator(); };
+    context.relationChanged = [self] { self->updateAvatarRightBtn(); };
+    context.offerFriendship = [self] { self->offerFriendship(); };
+    context.alert = [self](const std::string& message) { self->showAlert("", message); };
+    std::weak_ptr<RLUserViewController> weak = self;
+    context.keepPhotoTaker = [weak](std::shared_ptr<RLPhotoTaker> taker) {
+        if (auto page = weak.lock()) page->photoTaker = std::move(taker);
+    };
+    context.photoPicked = [weak](bool avatar, ui::ImagePtr image, bool camera) {
+        auto page = weak.lock();
+        if (!page) return;
+        (avatar ? page->imgAvatar : page->imgCoverView)->setImage(image);
+        page->trackEvent(avatar ? kEventAvatar : kEventCover, ui::Value(std::string(camera ? "拍照" : "相册")));
+    };
+    return context;
 }
 
 // ---- Avatar and cover ----
@@ -301,42 +215,11 @@ void RLUserViewController::onChangeCover() {
 }
 
 void RLUserViewController::showPhotoSheet(bool avatar) {
-    std::weak_ptr<RLUserViewController> weak = sharedAs<RLUserViewController>();
-    RLActionSheet::showWithTitle(
-        core::localized(avatar ? "PROFILE_UPLOAD_AVATAR" : "PROFILE_UPLOAD_COVER"), profileSheetHost(view()),
-        core::localized("CANCEL"), std::nullopt,
-        {core::localized("TAKE_PHOTO"), core::localized("CHOOSE_PHOTO_FROM_LIBRARY")},
-        [weak, avatar](int index, RLActionSheet& sheet) {
-            auto self = weak.lock();
-            if (!self) return;
-            const int first = sheet.firstOtherButtonIndex();
-            if (index != first && index != first + 1) return;
-            const bool camera = index == first;
-            self->photoTaker = RLPhotoTaker::create();
-            // Only the avatar is cropped square by the user.
-            if (avatar) self->photoTaker->pickerController()->allowsEditing = true;
-            self->photoTaker->setPhotoTakenBlock([weak, avatar, camera](ui::ImagePtr image, auto, auto, auto,
-                                                                        const auto&) {
-                auto page = weak.lock();
-                if (!page || !image) return;
-                auto logic = OstraLogic::sharedInstance();
-                if (avatar) {
-                    // A pick while an upload runs is shown, not sent: the
-                    // server keeps the first, and the next load shows it.
-                    if (!logic->uploadAvatarOp()->isWorking()) logic->uploadAvatarOp()->uploadAvatar(*image);
-                    page->imgAvatar->setImage(image);
-                } else {
-                    logic->uploadCoverOp()->uploadNewCover(*image);
-                    page->imgCoverView->setImage(image);
-                }
-                page->trackEvent(avatar ? kEventAvatar : kEventCover, ui::Value(std::string(camera ? "拍照" : "相册")));
-            });
-            if (camera)
-                self->photoTaker->takePhoto();
-            else
-                self->photoTaker->choosePhoto();
-        },
-        nullptr);
+    // The sheet keeps only a weak hold of the page.
+    auto context = actionContext();
+    context.showIndicator = context.hideIndicator = context.relationChanged = context.offerFriendship = nullptr;
+    context.alert = nullptr;
+    RLProfileActions::photoSheet(context, avatar);
 }
 
 void RLUserViewController::showAlert(const std::string& title, const std::string& message) {

@@ -47,6 +47,7 @@ class OstraTrip;
 class OstraUserInfo;
 class RLAddFriendDialog;
 class RLPhotoTaker;
+struct RLProfileActionContext;
 
 // The unread badge on the message button: "%d" of the count, a negative
 // count shown as 0.
@@ -187,6 +188,8 @@ public:
     void onChangeCover();
     void makeFriend();
     void unfollow();
+    // This page's callbacks for the shared relation, block and photo actions.
+    RLProfileActionContext actionContext();
     void trackEvent(int event, const ui::Value& data) override;
     void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override;
     // The alert with one "GOT_IT" button (title may be empty).

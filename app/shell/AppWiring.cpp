@@ -12,9 +12,11 @@
 #include "app/mapscreen/MapScreens.h"
 #include "app/offline/RouteScreens.h"
 #include "app/model/OstraModel.h"
+#include "app/model/ostraUploadWaypointAPICall.h"
 #include "app/people/ProfileClasses.h"
 #include "app/notification/RLShareService.h"
 #include "app/notification/SharingScreens.h"
+#include "app/people/OstraShareNewPassportDialog.h"
 #include "app/people/PeopleListClasses.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
@@ -53,6 +55,7 @@ std::shared_ptr<RootViewController> rootScreen(const std::shared_ptr<ui::ViewCon
 void wireModelServices() {
     auto& services = OstraModelServices::shared();
     services.tutorialIsPlaying = [] { return RLTutorialManager::shared()->isPlaying(); };
+    ostraUploadWaypointAPICall::setNewPassportOffer(&OstraShareNewPassportDialog::offer);
     services.showBadgetWithCount = [](const std::shared_ptr<ui::ViewController>& root, unsigned count) {
         if (auto screen = rootScreen(root)) screen->showBadgetWithCount(static_cast<int>(std::min(count, 1000000u)));
     };

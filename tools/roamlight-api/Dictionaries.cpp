@@ -100,6 +100,11 @@ Json passportDicts(Service& service, uint64_t userId, const Request& request) {
             std::string code = text(wp.doc, "country");
             if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
         }
+    // Stamps of trips the stand-in does not hold (the demo's).
+    if (auto user = service.store.user(userId))
+        for (const auto& code : core::arrayValue(user->doc, "extra_passports"))
+            if (code.is_string() && std::find(codes.begin(), codes.end(), code.get<std::string>()) == codes.end())
+                codes.push_back(code.get<std::string>());
     Json out = Json::array();
     for (const auto& code : codes) {
         auto found = service.store.withField("place", "code", code);
@@ -107,6 +112,26 @@ Json passportDicts(Service& service, uint64_t userId, const Request& request) {
         out.push_back({{"code", code}, {"name", country.value("name", code)}, {"icon", country.value("icon", "")}});
     }
     return out;
+}
+
+std::vector<Item> citiesOf(Service& service, uint64_t userId, uint64_t viewer) {
+    std::vector<Item> cities;
+    std::vector<uint64_t> seen;
+    for (const auto& trip : service.store.ownedBy("trip", userId)) {
+        if (!canReadTrip(service, trip, viewer)) continue;
+        for (const auto& wp : service.store.children("waypoint", trip.id)) {
+            const uint64_t city = core::idValue(wp.doc, "city_id");
+            if (city == 0 || std::find(seen.begin(), seen.end(), city) != seen.end()) continue;
+            seen.push_back(city);
+            if (auto place = service.store.item("place", city)) cities.push_back(std::move(*place));
+        }
+    }
+    return cities;
+}
+
+std::string levelName(int64_t level) {
+    static const char* const names[] = {"Walker", "Rambler", "Explorer", "Wanderer", "Voyager", "Globetrotter"};
+    return names[static_cast<size_t>(std::clamp<int64_t>(level, 1, 6) - 1)];
 }
 
 Json listedUserDict(Service& service, uint64_t userId, const Request& request) {
@@ -120,12 +145,10 @@ namespace {
 // The points and the level with its name, as the profile pages read them
 // ("value", "level_info"), beside the older "level" and "points".
 Json experienceDict(int64_t level, int64_t points) {
-    static const char* const names[] = {"Walker", "Rambler", "Explorer", "Wanderer", "Voyager", "Globetrotter"};
-    const size_t index = static_cast<size_t>(std::clamp<int64_t>(level, 1, 6) - 1);
     return {{"level", level},
             {"points", points},
             {"value", points},
-            {"level_info", {{"value", level}, {"name", names[index]}}}};
+            {"level_info", {{"value", level}, {"name", levelName(level)}}}};
 }
 
 }  // namespace
@@ -146,6 +169,7 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
     auto target = std::to_string(userId);
     double mileage = 0;
     for (const auto& trip : service.store.ownedBy("trip", userId)) mileage += core::doubleValue(trip.doc, "mileage");
+    mileage += core::doubleValue(doc, "extra_mileage");
     out.update(Json{
         {"bio", text(doc, "bio")},
         {"trips", service.store.countOwned("trip", userId)},

@@ -79,6 +79,11 @@ Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& 
 Json flightDict(Service& service, const Item& flight);
 Json hotelDict(Service& service, const Item& hotel, const Request& request);
 Json passportDicts(Service& service, uint64_t userId, const Request& request);
+// The cities (places) of the user's waypoints in trips the viewer may read,
+// each once, in trip order.
+std::vector<Item> citiesOf(Service& service, uint64_t userId, uint64_t viewer);
+// The name of a level number (1 to 6).
+std::string levelName(int64_t level);
 
 // What a trip's lists show of its waypoints (count, cover, countries,
 // cities, kinds of places, the last moment), worked out from the waypoints.

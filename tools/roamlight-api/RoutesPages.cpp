@@ -132,6 +132,18 @@ void addPageRoutes(Router& router, Service& service) {
             body += std::string("<a href=\"/pages/favourites/\">") + topic + "</a>";
         return Answer::html(servicePage("Bookmarked topics", "", body));
     });
+    // The achievement page's links: a verified title, levels and points.
+    router.get("pages/achievement/{name}/", Access::Public, [](Request& req) {
+        const std::string topic = req.params.empty() ? std::string() : req.params[0];
+        if (topic == "verified")
+            return Answer::html(servicePage("Verified travellers", "",
+                                            "<p>Writers and guides who publish often can ask for a title.</p>"));
+        if (topic == "levels")
+            return Answer::html(servicePage("Levels", "", "<p>Every trip, review and photo adds experience.</p>"));
+        if (topic == "points")
+            return Answer::html(servicePage("Points", "", "<p>Points come with likes and bookmarks of your trips.</p>"));
+        return Answer::error(404, kErrorNotFound, "No such page");
+    });
     router.get("pages/favourites/", Access::Public, [](Request&) {
         std::string script =
             "var roamlight_banner_title = 'Longjing tea fields'; var bookmark_flag = '1'; var saved = false;"

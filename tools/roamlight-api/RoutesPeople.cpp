@@ -56,19 +56,12 @@ void addPeopleRoutes(Router& router, Service& service) {
         uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
         if (req.queryValue("detail") == "1") return placesAround(service, req, user);
-        // The cities the user's waypoints were taken in, as map pins.
+        // The cities the user's waypoints were taken in, as map pins:
+        // [longitude, latitude] pairs.
         Json items = Json::array();
-        std::vector<uint64_t> seen;
-        for (const auto& trip : service.store.ownedBy("trip", user)) {
-            if (!canReadTrip(service, trip, req.userId)) continue;
-            for (const auto& wp : service.store.children("waypoint", trip.id)) {
-                uint64_t city = core::idValue(wp.doc, "city_id");
-                if (city == 0 || std::find(seen.begin(), seen.end(), city) != seen.end()) continue;
-                seen.push_back(city);
-                if (auto place = service.store.item("place", city))
-                    items.push_back(placeDict(service, *place, req.userId, req, Detail::Brief));
-            }
-        }
+        for (const auto& city : citiesOf(service, user, req.userId))
+            if (core::hasKey(city.doc, "lat") && core::hasKey(city.doc, "lng"))
+                items.push_back(Json::array({core::doubleValue(city.doc, "lng"), core::doubleValue(city.doc, "lat")}));
         return Answer::json({{"items", items}});
     });
     // Users whose name holds the text (any case), 20 at a time from "start".

@@ -115,15 +115,71 @@ void addUserListRoutes(Router& router, Service& service) {
     };
     router.get("users/{id}/followings/", Access::Public, users(false));
     router.get("users/{id}/followers/", Access::Public, users(true));
-    // The passports and the distance of the user's trips.
+    // The achievement page: passports, distance, level, counts with names,
+    // the map's pins ([latitude, longitude]) and the tiles' links.
     router.get("users/{id}/achievement/", Access::Public, [&service](Request& req) {
         const uint64_t user = req.idParam(0);
-        if (!service.store.user(user)) return noUser();
+        auto record = service.store.user(user);
+        if (!record) return noUser();
         Json profile = userDict(service, user, req.userId, req, Detail::Full);
-        return Answer::json({{"passports", profile["passports"]},
-                             {"mileage", profile["mileage"]},
-                             {"trips", profile["trips"]},
-                             {"experience", profile["experience"]}});
+        Json answer = {{"passports", profile["passports"]},
+                       {"mileage", profile["mileage"]},
+                       {"trips", profile["trips"]},
+                       {"experience", profile["experience"]}};
+        const auto trips = service.store.ownedBy("trip", user);
+        std::optional<double> first;
+        int liked = 0, bookmarked = 0, shared = 0;
+        for (const auto& trip : trips) {
+            if (!canReadTrip(service, trip, req.userId)) continue;
+            const double time = core::doubleValue(trip.doc, "time");
+            if (time > 0 && (!first || time < *first)) first = time;
+            liked += service.store.countMarksOn(kLikeTrip, std::to_string(trip.id));
+            bookmarked += service.store.countMarksOn(kLikeTrip, std::to_string(trip.id));
+            for (const auto& wp : service.store.children("waypoint", trip.id)) {
+                liked += service.store.countMarksOn(kLikeWaypoint, std::to_string(wp.id));
+                shared += static_cast<int>(core::intValue(wp.doc, "shared"));
+            }
+        }
+        answer["first_trip"] = first ? Json(*first) : Json(nullptr);
+        const std::string title = core::stringValue(record->doc, "verified_title");
+        answer["title"] = title.empty() ? Json(nullptr) : Json{{"name", title}};
+        const int64_t level = core::intValue(record->doc, "level", 1);
+        answer["level"] = {{"value", level}, {"name", levelName(level)}};
+        answer["points"] = core::intValue(record->doc, "points");
+        Json countries = Json::array();
+        for (const auto& passport : profile["passports"]) countries.push_back(passport.value("name", ""));
+        answer["countries_count"] = countries.size();
+        answer["country_names"] = countries;
+        Json cityNames = Json::array(), been = Json::array();
+        for (const auto& city : citiesOf(service, user, req.userId)) {
+            cityNames.push_back(core::stringValue(city.doc, "name"));
+            if (core::hasKey(city.doc, "lat") && core::hasKey(city.doc, "lng"))
+                been.push_back(Json::array({core::doubleValue(city.doc, "lat"), core::doubleValue(city.doc, "lng")}));
+        }
+        answer["cities_count"] = cityNames.size();
+        answer["city_names"] = cityNames;
+        Json wishNames = Json::array(), wish = Json::array();
+        for (const auto& target : service.store.targetsOf(kWish, user))
+            if (auto place = wishedPlace(service, target)) {
+                wishNames.push_back(core::stringValue(place->doc, "name"));
+                if (core::hasKey(place->doc, "lat") && core::hasKey(place->doc, "lng"))
+                    wish.push_back(
+                        Json::array({core::doubleValue(place->doc, "lat"), core::doubleValue(place->doc, "lng")}));
+            }
+        answer["wish_count"] = wishNames.size();
+        answer["wish_names"] = wishNames;
+        answer["been_liked_count"] = liked;
+        answer["been_recommended_count"] = bookmarked;
+        answer["been_downloaded_count"] = core::intValue(record->doc, "points") / 40;
+        answer["been_shared_count"] = shared;
+        answer["map_pin_points"] = {{"been", been}, {"wish", wish}};
+        const std::string help = req.baseUrl + "/pages/achievement/";
+        answer["other_info"] = {
+            {"title", {{"display_text", title.empty() ? "Apply for a verified title" : "Verified traveller"},
+                       {"url", help + "verified/"}}},
+            {"level", {{"display_text", "How levels grow"}, {"url", help + "levels/"}}},
+            {"points", {{"display_text", "How to earn points"}, {"url", help + "points/"}}}};
+        return Answer::json(answer);
     });
     // The user's tips, newest first; "next_start" is null after the last page.
     router.get("users/{id}/tips/", Access::Public, [&service](Request& req) {

@@ -138,6 +138,9 @@ private:
             if (auto title = core::optionalString(u, "verified_title")) r.doc["verified_title"] = *title;
             if (core::boolValue(u, "cdc2")) r.doc["cdc2"] = true;
             if (const Json* push = core::field(u, "push"); push && push->is_object()) r.doc["push"] = *push;
+            // Stamps and kilometres of travels before the seeded trips.
+            if (core::hasKey(u, "extra_passports")) r.doc["extra_passports"] = core::arrayValue(u, "extra_passports");
+            if (core::hasKey(u, "extra_mileage")) r.doc["extra_mileage"] = core::doubleValue(u, "extra_mileage");
             store_.putUser(r);
         }
     }

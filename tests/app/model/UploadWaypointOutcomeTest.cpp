@@ -160,17 +160,18 @@ TEST_F(UploadWaypointTest, MileageMessageFromOneHundredthOfAKilometre) {
     }
 }
 
-TEST_F(UploadWaypointTest, NewPassportIsSharedOnThePhone) {
-    std::vector<std::string> shared;
-    OstraModelServices::shared().shareNewPassport = [&](std::shared_ptr<OstraPassportInfo> p) {
-        shared.push_back(p ? p->name : "(none)");
-    };
-    api.onSequence("POST", kAddRoute,
-                   {Reply::json({{"id", 1}, {"new_passport", {{"name", "Iceland"}, {"code", "IS"}}}}),
-                    Reply::json({{"id", 2}, {"new_passport", nullptr}})});
+TEST_F(UploadWaypointTest, NewPassportIsOfferedOnThePhoneOnly) {
+    std::vector<std::string> offered;
+    ostraUploadWaypointAPICall::setNewPassportOffer(
+        [&](std::shared_ptr<OstraPassportInfo> p) { offered.push_back(p ? p->name : "(none)"); });
+    const Reply earned = Reply::json({{"id", 1}, {"new_passport", {{"name", "Iceland"}, {"code", "IS"}}}});
+    api.onSequence("POST", kAddRoute, {earned, Reply::json({{"id", 2}, {"new_passport", nullptr}}), earned});
     ASSERT_TRUE(run(command(textWaypoint())));
     ASSERT_TRUE(run(command(textWaypoint())));
-    EXPECT_EQ(shared, std::vector<std::string>{"Iceland"});
+    core::Device::setIdiom(core::Idiom::Pad);
+    ASSERT_TRUE(run(command(textWaypoint())));
+    core::Device::setIdiom(core::Idiom::Phone);
+    EXPECT_EQ(offered, std::vector<std::string>{"Iceland"}) << "no offer without a stamp, nor on the tablet";
 }
 
 TEST_F(UploadWaypointTest, FailuresReportTheServerCodeOnce) {

@@ -36,6 +36,7 @@
 #include "app/model/RLUserLevel.h"
 #include "app/model/RLReview.h"
 #include "app/shell/RLWebCommand.h"
+#include "platform/core/Url.h"
 #include "platform/geo/Location.h"
 #include "platform/graphics/Exif.h"
 #include "platform/graphics/Image.h"
@@ -460,15 +461,13 @@ std::vector<ContractCase> readCases() {
         });
     add("GET", "users/{id}/places/", [](Seeds&) { return "users/1/places/"; },
         [](const http::Response& r, Seeds&) {
+            // The map pins of the second profile layout: [longitude, latitude].
             const Json items = core::arrayValue(jsonOf(r), "items");
             ASSERT_GE(items.size(), 5u);
             for (const auto& item : items) {
-                auto place = OstraPlace::placeFromDict(item);
-                ASSERT_TRUE(place);
-                EXPECT_FALSE(place->name.empty());
-                EXPECT_TRUE(geo::CoordinateIsValid(place->coord));
-                ASSERT_TRUE(place->parentPlace);
-                EXPECT_TRUE(place->parentPlace->code.has_value());
+                ASSERT_TRUE(item.is_array() && item.size() == 2 && item[0].is_number() && item[1].is_number())
+                    << item.dump();
+                EXPECT_TRUE(geo::CoordinateIsValid({item[1].get<double>(), item[0].get<double>()})) << item.dump();
             }
         });
     // The places map: every waypoint of the demo user's trips around the
@@ -567,12 +566,50 @@ std::vector<ContractCase> readCases() {
     add(
         "GET", "users/{id}/achievement/", [](Seeds&) { return "users/1/achievement/"; },
         [](const http::Response& r, Seeds&) {
+            const Json answer = jsonOf(r);
             auto user = std::make_shared<OstraUserInfo>();
-            user->fillPassports(core::arrayValue(jsonOf(r), "passports"));
-            user->fillMileage(core::field(jsonOf(r), "mileage"));
-            ASSERT_FALSE(user->passports.empty()) << r.bodyText();
+            user->fillPassports(core::arrayValue(answer, "passports"));
+            user->fillMileage(core::field(answer, "mileage"));
+            EXPECT_EQ(user->passports.size(), 7u) << r.bodyText();
             EXPECT_FALSE(user->passports[0]->name.empty());
-            EXPECT_NE(user->mileage, "0");
+            EXPECT_GT(core::doubleValue(answer, "mileage"), 10000);
+            EXPECT_EQ(core::intValue(answer, "countries_count"), 7);
+            EXPECT_EQ(core::arrayValue(answer, "country_names").size(), 7u);
+            EXPECT_EQ(core::arrayValue(answer, "city_names").size(),
+                      static_cast<size_t>(core::intValue(answer, "cities_count")));
+            EXPECT_GE(core::intValue(answer, "wish_count"), 1);
+            EXPECT_TRUE(core::field(answer, "first_trip") && core::field(answer, "first_trip")->is_number());
+            EXPECT_GE(core::intValue(core::objectValue(answer, "level"), "value"), 1);
+            EXPECT_FALSE(core::stringValue(core::objectValue(answer, "level"), "name").empty());
+            for (const char* kind : {"been", "wish"}) {
+                const Json& pins = core::arrayValue(core::objectValue(answer, "map_pin_points"), kind);
+                EXPECT_FALSE(pins.empty()) << kind;
+                for (const auto& pin : pins)
+                    EXPECT_TRUE(pin.is_array() && pin.size() == 2 &&
+                                geo::CoordinateIsValid({pin[0].get<double>(), pin[1].get<double>()}))
+                        << pin.dump();
+            }
+            for (const char* tile : {"title", "level", "points"}) {
+                const Json& info = core::objectValue(core::objectValue(answer, "other_info"), tile);
+                EXPECT_FALSE(core::stringValue(info, "display_text").empty()) << tile;
+                EXPECT_TRUE(core::Url::fromString(core::stringValue(info, "url"))) << tile;
+            }
+        });
+    add(
+        "GET", "users/{id}/achievement/", [](Seeds&) { return "users/10/achievement/"; },
+        [](const http::Response& r, Seeds&) {
+            // A user without trips: no stamps, no pins, no first trip.
+            const Json answer = jsonOf(r);
+            EXPECT_TRUE(core::arrayValue(answer, "passports").empty()) << r.bodyText();
+            EXPECT_TRUE(core::arrayValue(core::objectValue(answer, "map_pin_points"), "been").empty());
+            EXPECT_FALSE(core::field(answer, "first_trip"));
+            EXPECT_FALSE(core::field(answer, "title"));
+        });
+    add(
+        "GET", "users/{id}/achievement/", [](Seeds&) { return "users/3/achievement/"; },
+        [](const http::Response& r, Seeds&) {
+            // The verified writer's title.
+            EXPECT_EQ(core::stringValue(core::objectValue(jsonOf(r), "title"), "name"), "Travel writer") << r.bodyText();
         });
     add(
         "GET", "users/{id}/tips/", [](Seeds&) { return "users/1/tips/?start=20"; },
