@@ -8,6 +8,8 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraResponse.h"
 #include "app/notification/NotificationTargets.h"
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraMessageCell.h"
