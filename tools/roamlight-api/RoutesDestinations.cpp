@@ -11,7 +11,8 @@ namespace standin {
 
 namespace {
 
-// The home shows the first few of each list; "more" leads to the rest.
+// The home shows every country and the first few cities and sights; "more"
+// leads to the rest.
 constexpr size_t kDestinationHomeShown = 6;
 
 // The places of a home section by its index: "countries" (type 1), "cities"
@@ -65,11 +66,13 @@ void addDestinationRoutes(Router& router, Service& service) {
             {"countries", "Countries"}, {"cities", "Cities"}, {"sights", "Sights"}};
         for (const auto& [index, title] : sections) {
             auto places = destinationIndex(service, index);
-            const bool more = places.size() > kDestinationHomeShown;
+            // Every country fits the home; cities and sights show their first few.
+            const size_t shown = std::string_view(index) == "countries" ? places.size() : kDestinationHomeShown;
+            const bool more = places.size() > shown;
             elements.push_back({{"title", title},
                                 {"index", index},
                                 {"more", more},
-                                {"data", destinationPlaces(service, places, more ? kDestinationHomeShown : places.size(), req)}});
+                                {"data", destinationPlaces(service, places, more ? shown : places.size(), req)}});
         }
         // The rank overlay: the featured page's places and themes, and a
         // "hot" group (shown like destinations).

@@ -30,10 +30,18 @@ TEST_F(SettingsPages, TheFeaturedAppsPageKeepsOneOverlayUntilEveryLoadEnds) {
     auto screen = OstraFeatureTravelAppViewController::initWithDefaultView();
     ASSERT_TRUE(nav->pushViewController(screen, false));
     rltest::drain();
-    ASSERT_TRUE(rltest::runUntil([&] { return screen->loadRef == 0 && !screen->webView->loadedRequests().empty(); },
-                                 rltest::kWebEngineWait, "the featured apps page"));
+    // Until the engine fetched the page and every load it started ended.
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            return api.requestCount("/featured_apps/") > 0 && screen->loadRef == 0 &&
+                   !screen->webView->loadedRequests().empty();
+        },
+        rltest::kWebEngineWait, "the featured apps page"));
     EXPECT_EQ(screen->webView->loadedRequests().front().url, api.url("/featured_apps/?src=app"));
-    EXPECT_EQ(api.lastRequest().queryValue("src").value_or(""), "app");
+    // The page, not what the engine asks for after it (its icon).
+    const auto asked = api.requestsTo("/featured_apps/");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front().queryValue("src").value_or(""), "app");
     EXPECT_EQ(screen->ostraTitle(), core::localized("PROFILE_FEATURE_LIST"));
     EXPECT_FALSE(overlayShown(screen));
     // Two loads overlapping (a frame inside the page): one overlay, gone with the second.

@@ -672,7 +672,8 @@ std::vector<ContractCase> readCases() {
         });
     add("GET", "accounts/change_password/", [](Seeds&) { return "accounts/change_password/"; },
         [](const http::Response& r, Seeds&) {
-            const Json* usable = core::field(jsonOf(r), "has_usable_password");
+            const Json answer = jsonOf(r);
+            const Json* usable = core::field(answer, "has_usable_password");
             ASSERT_TRUE(usable && usable->is_boolean());
             EXPECT_TRUE(usable->get<bool>());
         });
@@ -914,6 +915,10 @@ std::vector<ContractCase> readCases() {
     add(
         "GET", "downloads/", [](Seeds&) { return "downloads/"; },
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("Roamlight"), std::string::npos); },
+        false);
+    add(
+        "GET", "pages/achievement/{name}/", [](Seeds&) { return "pages/achievement/levels/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("experience"), std::string::npos); },
         false);
     add(
         "GET", "pages/favourites/", [](Seeds&) { return "pages/favourites/"; },
