@@ -169,8 +169,9 @@ void RLSettingsViewController::viewDidLoad() {
     auto back = OstraViewFactory::backButton();
     back->addTarget(self, &RLSettingsViewController::onBack, ui::ControlEventTouchUpInside);
     navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(back));
-    // Wide enough for the English title past its inset.
-    auto logout = ui::Button::create({0, 0, 80, 44});
+    // Wide enough that the title, shifted right by its inset, still ends on
+    // the screen (the bar right-aligns the button).
+    auto logout = ui::Button::create({0, 0, 96, 44});
     logout->titleLabel()->setFont(gfx::Font::systemFontOfSize(16));
     logout->setTitleColor(kSettingsRowText);
     logout->setTitle(core::localized("PROFILE_LOGOUT"), ui::ControlStateNormal);

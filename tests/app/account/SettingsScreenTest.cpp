@@ -97,6 +97,9 @@ TEST_F(SettingsScreen, ShowsTheSignedInNameTheCacheSizeAndEveryRowInBothLanguage
         ASSERT_TRUE(logout);
         EXPECT_EQ(logout->titleForState(ui::ControlStateNormal).value_or(""), core::localized("PROFILE_LOGOUT"));
         EXPECT_DOUBLE_EQ(logout->titleEdgeInsets.left, OstraModel::sharedInstance()->chinese ? 18 : 10);
+        // Its shifted title is still whole on the screen.
+        auto titleFrame = logout->titleLabel()->convertRectToView(logout->titleLabel()->bounds(), nullptr);
+        EXPECT_LE(titleFrame.maxX(), screen->view()->window()->bounds().width()) << language;
         (void)nav->popToRootViewControllerAnimated(false);
         rltest::advance(0.5);
     }
