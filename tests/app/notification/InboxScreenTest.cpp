@@ -167,7 +167,22 @@ TEST_F(Inbox, APageOfAFilterLeftMeanwhileNeverEntersTheNewList) {
     EXPECT_EQ(screen->notifications()->front()->notificationId, 9u);
 }
 
+// The waypoint comments a row opens, as the app's older screen it is; it
+// stands in whatever another suite registered under its name.
+class InboxCommentsStandIn : public OstraViewControllerBase, public ui::UndefinedKeyReceiver {
+public:
+    std::string className() const override { return "InboxCommentsStandIn"; }
+    bool setValueForUndefinedKey(const std::string&, const ui::Value&) override { return true; }
+};
+
 TEST_F(Inbox, OpeningAnUnreadRowReadsItAndLowersItsFilterAndAll) {
+    ui::ClassRegistry::shared().unregisterClass("OstraRootCommentsViewController");
+    ui::ClassRegistry::shared().registerClass<InboxCommentsStandIn, OstraViewControllerBase>(
+        "OstraRootCommentsViewController", [] {
+            auto screen = std::make_shared<InboxCommentsStandIn>();
+            screen->prepareSetting();
+            return screen;
+        });
     struct Case {
         int type;
         Counts after;
