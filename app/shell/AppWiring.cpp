@@ -7,6 +7,7 @@
 #include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/feed/FeedClasses.h"
+#include "app/itineraryscreen/ItineraryScreens.h"
 #include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/photo/PhotoClasses.h"
@@ -139,6 +140,7 @@ void wireApp() {
     registerPhotoClasses();
     registerTripClasses();
     mapscreen::registerMapScreens();
+    itineraryscreen::registerItineraryScreens();
     account::registerAccountScreens();
     registerTripClasses();
     registerFeedClasses();

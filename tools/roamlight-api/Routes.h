@@ -13,6 +13,7 @@ struct Service;
 void addAccountRoutes(Router& router, Service& service);   // sign-in, session, notifications, settings
 void addTripRoutes(Router& router, Service& service);      // trip pages, lists, likes, comments
 void addSyncRoutes(Router& router, Service& service);      // what the sync service writes
+void addScheduleRoutes(Router& router, Service& service);  // a trip's itinerary by day
 void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
 void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages
 void addUserListRoutes(Router& router, Service& service);  // a user's liked trips and photos, wishes, follows, tips
