@@ -61,9 +61,9 @@ const std::string& scheduleText() {
             days.push_back({{"date", "2014-06-01"},
                             {"days", d + 1},
                             {"places", places},
-                            {"flights", {flight}},
+                            {"flights", Json::array({flight})},
                             {"noloc_pois", Json::array()},
-                            {"noloc_hotels", {stay}}});
+                            {"noloc_hotels", Json::array({stay})}});
         }
         return days.dump();
     }();

@@ -124,7 +124,9 @@ void OstraLocalTripEditFlightHotelView::addFlightRow(size_t index) {
     const bool hasInfo = info && info->hasInfo();
     const bool pending = fly && fly->needFetchDetailFromServer;
     const bool parsed = fly && fly->serverParseSucceed();
-    OstraComponentsView line;
+    auto lineView = OstraComponentsView::create();
+    lines_.push_back(lineView);
+    auto& line = *lineView;
     line.appendItem(blockText(info ? info->flightNo : "", {0, -1}));
     if (hasInfo || (!pending && !parsed)) line.appendItem(blockText(" / ", {0, -1}));
     std::weak_ptr<OstraLocalTripEditFlightHotelView> weak =
@@ -205,6 +207,7 @@ void OstraLocalTripEditFlightHotelView::addHotelRow(size_t index, double y) {
 
 void OstraLocalTripEditFlightHotelView::viewUpdate() {
     for (auto view : std::vector<std::shared_ptr<ui::View>>(subviews())) view->removeFromSuperview();
+    lines_.clear();
     const double f = flightPanelHeight(), h = hotelPanelHeight();
     flightsView = panel(0, f, "flight_icon_white.png", 12);
     hotelsView = panel(f + 9, h, "poi_hotel_new_icon.png", 16);

@@ -14,6 +14,7 @@
 #include "platform/core/TimeZone.h"
 #include "platform/ui/View.h"
 
+class OstraComponentsView;
 class OstraFlyInfo;
 class OstraSleepInfo;
 namespace ui {
@@ -75,4 +76,6 @@ private:
     void addHotelRow(size_t index, double y);
     std::vector<std::shared_ptr<OstraFlyInfo>> flights_;
     std::vector<std::shared_ptr<OstraSleepInfo>> hotels_;
+    // The flight rows' item lines: their tappable items live as long as they do.
+    std::vector<std::shared_ptr<OstraComponentsView>> lines_;
 };

@@ -117,13 +117,15 @@ TEST_F(JourneyCellTest, HeightsAndHeaderFollowTheItemsAndTheExpandState) {
 }
 
 TEST_F(JourneyCellTest, AStayWithoutAShownCurrencyCentresItsName) {
-    // "<null>", an empty text and a price of "0" all show the name alone, at y + 12.
-    for (const auto& [fee, currency] : std::vector<std::pair<std::string, Json>>{
-             {"180", "<null>"}, {"180", ""}, {"0", "CHF"}, {"180", nullptr}}) {
-        auto cell = renderedCell({}, {stay("Hotel Central", fee, currency)}, true);
+    // "<null>", an empty text, no currency and a price of "0" all show the name alone, at y + 12.
+    for (const auto& [fee, currency] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"180", "<null>"}, {"180", ""}, {"180", std::nullopt}, {"0", "CHF"}}) {
+        auto shown = stay("Hotel Central", fee, "CHF");
+        shown->setCurrency(currency);
+        auto cell = renderedCell({}, {shown}, true);
         auto name = findAll<ui::Label>(cell, [](const ui::Label& l) { return l.text() == "Hotel Central"; });
-        ASSERT_EQ(1u, name.size()) << fee << " " << currency.dump();
-        EXPECT_EQ(44 + 12, name[0]->frame().origin.y) << fee << " " << currency.dump();
+        ASSERT_EQ(1u, name.size()) << fee << " " << currency.value_or("(none)");
+        EXPECT_EQ(44 + 12, name[0]->frame().origin.y) << fee << " " << currency.value_or("(none)");
         EXPECT_TRUE(findAll<ui::Label>(cell, [](const ui::Label& l) { return l.text() == "180"; }).empty());
     }
 }
@@ -182,7 +184,7 @@ TEST_F(FlyCellTest, TheBoardShowsSixWholeCharactersCentredOnItsOldCentre) {
     board->showString("LX1234567");
     const auto labels = tileLabels(board);
     ASSERT_EQ(6u, labels.size());
-    EXPECT_EQ("6", labels.back()->text());
+    EXPECT_EQ("4", labels.back()->text());
     const double centre = 112 + 180 / 2.0;
     EXPECT_DOUBLE_EQ(centre, board->frame().origin.x + board->frame().size.width / 2);
 

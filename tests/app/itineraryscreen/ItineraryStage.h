@@ -90,8 +90,10 @@ protected:
         ASSERT_TRUE(nav->pushViewController(screen, false));
         settle();
     }
+    // Lets pushes, pops and fades end (they take their time on the loop's clock).
     void settle() {
         rltest::drain();
+        rltest::advance(0.6);
         window->layoutIfNeeded();
         rltest::drain();
     }

@@ -15,6 +15,8 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/model/OstraDay.h"
+#include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraTripViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -44,18 +46,20 @@ protected:
     std::shared_ptr<OstraTripJourneyViewController> open(const Reply& answer,
                                                          std::shared_ptr<ui::ViewController> below = nullptr) {
         api.on("GET", kSchedulePath, answer);
+        const size_t before = api.requestCount(kSchedulePath);
         if (!trip) trip = makeTrip();
         screen = OstraTripJourneyViewController::initWithDefaultView();
         screen->trip = trip;
         if (below) nav->setViewControllers({root, below}, false);
         push(screen);
-        waitForAnswers(screen);
+        waitForAnswers(screen, before + 1);
         return screen;
     }
     // Every request of the screen answered and delivered.
-    void waitForAnswers(const std::shared_ptr<OstraViewControllerBase>& on) {
+    void waitForAnswers(const std::shared_ptr<OstraViewControllerBase>& on, size_t scheduleRequests = 1) {
         EXPECT_TRUE(rltest::runUntil([&] {
-            return api.requestCount() > 0 && on->accessor() && on->accessor()->transportRequests().empty();
+            return api.requestCount(kSchedulePath) >= scheduleRequests && on->accessor() &&
+                   on->accessor()->transportRequests().empty();
         }));
         settle();
     }
@@ -77,7 +81,7 @@ TEST_F(JourneyScreenTest, AnEmptyOrUnreadableScheduleSaysThereIsNoItinerary) {
         {"an object, not a list", Reply::json({{"days", 1}}), 0},
         {"items that are not objects", Reply::json({1, "day", nullptr, Json::array()}), 0},
         {"a day of wrong types", Reply::json({{{"date", nullptr}, {"days", "<null>"}, {"places", "x"},
-                                               {"flights", {nullptr, 3, "LX"}}, {"noloc_pois", {{{"type", "x"}}}},
+                                               {"flights", {nullptr, 3, "LX"}}, {"noloc_pois", {nullptr, "poi", 4}},
                                                {"noloc_hotels", "<null>"}}}),
          1},
         {"not JSON at all", Reply::text("<html>", "text/html"), 0},
@@ -111,8 +115,8 @@ TEST_F(JourneyScreenTest, RowsHeadersAndFootersOfTheDays) {
     const std::string thisYear = DateFormat::stringWithDateFormat(core::Date::now(), "yyyy") + "-06-02";
     Json stays = {stayJson(1, hotelJson(70, "Hotel A")), stayJson(2, hotelJson(71, "Hotel B")),
                   stayJson(3, hotelJson(72, "Hotel C"), "0", "CHF")};
-    Json schedule = {dayJson(1, "2014-06-02", Json::array(), Json::array(), {poiJson(11, "Rigi")}, stays),
-                     dayJson(2, thisYear, {placeEntry(cityJson(3, "Luzern"), {poiJson(12, "Kapellbrücke")})})};
+    Json schedule = {dayJson(1, "2014-06-02", Json::array(), Json::array(), Json::array({poiJson(11, "Rigi")}), stays),
+                     dayJson(2, thisYear, Json::array({placeEntry(cityJson(3, "Luzern"), Json::array({poiJson(12, "Kapellbrücke")}))}))};
     open(Reply::json(schedule));
     ASSERT_EQ(2, table().numberOfSections());
     ASSERT_EQ(4, table().numberOfRowsInSection(0));
@@ -159,7 +163,7 @@ TEST_F(JourneyScreenTest, RowsHeadersAndFootersOfTheDays) {
 }
 
 TEST_F(JourneyScreenTest, OnlyTheOwnerGetsTheFlightButtons) {
-    Json schedule = {dayJson(1, "2014-06-01", Json::array(), {flightJson(5, "RL404")})};
+    Json schedule = Json::array({dayJson(1, "2014-06-01", Json::array(), Json::array({flightJson(5, "RL404")}))});
     struct Case {
         const char* name;
         std::optional<uint64_t> signedIn;
@@ -188,10 +192,10 @@ TEST_F(JourneyScreenTest, OnlyTheOwnerGetsTheFlightButtons) {
 TEST_F(JourneyScreenTest, APlaceOfTwoDaysCollapsesInBothAndAnUpdateExpandsAll) {
     signIn(kOwner);
     auto luzern = cityJson(3, "Luzern");
-    Json schedule = {dayJson(1, "2014-06-02", {placeEntry(luzern, {poiJson(12, "Kapellbrücke")})},
-                             {flightJson(5, "RL404")}),
-                     dayJson(2, "2014-06-03", {placeEntry(luzern, {poiJson(13, "Lion Monument")}),
-                                               placeEntry(cityJson(4, "Bern"), {poiJson(14, "Zytglogge")})})};
+    Json schedule = {dayJson(1, "2014-06-02", Json::array({placeEntry(luzern, Json::array({poiJson(12, "Kapellbrücke")}))}),
+                             Json::array({flightJson(5, "RL404")})),
+                     dayJson(2, "2014-06-03", Json::array({placeEntry(luzern, Json::array({poiJson(13, "Lion Monument")})),
+                                               placeEntry(cityJson(4, "Bern"), Json::array({poiJson(14, "Zytglogge")}))}))};
     open(Reply::json(schedule));
     EXPECT_EQ(45 + 59 - 1, rowHeight(0, 1));
     auto cell = std::dynamic_pointer_cast<OstraJourneyCell>(table().cellForRowAtIndexPath({0, 1}));
@@ -213,8 +217,7 @@ TEST_F(JourneyScreenTest, APlaceOfTwoDaysCollapsesInBothAndAnUpdateExpandsAll) {
     dialog->departureField->setText("Luzern");
     dialog->arrivalField->setText("Bern");
     dialog->confirmButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kSchedulePath) == 2; }));
-    settle();
+    waitForAnswers(screen, api.requestCount(kSchedulePath) + 1);
     const auto sent = api.requestsTo("/flights/5/info/");
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ("Luzern", sent[0].formValue("departure_city").value_or(""));
@@ -229,7 +232,7 @@ TEST_F(JourneyScreenTest, TheStopoverSheetOffersEveryLegAndSendsTheChosenAirport
                      {"arrival_airport", airportJson(2, "PEK", "Beijing")},
                      {"stopovers", {{"airports", {airportJson(1, "ZRH", "Zürich"), airportJson(3, "IST", "Istanbul"),
                                                   airportJson(2, "PEK", "Beijing")}}}}};
-    open(Reply::json({dayJson(1, "2014-06-07", Json::array(), {flightJson(5, "TK1912", statuses)})}));
+    open(Reply::json(Json::array({dayJson(1, "2014-06-07", Json::array(), Json::array({flightJson(5, "TK1912", statuses)}))})));
     api.on("PUT", "/flights/5/airports/", Reply::json({{"ok", true}}));
     auto cell = std::dynamic_pointer_cast<OstraFlyCell>(table().cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
@@ -250,19 +253,37 @@ TEST_F(JourneyScreenTest, TheStopoverSheetOffersEveryLegAndSendsTheChosenAirport
 
 // ---- Where the rows lead ----
 
+// A trip page that notes the waypoint it is to scroll to each time it shows
+// its model (it clears the mark then).
+class NotingTripPage : public OstraTripViewController {
+public:
+    std::vector<std::shared_ptr<OstraWaypoint>> scrolledTo;
+    void modelDidLoad() override {
+        if (waypointScrollTo()) scrolledTo.push_back(waypointScrollTo());
+        OstraTripViewController::modelDidLoad();
+    }
+};
+
 class JourneyLinksTest : public JourneyScreenTest {
 protected:
     // A trip page below whose day 1 holds a waypoint at point of interest 12.
-    std::shared_ptr<OstraTripViewController> tripPage() {
+    std::shared_ptr<NotingTripPage> tripPage() {
         trip = makeTrip();
         Json wp = {{"id", 900},      {"text", "At the bridge"}, {"date_added", 1401696000.0},
                    {"timezone", "UTC"}, {"poi", {{"id", 12}, {"name", "Kapellbrücke"}, {"type", 11}}}};
         auto waypoint = OstraWaypoint::waypointFromDict(wp);
         trip->points.push_back(waypoint);
-        auto page = OstraTripViewController::initWithDefaultView();
+        auto page = OstraViewControllerBase::initWithNibName<NotingTripPage>(OstraTripViewController::kNibName);
         page->setTrip(trip);
         page->generateModelData();
         related = waypoint;
+        auto days = page->smartDaysObj()->daysContainsWaypointsOnly(true);
+        EXPECT_EQ(1u, days.size());
+        if (!days.empty()) {
+            EXPECT_EQ(1, days[0]->dayIndex);
+            EXPECT_EQ(1u, days[0]->pointsWithWaypointsOnly(true).size());
+        }
+        EXPECT_TRUE(waypoint->poi() && waypoint->poi()->id == 12);
         return page;
     }
     std::shared_ptr<OstraWaypoint> related;
@@ -288,9 +309,9 @@ TEST_F(JourneyLinksTest, APointOfInterestOrStayLeadsToItsSheetPageFootprintOrNot
     for (const auto& c : cases) {
         auto page = tripPage();
         Json item = c.stay ? Json(stayJson(1, hotelJson(c.poi, "Here", c.verified))) : poiJson(c.poi, "Here", c.verified);
-        Json day = c.stay ? dayJson(1, "2014-06-02", Json::array(), Json::array(), Json::array(), {item})
-                          : dayJson(1, "2014-06-02", Json::array(), Json::array(), {item});
-        open(Reply::json({day}), page);
+        Json day = c.stay ? dayJson(1, "2014-06-02", Json::array(), Json::array(), Json::array(), Json::array({item}))
+                          : dayJson(1, "2014-06-02", Json::array(), Json::array(), Json::array({item}));
+        open(Reply::json(Json::array({day})), page);
         page->setWaypointScrollTo(nullptr);
         screen->didSelectRowAtIndexPath(table(), {0, 0});
         settle();
@@ -304,19 +325,24 @@ TEST_F(JourneyLinksTest, APointOfInterestOrStayLeadsToItsSheetPageFootprintOrNot
         }
         if (expect == "footprint") {
             EXPECT_EQ(page, nav->topViewController()) << c.name;
-            EXPECT_EQ(related, page->waypointScrollTo()) << c.name;
+            EXPECT_EQ(std::vector<std::shared_ptr<OstraWaypoint>>{related}, page->scrolledTo) << c.name;
         }
         if (expect == "nothing" || expect == "sheet") {
             EXPECT_EQ(screen, nav->topViewController()) << c.name;
+            EXPECT_TRUE(page->scrolledTo.empty()) << c.name;
         }
         if (expect == "sheet") {
+            ASSERT_EQ(1u, sheets.size()) << c.name;
             EXPECT_EQ(OstraTripJourneyViewController::kVenueSheetTag, sheets[0]->tag);
+            EXPECT_EQ(core::localized("GO_FOOTPRINT"), sheets[0]->buttonTitleAtIndex(sheets[0]->firstOtherButtonIndex() + 1));
+            // Back to the trip page, which takes the waypoint to scroll to as it shows again.
             sheets[0]->tapButtonWithTitle(core::localized("GO_FOOTPRINT"));
             settle();
             EXPECT_EQ(page, nav->topViewController()) << c.name;
-            EXPECT_EQ(related, page->waypointScrollTo()) << c.name;
+            EXPECT_EQ(std::vector<std::shared_ptr<OstraWaypoint>>{related}, page->scrolledTo) << c.name;
         }
         nav->popToRootViewControllerAnimated(false);
+        settle();
         settle();
     }
 }
@@ -324,7 +350,7 @@ TEST_F(JourneyLinksTest, APointOfInterestOrStayLeadsToItsSheetPageFootprintOrNot
 TEST_F(JourneyLinksTest, BelowAnotherScreenNoWaypointIsRelated) {
     // The offline trip page (or any other screen) has no day grouping to ask.
     auto other = std::make_shared<ui::ViewController>();
-    open(Reply::json({dayJson(1, "2014-06-02", Json::array(), Json::array(), {poiJson(12, "Kapellbrücke", false)})}),
+    open(Reply::json(Json::array({dayJson(1, "2014-06-02", Json::array(), Json::array(), Json::array({poiJson(12, "Kapellbrücke", false)}))})),
          other);
     auto day = trip->itineraries.front();
     EXPECT_EQ(nullptr, screen->relatedWaypointWithPOI(day->unlocatedPois.front(), day));
@@ -334,7 +360,7 @@ TEST_F(JourneyLinksTest, BelowAnotherScreenNoWaypointIsRelated) {
 }
 
 TEST_F(JourneyLinksTest, APlaceOpensItsPlacePage) {
-    open(Reply::json({dayJson(1, "2014-06-02", {placeEntry(cityJson(3, "Luzern"))})}));
+    open(Reply::json(Json::array({dayJson(1, "2014-06-02", Json::array({placeEntry(cityJson(3, "Luzern"))}))})));
     EXPECT_EQ(62 - 1, rowHeight(0, 0));
     screen->didSelectRowAtIndexPath(table(), {0, 0});
     settle();
