@@ -81,6 +81,9 @@ std::shared_ptr<ui::View> OstraLocalTripEditFlightHotelView::addButton(double y,
     button->setTitle(core::localized(titleKey));
     button->setTitleColor(journey::kPriceGrey);
     button->titleLabel()->setFont(Gotham::defaultWithSize(14));
+    // The title starts right of the icon.
+    button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
+    button->titleEdgeInsets = {0, 84, 0, 0};
     if (hasRows) button->setBackgroundColor(gfx::RGB(242, 242, 242));
     button->addSubview(journey::filled({0, h - 3, 238, 3}, hasRows ? gfx::RGB(201, 201, 201) : journey::kRuleGrey));
     auto icon = ui::ImageView::create({60, (h - 16) / 2 - 1, 16, 16});

@@ -17,7 +17,9 @@
 #include "app/itinerary/OstraNewFlysHotelAPICall.h"
 #include "app/trip/RLTripEditCreateViewController.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
@@ -360,6 +362,59 @@ TEST_F(StayEditorTest, AHotelFromAWaypointsSearchIsLinkedBackToTheWaypointEditor
     EXPECT_EQ(asker, nav->topViewController());
     EXPECT_EQ(31u, asker->linked->remoteId);
     ASSERT_EQ(1u, trip->sleeps.size());
+}
+
+}  // namespace
+}  // namespace itinerarytest
+
+namespace itinerarytest {
+namespace {
+
+// Both editors drawn in both languages: captions, title, the stay's days and
+// price where the form puts them.
+TEST_F(StayEditorTest, TheEditorsDrawTheirFormsInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto stay = OstraSleepInfo::sleepFromDict(stayJson(31, hotelJson(70, "Hotel Central Luzern")));
+        trip->sleeps = {stay};
+        auto editor = openStay<OstraNewSleepViewController>(stay);
+        EXPECT_EQ(core::localized("CHECK_IN_TITLE"), editor->ostraTitle());
+        auto caption = std::dynamic_pointer_cast<ui::Label>(editor->contentView->viewWithTag(102));
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(core::localized("HOTEL_CHECK_IN_DATE_LABEL"), caption->text());
+        EXPECT_EQ("Hotel Central Luzern", editor->hotelNameLabel->text());
+        EXPECT_EQ("180.00", editor->priceInput->price());
+        EXPECT_EQ("CHF", editor->priceInput->unit());
+        EXPECT_EQ("02", editor->checkinDate->dayLabel->text());
+        EXPECT_EQ("03", editor->checkoutDate->dayLabel->text());
+        // The two days side by side, the price under them, the remove button below all.
+        EXPECT_LE(editor->checkinDate->frame().maxX(), editor->checkoutDate->frame().origin.x);
+        EXPECT_LE(editor->checkoutDate->frame().maxY(), editor->priceInput->frame().origin.y);
+        ASSERT_TRUE(editor->removeButton);
+        EXPECT_GT(editor->removeButton->frame().origin.y, editor->contentView->frame().maxY());
+        ui::renderToPng(editor->view(), pngPath(std::string("stay_editor_") + language + ".png")).ignore();  // a look
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+
+        auto fly = OstraFlyInfo::flyFromDict(flightJson(5, "LX189"));
+        trip->flies = {fly};
+        auto flight = RLRemoteFlyViewController::initWithDefaultView();
+        flight->targetTrip = trip;
+        flight->originalFly = fly;
+        push(flight);
+        EXPECT_EQ(core::localized("EDIT_FLIGHT"), flight->ostraTitle());
+        EXPECT_EQ("LX189", flight->flightNoField->text());
+        EXPECT_FALSE(flight->dateLabel->text().empty());
+        ASSERT_TRUE(flight->removeButton);
+        EXPECT_EQ(15, flight->removeButton->frame().origin.x);
+        ui::renderToPng(flight->view(), pngPath(std::string("flight_editor_") + language + ".png")).ignore();
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+    core::setPreferredLanguages({"en"});
+    OstraModel::sharedInstance()->chinese = false;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/trip/OstraTripViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -160,6 +161,21 @@ TEST_F(JourneyScreenTest, RowsHeadersAndFootersOfTheDays) {
     EXPECT_EQ(core::format(core::localized("TripDateHeader"), 1, date("2014-06-02", "DateFormatLong")), first->text());
     EXPECT_EQ(core::format(core::localized("TripDateHeader"), 2, date(thisYear, "DateFormatShort")), second->text());
     ui::renderToPng(screen->view(), pngPath("journey_rows.png")).ignore();  // for a look only
+}
+
+TEST_F(JourneyScreenTest, TheChineseScreenUsesItsOwnDayHeader) {
+    core::setPreferredLanguages({"zh-Hans"});
+    OstraModel::sharedInstance()->chinese = true;
+    open(Reply::json(Json::array({dayJson(3, "2014-06-04", Json::array({placeEntry(cityJson(3, "琉森"),
+                                                                                   Json::array({poiJson(12, "卡佩尔廊桥")}))}))})));
+    EXPECT_EQ(core::localized("TRIP_ITINERARY_PAGE_TITLE"), screen->ostraTitle());
+    auto header = table().headerViewForSection(0);
+    auto labels = findAll<ui::Label>(header);
+    ASSERT_EQ(1u, labels.size());
+    EXPECT_EQ("第3天  2014年6月4日", labels[0]->text());
+    ui::renderToPng(screen->view(), pngPath("journey_rows_zh.png")).ignore();  // for a look only
+    core::setPreferredLanguages({"en"});
+    OstraModel::sharedInstance()->chinese = false;
 }
 
 TEST_F(JourneyScreenTest, OnlyTheOwnerGetsTheFlightButtons) {
