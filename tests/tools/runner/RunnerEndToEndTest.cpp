@@ -316,7 +316,8 @@ TEST_F(RunnerEndToEnd, ListsTheScreensOpenTakesAndSaysWhatTheOtherNamesAre) {
         "OstraTripViewController  .*tripId \\(number\\)", "OstraMapShowViewController  .*userId \\(number\\)",
         "OstraUserLoginController", "GVPhotoBrowser  .*localPreviewMode \\(flag\\)", "RLTutorialViewController",
         // a key the screen takes by its own rules
-        "OstraRemoteTripEditingViewController  .*tripId \\(number\\)"};
+        "OstraRemoteTripEditingViewController  .*tripId \\(number\\)",
+        "OstraTripJourneyViewController  .*tripId \\(number\\)", "RLRemoteSleepViewController  .*tripId \\(number\\)"};
     for (const auto& line : listed)
         EXPECT_TRUE(std::regex_search(list.out, std::regex("\n  " + line))) << line << "\n" << list.out;
     for (const char* notAScreen : {"\n  OstraViewControllerBase", "\n  RLViewController", "\n  RLNavigationController",
@@ -534,6 +535,26 @@ TEST_F(RunnerEndToEnd, OpensTheEditorOfAnUploadedTripByItsId) {
     for (const char* text : {"text=\"Swiss rails and lakes\"", "OstraWaypointEditingCell", "label=\"trip map\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_EQ(r.out.find("label=\"tracking\""), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerEndToEnd, TheTripPagesItineraryButtonShowsTheDaysOfTheTrip) {
+    const std::string swiss = swissTripId();
+    ASSERT_FALSE(swiss.empty());
+    RunnerRun r = run("wait \"Swiss rails and lakes\"\nwait 2\ntap \"Itinerary\"\nwait \"Luzern\"\nwait 1\n"
+                      "shot itinerary.png\ntree\nquit\n",
+                      {"--open", "OstraTripViewController", "--set", "tripId=" + swiss});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The day-1 flight on its board, the Luzern stay with its price, a row of a point of interest.
+    for (const char* text : {"OstraFlyCell", "text=\"PVG\"", "text=\"Hotel Central Luzern\"", "text=\"CHF\"",
+                             "text=\"Kapellbrücke\"", "OstraJourneyCell"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_EQ(readFile(home.root() / "shots" / "itinerary.png").substr(1, 3), "PNG");
+
+    // A new stay of that trip by name.
+    RunnerRun stay = run("wait 2\ntree\nquit\n", {"--open", "RLRemoteSleepViewController", "--set", "tripId=" + swiss});
+    ASSERT_EQ(stay.exitCode, 0) << stay.err;
+    for (const char* text : {"OstraSleepDateView", "OstraPriceInputView", "text=\"Hotel stay\""})
+        EXPECT_NE(stay.out.find(text), std::string::npos) << text << "\n" << stay.out;
 }
 
 TEST_F(RunnerEndToEnd, TheOwnersEditButtonOpensTheUploadedTripsEditorAndItsMap) {
