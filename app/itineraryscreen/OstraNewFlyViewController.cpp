@@ -6,6 +6,7 @@
 #include "app/category/UIView+RLPosition.h"
 #include "app/itinerary/OstraNewFlysHotelAPICall.h"
 #include "app/itinerary/RLAirport.h"
+#include "app/itineraryscreen/EditorParts.h"
 #include "app/itineraryscreen/JourneyParts.h"
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
@@ -236,14 +237,16 @@ void OstraNewFlyViewController::putCopyIntoTrip() {
                      [](const auto& a, const auto& b) { return a && b && a->compareDateWith(*b) < 0; });
 }
 
+bool OstraNewFlyViewController::acceptsTypedNumber() {
+    if (isValidFlightNumber(flightNoField ? flightNoField->text() : "")) return true;
+    showAlert("", core::localized("INVALID_FLGITH_ERROR"));
+    return false;
+}
+
 void OstraNewFlyViewController::done() {
     RL_ASSERT_MAIN_THREAD();
-    if (!targetTrip || !editingFly) return;
+    if (!targetTrip || !editingFly || !acceptsTypedNumber()) return;
     const std::string number = flightNoField ? flightNoField->text() : "";
-    if (!isValidFlightNumber(number)) {
-        showAlert("", core::localized("INVALID_FLGITH_ERROR"));
-        return;
-    }
     if (!targetTrip->shouldUpload && isCurrentTrip()) {
         auto sheet = RLTripEditCreateViewController::create();
         if (!sheet) return;
@@ -283,12 +286,8 @@ void OstraNewFlyViewController::deleteFly() {
                 screen->flightDeleted();
                 return;
             }
-            auto request = screen->requestWithUrl(core::format(
-                "%@/%@", ostraAPIBase(), core::format("flights/%llu/", static_cast<unsigned long long>(fly->remoteId))));
-            request->httpMethod = "DELETE";
-            request->tag = kFlyDeleteTag;
-            screen->showWVProgressHUD();
-            screen->startAsyncRequest(request);
+            itineraryscreen::startRemoval(*screen, core::format("flights/%llu/", static_cast<unsigned long long>(fly->remoteId)),
+                                          kFlyDeleteTag);
         },
         nullptr);
 }
@@ -331,12 +330,7 @@ RLRemoteFlyViewController::~RLRemoteFlyViewController() {
 
 void RLRemoteFlyViewController::done() {
     RL_ASSERT_MAIN_THREAD();
-    if (!targetTrip || !editingFly) return;
-    const std::string number = flightNoField ? flightNoField->text() : "";
-    if (!isValidFlightNumber(number)) {
-        showAlert("", core::localized("INVALID_FLGITH_ERROR"));
-        return;
-    }
+    if (!targetTrip || !editingFly || !acceptsTypedNumber()) return;
     storeIntoCopy();
     targetTrip->changedInServer = true;
     if (call) {

@@ -85,6 +85,8 @@ protected:
     // The copy replaces the original in the trip's list, sorted by day.
     void putCopyIntoTrip();
     core::Date pickedDate() const;
+    // The typed number passes this editor's rule; else an alert says so.
+    bool acceptsTypedNumber();
     template <class T>
     std::shared_ptr<T> selfAs() {
         return std::static_pointer_cast<T>(shared_from_this());

@@ -3,6 +3,7 @@
 #include "app/category/NSDate+RLDate.h"
 #include "app/category/NSTimeZone+Location.h"
 #include "app/category/UIFont+Gotham.h"
+#include "app/itineraryscreen/EditorParts.h"
 #include "app/itineraryscreen/JourneyParts.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraModel.h"
@@ -279,16 +280,18 @@ void OstraNewSleepViewController::done() {
     const uint64_t originalHotel = originalSleep && originalSleep->hotel ? originalSleep->hotel->id : 0;
     if (editingSleep->hotel->id != originalHotel) targetTrip->setLatestAddedPOI(editingSleep->hotel);
     if (!storeFormIntoCopy()) return;
-    auto pool = targetTrip->sleepPool();
-    std::shared_ptr<OstraSleepInfo> stored;
-    if (originalSleep)
-        stored = pool->editSleep(originalSleep->localTrackId, editingSleep->hotel, editingSleep->checkinDate(),
-                                 editingSleep->checkoutDate(), editingSleep->currency(), editingSleep->price);
-    else
-        stored = pool->createSleep(editingSleep->hotel, editingSleep->checkinDate(), editingSleep->checkoutDate(),
-                                   editingSleep->currency(), editingSleep->price);
-    if (stored) editingSleep = stored;
+    storeThroughPool(originalSleep != nullptr);
     returnToAsker(true);
+}
+
+void OstraNewSleepViewController::storeThroughPool(bool editOriginal) {
+    auto pool = targetTrip->sleepPool();
+    auto stored = editOriginal && originalSleep
+                      ? pool->editSleep(originalSleep->localTrackId, editingSleep->hotel, editingSleep->checkinDate(),
+                                        editingSleep->checkoutDate(), editingSleep->currency(), editingSleep->price)
+                      : pool->createSleep(editingSleep->hotel, editingSleep->checkinDate(),
+                                          editingSleep->checkoutDate(), editingSleep->currency(), editingSleep->price);
+    if (stored) editingSleep = stored;
 }
 
 void OstraNewSleepViewController::returnToAsker(bool withPhotoPicker) {
@@ -367,12 +370,9 @@ void OstraNewSleepViewController::deleteSleep() {
                 screen->hotelDeleted();
                 return;
             }
-            auto request = screen->requestWithUrl(core::format(
-                "%@/%@", ostraAPIBase(), core::format("trips/hotels/%llu/", static_cast<unsigned long long>(stay->remoteId))));
-            request->httpMethod = "DELETE";
-            request->tag = kSleepDeleteTag;
-            screen->showWVProgressHUD();
-            screen->startAsyncRequest(request);
+            itineraryscreen::startRemoval(
+                *screen, core::format("trips/hotels/%llu/", static_cast<unsigned long long>(stay->remoteId)),
+                kSleepDeleteTag);
         },
         nullptr);
 }

@@ -96,6 +96,9 @@ protected:
     // Goes back to the screen that asked (see above); the photo place picker
     // counts unless `withPhotoPicker` is false.
     void returnToAsker(bool withPhotoPicker);
+    // The form's stay through the trip's pool: an edit of the original, or a
+    // new stay (which may merge); the pool's stay becomes editingSleep.
+    void storeThroughPool(bool editOriginal);
     template <class T>
     std::shared_ptr<T> selfAs() {
         return std::static_pointer_cast<T>(shared_from_this());

@@ -30,13 +30,7 @@ void RLRemoteSleepViewController::done() {
     if (editingSleep->hotel && !editingSleep->hotel->name.empty() && editingSleep->hotel->id != originalHotel)
         targetTrip->setLatestAddedPOI(editingSleep->hotel);
     if (!storeFormIntoCopy()) return;
-    auto pool = targetTrip->sleepPool();
-    std::shared_ptr<OstraSleepInfo> stored =
-        originalSleep ? pool->editSleep(originalSleep->localTrackId, editingSleep->hotel, editingSleep->checkinDate(),
-                                        editingSleep->checkoutDate(), editingSleep->currency(), editingSleep->price)
-                      : pool->createSleep(editingSleep->hotel, editingSleep->checkinDate(),
-                                          editingSleep->checkoutDate(), editingSleep->currency(), editingSleep->price);
-    if (stored) editingSleep = stored;
+    storeThroughPool(originalSleep != nullptr);
     targetTrip->changedInServer = true;
     if (!editingSleep->needSyncToServer()) {
         if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
@@ -100,18 +94,11 @@ void OstraEditWaypointSleepViewController::done() {
     RL_ASSERT_MAIN_THREAD();
     if (!targetTrip || !editingSleep) return;
     if (!storeFormIntoCopy()) return;
-    auto pool = targetTrip->sleepPool();
     const bool same = originalSleep && originalSleep->hotel && editingSleep->hotel &&
                       originalSleep->hotel->id == editingSleep->hotel->id &&
                       OstraSleepInfo::sameDay(originalSleep->checkinDate(), editingSleep->checkinDate()) &&
                       OstraSleepInfo::sameDay(originalSleep->checkoutDate(), editingSleep->checkoutDate());
-    std::shared_ptr<OstraSleepInfo> stored;
-    if (same)
-        stored = pool->editSleep(originalSleep->localTrackId, editingSleep->hotel, editingSleep->checkinDate(),
-                                 editingSleep->checkoutDate(), editingSleep->currency(), editingSleep->price);
-    else
-        stored = pool->createSleep(editingSleep->hotel, editingSleep->checkinDate(), editingSleep->checkoutDate(),
-                                   editingSleep->currency(), editingSleep->price);
-    if (stored) editingSleep = stored;
+    // A changed hotel or other days make a new stay; the stored one stays as it was.
+    storeThroughPool(same);
     returnToAsker(false);
 }

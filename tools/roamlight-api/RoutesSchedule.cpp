@@ -4,10 +4,13 @@
 // whose hotel lies in a city visited that day goes with that city; the
 // others (and points of interest without a city) stand alone. Days without
 // anything are left out; a trip with none answers an empty list.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 
+#include "platform/core/Format.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"

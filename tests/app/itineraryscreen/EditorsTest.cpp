@@ -7,6 +7,7 @@
 #include "app/itinerary/RLAirport.h"
 #include "app/itineraryscreen/OstraNewFlyViewController.h"
 #include "app/itineraryscreen/OstraNewSleepViewController.h"
+#include "app/itineraryscreen/RLFlightInputDialog.h"
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraHotelInfo.h"
@@ -415,6 +416,46 @@ TEST_F(StayEditorTest, TheEditorsDrawTheirFormsInBothLanguages) {
     }
     core::setPreferredLanguages({"en"});
     OstraModel::sharedInstance()->chinese = false;
+}
+
+}  // namespace
+}  // namespace itinerarytest
+
+namespace itinerarytest {
+namespace {
+
+using FlightInputDialogTest = ItineraryStage;
+
+TEST_F(FlightInputDialogTest, ReturnMovesBetweenTheFieldsAndTheButtonsTellTheirActions) {
+    auto dialog = RLFlightInputDialog::create();
+    ASSERT_TRUE(dialog);
+    dialog->showInView(window);
+    settle();
+    EXPECT_TRUE(dialog->departureField->isFirstResponder());
+    // Return in an empty field stays there.
+    EXPECT_FALSE(dialog->textFieldShouldReturn(*dialog->departureField));
+    EXPECT_TRUE(dialog->departureField->isFirstResponder());
+    // Only the departure filled: on to the arrival.
+    dialog->departureField->setText("Luzern");
+    EXPECT_FALSE(dialog->textFieldShouldReturn(*dialog->departureField));
+    EXPECT_TRUE(dialog->arrivalField->isFirstResponder());
+    // Both filled: the keyboard goes.
+    dialog->arrivalField->setText("Bern");
+    EXPECT_TRUE(dialog->textFieldShouldReturn(*dialog->arrivalField));
+    EXPECT_FALSE(dialog->arrivalField->isFirstResponder());
+
+    std::vector<std::string> heard;
+    dialog->confirmAction = [&](RLFlightInputDialog& d) { heard.push_back(d.departureField->text() + "-" + d.arrivalField->text()); };
+    dialog->cancelButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);  // no cancel action: nothing
+    settle();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(nullptr, RLBaseDialog::dialogInView(window));
+    dialog->showInView(window);
+    settle();
+    dialog->confirmButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    settle();
+    EXPECT_EQ(std::vector<std::string>{"Luzern-Bern"}, heard);
+    EXPECT_EQ(nullptr, RLBaseDialog::dialogInView(window));
 }
 
 }  // namespace
