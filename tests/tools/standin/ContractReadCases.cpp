@@ -13,6 +13,7 @@
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraJourneyDay.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraSleepInfo.h"
