@@ -1,5 +1,5 @@
 #pragma once
-// What the flight and stay editors share. Main loop only.
+// What the flight and stay editors share (defined with the rows' parts). Main loop only.
 #include <string>
 
 class OstraViewControllerBase;

@@ -1,5 +1,11 @@
 #include "app/itineraryscreen/JourneyParts.h"
 
+#include "app/itineraryscreen/EditorParts.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/shell/OstraViewControllerBase.h"
+#include "platform/core/Format.h"
+
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/widgets/OstraComponentsView.h"
@@ -57,3 +63,15 @@ std::shared_ptr<ui::View> filled(const gfx::Rect& frame, gfx::Color color) {
 }
 
 }  // namespace journey
+
+namespace itineraryscreen {
+
+void startRemoval(OstraViewControllerBase& screen, const std::string& path, int tag) {
+    auto request = screen.requestWithUrl(core::format("%@/%@", ostraAPIBase(), path));
+    request->httpMethod = "DELETE";
+    request->tag = tag;
+    screen.showWVProgressHUD();
+    screen.startAsyncRequest(request);
+}
+
+}  // namespace itineraryscreen
