@@ -2,8 +2,13 @@
 
 #include "app/feed/OstraCommentsViewController.h"
 #include "app/feed/OstraLikeViewController.h"
+#include "app/feed/OstraRootCommentsViewController.h"
 #include "app/feed/OstraTravelItemAddCommentPageController.h"
+#include "app/feed/OstraTripCommentsViewController.h"
+#include "app/feed/RLFeaturedPhotosViewController.h"
 #include "app/feed/RLFeaturedTripsViewController.h"
+#include "app/feed/RLFeaturedViewController.h"
+#include "app/feed/RLFeaturedWaypointViewController.h"
 #include "app/feed/RLFeedCell.h"
 #include "app/feed/RLFeedVacationViewController.h"
 #include "app/feed/RLFeedViewController.h"
@@ -17,8 +22,13 @@ void registerFeedClasses() {
     RLFeedCell::registerNibs();
     RLFeedVacationViewController::registerClass();
     RLFeaturedTripsViewController::registerScene();
+    RLFeaturedViewController::registerScene();
+    RLFeaturedPhotosViewController::registerScene();
     OstraCommentsViewController::registerClass();
     OstraLikeViewController::registerNib();
     shell::registerOlderScreen<OstraLikeViewController>(OstraLikeViewController::kClassName);
     OstraTravelItemAddCommentPageController::registerClass();
+    OstraRootCommentsViewController::registerClass();
+    OstraTripCommentsViewController::registerClass();
+    RLFeaturedWaypointViewController::registerClass();
 }

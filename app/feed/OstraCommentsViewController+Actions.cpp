@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/category/UIImage+NoCache.h"
+#include "app/feed/OstraCommentBar.h"
 #include "app/feed/OstraCommentCell.h"
 #include "app/feed/OstraCommentsViewController.h"
 #include "app/feed/OstraReplyText.h"
@@ -50,22 +51,12 @@ ui::ImagePtr stretchable(const std::string& name, int capX, int capY) {
 }  // namespace
 
 bool OstraCommentsViewController::signInThen(double delaySeconds, void (OstraCommentsViewController::*action)()) {
-    if (commentsSignedInUser()) return false;
-    auto login = OstraModel::sharedInstance()->showLoginPrompt();
-    if (!login) return true;
     std::weak_ptr<OstraCommentsViewController> weak = self();
-    std::function<void()> again = [weak, action, delaySeconds] {
-        auto run = [weak, action] {
+    return CommentBar::signInThen(
+        [weak, action] {
             if (auto screen = weak.lock()) ((*screen).*action)();
-        };
-        if (delaySeconds > 0)
-            core::dispatchAfter(delaySeconds, run);
-        else
-            run();
-    };
-    core::logIfFailed(ui::setValueForKey(login, "loginBlock", ui::Value(std::move(again))), kClassName,
-                      "the sign-in screen takes no block to go on afterwards");
-    return true;
+        },
+        delaySeconds, kClassName);
 }
 
 // ---- Leaving ----
@@ -89,11 +80,7 @@ void OstraCommentsViewController::done() {
     RL_ASSERT_MAIN_THREAD();
     if (!inputView || !waypoint_) return;
     const std::string text = ReplyText::trimmed(inputView->text());
-    bool barePrefix = false;
-    if (replyTargetName_)
-        for (bool chinese : {true, false})
-            barePrefix = barePrefix || text == ReplyText::trimmed(ReplyText::prefix(*replyTargetName_, chinese));
-    if (text.empty() || barePrefix) {
+    if (text.empty() || ReplyText::isBarePrefix(text, replyTargetName_)) {
         inputView->resignFirstResponder();
         return;
     }
@@ -198,12 +185,8 @@ void OstraCommentsViewController::doClickReply() {
     RL_ASSERT_MAIN_THREAD();
     // After a sign-in, a second later: the sign-in screen is still leaving.
     if (signInThen(1.0, &OstraCommentsViewController::doClickReply) || !waypoint_) return;
-    auto page = OstraTravelItemAddCommentPageController::initWithDefaultView();
-    page->remoteId = waypoint_->remoteId;
-    page->delegate = std::static_pointer_cast<OstraAddCommentDelegate>(self());
-    auto stack = RLNavigationController::create(page);
-    stack->navigationBar()->translucent = false;
-    presentViewController(stack, true);
+    CommentBar::presentAddCommentPage(*this, 1, waypoint_->remoteId, nullptr,
+                                      std::static_pointer_cast<OstraAddCommentDelegate>(self()));
 }
 
 void OstraCommentsViewController::share() {
@@ -240,20 +223,14 @@ void OstraCommentsViewController::imageLabelClicked(OstraImageLabel&) {
 
 void OstraCommentsViewController::tableViewCellEnterEdit(OstraSwipeCell& cell) {
     auto row = dynamic_cast<OstraCommentCell*>(&cell);
-    if (!row || !comments_) return;
-    for (const auto& comment : *comments_)
-        if (comment != row->comment()) comment->inEditing = false;
-    if (table) table->reloadData();
+    if (row && comments_) CommentBar::closeOtherDeleteButtons(*comments_, row->comment(), table.get());
 }
 
 void OstraCommentsViewController::tableViewCellAction(OstraSwipeCell& cell) {
     auto row = dynamic_cast<OstraCommentCell*>(&cell);
     if (!row || !row->comment()) return;
     removingComment_ = row->comment();
-    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("REMOVE_COMMENT_PROMPT"),
-                                       std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                       core::localized("CANCEL"), {core::localized("CONFIRM")});
-    alert->show();
+    CommentBar::confirmRemoval(std::static_pointer_cast<ui::AlertViewDelegate>(self()));
 }
 
 void OstraCommentsViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {

@@ -6,6 +6,7 @@
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
+#include "app/feed/OstraCommentBar.h"
 #include "app/feed/OstraCommentCell.h"
 #include "app/feed/OstraLikeViewController.h"
 #include "app/feed/OstraReplyText.h"
@@ -52,10 +53,14 @@ std::vector<std::shared_ptr<OstraCommentInfo>> commentsIn(const Json& list) {
 
 std::shared_ptr<OstraCommentsViewController> OstraCommentsViewController::initWithDefaultView() {
     auto screen = initWithNibName<OstraCommentsViewController>(kNibName);
-    screen->needReload = false;
-    screen->scrollToBottom = false;
-    screen->likeViewController_ = OstraLikeViewController::initWithDefaultView();
+    screen->prepareDefaultView();
     return screen;
+}
+
+void OstraCommentsViewController::prepareDefaultView() {
+    needReload = false;
+    scrollToBottom = false;
+    likeViewController_ = OstraLikeViewController::initWithDefaultView();
 }
 
 std::shared_ptr<OstraCommentsViewController> OstraCommentsViewController::self() {
@@ -67,7 +72,6 @@ OstraCommentsViewController::~OstraCommentsViewController() {
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
     }
-    if (keyboardShowToken_ || keyboardHideToken_) unregisterKeyboardNotifications();
 }
 
 void OstraCommentsViewController::presentModalByViewController(const std::shared_ptr<ui::ViewController>& presenter) {
@@ -90,18 +94,7 @@ void OstraCommentsViewController::viewDidLoad() {
                                    [](const std::string& id) { return OstraCommentCell::create(id); });
     }
     // The reply bar.
-    if (avatar) {
-        avatar->setClipsToBounds(true);
-        avatar->layer()->cornerRadius = 5;
-        auto f = avatar->frame();
-        avatar->setFrame({f.x(), 6.6, f.width(), f.height()});
-        auto placeholder = NoCache::imageNamedWithoutCache("avatar_placeholder.png");
-        auto user = OstraModel::sharedInstance()->currentUserInfo();
-        if (user && user->avatar_m)
-            ZQNetworking::setImageWithURL(avatar, user->avatar_m->absoluteString(), placeholder);
-        else
-            avatar->setImage(placeholder);
-    }
+    CommentBar::showSignedInAvatar(avatar);
     configInputView();
     fitReplyBar();
     if (photo) {

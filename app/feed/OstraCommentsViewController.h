@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "app/feed/OstraCommentBar.h"
 #include "app/feed/OstraTravelItemAddCommentPageController.h"
 #include "app/net/OstraRemoveCommentBusinessRequest.h"
 #include "app/shell/OstraViewControllerBase.h"
@@ -233,6 +234,9 @@ public:
     std::shared_ptr<OstraMoreCell> moreCell;
 
 protected:
+    // What initWithDefaultView sets up after the nib; screens that derive
+    // from this one call it from their own.
+    void prepareDefaultView();
     std::shared_ptr<OstraCommentsViewController> self();
     // The held comment rows and the load-more row of section 2.
     bool showsMoreRow() const;
@@ -270,7 +274,7 @@ private:
     std::optional<std::string> replyTargetName_;
     uint64_t replyTargetId_ = 0;
     std::optional<ui::Rect> restingFrame_;
-    core::ObserverToken keyboardShowToken_, keyboardHideToken_;
+    CommentBar::KeyboardWatch keyboard_;
     std::weak_ptr<ui::View> tutorialView_;
     bool isModal_ = false;
     bool firstLoad_ = true;

@@ -18,6 +18,13 @@ std::string prefix(const std::string& userName, bool chinese) {
 
 std::string trimmed(std::string_view text) { return core::trimSpacesAndTabs(text); }
 
+bool isBarePrefix(std::string_view trimmedText, const std::optional<std::string>& userName) {
+    if (!userName) return false;
+    for (bool chinese : {true, false})
+        if (trimmedText == trimmed(prefix(*userName, chinese))) return true;
+    return false;
+}
+
 bool mentions(std::string_view text, const std::optional<std::string>& userName) {
     return userName && !userName->empty() && core::contains(text, *userName);
 }

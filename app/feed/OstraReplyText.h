@@ -16,6 +16,9 @@ std::string prefix(const std::string& userName);
 std::string prefix(const std::string& userName, bool chinese);
 // The text without leading and trailing blanks.
 std::string trimmed(std::string_view text);
+// The trimmed text is nothing but the reply prefix of the name (in either
+// interface's form, trimmed too); false without a name.
+bool isBarePrefix(std::string_view trimmedText, const std::optional<std::string>& userName);
 // A name is given, is not empty, and occurs in the text.
 bool mentions(std::string_view text, const std::optional<std::string>& userName);
 

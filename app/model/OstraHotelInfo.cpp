@@ -18,10 +18,6 @@ geo::Coordinate coordinateFromDict(const Json* dict) {
     return {core::doubleValue(*dict, "latitude"), core::doubleValue(*dict, "longitude")};
 }
 
-std::optional<std::string> hotelTextOf(const Json& dict, const char* key) {
-    return RLModelValues::textFromValue(core::field(dict, key));
-}
-
 }  // namespace
 
 OstraHotelInfo::OstraHotelInfo() { type = 10; }
@@ -35,15 +31,15 @@ std::shared_ptr<OstraHotelInfo> OstraHotelInfo::hotelFromDict(const Json* dict) 
     auto hotel = std::make_shared<OstraHotelInfo>();
     if (const Json* v = core::field(*dict, "type")) hotel->setPlaceType(static_cast<int>(core::toInt(v)));
     if (const Json* v = core::field(*dict, "category")) hotel->type = static_cast<int>(core::toInt(v));
-    hotel->fee = hotelTextOf(*dict, "fee");
-    hotel->tel = hotelTextOf(*dict, "tel");
-    hotel->descriptionStr = hotelTextOf(*dict, "description").value_or("");
+    hotel->fee = RLModelValues::textOf(*dict, "fee");
+    hotel->tel = RLModelValues::textOf(*dict, "tel");
+    hotel->descriptionStr = RLModelValues::textOf(*dict, "description").value_or("");
     hotel->verified = core::boolValue(*dict, "verified");
-    hotel->currency = hotelTextOf(*dict, "currency");
+    hotel->currency = RLModelValues::textOf(*dict, "currency");
     hotel->coord = coordinateFromDict(core::field(*dict, "location"));
-    hotel->address = hotelTextOf(*dict, "address");
+    hotel->address = RLModelValues::textOf(*dict, "address");
     hotel->id = idValue::idValue(core::field(*dict, "id"));
-    hotel->name = hotelTextOf(*dict, "name").value_or("");
+    hotel->name = RLModelValues::textOf(*dict, "name").value_or("");
     return hotel;
 }
 

@@ -365,7 +365,15 @@ void OstraModel::userDidLogout() {
 // Screens and one-time flags
 
 std::shared_ptr<ui::ViewController> OstraModel::visibleViewController() const {
-    return rootNavigationController ? rootNavigationController->visibleViewController() : nullptr;
+    auto visible = rootNavigationController ? rootNavigationController->visibleViewController() : nullptr;
+    // A page presented over a presented one (a stack opened over the first-run
+    // guide) is what the user sees.
+    for (int depth = 0; visible && depth < 16; ++depth) {
+        auto presented = visible->presentedViewController();
+        if (!presented || presented == visible) break;
+        visible = presented;
+    }
+    return visible;
 }
 
 std::shared_ptr<ui::ViewController> OstraModel::topViewController() const {

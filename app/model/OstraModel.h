@@ -276,6 +276,7 @@ public:
     void answerResumeQuestion(int buttonIndex, uint64_t tripId, const std::string& name);
 
     // --- Screens and one-time flags ---------------------------------------------
+    // The root stack's top, or the last page presented over it.
     std::shared_ptr<ui::ViewController> visibleViewController() const;
     std::shared_ptr<ui::ViewController> topViewController() const;
     // The sign-in screen, presented over visibleViewController; nullptr (and

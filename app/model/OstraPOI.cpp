@@ -70,10 +70,6 @@ std::optional<std::string> iconName(int category, const char* CategoryIcons::*fa
 
 int poiIntOf(const Json* value) { return static_cast<int>(core::toInt(value)); }
 
-std::optional<std::string> poiTextOf(const Json& dict, const char* key) {
-    return RLModelValues::textFromValue(core::field(dict, key));
-}
-
 }  // namespace
 
 OstraPOI::OstraPOI(core::KeyedUnarchiver& coder) : OstraPlace(coder) {
@@ -141,22 +137,22 @@ void OstraPOI::_setWithDict(const Json& dict) {
     OstraPlace::_setWithDict(dict);
     placeType_ = 5;
     if (const Json* v = core::field(dict, "category")) type = poiIntOf(v);
-    name = poiTextOf(dict, "name").value_or("");
-    address = poiTextOf(dict, "address");
-    tel = poiTextOf(dict, "tel");
-    fee = poiTextOf(dict, "fee");
+    name = RLModelValues::textOf(dict, "name").value_or("");
+    address = RLModelValues::textOf(dict, "address");
+    tel = RLModelValues::textOf(dict, "tel");
+    fee = RLModelValues::textOf(dict, "fee");
     if (const Json* v = core::field(dict, "verified")) verified = core::toBool(v);
-    if (auto v = poiTextOf(dict, "currency")) currency = std::move(v);
+    if (auto v = RLModelValues::textOf(dict, "currency")) currency = std::move(v);
     if (const Json* v = core::field(dict, "rating")) rating = static_cast<float>(core::toDouble(v));
     if (const Json* v = core::field(dict, "comments_count")) commentCount = poiIntOf(v);
     if (const Json* v = core::field(dict, "rating_users")) ratingCount = poiIntOf(v);
-    if (auto v = poiTextOf(dict, "arrival_type")) arriveBy = std::move(v);
-    openTime = poiTextOf(dict, "opening_time");
-    spendTime = poiTextOf(dict, "time_consuming");
-    website = poiTextOf(dict, "website");
+    if (auto v = RLModelValues::textOf(dict, "arrival_type")) arriveBy = std::move(v);
+    openTime = RLModelValues::textOf(dict, "opening_time");
+    spendTime = RLModelValues::textOf(dict, "time_consuming");
+    website = RLModelValues::textOf(dict, "website");
     if (const Json* user = core::field(dict, "user"); user && user->is_object())
         creator = OstraUserInfo::userInfoFromDict(*user);
-    if (dict.contains("recommended_reason")) recommendReason = poiTextOf(dict, "recommended_reason").value_or("");
+    if (dict.contains("recommended_reason")) recommendReason = RLModelValues::textOf(dict, "recommended_reason").value_or("");
     reviewCount = poiIntOf(core::field(dict, "tips_count"));
 }
 

@@ -80,6 +80,7 @@ struct Journal {
     bool torn = false;  // bytes after the last whole record
 };
 // nullopt when the header cannot be read (not a journal, or a newer format).
+// The runs view `text`: it must outlive the answer.
 std::optional<Journal> parse(std::string_view text);
 
 // Reads a journal file a record at a time, so a long journal is never held

@@ -8,22 +8,12 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/people/OstraPassportInfo.h"
-#include "app/people/RLUserExperience.h"
+#include "app/model/RLUserExperience.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 
 RL_ARCHIVABLE_CLASS(OstraUserInfo);
-
-namespace {
-
-int userIntOf(const Json& dict, const char* key) { return static_cast<int>(core::intValue(dict, key)); }
-
-std::string userTextOf(const Json& dict, const char* key) {
-    return RLModelValues::textFromValue(core::field(dict, key)).value_or("");
-}
-
-}  // namespace
 
 OstraUserInfo::OstraUserInfo() = default;
 
@@ -93,18 +83,18 @@ std::shared_ptr<OstraUserInfo> OstraUserInfo::userInfoFromDict(const Json* dict)
 
 void OstraUserInfo::fillAttrsWithDict(const Json& dict) {
     userId = idValue::idValue(core::field(dict, "id"));
-    userName = userTextOf(dict, "name");
+    userName = RLModelValues::textOrEmpty(dict, "name");
     avatar_l = RLModelValues::urlFromValue(core::field(dict, "avatar_l"));
     avatar_m = RLModelValues::urlFromValue(core::field(dict, "avatar_m"));
     avatar_s = RLModelValues::urlFromValue(core::field(dict, "avatar_s"));
-    bio = userTextOf(dict, "bio");
-    friendsCount = userIntOf(dict, "friends");
-    recommendations = userIntOf(dict, "recommendations");
-    toGoCount = userIntOf(dict, "wish_to_go_count");
-    tripsCount = userIntOf(dict, "trips");
-    likeCount = userIntOf(dict, "likes");
-    fanCount = userIntOf(dict, "followers_count");
-    followingCount = userIntOf(dict, "followings_count");
+    bio = RLModelValues::textOrEmpty(dict, "bio");
+    friendsCount = RLModelValues::intOf(dict, "friends");
+    recommendations = RLModelValues::intOf(dict, "recommendations");
+    toGoCount = RLModelValues::intOf(dict, "wish_to_go_count");
+    tripsCount = RLModelValues::intOf(dict, "trips");
+    likeCount = RLModelValues::intOf(dict, "likes");
+    fanCount = RLModelValues::intOf(dict, "followers_count");
+    followingCount = RLModelValues::intOf(dict, "followings_count");
     cover = RLModelValues::urlFromValue(core::field(dict, "cover"));
     const Json* relationship = core::field(dict, "relationship");
     setRelation(relationship ? static_cast<int>(core::toInt(relationship)) : -1);

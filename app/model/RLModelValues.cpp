@@ -36,4 +36,12 @@ std::optional<std::string> textFromValue(const Json* value) {
     return std::nullopt;
 }
 
+std::optional<std::string> textOf(const Json& dict, std::string_view key) {
+    return textFromValue(core::field(dict, key));
+}
+
+std::string textOrEmpty(const Json& dict, std::string_view key) { return textOf(dict, key).value_or(""); }
+
+int intOf(const Json& dict, std::string_view key) { return static_cast<int>(core::intValue(dict, key)); }
+
 }  // namespace RLModelValues

@@ -19,5 +19,10 @@ std::optional<core::Date> dateFromNumber(const Json* value);
 // The text of a value: a text as it is, a number's digits; nullopt when
 // missing or a container.
 std::optional<std::string> textFromValue(const Json* value);
+// The same for the value under `key` of an object, and that text or "".
+std::optional<std::string> textOf(const Json& dict, std::string_view key);
+std::string textOrEmpty(const Json& dict, std::string_view key);
+// The whole number under `key` as the models keep counts (core::intValue).
+int intOf(const Json& dict, std::string_view key);
 
 }  // namespace RLModelValues

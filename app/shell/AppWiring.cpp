@@ -8,8 +8,13 @@
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/feed/FeedClasses.h"
 #include "app/itineraryscreen/ItineraryScreens.h"
+#include "app/notification/InboxClasses.h"
 #include "app/mapscreen/MapScreens.h"
 #include "app/model/OstraModel.h"
+#include "app/people/ProfileClasses.h"
+#include "app/notification/RLShareService.h"
+#include "app/notification/SharingScreens.h"
+#include "app/people/PeopleListClasses.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/OstraAppDelegate.h"
 #include "app/shell/OstraServices.h"
@@ -105,6 +110,13 @@ void wireShellSlots() {
         else
             hub->tcweibo()->logIn();
     };
+    // Share switches link their network through the share service.
+    waypointEditing::ShareLinkHooks::shared().connect = [](int network, waypointEditing::ShareLinkHooks::OAuth oauth,
+                                                          std::function<void()> success,
+                                                          std::function<void()> failure) {
+        RLShareService::connect(static_cast<RLShareNetwork>(network), std::move(oauth), std::move(success),
+                                std::move(failure));
+    };
 }
 
 }  // namespace
@@ -144,6 +156,10 @@ void wireApp() {
     account::registerAccountScreens();
     registerTripClasses();
     registerFeedClasses();
+    registerProfileClasses();
+    registerInboxClasses();
+    notification::registerSharingScreens();
+    registerPeopleListClasses();
     registerLaunchClasses();
 
     wireModelServices();

@@ -383,10 +383,13 @@ void OstraServices::selectForSharingWithFriends() {
     auto root = OstraModel::sharedInstance()->rootNavigationController;
     if (!sheet || !root) return;
     setValue(sheet, "sharedFriends", true);
+    if (auto sliding = std::dynamic_pointer_cast<RLCustomUIActionSheetViewController>(sheet)) {
+        sliding->showInViewController(root);
+        return;
+    }
     root->addChildViewController(sheet);
     root->view()->addSubview(sheet->view());
     sheet->didMoveToParentViewController(root);
-    if (auto sliding = std::dynamic_pointer_cast<RLCustomUIActionSheetViewController>(sheet)) sliding->slideIn();
 }
 
 void OstraServices::reportShareToWeixin(uint64_t tripId, bool isSession) {

@@ -1,7 +1,8 @@
 #pragma once
 // A newer screen with one collection view: its delegate and data source
 // are the screen (set in viewDidLoad, cleared when the screen goes).
-// Returning to the screen deselects every selected item (animated); every
+// The screen is also the flow layout's delegate (every answer "use the
+// layout's" unless a subclass answers). Returning to the screen deselects every selected item (animated); every
 // appearance flashes the scroll indicators. Without overrides it shows no
 // items.
 //
@@ -14,10 +15,11 @@
 
 #include "app/shell/RLViewController.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
 
 class RLCollectionViewController : public RLViewController,
                                    public ui::CollectionViewDataSource,
-                                   public ui::CollectionViewDelegate {
+                                   public ui::CollectionViewDelegateFlowLayout {
 public:
     static constexpr const char* kClassName = "RLCollectionViewController";
     ~RLCollectionViewController() override;

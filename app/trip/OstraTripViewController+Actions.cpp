@@ -7,6 +7,7 @@
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
+#include "app/feed/OstraTripCommentsViewController.h"
 #include "app/feed/RLBanner.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraSyncService.h"
@@ -21,6 +22,7 @@
 #include "app/shell/ShellSupport.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/widgets/OstraNotificationCenter.h"
+#include "app/widgets/RLCustomUIActionSheetViewController.h"
 #include "app/widgets/ScreenByName.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Date.h"
@@ -83,11 +85,6 @@ static void openScreen(OstraTripViewController& page, const std::string& classNa
 }
 
 // The comment screen's title: "Trip Comments", "旅程评论".
-static std::string tripCommentsTitle() {
-    return Gotham::chineseInterface()
-               ? core::format("%@%@", core::localized("TRIP"), core::localized("COMMENT"))
-               : core::format("%@ %@", core::localized("TRIP"), core::localized("COMMENTS"));
-}
 
 // ---- The like button ----
 
@@ -186,7 +183,7 @@ void OstraTripViewController::doClickAvatar() {
 void OstraTripViewController::doClickReply() {
     RL_ASSERT_MAIN_THREAD();
     if (!isModelLoaded()) return;
-    openScreen(*this, "OstraTripCommentsViewController", {{"trip", ui::Value(trip_)}}, tripCommentsTitle());
+    openScreen(*this, "OstraTripCommentsViewController", {{"trip", ui::Value(trip_)}}, OstraTripCommentsViewController::title());
 }
 
 void OstraTripViewController::doClickShare() {
@@ -202,8 +199,15 @@ void OstraTripViewController::doClickShare() {
         openScreen(*this, sheet, {}, core::localized("SHARE_TO"));
         return;
     }
-    if (auto screen = ScreenByName::make(sheet, {{"sharedTrip", ui::Value(trip_)}}, kClassName))
-        presentViewController(screen, true);
+    auto screen = ScreenByName::make(sheet, {{"sharedTrip", ui::Value(trip_)}}, kClassName);
+    auto slideUp = std::dynamic_pointer_cast<RLCustomUIActionSheetViewController>(screen);
+    if (!slideUp) {
+        if (screen) presentViewController(screen, true);
+        return;
+    }
+    // The sheet slides up over the page's stack.
+    std::shared_ptr<ui::ViewController> host = navigationController();
+    slideUp->showInViewController(host ? host : sharedAs<ui::ViewController>());
 }
 
 void OstraTripViewController::doClickJourney() {

@@ -24,7 +24,7 @@ public:
     void viewWillAppear(bool animated) override;
     // Shows the sheet over `host`: a child of it covering its view, the
     // panel sliding up.
-    void showInViewController(const std::shared_ptr<ui::ViewController>& host);
+    virtual void showInViewController(const std::shared_ptr<ui::ViewController>& host);
     // The view as high as the screen; the panel from just below its bottom
     // edge up to rest on it.
     void slideIn();

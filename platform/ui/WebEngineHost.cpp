@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/Display.h"
 
 #ifndef RL_WEBENGINE_MODULE_PATH
@@ -57,6 +58,15 @@ webengine::Engine* loadedEngine(std::string& error) {
     return h.engine;
 }
 
+std::vector<std::string> pageLanguages() {
+    std::vector<std::string> languages;
+    for (const auto& language : core::preferredLanguages())
+        languages.push_back(language.rfind("zh-Hans", 0) == 0   ? "zh-CN"
+                            : language.rfind("zh-Hant", 0) == 0 ? "zh-TW"
+                                                                : language);
+    return languages;
+}
+
 webengine::Engine* runningEngine(std::string& error) {
     Host& h = host();
     if (h.running) return h.engine;
@@ -75,6 +85,7 @@ webengine::Engine* runningEngine(std::string& error) {
         error = h.startError;
         return nullptr;
     }
+    engine->setPreferredLanguages(pageLanguages());
     std::string why;
     if (!engine->start(why)) {
         h.startError = "web engine unavailable: " + why;

@@ -2,6 +2,7 @@
 // The web engine module as the web view finds and starts it. Private to the
 // web view. Main thread only.
 #include <string>
+#include <vector>
 
 #include "platform/webengine/WebEngine.h"
 
@@ -15,5 +16,8 @@ webengine::Engine* loadedEngine(std::string& error);
 // `error` set when it cannot be. Failure is remembered.
 webengine::Engine* runningEngine(std::string& error);
 bool isRunning();
+// The app's preferred languages as pages are asked in them ("zh-Hans" is
+// "zh-CN"): pages follow the app's language, whatever the system's locale.
+std::vector<std::string> pageLanguages();
 
 }  // namespace ui::webhost

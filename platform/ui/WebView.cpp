@@ -12,6 +12,8 @@
 #include <set>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
@@ -19,6 +21,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/WebEngineHost.h"
 
 namespace ui {
@@ -289,11 +292,55 @@ WebView::WebView(const Rect& frame) : View(frame) {
     scrollView_ = scroll;
 }
 
-// The scroll view joins the tree once the web view is owned by a shared_ptr.
+// The scroll view joins the tree once the web view is owned by a shared_ptr,
+// and so does the tap that clicks into the page.
 void WebView::attachScrollView() {
     if (scrollView_->superview().get() == this || weak_from_this().expired()) return;
     scrollView_->setFrame({{0, 0}, bounds().size});
     addSubview(scrollView_);
+    if (!pageTap_) {
+        std::weak_ptr<WebView> weak = sharedAs<WebView>();
+        auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer& recognizer) {
+            if (auto self = weak.lock()) self->tapPageAt(recognizer.locationInView(self));
+        });
+        // The scroll view's pan and the page's own handlers keep their touches.
+        tap->cancelsTouchesInView = false;
+        pageTap_ = tap;
+        addGestureRecognizer(tap);
+    }
+}
+
+void WebView::tapPageAt(Point point) {
+    if (!page_ || !std::isfinite(point.x) || !std::isfinite(point.y)) return;
+    // The page's viewport is the view: its points are the page's client
+    // coordinates. What takes the click is the nearest clickable ancestor of
+    // what is drawn there, as a finger's tap lands on a link's inner text.
+    char script[512];
+    std::snprintf(script, sizeof script,
+                  "(function(x,y){var e=document.elementFromPoint(x,y);if(!e)return false;"
+                  "var t=e.closest('a,button,input,select,textarea,label,[onclick]')||e;"
+                  "if(t.focus)t.focus();t.click();return true;})(%.1f,%.1f)",
+                  point.x, point.y);
+    page_->page->evaluate(script, nullptr);
+    metricsStale_ = true;
+}
+
+bool WebView::showsElementWithText(const std::string& text) { return elementWithText(text, false); }
+
+bool WebView::clickElementWithText(const std::string& text) { return elementWithText(text, true); }
+
+bool WebView::elementWithText(const std::string& text, bool click) {
+    RL_ASSERT_MAIN_THREAD();
+    if (!page_) return false;
+    const std::string literal =
+        nlohmann::json(text).dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
+    const std::string script =
+        "(function(t,c){var q=document.querySelectorAll("
+        "'a,button,input[type=submit],input[type=button],[onclick]');"
+        "for(var i=0;i<q.length;i++){var e=q[i];var s=((e.innerText||e.value||'')+'').trim();"
+        "if(s===t){if(c)e.click();return 'found';}}return 'none';})(" +
+        literal + (click ? ",true)" : ",false)");
+    return stringByEvaluatingJavaScriptFromString(script) == "found";
 }
 
 void WebView::layoutSubviews() {
@@ -317,6 +364,8 @@ bool WebView::ensurePage() {
     if (!engine) return false;
     for (auto& scheme : appSchemes()) engine->registerAppScheme(scheme);
     for (const char* scheme : kSystemSchemes) engine->registerAppScheme(scheme);
+    // The app's language may have changed since the engine started.
+    engine->setPreferredLanguages(webhost::pageLanguages());
     auto page = std::make_unique<Page>(*this, *engine);
     if (!page->page) return false;
     page_ = std::move(page);

@@ -160,6 +160,17 @@ public:
     // when kScriptTimeout passes). The main loop keeps running meanwhile.
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
 
+    // ---- Touches ----
+    // A tap on the page clicks what the page shows there (a link, a button,
+    // a field, which also takes the focus), as a finger would; the page's
+    // own handlers and the delegate decide what follows.
+    // Whether the page shows a link or button whose shown text (or value)
+    // is `text`, spaces at either end aside; false when no page is loaded.
+    // Main loop only; the main loop runs meanwhile.
+    bool showsElementWithText(const std::string& text);
+    // Clicks the first such link or button; false when there is none.
+    bool clickElementWithText(const std::string& text);
+
     // ---- Scrolling ----
     // Its content size is the page's (refreshed from the page whenever it is
     // asked for after a load, a script or a scroll); setting its offset
@@ -223,10 +234,13 @@ private:
     void pageFailed(core::Error error);
     void syncScrollMetrics();
     void scrollPageTo(Point offset);
+    void tapPageAt(Point point);
+    bool elementWithText(const std::string& text, bool click);
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::unique_ptr<Page> page_;
     std::shared_ptr<ScrollView> scrollView_;
+    std::shared_ptr<GestureRecognizerBase> pageTap_;
     WebRequest request_;
     bool loading_ = false;
     bool suppressUntilStart_ = false;  // the load was failed by us; the engine's ending is not reported again

@@ -19,7 +19,7 @@
 namespace webengine {
 
 // Changes whenever anything below changes shape.
-inline constexpr int kInterfaceVersion = 1;
+inline constexpr int kInterfaceVersion = 2;
 inline constexpr const char* kEntryPointName = "rl_webengine_entry";
 
 enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -115,6 +115,9 @@ public:
     // https, file, data, about, blob, javascript, ws, wss): each is taken
     // on the first navigation that asks for it.
     virtual void registerAppScheme(const std::string& scheme) = 0;
+    // The languages pages are asked in, best first ("zh-CN", "en"): the
+    // Accept-Language header and navigator.languages. May be called before start.
+    virtual void setPreferredLanguages(const std::vector<std::string>& languages) = 0;
     // After a successful start.
     virtual std::unique_ptr<Page> createPage(PageClient& client, int width, int height) = 0;
 

@@ -281,8 +281,14 @@ public:
         // and separate runs never share cookies or storage.
         context_ = webkit_web_context_new_ephemeral();
         for (auto& scheme : schemes_) registerWithContext(scheme);
+        applyLanguages();
         started_ = true;
         return true;
+    }
+
+    void setPreferredLanguages(const std::vector<std::string>& languages) override {
+        languages_ = languages;
+        if (started_) applyLanguages();
     }
 
     void registerAppScheme(const std::string& scheme) override {
@@ -371,6 +377,15 @@ private:
         webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context_), scheme.c_str());
     }
 
+    void applyLanguages() {
+        if (languages_.empty()) return;
+        std::vector<const gchar*> names;
+        for (const auto& language : languages_) names.push_back(language.c_str());
+        names.push_back(nullptr);
+        webkit_web_context_set_preferred_languages(context_, names.data());
+    }
+
+    std::vector<std::string> languages_;
     bool started_ = false;
     std::string failure_;
     WebKitWebContext* context_ = nullptr;

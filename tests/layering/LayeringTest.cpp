@@ -242,7 +242,6 @@ const std::vector<AllowedGroup>& allowedToday() {
          {
              {"app/model/OstraPlace.cpp", "app/people/OstraPassportInfo.h"},
              {"app/model/OstraUserInfo.cpp", "app/people/OstraPassportInfo.h"},
-             {"app/model/OstraUserInfo.cpp", "app/people/RLUserExperience.h"},
              {"app/model/ostraUploadWaypointAPICall.cpp", "app/people/OstraPassportInfo.h"},
          }},
         {"The app state owns the image loader of the older screens",

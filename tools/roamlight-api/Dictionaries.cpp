@@ -109,6 +109,27 @@ Json passportDicts(Service& service, uint64_t userId, const Request& request) {
     return out;
 }
 
+Json listedUserDict(Service& service, uint64_t userId, const Request& request) {
+    Json out = userDict(service, userId, request.userId, request);
+    if (auto user = service.store.user(userId)) out["bio"] = text(user->doc, "bio");
+    return out;
+}
+
+namespace {
+
+// The points and the level with its name, as the profile pages read them
+// ("value", "level_info"), beside the older "level" and "points".
+Json experienceDict(int64_t level, int64_t points) {
+    static const char* const names[] = {"Walker", "Rambler", "Explorer", "Wanderer", "Voyager", "Globetrotter"};
+    const size_t index = static_cast<size_t>(std::clamp<int64_t>(level, 1, 6) - 1);
+    return {{"level", level},
+            {"points", points},
+            {"value", points},
+            {"level_info", {{"value", level}, {"name", names[index]}}}};
+}
+
+}  // namespace
+
 Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail) {
     auto user = service.store.user(userId);
     if (!user) return Json::object();
@@ -137,7 +158,7 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
         {"mileage", std::round(mileage)},
         {"passports", passportDicts(service, userId, request)},
         {"sns_sync", core::objectValue(doc, "sns_sync")},
-        {"experience", {{"level", core::intValue(doc, "level", 1)}, {"points", core::intValue(doc, "points")}}},
+        {"experience", experienceDict(core::intValue(doc, "level", 1), core::intValue(doc, "points"))},
     });
     putPhotoUrl(out, "cover", doc, "cover_key", request);
     // A moderator may delete any comment.
@@ -499,17 +520,54 @@ Json messageDict(const Item& message) {
 
 Json notificationDict(Service& service, const Item& notification, const Request& request) {
     const Json& doc = notification.doc;
+    const uint64_t viewer = notification.owner;
     Json out = {{"id", notification.id},
                 {"type", core::intValue(doc, "type")},
                 {"read", core::boolValue(doc, "read")},
                 {"date_added", core::doubleValue(doc, "date_added")},
-                {"from_user", userDict(service, core::idValue(doc, "from"), 0, request)}};
+                {"from_user", userDict(service, core::idValue(doc, "from"), viewer, request)}};
     if (std::string message = text(doc, "message"); !message.empty()) out["message"] = message;
+    if (core::hasKey(doc, "title")) out["title"] = doc["title"];
+    // A page of this host is seeded by its path; the app takes whole addresses only.
+    if (std::string url = text(doc, "url"); !url.empty()) out["url"] = url.front() == '/' ? request.baseUrl + url : url;
+    // A passport stamp: the country (or area) by its code, with its flag.
+    if (std::string code = text(doc, "passport_code"); !code.empty()) {
+        auto found = service.store.withField("place", "code", code);
+        Json place = found.empty() ? Json{{"type", 1}, {"code", code}, {"name", text(doc, "passport_name")}}
+                                   : placeDict(service, found.front(), viewer, request, Detail::Brief);
+        place["code"] = code;
+        out["passport"] = {{"name", place.value("name", code)}, {"icon", place.value("icon", "")}, {"code", code}};
+    }
+    if (uint64_t ext = core::idValue(doc, "ext_user")) out["ext_user"] = userDict(service, ext, viewer, request);
+    // The waypoints a trip update added: the first few with their photos, and how many.
+    if (const Json& ids = core::arrayValue(doc, "waypoint_ids"); !ids.empty()) {
+        Json items = Json::array();
+        for (const auto& id : ids)
+            if (auto wp = service.store.item("waypoint", core::toId(&id)))
+                if (auto trip = service.store.item("trip", wp->parent)) {
+                    Json w = waypointDict(service, *wp, *trip, viewer, request);
+                    items.push_back({{"id", wp->id}, {"trip_id", trip->id}, {"photo_s", w.value("photo_s", "")}});
+                }
+        out["waypoints"] = {{"items", items}, {"count", core::intValue(doc, "updated_count", static_cast<int64_t>(items.size()))}};
+    }
+    // A system message: its text and the page it leads to (a place, a trip or an address) with a cover.
+    if (const Json& system = core::objectValue(doc, "system"); !system.empty()) {
+        Json out2 = {{"content", text(system, "content")}};
+        if (auto place = service.store.item("place", core::idValue(system, "dest_id")))
+            out2["dest"] = placeDict(service, *place, viewer, request, Detail::Brief);
+        if (auto trip = service.store.item("trip", core::idValue(system, "trip_id")))
+            out2["trip"] = tripDict(service, *trip, viewer, request);
+        for (const char* key : {"url", "cover"})
+            if (core::hasKey(system, key)) out2[key] = system[key];
+        out["system_message"] = out2;
+    }
     if (auto trip = service.store.item("trip", core::idValue(doc, "trip_id"))) out["trip"] = tripDict(service, *trip, 0, request);
     if (auto wp = service.store.item("waypoint", core::idValue(doc, "waypoint_id")))
         if (auto trip = service.store.item("trip", wp->parent)) out["waypoint"] = waypointDict(service, *wp, *trip, 0, request);
     if (auto comment = service.store.item("comment", core::idValue(doc, "comment_id")))
         out["comment"] = {{"id", comment->id}, {"content", text(comment->doc, "comment")}};
+    else if (uint64_t gone = core::idValue(doc, "comment_id"))
+        out["comment"] = {{"id", gone}};  // removed since: the id alone
     return out;
 }
 

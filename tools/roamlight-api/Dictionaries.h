@@ -43,6 +43,9 @@ bool canReadTrip(Service& service, const Item& trip, uint64_t viewer);
 // Full adds the counts, mileage and passports (profiles, sign-in).
 enum class Detail { Brief, Full };
 Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail = Detail::Brief);
+// A user as lists of users show one (follow lists, search results): the
+// brief dictionary and the user's "bio".
+Json listedUserDict(Service& service, uint64_t userId, const Request& request);
 // The trip dictionary without "days"; `points`: the trip's waypoints when
 // the caller has read them already.
 Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request,

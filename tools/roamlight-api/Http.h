@@ -67,6 +67,9 @@ struct Answer {
     static Answer html(std::string body) { return bytes(std::move(body), "text/html; charset=utf-8"); }
 };
 
+// Text made safe inside HTML ("<", ">", "&" and '"' as entities).
+std::string escapeHtml(const std::string& text);
+
 // Error codes of the answers (the app reads "error_code").
 inline constexpr int kErrorBadRequest = 40000;
 inline constexpr int kErrorNotSignedIn = 40100;

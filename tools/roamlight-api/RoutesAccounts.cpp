@@ -4,6 +4,7 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/Image.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
@@ -25,42 +26,89 @@ std::optional<Item> resumableTrip(Service& service, uint64_t viewer, const std::
     return std::nullopt;
 }
 
-Answer notificationList(Service& service, Request& req) {
-    int start = static_cast<int>(idField(req, "start").value_or(0));
-    auto filter = idField(req, "filter_type");
-    auto all = service.store.ownedBy("notification", req.userId);
-    // Filters: 1 messages, 2 comments, 3 friends and follows, 4 (or none) everything.
-    auto kindOf = [](const Item& n) {
-        int type = static_cast<int>(core::intValue(n.doc, "type"));
-        if (type == 16) return 1;
-        if (type == 2 || type == 3) return 2;
-        if (type == 7 || type == 13 || type == 14) return 3;
-        return 0;
-    };
-    std::vector<Item> shown;
-    for (auto& n : all)
-        if (!filter || *filter == 4 || kindOf(n) == static_cast<int>(*filter)) shown.push_back(std::move(n));
+// The inbox's filters: 1 messages, 2 comments, 3 follows and friends, 4 everything.
+int notificationFilterOf(const Item& n) {
+    switch (static_cast<int>(core::intValue(n.doc, "type"))) {
+    case 16:
+        return 1;
+    case 1:
+    case 2:
+    case 11:
+    case 18:
+        return 2;
+    case 22:
+    case 23:
+    case 24:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+bool notificationInFilter(const Item& n, std::optional<uint64_t> filter) {
+    return !filter || *filter == 4 || notificationFilterOf(n) == static_cast<int>(*filter);
+}
+
+// A page of 20 of `shown` from "start", with "more".
+Json notificationPage(Service& service, Request& req, const std::vector<Item>& shown) {
+    const int start = static_cast<int>(idField(req, "start").value_or(0));
     const int page = 20;
     Json list = Json::array();
     for (int i = start; i < static_cast<int>(shown.size()) && i < start + page; ++i)
         list.push_back(notificationDict(service, shown[static_cast<size_t>(i)], req));
-    Json out = {{"notifications", list}, {"more", start + page < static_cast<int>(shown.size())}};
+    return {{"notifications", list}, {"more", start + page < static_cast<int>(shown.size())}};
+}
+
+// The unread ones, in one filter.
+Answer notificationList(Service& service, Request& req) {
+    auto filter = idField(req, "filter_type");
+    std::vector<Item> unread;
+    for (auto& n : service.store.ownedBy("notification", req.userId))
+        if (!core::boolValue(n.doc, "read")) unread.push_back(std::move(n));
+    std::vector<Item> shown;
+    for (const auto& n : unread)
+        if (notificationInFilter(n, filter)) shown.push_back(n);
+    Json out = notificationPage(service, req, shown);
     if (idField(req, "with_counts").value_or(0) == 1) {
-        Json counts = {{"messages_count", 0}, {"comments_count", 0}, {"friends_count", 0}, {"all", static_cast<int>(all.size())}};
-        for (const auto& n : all) {
-            int kind = kindOf(n);
-            if (kind == 1) counts["messages_count"] = counts["messages_count"].get<int>() + 1;
-            if (kind == 2) counts["comments_count"] = counts["comments_count"].get<int>() + 1;
-            if (kind == 3) counts["friends_count"] = counts["friends_count"].get<int>() + 1;
-        }
-        out["counts"] = counts;
+        int counts[5] = {0, 0, 0, 0, 0};
+        for (const auto& n : unread) ++counts[notificationFilterOf(n)];
+        out["counts"] = {{"messages_count", counts[1]},
+                         {"comments_count", counts[2]},
+                         {"friends_count", counts[3]},
+                         {"all", static_cast<int>(unread.size())}};
     }
     return Answer::json(out);
 }
 
+// Marks one of the viewer's notifications read; false when it is not the viewer's.
+bool markNotificationRead(Service& service, uint64_t viewer, uint64_t id) {
+    auto n = service.store.item("notification", id);
+    if (!n || n->owner != viewer) return false;
+    n->doc["read"] = true;
+    service.store.update("notification", n->id, n->doc);
+    return true;
+}
+
 // Follow, friend and block marks: POST "<family>/" with "user_id", DELETE "<family>/<id>/".
+// "user_ids" (a JSON list of ids as text): each known user other than the
+// signed-in one gets the mark (or loses it, with a follow's friendship).
+Answer markMany(Service& service, Request& req, const char* kind, bool on) {
+    auto ids = core::parseJson(req.formValue("user_ids").value_or(""));
+    if (!ids.ok() || !ids->is_array()) return Answer::error(400, kErrorBadRequest, "user_ids must be a JSON list");
+    int changed = 0;
+    for (const auto& value : *ids) {
+        const uint64_t other = core::toId(&value);
+        if (other == 0 || other == req.userId || !service.store.user(other)) continue;
+        service.store.mark(kind, req.userId, std::to_string(other), on);
+        if (!on && std::string(kind) == kFollow) service.store.mark(kFriend, req.userId, std::to_string(other), false);
+        ++changed;
+    }
+    return Answer::json({{"ok", true}, {"count", changed}});
+}
+
 void addRelationRoutes(Router& router, Service& service, const std::string& family, const char* kind) {
     router.post(family, Access::SignedIn, [&service, kind](Request& req) {
+        if (std::string(kind) == kFollow && req.formValue("user_ids")) return markMany(service, req, kind, true);
         auto other = idField(req, "user_id");
         if (!other || !service.store.user(*other)) return Answer::error(404, kErrorNotFound, "No such user");
         if (*other == req.userId) return Answer::error(400, kErrorBadRequest, "That is you");
@@ -150,19 +198,48 @@ void addAccountRoutes(Router& router, Service& service) {
         return Answer::json(notificationDict(service, *n, req));
     });
     router.post("accounts/read_notification/", Access::SignedIn, [&service](Request& req) {
+        // Many at once: "ids" is the JSON text of an array of ids.
+        if (auto idsText = req.formValue("ids")) {
+            auto ids = core::parseJson(*idsText);
+            if (!ids.ok() || !ids->is_array()) return Answer::error(400, kErrorBadRequest, "ids is not a list");
+            for (const auto& id : *ids) markNotificationRead(service, req.userId, core::toId(&id));
+            return ok();
+        }
         auto id = idField(req, "id");
-        auto n = id ? service.store.item("notification", *id) : std::nullopt;
-        if (!n || n->owner != req.userId) return Answer::error(404, kErrorNotFound, "No such notification");
-        n->doc["read"] = true;
-        service.store.update("notification", n->id, n->doc);
+        if (!id || !markNotificationRead(service, req.userId, *id))
+            return Answer::error(404, kErrorNotFound, "No such notification");
         return ok();
     });
     router.post("accounts/clear_notifications/", Access::SignedIn, [&service](Request& req) {
+        auto filter = idField(req, "filter_type");
         for (auto& n : service.store.ownedBy("notification", req.userId)) {
+            if (!notificationInFilter(n, filter) || core::boolValue(n.doc, "read")) continue;
             n.doc["read"] = true;
             service.store.update("notification", n.id, n.doc);
         }
         return ok();
+    });
+    // What one user did that concerns the viewer, read or not.
+    router.get("accounts/notifications/users/{id}/", Access::SignedIn, [&service](Request& req) {
+        const uint64_t other = req.idParam(0);
+        std::vector<Item> shown;
+        for (auto& n : service.store.ownedBy("notification", req.userId))
+            if (core::idValue(n.doc, "from") == other) shown.push_back(std::move(n));
+        return Answer::json(notificationPage(service, req, shown));
+    });
+    // Earlier notifications as the groups the service forms (seeded).
+    router.get("accounts/notifications/history/group/", Access::SignedIn, [&service](Request& req) {
+        const int start = static_cast<int>(idField(req, "start").value_or(0));
+        auto groups = service.store.ownedBy("notification_group", req.userId);
+        Json items = Json::array();
+        for (int i = start; i < static_cast<int>(groups.size()) && i < start + 20; ++i) {
+            const Item& g = groups[static_cast<size_t>(i)];
+            items.push_back({{"from_user", userDict(service, core::idValue(g.doc, "from"), req.userId, req)},
+                             {"type", core::intValue(g.doc, "type")},
+                             {"summary", g.doc.contains("summary") ? g.doc["summary"] : Json(nullptr)},
+                             {"date_added", core::doubleValue(g.doc, "date_added")}});
+        }
+        return Answer::json({{"items", items}, {"more", start + 20 < static_cast<int>(groups.size())}});
     });
 
     // --- the unfinished trip offered after sign-in --------------------------------------
@@ -283,25 +360,49 @@ void addAccountRoutes(Router& router, Service& service) {
         service.store.updateUserDoc(user->id, user->doc);
         return ok();
     });
-    // Posts to a network on the user's behalf: counted, never sent anywhere.
+    // Posts to the networks on the user's behalf: kept (path, fields, photo
+    // size) under "share_log:<user>", never sent anywhere. "share_to" is a
+    // list joined by "," whose empty entries are ignored; every named
+    // network must be linked, and at least one named.
     for (const char* path : {"accounts/share_to_sns/", "accounts/share_to_sns/{kind}/"}) {
         router.post(path, Access::SignedIn, [&service](Request& req) {
             auto user = service.store.user(req.userId);
             if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-            const std::string net = req.formValue("share_to").value_or("");
-            if (!core::boolValue(core::objectValue(user->doc, "sns_sync"), net))
-                return Answer::error(400, kErrorBadRequest,
-                                     "Link your " + (net.empty() ? "social" : net) + " account first.");
-            const std::string key = "shares:" + std::to_string(user->id);
-            const auto before = service.store.meta(key);
-            const uint64_t count = (before ? metaNumber(*before).value_or(0) : 0) + 1;
-            service.store.setMeta(key, std::to_string(count));
-            return Answer::json({{"ok", true}, {"shares", count}});
+            std::vector<std::string> nets;
+            for (const auto& net : core::split(req.formValue("share_to").value_or(""), ","))
+                if (!core::trimWhitespace(net).empty()) nets.push_back(core::trimWhitespace(net));
+            if (nets.empty()) return Answer::error(400, kErrorBadRequest, "Choose a network to share to.");
+            for (const auto& net : nets)
+                if (!core::boolValue(core::objectValue(user->doc, "sns_sync"), net))
+                    return Answer::error(400, kErrorBadRequest, "Link your " + net + " account first.");
+            Json share = {{"path", req.path}, {"share_to", nets}, {"fields", Json::object()}};
+            for (const auto& [name, value] : req.form) share["fields"][name] = value;
+            if (const auto* photo = req.file("photo")) {
+                auto image = gfx::Image::decode(reinterpret_cast<const std::uint8_t*>(photo->bytes.data()),
+                                                photo->bytes.size());
+                if (!image.ok()) return Answer::error(400, kErrorBadRequest, "The photo is not a picture.");
+                share["photo"] = {{"width", image->pixelWidth()}, {"height", image->pixelHeight()}};
+            }
+            const std::string key = "share_log:" + std::to_string(user->id);
+            Json log = Json::array();
+            if (auto before = service.store.meta(key))
+                if (auto parsed = core::parseJson(*before); parsed.ok() && parsed->is_array()) log = *parsed;
+            log.push_back(share);
+            service.store.setMeta(key, log.dump());
+            return Answer::json({{"ok", true}, {"shares", log.size()}});
         });
     }
+    // What the signed-in user shared, oldest first (for a look from outside the app).
+    router.get("accounts/share_to_sns/log/", Access::SignedIn, [&service](Request& req) {
+        auto log = service.store.meta("share_log:" + std::to_string(req.userId));
+        auto parsed = log ? core::parseJson(*log) : core::parseJson("[]");
+        return Answer::json({{"shares", parsed.ok() ? *parsed : Json::array()}});
+    });
 
     // --- relations -------------------------------------------------------------------------
     addRelationRoutes(router, service, "accounts/followings/", kFollow);
+    router.post("accounts/followings/delete/", Access::SignedIn,
+                [&service](Request& req) { return markMany(service, req, kFollow, false); });
     addRelationRoutes(router, service, "accounts/friends/", kFriend);
     addRelationRoutes(router, service, "accounts/blacklist/", kBlock);
     router.post("accounts/recommended_friends/{name}/invites/", Access::SignedIn, [](Request& req) {

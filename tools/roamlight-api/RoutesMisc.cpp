@@ -94,20 +94,6 @@ std::string page(const std::string& title, const std::string& body) {
            "<title>" + title + "</title></head><body><h1>" + title + "</h1>" + body + "</body></html>";
 }
 
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void addMiscRoutes(Router& router, Service& service) {

@@ -2,7 +2,8 @@
 // a campaign (title, share texts, jumps to a trip and a user, follow, a
 // confirmed alert, a question before leaving), travel products and clubs
 // (the browser's title pickers), favourites (the bookmark button) and the
-// travel-products list of the app's deals tab.
+// travel-products list of the app's deals tab, and a user's bookmarked
+// topics.
 #include "tools/roamlight-api/Routes.h"
 
 #include "platform/core/Json.h"
@@ -35,6 +36,12 @@ uint64_t campaignTrip(Service& service) {
 }  // namespace
 
 void addPageRoutes(Router& router, Service& service) {
+    // Where a recommendation of the app leads.
+    router.get("downloads/", Access::Public, [](Request&) {
+        return Answer::html(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Roamlight</title></head><body>"
+            "<h1>Roamlight</h1><p>Your travel journal, on your phone and tablet.</p></body></html>");
+    });
     router.get("pages/campaign/", Access::Public, [&service](Request&) {
         std::string trip = std::to_string(campaignTrip(service));
         Json alert = {{"zhcn",
@@ -114,6 +121,16 @@ void addPageRoutes(Router& router, Service& service) {
         std::string script = "var rlAppSchema = { getClubActivityList: function () { return " +
                              quoted(core::toCompactJson(clubs)) + "; } };";
         return Answer::html(servicePage("Clubs", script, "<p>This month's club: " + club + ".</p>"));
+    });
+    // A user's bookmarked topics (the likes tab's web pages): a short list of
+    // topic pages; a user that is not there gets a page that says so.
+    router.get("u/{id}/bookmarks/topics/", Access::Public, [&service](Request& req) {
+        auto user = service.store.user(req.idParam(0));
+        if (!user) return Answer::html(servicePage("Topics", "", "<p>There is no such traveller.</p>"));
+        std::string body = "<p>Topics " + escapeHtml(user->name) + " bookmarked.</p>";
+        for (const char* topic : {"Longjing tea fields", "Lake steamers", "Mountain huts"})
+            body += std::string("<a href=\"/pages/favourites/\">") + topic + "</a>";
+        return Answer::html(servicePage("Bookmarked topics", "", body));
     });
     router.get("pages/favourites/", Access::Public, [](Request&) {
         std::string script =

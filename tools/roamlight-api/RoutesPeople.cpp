@@ -43,6 +43,15 @@ void addPeopleRoutes(Router& router, Service& service) {
         if (!service.store.user(req.idParam(0))) return noUser();
         return Answer::json(userDict(service, req.idParam(0), req.userId, req, Detail::Full));
     });
+    // The profile page: the full user and every trip the viewer may see, at once.
+    router.get("users/{id}/v2/", Access::Public, [&service](Request& req) {
+        uint64_t user = req.idParam(0);
+        if (!service.store.user(user)) return noUser();
+        Json trips = Json::array();
+        for (const auto& trip : service.store.ownedBy("trip", user))
+            if (canReadTrip(service, trip, req.userId)) trips.push_back(tripDict(service, trip, req.userId, req));
+        return Answer::json({{"user_info", userDict(service, user, req.userId, req, Detail::Full)}, {"trips", trips}});
+    });
     router.get("users/{id}/places/", Access::Public, [&service](Request& req) {
         uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
@@ -73,16 +82,25 @@ void addPeopleRoutes(Router& router, Service& service) {
                 if (core::asciiLowercase(user.name).find(q) != std::string::npos) found.push_back(user.id);
         Json list = Json::array();
         for (size_t i = start; i < found.size() && i < start + 20; ++i)
-            list.push_back(userDict(service, found[i], req.userId, req));
+            list.push_back(listedUserDict(service, found[i], req));
         return Answer::json({{"users", list}, {"user_count", found.size()}});
     });
+    // The user's trips the viewer may read, newest first: "count" (20 when
+    // not given, at most 100) from "start", and "trip_count" of them all.
     router.get("users/{id}/trips/", Access::Public, [&service](Request& req) {
         uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
+        const double from = numberField(req, "start").value_or(0);
+        const size_t start = from > 0 && from < 1e9 ? static_cast<size_t>(from) : 0;
+        const double wanted = numberField(req, "count").value_or(20);
+        const size_t count = wanted >= 1 ? static_cast<size_t>(std::min(wanted, 100.0)) : 20;
+        std::vector<Item> readable;
+        for (auto& trip : service.store.ownedBy("trip", user))
+            if (canReadTrip(service, trip, req.userId)) readable.push_back(std::move(trip));
         Json trips = Json::array();
-        for (const auto& trip : service.store.ownedBy("trip", user))
-            if (canReadTrip(service, trip, req.userId)) trips.push_back(tripDict(service, trip, req.userId, req));
-        return Answer::json({{"trips", trips}});
+        for (size_t i = start; i < readable.size() && i < start + count; ++i)
+            trips.push_back(tripDict(service, readable[i], req.userId, req));
+        return Answer::json({{"trips", trips}, {"trip_count", readable.size()}});
     });
 
     // --- private messages --------------------------------------------------------------------
@@ -121,9 +139,15 @@ void addPeopleRoutes(Router& router, Service& service) {
         uint64_t id = service.store.insert("message", conversationId(req.userId, other), req.userId, now, doc);
         service.store.insert("notification", 0, other, now,
                              {{"type", 16}, {"from", req.userId}, {"message", *content}, {"read", false}, {"date_added", now}});
-        auto stored = service.store.item("message", id);
-        return Answer::json({{"items", Json::array({messageDict(*stored)})},
-                             {"sender", userDict(service, other, req.userId, req)}});
+        // The conversation after "since_id", the new message included.
+        const uint64_t since = idField(req, "since_id").value_or(id - 1);
+        Json items = Json::array();
+        auto all = service.store.children("message", conversationId(req.userId, other));
+        for (const auto& m : all)
+            if (m.id > since) items.push_back(messageDict(m));
+        Json answer = {{"items", items}, {"sender", userDict(service, other, req.userId, req)}};
+        if (!all.empty()) answer["oldest_id"] = all.front().id;
+        return Answer::json(answer);
     });
 }
 

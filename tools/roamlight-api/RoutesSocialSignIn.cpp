@@ -1,7 +1,8 @@
 // Signing in and binding through the social networks' web pages, as the
-// app's web views see them: each page moves on by itself (there is nobody
-// to press a button) to ".../statuses/success/" or ".../statuses/failure/",
-// the addresses the app watches for. A device's sign-in is then asked for
+// app's web views see them: a page asks the user to allow or cancel, and
+// goes on to ".../statuses/success/" or ".../statuses/failure/", the
+// addresses the app watches for (a device the page cannot take goes on to
+// the failure at once). A device's sign-in is then asked for
 // with its id and a checksum, once per visit of the sign-in page; the first
 // sign-in of a device with a network makes a new account whose name must be
 // changed before it is used, later ones of that device sign that account in.
@@ -32,6 +33,27 @@ Answer movingPage(const std::string& title, const std::string& next) {
         "\"><title>" + title + "</title></head><body><p>" + title + "</p></body></html>");
 }
 
+// The network's question to its user, in Chinese when the page's reader
+// prefers it: "Allow" (允许) goes on to the success, "Cancel" (取消) to the failure.
+Answer consentPage(const Request& req, const std::string& net, const std::string& base) {
+    const bool chinese = core::asciiLowercase(req.header("Accept-Language").value_or("")).rfind("zh", 0) == 0;
+    const std::string title = chinese ? "使用 " + net + " 帐号登录" : "Sign in with " + net;
+    const std::string question =
+        chinese ? "Roamlight 想使用你的 " + net + " 帐号：你的名字和头像。未经你同意，它不会发布任何内容。"
+                : "Roamlight asks to use your " + net +
+                      " account: your name and picture. It posts nothing without asking you.";
+    return Answer::html(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width\"><title>" + title + "</title><style>"
+        "body{font-family:sans-serif;margin:24px;color:#333;line-height:1.4}"
+        "a{display:block;margin:16px 0;padding:12px;border-radius:6px;text-align:center;text-decoration:none;"
+        "font-size:18px}#allow{background:#4bbfcf;color:#fff}#cancel{border:1px solid #bbb;color:#333}"
+        "</style></head><body><h2>" + title + "</h2><p>" + question + "</p>"
+        "<a id=\"allow\" href=\"/" + base + "statuses/success/\">" + (chinese ? "允许" : "Allow") + "</a>"
+        "<a id=\"cancel\" href=\"/" + base + "statuses/failure/\">" + (chinese ? "取消" : "Cancel") + "</a>"
+        "</body></html>");
+}
+
 // Device ids are what the app makes: 32 hex digits (any case), or close to it.
 bool validDeviceId(const std::string& id) {
     return id.size() >= 8 && id.size() <= 64 &&
@@ -58,12 +80,14 @@ Answer signedInAnswer(Service& service, uint64_t userId, Json body) {
 void addNetwork(Router& router, Service& service, const std::string& net) {
     const std::string base = "accounts/oauth2_" + net + "/";
     router.get(base + "connect/", Access::Public,
-               [net, base](Request&) { return movingPage("Connecting " + net, "/" + base + "statuses/success/"); });
+               [net, base](Request& req) { return consentPage(req, net, base); });
     router.get(base + "login/", Access::Public, [&service, net, base](Request& req) {
         const std::string id = req.queryValue("id").value_or("");
         if (!validDeviceId(id)) return movingPage("Signing in with " + net, "/" + base + "statuses/failure/");
+        // The page is the question; the status asked for next tells whether
+        // the user allowed it (the app asks only after the success address).
         service.store.setMeta("oauth_" + net + "_" + core::asciiLowercase(id), "authorized");
-        return movingPage("Signing in with " + net, "/" + base + "statuses/success/");
+        return consentPage(req, net, base);
     });
     router.get(base + "login/status/", Access::Public, [&service, net](Request& req) {
         const std::string id = req.queryValue("id").value_or("");
@@ -112,9 +136,8 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
 void addSocialSignInRoutes(Router& router, Service& service) {
     for (const char* net : {"sina", "tencent", "qq"}) addNetwork(router, service, net);
     // The binding page the app opens for a network it was not told (its default).
-    router.get("accounts/connect_sina/", Access::Public, [](Request&) {
-        return movingPage("Connecting sina", "/accounts/oauth2_sina/statuses/success/");
-    });
+    router.get("accounts/connect_sina/", Access::Public,
+               [](Request& req) { return consentPage(req, "sina", "accounts/oauth2_sina/"); });
     router.post("accounts/change_username/", Access::SignedIn, [&service](Request& req) {
         const std::string name = req.formValue("username").value_or("");
         if (!validName(name))

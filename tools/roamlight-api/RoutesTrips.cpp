@@ -2,6 +2,7 @@
 // signed in does to them (likes, comments).
 #include <algorithm>
 
+#include "platform/core/Digest.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
@@ -59,7 +60,8 @@ void addTripRoutes(Router& router, Service& service) {
         // Public trips, the liked and newest first.
         std::vector<std::pair<int, Item>> ranked;
         for (auto& trip : service.store.children("trip", 0, Order::Descending)) {
-            if (core::intValue(trip.doc, "privacy") != 0) continue;
+            // Trips seeded only to fill a user's trip list stay out.
+            if (core::intValue(trip.doc, "privacy") != 0 || core::boolValue(trip.doc, "unlisted")) continue;
             ranked.emplace_back(service.store.countMarksOn(kLikeTrip, std::to_string(trip.id)), std::move(trip));
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -70,6 +72,16 @@ void addTripRoutes(Router& router, Service& service) {
             trips.push_back(std::move(t));
         }
         return Answer::json({{"trips", trips}, {"more", start + count < static_cast<int>(ranked.size())}});
+    });
+    // The owner's friends-only trip: its web link with the owner and a key.
+    router.get("trips/{id}/private_url/", Access::SignedIn, [&service](Request& req) {
+        auto trip = service.store.item("trip", req.idParam(0));
+        if (!trip) return noTrip();
+        if (trip->owner != req.userId || core::intValue(trip->doc, "privacy") != 1)
+            return Answer::error(403, kErrorForbidden, "Only the owner of a friends-only trip has its link.");
+        const std::string key = core::md5Hex(std::to_string(req.userId) + std::to_string(trip->id) + "h3#w!Zq&m");
+        return Answer::json({{"url", req.baseUrl + "/trips/" + std::to_string(trip->id) + "/?user=" +
+                                         std::to_string(req.userId) + "&key=" + key}});
     });
     router.get("trips/{id}/waypoints/", Access::Public, [&service](Request& req) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);
@@ -113,7 +125,8 @@ void addTripRoutes(Router& router, Service& service) {
         if (!trip) return noTrip();
         Json list = Json::array();
         for (const auto& c : service.store.children("comment", trip->id)) list.push_back(commentDict(service, c, req));
-        return Answer::json({{"comments", list}});
+        // The owner beside the thread: who may remove any of it.
+        return Answer::json({{"comments", list}, {"owner", userDict(service, trip->owner, req.userId, req)}});
     });
     router.get("trips/{id}/waypoints/{id}/replies/", Access::Public, [&service](Request& req) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);

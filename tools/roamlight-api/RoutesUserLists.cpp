@@ -109,8 +109,7 @@ void addUserListRoutes(Router& router, Service& service) {
             if (!service.store.user(user)) return noUser();
             const std::vector<uint64_t> ids = followers ? service.store.usersMarking(kFollow, std::to_string(user))
                                                         : idsOf(service.store.targetsOf(kFollow, user));
-            auto [items, more] =
-                page(ids, startOf(req), [&](uint64_t id) { return userDict(service, id, req.userId, req); });
+            auto [items, more] = page(ids, startOf(req), [&](uint64_t id) { return listedUserDict(service, id, req); });
             return Answer::json({{"items", items}, {"more", more}});
         };
     };

@@ -83,11 +83,16 @@ public:
         const Json socialSeed = readJson(seedDir_ / "social.json");
         social(socialSeed);
         photoSocial();
+        inbox();
         commentThread(core::objectValue(socialSeed, "comment_thread"), core::arrayValue(socialSeed, "comments"));
+        tripThreads(core::objectValue(socialSeed, "trip_threads"), core::arrayValue(socialSeed, "comments"));
         misc(readJson(seedDir_ / "misc.json"));
+        if (core::fs::exists(seedDir_ / "featured.json")) featured(readJson(seedDir_ / "featured.json"));
         // Last, so they take none of the choices the content above makes.
         if (core::fs::exists(seedDir_ / "light_trips.json"))
             for (const auto& trip : readJson(seedDir_ / "light_trips.json")) this->trip(trip);
+        // After everything else, for the same reason.
+        if (core::fs::exists(seedDir_ / "people.json")) people(readJson(seedDir_ / "people.json"));
     }
 
 private:
@@ -442,10 +447,12 @@ private:
         auto users = store_.users();
         for (const auto& pair : core::arrayValue(social, "follows")) {
             store_.mark(kFollow, pair[0].get<uint64_t>(), std::to_string(pair[1].get<uint64_t>()), true);
-            notify(pair[1].get<uint64_t>(), pair[0].get<uint64_t>(), 7, 1412000000 + dice_.next(86400 * 60), Json::object());
+            notify(pair[1].get<uint64_t>(), pair[0].get<uint64_t>(), 22, 1412000000 + dice_.next(86400 * 60), Json::object());
         }
-        for (const auto& pair : core::arrayValue(social, "friends"))
+        for (const auto& pair : core::arrayValue(social, "friends")) {
             store_.mark(kFriend, pair[0].get<uint64_t>(), std::to_string(pair[1].get<uint64_t>()), true);
+            notify(pair[1].get<uint64_t>(), pair[0].get<uint64_t>(), 23, 1412000000 + dice_.next(86400 * 60), Json::object());
+        }
 
         const Json& texts = core::arrayValue(social, "comments");
         int perTrip = static_cast<int>(core::intValue(social, "comments_per_trip", 4));
@@ -506,6 +513,151 @@ private:
                 throw SeedError("a wish of an unknown place");
             }
             store_.mark(kWish, core::idValue(wish, "user"), target, true);
+        }
+    }
+
+    // The demo user's inbox: 45 unread notifications of every kind a row
+    // shows (three pages), 25 notifications from mika, 25 groups of earlier
+    // ones, and 60 messages with mika over two days.
+    void inbox() {
+        constexpr uint64_t kDemo = 1, kMika = 2;
+        // What the random social content left for demo is earlier history.
+        for (auto& n : store_.ownedBy("notification", kDemo)) {
+            n.doc["read"] = true;
+            store_.update("notification", n.id, n.doc);
+        }
+        std::vector<uint64_t> demoTrips;
+        for (size_t i = 0; i < tripIds_.size(); ++i)
+            if (tripOwners_[i] == kDemo) demoTrips.push_back(tripIds_[i]);
+        std::vector<Item> demoWaypoints, photoWaypoints, textWaypoints;
+        for (uint64_t trip : demoTrips)
+            for (auto& wp : store_.children("waypoint", trip)) {
+                (core::hasKey(wp.doc, "photo_key") ? photoWaypoints : textWaypoints).push_back(wp);
+                demoWaypoints.push_back(std::move(wp));
+            }
+        if (demoTrips.empty() || photoWaypoints.empty()) throw SeedError("the demo user needs a trip with photos");
+        // A followed user's trip with photos, for the trip-update rows.
+        uint64_t otherTrip = 0;
+        std::vector<uint64_t> otherPhotos;
+        for (size_t i = 0; i < tripIds_.size() && otherPhotos.size() < 3; ++i) {
+            if (tripOwners_[i] == kDemo) continue;
+            otherPhotos.clear();
+            for (const auto& wp : store_.children("waypoint", tripIds_[i]))
+                if (core::hasKey(wp.doc, "photo_key") && otherPhotos.size() < 3) otherPhotos.push_back(wp.id);
+            otherTrip = tripIds_[i];
+        }
+        const Item& photo = photoWaypoints.front();
+        const Item& textual = textWaypoints.empty() ? photoWaypoints.back() : textWaypoints.front();
+        const double now = nowSeconds();
+        double when = now - 3600;
+        uint64_t from = 3;
+        auto next = [&]() {
+            from = from >= 8 ? 3 : from + 1;
+            when -= 1800 + dice_.next(3600);
+            return from;
+        };
+        auto add = [&](int type, Json doc, std::optional<uint64_t> sender = std::nullopt) {
+            const uint64_t who = sender ? *sender : next();
+            doc["type"] = type;
+            doc["from"] = who;
+            doc["date_added"] = when;
+            doc["read"] = false;
+            store_.insert("notification", 0, kDemo, when, std::move(doc));
+        };
+        auto comment = [&](uint64_t target, int targetType, const std::string& text) {
+            return store_.insert("comment", target, from, when,
+                                 {{"target_type", targetType}, {"comment", text}, {"date_added", when}});
+        };
+        const uint64_t trip = demoTrips.front();
+        // Comments on a photo and on a text, likes of both, a bookmark.
+        next();
+        add(1, {{"trip_id", trip}, {"waypoint_id", photo.id}, {"comment_id", comment(photo.id, 1, "What a light on the water!")}}, from);
+        next();
+        add(2, {{"trip_id", trip}, {"waypoint_id", textual.id}, {"comment_id", comment(textual.id, 1, "I walked the same street last spring.")}}, from);
+        add(3, {{"trip_id", trip}});
+        add(4, {{"trip_id", trip}, {"waypoint_id", photo.id}});
+        add(5, {{"trip_id", trip}, {"waypoint_id", textual.id}});
+        // A followed user's trip starting and growing.
+        if (otherTrip) {
+            add(8, {{"trip_id", otherTrip}});
+            add(9, {{"trip_id", otherTrip}, {"waypoint_ids", otherPhotos}, {"updated_count", 5}});
+            add(10, {{"trip_id", otherTrip}});
+        }
+        // Replies to demo's comments, with and without the trip.
+        next();
+        add(11, {{"trip_id", trip}, {"comment_id", comment(trip, 0, "Thanks, the trip was worth it.")}}, from);
+        next();
+        add(11, {{"waypoint_id", textual.id}, {"comment_id", comment(textual.id, 1, "Agreed, go early in the morning.")}}, from);
+        // Two private messages (the messages filter holds two rows).
+        add(16, {{"message", "Are you still in Hangzhou next week?"}}, kMika);
+        add(16, {{"message", "Sent you the map of the old town."}}, 3);
+        // Passports: demo's own area, a friend's country.
+        add(17, {{"passport_code", "HK"}, {"passport_name", "Hong Kong"}});
+        add(19, {{"passport_code", "JP"}, {"passport_name", "Japan"}, {"ext_user", 4}});
+        // System messages with a place, a trip and only an address.
+        const uint64_t city = cities_.empty() ? 0 : cities_.begin()->second;
+        add(20, {{"system", {{"content", "New this week: the city guide of the old town."}, {"dest_id", city}}}});
+        add(20, {{"system", {{"content", "An editor's pick for your weekend."}, {"trip_id", otherTrip ? otherTrip : trip}}}});
+        add(20, {{"system", {{"content", "Read what changed in the app this month."}, {"url", "/pages/news/"}}}});
+        // Follows, friendships, a friend joining.
+        add(22, Json::object());
+        add(23, Json::object());
+        add(24, Json::object());
+        add(25, {{"title", "replied on the story page"}, {"url", "/pages/story/"}, {"comment_id", comment(trip, 0, "A lovely story.")}});
+        // A kind of notification this version does not know.
+        add(26, Json::object());
+        // The rest: likes, bookmarks and follows, to fill three pages.
+        for (int n = 0; n < 100; ++n) {
+            int unread = 0;
+            for (const auto& item : store_.ownedBy("notification", kDemo))
+                if (!core::boolValue(item.doc, "read")) ++unread;
+            if (unread >= 45) break;
+            const int kinds[] = {4, 3, 22, 5, 10, 23};
+            const int type = kinds[n % 6];
+            if (type == 4 || type == 5)
+                add(type, {{"trip_id", trip}, {"waypoint_id", (type == 4 ? photoWaypoints : demoWaypoints)[static_cast<size_t>(n) % (type == 4 ? photoWaypoints.size() : demoWaypoints.size())].id}});
+            else if (type == 3 || type == 10)
+                add(type, {{"trip_id", type == 10 && otherTrip ? otherTrip : trip}});
+            else
+                add(type, Json::object());
+        }
+        // What mika did that concerns demo: 25 in all.
+        int fromMika = 0;
+        for (const auto& item : store_.ownedBy("notification", kDemo))
+            if (core::idValue(item.doc, "from") == kMika) ++fromMika;
+        for (double at = now - 86400 * 3; fromMika < 25; ++fromMika, at -= 3600) {
+            const Item& wp = photoWaypoints[static_cast<size_t>(fromMika) % photoWaypoints.size()];
+            store_.insert("notification", 0, kDemo, at,
+                          {{"type", 4}, {"from", kMika}, {"trip_id", wp.parent}, {"waypoint_id", wp.id},
+                           {"date_added", at}, {"read", true}});
+        }
+        // Earlier notifications, grouped by sender.
+        const char* summaries[] = {"liked 3 of your photos", "commented on your trip", "sent you 2 messages",
+                                   "is following you", "liked your trip"};
+        const int groupTypes[] = {4, 2, 16, 22, 3};
+        for (int g = 0; g < 25; ++g) {
+            const double at = now - 86400 * (4 + g);
+            Json doc = {{"from", 2 + g % 9}, {"type", groupTypes[g % 5]}, {"date_added", at}};
+            // One group the service sends without a summary.
+            doc["summary"] = g == 7 ? Json(nullptr) : Json(summaries[g % 5]);
+            store_.insert("notification_group", 0, kDemo, at, std::move(doc));
+        }
+        // The conversation with mika: 60 messages over two days, in runs.
+        const uint64_t conversation = conversationId(kDemo, kMika);
+        const auto held = store_.children("message", conversation).size();
+        const char* lines[] = {"Morning! Where are you now?", "At the station, the train is late.",
+                               "Take the slow one along the coast.", "Good idea, thanks.",
+                               "Send me a photo of the bay.", "Here it is, the light is amazing.",
+                               "Dinner at the night market?", "Yes, at eight."};
+        double at = now - 2 * 86400;
+        uint64_t sender = kMika;
+        for (size_t m = held; m < 60; ++m) {
+            // Runs of one sender; a pause of hours now and then.
+            if (dice_.next(3) == 0) sender = sender == kMika ? kDemo : kMika;
+            at += dice_.next(4) == 0 ? 3600 * (1 + dice_.next(3)) : 30 + dice_.next(240);
+            const uint64_t to = sender == kMika ? kDemo : kMika;
+            store_.insert("message", conversation, sender, at,
+                          {{"to", to}, {"content", lines[m % 8]}, {"date_added", at}, {"read", true}});
         }
     }
 
@@ -614,6 +766,70 @@ private:
         for (size_t l = 0; l < likers; ++l) store_.mark(kLikeWaypoint, others[l].id, liked, true);
     }
 
+    // Trip comment threads: one public trip without comments, one with a long
+    // thread (replies naming the author before them, one comment by the
+    // moderator), and for that trip's owner a notification naming a comment
+    // on its first waypoint and one naming a trip comment removed since.
+    // Runs after the other social content, which it replaces on those trips.
+    void tripThreads(const Json& threads, const Json& lines) {
+        if (threads.empty()) return;
+        auto tripAt = [&](const char* key) {
+            const size_t index = static_cast<size_t>(core::intValue(threads, key, -1));
+            if (index >= tripIds_.size()) throw SeedError(std::string("trip_threads: an unknown trip for ") + key);
+            auto trip = store_.item("trip", tripIds_[index]);
+            if (core::intValue(trip->doc, "privacy") != 0) throw SeedError("trip_threads: the trips must be public");
+            for (const auto& c : store_.children("comment", trip->id)) store_.remove("comment", c.id);
+            return std::make_pair(trip->id, tripOwners_[index]);
+        };
+        tripAt("quiet_trip");
+        const auto [tripId, owner] = tripAt("long_trip");
+        std::vector<UserRecord> others;
+        std::optional<UserRecord> moderator;
+        for (auto& user : store_.users()) {
+            if (core::boolValue(user.doc, "cdc2")) moderator = user;
+            else if (user.id != owner) others.push_back(std::move(user));
+        }
+        if (others.empty() || lines.empty() || !moderator) throw SeedError("trip_threads: needs users, lines and a moderator");
+        const int count = static_cast<int>(core::intValue(threads, "comments"));
+        const int replyEvery = static_cast<int>(core::intValue(threads, "reply_every", 3));
+        const int moderatorAt = static_cast<int>(core::intValue(threads, "moderator_at", count / 2));
+        const double start = core::doubleValue(store_.item("trip", tripId)->doc, "last_modified") + 2 * 86400;
+        const UserRecord* previous = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const UserRecord& author = i == moderatorAt ? *moderator : others[static_cast<size_t>(i) % others.size()];
+            std::string text = lines[static_cast<size_t>(i) % lines.size()].get<std::string>();
+            const double when = start + i * 2400;
+            Json doc = {{"target_type", 0}, {"date_added", when}};
+            if (previous && replyEvery > 0 && i % replyEvery == replyEvery - 1) {
+                text = "Reply " + previous->name + ": " + text;
+                doc["to"] = previous->id;
+            }
+            doc["comment"] = text;
+            store_.insert("comment", tripId, author.id, when, doc);
+            previous = &author;
+        }
+        // The notifications, the latest of the owner's, unread (no dice: the
+        // content seeded after this takes the same choices as before).
+        auto tell = [&](uint64_t from, double when, Json doc) {
+            doc["type"] = 2;
+            doc["from"] = from;
+            doc["date_added"] = when;
+            doc["read"] = false;
+            store_.insert("notification", 0, owner, when, std::move(doc));
+        };
+        const double late = start + count * 2400;
+        auto waypoints = store_.children("waypoint", tripId);
+        if (waypoints.empty()) throw SeedError("trip_threads: the long trip has no waypoint");
+        const UserRecord& author = others.front();
+        uint64_t onWaypoint = store_.insert("comment", waypoints.front().id, author.id, late,
+                                            {{"target_type", 1}, {"comment", lines[0]}, {"date_added", late}});
+        tell(author.id, late, {{"trip_id", tripId}, {"waypoint_id", waypoints.front().id}, {"comment_id", onWaypoint}});
+        uint64_t gone = store_.insert("comment", tripId, author.id, late + 60,
+                                      {{"target_type", 0}, {"comment", lines[1 % lines.size()]}, {"date_added", late + 60}});
+        store_.remove("comment", gone);
+        tell(author.id, late + 60, {{"trip_id", tripId}, {"comment_id", gone}});
+    }
+
     void misc(const Json& misc) {
         store_.setMeta("version", core::objectValue(misc, "version").dump());
         Json splash = core::objectValue(misc, "splash");
@@ -626,6 +842,153 @@ private:
         store_.setMeta("sso", core::objectValue(misc, "sso").dump());
         store_.setMeta("destination_last_modified", core::format("%.0f", core::doubleValue(misc, "destination_last_modified")));
         store_.setMeta("tp_last_modified", core::format("%.0f", core::doubleValue(misc, "tp_last_modified")));
+    }
+
+    // The featured page's own content; its pictures become photo keys.
+    void featured(Json featured) {
+        for (const char* list : {"banners", "products", "topics", "clubs"})
+            for (auto& entry : featured[list]) {
+                entry["photo_key"] = photoKey(core::intValue(entry, "photo"));
+                entry.erase("photo");
+            }
+        store_.setMeta("featured", featured.dump());
+    }
+
+    // The people lists' content (people.json): travellers who follow or are
+    // followed by a user, one of them with many short trips, and more liked
+    // photos and reviews of that user, so each list has two pages. It makes
+    // no random choices: the content seeded before stays as it was.
+    void people(const Json& seed) {
+        const Json& names = core::arrayValue(seed, "travellers");
+        const Json& bios = core::arrayValue(seed, "bios");
+        const uint64_t firstId = core::idValue(seed, "first_id");
+        if (firstId == 0 || names.empty()) throw SeedError("people.json needs travellers and a first id");
+        for (size_t i = 0; i < names.size(); ++i) {
+            UserRecord r;
+            r.id = firstId + i;
+            r.name = names[i].get<std::string>();
+            r.email = r.name + "@roamlight.test";
+            // No password: these accounts cannot sign in.
+            r.doc = {{"bio", bios.empty() ? std::string() : bios[i % bios.size()].get<std::string>()},
+                     {"level", 1 + static_cast<int>(i % 4)},
+                     {"points", 40 + static_cast<int>(i) * 15},
+                     {"avatar_key", shared(core::format("avatar-%02d.png", static_cast<int>(i % photoCount_)))},
+                     {"cover_key", photoKey(static_cast<int64_t>(i))}};
+            if (store_.user(r.id)) throw SeedError("a traveller's id is taken: " + std::to_string(r.id));
+            store_.putUser(r);
+        }
+        const Json& followed = core::objectValue(seed, "followed_by");
+        const Json& following = core::objectValue(seed, "following");
+        const uint64_t fan = core::idValue(followed, "user"), idol = core::idValue(following, "user");
+        const size_t followedCount = static_cast<size_t>(core::intValue(followed, "count"));
+        const size_t followingCount = static_cast<size_t>(core::intValue(following, "count"));
+        if (followedCount + followingCount > names.size()) throw SeedError("people.json has too few travellers");
+        for (size_t i = 0; i < followedCount; ++i) store_.mark(kFollow, fan, std::to_string(firstId + i), true);
+        for (size_t i = 0; i < followingCount; ++i)
+            store_.mark(kFollow, firstId + followedCount + i, std::to_string(idol), true);
+        shortTrips(core::objectValue(seed, "short_trips"));
+        likedPhotos(core::objectValue(seed, "liked_photos"));
+        reviews(core::objectValue(seed, "reviews"));
+    }
+
+    // Trips of one stop with one photo each, a week or so apart; they stay
+    // out of the hot trips, which page through the other seeded trips.
+    void shortTrips(const Json& seed) {
+        const uint64_t owner = core::idValue(seed, "owner");
+        const Json& names = core::arrayValue(seed, "names");
+        const std::string cityName = core::stringValue(seed, "city");
+        if (!cityDocs_.count(cityName) || names.empty()) throw SeedError("short trips need a known city and names");
+        const Json& city = cityDocs_[cityName];
+        const std::string zone = core::stringValue(city, "zone");
+        const double first = parseLocal(core::stringValue(seed, "first_day"), zone);
+        const double every = core::doubleValue(seed, "days_between", 7) * 86400;
+        const double lat = core::doubleValue(seed, "lat"), lng = core::doubleValue(seed, "lng");
+        for (int64_t n = 0; n < core::intValue(seed, "count"); ++n) {
+            const double start = first + static_cast<double>(n) * every;
+            const std::string name =
+                names[static_cast<size_t>(n) % names.size()].get<std::string>() + " " + std::to_string(n + 1);
+            Json doc = {{"name", name},
+                        {"summary", "A short trip in " + cityName + "."},
+                        {"privacy", 0},
+                        {"time", start},
+                        {"first_timezone", zone},
+                        {"view_count", 10 + n},
+                        {"unlisted", true}};
+            const uint64_t tripId = store_.insert("trip", 0, owner, start, doc);
+            Json wp = waypointDoc(start + 3600, zone, lat, lng, city, cities_[cityName], 0);
+            attachSharedPhoto(wp);
+            wp["cover"] = true;
+            store_.insert("waypoint", tripId, owner, start + 3600, wp);
+            auto stored = store_.item("trip", tripId);
+            stored->doc["last_modified"] = start + 7200;
+            stored->doc["trivial_last_modified"] = start + 7200;
+            stored->doc["date_complete"] = start + 10800;
+            store_.update("trip", tripId, stored->doc);
+            refreshTripContent(s_, tripId);
+        }
+    }
+
+    // Likes of photos of other users' public trips until the user likes at
+    // least `total` waypoints, one of them a text (liked after `text_after`
+    // new photos when the likes seeded before hold none).
+    void likedPhotos(const Json& seed) {
+        const uint64_t user = core::idValue(seed, "user");
+        const size_t total = static_cast<size_t>(core::intValue(seed, "total"));
+        const size_t textAfter = static_cast<size_t>(core::intValue(seed, "text_after"));
+        size_t liked = 0;
+        bool textLiked = false;
+        for (const auto& mark : store_.marksBy(kLikeWaypoint, user)) {
+            ++liked;
+            const Json target = mark.target;
+            if (auto wp = store_.item("waypoint", core::toId(&target)); wp && !core::hasKey(wp->doc, "photo_key"))
+                textLiked = true;
+        }
+        std::vector<uint64_t> photos, texts;
+        for (size_t i = 0; i < tripIds_.size(); ++i) {
+            if (tripOwners_[i] == user) continue;
+            auto trip = store_.item("trip", tripIds_[i]);
+            if (!trip || core::intValue(trip->doc, "privacy") != 0) continue;
+            for (const auto& wp : store_.children("waypoint", tripIds_[i])) {
+                if (store_.isMarked(kLikeWaypoint, user, std::to_string(wp.id))) continue;
+                (core::hasKey(wp.doc, "photo_key") ? photos : texts).push_back(wp.id);
+            }
+        }
+        size_t photo = 0;
+        for (size_t made = 0; liked < total || !textLiked; ++made, ++liked) {
+            const bool text = !textLiked && (made == textAfter || liked + 1 >= total);
+            if (text ? texts.empty() : photo >= photos.size()) throw SeedError("too few waypoints to like");
+            store_.mark(kLikeWaypoint, user, std::to_string(text ? texts.front() : photos[photo++]), true);
+            textLiked = textLiked || text;
+        }
+    }
+
+    // Reviews of the places of the user's trips up to `total`, newest
+    // first; one of them names no place, one was written on 30 December.
+    void reviews(const Json& seed) {
+        const uint64_t user = core::idValue(seed, "user");
+        const Json& texts = core::arrayValue(seed, "texts");
+        const int64_t total = core::intValue(seed, "total");
+        std::vector<uint64_t> places;
+        for (size_t i = 0; i < tripIds_.size(); ++i) {
+            if (tripOwners_[i] != user) continue;
+            for (const auto& wp : store_.children("waypoint", tripIds_[i]))
+                if (uint64_t poi = core::idValue(wp.doc, "poi_id");
+                    poi != 0 && std::find(places.begin(), places.end(), poi) == places.end())
+                    places.push_back(poi);
+        }
+        if (places.empty() || texts.empty()) throw SeedError("reviews need places and texts");
+        const int64_t withoutPlace = core::intValue(seed, "without_place_at", -1);
+        const int64_t december = core::intValue(seed, "december_30_at", -1);
+        const double newest = parseLocal("2014-05-20 18:00", "UTC");
+        for (int64_t n = static_cast<int64_t>(store_.ownedBy("tip", user).size()), k = 0; n < total; ++n, ++k) {
+            double when = newest - static_cast<double>(k) * 3 * 86400;
+            if (k == december) when = parseLocal("2013-12-30 20:15", "UTC");
+            Json doc = {{"content", texts[static_cast<size_t>(k) % texts.size()]},
+                        {"rating", 3 + static_cast<double>(k % 5) * 0.5},
+                        {"datetime", when}};
+            if (k != withoutPlace) doc["poi_id"] = places[static_cast<size_t>(k) % places.size()];
+            store_.insert("tip", 0, user, when, doc);
+        }
     }
 
     Service& s_;

@@ -6,7 +6,9 @@
 // text, photo waypoints a few minutes apart and a point of interest; the
 // track between stops follows the listed road points), social.json
 // (follows, friends, comments, likes, messages, tips; notifications follow
-// from them), misc.json (version check, splash picture, update marks) and,
+// from them), misc.json (version check, splash picture, update marks),
+// featured.json (the featured page's banners, products, topics, clubs
+// and rank lists) and,
 // when present, light_trips.json (trips of other users in the same form,
 // two stops and shared photos each, some marked "featured", that make the
 // hot-trips list long enough to page through; seeded last).

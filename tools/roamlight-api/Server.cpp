@@ -617,6 +617,8 @@ core::Status Server::start() {
     addSignUpRoutes(s.router, *s.service);
     addSocialSignInRoutes(s.router, *s.service);
     addPageRoutes(s.router, *s.service);
+    addFriendRoutes(s.router, *s.service);
+    addFeaturedRoutes(s.router, *s.service);
 
     s.http.limits.maxHeaderBytes = o.maxHeaderBytes;
     s.http.limits.maxBodyBytes = o.maxBodyBytes;

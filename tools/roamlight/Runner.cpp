@@ -37,6 +37,7 @@
 #include "platform/ui/SystemChrome.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "tools/roamlight/ScreenList.h"
 
@@ -121,6 +122,7 @@ void printTree(std::ostringstream& out, const std::shared_ptr<ui::View>& view,
             << frameText(view->convertRectToView(view->bounds(), window));
         if (!view->accessibilityLabel.empty()) out << " label=" << quotedText(view->accessibilityLabel);
         if (std::string text = textOf(view); !text.empty()) out << " text=" << quotedText(text);
+        if (auto web = std::dynamic_pointer_cast<ui::WebView>(view)) out << " url=" << quotedText(web->currentUrl());
         out << "\n";
     }
     const auto& subviews = view->subviews();
@@ -196,6 +198,24 @@ void collectMatches(const std::shared_ptr<ui::View>& view, const std::string& la
     const auto& subviews = view->subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) collectMatches(*it, label, found);
     if ((view->accessibilityLabel == label || textOf(view) == label) && isOnScreen(view)) found.push_back(view);
+}
+
+// Web pages on screen, front-most first: their links and buttons are found
+// by their shown text when no view has it.
+void collectWebViews(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::WebView>>& found) {
+    if (!isShown(view)) return;
+    const auto& subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) collectWebViews(*it, found);
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && isOnScreen(web)) found.push_back(web);
+}
+
+std::shared_ptr<ui::WebView> webViewShowing(const std::string& text) {
+    std::vector<std::shared_ptr<ui::WebView>> webViews;
+    auto windows = shownWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) collectWebViews(*it, webViews);
+    for (const auto& web : webViews)
+        if (web->showsElementWithText(text)) return web;
+    return nullptr;
 }
 
 // The scroll view a swipe at the screen's centre moves, if any.
@@ -560,8 +580,11 @@ std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, 
 core::Status Session::tap(const Command& command) {
     std::string problem;
     auto view = find(command.argument, command.isPath, problem);
-    if (!view) return runnerError(7, problem);
     const std::string target = command.isPath ? command.argument : quotedText(command.argument);
+    if (!view && !command.isPath) {
+        if (auto web = webViewShowing(command.argument)) return tapInPage(web, command.argument);
+    }
+    if (!view) return runnerError(7, problem);
     Touchdown touch = touchdownAtCentre(view);
     if (!touch.view)
         return runnerError(
@@ -634,9 +657,27 @@ core::Status Session::swipe(const std::string& direction) {
     return {};
 }
 
+// A link or button of a page, by its text: the page clicks it, unless
+// something lies over the page where a finger would land.
+core::Status Session::tapInPage(const std::shared_ptr<ui::WebView>& web, const std::string& text) {
+    const std::string target = quotedText(text);
+    Touchdown touch = touchdownAtCentre(web);
+    if (!reachedBy(touch, web))
+        return runnerError(7, core::format("tap %@ refused: %@ lies over the page in %@", target,
+                                           touch.view ? describeView(touch.view) : std::string("nothing"),
+                                           describeView(web)));
+    // Described first: what the click starts may close the page at once.
+    const std::string page = describeView(web);
+    if (!web->clickElementWithText(text)) return runnerError(7, "no view " + target + " is on screen");
+    out_ << "tap " << target << ": a link of the page in " << page << " took it\n" << std::flush;
+    settle();
+    return {};
+}
+
 core::Status Session::waitFor(const std::string& label, double timeoutSeconds) {
     std::string problem;
-    bool found = core::RunLoop::main().runUntil([&] { return find(label, false, problem) != nullptr; }, timeoutSeconds);
+    bool found = core::RunLoop::main().runUntil(
+        [&] { return find(label, false, problem) != nullptr || webViewShowing(label) != nullptr; }, timeoutSeconds);
     if (!found) return runnerError(9, core::format("%@ did not show within %g s", quotedText(label), timeoutSeconds));
     settle();
     return {};

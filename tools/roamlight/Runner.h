@@ -30,6 +30,7 @@
 
 namespace ui {
 class Window;
+class WebView;
 }  // namespace ui
 
 namespace runner {
@@ -113,6 +114,7 @@ public:
 
 private:
     core::Status tap(const Command& command);
+    core::Status tapInPage(const std::shared_ptr<ui::WebView>& web, const std::string& text);
     core::Status type(const std::string& text);
     core::Status clear();
     core::Status swipe(const std::string& direction);

@@ -1,6 +1,7 @@
 #pragma once
 // The runner's script language, one command per line:
-//   tap "label"        the view with that accessibility label or text
+//   tap "label"        the view with that accessibility label or text, else
+//                      the link or button of a web page showing that text
 //   tap 0/2/1          the view at that path of subview indexes from the key
 //                      window ("@1:0/2" from the second window, back to front)
 //   type "text"        typed into the field that has the keyboard
@@ -8,7 +9,8 @@
 //                      the delete key would
 //   swipe left|right|up|down
 //   wait 1.5           seconds
-//   wait "label"       until a view with that label or text shows (10 s at most)
+//   wait "label"       until a view with that label or text, or a page's link
+//                      or button with that text, shows (10 s at most)
 //   tree               prints the views on screen
 //   shot NAME.png      the screen as the user sees it, into the shots folder
 //   open URL           opens an address as the app's pages do: an own link

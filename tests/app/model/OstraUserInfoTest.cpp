@@ -11,7 +11,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/people/OstraPassportInfo.h"
-#include "app/people/RLUserExperience.h"
+#include "app/model/RLUserExperience.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"

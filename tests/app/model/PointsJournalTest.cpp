@@ -163,8 +163,10 @@ TEST(PointsJournalFormat, AWholeRecordThatDoesNotFitThePointsIsAnError) {
         SCOPED_TRACE(c.name);
         std::vector<pointsjournal::Run> runs;
         for (const auto& [index, run] : c.runs) runs.push_back({index, text(run)});
-        auto journal = pointsjournal::parse(pointsjournal::header({"00000000", 1}, 2) +
-                                            pointsjournal::record(c.count, records, runs));
+        // The parsed journal views its text: the text outlives it.
+        const std::string bytes =
+            pointsjournal::header({"00000000", 1}, 2) + pointsjournal::record(c.count, records, runs);
+        auto journal = pointsjournal::parse(bytes);
         ASSERT_TRUE(journal);
         std::vector<std::shared_ptr<OstraWaypoint>> points(c.before);
         for (auto& p : points) p = std::make_shared<OstraWaypoint>();

@@ -3,8 +3,8 @@
 
 #include "app/model/OstraPlaceCountry.h"
 #include "app/people/OstraPassportInfo.h"
-#include "app/people/RLUserExperience.h"
-#include "app/people/RLUserLevel.h"
+#include "app/model/RLUserExperience.h"
+#include "app/model/RLUserLevel.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "tests/support/TempHome.h"

@@ -37,17 +37,18 @@ class SignOn : public LaunchTest {
 protected:
     void SetUp() override {
         LaunchTest::SetUp();
-        // After the launch's wiring, so it stands in for the app's own name view.
-        if (standInNameView)
-            standInScreens = [] {
-                ui::ClassRegistry::shared()
-                    .registerClass<NameScreen, ui::ViewController>("RLUpdateNameViewController")
+        // After the launch's wiring, so they stand in for the app's own name
+        // view and recommended-users guide.
+        standInScreens = [nameView = standInNameView] {
+            auto& registry = ui::ClassRegistry::shared();
+            if (nameView)
+                registry.registerClass<NameScreen, ui::ViewController>("RLUpdateNameViewController")
                     .getter<std::shared_ptr<ui::TextField>>("name", [](const NameScreen& s) { return s.nameField; });
-            };
-        ui::ClassRegistry::shared()
-            .registerClass<HotUsers>("RLHotUserViewController")
-            .property("type", &HotUsers::type)
-            .property("followingTypes", &HotUsers::followingTypes);
+            registry.unregisterClass("RLHotUserViewController");
+            registry.registerClass<HotUsers>("RLHotUserViewController")
+                .property("type", &HotUsers::type)
+                .property("followingTypes", &HotUsers::followingTypes);
+        };
         ASSERT_TRUE(launch());
         delegate->window()->rootViewController()->dismissViewControllerAnimated(false);
         rltest::drain();

@@ -298,6 +298,8 @@ TEST_F(Browser, ShareHandsThePageToTheShareSheet) {
         registered = true;
         ui::ClassRegistry::shared().registerClass<RecordingShareSheet, ui::ViewController>(
             RLWebViewController::kShareSheetClass);
+        // The app's own find-friends screen is registered with keys typed for it.
+        ui::ClassRegistry::shared().unregisterClass("RLUserAddViewController");
         ui::ClassRegistry::shared().registerClass<fakescreens::FakeScreen<43>, RLViewController>(
             "RLUserAddViewController");
     }

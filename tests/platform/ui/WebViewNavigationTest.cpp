@@ -1,6 +1,8 @@
 // What the delegate hears of navigations: the app's own scheme from the main
 // frame and from inner frames, refusals, history.
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Window.h"
 #include "tests/platform/ui/WebViewTestSupport.h"
 
 using namespace ui;
@@ -275,6 +277,54 @@ TEST_F(WebViewNavigationTest, HistoryStepsAndReloadsAreMainFrameNavigations) {
     EXPECT_EQ(delegate->lastOf(Call::ShouldStart)->type, WebViewNavigationType::Reload);
     EXPECT_EQ(delegate->lastOf(Call::ShouldStart)->request.url, api.url("/first"));
     EXPECT_NE(delegate->lastOf(Call::Finished), nullptr);
+}
+
+TEST_F(WebViewNavigationTest, TapsAndShownTextsClickWhatThePageShows) {
+    // A link filling the top, a button below it that marks the page, and
+    // plain text further down that nothing listens to.
+    page("/tap", webtest::html("Tap",
+                               "<style>body{margin:0}a,button,p{position:absolute;left:0;width:320px;height:100px;"
+                               "margin:0;display:block}</style>"
+                               "<a href=\"rlbridge://allowed\" style=\"top:0\"><span>Allow</span></a>"
+                               "<button style=\"top:150px\" onclick=\"document.title='pressed'\"> Press </button>"
+                               "<p style=\"top:300px\">Nothing here</p>"));
+    auto window = Window::create();
+    window->makeKeyAndVisible();
+    window->addSubview(web);
+    ASSERT_TRUE(loadPath("/tap"));
+
+    // A finger on the link's inner text follows the link, as a link click.
+    delegate->calls.clear();
+    ASSERT_TRUE(sim::tap(web, Point{160, 50}));
+    ASSERT_TRUE(waitForNavigation("rlbridge://allowed"));
+    EXPECT_EQ(delegate->calls.front().type, WebViewNavigationType::LinkClicked);
+
+    // On the button it runs the page's handler; on plain text nothing follows.
+    ASSERT_TRUE(sim::tap(web, Point{160, 200}));
+    EXPECT_TRUE(rltest::runUntil([&] { return web->stringByEvaluatingJavaScriptFromString("document.title") == "pressed"; },
+                                 kLoadWait, "the button's handler"));
+    delegate->calls.clear();
+    ASSERT_TRUE(sim::tap(web, Point{160, 350}));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "pressed");
+    EXPECT_EQ(delegate->count(Call::ShouldStart), 0) << delegate->kinds();
+
+    // By shown text, as the runner's scripts find them: spaces at the ends
+    // aside, only links and buttons, and texts that are quotes or script stay
+    // texts.
+    struct Case {
+        const char* text;
+        bool clicked;
+    };
+    for (const Case& c : {Case{"Press", true}, Case{"Nothing here", false}, Case{"Allow", true},
+                          Case{"'); document.title='injected'; ('", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.text);
+        web->stringByEvaluatingJavaScriptFromString("document.title='reset'");
+        EXPECT_EQ(web->showsElementWithText(c.text), c.clicked);
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "reset") << "looking clicks nothing";
+        EXPECT_EQ(web->clickElementWithText(c.text), c.clicked);
+        EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("document.title"), "injected");
+    }
+    EXPECT_TRUE(waitForNavigation("rlbridge://allowed"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Settings.h"
+#include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Renderer.h"
@@ -250,6 +252,31 @@ TEST_F(WebViewLoadTest, PagesSeeTheRegisteredUserAgent) {
     ASSERT_TRUE(loadPath("/agent"));
     EXPECT_EQ(api.requestsTo("/agent").back().header("User-Agent"), seen);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("navigator.userAgent"), seen);
+}
+
+TEST_F(WebViewLoadTest, PagesAreAskedForInTheAppsLanguage) {
+    // The app's language, not the system's locale: a page opened after a
+    // change of language is asked for in the new one.
+    const auto before = core::preferredLanguages();
+    page("/lang", webtest::html("Lang", ""));
+    struct Case {
+        std::vector<std::string> app;
+        const char* header;    // Accept-Language begins so (any case)
+        const char* language;  // navigator.language
+    };
+    for (const Case& c : {Case{{"zh-Hans", "en"}, "zh-cn", "zh-CN"}, Case{{"en"}, "en", "en"}}) {
+        SCOPED_TRACE(c.header);
+        core::setPreferredLanguages(c.app);
+        auto view = WebView::create({0, 0, 320, 480});
+        view->setDelegate(delegate);
+        int ended = delegate->ended();
+        view->loadRequest(WebRequest::requestWithURL(api.url("/lang")));
+        ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > ended; }, kLoadWait, "the page"));
+        std::string header = core::asciiLowercase(api.requestsTo("/lang").back().header("Accept-Language").value_or(""));
+        EXPECT_EQ(header.rfind(c.header, 0), 0u) << header;
+        EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("navigator.language"), c.language);
+    }
+    core::setPreferredLanguages(before);
 }
 
 TEST_F(WebViewLoadTest, UserAgentTextsAreMadeAcceptableToTheEngine) {

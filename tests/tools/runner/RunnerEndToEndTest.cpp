@@ -397,6 +397,28 @@ TEST_F(RunnerEndToEnd, OpenedScreensShowOnAHomeThatRanBefore) {
         EXPECT_EQ(r.out.find(cover), std::string::npos) << cover << "\n" << r.out;
 }
 
+TEST_F(RunnerEndToEnd, TheSocialSignInPageWaitsForTheUsersAnswer) {
+    // The network's page asks and waits; its "Allow", tapped by its shown
+    // text, ends the screen and the tabs under it show again.
+    ASSERT_EQ(run("wait 2\nquit\n").exitCode, 0);
+    RunnerRun r = run("wait \"Allow\"\nwait 2\ntree\ntap \"Allow\"\nwait 2\ntree\nquit\n",
+                      {"--open", "OstraOAuthController"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t tapped = r.out.find("tap \"Allow\": a link of the page in WebView 0/0/0 took it\n");
+    ASSERT_NE(tapped, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(0, tapped).find("WebView (0,64 320x504) url=\"" + server->baseUrl() + "/accounts/connect_sina/\""),
+              std::string::npos)
+        << r.out;
+    const std::string after = r.out.substr(tapped);
+    EXPECT_EQ(after.find("WebView ("), std::string::npos) << after;
+    EXPECT_NE(after.find("label=\"Featured\""), std::string::npos) << after;
+
+    // A text neither a view nor the page shows is refused by name.
+    RunnerRun missing = run("wait \"Allow\"\ntap \"Deny\"\nquit\n", {"--open", "OstraOAuthController"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.err.find("no view \"Deny\" is on screen"), std::string::npos) << missing.err;
+}
+
 TEST_F(RunnerEndToEnd, OpensASeededTripPageByItsId) {
     auto kyoto = server->store().withField("trip", "name", "Three days in Kyoto");
     ASSERT_EQ(kyoto.size(), 1u);
@@ -422,6 +444,34 @@ TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsComments) {
                              "text=\"comments\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_GT(readFile(home.root() / "shots/comments.png").size(), 1000u);
+}
+
+TEST_F(RunnerEndToEnd, ATripPagesCommentsButtonOpensTheTripsThread) {
+    auto kyoto = server->store().withField("trip", "name", "Kyoto in autumn, Tokyo on the way");
+    ASSERT_EQ(kyoto.size(), 1u);
+    RunnerRun r = run("wait \"Kyoto in autumn, Tokyo on the way\"\ntap \"comments\"\nwait \"comment input\"\n"
+                      "wait 2\nshot trip_comments.png\ntree\nquit\n",
+                      {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(kyoto.front().id)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The title, the seeded thread's rows (a reply among them) and the reply bar at rest.
+    for (const char* text : {"text=\"Trip Comments\"", "OstraCommentCell", "Reply ", "text=\"Add a comment...\"",
+                             "label=\"write comment\"", "label=\"like\""})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_GT(readFile(home.root() / "shots/trip_comments.png").size(), 1000u);
+}
+
+TEST_F(RunnerEndToEnd, ACommentLinkOpensTheWaypointsCommentsWithTheTripButton) {
+    auto kyoto = server->store().withField("trip", "name", "Kyoto in autumn, Tokyo on the way");
+    ASSERT_EQ(kyoto.size(), 1u);
+    auto waypoints = server->store().children("waypoint", kyoto.front().id);
+    ASSERT_FALSE(waypoints.empty());
+    RunnerRun r = run(kThroughTheTutorial + "open roamlight://comment?tripid=" + std::to_string(kyoto.front().id) +
+                      "&waypointid=" + std::to_string(waypoints.front().id) +
+                      "\nwait \"comment input\"\nwait 2\nshot waypoint_comments.png\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* text : {"label=\"trip\"", "label=\"write comment\"", "OstraCommentCell"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_EQ(r.out.find("label=\"share\""), std::string::npos) << "the trip button in its place";
 }
 
 TEST_F(RunnerEndToEnd, OpensAnUploadedTripsSettingsAndItsCoverChooser) {

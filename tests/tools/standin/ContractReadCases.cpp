@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/category/NSNumber+idValue.h"
+#include "app/feed/RLBanner.h"
+#include "app/feed/RLFeaturedList.h"
 #include "app/itinerary/RLAirport.h"
 #include "app/map/OstraGeo.h"
 #include "app/map/OstraMapAnnotationBase.h"
@@ -21,9 +23,13 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLModelValues.h"
+#include "app/model/RLProduct.h"
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/notification/RLHistoryNotificationViewController.h"
 #include "app/people/OstraPassportInfo.h"
+#include "app/model/RLUserExperience.h"
+#include "app/model/RLUserLevel.h"
 #include "app/place/RLReview.h"
 #include "app/shell/RLWebCommand.h"
 #include "platform/geo/Location.h"
@@ -101,6 +107,93 @@ std::vector<ContractCase> readCases() {
             const Json trips = core::arrayValue(jsonOf(r), "trips");
             ASSERT_GE(trips.size(), 5u);
             for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
+        }, false);
+    // The featured page, read as the featured tab reads it: every section
+    // in order, with the counts and marks its screen shows.
+    add("GET", "featured/", [](Seeds&) { return "featured/"; },
+        [](const http::Response& r, Seeds&) {
+            const RLFeaturedPage page = RLFeaturedList::readFeatures(jsonOf(r));
+            ASSERT_TRUE(page.features);
+            std::vector<int> types;
+            for (const auto& e : *page.features) types.push_back(e.type);
+            EXPECT_EQ(types, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 9}));
+            if (types.size() != 8) return;
+            const auto& f = *page.features;
+            auto carousel = f[0].items.at(0).object<RLFeaturedCarousel>();
+            ASSERT_TRUE(carousel);
+            ASSERT_EQ(carousel->banners.size(), 3u);
+            for (const auto& b : carousel->banners) {
+                EXPECT_TRUE(b->bannerImageUrl.has_value());
+                EXPECT_NE(b->bannerURLText.value_or("").find("/pages/campaign/"), std::string::npos);
+            }
+            ASSERT_EQ(f[1].items.size(), 4u);
+            int running = 0, chosen = 0;
+            for (const auto& item : f[1].items) {
+                auto trip = item.object<OstraTrip>();
+                ASSERT_TRUE(trip);
+                expectSeededTrip(*trip);
+                running += !trip->endDate;
+                chosen += trip->endDate && trip->isFeaturedTrip;
+            }
+            EXPECT_EQ(running, 1);
+            EXPECT_EQ(chosen, 1);
+            ASSERT_EQ(f[2].items.size(), 6u);
+            for (const auto& item : f[2].items) {
+                auto wp = item.object<OstraWaypoint>();
+                ASSERT_TRUE(wp);
+                EXPECT_TRUE(wp->image_s.has_value());
+                EXPECT_NE(wp->travelId, 0u);
+            }
+            ASSERT_EQ(f[3].items.size(), 3u);
+            int seckill = 0;
+            for (const auto& item : f[3].items) {
+                auto product = item.object<RLProduct>();
+                ASSERT_TRUE(product);
+                seckill += product->isSeckill;
+                EXPECT_TRUE(product->coverUrl.has_value());
+                EXPECT_NE(product->url ? product->url->absoluteString().find("/pages/tours/?days=5") : std::string::npos,
+                          std::string::npos);
+            }
+            EXPECT_EQ(seckill, 1);
+            ASSERT_EQ(f[4].items.size(), 4u);
+            for (const auto& item : f[4].items) {
+                auto user = item.object<OstraUserInfo>();
+                ASSERT_TRUE(user);
+                EXPECT_FALSE(user->userName.empty());
+                EXPECT_FALSE(user->description.empty());
+            }
+            ASSERT_EQ(f[5].items.size(), 2u);
+            auto quiet = f[5].items[0].object<RLToppicEvent>();
+            auto bare = f[5].items[1].object<RLToppicEvent>();
+            ASSERT_TRUE(quiet && bare);
+            EXPECT_EQ(quiet->commentCount, "0");
+            EXPECT_EQ(quiet->likeCount, "5");
+            EXPECT_FALSE(bare->content.has_value());
+            ASSERT_EQ(f[6].items.size(), 2u);
+            for (const auto& item : f[6].items) {
+                auto club = item.object<RLClubEvent>();
+                ASSERT_TRUE(club);
+                EXPECT_NE(club->url.value_or("").find("/pages/clubs/"), std::string::npos);
+            }
+            EXPECT_TRUE(f[7].items.empty());
+            EXPECT_FALSE(f[7].rawData.empty());
+            ASSERT_TRUE(page.ranks.is_array());
+            ASSERT_EQ(page.ranks.size(), 2u);
+            EXPECT_EQ(core::arrayValue(page.ranks[0], "elements").size(), 4u);
+            for (const auto& place : core::arrayValue(page.ranks[0], "elements"))
+                EXPECT_TRUE(OstraPlace::placeFromDict(&place));
+            EXPECT_EQ(core::arrayValue(page.ranks[1], "elements").size(), 3u);
+        }, false);
+    add("GET", "featured/photos/", [](Seeds&) { return "featured/photos/?start=36"; },
+        [](const http::Response& r, Seeds&) {
+            // The last page of 45: 9 photos and no further page.
+            const RLFeaturedPhotosPage page = RLFeaturedList::readPhotos({}, jsonOf(r));
+            EXPECT_EQ(page.waypoints.size(), 9u);
+            EXPECT_FALSE(page.hasMoreData);
+            for (const auto& wp : page.waypoints) {
+                EXPECT_TRUE(wp->image_w320().has_value());
+                EXPECT_TRUE(wp->userInfo && !wp->userInfo->userName.empty());
+            }
         }, false);
     add("GET", "trips/{id}/waypoints/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/waypoints/"; },
         [](const http::Response& r, Seeds&) {
@@ -295,6 +388,67 @@ std::vector<ContractCase> readCases() {
             EXPECT_EQ(user->relation(), 4);  // the demo user's friend
             ASSERT_TRUE(user->experience);
         });
+    // Friends on a social network: app users first, then the others, 20 a page after the cursor.
+    add("GET", "accounts/recommended_friends/{name}/", [](Seeds&) { return "accounts/recommended_friends/sina/"; },
+        [](const http::Response& r, Seeds& s) {
+            const Json answer = jsonOf(r);
+            const Json& items = core::arrayValue(answer, "items");
+            ASSERT_EQ(items.size(), 20u) << r.bodyText();
+            // The users with trips (content type 0) first, then people without an account.
+            size_t appUsers = 0;
+            while (appUsers < items.size() && core::intValue(items[appUsers], "content_type") == 0) ++appUsers;
+            EXPECT_GE(appUsers, 7u);
+            ASSERT_LT(appUsers, items.size());
+            for (size_t i = appUsers; i < items.size(); ++i) EXPECT_EQ(core::intValue(items[i], "content_type"), 1) << i;
+            auto user = OstraUserInfo::userInfoFromDict(core::objectValue(items[0], "user"));
+            EXPECT_NE(user->userId, 0u);
+            const std::string cursor = core::stringValue(answer, "next_start_openid");
+            ASSERT_FALSE(cursor.empty());
+            size_t total = items.size();
+            for (std::string next = cursor; !next.empty();) {
+                const Json page = jsonOf(s.demo->get("accounts/recommended_friends/sina/?start_openid=" + next));
+                total += core::arrayValue(page, "items").size();
+                next = core::stringValue(page, "next_start_openid");
+            }
+            EXPECT_EQ(total, appUsers + 38u) << "the app users and 38 others";
+            const Json searched = jsonOf(s.demo->get("accounts/recommended_friends/sina/?query=mika"));
+            ASSERT_EQ(core::arrayValue(searched, "items").size(), 1u);
+            EXPECT_TRUE(core::isMissing(core::field(searched, "next_start_openid")));
+            const Json tencent = jsonOf(s.demo->get("accounts/recommended_friends/tencent/?guide=1"));
+            EXPECT_TRUE(core::arrayValue(tencent, "items").empty());
+        });
+    // The guide's travellers, with their latest trips, and some without a trip.
+    add("GET", "accounts/recommended_users/guide/", [](Seeds&) { return "accounts/recommended_users/guide/"; },
+        [](const http::Response& r, Seeds&) {
+            bool withTrip = false, none = false;
+            const Json answer = jsonOf(r);  // held: the loop reads into it
+            for (const auto& item : core::arrayValue(answer, "items")) {
+                const Json* trip = core::field(item, "latest_trip");
+                if (!trip) none = true;
+                else withTrip = withTrip || OstraTrip::travelInfoFromDict(*trip)->travelId != 0;
+            }
+            EXPECT_TRUE(withTrip);
+            EXPECT_TRUE(none);
+        });
+    // The profile page's answer: the full user with its level, and every trip at once.
+    add("GET", "users/{id}/v2/", [](Seeds&) { return "users/1/v2/"; },
+        [](const http::Response& r, Seeds&) {
+            const Json answer = jsonOf(r);
+            auto user = OstraUserInfo::userInfoFromDict(core::objectValue(answer, "user_info"));
+            expectSeededUser(*user, true);
+            ASSERT_TRUE(user->experience);
+            EXPECT_GT(user->experience->levelInfo->levelValue, 0);
+            EXPECT_TRUE(user->experience->levelInfo->levelName.has_value());
+            const Json& trips = core::arrayValue(answer, "trips");
+            EXPECT_EQ(trips.size(), 7u) << "demo's trips, its friends-only and private ones too";
+            for (const auto& trip : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(trip));
+        });
+    add("GET", "users/{id}/v2/", [](Seeds&) { return "users/3/v2/"; },
+        [](const http::Response& r, Seeds&) {
+            auto user = OstraUserInfo::userInfoFromDict(core::objectValue(jsonOf(r), "user_info"));
+            EXPECT_TRUE(user->isVerified());
+            EXPECT_EQ(user->verifiedTitle, "Travel writer");
+        });
     add("GET", "users/{id}/places/", [](Seeds&) { return "users/1/places/"; },
         [](const http::Response& r, Seeds&) {
             const Json items = core::arrayValue(jsonOf(r), "items");
@@ -331,7 +485,7 @@ std::vector<ContractCase> readCases() {
                     EXPECT_FALSE(w->note.value_or("").empty());
                 }
             }
-            EXPECT_EQ(trips.size(), 5u);
+            EXPECT_EQ(trips.size(), 7u) << "the demo's own trips, whatever their privacy";
             EXPECT_TRUE(trips.count(s.finishedTrip));
             EXPECT_GT(photos, 150);
             EXPECT_GT(texts, 20);
@@ -340,8 +494,13 @@ std::vector<ContractCase> readCases() {
         [](const http::Response& r, Seeds& s) {
             const auto pins = OstraMapShowViewController::annotationsWithPlaces(jsonOf(r));
             ASSERT_GE(pins.size(), 20u);
+            // The demo's Swiss trips: the public one and its friends-only and private ones.
+            std::set<uint64_t> swissTrips = {s.finishedTrip};
+            const Json mine = jsonOf(s.demo->get("users/1/trips/"));
+            for (const auto& t : core::arrayValue(mine, "trips"))
+                if (core::intValue(t, "privacy") != 0) swissTrips.insert(core::idValue(t, "id"));
             for (const auto& pin : pins) {
-                EXPECT_EQ(pin->waypoint()->travelId, s.finishedTrip) << "only the Swiss trip lies within";
+                EXPECT_TRUE(swissTrips.count(pin->waypoint()->travelId)) << "only the Swiss trips lie within";
                 EXPECT_LT(geo::distanceBetween(pin->coordinate(), {46.7, 7.9}), 150000);
             }
         });
@@ -381,15 +540,19 @@ std::vector<ContractCase> readCases() {
     add(
         "GET", "users/{id}/followings/", [](Seeds&) { return "users/1/followings/?start=0"; },
         [](const http::Response& r, Seeds&) {
+            // The seeded 28 followings come in two pages.
             const Json items = core::arrayValue(jsonOf(r), "items");
-            ASSERT_EQ(items.size(), 3u) << r.bodyText();
+            ASSERT_EQ(items.size(), 20u) << r.bodyText();
+            EXPECT_TRUE(core::boolValue(jsonOf(r), "more"));
             for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
         });
     add(
-        "GET", "users/{id}/followers/", [](Seeds&) { return "users/1/followers/?start=0"; },
+        "GET", "users/{id}/followers/", [](Seeds&) { return "users/1/followers/?start=20"; },
         [](const http::Response& r, Seeds&) {
+            // The last of the seeded 34 followers.
             const Json items = core::arrayValue(jsonOf(r), "items");
-            ASSERT_EQ(items.size(), 4u) << r.bodyText();
+            ASSERT_EQ(items.size(), 14u) << r.bodyText();
+            EXPECT_FALSE(core::boolValue(jsonOf(r), "more"));
             for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
         });
     add(
@@ -403,7 +566,7 @@ std::vector<ContractCase> readCases() {
             EXPECT_NE(user->mileage, "0");
         });
     add(
-        "GET", "users/{id}/tips/", [](Seeds&) { return "users/1/tips/?start=0"; },
+        "GET", "users/{id}/tips/", [](Seeds&) { return "users/1/tips/?start=20"; },
         [](const http::Response& r, Seeds&) {
             const Json tips = core::arrayValue(jsonOf(r), "tips");
             ASSERT_FALSE(tips.empty()) << r.bodyText();
@@ -419,8 +582,10 @@ std::vector<ContractCase> readCases() {
         });
     add("GET", "users/{id}/trips/", [](Seeds&) { return "users/1/trips/"; },
         [](const http::Response& r, Seeds&) {
+            // The demo reads its own trips, friends-only and private ones too.
             const Json trips = core::arrayValue(jsonOf(r), "trips");
-            ASSERT_EQ(trips.size(), 5u);
+            ASSERT_EQ(trips.size(), 7u);
+            EXPECT_EQ(core::intValue(jsonOf(r), "trip_count"), 7);
             for (const auto& t : trips) expectSeededTrip(*OstraTrip::travelInfoFromDict(t));
         });
 
@@ -449,6 +614,19 @@ std::vector<ContractCase> readCases() {
         [](const http::Response& r, Seeds&) {
             Json a = jsonOf(r);
             for (const char* net : {"sina", "tencent", "qq"}) EXPECT_TRUE(a.contains(net)) << net;
+        });
+    add("GET", "accounts/share_to_sns/log/", [](Seeds&) { return "accounts/share_to_sns/log/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_TRUE(core::arrayValue(jsonOf(r), "shares").is_array()); });
+    add("GET", "trips/{id}/private_url/",
+        [](Seeds& s) {
+            // The demo's friends-only trip.
+            const Json mine = jsonOf(s.demo->get("users/1/trips/"));
+            for (const auto& trip : core::arrayValue(mine, "trips"))
+                if (core::intValue(trip, "privacy") == 1) return "trips/" + std::to_string(core::idValue(trip, "id")) + "/private_url/";
+            return std::string("trips/0/private_url/");
+        },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_NE(core::stringValue(jsonOf(r), "url").find("?user=1&key="), std::string::npos) << r.bodyText();
         });
     add("GET", "accounts/notifications/v2/count/", [](Seeds&) { return "accounts/notifications/v2/count/"; },
         [](const http::Response& r, Seeds&) { EXPECT_GT(core::idValue(jsonOf(r), "notification_count"), 0u); });
@@ -481,6 +659,32 @@ std::vector<ContractCase> readCases() {
             EXPECT_GT(n->type, 0);
             EXPECT_LE(n->type, OstraNotificationInfo::kLastKnownType);
             EXPECT_NE(n->fromUser->userId, 0u);
+        });
+    add("GET", "accounts/notifications/users/{id}/", [](Seeds&) { return "accounts/notifications/users/2/?start=0"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            const Json& list = core::arrayValue(a, "notifications");
+            ASSERT_EQ(list.size(), 20u) << "demo has 25 from mika, 20 a page";
+            EXPECT_TRUE(core::boolValue(a, "more"));
+            for (const auto& item : list) {
+                auto n = OstraNotificationInfo::notificationFromDict(item);
+                ASSERT_TRUE(n->fromUser);
+                EXPECT_EQ(n->fromUser->userId, 2u);
+            }
+        });
+    add("GET", "accounts/notifications/history/group/", [](Seeds&) { return "accounts/notifications/history/group/?start=20"; },
+        [](const http::Response& r, Seeds&) {
+            Json a = jsonOf(r);
+            const Json& items = core::arrayValue(a, "items");
+            ASSERT_EQ(items.size(), 5u) << "25 groups, 20 a page";
+            EXPECT_FALSE(core::boolValue(a, "more"));
+            for (const auto& item : items) {
+                auto group = OstraHistoryNotification::historyNotificationFromDict(item);
+                ASSERT_TRUE(group->fromUser);
+                expectSeededUser(*group->fromUser, false);
+                EXPECT_GT(group->type, 0);
+                EXPECT_TRUE(group->date.has_value());
+            }
         });
     add("GET", "message/{id}", [](Seeds&) { return "message/2?count=20"; },
         [](const http::Response& r, Seeds&) {
@@ -618,8 +822,19 @@ std::vector<ContractCase> readCases() {
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("getClubActivityList"), std::string::npos); },
         false);
     add(
+        "GET", "downloads/", [](Seeds&) { return "downloads/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("Roamlight"), std::string::npos); },
+        false);
+    add(
         "GET", "pages/favourites/", [](Seeds&) { return "pages/favourites/"; },
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("app:bookmark:state:"), std::string::npos); },
+        false);
+    add(
+        "GET", "u/{id}/bookmarks/topics/", [](Seeds&) { return "u/1/bookmarks/topics/"; },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_NE(r.bodyText().find("demo"), std::string::npos) << "the user's name";
+            EXPECT_NE(r.bodyText().find("/pages/favourites/"), std::string::npos) << "topic links";
+        },
         false);
     add("GET", "misc/qiniu_upload_token/", [](Seeds&) { return "misc/qiniu_upload_token/"; },
         [](const http::Response& r, Seeds& s) {

@@ -17,7 +17,9 @@ Seeds Seeds::find(StandIn& api, Client& demo) {
     s.openTrip = core::idValue(jsonOf(demo.get("accounts/trips/resumable/")), "trip_id");
     const Json mine = jsonOf(demo.get("users/1/trips/")), theirs = jsonOf(demo.get("users/2/trips/"));
     for (const auto& t : core::arrayValue(mine, "trips"))
-        if (s.finishedTrip == 0 && core::hasKey(t, "date_complete")) s.finishedTrip = core::idValue(t, "id");  // the newest
+        // The newest public one: the demo's friends-only and private trips have their own cases.
+        if (s.finishedTrip == 0 && core::hasKey(t, "date_complete") && core::intValue(t, "privacy") == 0)
+            s.finishedTrip = core::idValue(t, "id");
     for (const auto& t : core::arrayValue(theirs, "trips"))
         if (core::intValue(t, "privacy") == 0) s.otherTrip = core::idValue(t, "id");
     Json page = jsonOf(demo.get("trips/" + std::to_string(s.finishedTrip) + "/waypoints/"));

@@ -156,6 +156,12 @@ std::vector<ContractCase> writeCases() {
         add("DELETE", f + "{id}/", [f](Seeds&) { return f + "5/"; }, nullptr,
             [](const http::Response& r, Seeds&) { EXPECT_GE(core::intValue(jsonOf(r), "relationship", -1), 0); });
     }
+    // Following and unfollowing many at once (the recommended-users guide).
+    add("POST", "accounts/followings/", fixed("accounts/followings/"), [](Seeds&) { return Pairs{{"user_ids", "[2,3,4]"}}; },
+        [](const http::Response& r, Seeds&) { EXPECT_EQ(core::intValue(jsonOf(r), "count"), 3) << r.bodyText(); });
+    add("POST", "accounts/followings/delete/", fixed("accounts/followings/delete/"),
+        [](Seeds&) { return Pairs{{"user_ids", "[2,3,4]"}}; },
+        [](const http::Response& r, Seeds&) { EXPECT_EQ(core::intValue(jsonOf(r), "count"), 3) << r.bodyText(); });
     add("POST", "accounts/recommended_friends/{name}/invites/", fixed("accounts/recommended_friends/sina/invites/"),
         [](Seeds&) { return Pairs{{"openids", "[\"123\"]"}, {"usernames", "[\"friend\"]"}, {"text", "Join me"}}; }, expectOk);
     for (const char* end : {"wish_to_go/add/", "wish_to_go/remove/"})
@@ -230,6 +236,8 @@ std::vector<ContractCase> writeCases() {
         });
     add("POST", "accounts/read_notification/", fixed("accounts/read_notification/"),
         [](Seeds& s) { return Pairs{{"id", id(s.notification)}}; }, expectOk);
+    add("POST", "accounts/read_notification/", fixed("accounts/read_notification/"),
+        [](Seeds& s) { return Pairs{{"ids", "[" + id(s.notification) + "]"}}; }, expectOk);
     add("POST", "accounts/clear_notifications/", fixed("accounts/clear_notifications/"), [](Seeds&) { return Pairs{}; }, expectOk);
 
     // --- the trip's end and removal ------------------------------------------------------------------
@@ -299,19 +307,23 @@ std::vector<ContractCase> writeCases() {
     // --- the social networks' pages, then a sign-in with one (it leaves the walk as a new user) ---------------
     const std::string device = "0123456789abcdef0123456789abcdef";
     for (const std::string net : {"sina", "tencent", "qq"}) {
-        auto movesOnTo = [](std::string end) {
-            return [end](const http::Response& r, Seeds&) {
+        // Each page asks: "Allow" links to the success, "Cancel" to the failure.
+        auto asks = [](std::string base) {
+            return [base](const http::Response& r, Seeds&) {
                 EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
-                EXPECT_NE(r.bodyText().find(end), std::string::npos) << r.bodyText();
+                EXPECT_NE(r.bodyText().find("href=\"" + base + "statuses/success/\">Allow<"), std::string::npos)
+                    << r.bodyText();
+                EXPECT_NE(r.bodyText().find("href=\"" + base + "statuses/failure/\">Cancel<"), std::string::npos)
+                    << r.bodyText();
             };
         };
+        const std::string base = "/accounts/oauth2_" + net + "/";
         add("GET", "accounts/oauth2_" + net + "/connect/", fixed("accounts/oauth2_" + net + "/connect/"), nullptr,
-            movesOnTo("/accounts/oauth2_" + net + "/statuses/success/"));
+            asks(base));
         if (net == "sina")
-            add("GET", "accounts/connect_sina/", fixed("accounts/connect_sina/"), nullptr,
-                movesOnTo("/accounts/oauth2_sina/statuses/success/"));
+            add("GET", "accounts/connect_sina/", fixed("accounts/connect_sina/"), nullptr, asks(base));
         add("GET", "accounts/oauth2_" + net + "/login/", fixed("accounts/oauth2_" + net + "/login/?id=" + device),
-            nullptr, movesOnTo("/statuses/success/"));
+            nullptr, asks(base));
         add("GET", "accounts/oauth2_" + net + "/login/status/",
             fixed("accounts/oauth2_" + net + "/login/status/?id=" + device +
                   "&checksum=" + OstraOauthLoginViewController::checksum(device)),

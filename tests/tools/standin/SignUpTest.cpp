@@ -119,6 +119,13 @@ TEST(StandInSocialSignIn, AChecksummedStatusOfAnAuthorizedDeviceSignsInAfterOneN
     EXPECT_EQ(client.get(status + goodSum).statusCode, 400);
     auto page = client.get("accounts/oauth2_sina/login/?id=" + device);
     EXPECT_NE(page.bodyText().find("/accounts/oauth2_sina/statuses/success/"), std::string::npos);
+    // A reader who prefers Chinese is asked in Chinese.
+    RawClient raw(api.server().port());
+    ASSERT_TRUE(raw.send("GET /accounts/oauth2_sina/connect/ HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         "Accept-Language: zh-CN,zh;q=0.9\r\n\r\n"));
+    auto chinese = raw.readAnswer();
+    EXPECT_EQ(chinese.status, 200);
+    EXPECT_NE(chinese.body.find(">允许</a>"), std::string::npos) << chinese.body;
     EXPECT_EQ(client.get(status + core::md5Hex(device)).statusCode, 403);
     EXPECT_NE(client.get("accounts/oauth2_sina/login/?id=not-a-device").bodyText().find("/statuses/failure/"),
               std::string::npos);

@@ -59,24 +59,51 @@ protected:
 };
 
 TEST_F(StandInUserLists, FollowsAndWishesAreTheSeededOnesAndEndOnTheirLastPage) {
-    auto followings =
-        read<OstraUserInfo::UsersPage>([&](auto done) { OstraUserInfo::userFollowing(user(1), {}, done, failure()); });
-    std::set<uint64_t> ids;
-    for (const auto& u : followings.users) ids.insert(u->userId);
-    EXPECT_EQ(ids, (std::set<uint64_t>{2, 3, 6}));
-    EXPECT_FALSE(followings.hasMoreData);
-    for (const auto& u : followings.users) EXPECT_FALSE(u->userName.empty());
+    // Every page of one follow list, read as the app reads it.
+    auto allOf = [&](auto reader) {
+        std::vector<std::shared_ptr<OstraUserInfo>> users;
+        std::vector<size_t> pages;
+        for (int guard = 0; guard < 10; ++guard) {
+            auto page = read<OstraUserInfo::UsersPage>([&](auto done) { reader(users, done); });
+            pages.push_back(page.users.size() - users.size());
+            users = page.users;
+            if (!page.hasMoreData) break;
+        }
+        return std::make_pair(users, pages);
+    };
+    auto idsIn = [](const std::vector<std::shared_ptr<OstraUserInfo>>& users) {
+        std::set<uint64_t> ids;
+        for (const auto& u : users) {
+            EXPECT_FALSE(u->userName.empty());
+            ids.insert(u->userId);
+        }
+        return ids;
+    };
+    // The seeded follows, and the travellers of people.json: 11-35 followed, 36-65 following.
+    auto range = [](std::set<uint64_t> ids, uint64_t from, uint64_t to) {
+        for (uint64_t id = from; id <= to; ++id) ids.insert(id);
+        return ids;
+    };
+    auto [followings, followingPages] =
+        allOf([&](const auto& shown, auto done) { OstraUserInfo::userFollowing(user(1), shown, done, failure()); });
+    EXPECT_EQ(idsIn(followings), range({2, 3, 6}, 11, 35));
+    EXPECT_EQ(followingPages, (std::vector<size_t>{20, 8}));
 
-    auto followers =
-        read<OstraUserInfo::UsersPage>([&](auto done) { OstraUserInfo::userFollowers(user(1), {}, done, failure()); });
-    ids.clear();
-    for (const auto& u : followers.users) ids.insert(u->userId);
-    EXPECT_EQ(ids, (std::set<uint64_t>{2, 3, 4, 7}));
+    auto [followers, followerPages] =
+        allOf([&](const auto& shown, auto done) { OstraUserInfo::userFollowers(user(1), shown, done, failure()); });
+    EXPECT_EQ(idsIn(followers), range({2, 3, 4, 7}, 36, 65));
+    EXPECT_EQ(followerPages, (std::vector<size_t>{20, 14}));
+
+    // A traveller nobody follows.
+    auto none = read<OstraUserInfo::UsersPage>(
+        [&](auto done) { OstraUserInfo::userFollowers(user(40), {}, done, failure()); });
+    EXPECT_TRUE(none.users.empty());
+    EXPECT_FALSE(none.hasMoreData);
 
     // Asking past the end gives an empty page, and the list ends.
     auto after = read<OstraUserInfo::UsersPage>(
-        [&](auto done) { OstraUserInfo::userFollowers(user(1), followers.users, done, failure()); });
-    EXPECT_EQ(after.users.size(), followers.users.size());
+        [&](auto done) { OstraUserInfo::userFollowers(user(1), followers, done, failure()); });
+    EXPECT_EQ(after.users.size(), followers.size());
     EXPECT_FALSE(after.hasMoreData);
 
     auto wishes =
@@ -113,6 +140,45 @@ TEST_F(StandInUserLists, LikedTripsAndPhotosArePagedWithoutRepeats) {
         if (likes.waypoints.size() == before) break;
     }
     EXPECT_TRUE(likes.lastModified.is_null()) << "the end has no cursor";
+}
+
+TEST_F(StandInUserLists, TheDemosLikedPhotosTakeTwoPagesWithATextAmongThem) {
+    auto likes = read<OstraUserInfo::LikesPage>(
+        [&](auto done) { OstraUserInfo::userLikes(user(1), {}, Json(), done, failure()); });
+    ASSERT_EQ(likes.waypoints.size(), 20u);
+    ASSERT_FALSE(likes.lastModified.is_null());
+    likes = read<OstraUserInfo::LikesPage>([&](auto done) {
+        OstraUserInfo::userLikes(user(1), likes.waypoints, likes.lastModified, done, failure());
+    });
+    ASSERT_GE(likes.waypoints.size(), 25u);
+    ASSERT_LT(likes.waypoints.size(), 40u) << "two pages";
+    int withoutPhoto = 0;
+    for (const auto& w : likes.waypoints) withoutPhoto += w->image_m ? 0 : 1;
+    EXPECT_GE(withoutPhoto, 1) << "a liked waypoint is a text";
+    auto end = read<OstraUserInfo::LikesPage>([&](auto done) {
+        OstraUserInfo::userLikes(user(1), likes.waypoints, likes.lastModified, done, failure());
+    });
+    EXPECT_EQ(end.waypoints.size(), likes.waypoints.size());
+    EXPECT_TRUE(end.lastModified.is_null());
+}
+
+TEST_F(StandInUserLists, AUsersTripsArePagedByStartAndCountAndStayOutOfTheHotTrips) {
+    Client reader(api.baseUrl());
+    struct Case {
+        const char* query;
+        size_t trips;
+    };
+    // Traveller 11 keeps the 25 short trips.
+    for (const auto& c : {Case{"", 20}, Case{"?start=20", 5}, Case{"?start=0&count=7", 7}, Case{"?start=30", 0},
+                          Case{"?count=0", 20}, Case{"?count=abc", 20}}) {
+        SCOPED_TRACE(c.query);
+        const Json answer = jsonOf(reader.get(std::string("users/11/trips/") + c.query));
+        EXPECT_EQ(core::arrayValue(answer, "trips").size(), c.trips);
+        EXPECT_EQ(core::intValue(answer, "trip_count"), 25);
+    }
+    const Json hot = jsonOf(reader.get("trips/hot/?start=0&count=100"));
+    for (const auto& t : core::arrayValue(hot, "trips"))
+        EXPECT_NE(core::idValue(core::objectValue(t, "user"), "id"), 11u) << core::stringValue(t, "name");
 }
 
 TEST_F(StandInUserLists, LikedPhotosArePagedByAUniqueCursorWhateverTheirTimes) {
@@ -211,14 +277,27 @@ TEST_F(StandInUserLists, AchievementsAndTipsFillTheReadersModels) {
 
     auto tips =
         read<OstraUserInfo::ReviewsPage>([&](auto done) { OstraUserInfo::userReviews(walker, {}, done, failure()); });
-    ASSERT_FALSE(tips.reviews.empty());
+    ASSERT_EQ(tips.reviews.size(), 20u);
+    EXPECT_TRUE(tips.nextStart) << "the seeded tips take two pages";
+    tips = read<OstraUserInfo::ReviewsPage>(
+        [&](auto done) { OstraUserInfo::userReviews(walker, tips.reviews, done, failure()); });
+    ASSERT_EQ(tips.reviews.size(), 23u);
+    EXPECT_FALSE(tips.nextStart);
+    int withoutPlace = 0;
     for (const auto& r : tips.reviews) {
         EXPECT_NE(r->remoteId, 0u);
         EXPECT_GT(r->rating, 0);
         ASSERT_TRUE(r->user);
         EXPECT_EQ(r->user->userId, 1u);
+        if (!r->poi) ++withoutPlace;
     }
-    EXPECT_FALSE(tips.nextStart) << "every tip fits on the first page";
+    EXPECT_EQ(withoutPlace, 1);
+
+    // A user who wrote none.
+    auto none =
+        read<OstraUserInfo::ReviewsPage>([&](auto done) { OstraUserInfo::userReviews(user(4), {}, done, failure()); });
+    EXPECT_TRUE(none.reviews.empty());
+    EXPECT_FALSE(none.nextStart);
 }
 
 }  // namespace

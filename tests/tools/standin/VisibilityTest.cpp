@@ -89,6 +89,8 @@ TEST(StandInVisibility, EveryReadOfATripAnswersAsItsPrivacySays) {
     // The table holds every read of a trip the stand-in has.
     for (const auto& route : api.server().router().routes()) {
         if (route.method != "GET" || route.pattern.rfind("trips/{id}", 0) != 0) continue;
+        // Not a read of the trip: its owner's link, tested with the shares.
+        if (route.pattern == "trips/{id}/private_url/") continue;
         EXPECT_TRUE(tripReads().count(route.pattern)) << route.pattern << " is not checked for privacy";
     }
 

@@ -1,4 +1,4 @@
-#include "app/people/RLUserLevel.h"
+#include "app/model/RLUserLevel.h"
 
 #include "app/model/RLModelValues.h"
 

@@ -1,4 +1,4 @@
-#include "app/people/RLUserExperience.h"
+#include "app/model/RLUserExperience.h"
 
 #include "platform/core/Json.h"
 

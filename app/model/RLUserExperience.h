@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/model/OstraSyncModel.h"
-#include "app/people/RLUserLevel.h"
+#include "app/model/RLUserLevel.h"
 
 class RLUserExperience : public OstraSyncModel {
 public:

@@ -1,0 +1,376 @@
+// The featured tab against the fixture server: sections in the server's
+// order with their headers, metrics and product separators, item and
+// header taps by type, banners, analytics, a failed load, a cached and a
+// fresh answer, the user sections redrawn on return, and the PNG.
+#include <filesystem>
+
+#include "app/feed/RLFeaturedCollectionViewLayout.h"
+#include "app/model/OstraTrip.h"
+#include "app/photo/RLPhotoGallery.h"
+#include "app/shell/RLWebViewController.h"
+#include "platform/core/Settings.h"
+#include "platform/outside/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Renderer.h"
+#include "tests/app/feed/FeaturedTestSupport.h"
+#include "tests/support/TwoStepAnswers.h"
+
+namespace feedtest {
+namespace {
+
+class FeaturedTab : public FeaturedTabTest {
+protected:
+    std::string headerText(const std::shared_ptr<RLFeaturedViewController>& screen, int section) {
+        auto grid = screen->collection();
+        auto header = std::dynamic_pointer_cast<RLFeaturedSectionHeader>(screen->viewForSupplementaryElementOfKind(
+            *grid, ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, section)));
+        return header ? header->titleLabel->text() : "<none>";
+    }
+    std::vector<ui::LayoutAttributesPtr> separators(const std::shared_ptr<RLFeaturedViewController>& screen) {
+        auto grid = screen->collection();
+        auto layout = grid->collectionViewLayout();
+        std::vector<ui::LayoutAttributesPtr> out;
+        const ui::Rect all(0, 0, grid->contentSize().width, grid->contentSize().height);
+        for (const auto& a : layout->layoutAttributesForElementsInRect(all))
+            if (a->representedElementKind() == RLFeaturedProductSeparator::kind()) out.push_back(a);
+        return out;
+    }
+};
+
+TEST_F(FeaturedTab, SectionsFollowTheServerWithTheirHeadersAndMetrics) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    auto grid = screen->collection();
+    ASSERT_EQ(grid->numberOfSections(), 8);
+    const std::vector<int> items = {1, 2, 3, 3, 2, 1, 1, 0};
+    for (int s = 0; s < 8; ++s) EXPECT_EQ(grid->numberOfItemsInSection(s), items[static_cast<size_t>(s)]) << s;
+    EXPECT_EQ(headerText(screen, 1), "Trips");
+    EXPECT_EQ(headerText(screen, 7), "Later") << "an unknown type keeps its header";
+    auto layout = grid->collectionViewLayout();
+    struct Metric {
+        int section;
+        double header;
+        double left;
+    } metrics[] = {{0, 0, 0}, {1, 56, 10}, {2, 64, 10}, {3, 64, 10}, {7, 64, 10}};
+    for (const auto& m : metrics) {
+        auto header = layout->layoutAttributesForSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader,
+                                                                         ui::IndexPath::forItem(0, m.section));
+        EXPECT_DOUBLE_EQ(header ? header->frame.height() : 0, m.header) << m.section;
+    }
+    // The banner fills the width; the first trip sits 10 in, 56 under its header.
+    auto banner = layout->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(0, 0));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->frame, ui::Rect(0, 0, 320, 170));
+    auto trip = layout->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(0, 1));
+    ASSERT_TRUE(trip);
+    EXPECT_DOUBLE_EQ(trip->frame.x(), 10);
+    EXPECT_DOUBLE_EQ(trip->frame.y(), 170 + 56);
+    EXPECT_EQ(trip->frame.size, ui::Size(300, 165));
+    // Line spacings: trips 10, photos 6, products 21.
+    auto secondTrip = layout->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(1, 1));
+    EXPECT_DOUBLE_EQ(secondTrip->frame.y() - trip->frame.maxY(), 10);
+    auto photo0 = layout->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(0, 2));
+    auto photo2 = layout->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(2, 2));
+    EXPECT_DOUBLE_EQ(photo2->frame.y() - photo0->frame.maxY(), 6);
+    auto product0 = layout->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(0, 3));
+    auto product1 = layout->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(1, 3));
+    EXPECT_DOUBLE_EQ(product1->frame.y() - product0->frame.maxY(), 21);
+    EXPECT_EQ(screen->ranks, fullFeaturedAnswer()["search_data"]);
+}
+
+TEST_F(FeaturedTab, ProductSeparatorsSitBetweenTheLaterSectionsProducts) {
+    struct Case {
+        const char* what;
+        std::vector<int> productsPerSection;  // one product section per entry
+        size_t expected;
+    } cases[] = {{"one product", {1}, 0}, {"three products", {3}, 2}, {"two sections", {4, 3}, 2}, {"none", {}, 0}};
+    for (const auto& c : cases) {
+        Json elements = Json::array({featuredElement(2, "Trips", {featuredTrip(1, true, false)})});
+        for (int count : c.productsPerSection) {
+            Json products = Json::array();
+            for (int i = 0; i < count; ++i) products.push_back(featuredProduct("P" + std::to_string(i)));
+            elements.push_back(featuredElement(4, "Deals", products));
+        }
+        auto screen = open({{"elements", elements}});
+        ASSERT_TRUE(screen) << c.what;
+        const auto found = separators(screen);
+        EXPECT_EQ(found.size(), c.expected) << c.what;
+        const int last = static_cast<int>(c.productsPerSection.size());
+        for (const auto& s : found) {
+            EXPECT_EQ(s->indexPath.section, last) << c.what << ": only the later section";
+            auto item = screen->collection()->collectionViewLayout()->layoutAttributesForItemAtIndexPath(s->indexPath);
+            EXPECT_EQ(s->frame, ui::Rect(item->frame.minX(), item->frame.maxY() + 10, item->frame.width(), 1)) << c.what;
+            EXPECT_EQ(s->zIndex, 1);
+        }
+        pop();
+    }
+}
+
+TEST_F(FeaturedTab, NoElementsShowNothingAndAnEmptySectionKeepsItsHeader) {
+    auto empty = open({{"search_data", nullptr}});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->collection()->numberOfSections(), 0);
+    pop();
+    auto screen = open({{"elements", {featuredElement(7, "Clubs", Json::array()), featuredElement(2, "Trips", "oops")}}});
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->collection()->numberOfSections(), 2);
+    EXPECT_EQ(screen->collection()->numberOfItemsInSection(0), 0);
+    EXPECT_EQ(headerText(screen, 0), "Clubs") << "a club section sent first is drawn first";
+    EXPECT_EQ(headerText(screen, 1), "Trips");
+}
+
+TEST_F(FeaturedTab, AFailedLoadKeepsTheSectionsAndToasts) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    api.on("GET", "/featured/", Reply::json({{"prompt", "Try later"}}, 503));
+    screen->loadData();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/featured/") == 2; }));
+    rltest::drain();
+    EXPECT_EQ(screen->collection()->numberOfSections(), 8);
+    EXPECT_FALSE(screen->isReloading);
+}
+
+TEST_F(FeaturedTab, ACachedThenAFreshAnswerDrawsTheFreshOne) {
+    rltest::TwoStepAnswers answers(api);
+    answers.cachedThenFresh("featured/", nullptr, {{"elements", {featuredElement(2, "Old", {featuredTrip(1, true, false)})}}},
+                            fullFeaturedAnswer());
+    auto screen = std::dynamic_pointer_cast<RLFeaturedViewController>(shell::makeScreen(RLFeaturedViewController::kClassName));
+    ASSERT_TRUE(screen);
+    push(screen);
+    ASSERT_TRUE(answers.runUntilAnswered());
+    rltest::drain();
+    EXPECT_EQ(screen->collection()->numberOfSections(), 8);
+    EXPECT_EQ(headerText(screen, 1), "Trips");
+}
+
+TEST_F(FeaturedTab, ItemTapsOpenTheScreenOfTheirType) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    auto grid = screen->collection();
+    struct Case {
+        int section;
+        const char* screenClass;
+        const char* url;  // the browser's address, for web pages
+    } cases[] = {{1, "OstraTripViewController", nullptr},
+                 {2, "RLFeaturedWaypointViewController", nullptr},
+                 {3, "RLWebViewController", "http://tours.example/5"},
+                 {4, "RLUserViewController", nullptr},
+                 {5, "RLWebViewController", "http://topic.example/"},
+                 {6, "RLWebViewController", "http://club.example/"}};
+    for (const auto& c : cases) {
+        screen->didSelectItemAtIndexPath(*grid, ui::IndexPath::forItem(0, c.section));
+        auto top = settledTop();
+        ASSERT_TRUE(top) << c.section;
+        EXPECT_EQ(shell::classNameOf(top), c.screenClass) << c.section;
+        if (c.url) {
+            auto browser = std::dynamic_pointer_cast<RLWebViewController>(top);
+            ASSERT_TRUE(browser);
+            EXPECT_EQ(browser->url(), c.url) << c.section;
+        }
+        if (c.section == 1) EXPECT_EQ(std::dynamic_pointer_cast<KeptScreen>(top)->number<uint64_t>("tripId"), 1u);
+        pop();
+    }
+}
+
+TEST_F(FeaturedTab, HeaderTapsOpenListsOrTheHeadersPage) {
+    Json answer = fullFeaturedAnswer();
+    answer["elements"][1]["url"] = "http://not.for.lists/";
+    answer["elements"][3]["url"] = "http://deals.example/";
+    auto screen = open(answer);
+    ASSERT_TRUE(screen);
+    struct Case {
+        int section;
+        const char* screenClass;
+        std::optional<std::string> url;
+    } cases[] = {{1, "RLFeaturedTripsViewController", std::nullopt},
+                 {2, "RLFeaturedPhotosViewController", std::nullopt},
+                 {3, "RLWebViewController", "http://deals.example/"},
+                 {6, "RLWebViewController", ""},
+                 {7, "RLWebViewController", ""}};
+    for (const auto& c : cases) {
+        const size_t before = outside::Analytics::events("按钮点击-推荐页面").size();
+        screen->onSectionHeader(ui::IndexPath::forItem(0, c.section));
+        auto top = settledTop();
+        EXPECT_EQ(shell::classNameOf(top), c.screenClass) << c.section;
+        if (c.url) EXPECT_EQ(std::dynamic_pointer_cast<RLWebViewController>(top)->url(), *c.url) << c.section;
+        const auto events = outside::Analytics::events("按钮点击-推荐页面");
+        ASSERT_EQ(events.size(), before + 1) << c.section;
+        EXPECT_EQ(events.back().label, answer["elements"][c.section]["title"].get<std::string>());
+        pop();
+    }
+}
+
+TEST_F(FeaturedTab, TheUsersHeaderNeedsASignedInUser) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    screen->onSectionHeader(ui::IndexPath::forItem(0, 4));
+    rltest::drain();
+    EXPECT_TRUE(outside::Analytics::events("按钮点击-推荐页面").empty()) << "no event signed out";
+    EXPECT_EQ(nav->topViewController(), screen) << "nothing pushed: the prompt is presented";
+    auto prompt = nav->presentedViewController();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(shell::classNameOf(prompt), "OstraUserLoginController");
+    nav->dismissViewControllerAnimated(false);
+    rltest::drain();
+    signIn();
+    screen->onSectionHeader(ui::IndexPath::forItem(0, 4));
+    EXPECT_EQ(shell::classNameOf(settledTop()), "RLHotUserViewController");
+    EXPECT_EQ(outside::Analytics::events("按钮点击-推荐页面").size(), 1u);
+}
+
+TEST_F(FeaturedTab, CellsAndBannersReportTheirEvents) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(itemAt(screen, 1, 1));
+    bool found = false;
+    for (const auto& e : outside::Analytics::events("推荐页滑动"))
+        if (e.label == "(section:1,row:1)") {
+            found = true;
+            EXPECT_EQ(e.parameters, Json({{"title", "Trips"}}));
+        }
+    EXPECT_TRUE(found);
+    auto banner = std::dynamic_pointer_cast<RLFeaturedBannerCell>(itemAt(screen, 0, 0));
+    ASSERT_TRUE(banner);
+    banner->photoGallery->clickPhoto();
+    rltest::drain();
+    const auto taps = outside::Analytics::events("点击顶部广告");
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0].label, "0");
+    auto browser = std::dynamic_pointer_cast<RLWebViewController>(settledTop());
+    ASSERT_TRUE(browser) << "the banner's link opens in the browser";
+    EXPECT_EQ(browser->url(), "http://banner.example/1");
+}
+
+TEST_F(FeaturedTab, ReappearingReloadsOnlyVisibleUserSections) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    auto user = std::dynamic_pointer_cast<RLFeaturedUserCell>(itemAt(screen, 4, 0));
+    ASSERT_TRUE(user);
+    auto grid = screen->collection();
+    auto trip = grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 2));
+    // Followed elsewhere: the shown button is stale until the tab redraws it.
+    signIn();
+    user->data.object<OstraUserInfo>()->setRelation(2);
+    push(std::make_shared<FakeScreen<51>>());
+    pop();
+    rltest::drain();
+    window->layoutIfNeeded();
+    auto redrawn = std::dynamic_pointer_cast<RLFeaturedUserCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 4)));
+    ASSERT_TRUE(redrawn);
+    EXPECT_EQ(redrawn->userBtn->titleForState(ui::ControlStateNormal), core::localized("FOLLOWED"));
+    EXPECT_EQ(screen->sectionsForType(5), std::vector<int>{4});
+    (void)trip;
+}
+
+TEST_F(FeaturedTab, RendersInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto screen = open(fullFeaturedAnswer());
+        ASSERT_TRUE(screen);
+        const auto path = home.root() / (std::string("featured-") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, path.string()).ok()) << language;
+        EXPECT_GT(std::filesystem::file_size(path), 0u);
+        pop();
+    }
+}
+
+// ---- Search and rank overlay ----
+
+TEST_F(FeaturedTab, TheSearchFieldTakesTheBarByLanguage) {
+    struct Case {
+        bool chinese;
+        double field, button;
+    } cases[] = {{true, 248, 40}, {false, 228, 82}};
+    for (const auto& c : cases) {
+        OstraModel::sharedInstance()->chinese = c.chinese;
+        auto screen = open(fullFeaturedAnswer());
+        ASSERT_TRUE(screen);
+        auto button = screen->searchButton.lock();
+        ASSERT_TRUE(button);
+        screen->onSearch();
+        rltest::advance(1);
+        rltest::drain();
+        EXPECT_TRUE(button->isSelected());
+        EXPECT_EQ(button->titleForState(ui::ControlStateSelected), core::localized("CANCEL"));
+        EXPECT_EQ(screen->searchField->frame(), ui::Rect(15, 5, c.field, 30)) << c.chinese;
+        EXPECT_DOUBLE_EQ(button->frame().width(), c.button) << c.chinese;
+        EXPECT_EQ(screen->searchField->superview(), nav->navigationBar());
+        EXPECT_TRUE(screen->searchField->isFirstResponder());
+        EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 0);
+        screen->onSearch();
+        rltest::advance(1);
+        rltest::drain();
+        EXPECT_FALSE(button->isSelected());
+        EXPECT_DOUBLE_EQ(button->frame().width(), 40) << "back to the magnifier's width";
+        EXPECT_FALSE(screen->searchField->superview()) << "off the bar, still held by the screen";
+        EXPECT_TRUE(button->imageForState(ui::ControlStateNormal));
+        EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 1);
+        EXPECT_FALSE(screen->rankVC);
+        pop();
+    }
+}
+
+TEST_F(FeaturedTab, TheOverlayShowsTheLastRanksBelowTheBar) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    screen->onSearch();
+    rltest::advance(1);
+    rltest::drain();
+    auto rank = std::dynamic_pointer_cast<KeptScreen>(screen->rankVC);
+    ASSERT_TRUE(rank);
+    EXPECT_EQ(rank->values["data"].get<Json>(), fullFeaturedAnswer()["search_data"]);
+    EXPECT_EQ(rank->number<bool>("showNavbar"), true);
+    const ui::Rect bounds = ui::Screen::mainScreen().bounds();
+    EXPECT_EQ(screen->rankContainerView->frame(), ui::Rect(bounds.x(), 0, bounds.width(), bounds.height() - 64));
+    EXPECT_EQ(screen->rankContainerView->layer()->zPosition, 6);
+    EXPECT_EQ(screen->rankContainerView->superview(), screen->view());
+    auto root = screen->featuredView();
+    ASSERT_TRUE(root->rankViewVisible);
+    EXPECT_TRUE(root->pointInside({10, root->bounds().height() + 40}, nullptr)) << "past its bounds while shown";
+    // Return with a text opens the search and leaves field and overlay.
+    screen->searchField->setText("Kyoto");
+    EXPECT_TRUE(screen->textFieldShouldReturn(*screen->searchField));
+    auto search = std::dynamic_pointer_cast<KeptScreen>(settledTop());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(shell::classNameOf(search), "RLDestinationSearchViewController");
+    EXPECT_EQ(search->values["search"].get<std::string>(), "Kyoto");
+    // Leaving closed both at once; coming back shows the logo and the magnifier.
+    EXPECT_FALSE(screen->rankVC);
+    EXPECT_FALSE(screen->rankContainerView->superview());
+    EXPECT_FALSE(root->rankViewVisible);
+    EXPECT_FALSE(root->pointInside({10, root->bounds().height() + 40}, nullptr));
+    EXPECT_FALSE(screen->searchField->superview());
+    pop();
+    EXPECT_FALSE(screen->searchButton.lock()->isSelected());
+    EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 1);
+}
+
+TEST_F(FeaturedTab, ReturnWithoutTextClosesTheSearch) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    screen->onSearch();
+    rltest::advance(1);
+    rltest::drain();
+    ASSERT_TRUE(screen->rankVC);
+    EXPECT_TRUE(screen->textFieldShouldReturn(*screen->searchField));
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_FALSE(screen->rankVC);
+    EXPECT_FALSE(screen->featuredView()->rankViewVisible);
+    EXPECT_FALSE(screen->searchField->superview());
+    EXPECT_EQ(nav->topViewController(), screen) << "nothing opened";
+    // Open again: the same field, the same container.
+    auto container = screen->rankContainerView;
+    screen->onSearch();
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_EQ(screen->rankContainerView, container);
+    EXPECT_TRUE(screen->featuredView()->rankViewVisible);
+}
+
+}  // namespace
+}  // namespace feedtest

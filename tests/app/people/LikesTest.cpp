@@ -1,0 +1,299 @@
+// The likes tab and the liked photos against the fixture server: the tab's
+// children and their keys, rows of three, paging by "last_modified", the
+// photos kept across pages, and the photo browser opened on the tapped
+// photo and paging on through the same list.
+#include <filesystem>
+
+#include "app/feed/OstraPhotoWallCell.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/people/OstraTravelListController.h"
+#include "app/people/RLUserLikeViewController.h"
+#include "app/people/RLUserLikesTabViewController.h"
+#include "app/photo/GVPhoto.h"
+#include "app/shell/RLPlaceholderViewController.h"
+#include "app/shell/RLWebViewController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Renderer.h"
+#include "tests/app/people/PeopleListTestSupport.h"
+
+namespace peopletest {
+namespace {
+
+constexpr const char* kLikesPath = "/users/5/photos/liked/";
+
+// A liked waypoint: a photo unless `photo` is false (a text).
+Json likedJson(uint64_t id, bool photo = true) {
+    Json w = {{"id", id},
+              {"trip_id", 42},
+              {"trip_name", "Trip of " + std::to_string(id)},
+              {"text", "Note " + std::to_string(id)},
+              {"date_added", 1401696000},
+              {"timezone", "UTC"},
+              {"user", userJson(7, "Mia")}};
+    if (photo) w["photo"] = unreachable("p" + std::to_string(id) + ".jpg");
+    return w;
+}
+Json liked(uint64_t from, int count) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) list.push_back(likedJson(from + static_cast<uint64_t>(i)));
+    return list;
+}
+
+class Likes : public PeopleListTest {
+protected:
+    std::shared_ptr<RLUserLikeViewController> open(uint64_t userId = 5) {
+        auto screen = RLUserLikeViewController::initWithDefaultView();
+        screen->userinfo = user(userId);
+        push(screen);
+        EXPECT_TRUE(rltest::runUntil([&] { return screen->isModelLoaded(); }, 10, "the first page"));
+        rltest::drain();
+        window->layoutIfNeeded();
+        return screen;
+    }
+    // The first page, then the page after the cursor 77.
+    void servePages(Json first, Json second) {
+        api.on("GET", kLikesPath, [first, second](const rltest::RecordedRequest& r) {
+            return Reply::json(r.queryValue("last_modified") ? second : first);
+        });
+    }
+    void loadMore(const std::shared_ptr<RLUserLikeViewController>& screen) {
+        const size_t before = api.requestCount(kLikesPath);
+        screen->paginatorTriggeredLoadNext();
+        ASSERT_TRUE(rltest::runUntil([&] {
+            return api.requestCount(kLikesPath) > before && screen->accessor()->transportRequests().empty();
+        }));
+        rltest::drain();
+        window->layoutIfNeeded();
+    }
+    static std::vector<uint64_t> ids(const RLUserLikeViewController& screen) {
+        std::vector<uint64_t> out;
+        for (const auto& w : *screen.waypoints) out.push_back(w->remoteId);
+        return out;
+    }
+    std::shared_ptr<GVPhotoBrowser> shownBrowser() {
+        rltest::advance(1);
+        rltest::drain();
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(nav->presentedViewController());
+        return stack ? std::dynamic_pointer_cast<GVPhotoBrowser>(stack->topViewController()) : nullptr;
+    }
+};
+
+TEST_F(Likes, PhotosShowThreeToARowOfOneHundredAndEightPoints) {
+    servePages({{"items", liked(1, 4)}}, Json::object());
+    auto screen = open();
+    EXPECT_EQ(api.lastRequest().query, "gallery_mode=1");
+    auto& table = *screen->tableview;
+    ASSERT_EQ(table.numberOfRowsInSection(0), 2);
+    EXPECT_EQ(table.rectForRowAtIndexPath({0, 1}).height(), 108);
+    auto first = std::dynamic_pointer_cast<OstraPhotoWallCell2>(cellAt(table, 0));
+    auto second = std::dynamic_pointer_cast<OstraPhotoWallCell2>(cellAt(table, 1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->waypoints().size(), 3u);
+    ASSERT_EQ(second->waypoints().size(), 1u);
+    EXPECT_EQ(second->waypoints()[0]->remoteId, 4u);
+    EXPECT_FALSE(table.backgroundView());
+    EXPECT_EQ(screen->ostraTitle(), core::localized("LIKE"));
+}
+
+TEST_F(Likes, TheCursorDecidesTheFooterAndTheNextPagesPath) {
+    struct Case {
+        const char* what;
+        Json cursor;
+        bool more;
+    };
+    const Case cases[] = {
+        {"a number", 77, true},
+        {"a text of a number", "77.5", true},
+        {"missing", Json(), false},
+        {"null", nullptr, false},
+        {"the null text", "<null>", false},
+        {"zero", 0, false},
+        {"no number", "soon", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json first = {{"items", liked(1, 3)}};
+        if (!c.cursor.is_null() || std::string(c.what) == "null") first["last_modified"] = c.cursor;
+        servePages(first, {{"items", liked(10, 2)}});
+        auto screen = open();
+        EXPECT_EQ(screen->hasMoreData(), c.more);
+        EXPECT_EQ(screen->tableview->tableFooterView() == screen->paginator, c.more);
+        if (c.more) {
+            loadMore(screen);
+            EXPECT_EQ(api.lastRequest().queryValue("last_modified"), c.cursor.is_number() ? "77" : "77.5");
+            EXPECT_EQ(api.lastRequest().queryValue("gallery_mode"), "1");
+            EXPECT_EQ(ids(*screen), (std::vector<uint64_t>{1, 2, 3, 10, 11}));
+            EXPECT_FALSE(screen->hasMoreData()) << "the second page has no cursor";
+            EXPECT_NE(screen->tableview->tableFooterView(), screen->paginator);
+        }
+        (void)nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
+TEST_F(Likes, TwoPhotosHeldStayWhenTheNextPageArrives) {
+    servePages({{"items", liked(1, 2)}, {"last_modified", 5}}, {{"items", liked(3, 2)}});
+    auto screen = open();
+    loadMore(screen);
+    EXPECT_EQ(ids(*screen), (std::vector<uint64_t>{1, 2, 3, 4})) << "no liked photo vanishes";
+    EXPECT_EQ(screen->tableview->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(Likes, AnEmptyOrFailedFirstPage) {
+    signIn(5);
+    api.on("GET", kLikesPath, Reply::json({{"items", "none"}}));
+    auto own = open(5);
+    EXPECT_EQ(own->tableview->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(own->tableview->backgroundView());
+    EXPECT_EQ(own->emptyContentImageName(), "userinfo_nolikes");
+    (void)nav->popToRootViewControllerAnimated(false);
+    rltest::advance(1);
+
+    api.on("GET", "/users/6/photos/liked/", Reply::dropped());
+    auto other = RLUserLikeViewController::initWithDefaultView();
+    other->userinfo = user(6);
+    EXPECT_EQ(other->emptyContentImageName(), "userinfo_nolikes_other");
+    push(other);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/6/photos/liked/") >= 1; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return other->accessor()->transportRequests().empty(); }));
+    const size_t asked = api.requestCount("/users/6/photos/liked/");
+    rltest::drain();
+    EXPECT_FALSE(other->isModelLoaded()) << "the next appearance asks again";
+    coverAndReturn();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/6/photos/liked/") > asked; }));
+}
+
+TEST_F(Likes, TheBrowserOpensOnTheTappedPhotoEvenAfterATextWithoutOne) {
+    Json items = {likedJson(1), likedJson(2, false), likedJson(3), likedJson(4), likedJson(3)};
+    servePages({{"items", items}, {"last_modified", 9}}, {{"items", liked(20, 2)}});
+    auto screen = open();
+    // A tap on the second row's photo of waypoint 4.
+    auto row = std::dynamic_pointer_cast<OstraPhotoWallCell2>(cellAt(*screen->tableview, 1));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(ui::sim::tap(row->buttons[0]));
+    auto browser = shownBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(screen->browser, browser);
+    ASSERT_EQ(screen->photos.size(), 4u) << "the text has no photo";
+    EXPECT_EQ(browser->currentPageIndex(), 2u);
+    auto photo = std::dynamic_pointer_cast<RLPhoto>(screen->photoBrowserPhotoAtIndex(*browser, 2));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->waypoint->remoteId, 4u);
+    EXPECT_EQ(screen->photoBrowserSingleTitleForPhotoAtIndex(*browser, 2), "Trip of 4");
+    EXPECT_TRUE(screen->photoBrowserFullCaptionViewForPhotoAtIndex(*browser, 2));
+    EXPECT_TRUE(screen->photoBrowserLeastCaptionViewForPhotoAtIndex(*browser, 2));
+    EXPECT_FALSE(screen->photoBrowserPhotoAtIndex(*browser, 9));
+
+    // The browser pages on through the same list.
+    EXPECT_TRUE(screen->hasMorePhotosInPhotoBrowser(*browser));
+    screen->loadMorePhotosInPhotoBrowser(*browser);
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->waypoints->size() == 7; }));
+    rltest::drain();
+    EXPECT_EQ(screen->photos.size(), 6u);
+    EXPECT_EQ(screen->numberOfPhotosInPhotoBrowser(*browser), 6u);
+
+    // Closing scrolls the list to the row of the photo shown and lets the browser go.
+    screen->photoBrowserWillDismissWithPhotoAtIndex(*browser, 5);
+    EXPECT_FALSE(screen->browser);
+    EXPECT_FALSE(browser->delegate());
+}
+
+TEST_F(Likes, AWaypointListedTwiceOpensAtItsLaterPlaceAndOneNotHeldOpensNothing) {
+    Json items = {likedJson(1), likedJson(3), likedJson(2), likedJson(3)};
+    servePages({{"items", items}}, Json::object());
+    auto screen = open();
+    auto repeated = screen->waypoints->at(1);
+    EXPECT_EQ(screen->indexOfWaypoint(repeated), 3u);
+    auto stranger = OstraWaypoint::waypointFromDict(likedJson(99));
+    EXPECT_FALSE(screen->indexOfWaypoint(stranger));
+    EXPECT_FALSE(screen->indexOfWaypoint(nullptr));
+
+    screen->showPhotoGalleryWithInitialWaypoint(stranger);
+    EXPECT_FALSE(shownBrowser());
+    auto row = std::dynamic_pointer_cast<OstraPhotoWallCell2>(cellAt(*screen->tableview, 0));
+    ASSERT_TRUE(ui::sim::tap(row->buttons[1]));
+    auto browser = shownBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->currentPageIndex(), 3u);
+}
+
+TEST_F(Likes, TheTabMakesItsChildrenByNameWithTheirKeys) {
+    signIn(5);
+    for (int items : {4, 5}) {
+        SCOPED_TRACE(items);
+        api.on("GET", kLikesPath, Reply::json({{"items", liked(1, 2)}}));
+        api.on("GET", "/users/5/recommendations/",
+               Reply::json({{"recommendations", trips(1, 2)}, {"recommendation_count", 2}}));
+        auto tab = std::make_shared<RLUserLikesTabViewController>();
+        tab->data = ui::Value(user(5));
+        if (items == 5) tab->tabTitleKeys.push_back("LIKE_TAB_TOPICS");
+        push(tab);
+        const auto& children = tab->childViewControllers();
+        ASSERT_EQ(children.size(), static_cast<size_t>(items));
+        EXPECT_EQ(tab->ostraTitle(), core::localized("LIKE"));
+
+        auto photos = std::dynamic_pointer_cast<RLUserLikeViewController>(children[0]);
+        ASSERT_TRUE(photos);
+        EXPECT_EQ(photos->userinfo->userId, 5u);
+        auto bookmarks = std::dynamic_pointer_cast<OstraTravelListController>(children[1]);
+        ASSERT_TRUE(bookmarks);
+        EXPECT_EQ(bookmarks->url, "users/5/recommendations/");
+        EXPECT_EQ(bookmarks->noTripImageName, "userinfo_nobookmarks");
+        EXPECT_EQ(bookmarks->ostraTitle(), core::localized("BOOKMARK_LIST"));
+        auto wishes = std::dynamic_pointer_cast<RLPlaceholderViewController>(children[2]);
+        ASSERT_TRUE(wishes) << "the wish list is still to come";
+        EXPECT_EQ(wishes->standsInFor(), "OstraWishListViewController");
+        for (int i = 3; i < items; ++i) {
+            auto web = std::dynamic_pointer_cast<RLWebViewController>(children[static_cast<size_t>(i)]);
+            ASSERT_TRUE(web) << i;
+            EXPECT_EQ(web->data.get<std::string>(), ostraWebBase() + "/u/5/bookmarks/topics/");
+        }
+        // The first page shows the liked photos; the bookmarked trips load once their tab is chosen.
+        ASSERT_TRUE(rltest::runUntil([&] { return photos->isModelLoaded(); }));
+        EXPECT_EQ(photos->view()->superview(), tab->scrollView);
+        EXPECT_FALSE(bookmarks->isViewLoaded());
+        ASSERT_TRUE(ui::sim::tap(tab->tabBar->items[1]));
+        ASSERT_TRUE(rltest::runUntil([&] { return bookmarks->isModelLoaded(); }, 10, "the bookmarked trips"));
+        EXPECT_EQ(bookmarks->view()->superview(), tab->scrollView);
+        EXPECT_EQ(bookmarks->travelCount(), 2);
+        // Another user's bookmarks have the other picture.
+        EXPECT_EQ(RLUserLikesTabViewController::classForChildView(7), "RLWebViewController");
+        (void)nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+    auto other = std::make_shared<RLUserLikesTabViewController>();
+    other->data = ui::Value(user(6));
+    EXPECT_EQ(other->valuesForChildAt(1).at(1).second.get<std::string>(), "userinfo_nobookmarks_other");
+}
+
+TEST_F(Likes, TheTabDrawsInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        api.on("GET", kLikesPath, Reply::json({{"items", liked(1, 5)}, {"last_modified", 3}}));
+        auto tab = std::make_shared<RLUserLikesTabViewController>();
+        tab->data = ui::Value(user(5));
+        push(tab);
+        auto photos = std::dynamic_pointer_cast<RLUserLikeViewController>(tab->childViewControllers().at(0));
+        ASSERT_TRUE(rltest::runUntil([&] { return photos->isModelLoaded(); }));
+        rltest::drain();
+        window->layoutIfNeeded();
+        const auto png = home.root() / (std::string("likes_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        ASSERT_EQ(tab->tabBar->itemCount(), 4);
+        EXPECT_EQ(tab->tabBar->items[0]->titleForState(ui::ControlStateNormal).value_or(""), core::localized("LIKE_TAB_PHOTOS"));
+        EXPECT_EQ(tab->tabBar->frame(), ui::Rect(0, 0, 320, 40));
+        EXPECT_EQ(tab->tabBar->items[3]->frame().maxX(), 320);
+        EXPECT_GE(photos->view()->frame().y() + tab->scrollView->frame().y(), 40) << "the photos sit under the tabs";
+        (void)nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
+}  // namespace
+}  // namespace peopletest

@@ -1,0 +1,153 @@
+// The profile page's trips table: sections and heights by trip count, the
+// footer that hides below a long list, the trip row's mark and texts, the
+// count row, the no-trips hint on tall and short screens, and what a tap on
+// a trip opens.
+#include "app/people/RLUserTravelCells.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Window.h"
+#include "tests/app/people/ProfileTestSupport.h"
+
+namespace profiletest {
+namespace {
+
+using ProfileTripsTable = ProfileTest;
+
+double totalHeight(ui::TableView& table) {
+    double total = 0;
+    for (int section = 0; section < table.numberOfSections(); ++section)
+        for (int row = 0; row < table.numberOfRowsInSection(section); ++row)
+            total += table.rectForRowAtIndexPath(ui::IndexPath::forRow(row, section)).height();
+    return total;
+}
+
+TEST_F(ProfileTripsTable, SectionsAndHeightsFollowTheTripCount) {
+    {
+        auto page = openUser(2, {{"user_info", userJson(2, "Mika")}, {"trips", Json::array()}});
+        ASSERT_TRUE(page);
+        auto& table = *page->table;
+        EXPECT_EQ(table.numberOfSections(), 1);
+        EXPECT_EQ(table.numberOfRowsInSection(0), 1);
+        EXPECT_DOUBLE_EQ(totalHeight(table), 230);
+        auto hint = std::dynamic_pointer_cast<RLUserTravelTipCell>(
+            table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(hint) << "the hint row, and no footer";
+        EXPECT_EQ(hint->tipLabel->text(), core::localized("NO_TRIPS_FRIENDS"));
+        pop();
+    }
+    auto page = openUser(2, {{"user_info", userJson(2, "Mika")}, {"trips", tripsJson(3)}});
+    ASSERT_TRUE(page);
+    auto& table = *page->table;
+    ASSERT_EQ(table.numberOfSections(), 2);
+    EXPECT_EQ(table.numberOfRowsInSection(0), 1);
+    EXPECT_EQ(table.numberOfRowsInSection(1), 4);
+    EXPECT_DOUBLE_EQ(totalHeight(table), 48 + 3 * 175 + 75);
+    auto count = std::dynamic_pointer_cast<RLUserTravelHeaderCell>(
+        table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->tripCountLab->text(), "3");
+    EXPECT_GT(count->tripCountInfoViewWidthConstraint->constant(), 60);
+    // A list shorter than its table keeps its inset and ends in the clear row.
+    table.setFrame(ui::Rect(0, 0, 320, 1200));
+    table.reloadData();
+    table.layoutIfNeeded();
+    table.scrollToRowAtIndexPath(ui::IndexPath::forRow(3, 1), ui::TableViewScrollPosition::Bottom, false);
+    table.layoutIfNeeded();
+    auto footer = table.cellForRowAtIndexPath(ui::IndexPath::forRow(3, 1));
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->reuseIdentifier(), "cellFooterNil");
+    EXPECT_DOUBLE_EQ(table.contentInset().bottom, 0);
+}
+
+TEST_F(ProfileTripsTable, ATallListHidesItsFooterBelowTheEnd) {
+    auto page = openUser(2, {{"user_info", userJson(2, "Mika")}, {"trips", tripsJson(8)}});
+    ASSERT_TRUE(page);
+    auto& table = *page->table;
+    table.scrollToRowAtIndexPath(ui::IndexPath::forRow(8, 1), ui::TableViewScrollPosition::Bottom, false);
+    table.layoutIfNeeded();
+    auto footer = table.cellForRowAtIndexPath(ui::IndexPath::forRow(8, 1));
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->reuseIdentifier(), "RLUserTravelFooterCell");
+    EXPECT_DOUBLE_EQ(table.contentInset().bottom, -75);
+}
+
+TEST_F(ProfileTripsTable, TheTripRowShowsItsMarkAndTexts) {
+    struct Case {
+        const char* name;
+        bool hot, featured;
+        const char* mark;  // nullptr: hidden
+        double width;
+    };
+    const Case cases[] = {
+        {"plain", false, false, nullptr, 260},
+        {"hot", true, false, "hot", 220},
+        {"featured", false, true, "best", 220},
+        {"hot and featured", true, true, "best", 220},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = RLUserTravelCell::create("RLUserTravelCell_1");
+        cell->trip = OstraTrip::travelInfoFromDict(tripJson(1, c.hot, c.featured));
+        cell->updateUI();
+        EXPECT_EQ(cell->iconImage->isHidden(), c.mark == nullptr);
+        if (c.mark) {
+            EXPECT_EQ(cell->iconImage->image(), ui::imageNamed(std::string("trip_list_") + c.mark + "_icon_cn.png"));
+        }
+        EXPECT_DOUBLE_EQ(cell->infoConstraintWidth->constant(), c.width);
+        EXPECT_TRUE(cell->synacBtn->isHidden());
+        EXPECT_TRUE(cell->synacPauseBtn->isHidden());
+    }
+    auto cell = RLUserTravelCell::create("RLUserTravelCell_1");
+    cell->trip = OstraTrip::travelInfoFromDict(tripJson(1));
+    cell->trip->setName(std::string(400, 'n'));
+    cell->updateUI();
+    EXPECT_DOUBLE_EQ(cell->labelNameConstraint->constant(), 40) << "a long name is cut to 40 high";
+    EXPECT_EQ(cell->infoLabel->text(), core::format("%d %@  /  %d %@  /  %d %@", 5, core::localized("LIKE"), 6,
+                                                    core::localized("COMMENTS"), 4, core::localized("BOOKMARKS")));
+    EXPECT_NE(cell->dateLabel->text().find("2014.06.0"), std::string::npos) << cell->dateLabel->text();
+}
+
+TEST_F(ProfileTripsTable, TheHintRowFitsShortScreens) {
+    struct Case {
+        bool tall;
+        bool self;
+        bool imageHidden;
+        std::optional<bool> image1Hidden;  // nullopt: as built
+        double image1Constraint;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, true, false, std::nullopt, 55, "NO_TRIPS_SELF"},
+        {true, false, true, std::nullopt, 55, "NO_TRIPS_FRIENDS"},
+        {false, true, false, true, -45, "NO_TRIPS_SELF"},
+        {false, false, true, false, 40, "NO_TRIPS_FRIENDS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tall ? "568" : "480") + (c.self ? " own" : " other"));
+        ui::Screen::mainScreen().usePhone(c.tall);
+        auto cell = RLUserTravelTipCell::create(RLUserTravelTipCell::kClassName);
+        const bool builtHidden = cell->image1->isHidden();
+        cell->isSelf = c.self;
+        cell->updateUI();
+        EXPECT_EQ(cell->tipLabel->text(), core::localized(c.text));
+        EXPECT_EQ(cell->image->isHidden(), c.imageHidden);
+        EXPECT_EQ(cell->image1->isHidden(), c.image1Hidden.value_or(builtHidden));
+        EXPECT_DOUBLE_EQ(cell->image1Constraint->constant(), c.image1Constraint);
+    }
+    ui::Screen::mainScreen().usePhone();
+}
+
+TEST_F(ProfileTripsTable, ATapOnATripOpensItsPageAndOtherRowsOpenNothing) {
+    auto page = openUser(2, {{"user_info", userJson(2, "Mika")}, {"trips", tripsJson(3)}});
+    ASSERT_TRUE(page);
+    page->didSelectRowAtIndexPath(*page->table, ui::IndexPath::forRow(0, 0));
+    page->didSelectRowAtIndexPath(*page->table, ui::IndexPath::forRow(3, 1));
+    EXPECT_EQ(settledTop(), page);
+    page->didSelectRowAtIndexPath(*page->table, ui::IndexPath::forRow(1, 1));
+    auto trip = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
+    ASSERT_TRUE(trip);
+    EXPECT_EQ(trip->number<uint64_t>("tripId"), 2u);
+}
+
+}  // namespace
+}  // namespace profiletest

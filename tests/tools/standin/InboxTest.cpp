@@ -1,0 +1,114 @@
+// The demo user's inbox on the stand-in: the seeded unread notifications and
+// their counts per filter, reading many at once, clearing one filter, and
+// the seeded conversation with mika.
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "app/notification/OstraMessage.h"
+#include "app/notification/OstraNotificationInfo.h"
+#include "app/notification/RLNotificationFilter.h"
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
+
+namespace standintest {
+namespace {
+
+class StandInInbox : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    StandIn api;
+    Client demo{api.baseUrl()};
+
+    void SetUp() override { ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200); }
+
+    NotificationFilter::Counts counts() {
+        return NotificationFilter::countsFromAnswer(
+            core::objectValue(jsonOf(demo.get("accounts/notifications/v2/?start=0&with_counts=1")), "counts"));
+    }
+    // Every unread notification of a filter, page by page.
+    std::vector<std::shared_ptr<OstraNotificationInfo>> unread(int filter) {
+        std::vector<std::shared_ptr<OstraNotificationInfo>> all;
+        for (size_t pages = 0; pages < 10; ++pages) {
+            std::string path = "accounts/notifications/v2/?with_counts=0&start=" + std::to_string(all.size());
+            if (filter != 4) path += "&filter_type=" + std::to_string(filter);
+            Json page = jsonOf(demo.get(path));
+            for (const auto& item : core::arrayValue(page, "notifications"))
+                all.push_back(OstraNotificationInfo::notificationFromDict(item));
+            if (!core::boolValue(page, "more")) break;
+        }
+        return all;
+    }
+};
+
+TEST_F(StandInInbox, TheUnreadOfEveryKindAreCountedPerFilter) {
+    // The inbox's 45 and the two about comments of the comment threads.
+    auto all = unread(4);
+    ASSERT_EQ(all.size(), 47u) << "three pages";
+    EXPECT_EQ(counts()[4], 47);
+    std::set<int> types;
+    for (const auto& n : all) types.insert(n->type);
+    for (int type : {1, 2, 3, 4, 5, 8, 9, 10, 11, 16, 17, 19, 20, 22, 23, 24, 25, 26})
+        EXPECT_TRUE(types.count(type)) << "type " << type;
+    for (int filter = 1; filter <= 3; ++filter) {
+        auto rows = unread(filter);
+        EXPECT_EQ(static_cast<int>(rows.size()), counts()[filter]) << filter;
+        for (const auto& n : rows) EXPECT_EQ(NotificationFilter::filterTypeForNotificationType(n->type), filter);
+    }
+    EXPECT_EQ(unread(1).size(), 2u);
+    // What the rows of the kinds carry.
+    for (const auto& n : all) {
+        if (n->type == 9) {
+            EXPECT_EQ(n->updatedWaypointsCount, 5);
+            EXPECT_EQ(n->waypoints.size(), 3u);
+        }
+        if (n->type == 17) EXPECT_TRUE(n->passport && n->passport->destination);
+        if (n->type == 19) EXPECT_TRUE(n->extUser);
+        if (n->type == 25) EXPECT_TRUE(n->title && n->url);
+    }
+}
+
+TEST_F(StandInInbox, ReadingManyAndClearingOneFilter) {
+    auto comments = unread(2);
+    ASSERT_GE(comments.size(), 2u);
+    const auto before = counts();
+    std::string ids = "[" + std::to_string(comments[0]->notificationId) + "," +
+                      std::to_string(comments[1]->notificationId) + "]";
+    ASSERT_EQ(demo.post("accounts/read_notification/", {{"ids", ids}}).statusCode, 200);
+    EXPECT_EQ(counts()[2], before.at(2) - 2);
+    EXPECT_EQ(demo.post("accounts/read_notification/", {{"ids", "not a list"}}).statusCode, 400);
+
+    ASSERT_EQ(demo.post("accounts/clear_notifications/", {{"filter_type", "3"}}).statusCode, 200);
+    auto after = counts();
+    EXPECT_EQ(after[3], 0);
+    EXPECT_EQ(after[1], before.at(1)) << "other filters stay";
+    EXPECT_EQ(after[4], before.at(4) - 2 - before.at(3));
+}
+
+TEST_F(StandInInbox, TheConversationWithMikaSpansTwoDaysInPages) {
+    Json first = jsonOf(demo.get("message/2/"));
+    const auto& items = core::arrayValue(first, "items");
+    ASSERT_EQ(items.size(), 20u);
+    const double newest = core::doubleValue(items.back(), "date_added");
+    double oldest = core::doubleValue(items[0], "date_added");
+    size_t total = items.size();
+    uint64_t before = core::idValue(items[0], "id");
+    std::set<uint64_t> senders;
+    for (const auto& item : items) senders.insert(OstraMessage::messageFromDict(item)->senderId);
+    while (before != core::idValue(first, "oldest_id")) {
+        Json page = jsonOf(demo.get("message/2/?before_id=" + std::to_string(before)));
+        const auto& older = core::arrayValue(page, "items");
+        ASSERT_FALSE(older.empty());
+        total += older.size();
+        before = core::idValue(older[0], "id");
+        oldest = core::doubleValue(older[0], "date_added");
+    }
+    EXPECT_EQ(total, 60u);
+    // Yesterday and today, as the seed places them by the time of day: hours
+    // apart, not necessarily 24.
+    EXPECT_GT(newest - oldest, 3600) << "over two days";
+    EXPECT_EQ(senders, (std::set<uint64_t>{1, 2})) << "both write";
+}
+
+}  // namespace
+}  // namespace standintest

@@ -1,0 +1,156 @@
+// The seeded trip comment threads read by the app's trip comments screen: a
+// trip of none (the empty row), a long one with replies naming the author
+// before them and a comment by the moderator, the owner beside the thread
+// (so a trip from a link can be moderated by its owner), and the demo user's
+// notifications naming a waypoint comment and a trip comment removed since.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "app/feed/FeedClasses.h"
+#include "app/feed/OstraRootCommentsViewController.h"
+#include "app/feed/OstraTripCommentsViewController.h"
+#include "app/model/OstraCommentInfo.h"
+#include "app/model/OstraTrip.h"
+#include "app/notification/OstraNotificationInfo.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/ShellClasses.h"
+#include "platform/core/Bundle.h"
+#include "platform/http/CookieStorage.h"
+#include "platform/ui/Application.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/AppAgainstStandIn.h"
+#include "tools/roamlight-api/Store.h"
+
+namespace standintest {
+namespace {
+
+class TripCommentThread : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    StandIn api;
+    std::shared_ptr<ui::Window> window = ui::Window::create();
+    std::shared_ptr<RLNavigationController> nav;
+
+    void SetUp() override {
+        pointAppAt(api);
+        ui::Screen::mainScreen().usePhone();
+        shell::registerShellClasses();
+        registerFeedClasses();
+        (void)ui::Application::sharedApplication()->launch(Json::object());
+        nav = RLNavigationController::create(std::make_shared<ui::ViewController>());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        OstraModel::sharedInstance()->rootNavigationController = nav;
+    }
+    void TearDown() override { forgetAppPointing(); }
+
+    standin::Item tripNamed(const std::string& name) {
+        auto trips = api.server().store().withField("trip", "name", name);
+        EXPECT_EQ(trips.size(), 1u) << name;
+        return trips.front();
+    }
+    // The screen of a seeded trip as a link opens it (the id alone), pushed and loaded.
+    std::shared_ptr<OstraTripCommentsViewController> openBare(uint64_t tripId) {
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = tripId;
+        auto screen = OstraTripCommentsViewController::initWithDefaultView();
+        screen->setTrip(trip);
+        nav->pushViewController(screen, false);
+        EXPECT_TRUE(rltest::runUntil([&] { return screen->isModelLoaded(); }));
+        rltest::drain();
+        return screen;
+    }
+    // The screen a notification opens, pushed and loaded.
+    std::shared_ptr<OstraViewControllerBase> openNotification(const Json& entry) {
+        auto screen =
+            std::dynamic_pointer_cast<OstraViewControllerBase>(OstraNotificationInfo::notificationFromDict(entry)->presentViewControler());
+        if (!screen) return nullptr;
+        nav->pushViewController(screen, false);
+        EXPECT_TRUE(rltest::runUntil([&] { return screen->isModelLoaded(); }));
+        EXPECT_TRUE(rltest::runUntil([&] { return !screen->accessor() || screen->accessor()->transportRequests().empty(); }));
+        rltest::drain();
+        return screen;
+    }
+};
+
+TEST_F(TripCommentThread, TheQuietTripShowsTheEmptyRow) {
+    auto screen = openBare(tripNamed("Iceland ring road, south coast").id);
+    EXPECT_TRUE(screen->comments()->empty());
+    ASSERT_EQ(screen->table->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(screen->table->cellForRowAtIndexPath({0, 0})->textLabel()->text(), core::localized("TRIP_COMMENTS_EMPTY"));
+}
+
+TEST_F(TripCommentThread, TheLongThreadRepliesNameTheirUserAndOneIsTheModerators) {
+    const auto trip = tripNamed("Kyoto in autumn, Tokyo on the way");
+    Json answer = jsonOf(Client(api.baseUrl()).get("trips/" + std::to_string(trip.id) + "/comments/?count=2147483647"));
+    const Json& list = core::arrayValue(answer, "comments");
+    ASSERT_EQ(list.size(), 30u);
+    EXPECT_EQ(core::idValue(core::objectValue(answer, "owner"), "id"), trip.owner);
+    size_t replies = 0, byModerator = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string text = core::stringValue(list[i], "comment");
+        const std::string author = core::stringValue(core::objectValue(list[i], "user"), "name");
+        byModerator += author == "ines";
+        if (text.rfind("Reply ", 0) != 0) continue;
+        ++replies;
+        const Json& to = core::objectValue(list[i], "to");
+        const std::string before = core::stringValue(core::objectValue(list[i - 1], "user"), "name");
+        EXPECT_EQ(core::stringValue(to, "name"), before) << text;
+        EXPECT_NE(text.find(before + ": "), std::string::npos) << text;
+    }
+    EXPECT_EQ(replies, 10u) << "every third";
+    EXPECT_EQ(byModerator, 1u);
+
+    // From a link, as the owner: the answer's owner makes every row removable.
+    ASSERT_TRUE(signInAppAsDemoUser(api));
+    ASSERT_EQ(trip.owner, demoUser().id);
+    auto screen = openBare(trip.id);
+    ASSERT_EQ(screen->comments()->size(), 30u);
+    ASSERT_TRUE(screen->trip()->userInfo);
+    EXPECT_EQ(screen->trip()->userInfo->userId, demoUser().id);
+    for (const auto& comment : *screen->comments()) EXPECT_TRUE(screen->canDelete(*comment));
+}
+
+TEST_F(TripCommentThread, TheDemosNotificationsOpenTheirThreadsAtTheComment) {
+    Client demo(api.baseUrl(), http::CookieStorage::shared());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    // The comment notifications, every page.
+    Json all = Json::array();
+    for (int start = 0;; start += 20) {
+        Json page = jsonOf(demo.get("accounts/notifications/v2/?filter_type=2&start=" + std::to_string(start)));
+        for (const auto& entry : core::arrayValue(page, "notifications")) all.push_back(entry);
+        if (!core::boolValue(page, "more") || start > 2000) break;
+    }
+    const auto trip = tripNamed("Kyoto in autumn, Tokyo on the way");
+    std::optional<Json> onWaypoint, gone;
+    for (const auto& entry : all) {
+        if (core::intValue(entry, "type") != 2 || core::idValue(core::objectValue(entry, "trip"), "id") != trip.id)
+            continue;
+        const Json& comment = core::objectValue(entry, "comment");
+        if (core::hasKey(entry, "waypoint") && core::hasKey(comment, "content")) onWaypoint = entry;
+        if (!core::hasKey(entry, "waypoint") && core::hasKey(comment, "id") && !core::hasKey(comment, "content"))
+            gone = entry;
+    }
+    ASSERT_TRUE(onWaypoint) << all.dump();
+    ASSERT_TRUE(gone) << all.dump();
+
+    auto root = std::dynamic_pointer_cast<OstraRootCommentsViewController>(openNotification(*onWaypoint));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->notificationComment) << "the waypoint's comment is found";
+    EXPECT_EQ(root->notificationComment->commentId, core::idValue(core::objectValue(*onWaypoint, "comment"), "id"));
+    EXPECT_FALSE(root->scrollToTargetComment);
+
+    nav->popToRootViewControllerAnimated(false);
+    rltest::drain();
+    auto tripScreen = std::dynamic_pointer_cast<OstraTripCommentsViewController>(openNotification(*gone));
+    ASSERT_TRUE(tripScreen);
+    EXPECT_TRUE(tripScreen->fromNotificationCell);
+    EXPECT_EQ(tripScreen->comments()->size(), 30u);
+    EXPECT_EQ(tripScreen->targetCommentId, 0u) << "cleared";
+    EXPECT_FALSE(tripScreen->notificationComment) << "removed since";
+}
+
+}  // namespace
+}  // namespace standintest
