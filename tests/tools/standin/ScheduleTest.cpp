@@ -13,7 +13,8 @@ namespace standintest {
 namespace {
 
 uint64_t tripNamed(Client& client, uint64_t user, const std::string& name) {
-    for (const auto& t : core::arrayValue(jsonOf(client.get("users/" + std::to_string(user) + "/trips/")), "trips"))
+    const Json trips = jsonOf(client.get("users/" + std::to_string(user) + "/trips/"));
+    for (const auto& t : core::arrayValue(trips, "trips"))
         if (core::stringValue(t, "name") == name) return core::idValue(t, "id");
     return 0;
 }
