@@ -3,6 +3,7 @@
 #include "app/itineraryscreen/OstraDatePickerView.h"
 #include "app/itineraryscreen/OstraNewFlyViewController.h"
 #include "app/itineraryscreen/OstraNewSleepViewController.h"
+#include "app/itineraryscreen/OstraSearchPOIViewController.h"
 #include "app/itineraryscreen/OstraTripJourneyViewController.h"
 #include "app/itineraryscreen/RLFlightInputDialog.h"
 #include "app/model/OstraFlyInfo.h"
@@ -60,6 +61,7 @@ void registerItineraryScreens() {
     registerSleepEditor<OstraNewSleepViewController>("OstraNewSleepViewController");
     registerSleepEditor<RLRemoteSleepViewController>("RLRemoteSleepViewController");
     registerSleepEditor<OstraEditWaypointSleepViewController>("OstraEditWaypointSleepViewController");
+    OstraSearchPOIViewController::registerClasses();
     ui::ClassRegistry::shared().registerClass<RLFlightInputDialog, ui::View>(
         RLFlightInputDialog::kClassName, [] { return RLFlightInputDialog::create(); });
 }

@@ -8,6 +8,8 @@
 //   OstraNewSleepViewController,
 //   RLRemoteSleepViewController,
 //   OstraEditWaypointSleepViewController  "targetTrip", "originalSleep", "poi", "tripId"
+//   OstraSearchPOIViewController,
+//   RLSearchPOIViewController             see OstraSearchPOIViewController.h
 // A screen given only "tripId" works on a trip of that id (no current-trip
 // sheet). Registering again replaces the factories. Main thread only.
 namespace itineraryscreen {
