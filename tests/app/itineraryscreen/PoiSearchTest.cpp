@@ -151,9 +151,9 @@ TEST_F(PoiSearch, AKeywordIsEscapedListsOnlyTheServersPointsAndEndsWithTheAddRow
     EXPECT_EQ(rowNames(*screen), std::vector<std::string>{"A b&c hut"});
     // The point, the add row, the load-more row.
     EXPECT_EQ(rows(*screen), 3);
-    EXPECT_TRUE(std::dynamic_pointer_cast<OstraNewPOICell>(screen->cellForRowAtIndexPath(*screen->table, {1, 0})));
-    EXPECT_EQ(screen->heightForRowAtIndexPath(*screen->table, {1, 0}), 88);
-    EXPECT_EQ(screen->cellForRowAtIndexPath(*screen->table, {2, 0}), screen->moreCell);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OstraNewPOICell>(screen->cellForRowAtIndexPath(*screen->table, {0, 1})));
+    EXPECT_EQ(screen->heightForRowAtIndexPath(*screen->table, {0, 1}), 88);
+    EXPECT_EQ(screen->cellForRowAtIndexPath(*screen->table, {0, 2}), screen->moreCell);
 
     // Page 2 starts at 20 and names the same query, centre included.
     api.clearRequests();
