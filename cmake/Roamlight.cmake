@@ -61,8 +61,25 @@ function(rl_test target folder)
   endif()
   # Entry points of child processes (tests/support/ChildProcess.h) are run by
   # their parent test only, so CTest does not list them.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-DISABLED_*ChildEntry.*"
-    PROPERTIES ENVIRONMENT "RL_SOURCE_DIR=${PROJECT_SOURCE_DIR};RL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  set(env "RL_SOURCE_DIR=${PROJECT_SOURCE_DIR};RL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(RL_CTEST_PER_TEST)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-DISABLED_*ChildEntry.*"
+      PROPERTIES ENVIRONMENT "${env}")
+    return()
+  endif()
+  # One CTest test per suite (cmake/RLSuiteTests.cmake says why).
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(RL_EXE [==[$<TARGET_FILE:${target}>]==])
+set(RL_LIST [==[${list_file}]==])
+set(RL_TARGET [==[${target}]==])
+set(RL_ENV [==[${env}]==])
+set(RL_SKIP [==[^DISABLED_]==])
+set(RL_EACH [==[^RunnerEndToEnd$]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/RLSuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # rl_bench(<target> <source> [DEPS ...])

@@ -67,7 +67,11 @@ void RLUserAddSearchViewController::registerClass() {
             .receive<std::string>("searchText",
                                   [](RLUserAddSearchViewController& self, std::string text) {
                                       self.pendingSearch = std::move(text);
-                                  });
+                                  })
+            // The find-friends screen's name search hands its text under this key.
+            .receive<std::string>("doSearch", [](RLUserAddSearchViewController& self, std::string text) {
+                self.pendingSearch = std::move(text);
+            });
         return true;
     }();
     (void)done;

@@ -109,8 +109,10 @@ void RLProfileMsgBadgeView::setCount(int count) {
 // ---- Making ----
 
 void RLUserViewController::registerScene() {
-    static const bool done = [] {
-        auto& registry = ui::ClassRegistry::shared();
+    auto& registry = ui::ClassRegistry::shared();
+    // Another class under the name (a test's stand-in) gives way to the page.
+    if (!registry.isKindOf<RLUserViewController>(kClassName)) {
+        registry.unregisterClass(kClassName);
         registry
             .registerClass<RLUserViewController, RLViewController>(kClassName,
                                                                   [] { return RLUserViewController::create(); })
@@ -121,6 +123,8 @@ void RLUserViewController::registerScene() {
                 user->userId = id;
                 page.userInfo = std::move(user);
             });
+    }
+    static const bool done = [] {
         auto storyboard = ui::Storyboard::define(storyboardName());
         storyboard->registerScene(kClassName, [] { return std::make_shared<RLUserViewController>(); });
         // The destinations are screens of their own folders, made by class

@@ -8,7 +8,6 @@
 #include "app/notification/RLNotificationFilter.h"
 #include "app/notification/RLNotificationSelectionDialog.h"
 #include "app/notification/RLTripNotificationCell.h"
-#include "app/shell/RLPlaceholderViewController.h"
 #include "app/widgets/OstraLabel.h"
 #include "app/widgets/RLCompositeButton.h"
 #include "platform/core/Bundle.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "tests/app/notification/InboxTestSupport.h"
+#include "tests/app/shell/FakeScreens.h"
 
 namespace inboxtest {
 namespace {
@@ -294,12 +294,18 @@ TEST_F(NotificationRows, ARowFollowsEveryNotificationItIsGiven) {
 }
 
 TEST_F(NotificationRows, TheAvatarOpensTheSendersProfile) {
-    auto row = renderAs<OstraNotificationCellTrip>(notification(3, {{"trip", tripJson()}}));
+    // The profile class by its name, whatever an earlier test registered under it.
+    fakescreens::registerFakeScreens();
+    auto n = notification(3, {{"trip", tripJson()}});
+    auto row = renderAs<OstraNotificationCellTrip>(n);
     row->clickAvatar();
     finishTransitions();
-    auto profile = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
-    ASSERT_TRUE(profile) << "the profile screen is not built here: its placeholder";
-    EXPECT_EQ(profile->standsInFor(), "RLUserViewController");
+    auto top = nav->topViewController();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(ui::ClassRegistry::shared().classNameOf(top), "RLUserViewController");
+    auto profile = std::dynamic_pointer_cast<fakescreens::FakeScreenBase>(top);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->object<OstraUserInfo>("userInfo"), n->fromUser);
 }
 
 // ---- The counts and the filter menu ----

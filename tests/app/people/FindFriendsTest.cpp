@@ -2,10 +2,11 @@
 // search with its own cursor and escaped values, follow and invite rows, the
 // invitation text) and the find-friends screen (linked networks, the WeChat
 // invitation and its sheet, text messages, the name search).
+#include "app/people/PeopleListClasses.h"
+#include "app/people/RLUserAddSearchViewController.h"
 #include "app/people/RLUserAddViewController.h"
 #include "app/people/RLUserAddWeiboViewController.h"
 #include "app/shell/OstraServices.h"
-#include "app/shell/RLPlaceholderViewController.h"
 #include "platform/outside/SinaWeibo.h"
 #include "platform/outside/SmsComposer.h"
 #include "platform/outside/WeChat.h"
@@ -312,11 +313,13 @@ TEST_F(FindFriends, TextMessagesAndTheNameSearch) {
     screen->searchField->setText("");
     EXPECT_FALSE(screen->textFieldShouldReturn(*screen->searchField));
     EXPECT_EQ(settledTop(), screen) << "an empty search opens nothing";
+    registerPeopleListClasses();
     screen->searchField->setText("mika");
     EXPECT_TRUE(screen->textFieldShouldReturn(*screen->searchField));
-    auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(settledTop());
-    ASSERT_TRUE(placeholder);
-    EXPECT_EQ(placeholder->standsInFor(), "RLUserAddSearchViewController");
+    auto search = std::dynamic_pointer_cast<RLUserAddSearchViewController>(settledTop());
+    ASSERT_TRUE(search) << "the user search opens";
+    ASSERT_TRUE(search->input);
+    EXPECT_EQ(search->input->text(), "mika") << "and searches for the typed name";
 }
 
 }  // namespace

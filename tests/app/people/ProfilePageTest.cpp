@@ -7,6 +7,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/people/PeopleListClasses.h"
+#include "app/people/RLUserLikesTabViewController.h"
+#include "app/people/RLUserReviewListViewController.h"
 #include "app/widgets/RLActionSheet.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ImageView.h"
@@ -284,24 +287,25 @@ TEST_F(ProfilePage, SignedOutMessagesAndRelationAskForSignIn) {
     EXPECT_EQ(page->userInfo->relation(), 1);
 }
 
-// Each entry opens its screen (a placeholder while that screen is missing)
-// and records its analytics event.
+// Each entry opens its screen and records its analytics event.
 TEST_F(ProfilePage, EntriesOpenTheirScreensAndRecordTheirEvents) {
+    registerPeopleListClasses();
+    registerProfileStandIns();  // the follow lists and offline screen stay stand-ins
     signIn(99);
     auto page = openUser(2, {{"user_info", userJson(2, "Mika", 2)}, {"trips", Json::array()}});
     ASSERT_TRUE(page);
     struct Case {
         const char* name;
         void (RLUserViewController::*action)();
-        std::string screen;  // class name of the stand-in, or "placeholder"
+        std::string screen;  // class name of the screen or its stand-in
         const char* label;
         std::optional<int> listType;
     };
     const Case cases[] = {
         {"followings", &RLUserViewController::onFollowing, "FakeScreen64", "关注", 1},
         {"followers", &RLUserViewController::onFollowers, "FakeScreen64", "粉丝", 0},
-        {"reviews", &RLUserViewController::onReviews, "RLPlaceholderViewController", "点评(4.1)", std::nullopt},
-        {"likes", &RLUserViewController::onLike, "RLPlaceholderViewController", "喜欢(4.1)", std::nullopt},
+        {"reviews", &RLUserViewController::onReviews, "RLUserReviewListViewController", "点评(4.1)", std::nullopt},
+        {"likes", &RLUserViewController::onLike, "RLUserLikesTabViewController", "喜欢(4.1)", std::nullopt},
         {"offline", &RLUserViewController::onOffline, "FakeScreen66", "离线", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -313,6 +317,7 @@ TEST_F(ProfilePage, EntriesOpenTheirScreensAndRecordTheirEvents) {
         EXPECT_EQ(top->className(), c.screen);
         if (c.listType) {
             auto list = std::dynamic_pointer_cast<FakeScreenBase>(top);
+            ASSERT_TRUE(list);
             EXPECT_EQ(list->object<OstraUserInfo>("userinfo"), page->userInfo);
             EXPECT_EQ(list->number<int>("type"), *c.listType);
         }
@@ -323,23 +328,20 @@ TEST_F(ProfilePage, EntriesOpenTheirScreensAndRecordTheirEvents) {
     }
 }
 
-// A segue's destination, once registered, receives the shown user by key.
+// The reviews and likes segues hand the shown user to their screens.
 TEST_F(ProfilePage, SeguesHandTheUserToTheirDestinations) {
-    fakescreens::registerStandIn<FakeScreen<71>>("RLUserReviewListViewController");
-    fakescreens::registerStandIn<FakeScreen<72>>("RLUserLikesTabViewController");
+    registerPeopleListClasses();
     auto page = openUser(2, {{"user_info", userJson(2, "Mika", 2)}, {"trips", Json::array()}});
     ASSERT_TRUE(page);
     page->onReviews();
-    auto reviews = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
+    auto reviews = std::dynamic_pointer_cast<RLUserReviewListViewController>(settledTop());
     ASSERT_TRUE(reviews);
-    EXPECT_EQ(reviews->object<OstraUserInfo>("userInfo"), page->userInfo);
+    EXPECT_EQ(reviews->userInfo, page->userInfo);
     pop();
     page->onLike();
-    auto likes = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
+    auto likes = std::dynamic_pointer_cast<RLUserLikesTabViewController>(settledTop());
     ASSERT_TRUE(likes);
-    EXPECT_EQ(likes->object<OstraUserInfo>("data"), page->userInfo);
-    ui::ClassRegistry::shared().unregisterClass("RLUserReviewListViewController");
-    ui::ClassRegistry::shared().unregisterClass("RLUserLikesTabViewController");
+    EXPECT_EQ(likes->data.object<OstraUserInfo>(), page->userInfo);
 }
 
 }  // namespace

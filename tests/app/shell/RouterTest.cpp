@@ -20,14 +20,11 @@ namespace {
 using fakescreens::FakeScreenBase;
 using Reply = rltest::ApiFixture::Reply;
 
+// Each time: another suite may have registered the app's own classes.
 void registerRouterScreens() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto& r = ui::ClassRegistry::shared();
-    r.registerClass<fakescreens::FakeScreen<40>, RLViewController>("RLDestinationPOIViewController");
-    r.registerClass<fakescreens::FakeScreen<41>, RLViewController>("RLFeaturedWaypointViewController");
-    r.registerClass<fakescreens::FakeScreen<42>, RLViewController>("RLFeaturedPhotosViewController");
+    fakescreens::registerStandIn<fakescreens::FakeScreen<40>>("RLDestinationPOIViewController");
+    fakescreens::registerStandIn<fakescreens::FakeScreen<41>>("RLFeaturedWaypointViewController");
+    fakescreens::registerStandIn<fakescreens::FakeScreen<42>>("RLFeaturedPhotosViewController");
 }
 
 // The tablet root: hears segues and the pushes handed to it.
@@ -327,7 +324,7 @@ TEST_F(PadRouter, OpenedPushGoesToTheRoot) {
 
 // ---- The tablet's push service ----
 
-class PushService : public Router {
+class RouterPushes : public Router {
 protected:
     void SetUp() override {
         Router::SetUp();
@@ -343,7 +340,7 @@ protected:
     std::vector<std::shared_ptr<OstraNotificationInfo>> marked;
 };
 
-TEST_F(PushService, FetchesTheNotificationOnceFreshAndMarksItRead) {
+TEST_F(RouterPushes, FetchesTheNotificationOnceFreshAndMarksItRead) {
     Json answer = {{"id", 7}, {"type", 1}, {"trip", {{"id", 4}, {"name", "Tibet"}}}, {"user", {{"id", 2}}}};
     api.on("GET", "/accounts/notifications/7/", Reply::json(answer).header("Cache-Control", "max-age=3600"));
     std::vector<RLPushNotificationService::Dispatch> results;
@@ -365,7 +362,7 @@ TEST_F(PushService, FetchesTheNotificationOnceFreshAndMarksItRead) {
     EXPECT_EQ(marked.size(), 2u);
 }
 
-TEST_F(PushService, BroadcastsAndFailures) {
+TEST_F(RouterPushes, BroadcastsAndFailures) {
     auto results = handle({{"trip_id", 4}});
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0].notification && results[0].notification->tripInfo);

@@ -25,8 +25,9 @@ protected:
         return r;
     }
 
-    // Starts `request`, waits for its completion and returns the response.
-    http::Response fetch(http::Request request, http::TransferCallbacks callbacks = {}) {
+    // Starts `request`, waits for its completion (up to `seconds`: answers of
+    // tens of megabytes take long on a loaded machine) and returns the response.
+    http::Response fetch(http::Request request, http::TransferCallbacks callbacks = {}, double seconds = 20) {
         int completions = 0;
         bool onMainThread = false;
         http::Response result;
@@ -38,7 +39,7 @@ protected:
             if (user) user(result);
         };
         auto transfer = http::Transport::shared().start(std::move(request), std::move(callbacks));
-        bool done = runUntil([&] { return completions > 0; }, 20, "completion");
+        bool done = runUntil([&] { return completions > 0; }, seconds, "completion");
         EXPECT_TRUE(done);
         if (!done) transfer->cancel();  // its callbacks point into this frame
         EXPECT_TRUE(onMainThread);

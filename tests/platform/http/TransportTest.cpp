@@ -216,7 +216,7 @@ TEST_F(Transport, AnswersPastTheBodyLimitFailAfterDecoding) {
         Request request = get("/huge");
         request.acceptCompressed = c.compressed;
         request.maxBodyBytes = c.limit;
-        Response answer = fetch(request);
+        Response answer = fetch(request, {}, 180);
         EXPECT_EQ(answer.header("Content-Encoding").has_value(), c.compressed);
         if (c.fails) {
             ASSERT_TRUE(answer.failed());

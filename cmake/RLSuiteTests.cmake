@@ -1,0 +1,61 @@
+# Lists a GoogleTest program's suites to CTest, one CTest test per suite.
+# Each test process pays the program's start (loading, fonts, the virtual
+# display, the app's registries), which costs more than most tests do, so a
+# suite's tests share one process; a failure still names its suite and the
+# output names the test. Run at CTest time (like PRE_TEST discovery): the
+# list is remade whenever the program is newer than it.
+#
+# Inputs: RL_EXE, RL_LIST (the generated file), RL_TARGET, RL_ENV (a list of
+# NAME=VALUE), RL_SKIP (a regex of suites not run, e.g. child entry points),
+# RL_EACH (a regex of suites of long tests, each run on its own so that they
+# spread over the cores).
+if(NOT EXISTS "${RL_EXE}")
+  add_test("${RL_TARGET}_NOT_BUILT" "${RL_TARGET}_NOT_BUILT")
+  return()
+endif()
+if(NOT EXISTS "${RL_LIST}" OR "${RL_EXE}" IS_NEWER_THAN "${RL_LIST}")
+  execute_process(COMMAND "${RL_EXE}" --gtest_list_tests
+                  OUTPUT_VARIABLE listed ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
+  if(NOT status EQUAL 0)
+    message(WARNING "${RL_TARGET} could not list its tests (${status}): ${errors}")
+    add_test("${RL_TARGET}_NOT_LISTED" "${RL_EXE}" --gtest_list_tests)
+    return()
+  endif()
+  string(REPLACE ";" "\\;" listed "${listed}")
+  string(REPLACE "\n" ";" lines "${listed}")
+  set(out "")
+  set(suite "")
+  set(each OFF)
+  foreach(line IN LISTS lines)
+    # Suite lines start in column 0 and end with '.', perhaps followed by a
+    # "# TypeParam = ..." comment; test lines are indented.
+    if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+      set(suite "${CMAKE_MATCH_1}")
+      set(each OFF)
+      if(RL_SKIP AND suite MATCHES "${RL_SKIP}")
+        set(suite "")
+        continue()
+      endif()
+      if(RL_EACH AND suite MATCHES "${RL_EACH}")
+        set(each ON)
+        continue()
+      endif()
+      set(name "${suite}")
+      set(filter "${suite}.*")
+      set(cost 1)
+    elseif(each AND suite AND line MATCHES "^  ([^ ]+)")
+      set(name "${suite}.${CMAKE_MATCH_1}")
+      set(filter "${name}")
+      # Long ones first, so none is left running alone at the end.
+      set(cost 10)
+    else()
+      continue()
+    endif()
+    string(APPEND out "add_test([==[${name}]==] [==[${RL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+    string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${RL_ENV}]==]"
+                      " LABELS [==[${RL_TARGET}]==] COST ${cost})\n")
+  endforeach()
+  file(WRITE "${RL_LIST}.tmp" "${out}")
+  file(RENAME "${RL_LIST}.tmp" "${RL_LIST}")
+endif()
+include("${RL_LIST}")
