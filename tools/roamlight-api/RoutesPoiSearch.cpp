@@ -14,10 +14,12 @@ namespace {
 
 constexpr double kPhotoNearbyMetres = 2000;
 
-double numberOf(const std::optional<std::string>& text, double fallback) {
-    if (!text || text->empty()) return fallback;
-    const Json value = *text;
-    return core::toDouble(&value, fallback);
+// "latitude" and "longitude" as a point on the globe; nullopt when either
+// is missing, no number or off the globe.
+std::optional<geo::Coordinate> coordinateFields(const Request& req) {
+    auto lat = numberField(req, "latitude"), lng = numberField(req, "longitude");
+    if (!lat || !lng || !geo::CoordinateIsValid({*lat, *lng})) return std::nullopt;
+    return geo::Coordinate{*lat, *lng};
 }
 
 struct PoiQuery {
@@ -30,11 +32,10 @@ struct PoiQuery {
 PoiQuery poiQueryOf(const Request& req) {
     PoiQuery q;
     q.keyword = core::asciiLowercase(req.queryValue("keyword").value_or(""));
-    q.category = static_cast<int>(numberOf(req.queryValue("category"), 0));
-    q.start = static_cast<size_t>(std::max(0.0, numberOf(req.queryValue("start"), 0)));
-    q.count = static_cast<size_t>(std::clamp(numberOf(req.queryValue("count"), 20), 1.0, 100.0));
-    if (req.queryValue("latitude") && req.queryValue("longitude"))
-        q.centre = geo::Coordinate{numberOf(req.queryValue("latitude"), 0), numberOf(req.queryValue("longitude"), 0)};
+    q.category = static_cast<int>(numberField(req, "category").value_or(0));
+    q.start = static_cast<size_t>(std::clamp(numberField(req, "start").value_or(0), 0.0, 1.0e9));
+    q.count = static_cast<size_t>(std::clamp(numberField(req, "count").value_or(20), 1.0, 100.0));
+    q.centre = coordinateFields(req);
     return q;
 }
 
@@ -82,15 +83,15 @@ Answer savePoi(Service& service, Request& req, std::optional<Item> existing) {
     const std::string name = req.formValue("name").value_or("");
     if (name.find_first_not_of(' ') == std::string::npos)
         return Answer::error(400, kErrorBadRequest, "A place needs a name.");
-    if (!req.formValue("latitude") || !req.formValue("longitude"))
-        return Answer::error(400, kErrorBadRequest, "A place needs a location.");
+    const auto at = coordinateFields(req);
+    if (!at) return Answer::error(400, kErrorBadRequest, "A place needs a latitude and a longitude on the globe.");
     Json doc = existing ? existing->doc : Json{{"type", 5}, {"verified", false}, {"creator", req.userId}};
     doc["name"] = name;
     doc["address"] = req.formValue("address").value_or("");
     doc["tel"] = req.formValue("tel").value_or("");
-    doc["category"] = static_cast<int>(numberOf(req.formValue("category"), 0));
-    doc["lat"] = numberOf(req.formValue("latitude"), 0);
-    doc["lng"] = numberOf(req.formValue("longitude"), 0);
+    doc["category"] = static_cast<int>(numberField(req, "category").value_or(0));
+    doc["lat"] = at->latitude;
+    doc["lng"] = at->longitude;
     uint64_t id = 0;
     if (existing) {
         id = existing->id;
@@ -106,7 +107,8 @@ Answer savePoi(Service& service, Request& req, std::optional<Item> existing) {
 void addPoiSearchRoutes(Router& router, Service& service) {
     router.get("place/pois/nearby/", Access::Public, [&service](Request& req) {
         PoiQuery q = poiQueryOf(req);
-        if (!q.centre) return Answer::error(400, kErrorBadRequest, "A nearby search needs a latitude and a longitude.");
+        if (!q.centre)
+            return Answer::error(400, kErrorBadRequest, "A nearby search needs a latitude and a longitude on the globe.");
         return Answer::json(poiPage(service, req, q));
     });
     router.get("place/pois/", Access::Public, [&service](Request& req) {

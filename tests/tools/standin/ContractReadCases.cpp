@@ -345,10 +345,11 @@ std::vector<ContractCase> readCases() {
                 EXPECT_EQ(day->places.size(), day->sleeps.size());
                 for (size_t i = 0; i < day->places.size(); ++i) {
                     placeWithPois = placeWithPois || !day->pois[i].empty();
+                    // The seeded cities are named in Chinese, in English beside.
                     for (const auto& stay : day->sleeps[i])
                         pricedStay = pricedStay || (stay->price.value_or("") == "180" &&
                                                     stay->currency().value_or("") == "CHF" &&
-                                                    day->places[i]->name == "Luzern");
+                                                    day->places[i]->name_en == "Luzern");
                 }
                 staysAlone = staysAlone || (day->places.empty() && !day->unlocatedSleeps.empty());
                 for (const auto& fly : day->flights) {
