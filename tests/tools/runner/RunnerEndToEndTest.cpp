@@ -590,13 +590,16 @@ TEST_F(RunnerEndToEnd, OpensTheEditorOfAnUploadedTripByItsId) {
 TEST_F(RunnerEndToEnd, TheTripPagesItineraryButtonShowsTheDaysOfTheTrip) {
     const std::string swiss = swissTripId();
     ASSERT_FALSE(swiss.empty());
-    RunnerRun r = run("wait \"Swiss rails and lakes\"\nwait 2\ntap \"Itinerary\"\nwait \"Luzern\"\nwait 1\n"
+    // The city rows show the place's name as the server gives it (the seeded
+    // cities' names are Chinese), so the wait is for a stay row's hotel.
+    RunnerRun r = run("wait \"Swiss rails and lakes\"\nwait 2\ntap \"Itinerary\"\nwait \"Hotel Central Luzern\"\nwait 1\n"
                       "shot itinerary.png\ntree\nquit\n",
                       {"--open", "OstraTripViewController", "--set", "tripId=" + swiss});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The day-1 flight on its board, the Luzern stay with its price, a row of a point of interest.
-    for (const char* text : {"OstraFlyCell", "text=\"PVG\"", "text=\"Hotel Central Luzern\"", "text=\"CHF\"",
-                             "text=\"Kapellbrücke\"", "OstraJourneyCell"})
+    // The day-1 flight on its board, Luzern (by the name the server gives its
+    // cities) with its stay and price, a row of a point of interest.
+    for (const char* text : {"OstraFlyCell", "text=\"PVG\"", "text=\"卢塞恩\"", "text=\"Hotel Central Luzern\"",
+                             "text=\"CHF\"", "text=\"180\"", "text=\"Kapellbrücke\"", "OstraJourneyCell"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_EQ(readFile(home.root() / "shots" / "itinerary.png").substr(1, 3), "PNG");
 
