@@ -59,3 +59,11 @@ std::shared_ptr<OstraPOI> OstraHotelInfo::copy() const {
     hotel->userCurrency = userCurrency;
     return hotel;
 }
+
+std::shared_ptr<OstraHotelInfo> OstraHotelInfo::hotelFromPOI(const std::shared_ptr<OstraPOI>& poi) {
+    if (!poi) return nullptr;
+    if (auto hotel = std::dynamic_pointer_cast<OstraHotelInfo>(poi)) return hotel;
+    auto hotel = std::make_shared<OstraHotelInfo>();
+    hotel->copyPOIFieldsFrom(*poi);
+    return hotel;
+}

@@ -21,6 +21,9 @@ public:
     // non-object value gives nullptr.
     static std::shared_ptr<OstraHotelInfo> hotelFromDict(const Json* dict);
     static std::shared_ptr<OstraHotelInfo> hotelFromDict(const Json& dict) { return hotelFromDict(&dict); }
+    // The hotel a picked point of interest stands for: the same object when
+    // it is a hotel already, else a hotel with its fields (nullptr for nullptr).
+    static std::shared_ptr<OstraHotelInfo> hotelFromPOI(const std::shared_ptr<OstraPOI>& poi);
 
     // True when the user gave a price (a text that is not empty, "<null>",
     // "0" or worth 0) and a currency; it then also becomes the point's fee

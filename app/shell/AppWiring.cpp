@@ -8,6 +8,7 @@
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/destination/DestinationClasses.h"
 #include "app/feed/FeedClasses.h"
+#include "app/itineraryscreen/ItineraryScreens.h"
 #include "app/notification/InboxClasses.h"
 #include "app/mapscreen/MapScreens.h"
 #include "app/offline/RouteScreens.h"
@@ -156,6 +157,7 @@ void wireApp() {
     registerPhotoClasses();
     registerTripClasses();
     mapscreen::registerMapScreens();
+    itineraryscreen::registerItineraryScreens();
     account::registerAccountScreens();
     registerTripClasses();
     registerFeedClasses();

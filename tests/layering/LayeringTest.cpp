@@ -34,6 +34,7 @@ FolderOrder roamlightOrder() {
         {"account", 3},
         {"trip", 3},
         {"mapscreen", 3},
+        {"itineraryscreen", 3},  // the itinerary screen, its cells and the flight and stay editors
         {"photo", 3},
         {"feed", 3},
         {"destination", 3},

@@ -643,6 +643,14 @@ Json flightDict(Service& service, const Item& flight) {
         if (uint64_t id = core::idValue(doc, "arrival_airport"))
             if (auto a = service.store.item("airport", id)) arrival = airport(text(a->doc, "iata"));
         Json statuses = {{"departure_airport", departure}, {"arrival_airport", arrival}};
+        // A route with stopovers lists every airport of it, first to last.
+        if (core::hasKey(s, "stopovers")) {
+            Json airports = Json::array();
+            for (const auto& code : core::arrayValue(s, "stopovers"))
+                if (code.is_string())
+                    if (Json a = airport(code.get<std::string>()); !a.is_null()) airports.push_back(a);
+            statuses["stopovers"] = {{"airports", airports}};
+        }
         if (!text(doc, "departure_date").empty() && !text(s, "departs").empty())
             statuses["departure_date"] = {{"date_local", text(doc, "departure_date") + " " + text(s, "departs") + ":00"}};
         out["flight_statuses"] = statuses;

@@ -87,6 +87,7 @@ public:
         commentThread(core::objectValue(socialSeed, "comment_thread"), core::arrayValue(socialSeed, "comments"));
         tripThreads(core::objectValue(socialSeed, "trip_threads"), core::arrayValue(socialSeed, "comments"));
         misc(readJson(seedDir_ / "misc.json"));
+        if (core::fs::exists(seedDir_ / "pois.json")) searchPoints(readJson(seedDir_ / "pois.json"));
         if (core::fs::exists(seedDir_ / "featured.json")) featured(readJson(seedDir_ / "featured.json"));
         // Last, so they take none of the choices the content above makes.
         if (core::fs::exists(seedDir_ / "light_trips.json"))
@@ -364,6 +365,45 @@ private:
                            {"hotel_id", poi->second}});
         }
         for (const auto& tip : core::arrayValue(t, "tips")) insertTip(tripId, tip);
+    }
+
+    // Points for the place searches: a city's worth around one centre, two
+    // hotels of one name in two cities, and a hotel a user made for a stay.
+    void searchPoints(const Json& all) {
+        const std::string centre = core::stringValue(all, "city");
+        for (const auto& p : core::arrayValue(all, "points")) poiFor(p, centre, cities_[centre]);
+        for (const auto& p : core::arrayValue(all, "same_named_hotels")) {
+            Json hotel = p;
+            hotel["category"] = 10;
+            poiFor(hotel, core::stringValue(p, "city"), cities_[core::stringValue(p, "city")]);
+        }
+        const Json& stay = core::objectValue(all, "user_made_stay");
+        if (stay.empty()) return;
+        const uint64_t owner = core::idValue(stay, "owner");
+        uint64_t tripId = 0;
+        for (const auto& trip : store_.ownedBy("trip", owner))
+            if (core::stringValue(trip.doc, "name") == core::stringValue(stay, "trip")) tripId = trip.id;
+        if (tripId == 0) throw SeedError("a user-made stay of an unknown trip");
+        const Json& h = core::objectValue(stay, "hotel");
+        const std::string city = core::stringValue(h, "city");
+        Json doc = {{"type", 5},
+                    {"name", core::stringValue(h, "name")},
+                    {"category", 10},
+                    {"lat", core::doubleValue(h, "lat")},
+                    {"lng", core::doubleValue(h, "lng")},
+                    {"country", core::stringValue(cityDocs_[city], "country")},
+                    {"city_id", cities_[city]},
+                    {"verified", false},
+                    {"creator", owner},
+                    {"address", core::stringValue(h, "address")},
+                    {"tel", core::stringValue(h, "tel")}};
+        const uint64_t hotelId = store_.insert("place", 0, owner, 0, doc);
+        store_.insert("hotel", tripId, owner, store_.item("trip", tripId)->sort,
+                      {{"check_in_date", core::stringValue(stay, "in")},
+                       {"check_out_date", core::stringValue(stay, "out")},
+                       {"fee", core::stringValue(stay, "fee")},
+                       {"currency", core::stringValue(stay, "currency")},
+                       {"hotel_id", hotelId}});
     }
 
     // A tip at a stop seeded before it, dated when the trip was last changed.

@@ -316,7 +316,8 @@ TEST_F(RunnerEndToEnd, ListsTheScreensOpenTakesAndSaysWhatTheOtherNamesAre) {
         "OstraTripViewController  .*tripId \\(number\\)", "OstraMapShowViewController  .*userId \\(number\\)",
         "OstraUserLoginController", "GVPhotoBrowser  .*localPreviewMode \\(flag\\)", "RLTutorialViewController",
         // a key the screen takes by its own rules
-        "OstraRemoteTripEditingViewController  .*tripId \\(number\\)"};
+        "OstraRemoteTripEditingViewController  .*tripId \\(number\\)",
+        "OstraTripJourneyViewController  .*tripId \\(number\\)", "RLRemoteSleepViewController  .*tripId \\(number\\)"};
     for (const auto& line : listed)
         EXPECT_TRUE(std::regex_search(list.out, std::regex("\n  " + line))) << line << "\n" << list.out;
     for (const char* notAScreen : {"\n  OstraViewControllerBase", "\n  RLViewController", "\n  RLNavigationController",
@@ -584,6 +585,29 @@ TEST_F(RunnerEndToEnd, OpensTheEditorOfAnUploadedTripByItsId) {
     for (const char* text : {"text=\"Swiss rails and lakes\"", "OstraWaypointEditingCell", "label=\"trip map\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_EQ(r.out.find("label=\"tracking\""), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerEndToEnd, TheTripPagesItineraryButtonShowsTheDaysOfTheTrip) {
+    const std::string swiss = swissTripId();
+    ASSERT_FALSE(swiss.empty());
+    // The city rows show the place's name as the server gives it (the seeded
+    // cities' names are Chinese), so the wait is for a stay row's hotel.
+    RunnerRun r = run("wait \"Swiss rails and lakes\"\nwait 2\ntap \"Itinerary\"\nwait \"Hotel Central Luzern\"\nwait 1\n"
+                      "shot itinerary.png\ntree\nquit\n",
+                      {"--open", "OstraTripViewController", "--set", "tripId=" + swiss});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The day-1 flight on its board, Luzern (by the name the server gives its
+    // cities) with its stay and price, a row of a point of interest.
+    for (const char* text : {"OstraFlyCell", "text=\"PVG\"", "text=\"卢塞恩\"", "text=\"Hotel Central Luzern\"",
+                             "text=\"CHF\"", "text=\"180\"", "text=\"Kapellbrücke\"", "OstraJourneyCell"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_EQ(readFile(home.root() / "shots" / "itinerary.png").substr(1, 3), "PNG");
+
+    // A new stay of that trip by name.
+    RunnerRun stay = run("wait 2\ntree\nquit\n", {"--open", "RLRemoteSleepViewController", "--set", "tripId=" + swiss});
+    ASSERT_EQ(stay.exitCode, 0) << stay.err;
+    for (const char* text : {"OstraSleepDateView", "OstraPriceInputView", "text=\"Hotel stay\""})
+        EXPECT_NE(stay.out.find(text), std::string::npos) << text << "\n" << stay.out;
 }
 
 TEST_F(RunnerEndToEnd, TheOwnersEditButtonOpensTheUploadedTripsEditorAndItsMap) {

@@ -36,6 +36,9 @@ TEST(StandInBadRequests, AreRefusedWithAJsonErrorAndWriteNothingOutsideTheDataFo
         othersTrip = std::to_string(core::idValue(core::arrayValue(theirs, "trips").at(0), "id"));
     }
     const std::string token = core::stringValue(jsonOf(demo.get("misc/qiniu_upload_token/")), "token");
+    // A seeded point of interest, which no user made.
+    const std::string seededPoi = std::to_string(
+        core::idValue(core::arrayValue(jsonOf(demo.get("place/pois/?keyword=Kronenhalle")), "items").at(0), "id"));
     Json points = Json::array({{{"lat", 31.2}, {"lng", 121.4}, {"time", 1500000000}}});
     std::string big(300 * 1024, 'x');
 
@@ -86,12 +89,44 @@ TEST(StandInBadRequests, AreRefusedWithAJsonErrorAndWriteNothingOutsideTheDataFo
          400,
          40000,
          {{"photo", "photo.jpg", "image/jpeg", core::Data{'n', 'o', 'p', 'e'}}}},
+        {"nearby places without a centre", "GET", "place/pois/nearby/?keyword=&category=5", {}, 400, 40000},
+        {"nearby places off the globe",
+         "GET",
+         "place/pois/nearby/?latitude=147.3&longitude=8.5",
+         {},
+         400,
+         40000},
+        {"photo locations not a list of pairs", "GET", "trips/pois/nearby/?locations=%5B47.3%2C8.5%5D", {}, 400, 40000},
+        {"new place without a name",
+         "POST",
+         "place/pois/",
+         {{"name", "  "}, {"latitude", "47.3"}, {"longitude", "8.5"}},
+         400,
+         40000},
+        {"new place latitude text",
+         "POST",
+         "place/pois/",
+         {{"name", "x"}, {"latitude", "north"}, {"longitude", "8.5"}},
+         400,
+         40000},
         {"tip rating too high", "POST", "tips/add/", {{"rating", "9"}, {"content", "x"}}, 400, 40000},
         {"like of unknown kind", "POST", "recommendations/add/", {{"id", "1"}, {"type", "7"}}, 400, 40000},
         {"empty comment", "POST", "comments/add/", {{"id", trip}, {"type", "0"}, {"comment", ""}}, 400, 40000},
         {"id with trailing text", "POST", "trips/update/", {{"id", trip + "abc"}, {"name", "x"}}, 400, 40000},
         // Unknown ids and other people's things.
         {"unknown trip page", "GET", "trips/999999999/waypoints/", {}, 404, 40400},
+        {"unknown place changed",
+         "PUT",
+         "place/pois/999999999/",
+         {{"name", "x"}, {"latitude", "47.3"}, {"longitude", "8.5"}},
+         404,
+         40400},
+        {"a place someone else made",
+         "PUT",
+         "place/pois/" + seededPoi + "/",
+         {{"name", "x"}, {"latitude", "47.3"}, {"longitude", "8.5"}},
+         403,
+         40300},
         {"unknown waypoint edit", "POST", "trips/" + trip + "/waypoints/999999999/edit/", {{"time", "1"}}, 404, 40040},
         {"unknown waypoint delete", "POST", "trips/" + trip + "/delete_waypoint/", {{"id", "999999999"}}, 404, 40054},
         {"unknown user", "GET", "users/999999/", {}, 404, 40400},

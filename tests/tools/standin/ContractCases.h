@@ -21,7 +21,7 @@ struct Seeds {
     uint64_t waypoint = 0, otherWaypoint = 0, poi = 0, city = 0, tip = 0, flight = 0, hotel = 0, notification = 0;
     std::string photoName;
     // Made during the walk.
-    uint64_t newTrip = 0, newWaypoint = 0, newFlight = 0, newHotel = 0, newTip = 0, newComment = 0;
+    uint64_t newTrip = 0, newWaypoint = 0, newFlight = 0, newHotel = 0, newTip = 0, newComment = 0, newPoi = 0;
     std::string uploadKey, uploadToken;
 
     static Seeds find(StandIn& api, Client& demo);
@@ -39,6 +39,8 @@ struct ContractCase {
 
 std::vector<ContractCase> readCases();
 std::vector<ContractCase> writeCases();
+// The place searches, and a point added then changed.
+std::vector<ContractCase> placeSearchCases();
 
 // An id as it appears in a path.
 inline std::string id(uint64_t v) { return std::to_string(v); }

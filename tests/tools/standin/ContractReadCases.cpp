@@ -20,6 +20,7 @@
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraHotelInfo.h"
+#include "app/model/OstraJourneyDay.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraSleepInfo.h"
@@ -371,6 +372,40 @@ std::vector<ContractCase> readCases() {
             EXPECT_EQ(stay->price.value_or(""), "180");
             EXPECT_EQ(stay->currency().value_or(""), "CHF");
             EXPECT_LT(stay->checkinDate(), stay->checkoutDate());
+        }, false);
+    add("GET", "trips/{id}/schedule/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/schedule/"; },
+        [](const http::Response& r, Seeds&) {
+            OstraTrip trip;
+            trip.setItineraryWithJSON(jsonOf(r));
+            ASSERT_GE(trip.itineraries.size(), 5u);
+            const auto& first = *trip.itineraries.front();
+            EXPECT_EQ(first.dayIndex, 1);
+            ASSERT_EQ(first.flights.size(), 1u);
+            EXPECT_EQ(first.flights[0]->flightInfo->flightNo, "LX189");
+            EXPECT_TRUE(first.flights[0]->serverParseSucceed());
+            bool placeWithPois = false, pricedStay = false, staysAlone = false, stopovers = false, unknown = false;
+            for (const auto& day : trip.itineraries) {
+                EXPECT_EQ(day->places.size(), day->pois.size());
+                EXPECT_EQ(day->places.size(), day->sleeps.size());
+                for (size_t i = 0; i < day->places.size(); ++i) {
+                    placeWithPois = placeWithPois || !day->pois[i].empty();
+                    // The seeded cities are named in Chinese, in English beside.
+                    for (const auto& stay : day->sleeps[i])
+                        pricedStay = pricedStay || (stay->price.value_or("") == "180" &&
+                                                    stay->currency().value_or("") == "CHF" &&
+                                                    day->places[i]->name_en == "Luzern");
+                }
+                staysAlone = staysAlone || (day->places.empty() && !day->unlocatedSleeps.empty());
+                for (const auto& fly : day->flights) {
+                    stopovers = stopovers || fly->generatedPath().size() == 3;
+                    unknown = unknown || !fly->serverParseSucceed();
+                }
+            }
+            EXPECT_TRUE(placeWithPois);
+            EXPECT_TRUE(pricedStay) << "the Luzern stay at 180 CHF, with its city";
+            EXPECT_TRUE(staysAlone) << "a day of stays without a place";
+            EXPECT_TRUE(stopovers) << "a flight with three legs";
+            EXPECT_TRUE(unknown) << "a flight number the service does not know";
         }, false);
     add("GET", "trips/{id}/", [](Seeds& s) { return "trips/" + id(s.finishedTrip) + "/"; },
         [](const http::Response& r, Seeds&) {

@@ -64,6 +64,7 @@ const std::map<std::string, PathOf>& tripReads() {
         {"trips/{id}/comments/", [](const TripFixture& t) { return "trips/" + idText(t.trip) + "/comments/"; }},
         {"trips/{id}/flights/", [](const TripFixture& t) { return "trips/" + idText(t.trip) + "/flights/"; }},
         {"trips/{id}/hotels/", [](const TripFixture& t) { return "trips/" + idText(t.trip) + "/hotels/"; }},
+        {"trips/{id}/schedule/", [](const TripFixture& t) { return "trips/" + idText(t.trip) + "/schedule/"; }},
     };
     return reads;
 }

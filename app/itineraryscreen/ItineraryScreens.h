@@ -1,0 +1,19 @@
+#pragma once
+// The itinerary screens reached by class name (the trip page, the waypoint
+// editor, the searches, the runner's --open), their nibs and the date sheet,
+// with the keys their openers set:
+//   OstraTripJourneyViewController        "trip" (OstraTrip) or "tripId"
+//   OstraNewFlyViewController,
+//   RLRemoteFlyViewController             "targetTrip", "originalFly", "tripId"
+//   OstraNewSleepViewController,
+//   RLRemoteSleepViewController,
+//   OstraEditWaypointSleepViewController  "targetTrip", "originalSleep", "poi", "tripId"
+//   OstraSearchPOIViewController,
+//   RLSearchPOIViewController             see OstraSearchPOIViewController.h
+// A screen given only "tripId" works on a trip of that id (no current-trip
+// sheet). Registering again replaces the factories. Main thread only.
+namespace itineraryscreen {
+
+void registerItineraryScreens();
+
+}  // namespace itineraryscreen

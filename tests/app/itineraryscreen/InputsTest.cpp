@@ -1,0 +1,235 @@
+// The price field with its currency wheel and the date and time-zone sheet,
+// over the bundle's tables and over broken ones.
+#include <gtest/gtest.h>
+
+#include "app/itineraryscreen/OstraDatePickerView.h"
+#include "app/itineraryscreen/OstraPriceInputView.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Files.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/Storyboard.h"
+#include "tests/app/itineraryscreen/ItineraryStage.h"
+
+namespace itinerarytest {
+namespace {
+
+// A host screen for the price field: the view it covers and lifts.
+struct PriceHost : OstraPriceInputViewDelegate {
+    std::shared_ptr<ui::View> host = ui::View::create({0, 0, 320, 504});
+    std::vector<std::pair<float, std::string>> told;
+    void priceViewDidSetPrice(float price, const std::string& unit) override { told.emplace_back(price, unit); }
+    std::shared_ptr<ui::View> priceInputHostView() override { return host; }
+};
+
+class InputsTest : public ItineraryStage {
+protected:
+    // A bundle of its own holding only these data files.
+    void ownBundle(const std::vector<std::pair<std::string, std::string>>& files) {
+        const auto bundle = home.root() / "Bundle";
+        ASSERT_TRUE(core::createDirectories(bundle / "data").ok());
+        for (const auto& [name, text] : files) ASSERT_TRUE(core::writeAtomically(bundle / "data" / name, text).ok());
+        core::Bundle::setRoot(bundle);
+    }
+    std::shared_ptr<OstraPriceInputView> priceView(double top, const std::shared_ptr<PriceHost>& host) {
+        auto view = OstraPriceInputView::create({15, top, 290, 44});
+        view->delegate = host;
+        host->host->addSubview(view);
+        window->addSubview(host->host);
+        return view;
+    }
+};
+
+TEST_F(InputsTest, PriceTextAndCurrencyLines) {
+    ownBundle({{"currencies.data", "USD,US dollar\nUS,Made-up money\nCNY\n"}});
+    auto host = std::make_shared<PriceHost>();
+    auto view = priceView(200, host);
+    ASSERT_EQ((std::vector<std::string>{"USD,US dollar", "US,Made-up money", "CNY", ""}), view->currencies);
+
+    view->setCount(0);
+    EXPECT_EQ("", view->price());
+    EXPECT_EQ("0.0", view->countLabel->placeholder);
+    view->setCount(350);
+    EXPECT_EQ("350.00", view->price());
+
+    // The comma is part of the match: "US" is not "USD".
+    for (const auto& [code, row] : std::vector<std::pair<std::string, int>>{
+             {"USD", 0}, {"US", 1}, {"CNY", 0}, {"EUR", 0}, {"", 0}})
+        EXPECT_EQ(row, view->indexForCurrency(code)) << code;
+
+    // The wheel: opened at the unit's row, 150 high at the bottom of the host.
+    view->setUnit("US");
+    view->changeUnit();
+    auto wheel = view->wheel();
+    ASSERT_TRUE(wheel);
+    EXPECT_EQ(1, wheel->selectedRowInComponent(0));
+    EXPECT_EQ(504 - 150, wheel->convertRectToView(wheel->bounds(), host->host).origin.y);
+    // A line without a comma is its own code; the empty last line empties the unit.
+    wheel->spinToRow(2, 0);
+    EXPECT_EQ("CNY", view->unit());
+    wheel->spinToRow(3, 0);
+    EXPECT_EQ("", view->unit());
+    wheel->spinToRow(0, 0);
+    view->countLabel->setText("12.5abc");
+    view->unitDone();
+    ASSERT_EQ(1u, host->told.size());
+    EXPECT_FLOAT_EQ(12.5f, host->told[0].first);
+    EXPECT_EQ("USD", host->told[0].second);
+}
+
+TEST_F(InputsTest, OnlyAFieldLowDownLiftsTheScreen) {
+    ownBundle({{"currencies.data", "CHF,Swiss franc"}});
+    for (const auto& [top, lifted] : std::vector<std::pair<double, double>>{{120, 0}, {149.5, 0}, {200, -100}}) {
+        auto host = std::make_shared<PriceHost>();
+        auto view = priceView(top, host);
+        EXPECT_TRUE(view->textFieldShouldBeginEditing(*view->countLabel));
+        settle();
+        EXPECT_DOUBLE_EQ(lifted, host->host->transform().ty) << top;
+        view->countLabel->setText("80");
+        view->priceDone();
+        settle();
+        EXPECT_DOUBLE_EQ(0, host->host->transform().ty) << top;
+        ASSERT_EQ(1u, host->told.size()) << top;
+        EXPECT_EQ("", host->told[0].second) << top;
+        EXPECT_FLOAT_EQ(80, host->told[0].first) << top;
+        host->host->removeFromSuperview();
+    }
+}
+
+TEST_F(InputsTest, ABrokenOrMissingCurrencyTableGivesAnEmptyWheel) {
+    for (const auto& files : std::vector<std::vector<std::pair<std::string, std::string>>>{
+             {}, {{"currencies.data", std::string("CNY,\xff\xfe broken")}}}) {
+        ownBundle(files);
+        auto host = std::make_shared<PriceHost>();
+        auto view = priceView(200, host);
+        EXPECT_TRUE(view->currencies.empty());
+        view->changeUnit();
+        ASSERT_TRUE(view->wheel());
+        EXPECT_EQ(0, view->wheel()->numberOfRowsInComponent(0));
+        view->unitDone();
+        EXPECT_EQ(1u, host->told.size());
+        host->host->removeFromSuperview();
+        core::Bundle::setRoot(home.root() / "Other");
+    }
+}
+
+// ---- The date and time-zone sheet ----
+
+struct SheetListener : OstraDatePickerViewDelegate {
+    std::vector<std::string> heard;
+    void datePickerViewPickDate(OstraDatePickerViewBase&, core::Date) override { heard.push_back("date"); }
+    void datePickerViewPickTimezone(OstraDatePickerViewBase&, const core::TimeZone& zone) override {
+        heard.push_back(zone.name());
+    }
+};
+
+std::string zonePlist(const std::vector<std::array<std::string, 3>>& rows) {
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>timezones</key><array>";
+    for (const auto& r : rows)
+        body += "<dict><key>tz_name</key><string>" + r[0] + "</string><key>tz_ofst</key><string>" + r[1] +
+                "</string><key>places</key><string>" + r[2] + "</string></dict>";
+    return body + "</array></dict></plist>\n";
+}
+
+class DateSheetTest : public InputsTest {
+protected:
+    std::shared_ptr<OstraDatePickerView> loadSheet(const std::shared_ptr<SheetListener>& listener) {
+        auto objects = ui::Nib::loadNibNamed("OstraDatePickerView", ui::Value());
+        auto sheet = objects.empty() ? nullptr : objects.front().object<OstraDatePickerView>();
+        if (!sheet) return nullptr;
+        sheet->delegate = listener;
+        sheet->showInView(window);
+        settle();
+        return sheet;
+    }
+};
+
+TEST_F(DateSheetTest, TheZoneWheelReturnsThePresetOrTheChosenRow) {
+    ownBundle({{"timezone.plist", zonePlist({{"Europe/Zurich", "GMT+01:00", "Zürich, Bern"},
+                                             {"Asia/Shanghai", "GMT+08:00", "Shanghai"},
+                                             {"Asia/Tokyo", "A", "B"}})}});
+    auto listener = std::make_shared<SheetListener>();
+    auto sheet = loadSheet(listener);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(3u, OstraDatePickerView::zoneTable().size());
+    auto row = std::dynamic_pointer_cast<ui::Label>(sheet->zoneWheel->viewForRow(2, 0));
+    ASSERT_TRUE(row);
+    EXPECT_EQ("A  B", row->text());
+
+    // A preset name opens at its row; OK returns it, the sheet stays for its owner to remove.
+    sheet->setSelectTimeZoneName("Asia/Shanghai");
+    sheet->doClickTimeZoneBtn();
+    EXPECT_EQ(1, sheet->zoneWheel->selectedRowInComponent(0));
+    EXPECT_TRUE(sheet->picker->isHidden());
+    sheet->okBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    // Another row by a finger.
+    sheet->zoneWheel->spinToRow(0, 0);
+    sheet->doClickOK();
+    // A name not in the table leaves the wheel where it was.
+    sheet->setSelectTimeZoneName("Mars/Olympus");
+    sheet->doClickTimeZoneBtn();
+    EXPECT_EQ(0, sheet->zoneWheel->selectedRowInComponent(0));
+    EXPECT_EQ(0, sheet->selectTimeZone);
+    // The date picker answers with the date.
+    sheet->doClickDateBtn();
+    sheet->doClickOK();
+    EXPECT_EQ((std::vector<std::string>{"Asia/Shanghai", "Europe/Zurich", "date"}), listener->heard);
+    EXPECT_TRUE(sheet->superview() != nullptr);
+
+    // Cancel takes the sheet away and tells nobody.
+    sheet->cancelBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    settle();
+    EXPECT_EQ(nullptr, sheet->superview());
+    EXPECT_EQ(3u, listener->heard.size());
+}
+
+TEST_F(DateSheetTest, BadTablesAndRowsSendNothing) {
+    struct Case {
+        const char* name;
+        std::string plist;
+        size_t rows;
+    };
+    const std::vector<Case> cases = {
+        {"missing", "", 0},
+        {"not a property list", "timezones = none", 0},
+        {"a list at the root", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", 0},
+        {"a zone the platform does not know", zonePlist({{"Nowhere/Atlantis", "GMT+13:00", "Atlantis"}}), 1},
+    };
+    for (const auto& c : cases) {
+        if (c.plist.empty()) ownBundle({});
+        else ownBundle({{"timezone.plist", c.plist}});
+        auto listener = std::make_shared<SheetListener>();
+        auto sheet = loadSheet(listener);
+        ASSERT_TRUE(sheet) << c.name;
+        EXPECT_EQ(c.rows, OstraDatePickerView::zoneTable().size()) << c.name;
+        EXPECT_EQ(static_cast<int>(c.rows), sheet->zoneWheel->numberOfRowsInComponent(0)) << c.name;
+        sheet->doClickTimeZoneBtn();
+        sheet->doClickOK();
+        // A row chosen before the shared table was read again, shorter.
+        sheet->selectTimeZone = 5;
+        sheet->doClickOK();
+        EXPECT_TRUE(listener->heard.empty()) << c.name;
+        sheet->removeFromSuperview();
+        core::Bundle::setRoot(home.root() / "Other");
+    }
+}
+
+TEST_F(DateSheetTest, TheBundledTableNamesZonesThePlatformKnows) {
+    // The app's own table: every row makes a zone.
+    OstraDatePickerView::reloadZoneTable();
+    ASSERT_FALSE(OstraDatePickerView::zoneTable().empty());
+    for (const auto& entry : OstraDatePickerView::zoneTable())
+        EXPECT_TRUE(core::TimeZone::timeZoneWithName(entry.name).has_value()) << entry.name;
+    // And the bundled currency table has codes before its commas.
+    const auto lines = OstraPriceInputView::readCurrencies();
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) {
+        if (line.empty()) continue;
+        EXPECT_EQ(3u, line.find(',')) << line;
+    }
+}
+
+}  // namespace
+}  // namespace itinerarytest

@@ -1,0 +1,141 @@
+// The place searches: points of interest near a centre or by name, points
+// near photo locations, and the points users add or change.
+#include <algorithm>
+
+#include "platform/core/Strings.h"
+#include "platform/geo/Location.h"
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+constexpr double kPhotoNearbyMetres = 2000;
+
+// "latitude" and "longitude" as a point on the globe; nullopt when either
+// is missing, no number or off the globe.
+std::optional<geo::Coordinate> coordinateFields(const Request& req) {
+    auto lat = numberField(req, "latitude"), lng = numberField(req, "longitude");
+    if (!lat || !lng || !geo::CoordinateIsValid({*lat, *lng})) return std::nullopt;
+    return geo::Coordinate{*lat, *lng};
+}
+
+struct PoiQuery {
+    std::string keyword;
+    int category = 0;
+    size_t start = 0, count = 20;
+    std::optional<geo::Coordinate> centre;
+};
+
+PoiQuery poiQueryOf(const Request& req) {
+    PoiQuery q;
+    q.keyword = core::asciiLowercase(req.queryValue("keyword").value_or(""));
+    q.category = static_cast<int>(numberField(req, "category").value_or(0));
+    q.start = static_cast<size_t>(std::clamp(numberField(req, "start").value_or(0), 0.0, 1.0e9));
+    q.count = static_cast<size_t>(std::clamp(numberField(req, "count").value_or(20), 1.0, 100.0));
+    q.centre = coordinateFields(req);
+    return q;
+}
+
+geo::Coordinate poiCoordinate(const Item& poi) {
+    return {core::doubleValue(poi.doc, "lat"), core::doubleValue(poi.doc, "lng")};
+}
+
+// Points of the category (0: any) whose name holds the keyword, nearest the
+// centre first when there is one; one page of them.
+Json poiPage(Service& service, const Request& req, const PoiQuery& q) {
+    std::vector<Item> found;
+    for (auto& poi : service.store.withField("place", "type", 5)) {
+        if (q.category != 0 && core::intValue(poi.doc, "category") != q.category) continue;
+        if (!q.keyword.empty() &&
+            core::asciiLowercase(core::stringValue(poi.doc, "name")).find(q.keyword) == std::string::npos)
+            continue;
+        found.push_back(std::move(poi));
+    }
+    if (q.centre) {
+        const geo::Coordinate c = *q.centre;
+        std::stable_sort(found.begin(), found.end(), [c](const Item& a, const Item& b) {
+            return geo::distanceBetween(c, poiCoordinate(a)) < geo::distanceBetween(c, poiCoordinate(b));
+        });
+    }
+    Json items = Json::array();
+    for (size_t i = q.start; i < found.size() && items.size() < q.count; ++i)
+        items.push_back(placeDict(service, found[i], req.userId, req, Detail::Brief));
+    return {{"items", items}, {"more", q.start + q.count < found.size()}};
+}
+
+// The "[[lat,lng],...]" text of photo locations; nullopt when it is not one.
+std::optional<std::vector<geo::Coordinate>> photoLocations(const std::string& text) {
+    auto parsed = core::parseJson(text);
+    if (!parsed || !parsed->is_array()) return std::nullopt;
+    const Json& list = *parsed;
+    std::vector<geo::Coordinate> out;
+    for (const auto& pair : list) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number()) return std::nullopt;
+        out.push_back({pair[0].get<double>(), pair[1].get<double>()});
+    }
+    return out;
+}
+
+Answer savePoi(Service& service, Request& req, std::optional<Item> existing) {
+    const std::string name = req.formValue("name").value_or("");
+    if (name.find_first_not_of(' ') == std::string::npos)
+        return Answer::error(400, kErrorBadRequest, "A place needs a name.");
+    const auto at = coordinateFields(req);
+    if (!at) return Answer::error(400, kErrorBadRequest, "A place needs a latitude and a longitude on the globe.");
+    Json doc = existing ? existing->doc : Json{{"type", 5}, {"verified", false}, {"creator", req.userId}};
+    doc["name"] = name;
+    doc["address"] = req.formValue("address").value_or("");
+    doc["tel"] = req.formValue("tel").value_or("");
+    doc["category"] = static_cast<int>(numberField(req, "category").value_or(0));
+    doc["lat"] = at->latitude;
+    doc["lng"] = at->longitude;
+    uint64_t id = 0;
+    if (existing) {
+        id = existing->id;
+        service.store.update("place", id, doc);
+    } else {
+        id = service.store.insert("place", 0, req.userId, 0, doc);
+    }
+    return Answer::json(placeDict(service, *service.store.item("place", id), req.userId, req, Detail::Brief));
+}
+
+}  // namespace
+
+void addPoiSearchRoutes(Router& router, Service& service) {
+    router.get("place/pois/nearby/", Access::Public, [&service](Request& req) {
+        PoiQuery q = poiQueryOf(req);
+        if (!q.centre)
+            return Answer::error(400, kErrorBadRequest, "A nearby search needs a latitude and a longitude on the globe.");
+        return Answer::json(poiPage(service, req, q));
+    });
+    router.get("place/pois/", Access::Public, [&service](Request& req) {
+        return Answer::json(poiPage(service, req, poiQueryOf(req)));
+    });
+    router.post("place/pois/", Access::SignedIn, [&service](Request& req) { return savePoi(service, req, std::nullopt); });
+    router.add("PUT", "place/pois/{id}/", Access::SignedIn, [&service](Request& req) {
+        auto poi = service.store.item("place", req.idParam(0));
+        if (!poi || core::intValue(poi->doc, "type") != 5)
+            return Answer::error(404, kErrorNotFound, "No such place");
+        if (core::idValue(poi->doc, "creator") != req.userId)
+            return Answer::error(403, kErrorForbidden, "Only the one who added this place can change it.");
+        return savePoi(service, req, poi);
+    });
+    router.get("trips/pois/nearby/", Access::Public, [&service](Request& req) {
+        auto points = photoLocations(req.queryValue("locations").value_or(""));
+        if (!points) return Answer::error(400, kErrorBadRequest, "\"locations\" is a list of [latitude, longitude].");
+        Json out = Json::array();
+        for (const auto& poi : service.store.withField("place", "type", 5)) {
+            const geo::Coordinate at = poiCoordinate(poi);
+            const bool near = std::any_of(points->begin(), points->end(), [at](const geo::Coordinate& p) {
+                return geo::distanceBetween(p, at) <= kPhotoNearbyMetres;
+            });
+            if (near) out.push_back(placeDict(service, poi, req.userId, req, Detail::Brief));
+        }
+        return Answer::json(out);
+    });
+}
+
+}  // namespace standin
