@@ -42,17 +42,17 @@ const gfx::Color kSettingsRowText = gfx::Color::fromBytes(92, 92, 92);
 
 using SettingsAction = void (RLSettingsViewController::*)();
 
-struct SettingsRowSpec {
+struct SettingsRowEntry {
     const char* titleKey;
     SettingsAction action;
     bool settingsButton;  // an RLSettingsButton with its info text and badge
 };
 
 // A white row: the title on the left, the accessory on the right.
-std::shared_ptr<RLCompositeButton> makeSettingsRow(const SettingsRowSpec& spec, double y, double width) {
+std::shared_ptr<RLCompositeButton> makeSettingsRow(const SettingsRowEntry& entry, double y, double width) {
     std::shared_ptr<RLCompositeButton> row;
     std::shared_ptr<RLSettingsButton> settings;
-    if (spec.settingsButton) {
+    if (entry.settingsButton) {
         settings = RLSettingsButton::create({0, y, width, kSettingsRowHeight});
         row = settings;
     } else {
@@ -61,7 +61,7 @@ std::shared_ptr<RLCompositeButton> makeSettingsRow(const SettingsRowSpec& spec, 
     row->setBackgroundColor(gfx::Color::white());
     row->highlightedBackgroundColor = gfx::Color::fromBytes(74, 189, 204).withAlpha(0.2);
     auto title = ui::Label::create({15, 0, width - 150, kSettingsRowHeight});
-    title->setText(core::localized(spec.titleKey));
+    title->setText(core::localized(entry.titleKey));
     title->setFont(Gotham::defaultWithSize(15));
     title->textColor = kSettingsRowText;
     row->addSubview(title);
@@ -126,7 +126,7 @@ void RLSettingsViewController::loadView() {
     scrollView->addSubview(userInfoButton);
     rows.push_back(userInfoButton);
 
-    const std::vector<std::vector<SettingsRowSpec>> groups = {
+    const std::vector<std::vector<SettingsRowEntry>> groups = {
         {{"USER_SETTING_EDIT_PASSWORD", &RLSettingsViewController::doChangePDW, false},
          {"USER_SETTING_EDIT_USERNAME", &RLSettingsViewController::doChangeUserName, false},
          {"PROFILE_PUSH_SETTING", &RLSettingsViewController::doPushSetting, false},
@@ -141,14 +141,14 @@ void RLSettingsViewController::loadView() {
     };
     double y = 100;
     for (const auto& group : groups) {
-        for (const auto& spec : group) {
-            auto row = makeSettingsRow(spec, y, w);
-            row->addTarget(self, spec.action, up);
+        for (const auto& entry : group) {
+            auto row = makeSettingsRow(entry, y, w);
+            row->addTarget(self, entry.action, up);
             scrollView->addSubview(row);
             rows.push_back(row);
-            if (spec.action == &RLSettingsViewController::doOrderCenter)
+            if (entry.action == &RLSettingsViewController::doOrderCenter)
                 orderCenterButton = std::static_pointer_cast<RLSettingsButton>(row);
-            if (spec.action == &RLSettingsViewController::doClearCache)
+            if (entry.action == &RLSettingsViewController::doClearCache)
                 cacheButton = std::static_pointer_cast<RLSettingsButton>(row);
             y += kSettingsRowHeight;
         }
