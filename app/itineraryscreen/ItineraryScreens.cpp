@@ -1,10 +1,15 @@
 #include "app/itineraryscreen/ItineraryScreens.h"
 
 #include "app/itineraryscreen/OstraDatePickerView.h"
+#include "app/itineraryscreen/OstraLocationPickController.h"
+#include "app/itineraryscreen/OstraNewPOIViewController.h"
 #include "app/itineraryscreen/OstraNewFlyViewController.h"
 #include "app/itineraryscreen/OstraNewSleepViewController.h"
 #include "app/itineraryscreen/OstraSearchPOIViewController.h"
 #include "app/itineraryscreen/OstraTripJourneyViewController.h"
+#include "app/itineraryscreen/RLImagePOIBinderViewController.h"
+#include "app/itineraryscreen/RLImagePOIPickerViewController.h"
+#include "app/itineraryscreen/RLImagePOISelectedViewController.h"
 #include "app/itineraryscreen/RLFlightInputDialog.h"
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraPOI.h"
@@ -62,6 +67,11 @@ void registerItineraryScreens() {
     registerSleepEditor<RLRemoteSleepViewController>("RLRemoteSleepViewController");
     registerSleepEditor<OstraEditWaypointSleepViewController>("OstraEditWaypointSleepViewController");
     OstraSearchPOIViewController::registerClasses();
+    OstraNewPOIViewController::registerClasses();
+    OstraLocationPickController::registerClasses();
+    RLImagePOIBinderViewController::registerClasses();
+    RLImagePOIPickerViewController::registerClasses();
+    RLImagePOISelectedViewController::registerNib();
     ui::ClassRegistry::shared().registerClass<RLFlightInputDialog, ui::View>(
         RLFlightInputDialog::kClassName, [] { return RLFlightInputDialog::create(); });
 }

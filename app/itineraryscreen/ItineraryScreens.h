@@ -10,6 +10,10 @@
 //   OstraEditWaypointSleepViewController  "targetTrip", "originalSleep", "poi", "tripId"
 //   OstraSearchPOIViewController,
 //   RLSearchPOIViewController             see OstraSearchPOIViewController.h
+//   OstraNewPOIViewController             see its header
+//   OstraLocationPickController           see its header
+//   RLImagePOIBinderViewController        "imagePicker", "assets" (the multi-photo picker's)
+//   RLImagePOIPickerViewController        "locations", "trip"
 // A screen given only "tripId" works on a trip of that id (no current-trip
 // sheet). Registering again replaces the factories. Main thread only.
 namespace itineraryscreen {

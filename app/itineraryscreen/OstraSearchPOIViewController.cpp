@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr const char* kPoiSearchNib = "OstraSearchPOIView";
+constexpr const char* kPoiSearchNib = OstraSearchPOIViewController::kNibName;
 constexpr double kPoiSearchBarHeight = 44;
 
 std::string poiSearchPlaceholder(int type) {

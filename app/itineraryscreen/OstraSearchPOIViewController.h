@@ -55,6 +55,7 @@ class OstraSearchPOIViewController : public OstraViewControllerBase,
                                      public RoamlightLocationManagerListener {
 public:
     static constexpr const char* kClassName = "OstraSearchPOIViewController";
+    static constexpr const char* kNibName = "OstraSearchPOIView";
     static constexpr int kPageSize = 20;
     static constexpr const char* kPoiRowIdentifier = "ostracell";
     static constexpr const char* kNewPoiRowIdentifier = "newpoicell";
