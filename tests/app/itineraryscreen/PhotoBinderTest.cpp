@@ -368,7 +368,7 @@ TEST_F(BoundPhotos, RemovingAPlaceReturnsAllItsPhotosWithoutAPlace) {
 TEST_F(PhotoBinder, ThePlacePickerSearchesOnlyForAKeywordAndHandsASightBackFirstInTheRow) {
     api.on("GET", "/place/pois/nearby/", Reply::json({{"items", Json::array()}, {"more", false}}));
     api.on("GET", "/place/pois/", Reply::json({{"items", Json::array({poiJson(5, "Kunsthaus")})}, {"more", false}}));
-    geo::LocationSource::shared()->pushLocation(geo::Coordinate{47.37, 8.54});
+    api.on("GET", "/trips/pois/nearby/", Reply::json(Json::array()));
     auto binder = open({photo("a.jpg", geo::Coordinate{47.37, 8.54}), photo("b.jpg", std::nullopt)});
     answered(1);
     binder->didSelectPOI(place(1, "Older"));
@@ -406,9 +406,8 @@ TEST_F(PhotoBinder, ThePlacePickerSearchesOnlyForAKeywordAndHandsASightBackFirst
 
 TEST_F(PhotoBinder, CancellingThePickerAddsNothingAndAHotelStartsAStayOnTheEarliestPhotosDay) {
     api.on("GET", "/trips/pois/nearby/", Reply::json(Json::array()));
-    api.on("GET", "/place/pois/nearby/",
-           Reply::json({{"items", Json::array({poiJson(10, "Hotel Krone", true, 10)})}, {"more", false}}));
-    geo::LocationSource::shared()->pushLocation(geo::Coordinate{47.37, 8.54});
+    api.on("GET", "/place/pois/", Reply::json({{"items", Json::array({poiJson(10, "Hotel Krone", true, 10)})}, {"more", false}}));
+    api.on("GET", "/place/pois/nearby/", Reply::json({{"items", Json::array()}, {"more", false}}));
     auto binder = open({photo("a.jpg", geo::Coordinate{47.37, 8.54}, "2014:06:05 10:00:00"),
                         photo("b.jpg", std::nullopt, "2014:06:02 21:00:00")});
     answered(1);
@@ -425,7 +424,9 @@ TEST_F(PhotoBinder, CancellingThePickerAddsNothingAndAHotelStartsAStayOnTheEarli
     settle();
     pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
     auto list = pickerScreen->list();
-    ASSERT_TRUE(rltest::runUntil([&] { return list->result() && !list->result()->empty(); }));
+    pickerScreen->txtSearchBar->setText("Krone");
+    pickerScreen->textFieldShouldReturn(*pickerScreen->txtSearchBar);
+    ASSERT_TRUE(rltest::runUntil([&] { return list->hasKeyword() && list->result() && !list->result()->empty(); }));
     list->didSelectRowAtIndexPath(*list->table, {0, 0});
     settle();
     auto stay = std::dynamic_pointer_cast<OstraNewSleepViewController>(nav->topViewController());
