@@ -193,8 +193,8 @@ void OstraLocationPickController::viewWillDisappear(bool animated) {
 
 void OstraLocationPickController::unload_and_dealoc() {
     if (map) map->setOwner(nullptr);
-    if (auto geo = OstraGeo::sharedInstance(); geo->delegate().get() == static_cast<OstraGeoDelegate*>(this))
-        geo->setDelegate({});
+    if (auto coder = OstraGeo::sharedInstance(); coder->delegate().get() == static_cast<OstraGeoDelegate*>(this))
+        coder->setDelegate({});
     locating_ = false;
     cancelDelayed();
     OstraViewControllerBase::unload_and_dealoc();
@@ -311,10 +311,10 @@ void OstraLocationPickController::userSatellite() {
 bool OstraLocationPickController::textFieldShouldReturn(ui::TextField& textField) {
     const std::string text = textField.text();
     if (!pickTextIsEmpty(text)) {
-        auto geo = OstraGeo::sharedInstance();
-        geo->setDelegate(std::static_pointer_cast<OstraGeoDelegate>(sharedAs<OstraLocationPickController>()));
+        auto coder = OstraGeo::sharedInstance();
+        coder->setDelegate(std::static_pointer_cast<OstraGeoDelegate>(sharedAs<OstraLocationPickController>()));
         showWVProgressHUD();
-        geo->getCoordForAddress(text);
+        coder->getCoordForAddress(text);
     }
     if (isViewLoaded()) (void)view()->endEditing(true);
     return true;

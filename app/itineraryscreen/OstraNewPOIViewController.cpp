@@ -355,7 +355,7 @@ void OstraNewPOIViewController::succeedCallback(std::shared_ptr<OstraRequest>, s
         return;
     }
     editingPoi->id = stored->id;
-    editingPoi->placeType = stored->placeType;
+    editingPoi->setPlaceType(stored->placeType());
     handBack();
 }
 

@@ -230,7 +230,7 @@ void RLImagePOIBinderViewController::requestPOIAround(const std::string& text) {
         return;
     }
     std::weak_ptr<RLImagePOIBinderViewController> weak = sharedAs<RLImagePOIBinderViewController>();
-    RLInterfaceManager::shared()->getPath(
+    (void)RLInterfaceManager::shared()->getPath(
         "trips/pois/nearby/", Json{{"locations", text}},
         [weak](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
             auto binder = weak.lock();

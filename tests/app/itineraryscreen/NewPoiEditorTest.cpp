@@ -285,7 +285,12 @@ protected:
     std::shared_ptr<OstraLocationPickController> open(std::optional<geo::Coordinate> at,
                                                       std::shared_ptr<OstraPOI> poi = nullptr) {
         auto picker = OstraLocationPickController::initWithDefaultView();
-        if (at) picker->setCoordinate(*at);
+        // As the waypoint editor opens it for a located waypoint.
+        if (at) {
+            picker->setCoordinate(*at);
+            picker->alwaysShowPin = true;
+            picker->shouldFollowUserLocation = false;
+        }
         picker->poi = std::move(poi);
         picker->delegate = std::static_pointer_cast<OstraLocationPickerDelegate>(asker);
         push(picker);
@@ -411,6 +416,43 @@ TEST_F(LocationPicker, TheNewPlaceEditorOpensItAtItsMapsCoordinateAndTakesThePic
     EXPECT_EQ(nav->topViewController(), editor);
     EXPECT_FALSE(editor->map->addLocationBtn()->isHidden()) << "no location: the add button";
     EXPECT_FALSE(geo::CoordinateIsValid(editor->map->coord()));
+}
+
+
+TEST_F(LocationPicker, TheWaypointEditorsKeysAndTheStayEditorsKeysReachTheRealScreens) {
+    auto& registry = ui::ClassRegistry::shared();
+    auto poi = std::make_shared<OstraPOI>();
+    poi->name = "Café Odeon";
+    auto picker = std::dynamic_pointer_cast<OstraLocationPickController>(
+        registry.make<ui::ViewController>(OstraLocationPickController::kClassName));
+    ASSERT_TRUE(picker) << "made by name, not a placeholder";
+    const std::vector<std::pair<std::string, ui::Value>> keys{
+        {"poi", ui::Value(poi)},
+        {"defaultCoordinate", ui::Value(kCentre)},
+        {"alwaysShowPin", ui::Value(true)},
+        {"shouldFollowUserLocation", ui::Value(false)},
+        {"delegate", ui::Value(std::static_pointer_cast<OstraLocationPickerDelegate>(asker))}};
+    for (const auto& [key, value] : keys) EXPECT_TRUE(registry.setValueForKey(picker, key, value).ok()) << key;
+    EXPECT_EQ(picker->poi, poi);
+    EXPECT_EQ(picker->delegate.lock(), std::static_pointer_cast<OstraLocationPickerDelegate>(asker));
+    push(picker);
+    EXPECT_EQ(picker->searchField->text(), "Café Odeon");
+    EXPECT_FALSE(picker->removeButton) << "a default centre is no location of the item";
+    EXPECT_NEAR(centre(*picker).latitude, kCentre.latitude, 1e-5);
+    EXPECT_FALSE(picker->pinView->isHidden());
+
+    auto hotel = OstraPOI::poiFromDict(hotelJson(77, "Pension", false));
+    auto editor = std::dynamic_pointer_cast<OstraNewPOIViewController>(
+        registry.make<ui::ViewController>(OstraNewPOIViewController::kClassName));
+    ASSERT_TRUE(editor);
+    for (const auto& [key, value] : std::vector<std::pair<std::string, ui::Value>>{
+             {"trip", ui::Value(std::make_shared<OstraTrip>())}, {"poiType", ui::Value(10)}, {"originalPoi", ui::Value(hotel)}})
+        EXPECT_TRUE(registry.setValueForKey(editor, key, value).ok()) << key;
+    EXPECT_EQ(editor->type, 10);
+    EXPECT_EQ(editor->originalPoi(), hotel);
+    ASSERT_TRUE(editor->editingPoi);
+    EXPECT_NE(editor->editingPoi, hotel) << "a copy is edited";
+    EXPECT_EQ(editor->editingPoi->id, 77u);
 }
 
 }  // namespace
