@@ -21,6 +21,7 @@
 #include "app/shell/ShellClasses.h"
 #include "app/trip/TripClasses.h"
 #include "bench/FixedRows.h"
+#include "bench/ItineraryWindow.h"
 #include "bench/RatioRows.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Application.h"
@@ -77,22 +78,10 @@ std::shared_ptr<OstraJsonResponse> responseOf(const std::string& text) {
 }
 
 // A shown itinerary screen on a phone window; answers are handed to it.
-struct Stage {
-    rltest::TempHome home;
-    std::shared_ptr<ui::Window> window = ui::Window::create();
-    std::shared_ptr<RLNavigationController> nav;
+struct Stage : rlbench::ItineraryWindow {
     std::shared_ptr<OstraTripJourneyViewController> screen;
 
     Stage() {
-        core::RunLoop::main().useVirtualClock(1400000000);
-        shell::registerShellClasses();
-        registerTripClasses();
-        itineraryscreen::registerItineraryScreens();
-        ui::Screen::mainScreen().usePhone();
-        ui::Application::sharedApplication()->launch();
-        nav = RLNavigationController::create(ui::ViewController::create());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
         screen = OstraTripJourneyViewController::initWithDefaultView();
         screen->trip = std::make_shared<OstraTrip>();
         screen->trip->travelId = 900;

@@ -10,24 +10,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/itineraryscreen/ItineraryScreens.h"
 #include "app/itineraryscreen/OstraSearchPOIViewController.h"
 #include "app/model/OstraPOI.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraJsonResponse.h"
-#include "app/shell/RLNavigationController.h"
-#include "app/shell/ShellClasses.h"
-#include "app/trip/TripClasses.h"
 #include "bench/FixedRows.h"
+#include "bench/ItineraryWindow.h"
 #include "bench/RatioRows.h"
 #include "platform/core/Json.h"
-#include "platform/core/RunLoop.h"
 #include "platform/geo/Coordinate.h"
 #include "platform/geo/Location.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "tests/support/RunLoopHelpers.h"
-#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -53,22 +47,10 @@ const std::string& poiPageText() {
 }
 
 // A shown search screen on a phone window; nothing is fetched (pages are handed to it).
-struct PoiSearchStage {
-    rltest::TempHome home;
-    std::shared_ptr<ui::Window> window = ui::Window::create();
-    std::shared_ptr<RLNavigationController> nav;
+struct PoiSearchStage : rlbench::ItineraryWindow {
     std::shared_ptr<OstraSearchPOIViewController> screen;
 
     PoiSearchStage() {
-        core::RunLoop::main().useVirtualClock(1400000000);
-        shell::registerShellClasses();
-        registerTripClasses();
-        itineraryscreen::registerItineraryScreens();
-        ui::Screen::mainScreen().usePhone();
-        ui::Application::sharedApplication()->launch();
-        nav = RLNavigationController::create(ui::ViewController::create());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
         screen = OstraSearchPOIViewController::initWithDefaultView();
         (void)screen->view();
         window->addSubview(screen->view());
