@@ -56,9 +56,9 @@ void registerLocationPickNib() {
         pin->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin;
         cover->addSubview(pin);
         view->addSubview(cover);
-        auto street = ui::Button::create({mapFrame.maxX() - 88, kPickMapTop + 10, 39, 39});
+        auto street = ui::Button::create({mapFrame.x() + 10, kPickMapTop + 10, 39, 39});
         street->accessibilityLabel = "street map";
-        auto satellite = ui::Button::create({mapFrame.maxX() - 49, kPickMapTop + 10, 39, 39});
+        auto satellite = ui::Button::create({mapFrame.x() + 49, kPickMapTop + 10, 39, 39});
         satellite->accessibilityLabel = "satellite map";
         view->addSubview(street);
         view->addSubview(satellite);

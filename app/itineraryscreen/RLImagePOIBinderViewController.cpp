@@ -235,9 +235,8 @@ void RLImagePOIBinderViewController::requestPOIAround(const std::string& text) {
         [weak](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
             auto binder = weak.lock();
             if (!binder || binder->cancelRequest) return;
-            // Any other kind of answer changes nothing.
-            if (!json.is_array()) return;
-            if (json.empty()) {
+            // An answer that is not a list is read as none: the trip's places, as after a failure.
+            if (!json.is_array() || json.empty()) {
                 binder->configPoiFromPicker();
             } else {
                 for (const auto& item : json) {

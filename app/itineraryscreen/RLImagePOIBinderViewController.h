@@ -4,10 +4,9 @@
 // row starts with the places near the photos' locations
 // (GET "trips/pois/nearby/?locations=[[lat,lng],...]", offset datum, through
 // the newer client's plain GET), each added at the front (so the answer's
-// last stands first); without located photos, on failure or an empty
-// answer, with the places of the trip's latest waypoints (at most 4 points
-// with a place looked at, at most 20 points walked). An answer that is not
-// a list changes nothing.
+// last stands first); without located photos, on failure, an empty answer
+// or one that is not a list, with the places of the trip's latest waypoints
+// (at most 4 points with a place looked at, at most 20 points walked).
 //
 // A tap marks a photo; a long press drags the marked photos (and the pressed
 // one) as a snapshot with a count badge ("..." from 100); released over a

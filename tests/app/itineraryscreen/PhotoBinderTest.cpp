@@ -180,7 +180,7 @@ TEST_F(PhotoBinder, EmptyFailedOrUnreadableAnswersFallBackAsTheyShould) {
     const std::vector<std::tuple<const char*, Reply, std::vector<std::string>>> cases{
         {"an empty list", Reply::json(Json::array()), {"From the trip"}},
         {"a failure", Reply::withStatus(500), {"From the trip"}},
-        {"not a list", Reply::json({{"items", Json::array({poiJson(1, "A")})}}), {}},
+        {"not a list", Reply::json({{"items", Json::array({poiJson(1, "A")})}}), {"From the trip"}},
     };
     int n = 0;
     for (const auto& [name, reply, row] : cases) {
