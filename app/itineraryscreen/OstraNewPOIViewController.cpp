@@ -58,18 +58,18 @@ void registerNewPoiNib() {
         background->accessibilityLabel = "background";
         view->addSubview(background);
         // Captions on the left, fields on the right, the map below.
-        const double captionX = 15, fieldX = 90, fieldW = size.width - fieldX - 15;
-        view->addSubview(newPoiCaption({captionX, 15, 70, 30}, 101));
+        const double captionX = 15, captionW = 80, fieldX = 100, fieldW = size.width - fieldX - 15;
+        view->addSubview(newPoiCaption({captionX, 15, captionW, 30}, 101));
         auto name = newPoiField<ui::TextField>({fieldX, 15, fieldW, 30}, "name");
         view->addSubview(name);
-        view->addSubview(newPoiCaption({captionX, 55, 70, 30}, 102));
+        view->addSubview(newPoiCaption({captionX, 55, captionW, 30}, 102));
         auto address = newPoiField<ui::TextField>({fieldX, 55, fieldW, 30}, "address");
         view->addSubview(address);
-        view->addSubview(newPoiCaption({captionX, 95, 70, 30}, 103));
+        view->addSubview(newPoiCaption({captionX, 95, captionW, 30}, 103));
         auto tel = newPoiField<ui::TextField>({fieldX, 95, fieldW, 30}, "telephone");
         tel->keyboardType = ui::KeyboardType::PhonePad;
         view->addSubview(tel);
-        view->addSubview(newPoiCaption({captionX, 135, 70, 30}, 104));
+        view->addSubview(newPoiCaption({captionX, 135, captionW, 30}, 104));
         auto category = newPoiField<RLTextField>({fieldX, 135, fieldW, 30}, "category");
         view->addSubview(category);
         auto map = OstraLocationMap::create({15, 180, size.width - 30, 150});

@@ -23,6 +23,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
 #include "platform/core/Queues.h"
+#include "platform/core/Settings.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/graphics/Exif.h"
 #include "platform/media/Asset.h"
@@ -435,6 +436,68 @@ TEST_F(PhotoBinder, CancellingThePickerAddsNothingAndAHotelStartsAStayOnTheEarli
     EXPECT_TRUE(OstraSleepInfo::sameDay(stay->editingSleep->checkinDate(), earliest));
     EXPECT_TRUE(OstraSleepInfo::sameDay(stay->editingSleep->checkoutDate(), earliest.dateByAddingTimeInterval(86400)));
     EXPECT_EQ(stay->editingSleep->hotel->name, "Hotel Krone");
+}
+
+}  // namespace
+}  // namespace itinerarytest
+
+namespace itinerarytest {
+namespace {
+
+// The new-place editor, the location picker and the binder drawn in both
+// languages: their texts, and captions beside (not over) their fields.
+TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto editor = OstraNewPOIViewController::initWithDefaultView();
+        editor->setSearchCoord({47.3769, 8.5417});
+        push(editor);
+        EXPECT_EQ(editor->ostraTitle(), core::localized("POI_NEW_PAGE_TITLE"));
+        for (const auto& [tag, key, field] :
+             std::vector<std::tuple<int, const char*, std::shared_ptr<ui::View>>>{{101, "POI_NAME", editor->nameField},
+                                                                                  {102, "POI_ADDRESS", editor->addressField},
+                                                                                  {103, "POI_TEL", editor->telField},
+                                                                                  {104, "POI_TYPE", editor->typeField}}) {
+            auto caption = std::dynamic_pointer_cast<ui::Label>(editor->view()->viewWithTag(tag));
+            ASSERT_TRUE(caption) << tag;
+            EXPECT_EQ(caption->text(), core::localized(key));
+            EXPECT_LE(caption->frame().maxX(), field->frame().x()) << key;
+            EXPECT_LE(caption->sizeThatFits({1000, 100}).width, caption->frame().width()) << key;
+        }
+        EXPECT_LE(editor->typeField->frame().maxY(), editor->map->frame().y());
+        ui::renderToPng(editor->view(), pngPath(std::string("new_poi_") + language + ".png")).ignore();  // a look
+        editor->doClickMap();
+        settle();
+        auto picker = std::dynamic_pointer_cast<OstraLocationPickController>(nav->topViewController());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->ostraTitle(), core::localized("EDIT_LOCATION"));
+        EXPECT_EQ(picker->removeButton->titleForState(ui::ControlStateNormal).value_or(""),
+                  core::localized("REMOVE_LOCATION"));
+        EXPECT_LE(picker->removeButton->frame().maxY(), picker->view()->bounds().height());
+        ui::renderToPng(picker->view(), pngPath(std::string("location_picker_") + language + ".png")).ignore();
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+
+        auto binder = open({photo("a.jpg", std::nullopt), photo("b.jpg", std::nullopt)});
+        binder->didSelectPOI(place(1, "Grossmünster"));
+        settle();
+        EXPECT_EQ(binder->ostraTitle(), core::localized("TRIP_EDIT_IMAGES_ADD_LOCATION"));
+        EXPECT_EQ(binder->lblPressDrag->text(), core::localized("TRIP_EDIT_IMAGES_PRESS_DRAG"));
+        EXPECT_EQ(binder->lblLeft->text(), core::format(core::localized("TRIP_EDIT_IMAGES_LEFT"), 2));
+        EXPECT_EQ(binder->btnAddLocation->titleForState(ui::ControlStateNormal).value_or(""),
+                  core::localized("TRIP_EDIT_IMAGES_ADD_LOCATION_BTN"));
+        for (const auto& label : {binder->lblPressDrag, binder->lblLeft})
+            EXPECT_LE(label->sizeThatFits({1000, 100}).width, label->frame().width()) << label->text();
+        EXPECT_LE(binder->poiColView->frame().maxY(), binder->lblPressDrag->frame().y());
+        EXPECT_LE(binder->lblLeft->frame().maxY(), binder->assetColView->frame().y());
+        ui::renderToPng(binder->view(), pngPath(std::string("photo_binder_") + language + ".png")).ignore();
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+    core::setPreferredLanguages({"en"});
+    OstraModel::sharedInstance()->chinese = false;
 }
 
 }  // namespace
