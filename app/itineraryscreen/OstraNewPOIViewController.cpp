@@ -58,7 +58,7 @@ void registerNewPoiNib() {
         background->accessibilityLabel = "background";
         view->addSubview(background);
         // Captions on the left, fields on the right, the map below.
-        const double captionX = 15, captionW = 80, fieldX = 100, fieldW = size.width - fieldX - 15;
+        const double captionX = 15, captionW = 85, fieldX = 105, fieldW = size.width - fieldX - 15;
         view->addSubview(newPoiCaption({captionX, 15, captionW, 30}, 101));
         auto name = newPoiField<ui::TextField>({fieldX, 15, fieldW, 30}, "name");
         view->addSubview(name);

@@ -9,6 +9,7 @@
 #include "app/itineraryscreen/OstraNewSleepViewController.h"
 #include "app/itineraryscreen/OstraSearchPOIViewController.h"
 #include "app/map/OstraGMap.h"
+#include "app/map/OstraGMapUserLocation.h"
 #include "app/map/OstraLocationMap.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraPOI.h"

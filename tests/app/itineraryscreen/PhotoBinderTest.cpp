@@ -99,6 +99,7 @@ protected:
     // Waits for the nearby answer to be taken.
     void answered(size_t requests) {
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/pois/nearby/") >= requests; }));
+        ASSERT_TRUE(rltest::runUntil([] { return RLInterfaceManager::shared()->operations().empty(); }));
         settle();
         rltest::drain();
     }
@@ -132,7 +133,7 @@ TEST_F(PhotoBinder, WithoutLocatedPhotosNothingIsAskedAndTheTripsLatestPlacesFil
     };
     const std::vector<Case> cases{
         {"four points with a place end the walk, repeats count",
-         {poiJson(9, "Too old"), poiJson(3, "C"), std::nullopt, poiJson(2, "B"), poiJson(1, "A"), poiJson(1, "A again")},
+         {poiJson(9, "Too old"), poiJson(3, "C"), std::nullopt, poiJson(2, "B"), poiJson(1, "A older"), poiJson(1, "A")},
          {"C", "B", "A"}},
         {"twenty points walked at most",
          [] {
@@ -242,7 +243,7 @@ TEST_F(PhotoBinder, TheBadgeCountsUpToNinetyNine) {
     ASSERT_TRUE(binder->mockCell);
     EXPECT_EQ(binder->mockCellLabel->text(), "1");
     EXPECT_EQ(binder->selectedCountView->superview(), binder->mockCell);
-    EXPECT_EQ(binder->selectedCountView->frame().x(), binder->mockCell->frame().width() - 15);
+    EXPECT_EQ(binder->selectedCountView->frame().x(), binder->mockCell->bounds().width() - 15);
     binder->endDrag({0, 0});
     EXPECT_FALSE(binder->mockCell);
 }
