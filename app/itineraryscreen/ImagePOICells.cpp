@@ -71,14 +71,14 @@ void registerNibs() {
         cell.lblCount->setFont(Gotham::defaultBoldWithSize(13));
         cell.containerView->addSubview(cell.imgImageBGView);
         cell.containerView->addSubview(cell.lblCount);
-        cell.imgIconView = ui::ImageView::create({4, 84, 20, 20});
+        cell.imgIconView = ui::ImageView::create({4, 4, 20, 20});
         cell.imgIconView->setContentMode(gfx::ContentMode::Center);
         cell.imgIconView->setBackgroundColor(gfx::Color::fromBytes(74, 189, 204));
-        cell.lblPoiName = ui::Label::create({28, 82, 60, 24});
+        cell.lblPoiName = ui::Label::create({4, 82, 82, 24});
         cell.lblPoiName->setFont(Gotham::defaultWithSize(12));
         cell.lblPoiName->textColor = gfx::Color::fromBytes(80, 80, 80);
         for (const auto& v : std::vector<std::shared_ptr<ui::View>>{cell.imgDefaultBGView, cell.containerView,
-                                                                    cell.imgIconView, cell.lblPoiName})
+                                                                    cell.lblPoiName, cell.imgIconView})
             content->addSubview(v);
         cell.layer()->borderWidth = 1;
         cell.layer()->borderColor = gfx::Color::fromBytes(201, 201, 201);
