@@ -376,8 +376,7 @@ namespace {
 TEST_F(StayEditorTest, TheEditorsDrawTheirFormsInBothLanguages) {
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);
-        core::setPreferredLanguages({language});
-        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        useLanguage(language);
         auto stay = OstraSleepInfo::sleepFromDict(stayJson(31, hotelJson(70, "Hotel Central Luzern")));
         trip->sleeps = {stay};
         auto editor = openStay<OstraNewSleepViewController>(stay);
@@ -414,8 +413,7 @@ TEST_F(StayEditorTest, TheEditorsDrawTheirFormsInBothLanguages) {
         nav->popToRootViewControllerAnimated(false);
         settle();
     }
-    core::setPreferredLanguages({"en"});
-    OstraModel::sharedInstance()->chinese = false;
+    useLanguage("en");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/TripClasses.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
@@ -96,6 +97,11 @@ protected:
         rltest::advance(0.6);
         window->layoutIfNeeded();
         rltest::drain();
+    }
+    // Texts and the Chinese-UI flag in `language` ("en" or "zh-Hans").
+    static void useLanguage(const std::string& language) {
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = language == "zh-Hans";
     }
     void signIn(uint64_t id) {
         auto user = std::make_shared<OstraUserInfo>();

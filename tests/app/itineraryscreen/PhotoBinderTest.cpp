@@ -450,8 +450,7 @@ namespace {
 TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);
-        core::setPreferredLanguages({language});
-        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        useLanguage(language);
         auto editor = OstraNewPOIViewController::initWithDefaultView();
         editor->setSearchCoord({47.3769, 8.5417});
         push(editor);
@@ -497,8 +496,7 @@ TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
         nav->popToRootViewControllerAnimated(false);
         settle();
     }
-    core::setPreferredLanguages({"en"});
-    OstraModel::sharedInstance()->chinese = false;
+    useLanguage("en");
 }
 
 }  // namespace
