@@ -39,7 +39,6 @@ protected:
         FeedTest::SetUp();
         registerDestinationClasses();
         fakescreens::registerStandIn<FakeScreen<60>>("RLDestinationPlaceViewController");
-        fakescreens::registerStandIn<FakeScreen<62>>("RLPhoneDestinationNearbyViewController");
         fakescreens::registerStandIn<FakeScreen<63>>("RLWebViewController");
     }
 };
