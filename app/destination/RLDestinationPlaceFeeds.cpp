@@ -22,6 +22,17 @@ const Json* placeFeedField(const std::shared_ptr<OstraJsonResponse>& response, c
     return core::field(*answer, key);
 }
 
+// Degrees as a number or a text (the runner hands "47.05" as text).
+double placeFeedDegrees(const ui::Value& value) {
+    if (auto number = value.get<double>()) return *number;
+    if (auto whole = value.get<uint64_t>()) return static_cast<double>(*whole);
+    if (auto text = value.get<std::string>()) {
+        Json json = *text;
+        return core::toDouble(&json, 0);
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---- Reading ----
@@ -145,12 +156,12 @@ void RLPhoneDestinationNearbyFeedViewController::registerClass() {
                 })
             .receive<geo::Coordinate>("coord", [](RLPhoneDestinationNearbyFeedViewController& self,
                                                   geo::Coordinate coord) { self.setCoord(coord); })
-            .receive<double>("latitude",
-                             [](RLPhoneDestinationNearbyFeedViewController& self, double latitude) {
-                                 self.setCoord(geo::CoordinateMake(latitude, self.coord().longitude));
-                             })
-            .receive<double>("longitude", [](RLPhoneDestinationNearbyFeedViewController& self, double longitude) {
-                self.setCoord(geo::CoordinateMake(self.coord().latitude, longitude));
+            .anyValue("latitude",
+                      [](RLPhoneDestinationNearbyFeedViewController& self, const ui::Value& value) {
+                          self.setCoord(geo::CoordinateMake(placeFeedDegrees(value), self.coord().longitude));
+                      })
+            .anyValue("longitude", [](RLPhoneDestinationNearbyFeedViewController& self, const ui::Value& value) {
+                self.setCoord(geo::CoordinateMake(self.coord().latitude, placeFeedDegrees(value)));
             });
         ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
         return true;
