@@ -1,5 +1,6 @@
 #include "app/destination/RLDestinationPlaceExploreViewController.h"
 
+#include "app/destination/DestinationScenes.h"
 #include "app/destination/RLPhoneDestinationTripViewController.h"
 #include "app/model/OstraPlace.h"
 #include "app/net/OstraJsonResponse.h"
@@ -42,16 +43,13 @@ std::vector<RLDestinationPlaceExploreViewController::Tab> RLDestinationPlaceExpl
 }
 
 std::shared_ptr<RLDestinationPlaceExploreViewController> RLDestinationPlaceExploreViewController::create() {
-    auto screen = std::make_shared<RLDestinationPlaceExploreViewController>();
-    screen->prepareSetting();
-    return screen;
+    registerClass();
+    return destination::makeScene<RLDestinationPlaceExploreViewController>();
 }
 
 void RLDestinationPlaceExploreViewController::registerClass() {
     static const bool done = [] {
-        ui::ClassRegistry::shared()
-            .registerClass<RLDestinationPlaceExploreViewController, OstraViewControllerBase>(kClassName,
-                                                                                            [] { return create(); })
+        destination::registerOlderScene<RLDestinationPlaceExploreViewController>()
             .receive<std::shared_ptr<OstraPlace>>(
                 "place", [](RLDestinationPlaceExploreViewController& self, std::shared_ptr<OstraPlace> place) {
                     self.setPlace(std::move(place));
@@ -64,13 +62,13 @@ void RLDestinationPlaceExploreViewController::registerClass() {
                 self.setPlace(destinationPlaceFromKey(key));
             });
         auto storyboard = ui::Storyboard::define(storyboardName());
-        storyboard->registerSceneClass(kClassName, kClassName);
         int index = 0;
         for (const auto& tab : kExploreTabs) {
-            storyboard->registerSceneClass(tab.scene, tab.scene);
+            // Pages of later work are made by class name; this folder's register their own scenes.
+            destination::registerSceneOfClass(tab.scene);
             RLTabBarEmbedSegue::define(storyboard, kClassName, index++, tab.scene);
         }
-        storyboard->registerSceneClass(kExploreMapScene, kExploreMapScene);
+        destination::registerSceneOfClass(kExploreMapScene);
         storyboard->registerSegue(kClassName, kExploreMapSegue, ui::SegueDefinition(ui::SegueKind::Push, kExploreMapScene));
         return true;
     }();
@@ -163,16 +161,13 @@ void RLDestinationPlaceExploreViewController::scrollViewDidScroll(ui::ScrollView
 // ---- The trips tab ----
 
 std::shared_ptr<RLDestinationPlaceExploreTripViewController> RLDestinationPlaceExploreTripViewController::create() {
-    auto screen = std::make_shared<RLDestinationPlaceExploreTripViewController>();
-    screen->prepareSetting();
-    return screen;
+    registerClass();
+    return destination::makeScene<RLDestinationPlaceExploreTripViewController>();
 }
 
 void RLDestinationPlaceExploreTripViewController::registerClass() {
     static const bool done = [] {
-        ui::ClassRegistry::shared()
-            .registerClass<RLDestinationPlaceExploreTripViewController, OstraViewControllerBase>(
-                kClassName, [] { return create(); })
+        destination::registerOlderScene<RLDestinationPlaceExploreTripViewController>()
             .receive<std::shared_ptr<OstraPlace>>(
                 "place", [](RLDestinationPlaceExploreTripViewController& self, std::shared_ptr<OstraPlace> place) {
                     self.setPlace(std::move(place));
@@ -180,7 +175,6 @@ void RLDestinationPlaceExploreTripViewController::registerClass() {
             .receive<std::string>("placeKey", [](RLDestinationPlaceExploreTripViewController& self, std::string key) {
                 self.setPlace(destinationPlaceFromKey(key));
             });
-        ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
         return true;
     }();
     (void)done;

@@ -1,5 +1,6 @@
 #include "app/destination/RLDestinationPlaceFeeds.h"
 
+#include "app/destination/DestinationScenes.h"
 #include "app/destination/RLDestinationList.h"
 #include "app/destination/RLPhoneDestinationTripViewController.h"
 #include "app/model/OstraPlace.h"
@@ -77,15 +78,15 @@ std::optional<uint64_t> RLDestinationFeedReader::nearbyCursor(const Json* sinceI
 // ---- The place's feed ----
 
 std::shared_ptr<RLDestinationPlaceExploreFeedViewController> RLDestinationPlaceExploreFeedViewController::create() {
-    RLFeedViewController::registerNib();
-    return initWithNibName<RLDestinationPlaceExploreFeedViewController>(kNibName);
+    registerClass();
+    return destination::makeScene<RLDestinationPlaceExploreFeedViewController>();
 }
 
 void RLDestinationPlaceExploreFeedViewController::registerClass() {
     static const bool done = [] {
-        ui::ClassRegistry::shared()
-            .registerClass<RLDestinationPlaceExploreFeedViewController, OstraViewControllerBase>(
-                kClassName, [] { return create(); })
+        RLFeedViewController::registerNib();
+        destination::registerOlderScene<RLDestinationPlaceExploreFeedViewController>(
+            [] { return initWithNibName<RLDestinationPlaceExploreFeedViewController>(kNibName); })
             .receive<std::shared_ptr<OstraPlace>>(
                 "place", [](RLDestinationPlaceExploreFeedViewController& self, std::shared_ptr<OstraPlace> place) {
                     self.setPlace(std::move(place));
@@ -97,7 +98,6 @@ void RLDestinationPlaceExploreFeedViewController::registerClass() {
             .receive<std::string>("placeKey", [](RLDestinationPlaceExploreFeedViewController& self, std::string key) {
                 self.setPlace(destinationPlaceFromKey(key));
             });
-        ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
         return true;
     }();
     (void)done;
@@ -141,15 +141,15 @@ void RLDestinationPlaceExploreFeedViewController::loadMoreSucceed(const std::sha
 // ---- The feed around a position ----
 
 std::shared_ptr<RLPhoneDestinationNearbyFeedViewController> RLPhoneDestinationNearbyFeedViewController::create() {
-    RLFeedViewController::registerNib();
-    return initWithNibName<RLPhoneDestinationNearbyFeedViewController>(kNibName);
+    registerClass();
+    return destination::makeScene<RLPhoneDestinationNearbyFeedViewController>();
 }
 
 void RLPhoneDestinationNearbyFeedViewController::registerClass() {
     static const bool done = [] {
-        ui::ClassRegistry::shared()
-            .registerClass<RLPhoneDestinationNearbyFeedViewController, OstraViewControllerBase>(
-                kClassName, [] { return create(); })
+        RLFeedViewController::registerNib();
+        destination::registerOlderScene<RLPhoneDestinationNearbyFeedViewController>(
+            [] { return initWithNibName<RLPhoneDestinationNearbyFeedViewController>(kNibName); })
             .receive<std::shared_ptr<OstraPlace>>(
                 "place", [](RLPhoneDestinationNearbyFeedViewController& self, std::shared_ptr<OstraPlace> place) {
                     self.setPlace(std::move(place));
@@ -163,7 +163,6 @@ void RLPhoneDestinationNearbyFeedViewController::registerClass() {
             .anyValue("longitude", [](RLPhoneDestinationNearbyFeedViewController& self, const ui::Value& value) {
                 self.setCoord(geo::CoordinateMake(self.coord().latitude, placeFeedDegrees(value)));
             });
-        ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
         return true;
     }();
     (void)done;

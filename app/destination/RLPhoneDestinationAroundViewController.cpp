@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/destination/DestinationOpening.h"
+#include "app/destination/DestinationScenes.h"
 #include "app/destination/RLDestinationList.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
@@ -58,7 +59,7 @@ public:
         nameLabel->numberOfLines = 0;
         nameLabel->textColor = gfx::Color::white();
         nameLabel->setFont(gfx::Font::boldSystemFontOfSize(15));
-        nameLabel->textAlignment = ui::TextAlignment::Center;
+        nameLabel->textAlignment = gfx::TextAlignment::Center;
         nameLabel->setBackgroundColor(gfx::Color::clear());
         contentView()->addSubview(nameLabel);
     }
@@ -76,7 +77,7 @@ public:
             titleLabel = ui::Label::create(ui::Rect(15, 0, 290, 30));
             titleLabel->setFont(gfx::Font::systemFontOfSize(13));
             titleLabel->textColor = gfx::RGB(74, 189, 204);
-            titleLabel->textAlignment = ui::TextAlignment::Center;
+            titleLabel->textAlignment = gfx::TextAlignment::Center;
             titleLabel->setBackgroundColor(gfx::Color::clear());
             addSubview(titleLabel);
         }
@@ -134,25 +135,21 @@ std::vector<std::string> RLPhoneDestinationAroundViewController::allKeys() {
 }
 
 std::shared_ptr<RLPhoneDestinationAroundViewController> RLPhoneDestinationAroundViewController::create() {
-    auto screen = std::make_shared<RLPhoneDestinationAroundViewController>();
-    screen->prepareSetting();
-    return screen;
+    registerClass();
+    return destination::makeScene<RLPhoneDestinationAroundViewController>();
 }
 
 void RLPhoneDestinationAroundViewController::registerClass() {
     static const bool done = [] {
         registerAroundStandIns();
-        ui::ClassRegistry::shared()
-            .registerClass<RLPhoneDestinationAroundViewController, OstraViewControllerBase>(kClassName,
-                                                                                           [] { return create(); })
+        destination::registerOlderScene<RLPhoneDestinationAroundViewController>()
             .receive<std::shared_ptr<OstraPlace>>(
                 "place", [](RLPhoneDestinationAroundViewController& self, std::shared_ptr<OstraPlace> place) {
                     self.setPlace(std::move(place));
                 });
         auto storyboard = ui::Storyboard::define(storyboardName());
-        storyboard->registerSceneClass(kClassName, kClassName);
-        storyboard->registerSceneClass(kAroundPOITabs, kAroundPOITabs);
-        storyboard->registerSceneClass(kAroundPOIList, kAroundPOIList);
+        destination::registerSceneOfClass(kAroundPOITabs);
+        destination::registerSceneOfClass(kAroundPOIList);
         storyboard->registerSegue(kClassName, "RLNearbyPOI", ui::SegueDefinition(ui::SegueKind::Push, kAroundPOITabs));
         storyboard->registerSegue(kClassName, "RLNearbyNotPOI", ui::SegueDefinition(ui::SegueKind::Push, kAroundPOIList));
         return true;
@@ -176,7 +173,7 @@ void RLPhoneDestinationAroundViewController::loadView() {
     }
     lblNotice = ui::Label::create(ui::Rect(20, 200, size.width - 40, 40));
     lblNotice->numberOfLines = 2;
-    lblNotice->textAlignment = ui::TextAlignment::Center;
+    lblNotice->textAlignment = gfx::TextAlignment::Center;
     lblNotice->textColor = gfx::RGB(153, 153, 153);
     lblNotice->setFont(gfx::Font::systemFontOfSize(14));
     lblNotice->setBackgroundColor(gfx::Color::clear());

@@ -1,6 +1,7 @@
 #include "app/destination/RLPhoneDestinationNearbyViewController.h"
 
 #include "app/category/UIView+RLPosition.h"
+#include "app/destination/DestinationScenes.h"
 #include "app/map/MarsCoordinate.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -31,19 +32,15 @@ constexpr size_t kNearbyExperienceItem = 6;
 }  // namespace
 
 std::shared_ptr<RLPhoneDestinationNearbyViewController> RLPhoneDestinationNearbyViewController::create() {
-    auto screen = std::make_shared<RLPhoneDestinationNearbyViewController>();
-    screen->prepareSetting();
-    return screen;
+    registerClass();
+    return destination::makeScene<RLPhoneDestinationNearbyViewController>();
 }
 
 void RLPhoneDestinationNearbyViewController::registerClass() {
     static const bool done = [] {
-        ui::ClassRegistry::shared().registerClass<RLPhoneDestinationNearbyViewController, OstraViewControllerBase>(
-            kClassName, [] { return create(); });
-        auto storyboard = ui::Storyboard::define(storyboardName());
-        storyboard->registerSceneClass(kClassName, kClassName);
-        storyboard->registerSceneClass(kNearbyGridScene, kNearbyGridScene);
-        storyboard->registerSceneClass(kNearbyExperienceScene, kNearbyExperienceScene);
+        destination::registerOlderScene<RLPhoneDestinationNearbyViewController>();
+        destination::registerSceneOfClass(kNearbyGridScene);
+        destination::registerSceneOfClass(kNearbyExperienceScene);
         return true;
     }();
     (void)done;

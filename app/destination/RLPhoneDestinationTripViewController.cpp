@@ -4,6 +4,7 @@
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UILabel+Multiline.h"
 #include "app/category/UIView+RLPosition.h"
+#include "app/destination/DestinationScenes.h"
 #include "app/destination/RLDestinationList.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
@@ -142,8 +143,8 @@ void RLPhoneDestTripCell::awakeFromNib() {
     dateLabel = whiteLabel(ui::Rect(20, 104, 170, 18), 12);
     lblTripCount = whiteLabel(ui::Rect(190, 104, 50, 18), 12);
     lblCollection = whiteLabel(ui::Rect(240, 104, 64, 18), 12);
-    lblTripCount->textAlignment = ui::TextAlignment::Right;
-    lblCollection->textAlignment = ui::TextAlignment::Right;
+    lblTripCount->textAlignment = gfx::TextAlignment::Right;
+    lblCollection->textAlignment = gfx::TextAlignment::Right;
 }
 
 void RLPhoneDestTripCell::updateUI() {
@@ -178,16 +179,13 @@ void RLPhoneDestTripCell::layoutUI() {
 // ---- The screen ----
 
 std::shared_ptr<RLPhoneDestinationTripViewController> RLPhoneDestinationTripViewController::create() {
-    auto screen = std::make_shared<RLPhoneDestinationTripViewController>();
-    screen->prepareSetting();
-    return screen;
+    registerClass();
+    return destination::makeScene<RLPhoneDestinationTripViewController>();
 }
 
 void RLPhoneDestinationTripViewController::registerClass() {
     static const bool done = [] {
-        ui::ClassRegistry::shared()
-            .registerClass<RLPhoneDestinationTripViewController, OstraViewControllerBase>(kClassName,
-                                                                                         [] { return create(); })
+        destination::registerOlderScene<RLPhoneDestinationTripViewController>()
             .receive<std::shared_ptr<OstraPlace>>(
                 "place", [](RLPhoneDestinationTripViewController& self, std::shared_ptr<OstraPlace> place) {
                     self.setPlace(std::move(place));
@@ -200,7 +198,6 @@ void RLPhoneDestinationTripViewController::registerClass() {
             .receive<std::string>("placeKey", [](RLPhoneDestinationTripViewController& self, std::string key) {
                 self.setPlace(destinationPlaceFromKey(key));
             });
-        ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
         return true;
     }();
     (void)done;

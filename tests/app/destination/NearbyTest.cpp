@@ -4,6 +4,7 @@
 #include "app/map/MarsCoordinate.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLSlideTabBar.h"
+#include "platform/geo/LocationSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/destination/DestinationTestSupport.h"
@@ -18,6 +19,7 @@ protected:
         // The grids and the experience page keep what they are given.
         fakescreens::registerStandIn<FakeScreen<65>>("RLPhoneDestinationMyNearbyCollectionViewController");
         fakescreens::registerStandIn<FakeScreen<66>>("RLPhoneDestinationExperienceViewController");
+        geo::LocationSource::shared()->setAuthorizationStatus(geo::AuthorizationStatus::AuthorizedWhenInUse);
     }
     void TearDown() override {
         ui::ClassRegistry::shared().unregisterClass("RLPhoneDestinationMyNearbyCollectionViewController");
@@ -30,10 +32,7 @@ protected:
         return screen;
     }
     void answerPosition(const std::shared_ptr<RLPhoneDestinationNearbyViewController>& screen) {
-        geo::Location fix;
-        fix.coordinate = geo::CoordinateMake(47.05, 8.31);
-        fix.horizontalAccuracy = 10;
-        screen->locationManager(*RoamlightLocationManager::sharedInstance(), fix);
+        geo::LocationSource::shared()->pushLocation(geo::Location({47.05, 8.31}, 10, core::Date::now()));
         EXPECT_TRUE(rltest::runUntil(
             [&] { return screen->isModelLoaded() && RLInterfaceManager::shared()->operations().empty(); }, 10,
             "the experience question"));
@@ -112,7 +111,9 @@ TEST_F(Nearby, WithoutExperiencesTheShoppingTabEndsTheStrip) {
 
 TEST_F(Nearby, NoPositionClosesTheScreenButOnlyWhileItIsOnTop) {
     auto screen = open();
-    screen->locationManagerUpdateFailed(*RoamlightLocationManager::sharedInstance());
+    rltest::drain();
+    geo::LocationSource::shared()->pushError(geo::kLocationErrorDenied);
+    rltest::drain();
     ASSERT_FALSE(ui::Toast::history().empty());
     EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("DESTINATION_GET_LOCATION_FAILED"));
     rltest::advance(1.2);
@@ -121,6 +122,7 @@ TEST_F(Nearby, NoPositionClosesTheScreenButOnlyWhileItIsOnTop) {
     rltest::advance(0.2);
     EXPECT_NE(settledTop(), screen);
     EXPECT_EQ(api.requestCount("/hasexperience/"), 0u);
+    EXPECT_TRUE(RoamlightLocationManager::sharedInstance()->listeners().empty()) << "the source is let go";
 
     // A screen pushed over it meanwhile stays.
     screen = open();
