@@ -13,7 +13,7 @@ namespace desttest {
 namespace {
 
 // A section of `entries` places (type 5 unless `type`), total `total`.
-Json section(int entries, int total, const char* list = "places", int type = 5, uint64_t first = 100) {
+Json aroundSection(int entries, int total, const char* list = "places", int type = 5, uint64_t first = 100) {
     Json items = Json::array();
     for (int i = 0; i < entries; ++i)
         items.push_back(placeJson(type, first + static_cast<uint64_t>(i), "Entry " + std::to_string(first + i)));
@@ -52,16 +52,16 @@ protected:
     }
 };
 
-const char* const kCityPath = "/destination/place/poi/3/1234/";
+const char* const kAroundCityPath = "/destination/place/poi/3/1234/";
 
 TEST_F(Around, KeysWithoutEntriesArePrunedAndEachAnswerStandsAlone) {
-    api.on("GET", kCityPath,
-           Reply::json({{"cities", section(2, 2, "places", 3)},
-                        {"11", section(3, 3)},
-                        {"5", section(0, 0)},
+    api.on("GET", kAroundCityPath,
+           Reply::json({{"cities", aroundSection(2, 2, "places", 3)},
+                        {"11", aroundSection(3, 3)},
+                        {"5", aroundSection(0, 0)},
                         {"10", {{"places", "none"}}},
                         {"6", "not an object"}}));
-    auto screen = open(placeJson(3, 1234, "Luzern"), kCityPath);
+    auto screen = open(placeJson(3, 1234, "Luzern"), kAroundCityPath);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->poikeysArray, (std::vector<std::string>{"cities", "11"}));
     EXPECT_EQ(screen->numberOfSectionsInCollectionView(*screen->colView), 2);
@@ -78,9 +78,9 @@ TEST_F(Around, KeysWithoutEntriesArePrunedAndEachAnswerStandsAlone) {
 
     // A later answer (the fresh one after the stored) replaces both: keys
     // and sections always agree, so no section reads past the keys.
-    api.on("GET", kCityPath, Reply::json({{"21", section(1, 1)}, {"5", section(2, 9)}}));
+    api.on("GET", kAroundCityPath, Reply::json({{"21", aroundSection(1, 1)}, {"5", aroundSection(2, 9)}}));
     screen->requestData();
-    waitFor(kCityPath, 2);
+    waitFor(kAroundCityPath, 2);
     EXPECT_EQ(screen->poikeysArray, (std::vector<std::string>{"5", "21"}));
     EXPECT_EQ(screen->numberOfSectionsInCollectionView(*screen->colView), 2);
     EXPECT_TRUE(screen->hasActivity);
@@ -88,9 +88,9 @@ TEST_F(Around, KeysWithoutEntriesArePrunedAndEachAnswerStandsAlone) {
 }
 
 TEST_F(Around, OddSectionsLeadWithAWideCellAndFootersFollowTheTotal) {
-    api.on("GET", kCityPath,
-           Reply::json({{"11", section(3, 4)}, {"5", section(4, 5)}, {"10", section(4, 5)}, {"6", section(2, 0)}}));
-    auto screen = open(placeJson(3, 1234, "Luzern"), kCityPath);
+    api.on("GET", kAroundCityPath,
+           Reply::json({{"11", aroundSection(3, 4)}, {"5", aroundSection(4, 5)}, {"10", aroundSection(4, 5)}, {"6", aroundSection(2, 0)}}));
+    auto screen = open(placeJson(3, 1234, "Luzern"), kAroundCityPath);
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->numberOfSectionsInCollectionView(*screen->colView), 4);
     EXPECT_EQ(itemSize(*screen, 0, 0), ui::Size(290, 140)) << "three entries: a wide one first";
@@ -108,24 +108,24 @@ TEST_F(Around, OddSectionsLeadWithAWideCellAndFootersFollowTheTotal) {
               ui::Size(320, 50));
 
     // The last section with a total of 5 gets the tall footer.
-    api.on("GET", kCityPath, Reply::json({{"11", section(3, 4)}, {"5", section(4, 5)}}));
+    api.on("GET", kAroundCityPath, Reply::json({{"11", aroundSection(3, 4)}, {"5", aroundSection(4, 5)}}));
     screen->requestData();
-    waitFor(kCityPath, 2);
+    waitFor(kAroundCityPath, 2);
     EXPECT_EQ(footer(*screen, 1), ui::Size(320, 55));
     auto insets = screen->insetForSectionAtIndex(*screen->colView, *screen->colView->collectionViewLayout(), 0);
     EXPECT_EQ(*insets, ui::EdgeInsets(0, 15, 15, 15));
 
     // One section without a total: no bottom inset.
-    api.on("GET", kCityPath, Reply::json({{"11", section(2, 0)}}));
+    api.on("GET", kAroundCityPath, Reply::json({{"11", aroundSection(2, 0)}}));
     screen->requestData();
-    waitFor(kCityPath, 3);
+    waitFor(kAroundCityPath, 3);
     insets = screen->insetForSectionAtIndex(*screen->colView, *screen->colView->collectionViewLayout(), 0);
     EXPECT_EQ(*insets, ui::EdgeInsets(0, 15, 0, 15));
 }
 
 TEST_F(Around, CellsGetTheEntryAndSortKeyAndATapOpensIt) {
     const std::string path = "/destination/place/nearbypoi/5/88/";
-    api.on("GET", path, Reply::json({{"11", section(2, 2, "pois")}, {"5", section(1, 1, "pois", 5, 300)}}));
+    api.on("GET", path, Reply::json({{"11", aroundSection(2, 2, "pois")}, {"5", aroundSection(1, 1, "pois", 5, 300)}}));
     auto screen = open(placeJson(5, 88, "Lion Monument"), path);
     ASSERT_TRUE(screen);
     EXPECT_EQ(api.requestsTo(path).front().queryValue("v"), "1");
@@ -160,7 +160,7 @@ TEST_F(Around, NoEntriesShowTheNoticeAndAFailureShowsAToast) {
         std::string path;
         bool nearbyImage;
     };
-    for (const Case& c : {Case{placeJson(3, 1234, "Luzern"), kCityPath, false},
+    for (const Case& c : {Case{placeJson(3, 1234, "Luzern"), kAroundCityPath, false},
                           Case{placeJson(5, 88, "Lion Monument"), "/destination/place/nearbypoi/5/88/", true}}) {
         api.on("GET", c.path, Reply::json(Json::object()));
         auto screen = open(c.place, c.path);
@@ -172,24 +172,24 @@ TEST_F(Around, NoEntriesShowTheNoticeAndAFailureShowsAToast) {
         pop();
     }
 
-    api.on("GET", kCityPath, Reply::json({{"prompt", "Try later"}}, 500));
-    auto screen = open(placeJson(3, 1234, "Luzern"), kCityPath);
+    api.on("GET", kAroundCityPath, Reply::json({{"prompt", "Try later"}}, 500));
+    auto screen = open(placeJson(3, 1234, "Luzern"), kAroundCityPath);
     ASSERT_TRUE(screen);
     ASSERT_FALSE(ui::Toast::history().empty());
     EXPECT_EQ(ui::Toast::history().back()->text(), "Try later");
     EXPECT_FALSE(screen->resultDict && !screen->resultDict->empty());
     // Coming back asks again.
-    api.on("GET", kCityPath, Reply::json({{"11", section(1, 1)}}));
+    api.on("GET", kAroundCityPath, Reply::json({{"11", aroundSection(1, 1)}}));
     pop();
     push(screen);
     rltest::advance(RLPhoneDestinationAroundViewController::kRequestDelay);
-    waitFor(kCityPath, 2);
+    waitFor(kAroundCityPath, 2);
     EXPECT_EQ(screen->numberOfSectionsInCollectionView(*screen->colView), 1);
 }
 
 TEST_F(Around, FooterSeguesHandThePlaceAndTheSubList) {
-    api.on("GET", kCityPath, Reply::json({{"11", section(1, 9)}, {"21", section(1, 1)}}));
-    auto screen = open(placeJson(3, 1234, "Luzern"), kCityPath);
+    api.on("GET", kAroundCityPath, Reply::json({{"11", aroundSection(1, 9)}, {"21", aroundSection(1, 1)}}));
+    auto screen = open(placeJson(3, 1234, "Luzern"), kAroundCityPath);
     ASSERT_TRUE(screen);
     // The tabs they lead to are to come: their placeholders open.
     screen->performSegueWithIdentifier("RLNearbyPOI", ui::Value(2));

@@ -14,7 +14,7 @@ using feedtest::Point;
 using feedtest::waypointJson;
 
 // A run of `length` waypoints of one trip, the first with a text.
-Json run(uint64_t id, size_t length = 1, bool usable = true) {
+Json feedRun(uint64_t id, size_t length = 1, bool usable = true) {
     Json points = Json::array();
     for (size_t i = 0; i < length; ++i) {
         Point p{id * 10 + i, usable ? "Note " + std::to_string(id) : std::string(), 0};
@@ -23,15 +23,15 @@ Json run(uint64_t id, size_t length = 1, bool usable = true) {
     return points;
 }
 
-Json runs(size_t count, uint64_t first = 1) {
+Json feedRuns(size_t count, uint64_t first = 1) {
     Json items = Json::array();
-    for (size_t i = 0; i < count; ++i) items.push_back(run(first + i));
+    for (size_t i = 0; i < count; ++i) items.push_back(feedRun(first + i));
     return items;
 }
 
 TEST(PlaceFeedReading, RunsBecomeItemsAndUnusableOnesAreDropped) {
-    Json items = Json::array({run(1, 3), Json::array(), Json::array({nullptr}), Json::array({"<null>"}), run(2, 1, false),
-                              "not a run", Json::array({5}), run(3, 2)});
+    Json items = Json::array({feedRun(1, 3), Json::array(), Json::array({nullptr}), Json::array({"<null>"}), feedRun(2, 1, false),
+                              "not a run", Json::array({5}), feedRun(3, 2)});
     auto read = RLDestinationFeedReader::feedListFromJSON(items);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0]->type, RLFeedItemType::NearbyWaypoint);
@@ -100,11 +100,11 @@ protected:
 TEST_F(PlaceFeeds, APlaceFeedPagesWhileAPageBringsMoreThanTen) {
     const std::string path = "/destination/place/3/1234/feed/";
     // 11 usable runs (and an unusable one that does not count), then 10.
-    Json first = runs(11);
-    first.push_back(run(99, 1, false));
+    Json first = feedRuns(11);
+    first.push_back(feedRun(99, 1, false));
     api.on("GET", path, [first](const rltest::RecordedRequest& r) {
         if (!r.queryValue("since_id")) return Reply::json({{"items", first}, {"since_id", 12345}});
-        return Reply::json({{"items", runs(10, 20)}, {"since_id", 999}});
+        return Reply::json({{"items", feedRuns(10, 20)}, {"since_id", 999}});
     });
     auto feed = open<RLDestinationPlaceExploreFeedViewController>(
         {{"place", ui::Value(OstraPlace::placeFromDict(placeJson(3, 1234, "Luzern")))}});
@@ -125,7 +125,7 @@ TEST_F(PlaceFeeds, APlaceFeedPagesWhileAPageBringsMoreThanTen) {
     more(feed, path);
     EXPECT_EQ(feed->feeds->size(), 21u);
     EXPECT_EQ(feed->moreDataIndex, 5u);
-    api.on("GET", path, Reply::json({{"items", runs(2)}, {"since_id", 1}}));
+    api.on("GET", path, Reply::json({{"items", feedRuns(2)}, {"since_id", 1}}));
     feed->loadModel();
     EXPECT_TRUE(rltest::runUntil([&] { return feed->feeds->size() == 2; }, 10));
     EXPECT_EQ(feed->moreDataIndex, 0u);
@@ -134,8 +134,8 @@ TEST_F(PlaceFeeds, APlaceFeedPagesWhileAPageBringsMoreThanTen) {
 TEST_F(PlaceFeeds, TheNearbyFeedAsksAroundItsPositionWithItsOwnCursor) {
     const std::string path = "/feeds/around/";
     api.on("GET", path, [](const rltest::RecordedRequest& r) {
-        if (!r.queryValue("since_id")) return Reply::json({{"items", runs(8)}, {"since_id", "0,0,4321"}});
-        return Reply::json({{"items", runs(5, 30)}, {"since_id", "0,0,77"}});
+        if (!r.queryValue("since_id")) return Reply::json({{"items", feedRuns(8)}, {"since_id", "0,0,4321"}});
+        return Reply::json({{"items", feedRuns(5, 30)}, {"since_id", "0,0,77"}});
     });
     auto feed = open<RLPhoneDestinationNearbyFeedViewController>(
         {{"latitude", ui::Value(47.05)}, {"longitude", ui::Value(8.31)}});
@@ -156,7 +156,7 @@ TEST_F(PlaceFeeds, TheNearbyFeedAsksAroundItsPositionWithItsOwnCursor) {
     EXPECT_EQ(api.requestsTo(path).back().queryValue("since_id"), "0,0,77");
 
     // A "since_id" without two commas keeps the place feed's cursor.
-    api.on("GET", path, Reply::json({{"items", runs(11)}, {"since_id", "555"}}));
+    api.on("GET", path, Reply::json({{"items", feedRuns(11)}, {"since_id", "555"}}));
     feed->loadModel();
     EXPECT_TRUE(rltest::runUntil([&] { return feed->feeds->size() == 11; }, 10));
     EXPECT_EQ(feed->moreDataIndex, 555u);

@@ -23,7 +23,7 @@ Json placeTrip(uint64_t id, int waypoints = 9, int bookmarks = 0, const std::str
 
 // `total` trips of a place, 20 a page by "start", with the given cursor
 // after the first page and `last` after the others.
-void serveTrips(rltest::ApiFixture& api, const std::string& path, int total, Json last = nullptr) {
+void servePlaceTrips(rltest::ApiFixture& api, const std::string& path, int total, Json last = nullptr) {
     api.on("GET", path, [total, last](const rltest::RecordedRequest& r) {
         const int start = std::stoi(r.queryValue("start").value_or("0"));
         Json items = Json::array();
@@ -33,7 +33,7 @@ void serveTrips(rltest::ApiFixture& api, const std::string& path, int total, Jso
     });
 }
 
-std::shared_ptr<OstraPlace> city(uint64_t id = 1234) { return OstraPlace::placeFromDict(placeJson(3, id, "Luzern")); }
+std::shared_ptr<OstraPlace> tripsCity(uint64_t id = 1234) { return OstraPlace::placeFromDict(placeJson(3, id, "Luzern")); }
 
 class PlaceTrips : public DestinationTest {
 protected:
@@ -67,8 +67,8 @@ protected:
 TEST_F(PlaceTrips, PagesStartAfterTheTripsListedAndEndAtANullCursor) {
     const std::string path = "/destination/place/3/1234/trips/";
     for (Json last : {Json(nullptr), Json("<null>")}) {
-        serveTrips(api, path, 25, last);
-        auto screen = open<RLPhoneDestinationTripViewController>(city(), "data");
+        servePlaceTrips(api, path, 25, last);
+        auto screen = open<RLPhoneDestinationTripViewController>(tripsCity(), "data");
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->title(), core::localized("DEST_HOT_TRIPS"));
         EXPECT_EQ(api.requestsTo(path).back().queryValue("start"), std::nullopt) << "the first page is the path alone";
@@ -98,7 +98,7 @@ TEST_F(PlaceTrips, TheNextPageCountsTheTripsHeldWhateverTheCursorSays) {
         for (int i = 0; i < 7; ++i) items.push_back(placeTrip(static_cast<uint64_t>(i + 1)));
         return Reply::json({{"items", items}, {"next_start", r.queryValue("start") ? Json(nullptr) : Json("50")}});
     });
-    auto screen = open<RLPhoneDestinationTripViewController>(city());
+    auto screen = open<RLPhoneDestinationTripViewController>(tripsCity());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->moreDataIndex, 50u);
     screen->loadModel();
@@ -109,14 +109,14 @@ TEST_F(PlaceTrips, TheNextPageCountsTheTripsHeldWhateverTheCursorSays) {
 TEST_F(PlaceTrips, NoTripsShowTheEmptyPictureAndBadAnswersKeepTheList) {
     const std::string path = "/destination/place/3/1234/trips/";
     api.on("GET", path, Reply::json({{"items", Json::array()}, {"next_start", nullptr}}));
-    auto screen = open<RLPhoneDestinationTripViewController>(city());
+    auto screen = open<RLPhoneDestinationTripViewController>(tripsCity());
     ASSERT_TRUE(screen);
     EXPECT_EQ(rows(screen), 0);
     EXPECT_EQ(screen->noTripImageName, "destination_place_trip_empty");
     pop();
 
-    serveTrips(api, path, 5);
-    screen = open<RLPhoneDestinationTripViewController>(city());
+    servePlaceTrips(api, path, 5);
+    screen = open<RLPhoneDestinationTripViewController>(tripsCity());
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->travelCount(), 5);
     struct Case {
@@ -134,10 +134,10 @@ TEST_F(PlaceTrips, NoTripsShowTheEmptyPictureAndBadAnswersKeepTheList) {
 
 TEST_F(PlaceTrips, ComingBackReloadsTheTripsShownButTheTabKeepsItsList) {
     const std::string path = "/destination/place/3/1234/trips/";
-    serveTrips(api, path, 25);
-    auto screen = open<RLPhoneDestinationTripViewController>(city());
+    servePlaceTrips(api, path, 25);
+    auto screen = open<RLPhoneDestinationTripViewController>(tripsCity());
     ASSERT_TRUE(screen);
-    auto tab = open<RLDestinationPlaceExploreTripViewController>(city());
+    auto tab = open<RLDestinationPlaceExploreTripViewController>(tripsCity());
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->travelCount(), 20);
     EXPECT_EQ(tab->title(), " ");
@@ -172,7 +172,7 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
                                    placeTrip(2, 1, 99999, "A very long trip name that needs more than one line to "
                                                           "show itself whole in the row of the list")}},
                         {"next_start", nullptr}}));
-    auto screen = open<RLPhoneDestinationTripViewController>(city());
+    auto screen = open<RLPhoneDestinationTripViewController>(tripsCity());
     ASSERT_TRUE(screen);
     auto first = std::dynamic_pointer_cast<RLPhoneDestTripCell>(
         screen->cellForRowAtIndexPath(*screen->table, ui::IndexPath::forRow(0, 0)));
@@ -196,7 +196,7 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
 
 TEST_F(PlaceTrips, ATapOpensTheTripPage) {
     const std::string path = "/destination/place/1/C7/trips/";
-    serveTrips(api, path, 3);
+    servePlaceTrips(api, path, 3);
     auto country = OstraPlace::placeFromDict(placeJson(1, 7, "Japan"));
     auto screen = open<RLPhoneDestinationTripViewController>(country);
     ASSERT_TRUE(screen);
