@@ -210,5 +210,30 @@ TEST_F(Around, FooterSeguesHandThePlaceAndTheSubList) {
     ui::ClassRegistry::shared().unregisterClass("RLPhoneDestinationPOITabCollectionViewController");
 }
 
+TEST_F(Around, RendersItsSectionsInBothLanguages) {
+    api.on("GET", kAroundCityPath,
+           Reply::json({{"cities", aroundSection(4, 6, "places", 3)}, {"11", aroundSection(3, 12)},
+                        {"21", aroundSection(3, 3, "places", 5, 200)}}));
+    for (const char* language : {"zh-Hans", "en"}) {
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto screen = open(placeJson(3, 1234, "Zürich"), kAroundCityPath);
+        ASSERT_TRUE(screen);
+        renderWindow(std::string("around-") + language + ".png");
+        // Two small cells side by side within the 320 points, the wide one alone.
+        auto first = screen->colView->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0));
+        auto second = screen->colView->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0));
+        ASSERT_TRUE(first && second);
+        EXPECT_DOUBLE_EQ(first->frame().x(), 15);
+        EXPECT_DOUBLE_EQ(second->frame().y(), first->frame().y());
+        EXPECT_LE(second->frame().maxX(), 305);
+        auto wide = screen->colView->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 1));
+        ASSERT_TRUE(wide);
+        EXPECT_EQ(wide->frame().size, ui::Size(290, 140));
+        EXPECT_GE(wide->frame().y(), first->frame().maxY()) << "sections follow each other";
+        pop();
+    }
+}
+
 }  // namespace
 }  // namespace desttest

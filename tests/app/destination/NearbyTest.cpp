@@ -109,6 +109,23 @@ TEST_F(Nearby, WithoutExperiencesTheShoppingTabEndsTheStrip) {
     }
 }
 
+TEST_F(Nearby, RendersItsTabsInBothLanguages) {
+    api.on("GET", "/hasexperience/", Reply::json({{"has_experience", true}}));
+    for (const char* language : {"zh-Hans", "en"}) {
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto screen = open();
+        answerPosition(screen);
+        renderWindow(std::string("nearby-") + language + ".png");
+        auto bar = std::dynamic_pointer_cast<RLSlideTabBar>(screen->tabBar);
+        ASSERT_TRUE(bar);
+        for (size_t i = 1; i < bar->items.size(); ++i)
+            EXPECT_LE(bar->items[i - 1]->frame().maxX(), bar->items[i]->frame().x()) << i;
+        EXPECT_EQ(bar->items.front()->titleForState(ui::ControlStateNormal), core::localized("DESTINATION_FILTER_ALL"));
+        pop();
+    }
+}
+
 TEST_F(Nearby, NoPositionClosesTheScreenButOnlyWhileItIsOnTop) {
     auto screen = open();
     rltest::drain();

@@ -194,6 +194,27 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
     EXPECT_DOUBLE_EQ(second->containerView->frame().height(), oneLine);
 }
 
+TEST_F(PlaceTrips, RendersItsRowsInBothLanguages) {
+    const std::string path = "/destination/place/3/1234/trips/";
+    servePlaceTrips(api, path, 25);
+    for (const char* language : {"zh-Hans", "en"}) {
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto screen = open<RLPhoneDestinationTripViewController>(tripsCity());
+        ASSERT_TRUE(screen);
+        renderWindow(std::string("place-trips-") + language + ".png");
+        auto cell = std::dynamic_pointer_cast<RLPhoneDestTripCell>(
+            screen->table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(cell);
+        EXPECT_DOUBLE_EQ(cell->frame().height(), 132);
+        EXPECT_LE(cell->dateLabel->frame().maxX(), cell->lblTripCount->frame().x());
+        EXPECT_LE(cell->lblTripCount->frame().maxX(), cell->lblCollection->frame().x());
+        EXPECT_LE(cell->lblCollection->frame().maxX(), 320);
+        EXPECT_LE(cell->containerView->frame().maxY(), cell->dateLabel->frame().y());
+        pop();
+    }
+}
+
 TEST_F(PlaceTrips, ATapOpensTheTripPage) {
     const std::string path = "/destination/place/1/C7/trips/";
     servePlaceTrips(api, path, 3);
