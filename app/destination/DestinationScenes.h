@@ -14,11 +14,24 @@ namespace destination {
 
 inline constexpr const char* kStoryboardName = "RLDestinationStoryboard";
 
-// The scene T::kClassName, made by the storyboard.
+// How a T is made for its scene (set by registerOlderScene).
+template <class T>
+std::function<std::shared_ptr<T>()>& sceneMaker() {
+    static std::function<std::shared_ptr<T>()> make;
+    return make;
+}
+
+// The scene T::kClassName, made by the storyboard. Should the scene have
+// been registered as made by class name (which leads back here), the inner
+// call makes the screen itself, so the storyboard still owns the result.
 template <class T>
 std::shared_ptr<T> makeScene() {
-    return std::dynamic_pointer_cast<T>(
-        ui::Storyboard::define(kStoryboardName)->instantiateViewControllerWithIdentifier(T::kClassName));
+    static bool inside = false;  // main loop only
+    if (inside) return sceneMaker<T>() ? sceneMaker<T>()() : nullptr;
+    inside = true;
+    auto made = ui::Storyboard::define(kStoryboardName)->instantiateViewControllerWithIdentifier(T::kClassName);
+    inside = false;
+    return std::dynamic_pointer_cast<T>(made);
 }
 
 // Registers the scene (made by `make`, default: a new T with its context)
@@ -31,6 +44,7 @@ ui::ClassRegistry::Builder<T> registerOlderScene(std::function<std::shared_ptr<T
             screen->prepareSetting();
             return screen;
         };
+    sceneMaker<T>() = make;
     ui::Storyboard::define(kStoryboardName)->registerScene(T::kClassName, [make] { return make(); });
     return ui::ClassRegistry::shared().registerClass<T, OstraViewControllerBase>(T::kClassName,
                                                                                 [] { return makeScene<T>(); });
