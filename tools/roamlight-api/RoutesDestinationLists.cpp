@@ -2,11 +2,14 @@
 // category (or those around a point of interest), its trips, its feed, the
 // feed around a position, and whether experiences are offered near one.
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "platform/core/Format.h"
+#include "platform/core/Strings.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/Seed.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
