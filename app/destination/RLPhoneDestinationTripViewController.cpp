@@ -23,7 +23,6 @@
 
 namespace {
 const gfx::Color kTripListBackground = gfx::RGB(251, 247, 237);
-constexpr const char* kTripListMoreIdentifier = "saf";
 }  // namespace
 
 // ---- A page of trips ----
@@ -210,7 +209,6 @@ void RLPhoneDestinationTripViewController::viewDidLoad() {
     url = trips.value_or("destination/place/0/0/trips/");
     noTripImageName = kEmptyImage;
     if (table) table->setBackgroundColor(kTripListBackground);
-    moreCell = OstraMoreCell::create(kTripListMoreIdentifier);
     setOstraTitle(core::localized("DEST_HOT_TRIPS"));
 }
 
