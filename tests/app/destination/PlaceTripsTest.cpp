@@ -79,8 +79,9 @@ TEST_F(PlaceTrips, PagesStartAfterTheTripsListedAndEndAtANullCursor) {
         EXPECT_EQ(screen->heightForRowAtIndexPath(*screen->table, ui::IndexPath::forRow(3, 0)), 132);
         EXPECT_EQ(screen->table->contentInset().bottom, 3);
 
+        const size_t sent = api.requestCount();
         screen->didSelectRowAtIndexPath(*screen->table, ui::IndexPath::forRow(20, 0));
-        settle(screen, api.requestCount() + 1);
+        settle(screen, sent + 1);
         EXPECT_EQ(api.requestsTo(path).back().queryValue("start"), "20") << "start = the trips listed";
         EXPECT_EQ(screen->travelCount(), 25);
         EXPECT_FALSE(screen->hasMoreData()) << last.dump();
@@ -101,8 +102,9 @@ TEST_F(PlaceTrips, TheNextPageCountsTheTripsHeldWhateverTheCursorSays) {
     auto screen = open<RLPhoneDestinationTripViewController>(tripsCity());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->moreDataIndex, 50u);
+    const size_t sent = api.requestCount();
     screen->loadModel();
-    settle(screen, api.requestCount() + 1);
+    settle(screen, sent + 1);
     EXPECT_EQ(api.requestsTo(path).back().queryValue("start"), "7");
 }
 
@@ -126,8 +128,9 @@ TEST_F(PlaceTrips, NoTripsShowTheEmptyPictureAndBadAnswersKeepTheList) {
     for (const Case& c : {Case{"failure", Reply::withStatus(500)}, Case{"not an object", Reply::json(Json::array({1}))},
                           Case{"items not a list", Reply::json({{"items", "none"}, {"next_start", 20}})}}) {
         api.on("GET", path, c.reply);
+        const size_t sent = api.requestCount();
         screen->loadModel();
-        settle(screen, api.requestCount() + 1);
+        settle(screen, sent + 1);
         EXPECT_EQ(screen->travelCount(), 5) << c.name;
     }
 }
@@ -142,8 +145,9 @@ TEST_F(PlaceTrips, ComingBackReloadsTheTripsShownButTheTabKeepsItsList) {
     EXPECT_EQ(tab->travelCount(), 20);
     EXPECT_EQ(tab->title(), " ");
     const size_t asked = api.requestCount(path);
+    const size_t sent = api.requestCount();
     pop();
-    settle(screen, api.requestCount() + 1);
+    settle(screen, sent + 1);
     EXPECT_EQ(api.requestsTo(path).back().queryValue("count"), "20") << "the trips screen reloads what it shows";
     EXPECT_EQ(api.requestCount(path), asked + 1);
 
