@@ -159,14 +159,10 @@ void RLPhoneDestinationNearbyViewController::_load() {
 
 void RLPhoneDestinationNearbyViewController::experienceAnswered(std::optional<bool> answer, bool failed) {
     modelLoaded = true;
+    if (failed) ui::Toast::show(core::localized("LOCATION_GOT_FAILED"), ui::ToastPosition::Center);
     // The tabs are built once; a later answer (fresh after stored) keeps them.
     if (childrenBuilt) return;
-    if (failed) {
-        hasExperience = false;
-        ui::Toast::show(core::localized("LOCATION_GOT_FAILED"), ui::ToastPosition::Center);
-    } else if (answer) {
-        hasExperience = *answer;
-    }
+    hasExperience = failed ? false : answer.value_or(hasExperience);
     updateUI();
 }
 
