@@ -7,6 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
+#include "platform/core/Settings.h"
 #include "tests/app/destination/DestinationTestSupport.h"
 
 namespace desttest {

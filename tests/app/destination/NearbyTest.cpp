@@ -7,6 +7,7 @@
 #include "platform/geo/LocationSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toast.h"
+#include "platform/core/Settings.h"
 #include "tests/app/destination/DestinationTestSupport.h"
 
 namespace desttest {
@@ -45,7 +46,7 @@ protected:
 TEST_F(Nearby, TheTabsWaitForThePositionAndTheExperienceAnswer) {
     api.on("GET", "/hasexperience/", Reply::json({{"has_experience", true}}));
     auto screen = open();
-    EXPECT_EQ(screen->title(), core::localized("DEST_MYNEARBY"));
+    EXPECT_EQ(screen->ostraTitle(), core::localized("DEST_MYNEARBY"));
     EXPECT_TRUE(screen->tabBar->isHidden()) << "no tabs before the answer";
     EXPECT_TRUE(screen->childViewControllers().empty());
     answerPosition(screen);
@@ -104,7 +105,9 @@ TEST_F(Nearby, WithoutExperiencesTheShoppingTabEndsTheStrip) {
         const double right = std::max(bar->scrollView->contentSize().width, bar->scrollView->frame().width());
         EXPECT_DOUBLE_EQ(screen->btnMall->frame().maxX(), right - 15) << c.name;
         EXPECT_EQ(ui::Toast::history().size() > toasts, c.toast) << c.name;
-        if (c.toast) EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("LOCATION_GOT_FAILED"));
+        if (c.toast) {
+            EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("LOCATION_GOT_FAILED"));
+        }
         pop();
     }
 }

@@ -189,7 +189,7 @@ TEST_F(PlaceFeeds, TheContainerHandsItsPlaceToEveryTabAndOpensSightsOnTabOne) {
         auto feed = std::dynamic_pointer_cast<RLDestinationPlaceExploreFeedViewController>(children[3]);
         ASSERT_TRUE(feed);
         EXPECT_EQ(feed->place, place);
-        EXPECT_EQ(screen->title(), place->name);
+        EXPECT_EQ(screen->ostraTitle(), place->name);
         pop();
     }
     // A place with experiences has their tab last.

@@ -6,6 +6,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "platform/ui/Label.h"
+#include "platform/core/Settings.h"
 #include "tests/app/destination/DestinationTestSupport.h"
 
 namespace desttest {
@@ -70,7 +71,7 @@ TEST_F(PlaceTrips, PagesStartAfterTheTripsListedAndEndAtANullCursor) {
         servePlaceTrips(api, path, 25, last);
         auto screen = open<RLPhoneDestinationTripViewController>(tripsCity(), "data");
         ASSERT_TRUE(screen);
-        EXPECT_EQ(screen->title(), core::localized("DEST_HOT_TRIPS"));
+        EXPECT_EQ(screen->ostraTitle(), core::localized("DEST_HOT_TRIPS"));
         EXPECT_EQ(api.requestsTo(path).back().queryValue("start"), std::nullopt) << "the first page is the path alone";
         ASSERT_EQ(screen->travelCount(), 20);
         EXPECT_TRUE(screen->hasMoreData());
@@ -143,7 +144,7 @@ TEST_F(PlaceTrips, ComingBackReloadsTheTripsShownButTheTabKeepsItsList) {
     auto tab = open<RLDestinationPlaceExploreTripViewController>(tripsCity());
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->travelCount(), 20);
-    EXPECT_EQ(tab->title(), " ");
+    EXPECT_EQ(tab->ostraTitle(), " ");
     const size_t asked = api.requestCount(path);
     const size_t sent = api.requestCount();
     pop();
