@@ -55,13 +55,20 @@ public:
         if (nameLabel) return;
         contentView()->setBackgroundColor(gfx::RGB(214, 208, 196));
         nameLabel = ui::Label::create(ui::Rect(8, 8, 124, 124));
-        nameLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
         nameLabel->numberOfLines = 0;
         nameLabel->textColor = gfx::Color::white();
         nameLabel->setFont(gfx::Font::boldSystemFontOfSize(15));
         nameLabel->textAlignment = gfx::TextAlignment::Center;
         nameLabel->setBackgroundColor(gfx::Color::clear());
         contentView()->addSubview(nameLabel);
+    }
+    void layoutSubviews() override {
+        RLCollectionViewCell::layoutSubviews();
+        // The name fills the tile, whichever size the grid gives it.
+        if (nameLabel) {
+            const ui::Rect bounds = contentView()->bounds();
+            nameLabel->setFrame(ui::Rect(8, 8, std::max(0.0, bounds.width() - 16), std::max(0.0, bounds.height() - 16)));
+        }
     }
 };
 

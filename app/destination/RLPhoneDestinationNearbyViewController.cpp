@@ -76,8 +76,11 @@ void RLPhoneDestinationNearbyViewController::loadView() {
     for (const char* key : kNearbyItemKeys) {
         auto item = ui::Button::create(ui::Rect(0, 4, kItemWidth, kTabBarHeight - 8));
         item->setTitle(core::localized(key), ui::ControlStateNormal);
-        item->setTitleColor(gfx::RGB(74, 189, 204), ui::ControlStateSelected);
+        item->setTitleColor(gfx::Color::white(), ui::ControlStateSelected);
         item->titleLabel()->setFont(gfx::Font::systemFontOfSize(14));
+        // Wide enough for its title (English names are longer).
+        const double titleWidth = item->titleLabel()->sizeThatFits(ui::Size(400, kTabBarHeight)).width;
+        RLPosition::setFrameWidth(item, std::max(kItemWidth, titleWidth + 24));
         bar->scrollView->addSubview(item);
         if (index == kNearbyMallItem) btnMall = item;
         if (index == kNearbyExperienceItem) btnExperience = item;
