@@ -16,9 +16,10 @@ namespace {
 
 // A seeded city's id, found through the destination lists.
 uint64_t destinationCityId(Seeds& s, const std::string& name) {
-    for (const auto& city : core::arrayValue(jsonOf(s.demo->get("destination/index_places/cities/")), "data"))
+    const Json answer = jsonOf(s.demo->get("destination/index_places/cities/"));
+    for (const auto& city : core::arrayValue(answer, "data"))
         if (core::stringValue(city, "name_en") == name) return core::idValue(city, "id");
-    ADD_FAILURE() << "no seeded city " << name;
+    ADD_FAILURE() << "no seeded city " << name << " in " << answer.dump().substr(0, 600);
     return 0;
 }
 
