@@ -1,9 +1,14 @@
 #include "app/destination/DestinationClasses.h"
 
+#include "app/destination/RLDestinationPlaceExploreViewController.h"
+#include "app/destination/RLDestinationPlaceFeeds.h"
 #include "app/destination/RLDestinationPlaceLists.h"
 #include "app/destination/RLDestinationRankViewController.h"
 #include "app/destination/RLDestinationSearchViewController.h"
 #include "app/destination/RLDestinationViewController.h"
+#include "app/destination/RLPhoneDestinationAroundViewController.h"
+#include "app/destination/RLPhoneDestinationNearbyViewController.h"
+#include "app/destination/RLPhoneDestinationTripViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/core/ThreadCheck.h"
 
@@ -15,4 +20,11 @@ void registerDestinationClasses() {
     RLDestinationSearchViewController::registerClass();
     RLDestinationPlacesViewController::registerClass();
     RLDestinationCitysViewController::registerClass();
+    RLPhoneDestinationTripViewController::registerClass();
+    RLDestinationPlaceExploreViewController::registerClass();
+    RLDestinationPlaceExploreTripViewController::registerClass();
+    RLDestinationPlaceExploreFeedViewController::registerClass();
+    RLPhoneDestinationNearbyFeedViewController::registerClass();
+    RLPhoneDestinationAroundViewController::registerClass();
+    RLPhoneDestinationNearbyViewController::registerClass();
 }

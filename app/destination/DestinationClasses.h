@@ -5,7 +5,16 @@
 // destination search ("RLDestinationSearchViewController"; key "search"),
 // the places of a home section ("RLDestinationPlacesViewController"; keys
 // "placesTitle", "placesIdentifier") and the cities of a place
-// ("RLDestinationCitysViewController"; keys "citiesTitle", "parentPlace").
+// ("RLDestinationCitysViewController"; keys "citiesTitle", "parentPlace"),
+// the trips of a place ("RLPhoneDestinationTripViewController"; "place",
+// "data", "placeKey"), the place's tab container and its around, trips and
+// feed tabs ("RLDestinationPlaceExploreViewController",
+// "RLPhoneDestinationAroundViewController",
+// "RLDestinationPlaceExploreTripViewController",
+// "RLDestinationPlaceExploreFeedViewController"; "place"), the feed around
+// a position ("RLPhoneDestinationNearbyFeedViewController"; "coord" or
+// "latitude" and "longitude") and the near-me screen
+// ("RLPhoneDestinationNearbyViewController").
 // Idempotent (registrations outlive test resets). Main loop only.
 
 void registerDestinationClasses();

@@ -45,7 +45,7 @@ void RLDestinationViewController::registerScene() {
         // Screens of their own (some of later work), made by class name.
         for (const char* scene : {kDestinationPOIScreen, kDestinationPlaceScreen, kDestinationPlacesScreen,
                                   kDestinationNearbyScreen})
-            storyboard->registerSceneClass(scene, scene);
+            if (!storyboard->hasScene(scene)) storyboard->registerSceneClass(scene, scene);
         storyboard->registerSegue(kClassName, "RLSeguePOI", ui::SegueDefinition(ui::SegueKind::Push, kDestinationPOIScreen));
         storyboard->registerSegue(kClassName, "RLSeguePlace",
                                   ui::SegueDefinition(ui::SegueKind::Push, kDestinationPlaceScreen));

@@ -45,28 +45,9 @@ void RLUserLikesTabViewController::registerClass() {
 std::shared_ptr<OstraUserInfo> RLUserLikesTabViewController::user() const { return data.object<OstraUserInfo>(); }
 
 void RLUserLikesTabViewController::loadView() {
-    const auto size = ui::Screen::mainScreen().bounds().size;
-    auto root = ui::View::create(ui::Rect(0, 0, size.width, size.height - 64));
-    root->setBackgroundColor(gfx::RGB(251, 247, 237));
-    tabBar = std::make_shared<RLTabBar>(ui::Rect(0, 0, size.width, kTabBarHeight));
-    tabBar->setBackgroundColor(gfx::Color::white());
-    const double width = tabTitleKeys.empty() ? size.width : size.width / static_cast<double>(tabTitleKeys.size());
-    for (size_t i = 0; i < tabTitleKeys.size(); ++i) {
-        auto item = ui::Button::create(ui::Rect(width * static_cast<double>(i), 0, width, kTabBarHeight));
-        item->setTitle(core::localized(tabTitleKeys[i]), ui::ControlStateNormal);
-        item->setTitleColor(gfx::RGB(120, 120, 120), ui::ControlStateNormal);
-        item->setTitleColor(gfx::RGB(74, 189, 204), ui::ControlStateSelected);
-        item->titleLabel()->setFont(gfx::Font::systemFontOfSize(14));
-        tabBar->addSubview(item);
-    }
-    tabBar->awakeFromNib();
-    scrollView = ui::ScrollView::create(ui::Rect(0, kTabBarHeight, size.width, root->bounds().height() - kTabBarHeight));
-    scrollView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    scrollView->pagingEnabled = true;
-    scrollView->showsHorizontalScrollIndicator = false;
-    root->addSubview(tabBar);
-    root->addSubview(scrollView);
-    setView(root);
+    std::vector<std::string> titles;
+    for (const auto& key : tabTitleKeys) titles.push_back(core::localized(key));
+    loadTitledTabsView(titles, kTabBarHeight);
 }
 
 void RLUserLikesTabViewController::viewDidLoad() {

@@ -7,7 +7,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -65,6 +67,31 @@ void RLTabBarController::loadView() {
         scrollView->showsHorizontalScrollIndicator = false;
         root->addSubview(scrollView);
     }
+}
+
+void RLTabBarController::loadTitledTabsView(const std::vector<std::string>& titles, double tabBarHeight) {
+    const auto size = ui::Screen::mainScreen().bounds().size;
+    auto root = ui::View::create(ui::Rect(0, 0, size.width, size.height - 64));
+    root->setBackgroundColor(gfx::RGB(251, 247, 237));
+    tabBar = std::make_shared<RLTabBar>(ui::Rect(0, 0, size.width, tabBarHeight));
+    tabBar->setBackgroundColor(gfx::Color::white());
+    const double width = titles.empty() ? size.width : size.width / static_cast<double>(titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+        auto item = ui::Button::create(ui::Rect(width * static_cast<double>(i), 0, width, tabBarHeight));
+        item->setTitle(titles[i], ui::ControlStateNormal);
+        item->setTitleColor(gfx::RGB(120, 120, 120), ui::ControlStateNormal);
+        item->setTitleColor(gfx::RGB(74, 189, 204), ui::ControlStateSelected);
+        item->titleLabel()->setFont(gfx::Font::systemFontOfSize(14));
+        tabBar->addSubview(item);
+    }
+    tabBar->awakeFromNib();
+    scrollView = ui::ScrollView::create(ui::Rect(0, tabBarHeight, size.width, root->bounds().height() - tabBarHeight));
+    scrollView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    scrollView->pagingEnabled = true;
+    scrollView->showsHorizontalScrollIndicator = false;
+    root->addSubview(tabBar);
+    root->addSubview(scrollView);
+    setView(root);
 }
 
 std::shared_ptr<ui::ViewController> RLTabBarController::childAt(int index) const {

@@ -21,6 +21,7 @@
 // Main loop only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/shell/RLTabBar.h"
@@ -84,6 +85,10 @@ public:
 
 protected:
     void loadView() override;
+    // For a subclass's loadView: a cream root of the screen less the bars, a
+    // white tab bar `tabBarHeight` high of equal-width buttons titled
+    // `titles` (grey, teal when selected) and the paging scroll view below.
+    void loadTitledTabsView(const std::vector<std::string>& titles, double tabBarHeight);
 
 private:
     std::shared_ptr<ui::ViewController> childAt(int index) const;

@@ -681,4 +681,16 @@ Json hotelDict(Service& service, const Item& hotel, const Request& request) {
     return out;
 }
 
+std::optional<Item> placeOfPath(Service& service, const std::string& type, const std::string& name) {
+    if (type == "1") {
+        auto found = service.store.withField("place", "code", name);
+        if (found.empty()) return std::nullopt;
+        return found.front();
+    }
+    Json text = name;
+    auto place = service.store.item("place", core::toId(&text));
+    if (!place || std::to_string(core::intValue(place->doc, "type")) != type) return std::nullopt;
+    return place;
+}
+
 }  // namespace standin

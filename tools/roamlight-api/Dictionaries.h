@@ -97,6 +97,11 @@ double refreshTripContent(Service& service, uint64_t tripId);
 // The parent of the messages between two users, whichever way they go.
 inline uint64_t conversationId(uint64_t a, uint64_t b) { return (a < b ? a : b) << 32 | (a < b ? b : a); }
 
+// The place of a page path ("destination/place/<type>/<name>/"): type 1 is
+// named by its country code, the others by their id; none when the type
+// does not match.
+std::optional<Item> placeOfPath(Service& service, const std::string& type, const std::string& name);
+
 // Great-circle distance, kilometres.
 double kilometresBetween(double lat1, double lng1, double lat2, double lng2);
 

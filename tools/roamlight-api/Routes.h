@@ -14,6 +14,7 @@ void addAccountRoutes(Router& router, Service& service);   // sign-in, session, 
 void addTripRoutes(Router& router, Service& service);      // trip pages, lists, likes, comments
 void addSyncRoutes(Router& router, Service& service);      // what the sync service writes
 void addDestinationRoutes(Router& router, Service& service);  // the destination home and its lists
+void addDestinationListRoutes(Router& router, Service& service);  // a place's cities, around, trips and feeds
 void addScheduleRoutes(Router& router, Service& service);  // a trip's itinerary by day
 void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
 void addPoiSearchRoutes(Router& router, Service& service);  // place searches, new and changed points

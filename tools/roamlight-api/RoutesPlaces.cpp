@@ -8,20 +8,6 @@ namespace standin {
 
 namespace {
 
-// The place of a page path: type 1 is named by its country code, the
-// others by their id.
-std::optional<Item> placeOf(Service& service, const std::string& type, const std::string& name) {
-    if (type == "1") {
-        auto found = service.store.withField("place", "code", name);
-        if (found.empty()) return std::nullopt;
-        return found.front();
-    }
-    Json text = name;
-    auto place = service.store.item("place", core::toId(&text));
-    if (!place || std::to_string(core::intValue(place->doc, "type")) != type) return std::nullopt;
-    return place;
-}
-
 // Points of interest inside a place.
 std::vector<Item> poisIn(Service& service, const Item& place) {
     std::vector<Item> out;
@@ -47,7 +33,7 @@ Answer noPlace() { return Answer::error(404, kErrorNotFound, "No such place"); }
 
 void addPlaceRoutes(Router& router, Service& service) {
     router.get("destination/place/{type}/{name}/", Access::Public, [&service](Request& req) {
-        auto place = placeOf(service, req.params[0], req.params[1]);
+        auto place = placeOfPath(service, req.params[0], req.params[1]);
         if (!place) return noPlace();
         Json page = placeDict(service, *place, req.userId, req);
         page["has_introduction"] = !core::stringValue(place->doc, "description").empty();
@@ -91,7 +77,7 @@ void addPlaceRoutes(Router& router, Service& service) {
     // Wishes and visits of the signed-in user.
     auto mark = [&service](const char* kind, bool on) {
         return [&service, kind, on](Request& req) {
-            auto place = placeOf(service, req.params[0], req.params[1]);
+            auto place = placeOfPath(service, req.params[0], req.params[1]);
             if (!place) return noPlace();
             std::string target = markTarget(*place);
             service.store.mark(kind, req.userId, target, on);

@@ -94,6 +94,8 @@ public:
             for (const auto& trip : readJson(seedDir_ / "light_trips.json")) this->trip(trip);
         // After everything else, for the same reason.
         if (core::fs::exists(seedDir_ / "people.json")) people(readJson(seedDir_ / "people.json"));
+        if (core::fs::exists(seedDir_ / "destination_lists.json"))
+            seedDestinationLists(s_, readJson(seedDir_ / "destination_lists.json"));
     }
 
 private:

@@ -20,11 +20,21 @@
 #include <filesystem>
 
 #include "platform/core/Error.h"
+#include "platform/core/Json.h"
 
 namespace standin {
 
 struct Service;
 
 core::Status seed(Service& service, const std::filesystem::path& seedDir, const std::filesystem::path& photoDir);
+
+// destination_lists.json (seeded after the rest, inside the same
+// transaction): the activities it lists become points of interest of their
+// cities, and its rules for the lists of a place (previews, the categories
+// around a point of interest, where experiences are offered, the feed's
+// radius) are kept under the store's meta key kDestinationListsMeta.
+// Throws on a city that is not seeded.
+inline constexpr const char* kDestinationListsMeta = "destination_lists";
+void seedDestinationLists(Service& service, const Json& seed);
 
 }  // namespace standin

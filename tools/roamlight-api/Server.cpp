@@ -610,6 +610,7 @@ core::Status Server::start() {
     addTripRoutes(s.router, *s.service);
     addSyncRoutes(s.router, *s.service);
     addDestinationRoutes(s.router, *s.service);
+    addDestinationListRoutes(s.router, *s.service);
     addScheduleRoutes(s.router, *s.service);
     addPoiSearchRoutes(s.router, *s.service);
     addPlaceRoutes(s.router, *s.service);

@@ -6,6 +6,7 @@
 #include "app/destination/RLDestinationRankViewController.h"
 #include "app/destination/RLDestinationSearchViewController.h"
 #include "app/destination/RLDestinationViewController.h"
+#include "app/destination/RLPhoneDestinationNearbyViewController.h"
 #include "app/model/OstraPlace.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
@@ -168,9 +169,9 @@ TEST_F(DestinationTab, TheButtonOpensNearbyOrCancelsTheSearch) {
 
     // Not cancelling: the near-me screen.
     button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    auto nearby = topKept();
+    auto nearby = std::dynamic_pointer_cast<RLPhoneDestinationNearbyViewController>(settledTop());
     ASSERT_TRUE(nearby);
-    EXPECT_EQ(shell::classNameOf(nearby), "RLPhoneDestinationNearbyViewController");
+    EXPECT_EQ(nearby->storyboard()->name(), "RLDestinationStoryboard");
 }
 
 TEST_F(DestinationTab, ReturnOpensTheSearchOrClosesTheOverlay) {

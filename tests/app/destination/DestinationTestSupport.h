@@ -2,11 +2,14 @@
 // Shared by the destination tests: the feed tests' app home, fixture server
 // and phone window, the destination classes registered, and stand-ins for
 // the screens the destination screens open by name (each keeps its keys).
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/destination/DestinationClasses.h"
 #include "app/shell/ScreenOpening.h"
 #include "platform/core/Json.h"
+#include "platform/ui/Renderer.h"
 #include "tests/app/feed/FeedTestSupport.h"
 
 namespace desttest {
@@ -39,8 +42,17 @@ protected:
         FeedTest::SetUp();
         registerDestinationClasses();
         fakescreens::registerStandIn<FakeScreen<60>>("RLDestinationPlaceViewController");
-        fakescreens::registerStandIn<FakeScreen<62>>("RLPhoneDestinationNearbyViewController");
         fakescreens::registerStandIn<FakeScreen<63>>("RLWebViewController");
+    }
+    // Draws the window to <home>/<name>, copied to $RL_KEEP_PNG when set.
+    void renderWindow(const std::string& name) {
+        window->layoutIfNeeded();
+        auto png = home.root() / name;
+        ASSERT_TRUE(ui::renderToPng(window, png.string()).ok()) << name;
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        if (const char* keep = std::getenv("RL_KEEP_PNG"))
+            std::filesystem::copy_file(png, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 };
 

@@ -1,6 +1,8 @@
 // The in-app browser's page reaching past the page: sharing (its answer, the
 // share sheet, a product to WeChat), club and product pickers, follows, place
 // pages, sign-in and payments; and going home and scrolling to the end.
+#include "app/destination/DestinationClasses.h"
+#include "app/destination/RLPhoneDestinationTripViewController.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/shell/AppNotifications.h"
@@ -291,6 +293,22 @@ public:
     void setSharedWebPage(const Json& page) override { pages.push_back(page); }
     void showInViewController(const std::shared_ptr<ui::ViewController>& host) override { shown += host ? 1 : 0; }
 };
+
+TEST_F(Browser, TheTripsSectionOpensThePlacesTrips) {
+    registerDestinationClasses();
+    page("/places", html(""));
+    api.on("GET", "/destination/places/12/", Reply::json({{"id", 12}, {"type", 3}, {"name", "Hangzhou"}}));
+    api.on("GET", "/destination/place/3/12/trips/", Reply::json({{"items", Json::array()}, {"next_start", nullptr}}));
+    auto browser = open(api.url("/places"));
+    run(browser, "go('app:jump:place:destination/places/12/:trips')");
+    ASSERT_TRUE(rltest::runUntil([&] { return nav->topViewController() != browser; }, kWait, "the place's trips"));
+    rltest::advance(ui::kNavigationTransitionDuration);
+    auto trips = std::dynamic_pointer_cast<RLPhoneDestinationTripViewController>(nav->topViewController());
+    ASSERT_TRUE(trips);
+    ASSERT_TRUE(trips->place);
+    EXPECT_EQ(trips->place->name, "Hangzhou");
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/place/3/12/trips/") == 1; }, kWait));
+}
 
 TEST_F(Browser, ShareHandsThePageToTheShareSheet) {
     static bool registered = false;
