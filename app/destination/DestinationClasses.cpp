@@ -1,6 +1,7 @@
 #include "app/destination/DestinationClasses.h"
 
 #include "app/destination/RLDestinationPlaceLists.h"
+#include "app/destination/RLDestinationPlaceViewController.h"
 #include "app/destination/RLDestinationRankViewController.h"
 #include "app/destination/RLDestinationSearchViewController.h"
 #include "app/destination/RLDestinationViewController.h"
@@ -15,4 +16,5 @@ void registerDestinationClasses() {
     RLDestinationSearchViewController::registerClass();
     RLDestinationPlacesViewController::registerClass();
     RLDestinationCitysViewController::registerClass();
+    RLDestinationPlaceViewController::registerClass();
 }

@@ -5,7 +5,9 @@
 // destination search ("RLDestinationSearchViewController"; key "search"),
 // the places of a home section ("RLDestinationPlacesViewController"; keys
 // "placesTitle", "placesIdentifier") and the cities of a place
-// ("RLDestinationCitysViewController"; keys "citiesTitle", "parentPlace").
+// ("RLDestinationCitysViewController"; keys "citiesTitle", "parentPlace") and
+// the place page ("RLDestinationPlaceViewController"; keys "place", "data",
+// and "placeType" then "placeId" for a runner).
 // Idempotent (registrations outlive test resets). Main loop only.
 
 void registerDestinationClasses();
