@@ -169,7 +169,7 @@ void RLDestinationPlaceViewController::loadView() {
 
     std::weak_ptr<RLDestinationPlaceViewController> weak = sharedAs<RLDestinationPlaceViewController>();
     auto back = ui::Button::create(ui::Rect(0, barTop, 44, 44));
-    back->setImage(ui::imageNamed("nav_back"), ui::ControlStateNormal);
+    back->setImage(ui::imageNamed("navbar_back"), ui::ControlStateNormal);
     back->accessibilityLabel = "back";
     back->addAction(
         [weak](auto&&...) {
@@ -181,7 +181,7 @@ void RLDestinationPlaceViewController::loadView() {
 
     // The toolbar's share button has no action on this page: it stays hidden.
     auto share = ui::Button::create(ui::Rect(screen.width() - 88, barTop, 44, 44));
-    share->setImage(ui::imageNamed("nav_share"), ui::ControlStateNormal);
+    share->setImage(ui::imageNamed("navbar_share"), ui::ControlStateNormal);
     share->accessibilityLabel = "share";
     share->setHidden(true);
     share->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
