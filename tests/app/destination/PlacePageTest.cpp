@@ -99,10 +99,10 @@ TEST_F(PlacePageTest, ScrollingFadesTheToolbarAndStretchesTheCover) {
     const Step steps[] = {
         {100, 0, 0, "", 223},          // between 0 and 159 nothing changes
         {191, 0.5, 0.5, "Beijing", 223},
-        {300, 1, 1.5, "Beijing", 223},
-        {150, 1, 1.5, "Beijing", 223},  // back into the gap: kept
-        {0, 0, 1.5, "", 223},
-        {-50, 0, 1.5, "", 273},
+        {300, 1, 1, "Beijing", 223},   // the title's alpha is clamped at 1
+        {150, 1, 1, "Beijing", 223},   // back into the gap: kept
+        {0, 0, 1, "", 223},
+        {-50, 0, 1, "", 273},
     };
     for (const auto& s : steps) {
         scrollTo(page, s.y);
