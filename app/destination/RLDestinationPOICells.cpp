@@ -76,7 +76,7 @@ void poiCellSelectRow(RLTableViewCell& cell) {
     for (auto view = cell.superview(); view; view = view->superview()) {
         auto table = std::dynamic_pointer_cast<ui::TableView>(view);
         if (!table) continue;
-        auto path = table->indexPathForCell(std::static_pointer_cast<ui::TableViewCell>(cell.shared_from_this()));
+        auto path = table->indexPathForCell(cell.sharedAs<ui::TableViewCell>());
         if (auto delegate = table->delegate(); delegate && path) delegate->didSelectRowAtIndexPath(*table, *path);
         return;
     }
