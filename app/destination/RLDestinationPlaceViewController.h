@@ -104,7 +104,6 @@ public:
     void configUI() override;
     void loadData() override;
     void updateUI() override;
-    bool prefersNavigationBarHidden() const { return true; }
     void updateCoverUI();
     void updateBookmarkButtonUI();
     void updateToolbarBackgroundViewOffsets();
