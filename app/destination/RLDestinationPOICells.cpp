@@ -107,9 +107,12 @@ RLDestinationNearbySide poiNearbySide(const ui::Rect& frame, const std::shared_p
 
 void poiNearbyFill(RLDestinationNearbySide& side, const std::shared_ptr<OstraPOI>& poi, bool small) {
     side.name->setText(poi ? poi->name : "");
-    const auto& url = small ? (poi ? poi->smallCoverUrl : decltype(poi->smallCoverUrl)()) : (poi ? poi->coverUrl : decltype(poi->coverUrl)());
-    featuredcells::loadImage(side.cover, url ? std::optional<std::string>(url->absoluteString()) : std::nullopt,
-                             small ? "place_holder_cell" : "place_holder_big");
+    std::optional<std::string> address;
+    if (poi) {
+        const auto& url = small ? poi->smallCoverUrl : poi->coverUrl;
+        if (url) address = url->absoluteString();
+    }
+    featuredcells::loadImage(side.cover, address, small ? "place_holder_cell" : "place_holder_big");
     if (poi && poi->distanceInKM > 0) {
         side.distance->setTitle(RLDestinationDistanceText(poi->distanceInKM), ui::ControlStateNormal);
         side.distance->setHidden(false);

@@ -45,7 +45,8 @@ std::shared_ptr<RLDestinationPOICell> RLDestinationPOICell::create() {
     // The place cell's views, then the stars and the review line over the shade.
     cell->coverImageView = plain->coverImageView;
     cell->nameLabel = plain->nameLabel;
-    for (const auto& view : plain->contentView()->subviews()) cell->contentView()->addSubview(view);
+    const auto views = plain->contentView()->subviews();
+    for (const auto& view : views) cell->contentView()->addSubview(view);
     cell->nameLabel->setFrame(ui::Rect(8, 100, 131, 22));
     cell->ratingView = HXFloatRatingView::create(ui::Rect(8, 124, 60, 12));
     cell->ratingView->setEmptySelectedImage(ui::imageNamed("dest_place_places_little_star"));

@@ -3,7 +3,8 @@
  * in grey), the small stars of point-of-interest cells, the header's photo
  * mark, the basic-information icons, the sub-list menu icons with the
  * parent-row arrow and the current-row tick, the overview's been-here and
- * want-to-go buttons, and the verified badge of review rows. Run again after
+ * want-to-go buttons, the verified badge of review rows and the placeholder
+ * of small place covers. Run again after
  * changing a drawing:
  *   cc scripts/images/place_page_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/pp && /tmp/pp resources/images
  */
@@ -274,6 +275,23 @@ static void verified(cairo_t* cr, double w, double h, int v) {
     cairo_stroke(cr);
 }
 
+/* The placeholder of small place covers: a pale tile with two peaks. */
+static void cellPlaceholder(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    rgb(cr, 236, 232, 222, 1);
+    cairo_paint(cr);
+    rgb(cr, 214, 208, 195, 1);
+    cairo_move_to(cr, w * 0.2, h * 0.68);
+    cairo_line_to(cr, w * 0.42, h * 0.38);
+    cairo_line_to(cr, w * 0.55, h * 0.52);
+    cairo_line_to(cr, w * 0.66, h * 0.44);
+    cairo_line_to(cr, w * 0.82, h * 0.68);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_arc(cr, w * 0.7, h * 0.3, w * 0.06, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     char name[64];
@@ -312,5 +330,6 @@ int main(int argc, char** argv) {
         save(name, 44, 44, markButton, 3);
     }
     save("verified_badge", 14, 14, verified, 0);
+    save("place_holder_cell", 147, 147, cellPlaceholder, 0);
     return 0;
 }
