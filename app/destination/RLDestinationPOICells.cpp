@@ -17,6 +17,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -77,7 +78,7 @@ void poiCellSelectRow(RLTableViewCell& cell) {
         auto table = std::dynamic_pointer_cast<ui::TableView>(view);
         if (!table) continue;
         auto path = table->indexPathForCell(cell.sharedAs<ui::TableViewCell>());
-        if (auto delegate = table->delegate(); delegate && path) delegate->didSelectRowAtIndexPath(*table, *path);
+        if (auto delegate = table->tableDelegate(); delegate && path) delegate->didSelectRowAtIndexPath(*table, *path);
         return;
     }
 }

@@ -73,8 +73,7 @@ public:
     std::shared_ptr<ui::Label> textLabel_;
     std::shared_ptr<ui::ImageView> moreIcon;
     void updateUI() override;
-
-protected:
+    // Makes the row's views (create() calls it).
     void build();
 };
 
@@ -131,8 +130,7 @@ public:
     void updateUIHeight() override;
     void onUser();
     void onLike();
-
-protected:
+    // Makes the row's views (create() calls it).
     void build();
 };
 

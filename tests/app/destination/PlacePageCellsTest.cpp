@@ -152,8 +152,9 @@ TEST_F(PlaceLayout, ContentIsAlwaysOnePointTallerThanTheScreen) {
     small["has_route_maps"] = false;
     auto page = open(small);
     ASSERT_TRUE(page);
-    auto layout = page->collection()->collectionViewLayout();
-    ASSERT_LT(layout->collectionViewContentSize().height, 480 + 1);
+    auto layout = std::dynamic_pointer_cast<RLDestinationPlaceViewLayout>(page->collection()->collectionViewLayout());
+    ASSERT_TRUE(layout);
+    ASSERT_LT(layout->ui::CollectionViewFlowLayout::collectionViewContentSize().height, 300) << "a short page";
     EXPECT_EQ(layout->collectionViewContentSize().height, 481);
     EXPECT_EQ(layout->collectionViewContentSize().width, 320);
     EXPECT_TRUE(separators(page, RLDestinationButtonSeparatorHorizontal::kind()).empty()) << "no tools, no separators";
@@ -204,11 +205,13 @@ protected:
         void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override { selected.push_back(path); }
         int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(cells.size()); }
         std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
-            return cells[static_cast<size_t>(path.row())];
+            return cells[static_cast<size_t>(path.row)];
         }
     };
     void SetUp() override {
         PlacePageTest::SetUp();
+        // Registered, so that it takes "childrenPOI" by key.
+        fakescreens::registerStandIn<Owner>("RLDestinationPOIRowsOwner");
         owner = std::make_shared<Owner>();
         push(owner);
         table = ui::TableView::create(ui::Rect(0, 0, 320, 480));
@@ -279,13 +282,14 @@ TEST_F(POIRows, BasicInfoRowsNameTheirKindAndGiveDirectionsRoom) {
 
 TEST_F(POIRows, ReviewRowsShowLevelBadgeDateAndLikes) {
     auto review = RLReview::createWithData(Json{{"id", 7},
-                                                {"text", "Worth the climb"},
+                                                {"content", "Worth the climb"},
                                                 {"rating", 4},
                                                 {"liked_count", 3},
                                                 {"liked", false},
-                                                {"datetime", "2020-12-31 23:30"},
-                                                {"user", userJson(5, "Lin", 0)}});
+                                                {"datetime", "2019-12-30 10:00:00"},
+                                                {"user", feedtest::userJson(5, "Lin", 0)}});
     ASSERT_TRUE(review);
+    ASSERT_TRUE(review->syncDate);
     struct Case {
         int level;
         bool verified;
@@ -294,8 +298,7 @@ TEST_F(POIRows, ReviewRowsShowLevelBadgeDateAndLikes) {
     const Case cases[] = {{0, false, "by Lin"}, {7, true, "by Lin Lv.7"}};
     auto cell = RLDestinationReviewLineCell::create();
     for (const auto& c : cases) {
-        review->user->experience = RLUserExperience::experienceFromDict(Json{{"level", {{"level", c.level}}}});
-        if (!review->user->experience) review->user->experience = std::make_shared<RLUserExperience>();
+        review->user->experience = std::make_shared<RLUserExperience>();
         review->user->experience->levelInfo->levelValue = c.level;
         review->user->verified = c.verified;
         host(cell, ui::Value(RLDestinationReviewRow{review, true}));
@@ -305,11 +308,8 @@ TEST_F(POIRows, ReviewRowsShowLevelBadgeDateAndLikes) {
     }
     EXPECT_EQ(cell->commentLabel->text(), "Worth the climb");
     EXPECT_EQ(cell->likeButton->titleForState(ui::ControlStateNormal), "3");
-    if (review->syncDate) {
-        // The calendar year: on the last day of 2020 the week-based year would read 2021.
-        EXPECT_EQ(cell->dateLabel->text().substr(0, 4),
-                  DateFormat::stringWithDateFormat(*review->syncDate, "yyyy"));
-    }
+    // The calendar year: that Monday belongs to the first week of 2020.
+    EXPECT_EQ(cell->dateLabel->text(), "2019-12-30 10:00");
     // Liking: on success the row shows the new count; a failure keeps it.
     api.on("POST", "/tips/7/liked/", Reply::json({{"ok", true}}));
     cell->onLike();
