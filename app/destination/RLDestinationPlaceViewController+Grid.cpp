@@ -273,13 +273,25 @@ void RLDestinationPlaceViewController::didSelectFooterAtIndexPath(const ui::Inde
 
 void RLDestinationPlaceViewController::openSegue(const std::string& identifier, const ui::Value& sender,
                                                  const std::string& screen, const std::string& title) {
-    if (ui::ClassRegistry::shared().isRegistered(screen)) {
-        auto status = ui::Storyboard::performSegue(sharedAs<RLDestinationPlaceViewController>(), identifier, sender);
-        if (status) return;
-        core::logWarning(kClassName, status.error().description());
+    auto nav = navigationController();
+    if (!nav) return;
+    if (!ui::ClassRegistry::shared().isRegistered(screen)) {
+        // Not there yet: its titled placeholder.
+        nav->pushViewController(RLPlaceholderViewController::forClass(screen, title), true);
+        return;
     }
-    // Not there yet: its titled placeholder.
-    if (auto nav = navigationController()) nav->pushViewController(RLPlaceholderViewController::forClass(screen, title), true);
+    // The page is made by name as often as from its scene, so it runs its
+    // segues itself: the destination by class name, prepared, then shown.
+    auto destination = shell::makeScreen(screen, {});
+    if (!destination) return;
+    const bool modal = identifier == "RLSeguePlaceToPhotos";
+    std::shared_ptr<ui::ViewController> shown = destination;
+    if (modal) shown = ui::NavigationController::create(destination);
+    prepareForSegue(std::make_shared<ui::StoryboardSegue>(identifier, sharedAs<ui::ViewController>(), shown), sender);
+    if (modal)
+        presentViewController(shown, true);
+    else
+        nav->pushViewController(shown, true);
 }
 
 void RLDestinationPlaceViewController::prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue,

@@ -27,11 +27,7 @@
 
 namespace {
 
-constexpr const char* kPlacePhotoWallScreen = "RLDestinationPlaceExplorePhotoViewController";
 constexpr const char* kPlacePOIScreen = "RLDestinationPOIViewController";
-constexpr const char* kPlaceTripsScreen = "RLPhoneDestinationTripViewController";
-constexpr const char* kPlacePOIListScreen = "RLPhoneDestinationPOITabListViewController";
-constexpr const char* kPlaceCitiesScreen = "RLDestinationCitysViewController";
 const gfx::Color kPlacePageBackground = gfx::RGB(251, 247, 237);
 
 bool placePageIOS6() {
@@ -67,20 +63,10 @@ void RLDestinationPlaceViewController::registerClass() {
         .anyValue("placeId", [](RLDestinationPlaceViewController& page, const ui::Value& value) {
             placePageKeyedPlace(page, page.keyedPlaceType, value);
         });
+    // Made by class name, also from the storyboard (the tab's segue).
     static const bool defined = [] {
         auto storyboard = ui::Storyboard::define(storyboardName());
-        storyboard->registerSceneClass(kClassName, kClassName);
-        for (const char* scene : {kPlacePhotoWallScreen, kPlacePOIScreen, kPlaceTripsScreen, kPlacePOIListScreen,
-                                  kPlaceCitiesScreen})
-            storyboard->registerSceneClass(scene, scene);
-        storyboard->registerSegue(kClassName, "RLSeguePlaceToPhotos",
-                                  ui::SegueDefinition(ui::SegueKind::ModalInNavigation, kPlacePhotoWallScreen));
-        storyboard->registerSegue(kClassName, "RLSeguePOI", ui::SegueDefinition(ui::SegueKind::Push, kPlacePOIScreen));
-        storyboard->registerSegue(kClassName, "RLSegueTrips", ui::SegueDefinition(ui::SegueKind::Push, kPlaceTripsScreen));
-        storyboard->registerSegue(kClassName, "RLSeguePOIList",
-                                  ui::SegueDefinition(ui::SegueKind::Push, kPlacePOIListScreen));
-        storyboard->registerSegue(kClassName, "RLSuguePushPlaceToCitys",
-                                  ui::SegueDefinition(ui::SegueKind::Push, kPlaceCitiesScreen));
+        if (!storyboard->hasScene(kClassName)) storyboard->registerSceneClass(kClassName, kClassName);
         return true;
     }();
     (void)defined;
@@ -377,5 +363,6 @@ void RLDestinationPlaceViewController::scrollViewDidEndDragging(ui::ScrollView&,
     const double y = grid->contentOffset().y;
     if (!willDecelerate) layoutCover(y);
     // Pulled down far enough: the photo wall.
-    if (y < kPhotoWallPull) openSegue("RLSeguePlaceToPhotos", ui::Value(place), kPlacePhotoWallScreen, place ? place->name : "");
+    if (y < kPhotoWallPull) openSegue("RLSeguePlaceToPhotos", ui::Value(place), "RLDestinationPlaceExplorePhotoViewController",
+                                    place ? place->name : "");
 }

@@ -328,14 +328,14 @@ TEST_F(POIRows, NearbyRowsHandOverTheirPointAndSelectTheRow) {
     EXPECT_EQ(single->side.distance->titleForState(ui::ControlStateNormal), "250m");
     single->onPOICellView();
     ASSERT_EQ(owner->selected.size(), 1u);
-    EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->placeId, 1u);
+    EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 1u);
 
     // A pair of two: both halves; a pair of one: the right half does nothing.
     auto pair = host(RLDestinationPOINearbyDoubleCell::create(), ui::Value(RLDestinationPOIPair{poi(2, 0), poi(3, 12.01f)}));
     EXPECT_TRUE(pair->left.distance->isHidden()) << "no distance for 0";
     EXPECT_EQ(pair->right.distance->titleForState(ui::ControlStateNormal), "13km");
     pair->onPOIRightView();
-    EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->placeId, 3u);
+    EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 3u);
     EXPECT_EQ(owner->selected.size(), 2u);
     pair->data = ui::Value(RLDestinationPOIPair{poi(4, 1)});
     pair->updateUI();
@@ -343,9 +343,9 @@ TEST_F(POIRows, NearbyRowsHandOverTheirPointAndSelectTheRow) {
     EXPECT_EQ(pair->right.name->text(), "P3") << "the right half is left as it was";
     pair->onPOIRightView();
     EXPECT_EQ(owner->selected.size(), 2u) << "nothing forwarded";
-    EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->placeId, 3u);
+    EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 3u);
     pair->onPOILeftView();
-    EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->placeId, 4u);
+    EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 4u);
     EXPECT_EQ(owner->selected.size(), 3u);
 }
 

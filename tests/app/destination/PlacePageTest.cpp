@@ -273,7 +273,7 @@ TEST_F(PlacePageTest, AnalyticsLabelsByNumber) {
     const auto events = outside::Analytics::events("目的地 - 国家/城市页面点击");
     ASSERT_EQ(events.size(), before + 1);
     EXPECT_EQ(events.back().label, "图片");
-    EXPECT_TRUE(events.back().parameters.is_null());
+    EXPECT_TRUE(events.back().parameters.empty()) << "no parameters";
 }
 
 TEST_F(PlacePageTest, BadAnswersAreSkippedAndKeepThePage) {
