@@ -8,15 +8,17 @@
 #include "app/model/RLPlaceSubitem.h"
 #include "platform/core/Format.h"
 #include "tests/tools/standin/ContractCases.h"
+#include "tools/roamlight-api/Server.h"
+#include "tools/roamlight-api/Store.h"
 
 namespace standintest {
 
 namespace {
 
-// The seeded city whose page has everything: found by the destination search.
+// The seeded city whose page has everything.
 uint64_t placePageKyoto(Seeds& s) {
-    for (const auto& place : core::arrayValue(jsonOf(s.demo->get("search/?key=kyoto&start=0&count=20")), "places"))
-        if (core::intValue(place, "type") == 3) return core::idValue(place, "id");
+    for (const auto& place : s.api->server().store().withField("place", "name_en", "Kyoto"))
+        if (core::intValue(place.doc, "type") == 3) return place.id;
     ADD_FAILURE() << "no Kyoto among the seeded cities";
     return 0;
 }
@@ -59,7 +61,7 @@ std::vector<ContractCase> placePageCases() {
             EXPECT_EQ(sights->nextStart, 40) << "45 sights: a third page of five";
             float last = 0;
             for (const auto& sight : sights->list) {
-                EXPECT_EQ(sight->placeType(), 4);
+                EXPECT_TRUE(sight->isPOI()) << "sights and points of interest of no other kind";
                 EXPECT_FALSE(sight->name.empty());
                 EXPECT_GE(sight->distanceInKM, last) << "nearest first";
                 last = sight->distanceInKM;
