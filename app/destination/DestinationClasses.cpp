@@ -3,6 +3,7 @@
 #include "app/destination/RLDestinationPlaceExploreViewController.h"
 #include "app/destination/RLDestinationPlaceFeeds.h"
 #include "app/destination/RLDestinationPlaceLists.h"
+#include "app/destination/RLDestinationPlaceViewController.h"
 #include "app/destination/RLDestinationRankViewController.h"
 #include "app/destination/RLDestinationSearchViewController.h"
 #include "app/destination/RLDestinationViewController.h"
@@ -27,4 +28,5 @@ void registerDestinationClasses() {
     RLPhoneDestinationNearbyFeedViewController::registerClass();
     RLPhoneDestinationAroundViewController::registerClass();
     RLPhoneDestinationNearbyViewController::registerClass();
+    RLDestinationPlaceViewController::registerClass();
 }

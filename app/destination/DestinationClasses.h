@@ -13,8 +13,10 @@
 // "RLDestinationPlaceExploreTripViewController",
 // "RLDestinationPlaceExploreFeedViewController"; "place"), the feed around
 // a position ("RLPhoneDestinationNearbyFeedViewController"; "coord" or
-// "latitude" and "longitude") and the near-me screen
-// ("RLPhoneDestinationNearbyViewController").
+// "latitude" and "longitude"), the near-me screen
+// ("RLPhoneDestinationNearbyViewController") and the place page
+// ("RLDestinationPlaceViewController"; keys "place", "data", and
+// "placeType" then "placeId" for a runner).
 // Idempotent (registrations outlive test resets). Main loop only.
 
 void registerDestinationClasses();

@@ -159,7 +159,9 @@ RLDestinationPOIDetail RLDestinationList::readPOI(const Json& answer) {
 }
 
 bool RLDestinationList::keepsTool(const Json& tool, int placeType) {
-    if (!tool.is_object()) return false;
+    // A tool without a type has no button to show.
+    if (!tool.is_object() || !core::field(tool, "type")) return false;
+    // core::field reads "<null>" as missing.
     if (const Json* url = core::field(tool, "url"); url && url->is_string() && !url->get<std::string>().empty())
         return true;
     const int type = static_cast<int>(core::intValue(tool, "type"));

@@ -115,7 +115,8 @@ public:
     static RLDestinationPlaceDetail readPlaceDetail(const Json& answer);
     // Rows of the nearby section: 1 → [A], 3 → [A, [B, C]], otherwise pairs.
     static std::vector<ui::Value> nearbyRows(const std::vector<std::shared_ptr<OstraPOI>>& pois);
-    // Whether a tool dictionary is kept for a place of `placeType`.
+    // Whether a tool dictionary is kept for a place of `placeType`: one with a
+    // "type" and either an address (not "<null>") or a type the place shows without one.
     static bool keepsTool(const Json& tool, int placeType);
     // "next_start": false for null and "<null>", true for anything else.
     static bool hasNextStart(const Json& answer);

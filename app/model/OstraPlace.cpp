@@ -45,16 +45,6 @@ std::optional<std::optional<core::Url>> urlFromNonEmptyText(const Json* value) {
 
 int placeIntOf(const Json* value) { return static_cast<int>(core::toInt(value)); }
 
-// List titles of the place page's sub-lists by "abstract" type.
-constexpr std::array<std::pair<const char*, const char*>, 7> kSubItemTitleKeys{{
-    {"route_map", "DEST_ROUTE"},
-    {"city", "DEST_CITY"},
-    {"sights", "DEST_ATTRACTION"},
-    {"restaurant", "DEST_RESTAURANT"},
-    {"mall", "DEST_MALL"},
-    {"hotel", "DEST_HOTEL"},
-    {"experience", "DEST_ACTIVITY"},
-}};
 
 const Json& emptyObject() {
     static const Json empty = Json::object();
@@ -126,10 +116,7 @@ std::shared_ptr<OstraPlace> OstraPlace::placeDetailFromDict(const Json& dict) {
     place->readPageCounts(dict);
     place->readHotItems(dict);
     place->readSubItems(dict, Cities::Skip);
-    auto all = std::make_shared<RLPlaceSubitem>();
-    all->setPlace(place);
-    all->name = core::localized("DEST_ALL");
-    place->subItemList->insert(place->subItemList->begin(), all);
+    place->subItemList->insert(place->subItemList->begin(), RLPlaceSubitem::make(RLPlaceSubitemKind::All, place));
     return place;
 }
 
@@ -255,16 +242,13 @@ void OstraPlace::readSubItems(const Json& dict, Cities cities) {
     std::vector<std::shared_ptr<RLPlaceSubitem>> list;
     for (const Json& entry : core::arrayValue(dict, "abstract")) {
         if (!entry.is_object()) continue;
-        std::string type = core::stringValue(entry, "type");
-        if (type == "city" && cities == Cities::Skip) continue;
-        auto key = std::find_if(kSubItemTitleKeys.begin(), kSubItemTitleKeys.end(),
-                                [&](const auto& pair) { return type == pair.first; });
-        if (key == kSubItemTitleKeys.end()) continue;
-        auto subitem = std::make_shared<RLPlaceSubitem>();
-        subitem->setPlace(self);
+        const RLPlaceSubitemKind kind = RLPlaceSubitem::kindForType(core::stringValue(entry, "type"));
+        if (kind == RLPlaceSubitemKind::Unknown) continue;
+        if (kind == RLPlaceSubitemKind::City && cities == Cities::Skip) continue;
+        // The kind comes from the answer, not from the localised title.
+        auto subitem = RLPlaceSubitem::make(kind, self);
         subitem->description = RLModelValues::textFromValue(core::field(entry, "text")).value_or("");
         subitem->count = placeIntOf(core::field(entry, "count"));
-        subitem->name = core::localized(key->second);
         list.push_back(std::move(subitem));
     }
     subItemList = std::move(list);

@@ -3,6 +3,7 @@
 #include "app/category/NSNumber+idValue.h"
 #include "app/category/NSString+WeiXin.h"
 #include "app/category/UIImage+WeiXin.h"
+#include "app/destination/RLDestinationSections.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraUserInfo.h"
@@ -46,39 +47,6 @@ bool isHttpAddress(const std::string& address) {
     return url && (url->isScheme("http") || url->isScheme("https")) && !url->host().empty();
 }
 
-// Page sections by name: section id, then page type.
-struct Section {
-    const char* name;
-    int sectionId;
-    int pageType;
-};
-constexpr Section kSections[] = {
-    {"overview", 101, 1}, {"experience", 102, 5}, {"photos", 103, 1001}, {"places", 104, 2}, {"trips", 105, 3},
-    {"tips", 106, 1002},  {"offlinemap", 107, 6}, {"feed", 108, 0},      {"poi", 109, 1003},
-};
-
-// The screen of a page type, for a place and for a point of interest.
-const char* placeScreenForType(int type) {
-    switch (type) {
-    case 1:
-        return "RLDestinationPlaceViewController";
-    case 2:
-        return "RLPhoneDestinationPOITabListViewController";
-    case 3:
-        return "RLPhoneDestinationTripViewController";
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-        return RLWebViewController::kClassName;
-    case 6:
-        return "RLRouteListViewController";
-    case 1001:
-        return "RLDestinationPlaceExplorePhotoViewController";
-    default:
-        return nullptr;
-    }
-}
 const char* poiScreenForType(int type) {
     switch (type) {
     case 1:
@@ -127,9 +95,7 @@ bool RLWebViewController::isTrustedSource(const ui::WebNavigationSource& source)
 }
 
 int RLWebViewController::pageTypeForViewName(const std::string& view) {
-    for (const auto& section : kSections)
-        if (view == section.name) return section.pageType;
-    return 0;
+    return RLDestinationPageTypeForSectionId(RLDestinationSectionIdForName(view));
 }
 
 bool RLWebViewController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
@@ -370,8 +336,9 @@ void RLWebViewController::showPlacePage(const Json& answer, const std::string& v
             core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "reviewID", *param), kBridgeLog,
                               "reviewID");
     } else {
-        const char* className = placeScreenForType(type);
-        if (!className) return;
+        auto placeScreen = RLDestinationPlaceClassForType(type);
+        if (!placeScreen) return;
+        const std::string& className = *placeScreen;
         if (type == 5) {
             // The experience page: the address of the place's first tool of that type.
             std::optional<std::string> address;

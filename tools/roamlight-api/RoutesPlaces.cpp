@@ -2,6 +2,7 @@
 #include "platform/core/Format.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/RoutesPlacePage.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
@@ -66,6 +67,7 @@ void addPlaceRoutes(Router& router, Service& service) {
         add("hotel", hotels);
         page["abstract"] = abstract;
         page["hottest_places"] = hottest;
+        addPlacePageParts(service, *place, page, req);
         return Answer::json(page);
     });
     router.get("place/pois/{id}/", Access::Public, [&service](Request& req) {

@@ -1,4 +1,5 @@
 #include "tools/roamlight-api/Seed.h"
+#include "tools/roamlight-api/SeedPlacePages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -1059,7 +1060,10 @@ private:
 
 core::Status seed(Service& service, const std::filesystem::path& seedDir, const std::filesystem::path& photoDir) {
     try {
-        service.store.transaction([&] { Seeder(service, seedDir, photoDir).run(); });
+        service.store.transaction([&] {
+            Seeder(service, seedDir, photoDir).run();
+            seedPlacePages(service, seedDir);
+        });
     } catch (const std::exception& e) {
         return core::Error("standin.seed", 1, e.what());
     }

@@ -632,3 +632,27 @@ TEST_F(RunnerEndToEnd, TheOwnersEditButtonOpensTheUploadedTripsEditorAndItsMap) 
     for (const char* shot : {"editor.png", "map.png"})
         EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
 }
+
+TEST_F(RunnerEndToEnd, TheDestinationTabLeadsToACountrysPageAndOnToACity) {
+    // By taps: past the start overlay (the sign-in it opens, closed), the tab,
+    // Japan in the grid, then Tokyo among Japan's hot places.
+    RunnerRun r = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
+                                            "tap \"Places\"\nwait \"日本\"\ntap \"日本\"\nwait \"Must see\"\n"
+                                            "shot japan.png\ntap \"东京\"\nwait \"Trips\"\nwait 1\nshot tokyo.png\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* text : {"RLDestinationPlaceHeaderCell", "RLDestinationPlaceButtonCell", "text=\"Tokyo\""})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_GT(readFile(home.root() / "shots/tokyo.png").size(), 1000u);
+
+    // By a link: Kyoto's page with its route maps and sights.
+    uint64_t kyoto = 0;
+    for (const auto& city : server->store().withField("place", "name_en", "Kyoto"))
+        if (core::intValue(city.doc, "type") == 3) kyoto = city.id;
+    ASSERT_NE(kyoto, 0u);
+    // The home ran before: the splash first, no tutorial.
+    RunnerRun link = run("wait 6\nopen roamlight://destination?type=3&id=" + std::to_string(kyoto) +
+                         "\nwait \"Route maps\"\nwait 1\nshot kyoto.png\ntree\nquit\n");
+    ASSERT_EQ(link.exitCode, 0) << link.err;
+    for (const char* text : {"text=\"Kyoto\"", "label=\"Route maps\"", "label=\"Must see\"", "RLDestinationButtonSeparatorVertical"})
+        EXPECT_NE(link.out.find(text), std::string::npos) << text << "\n" << link.out;
+}

@@ -43,6 +43,8 @@ std::vector<ContractCase> writeCases();
 std::vector<ContractCase> placeSearchCases();
 // The lists a place leads to: cities, around, experiences, trips, feeds.
 std::vector<ContractCase> destinationListCases();
+// A place page with its tools and hottest sites, and a page of its sights.
+std::vector<ContractCase> placePageCases();
 
 // An id as it appears in a path.
 inline std::string id(uint64_t v) { return std::to_string(v); }

@@ -1,0 +1,371 @@
+// The place page: its section scheme, loading, scrolling, taps, want-to-go,
+// bad answers and pictures.
+#include <filesystem>
+
+#include "app/destination/RLDestinationPlaceLists.h"
+#include "app/destination/RLDestinationSections.h"
+#include "app/model/OstraModel.h"
+#include "app/shell/RLPlaceholderViewController.h"
+#include "platform/core/Settings.h"
+#include "platform/outside/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/destination/PlacePageTestSupport.h"
+
+namespace desttest {
+namespace {
+
+using Page = RLDestinationPlaceViewController;
+
+TEST(PlaceSections, NamesIdsPageTypesAndScreens) {
+    struct Case {
+        const char* name;
+        int id, pageType;
+        std::optional<std::string> placeScreen;
+    };
+    const Case cases[] = {
+        {"overview", 101, 1, "RLDestinationPlaceViewController"},
+        {"experience", 102, 5, "RLWebViewController"},
+        {"photos", 103, 1001, "RLDestinationPlaceExplorePhotoViewController"},
+        {"places", 104, 2, "RLPhoneDestinationPOITabListViewController"},
+        {"trips", 105, 3, "RLPhoneDestinationTripViewController"},
+        {"tips", 106, 1002, std::nullopt},
+        {"offlinemap", 107, 6, "RLRouteListViewController"},
+        {"feed", 108, 0, std::nullopt},
+        {"poi", 109, 1003, std::nullopt},
+        {"Overview", 0, 0, std::nullopt},
+        {"", 0, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RLDestinationSectionIdForName(c.name), c.id) << c.name;
+        EXPECT_EQ(RLDestinationPageTypeForSectionId(c.id), c.pageType) << c.name;
+        EXPECT_EQ(Page::classForType(c.pageType), c.placeScreen) << c.name;
+    }
+    EXPECT_EQ(RLDestinationPageTypeForSectionId(110), 0);
+    for (int type : {4, 7, 8}) EXPECT_EQ(Page::classForType(type), "RLWebViewController") << type;
+    EXPECT_EQ(Page::classForType(9), std::nullopt);
+}
+
+TEST_F(PlacePageTest, LoadsTheDetailsIntoHeaderToolsAndHotPlaces) {
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->loaded());
+    EXPECT_EQ(page->place->visitedCount, 12345) << "the detailed place replaces the one handed over";
+    auto grid = page->collection();
+    ASSERT_EQ(grid->numberOfSections(), 3);
+    EXPECT_EQ(grid->numberOfItemsInSection(1), 6) << "five tools kept and the route maps";
+    EXPECT_EQ(grid->numberOfItemsInSection(2), 6);
+    auto header = std::dynamic_pointer_cast<RLDestinationPlaceHeaderCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame().size, ui::Size(320, 223));
+    EXPECT_EQ(header->nameLabel->text(), "Beijing");
+    auto first = grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 2));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RLDestinationPOICell>(first)) << "a point of interest gets its stars";
+    auto second = grid->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 2));
+    EXPECT_FALSE(std::dynamic_pointer_cast<RLDestinationPOICell>(second));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RLDestinationPlaceCell>(second));
+    EXPECT_FALSE(page->btnBookmark.lock()->isHidden());
+    EXPECT_EQ(page->sectionForSeparator(), 1);
+}
+
+TEST_F(PlacePageTest, BeforeAnyAnswerTheWantToGoButtonHides) {
+    api.on("GET", "/destination/place/3/1234/", Reply::withStatus(500));
+    auto page = std::dynamic_pointer_cast<Page>(shell::makeScreen(Page::kClassName, {{"place", ui::Value(city())}}));
+    ASSERT_TRUE(page);
+    push(page);
+    settle("/destination/place/3/1234/", 1);
+    EXPECT_FALSE(page->loaded());
+    EXPECT_TRUE(page->btnBookmark.lock()->isHidden());
+    EXPECT_EQ(page->collection()->numberOfSections(), 0);
+    EXPECT_EQ(page->sectionForSeparator(), Page::kNoSection);
+}
+
+TEST_F(PlacePageTest, ScrollingFadesTheToolbarAndStretchesTheCover) {
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    auto bar = page->bgToolbar.lock();
+    auto title = page->lblTitle.lock();
+    struct Step {
+        double y;
+        double barAlpha, titleAlpha;
+        const char* title;
+        double cover;
+    };
+    // In order: each step starts where the previous left off.
+    const Step steps[] = {
+        {100, 0, 0, "", 223},          // between 0 and 159 nothing changes
+        {191, 0.5, 0.5, "Beijing", 223},
+        {300, 1, 1, "Beijing", 223},   // the title's alpha is clamped at 1
+        {150, 1, 1, "Beijing", 223},   // back into the gap: kept
+        {0, 0, 1, "", 223},
+        {-50, 0, 1, "", 273},
+    };
+    for (const auto& s : steps) {
+        scrollTo(page, s.y);
+        EXPECT_DOUBLE_EQ(bar->alpha(), s.barAlpha) << s.y;
+        EXPECT_DOUBLE_EQ(title->alpha(), s.titleAlpha) << s.y;
+        EXPECT_EQ(title->text(), s.title) << s.y;
+        EXPECT_DOUBLE_EQ(page->coverViewHeightConstraint->constant(), s.cover) << s.y;
+        EXPECT_DOUBLE_EQ(page->coverView.lock()->frame().height(), s.cover) << s.y;
+    }
+}
+
+TEST_F(PlacePageTest, PullingDownPastEightyPointsOpensThePhotoWall) {
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    scrollTo(page, -80, true);
+    EXPECT_EQ(topName(), Page::kClassName) << "80 points is not enough";
+    scrollTo(page, -81, true);
+    EXPECT_EQ(topName(), "RLDestinationPlaceExplorePhotoViewController");
+    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(page->presentedViewController());
+    ASSERT_TRUE(presented);
+    auto wall = std::dynamic_pointer_cast<KeptScreen>(presented->topViewController());
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(wall->object<OstraPlace>("place"), page->place);
+}
+
+TEST_F(PlacePageTest, ToolsOpenTheirScreensAndPagesWithAnAddressOnly) {
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    auto grid = page->collection();
+    struct Case {
+        int item;  // in the order kept: 1, 2, 3, 4 (no address), 7, 6
+        const char* screen;  // nullptr: nothing opens
+        const char* label;
+    };
+    const Case cases[] = {
+        {0, "RLWebViewController", "实用须知"},
+        {1, "RLPhoneDestinationPOITabListViewController", "旅行地点"},
+        {2, "RLPhoneDestinationTripViewController", "精品游记"},
+        {3, nullptr, "主题榜单"},
+        {4, "RLWebViewController", "不可错过"},
+        {5, "RLRouteListViewController", "推荐路线"},
+    };
+    for (const auto& c : cases) {
+        const size_t depth = nav->viewControllers().size();
+        const size_t events = outside::Analytics::events("目的地 - 国家/城市页面点击").size();
+        page->didSelectItemAtIndexPath(*grid, ui::IndexPath::forItem(c.item, 1));
+        auto top = settledTop();
+        const auto sent = outside::Analytics::events("目的地 - 国家/城市页面点击");
+        ASSERT_EQ(sent.size(), events + 1) << c.item;
+        EXPECT_EQ(sent.back().label, c.label);
+        if (!c.screen) {
+            EXPECT_EQ(nav->viewControllers().size(), depth) << "a tool without an address opens nothing";
+            continue;
+        }
+        EXPECT_EQ(shell::classNameOf(top), c.screen) << c.item;
+        auto kept = std::dynamic_pointer_cast<KeptScreen>(top);
+        ASSERT_TRUE(kept) << c.item;
+        if (std::string(c.screen) == "RLWebViewController") {
+            EXPECT_TRUE(kept->number<std::string>("data")) << "the browser gets the tool's address";
+        } else if (std::string(c.screen) == "RLPhoneDestinationPOITabListViewController") {
+            EXPECT_EQ(kept->object<OstraPlace>("place"), page->place);
+            EXPECT_EQ(kept->number<int>("selectedSubItemIndex"), 0);
+        } else if (std::string(c.screen) == "RLRouteListViewController") {
+            EXPECT_EQ(kept->object<OstraPlace>("data"), page->place);
+        } else {
+            EXPECT_EQ(kept->object<OstraPlace>("place"), page->place);
+        }
+        pop();
+    }
+}
+
+TEST_F(PlacePageTest, HotPlacesOpenAsPointsOfInterestOrPlaces) {
+    Json answer = placePageJson();
+    answer["hottest_sites"][1] = placeJson(1, 7, "Country");
+    answer["hottest_sites"][2] = {{"type", 800}, {"id", "R9"}, {"name", "Route"}};
+    auto page = open(answer);
+    ASSERT_TRUE(page);
+    auto grid = page->collection();
+    const std::pair<int, const char*> cases[] = {
+        {0, "RLDestinationPOIViewController"},
+        {1, "RLDestinationPlaceViewController"},  // a country has no address for the browser
+        {3, "RLDestinationPlaceViewController"},
+    };
+    for (const auto& [item, screen] : cases) {
+        page->didSelectItemAtIndexPath(*grid, ui::IndexPath::forItem(item, 2));
+        auto top = settledTop();
+        EXPECT_EQ(shell::classNameOf(top), screen) << item;
+        if (auto next = std::dynamic_pointer_cast<Page>(top)) {
+            EXPECT_EQ(next->place, page->placeArray[2].data[static_cast<size_t>(item)].object<OstraPlace>());
+            // The new page asks for its own details; let it end before going back.
+            settle("/destination/place/", 0);
+        }
+        pop();
+    }
+}
+
+TEST_F(PlacePageTest, TheMoreFooterOpensPointsOfInterestOrCities) {
+    for (bool poiFirst : {true, false}) {
+        auto page = open(placePageJson(1234, poiFirst), nullptr, poiFirst ? 1 : 2);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->placeArray[2].more.value_or(false));
+        page->didSelectFooterAtIndexPath(ui::IndexPath::forItem(0, 2));
+        auto top = settledTop();
+        if (poiFirst) {
+            EXPECT_EQ(shell::classNameOf(top), "RLPhoneDestinationPOITabListViewController");
+            auto kept = std::dynamic_pointer_cast<KeptScreen>(top);
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->number<int>("selectedSubItemIndex"), 0);
+        } else {
+            auto cities = std::dynamic_pointer_cast<RLDestinationCitysViewController>(top);
+            ASSERT_TRUE(cities);
+            EXPECT_EQ(cities->citiesTitle, "Beijing");
+            EXPECT_EQ(cities->parentPlace, page->place);
+            EXPECT_EQ(outside::Analytics::events("目的地 - 国家/城市页面点击").back().label, "全部热门地点");
+            settle("/destination/place/3/1234/cities/", 1);
+        }
+        pop();
+        pop();
+    }
+}
+
+TEST_F(PlacePageTest, WantToGoAsksASignedOutUserToSignIn) {
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    const size_t sent = api.requestCount();
+    page->onBookmark();
+    rltest::drain();
+    EXPECT_EQ(api.requestCount(), sent) << "nothing is sent";
+    auto login = page->presentedViewController() ? page->presentedViewController() : nav->presentedViewController();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(shell::classNameOf(login), "OstraUserLoginController");
+}
+
+TEST_F(PlacePageTest, WantToGoMarksAndUnmarksForASignedInUser) {
+    signIn();
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    auto button = page->btnBookmark.lock();
+    api.on("POST", "/tinysites/v2/sites/3/1234/wish_to_go/add/", Reply::json({{"ok", true}}));
+    api.on("POST", "/tinysites/v2/sites/3/1234/wish_to_go/remove/", Reply::withStatus(500));
+    page->onBookmark();
+    ASSERT_TRUE(rltest::runUntil([&] { return button->isSelected(); }));
+    EXPECT_EQ(page->place->wishCount, 100);
+    EXPECT_EQ(outside::Analytics::events("我想去").back().label, "打开");
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_NE(ui::Toast::history().back()->text().find("Beijing"), std::string::npos);
+    // A failed removal keeps the mark.
+    page->onBookmark();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tinysites/v2/sites/3/1234/wish_to_go/remove/") == 1; }));
+    rltest::drain();
+    EXPECT_TRUE(button->isSelected());
+    EXPECT_EQ(page->place->wishCount, 100);
+}
+
+TEST_F(PlacePageTest, AnalyticsLabelsByNumber) {
+    const char* labels[] = {"实用须知", "旅行地点", "精品游记", "主题榜单", "漫光特价",
+                            "推荐路线", "不可错过", "小组话题", "图片",     "全部热门地点"};
+    for (int n = 1; n <= 10; ++n) EXPECT_STREQ(Page::trackPlaceLabel(n), labels[n - 1]) << n;
+    EXPECT_EQ(Page::trackPlaceLabel(0), nullptr);
+    EXPECT_EQ(Page::trackPlaceLabel(11), nullptr);
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    const size_t before = outside::Analytics::events("目的地 - 国家/城市页面点击").size();
+    page->trackPlaceToolbarButtonType(9);
+    page->trackEvent(11, ui::Value());
+    EXPECT_EQ(outside::Analytics::events("目的地 - 国家/城市页面点击").size(), before) << "other numbers send nothing";
+    page->didSelectItemAtIndexPath(*page->collection(), ui::IndexPath::forItem(0, 0));
+    const auto events = outside::Analytics::events("目的地 - 国家/城市页面点击");
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back().label, "图片");
+    EXPECT_TRUE(events.back().parameters.empty()) << "no parameters";
+}
+
+TEST_F(PlacePageTest, BadAnswersAreSkippedAndKeepThePage) {
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    const std::string path = "/destination/place/3/1234/";
+    size_t sent = 1;
+    struct Case {
+        const char* what;
+        Json answer;
+        int sections;  // after the answer
+    };
+    Json notArrays = placePageJson();
+    notArrays["tools"] = "none";
+    notArrays["hottest_sites"] = Json::object({{"a", 1}});
+    Json untyped = placePageJson();
+    untyped["tools"] = Json::array({Json{{"url", ""}}, Json{{"url", "<null>"}}, 5, Json{{"type", 2}}});
+    const Case cases[] = {
+        {"not arrays", notArrays, 3},
+        {"tools without a type", untyped, 3},
+        {"not an object", Json::array({1, 2}), 3},
+        {"a place of no known type", Json{{"type", 42}}, 3},
+    };
+    for (const auto& c : cases) {
+        api.on("GET", path, Reply::json(c.answer));
+        page->loadData();
+        settle(path, ++sent);
+        EXPECT_EQ(page->collection()->numberOfSections(), c.sections) << c.what;
+        EXPECT_TRUE(page->loaded()) << c.what;
+    }
+    // The page with tools without a type: only the kept ones and the route maps.
+    api.on("GET", path, Reply::json(untyped));
+    page->loadData();
+    settle(path, ++sent);
+    EXPECT_EQ(page->collection()->numberOfItemsInSection(1), 2) << "type 2 and the route maps";
+    EXPECT_EQ(page->collection()->numberOfItemsInSection(2), 6);
+}
+
+TEST_F(PlacePageTest, ShowWithPlaceOpensThePageThatFitsThePlace) {
+    struct Case {
+        Json place;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {placeJson(5, 3, "Temple"), "RLDestinationPOIViewController"},
+        {placeJson(4, 4, "Sight"), "RLDestinationPOIViewController"},
+        {placeJson(3, 1234, "Beijing"), "RLDestinationPlaceViewController"},
+    };
+    api.on("GET", "/destination/place/3/1234/", Reply::json(placePageJson()));
+    for (const auto& c : cases) {
+        auto place = OstraPlace::placeFromDict(c.place);
+        auto shown = Page::showWithPlace(place, root);
+        ASSERT_TRUE(shown) << c.screen;
+        EXPECT_EQ(settledTop(), shown);
+        EXPECT_EQ(shell::classNameOf(shown), c.screen);
+        if (auto page = std::dynamic_pointer_cast<Page>(shown)) {
+            EXPECT_EQ(page->place, place) << "handed over under \"data\"";
+            settle("/destination/place/3/1234/", 1);
+        } else {
+            EXPECT_EQ(std::dynamic_pointer_cast<KeptScreen>(shown)->object<OstraPlace>("data"), place);
+        }
+        pop();
+    }
+    EXPECT_EQ(Page::showWithPlace(nullptr, root), nullptr);
+}
+
+TEST_F(PlacePageTest, RendersInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto page = open(placePageJson());
+        ASSERT_TRUE(page);
+        auto grid = page->collection();
+        // The tools: four a row, 74 x 82, inside 5-point insets.
+        auto tool = grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 1));
+        ASSERT_TRUE(tool);
+        EXPECT_EQ(tool->frame().size, ui::Size(74, 82));
+        EXPECT_GE(tool->frame().x(), 5);
+        auto fifth = grid->cellForItemAtIndexPath(ui::IndexPath::forItem(4, 1));
+        ASSERT_TRUE(fifth);
+        EXPECT_GT(fifth->frame().y(), tool->frame().maxY()) << "four a row";
+        const auto path = home.root() / (std::string("place-") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, path.string()).ok()) << language;
+        EXPECT_GT(std::filesystem::file_size(path), 0u);
+        scrollTo(page, 260);
+        window->layoutIfNeeded();
+        const auto scrolled = home.root() / (std::string("place-scrolled-") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, scrolled.string()).ok()) << language;
+        EXPECT_GT(std::filesystem::file_size(scrolled), 0u);
+        pop();
+    }
+}
+
+}  // namespace
+}  // namespace desttest
