@@ -17,6 +17,7 @@
 #include "platform/graphics/Image.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
@@ -94,6 +95,9 @@ public:
             for (const auto& trip : readJson(seedDir_ / "light_trips.json")) this->trip(trip);
         // After everything else, for the same reason.
         if (core::fs::exists(seedDir_ / "people.json")) people(readJson(seedDir_ / "people.json"));
+        // Route maps name seeded trips and places: after all of them.
+        if (core::fs::exists(seedDir_ / "routes.json"))
+            seedRouteMaps(s_, readJson(seedDir_ / "routes.json"), [this](int64_t index) { return photoKey(index); });
     }
 
 private:

@@ -30,6 +30,7 @@ std::filesystem::path newTempDir(const char* stem) {
 standin::ServerOptions withSeeds(standin::ServerOptions options) {
     options.seedDir = RL_STANDIN_SEED_DIR;
     options.photoDir = RL_STANDIN_PHOTO_DIR;
+    options.routeMapDir = RL_STANDIN_ROUTE_MAP_DIR;
     return options;
 }
 
@@ -39,7 +40,13 @@ StandIn::StandIn(standin::ServerOptions options) : options_(withSeeds(std::move(
     outerDir_ = newTempDir("roamlight-standin");
     dataDir_ = outerDir_ / "data";
     options_.dataDir = dataDir_;
-    start();
+    try {
+        start();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove_all(outerDir_, ec);  // no destructor runs
+        throw;
+    }
 }
 
 StandIn::~StandIn() {
