@@ -131,8 +131,6 @@ std::shared_ptr<RLFeaturedBannerCell> RLFeaturedBannerCell::create() {
     cell->photoGallery = RLPhotoGallery::create(ui::Rect(0, 0, 320, 170));
     cell->photoGallery->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     cell->contentView()->addSubview(cell->photoGallery);
-    // Scripts and readers name the carousel's tap area by what it shows.
-    if (const auto& tap = cell->photoGallery->backgroundBtn()) tap->accessibilityLabel = "banner";
     return cell;
 }
 

@@ -77,7 +77,7 @@ void addPageRoutes(Router& router, Service& service) {
             "<a href=\"#\" onclick=\"go('app:alert:' + encodeURIComponent(alertJson)); return false;\">Sign up</a>"
             "<a href=\"/pages/tours/?days=3\">Tours</a><a href=\"/pages/clubs/\">Clubs</a>"
             // The route section of a place: the app opens its route list.
-            "<a href=\"app:jump:place:offlinemap:/destination/place/1/CH/\">Route maps of the Alps</a>";
+            "<a href=\"app:jump:place:/destination/place/1/CH/:offlinemap\">Route maps of the Alps</a>";
         return Answer::html(servicePage("Summer on the lakes", script, body));
     });
     router.get("pages/tours/", Access::Public, [](Request& req) {

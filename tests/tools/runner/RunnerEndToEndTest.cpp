@@ -634,7 +634,7 @@ TEST_F(RunnerEndToEnd, TheOwnersEditButtonOpensTheUploadedTripsEditorAndItsMap) 
         EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
 }
 
-TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheFeaturedTabAndDownloadFromTheStandIn) {
+TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheStandIn) {
     standintest::Client client(server->baseUrl());
     const Json info = standintest::jsonOf(client.get("route_maps/5001/info/"));
     const int64_t mapBytes = core::intValue(info, "size_map_file");
@@ -642,10 +642,11 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheFeaturedTabAndDownloadFromTheSt
     char download[96];
     std::snprintf(download, sizeof download, "Download offline map (%.2fM)",
                   static_cast<double>(core::intValue(info, "size")) / 1000000.0);
-    // The featured tab's first banner opens the campaign page, whose route
-    // link opens Switzerland's route list; a route's summary downloads it,
-    // and its bar then opens the map.
-    RunnerRun r = run(kThroughTheTutorial + "tap \"banner\"\nwait \"Route maps of the Alps\"\nwait 1\n"
+    // The campaign page (the featured tab's banners open it) links to
+    // Switzerland's route list; a route's summary downloads it, and its bar
+    // then opens the map. The start overlay goes first, by its sign-in.
+    RunnerRun r = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
+                      "open /pages/campaign/\nwait \"Route maps of the Alps\"\nwait 1\n"
                       "tap \"Route maps of the Alps\"\nwait \"Grand tour of Switzerland\"\nwait 1\nshot routes.png\ntree\n"
                       "tap \"Grand tour of Switzerland\"\nwait \"Days 1 and 2: Zürich and Luzern\"\nwait 1\nshot summary.png\n"
                       "tap \"" + download + "\"\nwait \"View offline map\"\ntap \"View offline map\"\nwait 2\n"
