@@ -254,8 +254,9 @@ TEST_F(RouteListTest, TappingTheBadgePausesResumesOrUpdatesFromTheMasksStage) {
             EXPECT_FALSE(downloader && downloader->downloading() && !wasRunning);
             EXPECT_TRUE(events.empty());
         }
-        if (c.status != S::None && !c.stops && c.stage >= 0)
+        if (c.status != S::None && !c.stops && c.stage >= 0) {
             EXPECT_EQ(store().currentDownloadEntryTypeOfRoute(*route), c.stage ? c.stage : 4);
+        }
         total = RLRouteDownloadTotalSlot::defaults();  // the recorders go with `events`
         ASSERT_TRUE(runDownload(route));
     }

@@ -79,14 +79,18 @@ TEST(StandInRouteMaps, FileAnswersCutToTheRangeAsked) {
         SCOPED_TRACE(c.name);
         const auto answer = standin::withRange(standin::Answer::file(file, "application/octet-stream"), c.range);
         EXPECT_EQ(answer.status, c.status);
-        if (c.status != 416) EXPECT_EQ(answer.body, c.body);
+        if (c.status != 416) {
+            EXPECT_EQ(answer.body, c.body);
+        }
         std::string contentRange, acceptRanges;
         for (const auto& [name, value] : answer.headers) {
             if (name == "Content-Range") contentRange = value;
             if (name == "Accept-Ranges") acceptRanges = value;
         }
         EXPECT_EQ(contentRange, c.contentRange);
-        if (c.status != 416) EXPECT_EQ(acceptRanges, "bytes");
+        if (c.status != 416) {
+            EXPECT_EQ(acceptRanges, "bytes");
+        }
     }
     // Answers that are no files are never cut.
     const auto json = standin::withRange(standin::Answer::json({{"a", 1}}), "bytes=2-");
