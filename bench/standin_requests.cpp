@@ -30,6 +30,7 @@ struct Bench {
         options.dataDir = folder;
         options.seedDir = RL_STANDIN_SEED_DIR;
         options.photoDir = RL_STANDIN_PHOTO_DIR;
+        options.routeMapDir = RL_STANDIN_ROUTE_MAP_DIR;
         server = std::make_unique<standin::Server>(options);
         if (!server->start().ok()) std::abort();
         addBigTrip();

@@ -30,7 +30,7 @@ double seedOnce(const fs::path& seedDir) {
     {
         fs::create_directories(folder / "media");
         standin::Store store(folder / "standin.sqlite");
-        standin::Service service{store, folder, folder / "media"};
+        standin::Service service{store, folder, folder / "media", RL_STANDIN_ROUTE_MAP_DIR};
         if (!standin::seed(service, seedDir, RL_STANDIN_PHOTO_DIR).ok()) std::abort();
     }
     const double seconds = rlbench::secondsSince(start);

@@ -18,13 +18,26 @@
 // Usage: gen_world_map <world-atlas folder> <timezone database> <output .mbtiles>
 // The output is written to a temporary file and renamed, so it is whole or
 // absent.
+//
+// Region mode: gen_world_map --routes <routes.json> <world-atlas folder> <output folder>
+// draws the map file "<id>.mbtiles" of every route of the stand-in's
+// routes.json: zooms 7 to 12 (or the route's "max_zoom") over the box of
+// its path with a margin, the zooms beyond 12 along the path only, the
+// path drawn in. Each file is whole or absent; "routes.stamp" is written
+// last, for the build.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/world_map/MapStore.h"
 #include "tools/world_map/OutlineCutter.h"
@@ -68,11 +81,99 @@ size_t copyPlaces(const fs::path& database, MapStore& store) {
     return count;
 }
 
+constexpr int kRegionMinZoom = 7;
+constexpr int kRegionFullZoom = 12;  // deeper zooms are drawn along the path only
+
+struct RegionSizes {
+    size_t tiles = 0, images = 0;
+    uintmax_t bytes = 0;
+};
+
+RegionSizes drawRoute(const nlohmann::json& route, const WorldShapes& shapes, const fs::path& folder) {
+    const std::string id = route.at("id").dump();
+    Ring path;
+    for (const auto& vertex : route.at("path")) path.push_back({vertex.at("lng").get<double>(), vertex.at("lat").get<double>()});
+    if (path.empty()) fail("route " + id + " has no path");
+    RegionBox box{path.front(), path.front()};
+    for (const Pt& p : path) {
+        box.southWest = {std::min(box.southWest.x, p.x), std::min(box.southWest.y, p.y)};
+        box.northEast = {std::max(box.northEast.x, p.x), std::max(box.northEast.y, p.y)};
+    }
+    const double margin = std::max({0.05, (box.northEast.x - box.southWest.x) * 0.15, (box.northEast.y - box.southWest.y) * 0.15});
+    box.southWest = {box.southWest.x - margin, box.southWest.y - margin};
+    box.northEast = {box.northEast.x + margin, box.northEast.y + margin};
+    const int maxZoom = std::clamp(route.value("max_zoom", kRegionFullZoom), kRegionMinZoom, 18);
+
+    const fs::path output = folder / (id + ".mbtiles");
+    fs::path temporary = output;
+    temporary += ".tmp";
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    RegionSizes sizes;
+    {
+        MapStore store(temporary);
+        char bounds[96], center[96];
+        std::snprintf(bounds, sizeof bounds, "%.4f,%.4f,%.4f,%.4f", box.southWest.x, box.southWest.y, box.northEast.x,
+                      box.northEast.y);
+        std::snprintf(center, sizeof center, "%.4f,%.4f,%d", (box.southWest.x + box.northEast.x) / 2,
+                      (box.southWest.y + box.northEast.y) / 2, kRegionMinZoom + 2);
+        const std::pair<const char*, std::string> metadata[] = {
+            {"name", route.value("name", id)},
+            {"type", "overlay"},
+            {"version", "1"},
+            {"description", "Route map " + id},
+            {"format", "png"},
+            {"minzoom", std::to_string(kRegionMinZoom)},
+            {"maxzoom", std::to_string(maxZoom)},
+            {"bounds", bounds},
+            {"center", center},
+            {"attribution", "Natural Earth (public domain)"},
+        };
+        for (const auto& [name, value] : metadata) store.metadata(name, value);
+        for (int z = kRegionMinZoom; z <= maxZoom; ++z) drawRegionZoom(z, shapes, path, box, z > kRegionFullZoom, store);
+        store.finish();
+        sizes.tiles = store.tiles(), sizes.images = store.images();
+    }
+    fs::rename(temporary, output);
+    sizes.bytes = fs::file_size(output);
+    return sizes;
+}
+
+int drawRoutes(const fs::path& routesFile, const fs::path& atlas, const fs::path& folder) {
+    const auto started = std::chrono::steady_clock::now();
+    std::ifstream in(routesFile, std::ios::binary);
+    if (!in) fail("cannot read " + routesFile.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto routes = nlohmann::json::parse(text.str(), nullptr, false);
+    if (routes.is_discarded() || !routes.contains("routes") || !routes["routes"].is_array())
+        fail(routesFile.string() + " holds no \"routes\" list");
+    const WorldShapes shapes = readWorldShapes(atlas / "countries-10m.json");
+    fs::create_directories(folder);
+    const fs::path stamp = folder / "routes.stamp";
+    std::error_code ignored;
+    fs::remove(stamp, ignored);
+    uintmax_t largest = 0;
+    size_t count = 0, tiles = 0;
+    for (const auto& route : routes["routes"]) {
+        const RegionSizes sizes = drawRoute(route, shapes, folder);
+        largest = std::max(largest, sizes.bytes);
+        tiles += sizes.tiles, ++count;
+    }
+    std::ofstream(stamp) << count << "\n";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("gen_world_map: %zu route maps, %zu tiles, the largest %ju bytes; %.1f s\n", count, tiles, largest, seconds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--routes") return drawRoutes(argv[2], argv[3], argv[4]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: gen_world_map <world-atlas folder> <timezone database> <world_map.mbtiles>\n");
+        std::fprintf(stderr,
+                     "usage: gen_world_map <world-atlas folder> <timezone database> <world_map.mbtiles>\n"
+                     "       gen_world_map --routes <routes.json> <world-atlas folder> <output folder>\n");
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();

@@ -7,10 +7,10 @@
 #include "app/model/OstraPlaceRoute.h"
 #include "app/offline/RLOfflineRouteManager.h"
 #include "app/offline/RLRouteMapViewController.h"
+#include "app/offline/RouteDownloadControls.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
-#include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -20,9 +20,6 @@ namespace {
 
 constexpr double kRouteBarRingX = 94, kRouteBarRingY = 11, kRouteBarRingSide = 26;
 constexpr double kRouteBarLabelX = 126, kRouteBarLabelY = 15;
-constexpr const char* kRouteBarEventStart = "离线下载开始";
-constexpr const char* kRouteBarEventPause = "离线下载暂停";
-constexpr const char* kRouteBarEventLabel = "地图";
 
 std::shared_ptr<RLOfflineRouteManager> barStore() { return RLOfflineRouteManager::sharedOfflineRouteManager(); }
 
@@ -167,7 +164,6 @@ void RLRouteActionBarView::actionButtonClicked() {
     if (!route_) return;
     auto store = barStore();
     auto self = std::static_pointer_cast<RLRouteActionBarView>(shared_from_this());
-    auto& total = RLRouteDownloadTotalSlot::shared();
     switch (store->downloadStatusOfRoute(*route_)) {
         case RLRouteStatus::None:
             store->setDownloadDate(core::Date::now(), *route_);
@@ -175,21 +171,8 @@ void RLRouteActionBarView::actionButtonClicked() {
             // The basic information came with the route: begin with the cover.
             store->setCurrentDownloadEntryType(int(RLRouteStage::Cover), *route_);
             [[fallthrough]];
-        case RLRouteStatus::Stopped:
-            total.setLastOfflineDownloadEntity(route_);
-            total.addProgressCount(0, 0, route_);
-            total.updateAcculativeProgressOnStatusBar();
-            store->addProgressView(self, route_);
-            store->startDownloadRoute(route_);
-            outside::Analytics::event(kRouteBarEventStart, kRouteBarEventLabel);
-            break;
-        case RLRouteStatus::Downloading:
-            store->stopDownloadRoute(route_);
-            total.setLastOfflineDownloadEntity(route_);
-            total.removeProgressAndTotalCountOfRoute(route_);
-            total.updateAcculativeProgressOnStatusBar();
-            outside::Analytics::event(kRouteBarEventPause, kRouteBarEventLabel);
-            break;
+        case RLRouteStatus::Stopped: routes::resumeRouteDownload(route_, self); break;
+        case RLRouteStatus::Downloading: routes::pauseRouteDownload(route_); break;
         case RLRouteStatus::Finished:
         case RLRouteStatus::Settled:
         case RLRouteStatus::Updating:

@@ -13,6 +13,7 @@
 #include "app/offline/OstraWaypoint+Route.h"
 #include "app/offline/RLOfflineRouteManager.h"
 #include "app/offline/RLRouteDownloader.h"
+#include "app/offline/RouteDownloadControls.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/widgets/RLUserTrackingView.h"
@@ -23,7 +24,6 @@
 #include "platform/core/Url.h"
 #include "platform/geo/MBTilesSource.h"
 #include "platform/geo/TileMapLayers.h"
-#include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
@@ -474,24 +474,9 @@ void RLRouteMapViewController::updateStatus() {
 
 void RLRouteMapViewController::updateButtonClicked() {
     if (!route_) return;
-    auto store = mapStore();
-    auto& total = RLRouteDownloadTotalSlot::shared();
-    switch (store->downloadStatusOfRoute(*route_)) {
-        case RLRouteStatus::Updating:
-            store->stopDownloadRoute(route_);
-            total.setLastOfflineDownloadEntity(route_);
-            total.removeProgressAndTotalCountOfRoute(route_);
-            total.updateAcculativeProgressOnStatusBar();
-            outside::Analytics::event("离线下载暂停", "地图");
-            break;
-        case RLRouteStatus::UpdateReady:
-            store->setCurrentDownloadEntryType(int(routeStartStageForMask(store->updateMaskOfRoute(*route_))), *route_);
-            total.setLastOfflineDownloadEntity(route_);
-            total.addProgressCount(0, 0, route_);
-            total.updateAcculativeProgressOnStatusBar();
-            store->startDownloadRoute(route_);
-            outside::Analytics::event("离线下载开始", "地图");
-            break;
+    switch (mapStore()->downloadStatusOfRoute(*route_)) {
+        case RLRouteStatus::Updating: routes::pauseRouteDownload(route_); break;
+        case RLRouteStatus::UpdateReady: routes::resumeRouteUpdate(route_, nullptr); break;
         default: break;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/offline/RouteScreens.h"
 
+#include "app/offline/RLRouteListViewController.h"
 #include "app/offline/RLRouteMapViewController.h"
 #include "app/offline/RLRouteSummaryViewController.h"
 
@@ -8,6 +9,7 @@ namespace offline {
 void registerRouteScreens() {
     RLRouteSummaryViewController::registerClass();
     RLRouteMapViewController::registerClass();
+    RLRouteListViewController::registerClass();
 }
 
 }  // namespace offline

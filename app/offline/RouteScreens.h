@@ -4,6 +4,8 @@
 //   RLRouteSummaryViewController  "route", "offlineMode", "mapId" (the
 //                                 stored route, else the server's info)
 //   RLRouteMapViewController      "mapId" (the stored route)
+//   RLRouteListViewController     "data" (a place), or "placeType" and
+//                                 "placeName" (its key in API paths)
 // Main thread only; registering again replaces the factories.
 namespace offline {
 

@@ -76,6 +76,66 @@ Answer Answer::bytes(std::string body, std::string contentType) {
     return a;
 }
 
+Answer Answer::file(std::string body, std::string contentType) {
+    Answer a = bytes(std::move(body), std::move(contentType));
+    a.ranges = true;
+    return a;
+}
+
+namespace {
+
+// Digits only, at most 18 of them (no sign, no overflow); nullopt otherwise.
+std::optional<uint64_t> rangeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+Answer withRange(Answer answer, const std::optional<std::string>& range) {
+    if (!answer.ranges) return answer;
+    answer.headers.emplace_back("Accept-Ranges", "bytes");
+    if (!range || answer.status != 200) return answer;
+    std::string_view spec = *range;
+    while (!spec.empty() && spec.front() == ' ') spec.remove_prefix(1);
+    while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
+    if (!spec.starts_with("bytes=")) return answer;
+    spec.remove_prefix(6);
+    const auto dash = spec.find('-');
+    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return answer;
+    const uint64_t size = answer.body.size();
+    const auto first = rangeNumber(spec.substr(0, dash)), last = rangeNumber(spec.substr(dash + 1));
+    uint64_t from = 0, to = size == 0 ? 0 : size - 1;
+    if (first) {
+        from = *first;
+        if (last) {
+            if (*last < *first) return answer;
+            to = std::min(*last, to);
+        } else if (dash + 1 != spec.size()) {
+            return answer;
+        }
+    } else if (dash == 0 && last && *last > 0) {
+        from = *last >= size ? 0 : size - *last;  // the last N bytes
+    } else {
+        return answer;
+    }
+    if (from >= size) {
+        Answer refused = Answer::error(416, 41600, "The range starts past the end of the file");
+        refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return refused;
+    }
+    answer.status = 206;
+    answer.headers.emplace_back("Content-Range",
+                                "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size));
+    answer.body = answer.body.substr(from, to - from + 1);
+    return answer;
+}
+
 void Router::add(std::string method, std::string pattern, Access access, Handler handler) {
     for (auto& route : routes_) {
         if (route.method == method && route.pattern == pattern) {

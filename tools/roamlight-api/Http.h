@@ -59,13 +59,25 @@ struct Answer {
     std::string body;
     std::string contentType = "application/json";
     Pairs headers;
+    // A file whose parts a "Range" request may ask for (see withRange).
+    bool ranges = false;
 
     static Answer json(const Json& value, int status = 200);
     // The API's error shape: {"error_code": code, "prompt": text}.
     static Answer error(int status, int errorCode, std::string prompt);
     static Answer bytes(std::string body, std::string contentType);
+    // A file: like bytes(), and a request may ask for a part of it.
+    static Answer file(std::string body, std::string contentType);
     static Answer html(std::string body) { return bytes(std::move(body), "text/html; charset=utf-8"); }
 };
+
+// The answer to a request with the "Range" header `range` (none: the
+// answer as it is). Only a 200 file answer is cut: "bytes=N-", "bytes=N-M"
+// and "bytes=-N" (the last N) give 206 with its "Content-Range"; a start at
+// or past the end gives 416 with "Content-Range: bytes */<size>". A header
+// of another form (several ranges, other units, no numbers) is ignored: the
+// whole file, 200, as HTTP allows. Files say "Accept-Ranges: bytes".
+Answer withRange(Answer answer, const std::optional<std::string>& range);
 
 // Text made safe inside HTML ("<", ">", "&" and '"' as entities).
 std::string escapeHtml(const std::string& text);

@@ -28,5 +28,6 @@ void addPageRoutes(Router& router, Service& service);  // service pages that tal
 void addFriendRoutes(Router& router, Service& service);  // social-network friends, recommended travellers
 void addFeaturedRoutes(Router& router, Service& service);
 void addSettingsRoutes(Router& router, Service& service);  // push switches, links, password, orders and payment  // the featured page and its photos
+void addRouteMapRoutes(Router& router, Service& service);  // a place's route maps, their parts and map files
 
 }  // namespace standin

@@ -75,7 +75,9 @@ void addPageRoutes(Router& router, Service& service) {
             "<a href=\"app:jump:user:2\">Our guide</a>"
             "<a href=\"app:follow:2\">Follow the guide</a>"
             "<a href=\"#\" onclick=\"go('app:alert:' + encodeURIComponent(alertJson)); return false;\">Sign up</a>"
-            "<a href=\"/pages/tours/?days=3\">Tours</a><a href=\"/pages/clubs/\">Clubs</a>";
+            "<a href=\"/pages/tours/?days=3\">Tours</a><a href=\"/pages/clubs/\">Clubs</a>"
+            // The route section of a place: the app opens its route list.
+            "<a href=\"app:jump:place:/destination/place/1/CH/:offlinemap\">Route maps of the Alps</a>";
         return Answer::html(servicePage("Summer on the lakes", script, body));
     });
     router.get("pages/tours/", Access::Public, [](Request& req) {

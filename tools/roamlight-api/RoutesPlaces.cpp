@@ -1,6 +1,7 @@
 // Destinations: place pages, points of interest, wishes and visits.
 #include "platform/core/Format.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/RoutesPlacePage.h"
 #include "tools/roamlight-api/Service.h"
@@ -38,6 +39,7 @@ void addPlaceRoutes(Router& router, Service& service) {
         if (!place) return noPlace();
         Json page = placeDict(service, *place, req.userId, req);
         page["has_introduction"] = !core::stringValue(place->doc, "description").empty();
+        page["has_route_maps"] = !service.store.withField(kRouteMapKind, "place", markTarget(*place)).empty();
         auto pois = poisIn(service, *place);
         int sights = 0, restaurants = 0, malls = 0, hotels = 0;
         Json hottest = Json::array();

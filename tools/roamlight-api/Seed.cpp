@@ -18,6 +18,7 @@
 #include "platform/graphics/Image.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
@@ -97,6 +98,9 @@ public:
         if (core::fs::exists(seedDir_ / "people.json")) people(readJson(seedDir_ / "people.json"));
         if (core::fs::exists(seedDir_ / "destination_lists.json"))
             seedDestinationLists(s_, readJson(seedDir_ / "destination_lists.json"));
+        // Route maps name seeded trips and places: after all of them.
+        if (core::fs::exists(seedDir_ / "routes.json"))
+            seedRouteMaps(s_, readJson(seedDir_ / "routes.json"), [this](int64_t index) { return photoKey(index); });
     }
 
 private:

@@ -28,6 +28,7 @@
 #include "platform/core/Strings.h"
 #include "platform/http/UrlParts.h"
 #include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Seed.h"
 #include "tools/roamlight-api/Service.h"
@@ -521,8 +522,11 @@ struct Server::Impl {
     }
 
     void handle(const httplib::Request& req, httplib::Response& res) {
+        // The library would cut every body a "Range" header names, whatever its
+        // status; ranges are answered here, for files only (withRange).
+        const_cast<httplib::Request&>(req).ranges.clear();
         Request r = convert(req);
-        Answer a = answer(r);
+        Answer a = withRange(answer(r), r.header("Range"));
         if (options.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.latencyMs));
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k, v);
@@ -535,6 +539,7 @@ struct Server::Impl {
     // URL-encoded forms above 8 KB (track point batches are larger). Bytes
     // are counted by the connection; parts here.
     void handleWithBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        const_cast<httplib::Request&>(req).ranges.clear();  // as in handle()
         httplib::Request full = req;
         bool tooManyParts = false;
         bool read = false;
@@ -597,12 +602,14 @@ core::Status Server::start() {
     if (auto made = core::createDirectories(media); !made.ok()) return made;
     try {
         s.store = std::make_unique<Store>(db);
-        s.service = std::make_unique<Service>(Service{*s.store, o.dataDir, media});
+        s.service = std::make_unique<Service>(Service{*s.store, o.dataDir, media, o.routeMapDir});
         s.service->removeLeftoverUploads();
         if (!s.store->meta("seeded")) {
             if (auto seeded = seed(*s.service, o.seedDir, o.photoDir); !seeded.ok()) return seeded;
             s.store->setMeta("seeded", "1");
         }
+        for (const auto& [route, part] : o.routeTouches)
+            if (auto touched = touchRouteMap(*s.service, route, part); !touched.ok()) return touched;
     } catch (const StoreError& e) {
         return core::Error("standin", 1, e.what());
     }
@@ -624,6 +631,7 @@ core::Status Server::start() {
     addFriendRoutes(s.router, *s.service);
     addFeaturedRoutes(s.router, *s.service);
     addSettingsRoutes(s.router, *s.service);
+    addRouteMapRoutes(s.router, *s.service);
 
     s.http.limits.maxHeaderBytes = o.maxHeaderBytes;
     s.http.limits.maxBodyBytes = o.maxBodyBytes;

@@ -21,6 +21,7 @@
 // Addresses in answers are built from `host` and the port, never from the
 // request.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ struct ServerOptions {
     std::filesystem::path dataDir;   // database and media; created when missing
     std::filesystem::path seedDir;   // resources/standin
     std::filesystem::path photoDir;  // the prepared seed photos (built at build time)
+    std::filesystem::path routeMapDir;  // the route map files "<id>.mbtiles" (drawn at build time)
+    // Route map parts whose stamps move to now at start (route id, part of
+    // kRouteMapParts or "all"), to show an update.
+    std::vector<std::pair<uint64_t, std::string>> routeTouches;
     std::string host = "127.0.0.1";
     int port = 0;                    // 0: a free port
     bool reset = false;              // forget the data folder's content and seed again

@@ -17,6 +17,7 @@ struct Service {
     Store& store;
     std::filesystem::path dataDir;   // everything the stand-in writes lives below it
     std::filesystem::path mediaDir;  // uploaded and seeded files: <dataDir>/media
+    std::filesystem::path routeMapDir;  // route map files "<id>.mbtiles", read only (not under dataDir)
 
     // "<base>/media/<key>": where an upload or seeded photo is served.
     static std::string mediaUrl(const Request& request, const std::string& key);

@@ -14,7 +14,7 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: roamlight-api [--port N] [--data DIR] [--reset] [--latency MS] [--fail PATH=STATUS]...\n"
-                 "                     [--seed DIR] [--photos DIR] [--log]\n"
+                 "                     [--seed DIR] [--photos DIR] [--route-maps DIR] [--touch-route ID=PART]... [--log]\n"
                  "Prints the base URL (http://127.0.0.1:<port>) on its own line once it listens.\n");
 }
 
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     options.dataDir = defaultDataDir();
     options.seedDir = RL_STANDIN_SEED_DIR;
     options.photoDir = RL_STANDIN_PHOTO_DIR;
+    options.routeMapDir = RL_STANDIN_ROUTE_MAP_DIR;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -48,6 +49,18 @@ int main(int argc, char** argv) {
         if (arg == "--data" && (value = next())) { options.dataDir = value; continue; }
         if (arg == "--seed" && (value = next())) { options.seedDir = value; continue; }
         if (arg == "--photos" && (value = next())) { options.photoDir = value; continue; }
+        if (arg == "--route-maps" && (value = next())) { options.routeMapDir = value; continue; }
+        if (arg == "--touch-route" && (value = next())) {
+            // ID=PART: the part's stamp moves to now (checked at start).
+            std::string rule = value;
+            auto eq = rule.find('=');
+            const std::string id = rule.substr(0, eq);
+            if (eq != std::string::npos && !id.empty() && id.size() <= 20 &&
+                id.find_first_not_of("0123456789") == std::string::npos && eq + 1 < rule.size()) {
+                options.routeTouches.emplace_back(std::strtoull(id.c_str(), nullptr, 10), rule.substr(eq + 1));
+                continue;
+            }
+        }
         if (arg == "--reset") { options.reset = true; continue; }
         if (arg == "--log") { options.logRequests = true; continue; }
         if (arg == "--fail" && (value = next())) {

@@ -27,8 +27,9 @@ target_include_directories(rl_standin PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(rl_standin PUBLIC rl_core rl_http rl_graphics rl_app SQLite::SQLite3 OpenSSL::Crypto PkgConfig::HTTPLIB Threads::Threads)
 target_compile_definitions(rl_standin PUBLIC
   RL_STANDIN_SEED_DIR="${PROJECT_SOURCE_DIR}/resources/standin"
-  RL_STANDIN_PHOTO_DIR="${RL_STANDIN_PHOTOS}")
-add_dependencies(rl_standin rl_standin_photos)
+  RL_STANDIN_PHOTO_DIR="${RL_STANDIN_PHOTOS}"
+  RL_STANDIN_ROUTE_MAP_DIR="${RL_STANDIN_ROUTE_MAPS}")
+add_dependencies(rl_standin rl_standin_photos rl_standin_route_maps)
 
 add_executable(roamlight-api ${RL_STANDIN_DIR}/main.cpp)
 target_link_libraries(roamlight-api PRIVATE rl_standin)

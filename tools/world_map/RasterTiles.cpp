@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/geo/OutlineCells.h"
 
@@ -114,6 +117,86 @@ void addRings(cairo_t* cr, const Shape& s, double shift, bool close) {
     }
 }
 
+// Sea, then land and borders, over the `side`-pixel square at (ox, oy).
+void drawLandAndBorders(cairo_t* cr, const std::vector<Shape>& land, const std::vector<Shape>& borders, double ox,
+                        double oy, double side, double borderWidth) {
+    cairo_identity_matrix(cr);
+    setColor(cr, geo::outline::kSeaColor);
+    cairo_paint(cr);
+    cairo_translate(cr, -ox, -oy);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    setColor(cr, geo::outline::kLandColor);
+    for (const Shape& s : land) {
+        for (double shift : s.shifts) {
+            if (!s.box.meets(ox, oy, ox + side, oy + side, shift)) continue;
+            addRings(cr, s, shift, true);
+            cairo_fill(cr);
+        }
+    }
+    setColor(cr, geo::outline::kBorderColor);
+    cairo_set_line_width(cr, borderWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (const Shape& s : borders) {
+        for (double shift : s.shifts) {
+            if (!s.box.meets(ox - 2, oy - 2, ox + side + 2, oy + side + 2, shift)) continue;
+            addRings(cr, s, shift, false);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+// Region maps: the clip rectangle (projected pixels).
+struct RegionRect {
+    double x0, y0, x1, y1;
+};
+
+// Degrees of a projected point (the inverse of project()).
+Pt regionUnproject(Pt p, double size) {
+    const double lng = p.x / size * 360.0 - 180.0;
+    const double lat = std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * p.y / size))) * 180.0 / std::numbers::pi;
+    return {lng, lat};
+}
+
+bool regionRingMeetsDegrees(const Ring& ring, Pt sw, Pt ne) {
+    Box b;
+    for (const Pt& p : ring) b.add(p);
+    return b.x1 >= sw.x && b.x0 <= ne.x && b.y1 >= sw.y && b.y0 <= ne.y;
+}
+
+// The land and borders near the rectangle, projected and clipped to it.
+void regionShapes(const WorldShapes& shapes, const RegionRect& r, double size, std::vector<Shape>& land,
+                  std::vector<Shape>& borders) {
+    const Pt sw = regionUnproject({r.x0, r.y1}, size), ne = regionUnproject({r.x1, r.y0}, size);
+    for (const Polygon& polygon : shapes.land) {
+        if (polygon.empty() || !regionRingMeetsDegrees(polygon.front(), sw, ne)) continue;
+        Shape s;
+        for (const Ring& ring : polygon) {
+            Ring t = geo::outline::clipRingToRect(thinned(ring, size, 0.35), r.x0, r.y0, r.x1, r.y1);
+            if (t.size() < 3) continue;
+            for (const Pt& p : t) s.box.add(p);
+            s.rings.push_back(std::move(t));
+        }
+        if (s.rings.empty()) continue;
+        s.shifts = {0};
+        land.push_back(std::move(s));
+    }
+    for (const Ring& line : shapes.borders) {
+        if (!regionRingMeetsDegrees(line, sw, ne)) continue;
+        Shape s;
+        for (Ring& part : geo::outline::clipLineToRect(thinned(line, size, 0.35), r.x0, r.y0, r.x1, r.y1))
+            if (part.size() >= 2) s.rings.push_back(std::move(part));
+        if (s.rings.empty()) continue;
+        for (const Ring& part : s.rings)
+            for (const Pt& p : part) s.box.add(p);
+        s.shifts = {0};
+        borders.push_back(std::move(s));
+    }
+}
+
+// The route's colour, over a white casing.
+constexpr geo::outline::Rgb8 kRouteColor{74, 189, 204};
+constexpr geo::outline::Rgb8 kRouteCasing{255, 255, 255};
+
 }  // namespace
 
 std::vector<unsigned char> encodeTile(const uint32_t* pixels, int stride) {
@@ -204,29 +287,7 @@ void drawRasterZoom(int z, const WorldShapes& shapes, MapStore& store) {
     for (int cy = 0; cy < chunks; ++cy) {
         for (int cx = 0; cx < chunks; ++cx) {
             const double ox = cx * chunk, oy = cy * chunk;
-            cairo_identity_matrix(cr);
-            setColor(cr, kSeaColor);
-            cairo_paint(cr);
-            cairo_translate(cr, -ox, -oy);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-            setColor(cr, kLandColor);
-            for (const Shape& s : land) {
-                for (double shift : s.shifts) {
-                    if (!s.box.meets(ox, oy, ox + chunk, oy + chunk, shift)) continue;
-                    addRings(cr, s, shift, true);
-                    cairo_fill(cr);
-                }
-            }
-            setColor(cr, kBorderColor);
-            cairo_set_line_width(cr, borderWidth);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            for (const Shape& s : borders) {
-                for (double shift : s.shifts) {
-                    if (!s.box.meets(ox - 2, oy - 2, ox + chunk + 2, oy + chunk + 2, shift)) continue;
-                    addRings(cr, s, shift, false);
-                    cairo_stroke(cr);
-                }
-            }
+            drawLandAndBorders(cr, land, borders, ox, oy, chunk, borderWidth);
             cairo_surface_flush(surface);
             const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
             const int stride = cairo_image_surface_get_stride(surface) / 4;
@@ -238,6 +299,81 @@ void drawRasterZoom(int z, const WorldShapes& shapes, MapStore& store) {
                 }
             }
         }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+}  // namespace worldmap
+
+namespace worldmap {
+
+void drawRegionZoom(int z, const WorldShapes& shapes, const Ring& path, RegionBox box, bool corridorOnly,
+                    MapStore& store) {
+    using namespace geo::outline;
+    const int tiles = 1 << z;
+    const double size = static_cast<double>(kTile) * tiles;
+    auto tileOf = [tiles](double pixels) { return std::clamp(static_cast<int>(std::floor(pixels / kTile)), 0, tiles - 1); };
+    const Pt a = project(box.southWest, size), b = project(box.northEast, size);
+    Ring line;
+    for (const Pt& p : path) line.push_back(project(p, size));
+
+    std::set<std::pair<int, int>> wanted;  // (x, y), rows from the north
+    if (!corridorOnly) {
+        for (int y = tileOf(b.y); y <= tileOf(a.y); ++y)
+            for (int x = tileOf(a.x); x <= tileOf(b.x); ++x) wanted.insert({x, y});
+    } else {
+        auto around = [&](Pt p) {
+            const int tx = tileOf(p.x), ty = tileOf(p.y);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (tx + dx >= 0 && tx + dx < tiles && ty + dy >= 0 && ty + dy < tiles) wanted.insert({tx + dx, ty + dy});
+        };
+        if (!line.empty()) around(line.front());
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const Pt p = line[i], q = line[i + 1];
+            const int steps = 1 + static_cast<int>(std::hypot(q.x - p.x, q.y - p.y) / (kTile / 4.0));
+            for (int k = 1; k <= steps; ++k) {
+                const double t = static_cast<double>(k) / steps;
+                around({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+            }
+        }
+    }
+    if (wanted.empty()) return;
+
+    RegionRect clip{1e300, 1e300, -1e300, -1e300};
+    for (const auto& [x, y] : wanted) {
+        clip.x0 = std::min(clip.x0, x * 1.0 * kTile), clip.y0 = std::min(clip.y0, y * 1.0 * kTile);
+        clip.x1 = std::max(clip.x1, (x + 1.0) * kTile), clip.y1 = std::max(clip.y1, (y + 1.0) * kTile);
+    }
+    constexpr double kMargin = 8;
+    clip = {clip.x0 - kMargin, clip.y0 - kMargin, clip.x1 + kMargin, clip.y1 + kMargin};
+    std::vector<Shape> land, borders;
+    regionShapes(shapes, clip, size, land, borders);
+
+    const double borderWidth = std::min(1.0, 0.5 + 0.1 * z);
+    const double lineWidth = 3.0 + 0.5 * (z - 7);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTile, kTile);
+    cairo_t* cr = cairo_create(surface);
+    for (const auto& [x, y] : wanted) {
+        drawLandAndBorders(cr, land, borders, x * 1.0 * kTile, y * 1.0 * kTile, kTile, borderWidth);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (const auto& [colour, width] : {std::pair{kRouteCasing, lineWidth + 2}, std::pair{kRouteColor, lineWidth}}) {
+            setColor(cr, colour);
+            cairo_set_line_width(cr, width);
+            if (line.size() == 1) {
+                cairo_arc(cr, line[0].x, line[0].y, width, 0, 2 * std::numbers::pi);
+                cairo_fill(cr);
+                continue;
+            }
+            cairo_move_to(cr, line[0].x, line[0].y);
+            for (size_t i = 1; i < line.size(); ++i) cairo_line_to(cr, line[i].x, line[i].y);
+            cairo_stroke(cr);
+        }
+        cairo_surface_flush(surface);
+        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+        const int stride = cairo_image_surface_get_stride(surface) / 4;
+        store.tile(z, x, y, tileKey(data, stride), [&] { return encodeTile(data, stride); });
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

@@ -30,33 +30,14 @@ namespace {
 using namespace routetest;
 using fakescreens::FakeScreen;
 
-void registerRouteScreensOnce() {
-    static bool done = [] {
-        shell::registerShellClasses();
-        offline::registerRouteScreens();
-        return true;
-    }();
-    (void)done;
-    fakescreens::registerStandIn<FakeScreen<71>>("OstraTripViewController");
-    fakescreens::registerStandIn<FakeScreen<72>>("RLDestinationPlaceViewController");
-    fakescreens::registerStandIn<FakeScreen<73>>("RLDestinationPOIViewController");
-}
-
-class RouteScreensTest : public ::testing::Test {
+class RouteScreensTest : public RouteScreenFixture {
 protected:
     void SetUp() override {
         registerRouteScreensOnce();
-        ui::Screen::mainScreen().usePhone();
-        setOstraAPIBase(server.baseUrl());
-        routes.serve(served);
-        route = routes.route(served);
-        app->launch();
-        nav = RLNavigationController::create(std::make_shared<ui::ViewController>());
-        window = ui::Window::create();
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        OstraModel::sharedInstance()->rootNavigationController = nav;
-        rltest::drain();
+        fakescreens::registerStandIn<FakeScreen<71>>("OstraTripViewController");
+        fakescreens::registerStandIn<FakeScreen<72>>("RLDestinationPlaceViewController");
+        fakescreens::registerStandIn<FakeScreen<73>>("RLDestinationPOIViewController");
+        RouteScreenFixture::SetUp();
     }
     void push(const std::shared_ptr<ui::ViewController>& screen) {
         ASSERT_TRUE(nav->pushViewController(screen, false));
@@ -81,15 +62,6 @@ protected:
         ASSERT_TRUE(core::writeAtomically(*store().destMapPathOfRoute(*route), routes.map).ok());
         store().setDownloadStatus(status, *route);
     }
-
-    rltest::TempHome home;
-    rltest::ApiFixture server;
-    ServedRoute served;
-    RouteServer routes{server, home.root()};
-    std::shared_ptr<OstraPlaceRoute> route;
-    std::shared_ptr<ui::Application> app = ui::Application::sharedApplication();
-    std::shared_ptr<RLNavigationController> nav;
-    std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(RouteScreensTest, TheBarShowsEachStatus) {

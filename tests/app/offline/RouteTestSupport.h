@@ -9,16 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraPlaceRoute.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/offline/RLOfflineRouteManager.h"
 #include "app/offline/RLRouteDownloader.h"
 #include "app/offline/RLRouteReceivers.h"
+#include "app/offline/RouteScreens.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/ShellClasses.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Toast.h"
+#include "platform/ui/Window.h"
 #include "tests/platform/geo/MBTilesFixture.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/ImageSamples.h"
@@ -161,6 +167,43 @@ inline ::testing::AssertionResult runDownload(const std::shared_ptr<OstraPlaceRo
         },
         20, "the download to end");
 }
+
+// The route screens in a phone window over a navigation stack, the route
+// of `served` on the fixture server and read as the route list gives it.
+class RouteScreenFixture : public ::testing::Test {
+protected:
+    static void registerRouteScreensOnce() {
+        static bool registered = [] {
+            shell::registerShellClasses();
+            offline::registerRouteScreens();
+            return true;
+        }();
+        (void)registered;
+    }
+    void SetUp() override {
+        registerRouteScreensOnce();
+        ui::Screen::mainScreen().usePhone();
+        setOstraAPIBase(server.baseUrl());
+        routes.serve(served);
+        route = routes.route(served);
+        app->launch();
+        nav = RLNavigationController::create(std::make_shared<ui::ViewController>());
+        window = ui::Window::create();
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        OstraModel::sharedInstance()->rootNavigationController = nav;
+        rltest::drain();
+    }
+
+    rltest::TempHome home;
+    rltest::ApiFixture server;
+    ServedRoute served;
+    RouteServer routes{server, home.root()};
+    std::shared_ptr<OstraPlaceRoute> route;
+    std::shared_ptr<ui::Application> app = ui::Application::sharedApplication();
+    std::shared_ptr<RLNavigationController> nav;
+    std::shared_ptr<ui::Window> window;
+};
 
 inline size_t toastsWith(const char* key) {
     size_t n = 0;

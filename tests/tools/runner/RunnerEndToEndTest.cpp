@@ -106,6 +106,7 @@ protected:
         options.dataDir = serverDir / "server";
         options.seedDir = RL_STANDIN_SEED_DIR;
         options.photoDir = RL_STANDIN_PHOTO_DIR;
+        options.routeMapDir = RL_STANDIN_ROUTE_MAP_DIR;
         server = new standin::Server(options);
         ASSERT_TRUE(server->start().ok());
     }
@@ -655,4 +656,39 @@ TEST_F(RunnerEndToEnd, TheDestinationTabLeadsToACountrysPageAndOnToACity) {
     ASSERT_EQ(link.exitCode, 0) << link.err;
     for (const char* text : {"text=\"Kyoto\"", "label=\"Route maps\"", "label=\"Must see\"", "RLDestinationButtonSeparatorVertical"})
         EXPECT_NE(link.out.find(text), std::string::npos) << text << "\n" << link.out;
+}
+
+TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheStandIn) {
+    standintest::Client client(server->baseUrl());
+    const Json info = standintest::jsonOf(client.get("route_maps/5001/info/"));
+    const int64_t mapBytes = core::intValue(info, "size_map_file");
+    ASSERT_GT(mapBytes, 0);
+    char download[96];
+    std::snprintf(download, sizeof download, "Download offline map (%.2fM)",
+                  static_cast<double>(core::intValue(info, "size")) / 1000000.0);
+    // The campaign page (the featured tab's banners open it) links to
+    // Switzerland's route list; a route's summary downloads it, and its bar
+    // then opens the map. The start overlay goes first, by its sign-in.
+    RunnerRun r = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
+                      "open /pages/campaign/\nwait \"Route maps of the Alps\"\nwait 1\n"
+                      "tap \"Route maps of the Alps\"\nwait \"Grand tour of Switzerland\"\nwait 1\nshot routes.png\ntree\n"
+                      "tap \"Grand tour of Switzerland\"\nwait \"Days 1 and 2: Zürich and Luzern\"\nwait 1\nshot summary.png\n"
+                      "tap \"" + download + "\"\nwait \"View offline map\"\ntap \"View offline map\"\nwait 2\n"
+                      "shot map.png\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
+    const size_t map = r.out.rfind("window @0");
+    ASSERT_NE(map, std::string::npos) << r.out;
+    const std::string list = r.out.substr(0, map), mapPage = r.out.substr(map);
+    for (const char* text : {"RLRouteCell", "text=\"Grand tour of Switzerland\"", "text=\"Lake Lucerne by boat\""})
+        EXPECT_NE(list.find(text), std::string::npos) << text << "\n" << list;
+    EXPECT_NE(mapPage.find("MapView"), std::string::npos) << mapPage;
+    for (const char* shot : {"routes.png", "summary.png", "map.png"})
+        EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
+    // The route is stored whole in the app's home.
+    const auto folder = home.root() / "app/Documents/Offline/Routes/5001";
+    ASSERT_TRUE(std::filesystem::exists(folder / "5001.mbtiles")) << folder;
+    EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(folder / "5001.mbtiles")), mapBytes);
+    EXPECT_FALSE(std::filesystem::exists(folder / "5001.mbtiles.tmp"));
+    for (const char* part : {"5001.model", "5001.summary", "5001.poi"})
+        EXPECT_TRUE(std::filesystem::exists(folder / part)) << part;
 }

@@ -45,6 +45,8 @@ std::vector<ContractCase> placeSearchCases();
 std::vector<ContractCase> destinationListCases();
 // A place page with its tools and hottest sites, and a page of its sights.
 std::vector<ContractCase> placePageCases();
+// A destination's route maps and the parts of one.
+std::vector<ContractCase> routeMapCases();
 
 // An id as it appears in a path.
 inline std::string id(uint64_t v) { return std::to_string(v); }

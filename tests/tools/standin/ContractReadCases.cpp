@@ -915,7 +915,8 @@ std::vector<ContractCase> readCases() {
             EXPECT_EQ(command.kind, RLWebCommandKind::JumpTrip);
             EXPECT_TRUE(idValue::positiveId(command.parts[3]));
             for (const char* needed :
-                 {"roamlight_banner_title", "shr_flag", "roamlight_back", "app:follow:2", "app:alert:"})
+                 {"roamlight_banner_title", "shr_flag", "roamlight_back", "app:follow:2", "app:alert:",
+                  "app:jump:place:/destination/place/1/CH/:offlinemap"})
                 EXPECT_NE(page.find(needed), std::string::npos) << needed;
         },
         false);

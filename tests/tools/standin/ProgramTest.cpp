@@ -21,6 +21,7 @@
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Service.h"
 
 extern char** environ;
 
@@ -170,6 +171,8 @@ TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
     const std::vector<std::vector<std::string>> bad = {
         {"--port", "70000"}, {"--port", "many"}, {"--latency", "-1"}, {"--fail", "trips/hot/"},
         {"--fail", "=500"},  {"--fail", "x=99"}, {"--data"},          {"--unknown"},
+        {"--touch-route", "5002"}, {"--touch-route", "x5002=map_file"}, {"--touch-route", "5002="},
+        {"--touch-route", "=map_file"}, {"--route-maps"},
     };
     for (const auto& args : bad) {
         std::vector<std::string> withData = args;
@@ -189,6 +192,24 @@ TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
     EXPECT_EQ(second.exitCode(60), 1) << "a second server on the same port would get half the requests";
     EXPECT_NE(second.errors().find("cannot listen"), std::string::npos);
     EXPECT_EQ(first.stop(), 0);
+}
+
+TEST_F(StandInProgramTest, ATouchedRoutePartIsNewerAndAnUnknownOneStopsTheStart) {
+    const double before = standin::nowSeconds();
+    Program program({"--data", data.string(), "--touch-route", "5002=summary"});
+    Client client(program.firstLine());
+    ASSERT_FALSE(client.baseUrl.empty()) << program.errors();
+    const Json stamps = jsonOf(client.get("route_maps/5002/last_modified/"));
+    EXPECT_GE(core::doubleValue(stamps, "last_modified_summary"), before);
+    EXPECT_LT(core::doubleValue(stamps, "last_modified_points"), before);
+    EXPECT_EQ(program.stop(), 0);
+
+    for (const char* touch : {"77=summary", "5002=everything"}) {
+        Program refused({"--data", data.string(), "--touch-route", touch});
+        EXPECT_EQ(refused.exitCode(60), 1) << touch;
+        EXPECT_NE(refused.errors().find("route map"), std::string::npos) << touch;
+        EXPECT_EQ(refused.firstLine(1), "") << touch;
+    }
 }
 
 // The database as a reader finds it: "ok" from SQLite's own check, and the

@@ -30,6 +30,7 @@ std::filesystem::path newTempDir(const char* stem) {
 standin::ServerOptions withSeeds(standin::ServerOptions options) {
     options.seedDir = RL_STANDIN_SEED_DIR;
     options.photoDir = RL_STANDIN_PHOTO_DIR;
+    options.routeMapDir = RL_STANDIN_ROUTE_MAP_DIR;
     return options;
 }
 
@@ -73,7 +74,13 @@ StandIn::StandIn(standin::ServerOptions options) : options_(withSeeds(std::move(
         std::filesystem::copy(SeededTemplate::dataDir(), dataDir_, std::filesystem::copy_options::recursive, ec);
         if (ec) throw std::runtime_error("cannot copy the seeded stand-in data: " + ec.message());
     }
-    start();
+    try {
+        start();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove_all(outerDir_, ec);  // no destructor runs
+        throw;
+    }
 }
 
 StandIn::~StandIn() {
