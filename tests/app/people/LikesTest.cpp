@@ -12,13 +12,13 @@
 #include "app/people/RLUserLikeViewController.h"
 #include "app/people/RLUserLikesTabViewController.h"
 #include "app/photo/GVPhoto.h"
-#include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLWebViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/people/PeopleListTestSupport.h"
+#include "tests/app/shell/FakeScreens.h"
 
 namespace peopletest {
 namespace {
@@ -222,6 +222,8 @@ TEST_F(Likes, AWaypointListedTwiceOpensAtItsLaterPlaceAndOneNotHeldOpensNothing)
 }
 
 TEST_F(Likes, TheTabMakesItsChildrenByNameWithTheirKeys) {
+    // The wish list is another folder's screen: a stand-in takes its keys.
+    fakescreens::registerStandIn<fakescreens::FakeScreen<81>>("OstraWishListViewController");
     signIn(5);
     for (int items : {4, 5}) {
         SCOPED_TRACE(items);
@@ -244,9 +246,11 @@ TEST_F(Likes, TheTabMakesItsChildrenByNameWithTheirKeys) {
         EXPECT_EQ(bookmarks->url, "users/5/recommendations/");
         EXPECT_EQ(bookmarks->noTripImageName, "userinfo_nobookmarks");
         EXPECT_EQ(bookmarks->ostraTitle(), core::localized("BOOKMARK_LIST"));
-        auto wishes = std::dynamic_pointer_cast<RLPlaceholderViewController>(children[2]);
-        ASSERT_TRUE(wishes) << "the wish list is still to come";
-        EXPECT_EQ(wishes->standsInFor(), "OstraWishListViewController");
+        auto wishes = std::dynamic_pointer_cast<fakescreens::FakeScreen<81>>(children[2]);
+        ASSERT_TRUE(wishes) << "the wish list is made by its name";
+        auto wisher = wishes->object<OstraUserInfo>("user");
+        ASSERT_TRUE(wisher);
+        EXPECT_EQ(wisher->userId, 5u);
         for (int i = 3; i < items; ++i) {
             auto web = std::dynamic_pointer_cast<RLWebViewController>(children[static_cast<size_t>(i)]);
             ASSERT_TRUE(web) << i;
