@@ -146,10 +146,15 @@ ui::ClassRegistry::Builder<T> registerPadScreen() {
 }
 
 template <class T>
-void registerFollowList() {
-    registerPadScreen<T>()
-        .key("user", &T::setUser)
-        .template receive<uint64_t>("userId", [](T& self, uint64_t id) { self.setUser(padUserWithId(id)); });
+void receiveUser(ui::ClassRegistry::Builder<T>& builder) {
+    builder.template receive<std::shared_ptr<OstraUserInfo>>(
+        "user", [](T& self, std::shared_ptr<OstraUserInfo> user) { self.setUser(user); });
+    builder.template receive<uint64_t>("userId", [](T& self, uint64_t id) { self.setUser(padUserWithId(id)); });
+}
+
+template <class T>
+void receiveUrl(ui::ClassRegistry::Builder<T>& builder) {
+    builder.template receive<std::string>("url", [](T& self, std::string url) { self.setUrl(url); });
 }
 
 void registerPadScreens() {
@@ -159,29 +164,30 @@ void registerPadScreens() {
         "notification", [](RLPadRootTabBarController& self, const ui::Value& value) {
             if (auto payload = value.get<Json>()) self.setNotification(*payload);
         });
-    registerPadScreen<RLPadUserPageViewController>()
-        .key("user", &RLPadUserPageViewController::setUser)
-        .key("notification", &RLPadUserPageViewController::setNotification)
-        .template receive<uint64_t>("userId", [](RLPadUserPageViewController& self, uint64_t id) {
-            self.setUser(padUserWithId(id));
+    auto holder = registerPadScreen<RLPadUserPageViewController>();
+    receiveUser(holder);
+    holder.receive<std::shared_ptr<OstraNotificationInfo>>(
+        "notification", [](RLPadUserPageViewController& self, std::shared_ptr<OstraNotificationInfo> notification) {
+            self.setNotification(notification);
         });
-    registerPadScreen<RLPadWebPageViewController>().key("url", &RLPadWebPageViewController::setUrl);
+    auto page = registerPadScreen<RLPadWebPageViewController>();
+    receiveUrl(page);
     registerPadScreen<RLPadProductsViewController>();
-    registerPadScreen<RLPadUserWebViewController>()
-        .key("url", &RLPadUserWebViewController::setUrl)
-        .key("user", &RLPadUserWebViewController::setUser);
-    registerPadScreen<RLPadUserInboxViewController>()
-        .key("user", &RLPadUserInboxViewController::setUser)
-        .template receive<uint64_t>("userId", [](RLPadUserInboxViewController& self, uint64_t id) {
-            self.setUser(padUserWithId(id));
-        });
+    auto userWeb = registerPadScreen<RLPadUserWebViewController>();
+    receiveUrl(userWeb);
+    receiveUser(userWeb);
+    auto inbox = registerPadScreen<RLPadUserInboxViewController>();
+    receiveUser(inbox);
     registerPadScreen<RLPadSignInViewController>();
     registerPadScreen<RLPadSignUpViewController>();
     registerPadScreen<RLPadSignUpAvatarViewController>();
     registerPadScreen<RLPadSignUpChangeUsernameViewController>();
-    registerFollowList<RLPadUserFollowingViewController>();
-    registerFollowList<RLPadUserFollowerViewController>();
-    registerFollowList<RLPadUserInviteViewController>();
+    auto following = registerPadScreen<RLPadUserFollowingViewController>();
+    receiveUser(following);
+    auto followers = registerPadScreen<RLPadUserFollowerViewController>();
+    receiveUser(followers);
+    auto invite = registerPadScreen<RLPadUserInviteViewController>();
+    receiveUser(invite);
     registry.registerClass<RLPadOAuthLoginViewController, OstraOauthLoginViewController>(
         RLPadOAuthLoginViewController::kClassName, [] { return RLPadOAuthLoginViewController::initWithDefaultView(); });
     RLPadUserFollowCell::registerNib();

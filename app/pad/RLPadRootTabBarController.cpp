@@ -276,7 +276,7 @@ void RLPadRootTabBarController::onExternalEdit() {
             auto self = weak.lock();
             auto me = OstraModel::sharedInstance()->currentUserInfo();
             if (!self || !me) return;
-            ui::Application::sharedApplication()->openURL(externalEditAddress(url, me->userId));
+            (void)ui::Application::sharedApplication()->openURL(externalEditAddress(url, me->userId));
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));

@@ -186,7 +186,7 @@ void RLPadAuthFormViewController::pushWebSignIn(const std::string& network) {
 }
 
 void RLPadAuthFormViewController::onSina() {
-    view()->endEditing(true);
+    (void)view()->endEditing(true);
     auto hub = OstraServices::sharedInstance();
     if (!hub->sinaweibo()->isInstalled()) return pushWebSignIn("sina");
     prepareAppSignOn();
@@ -194,14 +194,14 @@ void RLPadAuthFormViewController::onSina() {
 }
 
 void RLPadAuthFormViewController::onTencent() {
-    view()->endEditing(true);
+    (void)view()->endEditing(true);
     if (!outside::TencentWeiboEngine::isSSOSupported()) return pushWebSignIn("tencent");
     prepareAppSignOn();
     OstraServices::sharedInstance()->tcweibo()->logIn();
 }
 
 void RLPadAuthFormViewController::onQQ() {
-    view()->endEditing(true);
+    (void)view()->endEditing(true);
     pushWebSignIn("qq");
 }
 

@@ -104,7 +104,7 @@ void RLPadUserFollowCellCoverView::updateUI() {
     if (shown) {
         static const auto placeholder = ui::imageNamed("avatar_placeholder");
         if (shown->avatar_m)
-            setImageWithURL(avatarImageView, shown->avatar_m->absoluteString(), placeholder);
+            ZQNetworking::setImageWithURL(avatarImageView, shown->avatar_m->absoluteString(), placeholder);
         else
             avatarImageView->setImage(placeholder);
         nameLabel->setText(shown->userName);
