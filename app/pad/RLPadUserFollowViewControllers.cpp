@@ -208,7 +208,7 @@ void RLPadUserFollowingViewController::loadView() {
 void RLPadUserFollowingViewController::viewDidLoad() {
     RLPadUserFollowCell::registerNib();
     RLLoadMoreTableViewController::viewDidLoad();
-    if (auto t = table()) registerTableView<RLPadUserFollowCell>(t);
+    if (auto t = table()) RLTableViewCell::registerTableView<RLPadUserFollowCell>(t);
     core::NotificationCenter::defaultCenter()->addObserver(sharedAs<RLPadUserFollowingViewController>(),
                                                            &RLPadUserFollowingViewController::relationshipDidChange,
                                                            VNOTIFICATION_USER_RELATION_CHANGED);

@@ -414,8 +414,8 @@ void RLPadUserWebViewController::updateUIHeader() {
     if (!title) return;
     std::string text = pageVariable("roamlight_banner_title");
     if (text.empty()) text = pageVariable("document.title");
-    auto nav = navigationController();
-    title->setBackButtonHidden(!nav || nav->viewControllers().empty() || nav->viewControllers().front().get() == this);
+    // Back goes through the page's history first, so it shows on a stack's first page too.
+    title->setBackButtonHidden(!std::dynamic_pointer_cast<ui::NavigationController>(parentViewController()));
     title->setTitle(text);
     title->updateUI();
 }

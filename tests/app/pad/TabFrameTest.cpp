@@ -1,6 +1,7 @@
 // The tablet's root tab frame: its bar, the tab policy by sign-in state, the
 // local-trip progress, sign-out, pushes and links.
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -11,11 +12,15 @@
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
 
@@ -294,6 +299,35 @@ TEST_F(TabFrameTest, APrivateMessagePushSignedOutSelectsTheUserTabWhichAsksForSi
     auto page = std::dynamic_pointer_cast<padtest::UserPageStandIn>(root->childViewControllerWithTitle(pad::kUserTabTitle));
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->has("notification")) << "not handed on while signed out";
+}
+
+TEST_F(TabFrameTest, TheFrameAndItsSignInPanelDrawInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        startRoot();
+        touchTab(2);
+        settle();
+        const auto png = home.root() / (std::string("pad_frame_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        // Every tab title fits its button, the buttons fit the bar.
+        for (const auto& item : bar()->items) {
+            EXPECT_EQ(item->titleForState(ui::ControlStateNormal).has_value(), true);
+            EXPECT_LE(item->frame().maxY(), bar()->bounds().height());
+            auto label = item->titleLabel();
+            const double width = gfx::TextMeasurer::current().lineWidth(label->text(), *label->font());
+            EXPECT_LE(width, item->bounds().width()) << label->text();
+        }
+        EXPECT_EQ(bar()->items[0]->titleForState(ui::ControlStateNormal), core::localized("PAD_TAB_TRIPS"));
+        // The panel lies beside the bar, full height, the cover over the content only.
+        auto panel = root->leftPanelEmbedView.lock();
+        EXPECT_EQ(panel->frame(), ui::Rect(100, 0, 320, 768));
+        EXPECT_EQ(root->coverView()->frame(), root->view()->bounds());
+        root->hideAuthView();
+        settle();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST(ExternalEditAddress, TheNextPageJoinsTheQueryOrStartsIt) {
