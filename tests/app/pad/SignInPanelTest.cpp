@@ -1,8 +1,10 @@
 // The tablet's sign-in flow in the root's side panel.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/account/OstraLogic.h"
+#include "app/net/RLAuthService.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "platform/core/Bundle.h"
@@ -28,9 +30,10 @@ protected:
         ASSERT_TRUE(signInScreen);
     }
     std::shared_ptr<ui::ViewController> top() const { return panel->topViewController(); }
-    // Runs the loop until the request was answered and its blocks ran.
-    void answered(const std::string& path, size_t count = 1) {
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) >= count; }, 10, path));
+    // Runs the loop until the request was sent and `done` holds (its answer taken in).
+    void answered(const std::string& path, const std::function<bool()>& done) {
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) >= 1; }, 10, path));
+        ASSERT_TRUE(rltest::runUntil(done, 10, "the answer of " + path));
         settle(1);
     }
     std::shared_ptr<ui::TextField> name() const { return signInScreen->usernameTextField.lock(); }
@@ -60,7 +63,7 @@ TEST_F(SignInPanelTest, FilledFieldsSignInAndCloseThePanel) {
     name()->setText("demo");
     password()->setText("roamlight");
     signInScreen->onSignIn();
-    answered("/accounts/login/");
+    answered("/accounts/login/", [] { return RLAuthService::shared()->isSignedIn(); });
     auto sent = api.requestsTo("/accounts/login/").back();
     EXPECT_EQ(sent.formValue("username"), "demo");
     EXPECT_EQ(sent.formValue("password"), "roamlight");
@@ -75,7 +78,7 @@ TEST_F(SignInPanelTest, AFailedSignInToastsThePromptAndKeepsTheFields) {
     password()->setText("nope");
     const size_t toasts = ui::Toast::history().size();
     signInScreen->onSignIn();
-    answered("/accounts/login/");
+    answered("/accounts/login/", [&] { return ui::Toast::history().size() > toasts; });
     ASSERT_GT(ui::Toast::history().size(), toasts);
     EXPECT_EQ(ui::Toast::history().back()->text(), "Wrong password");
     EXPECT_EQ(name()->text(), "demo");
@@ -104,7 +107,7 @@ TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatar
     api.on("POST", "/accounts/signup/", Reply::json({{"id", 77}, {"name", "newbie"}}));
     pass->setText("secret");
     signUp->onSignUp();
-    answered("/accounts/signup/");
+    answered("/accounts/signup/", [&] { return std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top()) != nullptr; });
     auto sent = api.requestsTo("/accounts/signup/").back();
     EXPECT_EQ(sent.formValue("email"), "me@example.com");
     EXPECT_EQ(sent.formValue("username"), "newbie");
@@ -131,7 +134,7 @@ TEST_F(SignInPanelTest, TheNewNameScreenKeepsTheFocusUntilANameIsGiven) {
     api.on("POST", "/accounts/change_username/", Reply::json({{"user", {{"id", 506}, {"name", "wanderer"}}}}));
     field->setText("wanderer");
     rename->onSubmit();
-    answered("/accounts/change_username/");
+    answered("/accounts/change_username/", [&] { return !root->isLeftPanelShown(); });
     EXPECT_EQ(api.requestsTo("/accounts/change_username/").back().formValue("username"), "wanderer");
     EXPECT_FALSE(root->isLeftPanelShown());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/model/OstraTrip.h"
+#include "app/net/RLAuthService.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/RLPadUserPageViewController.h"
