@@ -12,7 +12,7 @@ void RLPadContainerCellCoverView::awakeFromNib() {
 }
 
 std::shared_ptr<RLPadContainerCell> RLPadContainerCellCoverView::cell() {
-    return Hierarchy::ancestorView<RLPadContainerCell>(shared_from_this());
+    return Hierarchy::ancestorView<RLPadContainerCell>(sharedAs<ui::View>());
 }
 
 std::shared_ptr<ui::ViewController> RLPadContainerCellCoverView::rowController() {

@@ -14,7 +14,7 @@ std::shared_ptr<RLPadNavigationController> RLPadNavigationController::create(
 
 bool RLPadNavigationController::isOuterStackPage(const ui::ViewController& controller) {
     if (dynamic_cast<const RLPadUserPageViewController*>(&controller)) return true;
-    if (controller.className() == pad::kTripPageScene) return true;
+    if (controller.className() == pad::kTripPageScene || controller.sceneIdentifier() == pad::kTripPageScene) return true;
     // The trip page's stand-in while it is not built.
     auto placeholder = dynamic_cast<const RLPlaceholderViewController*>(&controller);
     return placeholder && placeholder->standsInFor() == pad::kTripPageScene;

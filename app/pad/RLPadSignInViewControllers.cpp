@@ -6,6 +6,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraRequest.h"
+#include "app/net/OstraResponse.h"
 #include "app/net/RLAuthService.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"

@@ -2,6 +2,7 @@
 
 #include "app/model/OstraModel.h"
 #include "app/net/RLAuthService.h"
+#include "app/category/UIView+Hierarchy.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadAuthHost.h"
@@ -90,7 +91,7 @@ void RLPadUserFollowCellCoverView::onTapRelationship() {
     auto controller = std::dynamic_pointer_cast<RLViewController>(rowController());
     if (!controller) return;
     if (RLAuthService::shared()->isSignedIn()) {
-        if (auto table = Hierarchy::ancestorView<ui::TableView>(shared_from_this()))
+        if (auto table = Hierarchy::ancestorView<ui::TableView>(sharedAs<ui::View>()))
             RLRelation::foOrUnfoFriendInView(*controller, table, sharedAs<RLPadUserFollowCellCoverView>());
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadPushTargets.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/View.h"
@@ -34,7 +35,11 @@ void RLPadUserPageViewController::viewDidLoad() {
 void RLPadUserPageViewController::prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue,
                                                   const ui::Value& sender) {
     RLViewController::prepareForSegue(segue, sender);
-    if (segue->identifier() != pad::kSegueEmbedUser) return;
+    if (segue->identifier() != pad::kSegueEmbedUser) {
+        // The page's own trip, user and web links, handed up to the holder.
+        pad::preparePushSegue(segue, sender);
+        return;
+    }
     auto page = segue->destinationViewController();
     auto embed = userEmbedView.lock();
     if (!page || !embed) return;

@@ -282,6 +282,7 @@ TEST_F(FollowListTest, ATileOpensTheUserThroughTheListsParent) {
     auto opened = std::dynamic_pointer_cast<RLPadUserPageViewController>(nav->topViewController());
     ASSERT_TRUE(opened);
     ASSERT_NE(opened, holder);
+    ASSERT_TRUE(opened->user);
     EXPECT_EQ(opened->user->userId, 11u);
 }
 
@@ -324,12 +325,11 @@ TEST_F(FollowListTest, TheSearchRunsOnlyForTextAndShowsWhenItFoundNobody) {
     serve("/users/search/", {{"users", Json::array()}, {"user_count", 0}});
     bar->setText("  Nobody & co?  ");
     list->textFieldShouldReturn(*bar->searchField);
-    ASSERT_TRUE(rltest::runUntil([&] { return list->users && !list->paginator->isLoading() && api.requestCount("/users/search/") == 1; }, 10, "the search"));
-    rltest::drain();
+    ASSERT_TRUE(rltest::runUntil([&] { return !empty->isHidden(); }, 10, "the empty view after the answer"));
     auto request = last("/users/search/");
     EXPECT_EQ(request.queryValue("q"), "Nobody & co?") << "trimmed and sent whole";
     EXPECT_EQ(request.target.find("Nobody & co?"), std::string::npos) << "escaped in the address";
-    EXPECT_FALSE(empty->isHidden());
+    EXPECT_EQ(api.requestCount("/users/search/"), 1u);
 
     serve("/users/search/", {{"users", usersJson(30, 4)}, {"user_count", 4}});
     bar->setText("user");

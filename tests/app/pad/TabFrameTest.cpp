@@ -167,7 +167,7 @@ TEST_F(TabFrameTest, TheLocalTripTabWaitsForATripStillDownloading) {
 TEST_F(TabFrameTest, WithACurrentTripTheLocalTripTabPresentsTheEditor) {
     signIn();
     auto trip = std::make_shared<OstraTrip>();
-    trip->name = "Current";
+    trip->setName("Current");
     OstraModel::sharedInstance()->setCurrentTripInfo(trip);
     touchTab(3);
     settle(1);
@@ -241,9 +241,9 @@ TEST_F(TabFrameTest, TheLocalTripButtonShowsTheDownloadProgress) {
     title = edit->attributedTitleForState(ui::ControlStateNormal);
     ASSERT_TRUE(title);
     ASSERT_EQ(title->size(), 2u);
-    EXPECT_EQ((*title)[0].font->pointSize, 16);
+    EXPECT_EQ((*title)[0].font->pointSize(), 16);
     EXPECT_EQ((*title)[1].text, "%");
-    EXPECT_EQ((*title)[1].font->pointSize, 10) << "a smaller percent sign";
+    EXPECT_EQ((*title)[1].font->pointSize(), 10) << "a smaller percent sign";
 }
 
 TEST_F(TabFrameTest, AFinishedDownloadShowsDoneThenTheEditImage) {
