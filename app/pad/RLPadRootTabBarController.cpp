@@ -108,6 +108,11 @@ void RLPadRootTabBarController::viewDidLoad() {
         VNOTIFICATION_AUTH_DID_SIGNOUT);
 }
 
+void RLPadRootTabBarController::viewWillAppear(bool animated) {
+    RLPadTabBarController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+}
+
 bool RLPadRootTabBarController::isSignedIn() { return RLAuthService::shared()->isSignedIn(); }
 
 bool RLPadRootTabBarController::tabBarShouldSelectIndex(RLTabBar& bar, int index) {

@@ -49,6 +49,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The outer stack's bar stays hidden under the frame (the bases leave the bar to the root).
+    void viewWillAppear(bool animated) override;
 
     // Bar and container delegates.
     bool tabBarShouldSelectIndex(RLTabBar& bar, int index) override;

@@ -40,6 +40,12 @@ constexpr const char* kOAuthViewportScript =
 
 double formWidth(const std::shared_ptr<ui::View>& root) { return root->bounds().width() - 2 * kFormMargin; }
 
+// These screens live in the side panel: laid out at its width, following it.
+void fitToPanel(const std::shared_ptr<ui::View>& root) {
+    root->setFrame(ui::Rect(0, 0, padlayout::kLeftPanelWidth, root->bounds().height()));
+    root->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+}
+
 std::shared_ptr<ui::Button> textButton(const std::string& title, const ui::Rect& frame, bool filled) {
     auto button = ui::Button::create(frame);
     button->setTitle(title);
@@ -112,6 +118,7 @@ std::shared_ptr<ui::TextField> RLPadAuthFormViewController::addField(const std::
     field->accessibilityLabel = field->placeholder;
     field->borderStyle = ui::TextBorderStyle::RoundedRect;
     field->secureTextEntry = secure;
+    field->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     field->setDelegate(sharedAs<RLPadAuthFormViewController>());
     root->addSubview(field);
     return field;
@@ -121,6 +128,7 @@ std::shared_ptr<ui::Button> RLPadAuthFormViewController::addButton(const std::st
                                                                    void (RLPadAuthFormViewController::*action)()) {
     auto root = view();
     auto button = textButton(core::localized(titleKey), ui::Rect(kFormMargin, y, formWidth(root), 44), true);
+    button->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     button->addTarget(sharedAs<RLPadAuthFormViewController>(), action, ui::ControlEventTouchUpInside);
     root->addSubview(button);
     return button;
@@ -128,6 +136,7 @@ std::shared_ptr<ui::Button> RLPadAuthFormViewController::addButton(const std::st
 
 void RLPadAuthFormViewController::addChrome(const std::string& titleKey, double socialY) {
     auto root = view();
+    fitToPanel(root);
     root->setBackgroundColor(padlayout::kPanelBackground);
     auto title = ui::Label::create(ui::Rect(kFormMargin, 28, formWidth(root), 36));
     title->setFont(gfx::Font::boldSystemFontOfSize(22));
@@ -136,6 +145,7 @@ void RLPadAuthFormViewController::addChrome(const std::string& titleKey, double 
 
     auto close = ui::Button::create(ui::Rect(root->bounds().width() - 52, 24, 44, 44));
     close->accessibilityLabel = "close";
+    close->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
     close->setImage(ui::imageNamed("account_close"));
     close->addTarget(sharedAs<RLPadAuthFormViewController>(), &RLPadAuthFormViewController::onDismiss,
                      ui::ControlEventTouchUpInside);
@@ -305,6 +315,7 @@ std::string RLPadSignUpAvatarViewController::storyboardName() { return pad::kMai
 void RLPadSignUpAvatarViewController::loadView() {
     RLViewController::loadView();
     auto root = view();
+    fitToPanel(root);
     root->setBackgroundColor(padlayout::kPanelBackground);
     const double width = root->bounds().width();
     auto title = ui::Label::create(ui::Rect(kFormMargin, 28, width - 2 * kFormMargin, 36));

@@ -3,6 +3,7 @@
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadTabBar.h"
 #include "app/shell/RLViewController.h"
+#include "app/shell/ShellSupport.h"
 #include "platform/core/ThreadCheck.h"
 
 std::string RLPadTabBarController::storyboardName() { return pad::kMainStoryboard; }
@@ -41,7 +42,7 @@ void RLPadTabBarController::setSelectedIndex(int index) {
     auto to = childAt(index);
     if (auto bar = tabBar.lock(); bar && bar->selectedIndex != index) bar->switchToIndex(index);
     if (index == selectedIndex) {
-        if (auto screen = std::dynamic_pointer_cast<RLViewController>(to)) screen->viewDidShown();
+        shell::tellViewDidShown(to);
         return;
     }
     selectedIndex = index;

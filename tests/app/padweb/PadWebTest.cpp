@@ -9,6 +9,7 @@
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadUserDetailsTitleView.h"
+#include "app/pad/RLPadUserPageViewController.h"
 #include "app/pad/RLPadWebViewController.h"
 #include "app/people/RLViewController+RLRelation.h"
 #include "platform/core/Bundle.h"
