@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/account/AccountScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
@@ -52,6 +53,7 @@ protected:
         http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
         ui::Application::sharedApplication()->launch();
         shell::registerShellClasses();
+        account::registerAccountScreens();
         pad::registerPadClasses();
         fakescreens::registerStandIn<TripPageStandIn>(pad::kTripPageScene);
         fakescreens::registerStandIn<UserPageStandIn>(pad::kUserPageScene);

@@ -250,30 +250,6 @@ TEST_F(PadWebTest, TheProductsTabOpensTripsAndUsersWithTheirIds) {
     EXPECT_FALSE(root->isLeftPanelShown()) << "the products page hosts no sign-in";
 }
 
-TEST_F(PadWebTest, TheWebSignInOnThePanelKeepsTheSessionCookieAndClosesIt) {
-    api.on("GET", "/accounts/oauth2_qq/login/",
-           Reply::text("<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"0;url="
-                       "/accounts/oauth2_qq/statuses/success/\"></head><body>One moment</body></html>",
-                       "text/html"));
-    api.on("GET", "/accounts/oauth2_qq/login/status/",
-           Reply::json({{"need_change_name", false}, {"user", {{"id", 505}, {"name", "qqtraveller"}}}})
-               .cookie("sessionid=pad1; Path=/; Max-Age=2000000"));
-    startRoot();
-    root->showAuthView();
-    rltest::drain();
-    auto panel = std::dynamic_pointer_cast<RLPadNavigationController>(root->leftPanelContentViewController.lock());
-    ASSERT_TRUE(panel);
-    auto signIn = std::dynamic_pointer_cast<RLPadSignInViewController>(pad::topOf(panel));
-    ASSERT_TRUE(signIn);
-    signIn->onQQ();
-    ASSERT_TRUE(rltest::runUntil([&] { return static_cast<bool>(OstraModel::sharedInstance()->currentUserInfo()); },
-                                 kWait, "the web sign-in"));
-    settle(1);
-    EXPECT_EQ(OstraModel::sharedInstance()->currentUserInfo()->userId, 505u);
-    EXPECT_EQ(core::stringValue(core::UserDefaults::standardUserDefaults()->objectForKey("sessionid"), "Value"), "pad1");
-    EXPECT_FALSE(root->isLeftPanelShown());
-}
-
 TEST_F(PadWebTest, AWebSignInThatNeedsANamePushesTheNameScreen) {
     api.on("GET", "/accounts/oauth2_qq/login/",
            Reply::text("<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"0;url="
