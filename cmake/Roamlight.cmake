@@ -53,7 +53,7 @@ function(rl_test target folder)
   # Test files share one heavy set of headers (GoogleTest, JSON, the app's), so
   # compiling them in batches costs a fraction of compiling each alone. Names at
   # file scope must therefore be unique within a test folder.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE 12)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE ${RL_UNITY_TEST_BATCH})
   # Batched files count as included ones, so fixtures in unnamed namespaces warn.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(RL_PCH)
@@ -76,7 +76,8 @@ set(RL_LIST [==[${list_file}]==])
 set(RL_TARGET [==[${target}]==])
 set(RL_ENV [==[${env}]==])
 set(RL_SKIP [==[^DISABLED_]==])
-set(RL_EACH [==[^RunnerEndToEnd$]==])
+set(RL_SHARDED [==[^RunnerEndToEnd$]==])
+set(RL_SHARDS 4)
 include([==[${PROJECT_SOURCE_DIR}/cmake/RLSuiteTests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
