@@ -127,6 +127,15 @@ void RLPadWebViewController::updateUIWeb() {
     if (auto web = webView.lock()) web->stringByEvaluatingJavaScriptFromString(viewportScript(web->frame().width()));
 }
 
+void RLPadWebViewController::goBackOrPop() {
+    auto web = webView.lock();
+    if (web && web->canGoBack()) {
+        web->goBack();
+        return;
+    }
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
 void RLPadWebViewController::onURLComponents(const RLPadLinkCommand& command) {
     using Kind = RLPadLinkKind;
     auto self = sharedAs<RLPadWebViewController>();
@@ -273,14 +282,7 @@ void RLPadWebPageViewController::updateUINavBar() {
     if (auto title = titleLabel.lock()) title->setText(pageTitle);
 }
 
-void RLPadWebPageViewController::onBack() {
-    auto web = webView.lock();
-    if (web && web->canGoBack()) {
-        web->goBack();
-        return;
-    }
-    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void RLPadWebPageViewController::onBack() { goBackOrPop(); }
 
 void RLPadWebPageViewController::onShare() {
     if (RLAuthService::shared()->isSignedIn())
@@ -394,14 +396,7 @@ void RLPadUserPaneWebViewController::onDismiss() {
     if (auto host = std::dynamic_pointer_cast<RLViewController>(paneHost(*this))) host->hideLeftPanel();
 }
 
-void RLPadUserPaneWebViewController::onBack() {
-    auto web = webView.lock();
-    if (web && web->canGoBack()) {
-        web->goBack();
-        return;
-    }
-    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void RLPadUserPaneWebViewController::onBack() { goBackOrPop(); }
 
 void RLPadUserWebViewController::updateUI() {
     RLPadUserPaneWebViewController::updateUI();

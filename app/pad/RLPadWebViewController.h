@@ -66,6 +66,8 @@ public:
     std::string pageVariable(const std::string& name);
     // Fits the page's viewport to the web view's width.
     void updateUIWeb();
+    // Back through the page's history, else off the stack (animated).
+    void goBackOrPop();
     // The viewport script for a width.
     static std::string viewportScript(double width);
 };
