@@ -45,14 +45,14 @@ void addScene(ui::Storyboard& board) {
     board.registerScene(T::kClassName, [] { return std::make_shared<T>(); });
 }
 
-ui::SegueDefinition push(const std::string& destination) { return ui::SegueDefinition(ui::SegueKind::Push, destination); }
+ui::SegueDefinition padPush(const std::string& destination) { return ui::SegueDefinition(ui::SegueKind::Push, destination); }
 
 // The sign-in panel and the push segues every host of web links offers.
 void addHostSegues(ui::Storyboard& board, const std::string& scene) {
     board.registerSegue(scene, pad::kSegueAuth, RLPadEmbedSegue::definition(kSignInNavigationScene, pad::kSegueAuth));
-    board.registerSegue(scene, pad::kSegueToTrip, push(pad::kTripPageScene));
-    board.registerSegue(scene, pad::kSegueToUser, push(RLPadUserPageViewController::kClassName));
-    board.registerSegue(scene, pad::kSegueToWeb, push(RLPadWebPageViewController::kClassName));
+    board.registerSegue(scene, pad::kSegueToTrip, padPush(pad::kTripPageScene));
+    board.registerSegue(scene, pad::kSegueToUser, padPush(RLPadUserPageViewController::kClassName));
+    board.registerSegue(scene, pad::kSegueToWeb, padPush(RLPadWebPageViewController::kClassName));
 }
 
 void defineMainStoryboard() {
@@ -103,23 +103,23 @@ void defineMainStoryboard() {
     const std::string page = RLPadWebPageViewController::kClassName;
     addHostSegues(*board, page);
     board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(kShareNavigationScene, pad::kSegueTripShare));
-    board->registerSegue(page, pad::kSegueToPM, push(kPMScene));
+    board->registerSegue(page, pad::kSegueToPM, padPush(kPMScene));
 
     // The detail panes push inside the panel's stack.
     for (const char* pane : {RLPadUserWebViewController::kClassName, RLPadUserInboxViewController::kClassName}) {
-        board->registerSegue(pane, pad::kSegueToWeb, push(RLPadUserWebViewController::kClassName));
-        board->registerSegue(pane, pad::kSegueToPM, push(kPMScene));
+        board->registerSegue(pane, pad::kSegueToWeb, padPush(RLPadUserWebViewController::kClassName));
+        board->registerSegue(pane, pad::kSegueToPM, padPush(kPMScene));
     }
 
     // The sign-in flow.
     const std::string signIn = RLPadSignInViewController::kClassName;
     const std::string signUp = RLPadSignUpViewController::kClassName;
     const std::string changeName = RLPadSignUpChangeUsernameViewController::kClassName;
-    board->registerSegue(signIn, RLPadSignInViewController::kSignUpSegue, push(signUp));
-    board->registerSegue(signIn, RLPadSignInViewController::kChangeNameSegue, push(changeName));
-    board->registerSegue(signUp, RLPadSignInViewController::kChangeNameSegue, push(changeName));
+    board->registerSegue(signIn, RLPadSignInViewController::kSignUpSegue, padPush(signUp));
+    board->registerSegue(signIn, RLPadSignInViewController::kChangeNameSegue, padPush(changeName));
+    board->registerSegue(signUp, RLPadSignInViewController::kChangeNameSegue, padPush(changeName));
     board->registerSegue(signUp, RLPadSignUpViewController::kAvatarSegue,
-                         push(RLPadSignUpAvatarViewController::kClassName));
+                         padPush(RLPadSignUpAvatarViewController::kClassName));
 }
 
 void defineTripEditStoryboard() {
