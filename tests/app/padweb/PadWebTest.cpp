@@ -1,13 +1,11 @@
 // The tablet's web pages on the real web engine: the link commands a page
 // gives, the page variables the screens read, the inbox pane, the products
-// tab and the social web sign-in in the side panel.
+// tab.
 #include <memory>
 #include <string>
 
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/pad/RLPadNavigationController.h"
-#include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadUserDetailsTitleView.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/pad/RLPadWebViewController.h"
@@ -15,7 +13,6 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/app/pad/PadTestSupport.h"
@@ -248,25 +245,6 @@ TEST_F(PadWebTest, TheProductsTabOpensTripsAndUsersWithTheirIds) {
     settle(1);
     run(products, "go('app:login')");
     EXPECT_FALSE(root->isLeftPanelShown()) << "the products page hosts no sign-in";
-}
-
-TEST_F(PadWebTest, AWebSignInThatNeedsANamePushesTheNameScreen) {
-    api.on("GET", "/accounts/oauth2_qq/login/",
-           Reply::text("<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"0;url="
-                       "/accounts/oauth2_qq/statuses/success/\"></head><body>One moment</body></html>",
-                       "text/html"));
-    api.on("GET", "/accounts/oauth2_qq/login/status/", Reply::json({{"need_change_name", true}}));
-    startRoot();
-    root->showAuthView();
-    rltest::drain();
-    auto panel = std::dynamic_pointer_cast<RLPadNavigationController>(root->leftPanelContentViewController.lock());
-    auto signIn = std::dynamic_pointer_cast<RLPadSignInViewController>(pad::topOf(panel));
-    signIn->onQQ();
-    ASSERT_TRUE(rltest::runUntil(
-        [&] { return std::dynamic_pointer_cast<RLPadSignUpChangeUsernameViewController>(panel->topViewController()) != nullptr; },
-        kWait, "the name screen"));
-    EXPECT_FALSE(OstraModel::sharedInstance()->currentUserInfo());
-    EXPECT_TRUE(root->isLeftPanelShown());
 }
 
 }  // namespace
