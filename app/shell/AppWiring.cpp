@@ -14,6 +14,7 @@
 #include "app/offline/RouteScreens.h"
 #include "app/model/OstraModel.h"
 #include "app/model/ostraUploadWaypointAPICall.h"
+#include "app/pad/PadStoryboards.h"
 #include "app/people/ProfileClasses.h"
 #include "app/notification/RLShareService.h"
 #include "app/notification/SharingScreens.h"
@@ -167,6 +168,7 @@ void wireApp() {
     registerPeopleListClasses();
     offline::registerRouteScreens();
     registerDestinationClasses();
+    pad::registerPadClasses();
     registerLaunchClasses();
 
     wireModelServices();

@@ -21,7 +21,7 @@
 //                         once per installation, the recommended users for
 //                         older users. Tablet: the window and bar look only
 //                         (its root from the interface file, else
-//                         "RLPadRootViewController" by name, else a placeholder).
+//                         "RLPadRootTabBarController" by name, else a placeholder).
 //   handleLaunchOptions   a push that started the app sets the app state's
 //                         jump flag and reaches the router once.
 // Nothing at launch waits for the network.
@@ -73,7 +73,7 @@ public:
     static constexpr uint64_t kImageCacheDiskLimit = 104857600;
     static constexpr uint64_t kImageCacheMemoryLimit = 20;
     // The tablet's root screen, when no interface file gives the window one.
-    static constexpr const char* kPadRootClassName = "RLPadRootViewController";
+    static constexpr const char* kPadRootClassName = "RLPadRootTabBarController";
     // The photo editor's tools, in the app's order.
     static const std::vector<std::string>& photoEditorTools();
 

@@ -149,6 +149,35 @@ public:
     virtual void leftPanelWillShow() {}
     virtual void leftPanelDidHide() {}
 
+    // ---- Tablet left panel (RLViewController+LeftPanel.cpp) ----
+    // leftPanelEmbedView is the panel's container, laid out at its hidden
+    // place; its contents are embedded by segues whose identifier begins
+    // "RLLeftPanel." or "RLDetailPanel.", and a content's title is that
+    // identifier. The panel is shown when the container's frame equals
+    // leftPanelShownFrame (so a screen without a container counts as
+    // shown and never opens one). Slides take 0.25 s; the dimming cover lies
+    // just below the container. Closing drops every panel content once the
+    // slide has ended, unless the panel was opened again meanwhile.
+    static bool isLeftPanelSegueIdentifier(const std::string& identifier);
+    void toggleLeftPanel(const std::string& identifier);
+    void showLeftPanel(const std::string& identifier, bool animated = true);
+    void hideLeftPanel(bool animated = true);
+    void switchLeftPanel(const std::string& identifier);
+    bool isLeftPanelShown() const;
+    // Records the hidden frame (the container's) and the shown one (moved
+    // right by its width); the tablet strategy calls it from configUI.
+    void configLeftPanelView();
+    void showLeftPanelViewAnimated(bool animated);
+    void hideLeftPanelViewAnimated(bool animated, std::function<void()> completion);
+    // Sizes and rounds a new content, adds its view while the panel is
+    // hidden, and makes it the current content (tablet strategy, on a panel segue).
+    void configLeftPanelContentViewController(const std::shared_ptr<ui::ViewController>& content);
+    bool isContentViewControllerWithID(const std::string& identifier) const;
+    void addLeftPanelContentViewController(const std::string& identifier);
+    void removeLeftPanelContentViewController();
+    void removeAllLeftPanelContentViewController();
+    void switchLeftPanelContentViewController(const std::string& identifier);
+
     // ---- Messages and overlays ----
     // The shared loading indicator (style 2) on top of the view.
     std::shared_ptr<RLActivityIndicatorView> showLoadingIndicator();
@@ -179,7 +208,8 @@ public:
     // Fades the cover shown last out (0.25 s) and removes it, wherever it
     // was put.
     void hideCoverView();
-    void onDismissCoverView() { hideCoverView(); }
+    // A tap on a cover shown with dismissOnTap; panel hosts close their panel.
+    virtual void onDismissCoverView() { hideCoverView(); }
     // The cover shown and not yet hidden.
     std::shared_ptr<ui::View> coverView() const { return coverView_; }
     int coverViewTag() const;

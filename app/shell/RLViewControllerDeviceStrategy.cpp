@@ -1,5 +1,7 @@
 #include "app/shell/RLViewControllerDeviceStrategy.h"
 
+#include "app/shell/RLViewController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
 std::shared_ptr<RLViewControllerDeviceStrategy> RLViewControllerPhoneStrategy::createWithViewController(
@@ -14,6 +16,18 @@ std::shared_ptr<RLViewControllerDeviceStrategy> RLViewControllerPadStrategy::cre
     auto strategy = std::make_shared<RLViewControllerPadStrategy>();
     strategy->viewController = viewController;
     return strategy;
+}
+
+void RLViewControllerPadStrategy::configUI() {
+    if (auto controller = viewController.lock()) controller->configLeftPanelView();
+}
+
+void RLViewControllerPadStrategy::prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue,
+                                                  const ui::Value& sender) {
+    (void)sender;
+    if (!segue || !RLViewController::isLeftPanelSegueIdentifier(segue->identifier())) return;
+    if (auto controller = viewController.lock())
+        controller->configLeftPanelContentViewController(segue->destinationViewController());
 }
 
 std::shared_ptr<RLViewControllerDeviceStrategy> RLViewControllerDeviceStrategyFactory::deviceStrategyWithViewController(

@@ -37,20 +37,20 @@ public:
     }
 };
 
-// The tablet: the bar hidden, landscape only. The tablet shell builds its
-// left panel on this.
+// The tablet: the bar hidden, landscape only, and every screen the host of
+// a left side panel: configUI records the panel's frames, and a segue whose
+// identifier begins "RLLeftPanel." or "RLDetailPanel." places its
+// destination in the panel (RLViewController's "Tablet left panel").
 class RLViewControllerPadStrategy : public RLViewControllerDeviceStrategy {
 public:
     static std::shared_ptr<RLViewControllerDeviceStrategy> createWithViewController(
         const std::shared_ptr<RLViewController>& viewController);
     std::weak_ptr<RLViewController> viewController;
 
-    void configUI() override {}
+    void configUI() override;
     bool prefersNavigationBarHidden() override { return true; }
     unsigned supportedInterfaceOrientations() override { return ui::InterfaceOrientationMaskLandscape; }
-    void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override {
-        (void)segue, (void)sender;
-    }
+    void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override;
 };
 
 class RLViewControllerDeviceStrategyFactory {

@@ -25,6 +25,7 @@ void addMiscRoutes(Router& router, Service& service);      // version, splash, u
 void addSignUpRoutes(Router& router, Service& service);  // sign-up checks, new accounts, avatars
 void addSocialSignInRoutes(Router& router, Service& service);  // social networks' web pages, name change
 void addPageRoutes(Router& router, Service& service);  // service pages that talk to the app
+void addPadPageRoutes(Router& router, Service& service);  // the tablet's notification inbox page
 void addFriendRoutes(Router& router, Service& service);  // social-network friends, recommended travellers
 void addFeaturedRoutes(Router& router, Service& service);
 void addSettingsRoutes(Router& router, Service& service);  // push switches, links, password, orders and payment  // the featured page and its photos

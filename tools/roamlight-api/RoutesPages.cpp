@@ -91,8 +91,9 @@ void addPageRoutes(Router& router, Service& service) {
         return Answer::html(servicePage(days + " days by the lakes", script,
                                         "<p>Trains, boats and one mountain hut; " + days + " days in all.</p>"));
     });
-    // The deals tab's page: six products, two for each length of tour.
-    router.get("tp/list/", Access::Public, [](Request&) {
+    // The deals tab's page: six products, two for each length of tour, each
+    // with a trip that went there, its guide and the tour in a page of its own.
+    router.get("tp/list/", Access::Public, [&service](Request& req) {
         struct Product {
             const char* days;
             const char* title;
@@ -101,10 +102,17 @@ void addPageRoutes(Router& router, Service& service) {
         const Product products[] = {{"3", "3 days by the lakes", "CHF 690"},   {"3", "3 days of tea and temples", "¥ 2,380"},
                                     {"5", "5 days by the lakes", "CHF 1,150"}, {"5", "5 days on the Tokaido", "¥ 98,000"},
                                     {"8", "8 days by the lakes", "CHF 1,890"}, {"8", "8 days round Iceland", "ISK 289,000"}};
+        const std::string trip = std::to_string(campaignTrip(service));
         std::string body = "<ul style=\"list-style:none;padding:0\">";
-        for (const auto& p : products)
+        int guide = 2;
+        for (const auto& p : products) {
+            const std::string tour = req.baseUrl + "/pages/tours/?days=" + p.days;
             body += std::string("<li><a href=\"/pages/tours/?days=") + p.days + "\">" + p.title + "</a><small>" + p.price +
-                    "</small></li>";
+                    "</small> <a class=\"more\" href=\"app:jump:trip:" + trip + "\">The trip</a>"
+                    "<a class=\"more\" href=\"app:jump:user:" + std::to_string(guide) + "\">The guide</a>"
+                    "<a class=\"more\" href=\"app:jump:webview:" + tour + "\">Details</a></li>";
+            guide = guide % 7 + 2;
+        }
         body += "</ul>";
         return Answer::html(servicePage("Travel deals", "", body));
     });

@@ -628,6 +628,7 @@ core::Status Server::start() {
     addSignUpRoutes(s.router, *s.service);
     addSocialSignInRoutes(s.router, *s.service);
     addPageRoutes(s.router, *s.service);
+    addPadPageRoutes(s.router, *s.service);
     addFriendRoutes(s.router, *s.service);
     addFeaturedRoutes(s.router, *s.service);
     addSettingsRoutes(s.router, *s.service);

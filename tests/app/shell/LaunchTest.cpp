@@ -7,6 +7,8 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAppKeys.h"
 #include "app/photo/XJImageCache.h"
+#include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadRootTabBarController.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLTutorialViewController.h"
@@ -224,16 +226,17 @@ TEST_F(LaunchTest, TheTabletGetsOnlyItsWindowAndBarLook) {
     EXPECT_EQ(countOf("fetchSplashImage"), 0u);
 }
 
-TEST_F(LaunchTest, ATabletWithoutItsInterfaceFileGetsAPlaceholderRoot) {
+TEST_F(LaunchTest, TheTabletStartsInItsTabFrame) {
     pad = true;
     prepare();
     ASSERT_TRUE(launch());
     auto nav = delegate->navigationController;
     ASSERT_TRUE(nav);
     EXPECT_EQ(nav, delegate->window()->rootViewController());
-    auto root = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->viewControllers().front());
+    auto root = std::dynamic_pointer_cast<RLPadRootTabBarController>(nav->viewControllers().front());
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->standsInFor(), OstraAppDelegate::kPadRootClassName);
+    EXPECT_EQ(root->className(), OstraAppDelegate::kPadRootClassName);
+    EXPECT_EQ(root->storyboard()->name(), pad::kMainStoryboard) << "made from its scene, so its segues work";
     EXPECT_EQ(OstraModel::sharedInstance()->rootNavigationController, nav);
 }
 

@@ -178,6 +178,18 @@ TEST_F(RunnerEndToEnd, LaunchesDrawsAndListsTheTabBar) {
     EXPECT_TRUE(std::filesystem::exists(home.root() / "app/Library/Logs/roamlight.log"));
 }
 
+TEST_F(RunnerEndToEnd, TheTabletStartsInItsFrameAndItsUserTabSlidesOutTheSignInPanel) {
+    RunnerRun r = run("wait 1\ntap \"user\"\nwait 1\ntree\nshot pad.png\ntap \"user\"\nwait 1\nquit\n", {"--pad"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(readFile(home.root() / "shots" / "pad.png").size(), 1000u);
+    // The bar along the left edge with its five tabs, the panel beside it, full height.
+    for (const char* line : {"RLPadRootTabBar (0,0 100x768)", "label=\"trips\"", "label=\"products\"", "label=\"user\"",
+                             "label=\"local trip\"", "label=\"settings\"", "View (100,0 320x768)", "text=\"Sign in\""})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The second tap reached the bar over the cover.
+    EXPECT_EQ(r.err.find("refused"), std::string::npos) << r.err;
+}
+
 TEST_F(RunnerEndToEnd, AnUnknownTapTargetStopsTheRunWithItsName) {
     RunnerRun r = run("tree\ntap \"Nowhere to be seen\"\nshot never.png\n");
     EXPECT_NE(r.exitCode, 0);

@@ -583,19 +583,19 @@ std::vector<ContractCase> readCases() {
     add(
         "GET", "users/{id}/followings/", [](Seeds&) { return "users/1/followings/?start=0"; },
         [](const http::Response& r, Seeds&) {
-            // The seeded 28 followings come in two pages.
+            // The seeded 7 followings, in one page.
             const Json items = core::arrayValue(jsonOf(r), "items");
-            ASSERT_EQ(items.size(), 20u) << r.bodyText();
-            EXPECT_TRUE(core::boolValue(jsonOf(r), "more"));
+            ASSERT_EQ(items.size(), 7u) << r.bodyText();
+            EXPECT_FALSE(core::boolValue(jsonOf(r), "more"));
             for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
         });
     add(
         "GET", "users/{id}/followers/", [](Seeds&) { return "users/1/followers/?start=20"; },
         [](const http::Response& r, Seeds&) {
-            // The last of the seeded 34 followers.
+            // The second page of the seeded 43 followers; a third one follows.
             const Json items = core::arrayValue(jsonOf(r), "items");
-            ASSERT_EQ(items.size(), 14u) << r.bodyText();
-            EXPECT_FALSE(core::boolValue(jsonOf(r), "more"));
+            ASSERT_EQ(items.size(), 20u) << r.bodyText();
+            EXPECT_TRUE(core::boolValue(jsonOf(r), "more"));
             for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
         });
     add(
@@ -942,8 +942,25 @@ std::vector<ContractCase> readCases() {
                 ++links;
             }
             EXPECT_EQ(links, 6u);
+            // The tablet's commands: a trip, a guide and the tour in a page of its own, for each.
+            for (const char* command : {"href=\"app:jump:trip:", "href=\"app:jump:user:", "href=\"app:jump:webview:http"}) {
+                size_t count = 0;
+                for (size_t at = page.find(command); at != std::string::npos; at = page.find(command, at + 1)) ++count;
+                EXPECT_EQ(count, 6u) << command;
+            }
         },
         false);
+    add(
+        "GET", "message/ipad/", [](Seeds&) { return "message/ipad/"; },
+        [](const http::Response& r, Seeds&) {
+            const std::string page = r.bodyText();
+            EXPECT_NE(r.header("Content-Type").value_or("").find("text/html"), std::string::npos);
+            // Signed in as demo: the unread count for the app, and rows that open comments or conversations.
+            EXPECT_NE(page.find("var roamlight_notification_count = '"), std::string::npos);
+            EXPECT_EQ(page.find("roamlight_notification_count = '0'"), std::string::npos);
+            EXPECT_NE(page.find("href=\"app:"), std::string::npos);
+        },
+        true);
     add(
         "GET", "pages/clubs/", [](Seeds&) { return "pages/clubs/"; },
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("getClubActivityList"), std::string::npos); },

@@ -79,20 +79,20 @@ TEST_F(StandInUserLists, FollowsAndWishesAreTheSeededOnesAndEndOnTheirLastPage) 
         }
         return ids;
     };
-    // The seeded follows, and the travellers of people.json: 11-35 followed, 36-65 following.
+    // The seeded follows, and the travellers of people.json: 11-14 followed, 15-53 following.
     auto range = [](std::set<uint64_t> ids, uint64_t from, uint64_t to) {
         for (uint64_t id = from; id <= to; ++id) ids.insert(id);
         return ids;
     };
     auto [followings, followingPages] =
         allOf([&](const auto& shown, auto done) { OstraUserInfo::userFollowing(user(1), shown, done, failure()); });
-    EXPECT_EQ(idsIn(followings), range({2, 3, 6}, 11, 35));
-    EXPECT_EQ(followingPages, (std::vector<size_t>{20, 8}));
+    EXPECT_EQ(idsIn(followings), range({2, 3, 6}, 11, 14));
+    EXPECT_EQ(followingPages, (std::vector<size_t>{7}));
 
     auto [followers, followerPages] =
         allOf([&](const auto& shown, auto done) { OstraUserInfo::userFollowers(user(1), shown, done, failure()); });
-    EXPECT_EQ(idsIn(followers), range({2, 3, 4, 7}, 36, 65));
-    EXPECT_EQ(followerPages, (std::vector<size_t>{20, 14}));
+    EXPECT_EQ(idsIn(followers), range({2, 3, 4, 7}, 15, 53));
+    EXPECT_EQ(followerPages, (std::vector<size_t>{20, 20, 3}));
 
     // A traveller nobody follows.
     auto none = read<OstraUserInfo::UsersPage>(

@@ -1,0 +1,15 @@
+#include "app/pad/PadLayout.h"
+
+namespace padlayout {
+
+std::shared_ptr<ui::View> addLeftPanelContainer(const std::shared_ptr<ui::View>& root, double edgeX) {
+    const auto bounds = root->bounds();
+    auto container = ui::View::create(ui::Rect(edgeX - kLeftPanelWidth, 0, kLeftPanelWidth, bounds.height()));
+    container->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
+    container->setBackgroundColor(kPanelBackground);
+    container->accessibilityIdentifier = "leftPanel";
+    root->addSubview(container);
+    return container;
+}
+
+}  // namespace padlayout

@@ -1,0 +1,226 @@
+#include "app/pad/PadStoryboards.h"
+
+#include "app/model/OstraUserInfo.h"
+#include "app/notification/OstraNotificationInfo.h"
+#include "app/pad/PadLayout.h"
+#include "app/pad/RLPadEmbedSegue.h"
+#include "app/pad/RLPadNavigationController.h"
+#include "app/pad/RLPadRootTabBarController.h"
+#include "app/pad/RLPadSignInViewControllers.h"
+#include "app/pad/RLPadUserFollowViewControllers.h"
+#include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadWebViewController.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/RLPlaceholderViewController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "platform/core/ThreadCheck.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr const char* kPadLog = "pad";
+// Scenes of this file's own.
+constexpr const char* kSignInNavigationScene = "RLPadSignInNavigationController";
+constexpr const char* kShareNavigationScene = "RLPadShareNavigationController";
+constexpr const char* kPMScene = "RLPadUserPMViewController";
+constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
+constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
+constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
+
+// The screen `className` once its class is registered, else a placeholder
+// titled with the localised `titleKey`.
+ui::Storyboard::SceneFactory sceneOrPlaceholder(const std::string& className, const std::string& titleKey) {
+    return [className, titleKey]() -> std::shared_ptr<ui::ViewController> {
+        if (ui::ClassRegistry::shared().isRegistered(className) && ui::ClassRegistry::shared().hasFactory(className))
+            return ui::ClassRegistry::shared().make<ui::ViewController>(className);
+        return RLPlaceholderViewController::forClass(className, core::localized(titleKey));
+    };
+}
+
+template <class T>
+void addScene(ui::Storyboard& board) {
+    board.registerScene(T::kClassName, [] { return std::make_shared<T>(); });
+}
+
+ui::SegueDefinition padPush(const std::string& destination) { return ui::SegueDefinition(ui::SegueKind::Push, destination); }
+
+// The sign-in panel and the push segues every host of web links offers.
+void addHostSegues(ui::Storyboard& board, const std::string& scene) {
+    board.registerSegue(scene, pad::kSegueAuth, RLPadEmbedSegue::definition(kSignInNavigationScene, pad::kSegueAuth));
+    board.registerSegue(scene, pad::kSegueToTrip, padPush(pad::kTripPageScene));
+    board.registerSegue(scene, pad::kSegueToUser, padPush(RLPadUserPageViewController::kClassName));
+    board.registerSegue(scene, pad::kSegueToWeb, padPush(RLPadWebPageViewController::kClassName));
+}
+
+void defineMainStoryboard() {
+    auto board = ui::Storyboard::define(pad::kMainStoryboard);
+    addScene<RLPadRootTabBarController>(*board);
+    board->setInitialScene(RLPadRootTabBarController::kClassName);
+    addScene<RLPadUserPageViewController>(*board);
+    addScene<RLPadWebPageViewController>(*board);
+    addScene<RLPadProductsViewController>(*board);
+    addScene<RLPadUserWebViewController>(*board);
+    addScene<RLPadUserInboxViewController>(*board);
+    addScene<RLPadSignInViewController>(*board);
+    addScene<RLPadSignUpViewController>(*board);
+    addScene<RLPadSignUpAvatarViewController>(*board);
+    addScene<RLPadSignUpChangeUsernameViewController>(*board);
+    addScene<RLPadUserFollowingViewController>(*board);
+    addScene<RLPadUserFollowerViewController>(*board);
+    addScene<RLPadUserInviteViewController>(*board);
+    board->registerScene(kSignInNavigationScene, [] {
+        auto signIn = pad::makeScreen(RLPadSignInViewController::kClassName);
+        return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(signIn));
+    });
+    board->registerScene(kShareNavigationScene, [] {
+        auto picker = pad::makeScreen(pad::kShareSelectScene);
+        return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(picker));
+    });
+    board->registerScene(pad::kTripPageScene, sceneOrPlaceholder(pad::kTripPageScene, "PAD_PLACEHOLDER_TRIP"));
+    board->registerScene(pad::kUserPageScene, sceneOrPlaceholder(pad::kUserPageScene, "PAD_PLACEHOLDER_USER"));
+    board->registerScene(pad::kHotTripsScene, sceneOrPlaceholder(pad::kHotTripsScene, "PAD_PLACEHOLDER_TRIPS"));
+    board->registerScene(pad::kShareSelectScene, sceneOrPlaceholder(pad::kShareSelectScene, "PAD_PLACEHOLDER_SHARE"));
+    board->registerScene(kPMScene, sceneOrPlaceholder(kPMScene, "PAD_PLACEHOLDER_MESSAGES"));
+    board->registerScene(kLocalTripTabScene, sceneOrPlaceholder(kLocalTripTabScene, "PAD_TAB_LOCAL_TRIP"));
+    board->registerScene(kSettingsTabScene, sceneOrPlaceholder(kSettingsTabScene, "PAD_TAB_SETTINGS"));
+
+    // The root: its tabs, the sign-in panel, the pages it pushes.
+    const std::string root = RLPadRootTabBarController::kClassName;
+    board->registerSegue(root, pad::tabEmbedSegue(0), RLPadEmbedSegue::definition(pad::kHotTripsScene));
+    board->registerSegue(root, pad::tabEmbedSegue(1), RLPadEmbedSegue::definition(RLPadProductsViewController::kClassName));
+    board->registerSegue(root, pad::tabEmbedSegue(2), RLPadEmbedSegue::definition(pad::kUserPageScene, pad::kUserTabTitle));
+    board->registerSegue(root, pad::tabEmbedSegue(3), RLPadEmbedSegue::definition(kLocalTripTabScene));
+    board->registerSegue(root, pad::tabEmbedSegue(4), RLPadEmbedSegue::definition(kSettingsTabScene));
+    addHostSegues(*board, root);
+
+    const std::string holder = RLPadUserPageViewController::kClassName;
+    board->registerSegue(holder, pad::kSegueEmbedUser, RLPadEmbedSegue::definition(pad::kUserPageScene));
+    addHostSegues(*board, holder);
+
+    const std::string page = RLPadWebPageViewController::kClassName;
+    addHostSegues(*board, page);
+    board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(kShareNavigationScene, pad::kSegueTripShare));
+    board->registerSegue(page, pad::kSegueToPM, padPush(kPMScene));
+
+    // The detail panes push inside the panel's stack.
+    for (const char* pane : {RLPadUserWebViewController::kClassName, RLPadUserInboxViewController::kClassName}) {
+        board->registerSegue(pane, pad::kSegueToWeb, padPush(RLPadUserWebViewController::kClassName));
+        board->registerSegue(pane, pad::kSegueToPM, padPush(kPMScene));
+    }
+
+    // The sign-in flow.
+    const std::string signIn = RLPadSignInViewController::kClassName;
+    const std::string signUp = RLPadSignUpViewController::kClassName;
+    const std::string changeName = RLPadSignUpChangeUsernameViewController::kClassName;
+    board->registerSegue(signIn, RLPadSignInViewController::kSignUpSegue, padPush(signUp));
+    board->registerSegue(signIn, RLPadSignInViewController::kChangeNameSegue, padPush(changeName));
+    board->registerSegue(signUp, RLPadSignInViewController::kChangeNameSegue, padPush(changeName));
+    board->registerSegue(signUp, RLPadSignUpViewController::kAvatarSegue,
+                         padPush(RLPadSignUpAvatarViewController::kClassName));
+}
+
+void defineTripEditStoryboard() {
+    auto board = ui::Storyboard::define(pad::kTripEditStoryboard);
+    board->registerScene(pad::kTripEditScene, sceneOrPlaceholder(pad::kTripEditScene, "PAD_PLACEHOLDER_TRIP_EDIT"));
+    board->registerScene(pad::kTripCreateScene, sceneOrPlaceholder(pad::kTripCreateScene, "PAD_PLACEHOLDER_TRIP_CREATE"));
+    board->registerScene(kTripEditNavigationScene, [] {
+        auto editor = ui::Storyboard::define(pad::kTripEditStoryboard)->instantiateViewControllerWithIdentifier(pad::kTripEditScene);
+        return std::static_pointer_cast<ui::ViewController>(RLNavigationController::create(editor));
+    });
+    board->setInitialScene(kTripEditNavigationScene);
+}
+
+std::shared_ptr<OstraUserInfo> padUserWithId(uint64_t id) {
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = id;
+    return user;
+}
+
+template <class T>
+ui::ClassRegistry::Builder<T> registerPadScreen() {
+    return ui::ClassRegistry::shared().registerClass<T, RLViewController>(T::kClassName,
+                                                                         [] { return pad::makeScreen<T>(); });
+}
+
+template <class T>
+void receiveUser(ui::ClassRegistry::Builder<T>& builder) {
+    builder.template receive<std::shared_ptr<OstraUserInfo>>(
+        "user", [](T& self, std::shared_ptr<OstraUserInfo> user) { self.setUser(user); });
+    builder.template receive<uint64_t>("userId", [](T& self, uint64_t id) { self.setUser(padUserWithId(id)); });
+}
+
+template <class T>
+void receiveUrl(ui::ClassRegistry::Builder<T>& builder) {
+    builder.template receive<std::string>("url", [](T& self, std::string url) { self.setUrl(url); });
+}
+
+void registerPadScreens() {
+    auto& registry = ui::ClassRegistry::shared();
+    registry.registerClass<RLPadNavigationController, ui::NavigationController>(RLPadNavigationController::kClassName);
+    registerPadScreen<RLPadRootTabBarController>().anyValue(
+        "notification", [](RLPadRootTabBarController& self, const ui::Value& value) {
+            if (auto payload = value.get<Json>()) self.setNotification(*payload);
+        });
+    auto holder = registerPadScreen<RLPadUserPageViewController>();
+    receiveUser(holder);
+    holder.receive<std::shared_ptr<OstraNotificationInfo>>(
+        "notification", [](RLPadUserPageViewController& self, std::shared_ptr<OstraNotificationInfo> notification) {
+            self.setNotification(notification);
+        });
+    auto page = registerPadScreen<RLPadWebPageViewController>();
+    receiveUrl(page);
+    registerPadScreen<RLPadProductsViewController>();
+    auto userWeb = registerPadScreen<RLPadUserWebViewController>();
+    receiveUrl(userWeb);
+    receiveUser(userWeb);
+    auto inbox = registerPadScreen<RLPadUserInboxViewController>();
+    receiveUser(inbox);
+    registerPadScreen<RLPadSignInViewController>();
+    registerPadScreen<RLPadSignUpViewController>();
+    registerPadScreen<RLPadSignUpAvatarViewController>();
+    registerPadScreen<RLPadSignUpChangeUsernameViewController>();
+    auto following = registerPadScreen<RLPadUserFollowingViewController>();
+    receiveUser(following);
+    auto followers = registerPadScreen<RLPadUserFollowerViewController>();
+    receiveUser(followers);
+    auto invite = registerPadScreen<RLPadUserInviteViewController>();
+    receiveUser(invite);
+    registry.registerClass<RLPadOAuthLoginViewController, OstraOauthLoginViewController>(
+        RLPadOAuthLoginViewController::kClassName, [] { return RLPadOAuthLoginViewController::initWithDefaultView(); });
+    RLPadUserFollowCell::registerNib();
+}
+
+}  // namespace
+
+namespace pad {
+
+std::string tabEmbedSegue(int index) { return "RLTabBarEmbedSegue_" + std::to_string(index); }
+
+void registerPadClasses() {
+    RL_ASSERT_MAIN_THREAD();
+    defineMainStoryboard();
+    defineTripEditStoryboard();
+    registerPadScreens();
+}
+
+std::shared_ptr<ui::ViewController> makeScreen(const std::string& identifier) {
+    auto board = ui::Storyboard::storyboardWithName(kMainStoryboard);
+    return board ? board->instantiateViewControllerWithIdentifier(identifier) : nullptr;
+}
+
+void handOver(const std::shared_ptr<ui::ViewController>& screen, const std::string& key, const ui::Value& value) {
+    if (!screen || std::dynamic_pointer_cast<RLPlaceholderViewController>(screen)) return;
+    core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, key, value), kPadLog,
+                      "handing " + key + " to " + screen->className());
+}
+
+std::shared_ptr<ui::ViewController> topOf(const std::shared_ptr<ui::ViewController>& destination) {
+    if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(destination))
+        return nav->viewControllers().empty() ? nullptr : nav->viewControllers().front();
+    return destination;
+}
+
+}  // namespace pad

@@ -1,0 +1,77 @@
+#pragma once
+// The tablet's two storyboards, built in code: "MainStoryboard~iPad" (the
+// root tab frame, its tabs, the side-panel contents, the web pages, the
+// sign-in screens, the user-page holder and the follow lists) and
+// "TripEditStoryboard~iPad" (the trip editor and the new-trip panel).
+// Scenes whose screens are not built yet (the tablet trip page, user page,
+// trip editor, new-trip panel, share picker) make a titled
+// RLPlaceholderViewController, or the real screen once its class is
+// registered.
+//
+// Segues: "RLPadPushSegue..." push onto the outer stack, "RLLeftPanel." and
+// "RLDetailPanel." embed a side-panel content whose title is the segue's
+// identifier, "RLTabBarEmbedSegue_%d" and "RLPadEmbedSegueUser" embed
+// children (RLPadEmbedSegue). A segue is defined per source scene, so a
+// screen performs them only when it was made from its scene: make tablet
+// screens with pad::makeScreen (the class registry's factories do).
+//
+// Main thread only.
+#include <memory>
+#include <string>
+
+#include "platform/ui/Storyboard.h"
+
+namespace ui {
+class ViewController;
+}
+
+namespace pad {
+
+inline constexpr const char* kMainStoryboard = "MainStoryboard~iPad";
+inline constexpr const char* kTripEditStoryboard = "TripEditStoryboard~iPad";
+
+inline constexpr const char* kSegueAuth = "RLLeftPanel.EmbedSegueAuth";
+inline constexpr const char* kSegueTripShare = "RLLeftPanel.EmbedSegueTripShare";
+inline constexpr const char* kSegueToTrip = "RLPadPushSegueToTrip";
+inline constexpr const char* kSegueToUser = "RLPadPushSegueToUser";
+inline constexpr const char* kSegueToWeb = "RLPadPushSegueToWeb";
+inline constexpr const char* kSegueToPM = "RLPadPushSegueToPM";
+inline constexpr const char* kSegueEmbedUser = "RLPadEmbedSegueUser";
+inline constexpr const char* kSeguePushPrefix = "RLPadPushSegue";
+inline constexpr const char* kTabEmbedSegueFormat = "RLTabBarEmbedSegue_%d";
+// The user tab's content title.
+inline constexpr const char* kUserTabTitle = "RLPadTab.User";
+
+// Scenes of screens other work builds.
+inline constexpr const char* kTripPageScene = "RLPadTripViewController";
+inline constexpr const char* kUserPageScene = "RLPadUserViewController";
+inline constexpr const char* kShareSelectScene = "RLPadShareSelectViewController";
+inline constexpr const char* kTripEditScene = "RLPadTripEditViewController";
+inline constexpr const char* kTripCreateScene = "RLPadTripCreateViewController";
+inline constexpr const char* kHotTripsScene = "RLPadTripsViewController";
+
+// "RLTabBarEmbedSegue_<index>".
+std::string tabEmbedSegue(int index);
+
+// Registers every tablet class by name and defines both storyboards (again
+// after a process reset is harmless: definitions are replaced).
+void registerPadClasses();
+
+// The scene `identifier` of the main tablet storyboard (nullptr, with the
+// storyboard's report, when unknown).
+std::shared_ptr<ui::ViewController> makeScreen(const std::string& identifier);
+template <class T>
+std::shared_ptr<T> makeScreen() {
+    return std::dynamic_pointer_cast<T>(makeScreen(T::kClassName));
+}
+
+// Hands `value` to `screen` under `key` through the class registry; a
+// placeholder of a screen not built yet takes nothing, and a refusal is
+// logged.
+void handOver(const std::shared_ptr<ui::ViewController>& screen, const std::string& key, const ui::Value& value);
+
+// The destination's first screen when it is a navigation controller, else
+// the destination itself.
+std::shared_ptr<ui::ViewController> topOf(const std::shared_ptr<ui::ViewController>& destination);
+
+}  // namespace pad

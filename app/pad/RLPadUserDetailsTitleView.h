@@ -1,0 +1,37 @@
+#pragma once
+// The title bar of a detail pane of the tablet user page: a title, a back
+// button (hidden on a pane's first page) and a close button, over a line.
+// The pane sets the actions. Main loop only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+class Button;
+class Label;
+}
+
+class RLPadUserDetailsTitleView : public ui::View {
+public:
+    static constexpr double kHeight = 64;
+    static std::shared_ptr<RLPadUserDetailsTitleView> create(double width);
+    std::string className() const override { return "RLPadUserDetailsTitleView"; }
+
+    std::string title;
+    bool backButtonHidden = true;
+    std::shared_ptr<ui::Label> titleLabel;
+    std::shared_ptr<ui::Button> backButton;
+    std::shared_ptr<ui::Button> closeButton;
+    std::shared_ptr<ui::View> lineView;
+    std::function<void()> onBack;
+    std::function<void()> onClose;
+
+    void setTitle(const std::string& text) { title = text; }
+    void setBackButtonHidden(bool hidden) { backButtonHidden = hidden; }
+    // Shows the title and the back button as set.
+    void updateUI();
+
+    explicit RLPadUserDetailsTitleView(const ui::Rect& frame) : ui::View(frame) {}
+};

@@ -1,0 +1,470 @@
+#include "app/pad/RLPadUserFollowViewControllers.h"
+
+#include "app/model/OstraModel.h"
+#include "app/net/RLAuthService.h"
+#include "app/category/UIView+Hierarchy.h"
+#include "app/pad/PadLayout.h"
+#include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadAuthHost.h"
+#include "app/pad/RLPadUserDetailsTitleView.h"
+#include "app/photo/UIImageView+ZQNetworking.h"
+#include "app/shell/RLViewController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/ThreadCheck.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+constexpr double kFollowTileWidth = 100;
+constexpr double kFollowRowWidth = 320;
+constexpr double kFollowSearchIconWidth = 16;
+
+std::string followCountText(const char* key, int count) { return core::localized(key) + " " + std::to_string(count); }
+
+}  // namespace
+
+// ---- Tile ----
+
+std::shared_ptr<RLPadUserFollowCellCoverView> RLPadUserFollowCellCoverView::create(const ui::Rect& frame) {
+    auto tile = std::make_shared<RLPadUserFollowCellCoverView>(frame);
+    const double w = frame.width();
+    tile->avatarImageView = ui::ImageView::create(ui::Rect((w - 64) / 2, 12, 64, 64));
+    tile->addSubview(tile->avatarImageView);
+    tile->relationMarkView = ui::ImageView::create(ui::Rect((w - 64) / 2 + 48, 60, 18, 18));
+    tile->addSubview(tile->relationMarkView);
+    auto label = [&](double y, double size, bool bold) {
+        auto l = ui::Label::create(ui::Rect(2, y, w - 4, size + 4));
+        l->setFont(bold ? gfx::Font::boldSystemFontOfSize(size) : gfx::Font::systemFontOfSize(size));
+        l->textAlignment = gfx::TextAlignment::Center;
+        tile->addSubview(l);
+        return l;
+    };
+    tile->nameLabel = label(82, 14, true);
+    tile->followingLabel = label(104, 11, false);
+    tile->followerLabel = label(120, 11, false);
+    tile->followingLabel->textColor = gfx::Color::gray();
+    tile->followerLabel->textColor = gfx::Color::gray();
+    tile->relationButtonView = ui::Button::create(ui::Rect(10, 142, w - 20, 28));
+    tile->relationButtonView->setTitleColor(padlayout::kAccent);
+    tile->relationButtonView->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
+    tile->addSubview(tile->relationButtonView);
+    tile->awakeFromNib();
+    return tile;
+}
+
+void RLPadUserFollowCellCoverView::awakeFromNib() {
+    // Its own tap (onUser) instead of the base's, so that buttons can be let through.
+    std::weak_ptr<RLPadUserFollowCellCoverView> weak = sharedAs<RLPadUserFollowCellCoverView>();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+        if (auto self = weak.lock()) self->onUser();
+    });
+    tap->delegate = weak;
+    addGestureRecognizer(tap);
+    if (relationButtonView)
+        relationButtonView->addTarget(sharedAs<RLPadUserFollowCellCoverView>(),
+                                      &RLPadUserFollowCellCoverView::onTapRelationship, ui::ControlEventTouchUpInside);
+}
+
+bool RLPadUserFollowCellCoverView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) {
+    for (auto v = touch.view.lock(); v && v.get() != this; v = v->superview())
+        if (std::dynamic_pointer_cast<ui::Button>(v)) return false;
+    return true;
+}
+
+void RLPadUserFollowCellCoverView::onUser() {
+    auto shown = user();
+    if (!shown || shown->isSelf()) return;
+    if (auto controller = rowController()) controller->performSegueWithIdentifier(pad::kSegueToUser, ui::Value(shown));
+}
+
+void RLPadUserFollowCellCoverView::onTapRelationship() {
+    auto controller = std::dynamic_pointer_cast<RLViewController>(rowController());
+    if (!controller) return;
+    if (RLAuthService::shared()->isSignedIn()) {
+        if (auto table = Hierarchy::ancestorView<ui::TableView>(sharedAs<ui::View>()))
+            RLRelation::foOrUnfoFriendInView(*controller, table, sharedAs<RLPadUserFollowCellCoverView>());
+        return;
+    }
+    // The user page's host hosts the sign-in panel.
+    auto parent = controller->parentViewController();
+    pad::showAuthViewOn(parent ? parent->parentViewController() : nullptr);
+}
+
+void RLPadUserFollowCellCoverView::updateUI() {
+    auto shown = user();
+    if (shown) {
+        static const auto placeholder = ui::imageNamed("avatar_placeholder");
+        if (shown->avatar_m)
+            ZQNetworking::setImageWithURL(avatarImageView, shown->avatar_m->absoluteString(), placeholder);
+        else
+            avatarImageView->setImage(placeholder);
+        nameLabel->setText(shown->userName);
+        followingLabel->setText(followCountText("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW", shown->followingCount));
+        followerLabel->setText(followCountText("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER", shown->fanCount));
+    }
+    updateUIRelationButton();
+    updateUIRelationMarkView();
+    RLPadContainerCellCoverView::updateUI();
+}
+
+void RLPadUserFollowCellCoverView::updateUIRelationButton() {
+    auto shown = user();
+    relationButtonView->setHidden(false);
+    const int relation = shown ? shown->relation() : -1;
+    switch (relation) {
+    case 4:
+        relationButtonView->setTitle(core::localized("FRIEND"));
+        break;
+    case 2:
+        relationButtonView->setTitle(core::localized("FOLLOWED"));
+        break;
+    case 1:
+    case 0:
+        relationButtonView->setTitle(core::localized("FOLLOW"));
+        break;
+    default:
+        relationButtonView->setHidden(true);
+    }
+}
+
+void RLPadUserFollowCellCoverView::updateUIRelationMarkView() {
+    auto shown = user();
+    const int relation = shown ? shown->relation() : -1;
+    if (relation == 4)
+        relationMarkView->setImage(ui::imageNamed("user_info_friend_friendmark"));
+    else if (relation == 2)
+        relationMarkView->setImage(ui::imageNamed("user_info_friend_followingmark"));
+    else if (relation == 1 || relation == 0 || relation == -1)
+        relationMarkView->setImage(nullptr);
+}
+
+// ---- Row ----
+
+void RLPadUserFollowCell::registerNib() {
+    if (ui::Nib::exists(kClassName)) return;
+    ui::Nib::registerNib(kClassName, [](const ui::Value&) -> std::vector<ui::Value> {
+        auto cell = std::make_shared<RLPadUserFollowCell>(ui::TableViewCellStyle::Default, kClassName);
+        cell->setFrame({0, 0, kFollowRowWidth, kRowHeight});
+        auto content = cell->contentView();
+        const double gap = (kFollowRowWidth - kTilesPerRow * kFollowTileWidth) / (kTilesPerRow + 1);
+        for (int i = 0; i < kTilesPerRow; ++i) {
+            auto tile = RLPadUserFollowCellCoverView::create(
+                ui::Rect(gap + i * (kFollowTileWidth + gap), 4, kFollowTileWidth, kRowHeight - 8));
+            tile->tag = kTileTagBase + i;
+            tile->accessibilityIdentifier = "tile" + std::to_string(i);
+            content->addSubview(tile);
+        }
+        cell->awakeFromNib();
+        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+        return {ui::Value(cell)};
+    });
+}
+
+// ---- Following list ----
+
+std::string RLPadUserFollowingViewController::storyboardName() { return pad::kMainStoryboard; }
+
+void RLPadUserFollowingViewController::setUser(const std::shared_ptr<OstraUserInfo>& value) {
+    if (value == user || (value && user && value->userId == user->userId)) return;
+    user = value;
+    users.reset();
+    moreData = false;
+    setTitleText(core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), user ? user->followingCount : 0));
+    if (isViewLoaded()) updateUI();
+}
+
+double RLPadUserFollowingViewController::tableTop() const { return RLPadUserDetailsTitleView::kHeight; }
+
+void RLPadUserFollowingViewController::loadView() {
+    RLLoadMoreTableViewController::loadView();
+    auto root = view();
+    root->setBackgroundColor(padlayout::kPanelBackground);
+    const auto bounds = root->bounds();
+    auto title = RLPadUserDetailsTitleView::create(bounds.width());
+    std::weak_ptr<RLPadUserFollowingViewController> weak = sharedAs<RLPadUserFollowingViewController>();
+    title->onClose = [weak] {
+        if (auto self = weak.lock()) self->onDismiss();
+    };
+    title->onBack = [weak] {
+        if (auto self = weak.lock()) self->onBack();
+    };
+    root->addSubview(title);
+    titleView = title;
+    if (auto t = table()) {
+        t->setFrame(ui::Rect(0, tableTop(), bounds.width(), bounds.height() - tableTop()));
+        t->setBackgroundColor(padlayout::kPanelBackground);
+    }
+}
+
+void RLPadUserFollowingViewController::viewDidLoad() {
+    RLPadUserFollowCell::registerNib();
+    RLLoadMoreTableViewController::viewDidLoad();
+    if (auto t = table()) RLTableViewCell::registerTableView<RLPadUserFollowCell>(t);
+    core::NotificationCenter::defaultCenter()->addObserver(sharedAs<RLPadUserFollowingViewController>(),
+                                                           &RLPadUserFollowingViewController::relationshipDidChange,
+                                                           VNOTIFICATION_USER_RELATION_CHANGED);
+}
+
+void RLPadUserFollowingViewController::loadPage(const OstraUserInfo::Users& shown,
+                                                std::function<void(OstraUserInfo::UsersPage page)> success,
+                                                OstraUserInfo::FailureBlock failure) {
+    OstraUserInfo::userFollowing(user, shown, std::move(success), std::move(failure));
+}
+
+void RLPadUserFollowingViewController::loadData() {
+    RL_ASSERT_MAIN_THREAD();
+    RLLoadMoreTableViewController::loadData();
+    if (!users) users.emplace();
+    std::weak_ptr<RLPadUserFollowingViewController> weak = sharedAs<RLPadUserFollowingViewController>();
+    const auto requestedFor = user;
+    loadPage(
+        *users,
+        [weak, requestedFor](OstraUserInfo::UsersPage page) {
+            auto self = weak.lock();
+            // An answer for a list whose user changed meanwhile is not this list's.
+            if (!self || self->user != requestedFor) return;
+            self->moreData = page.hasMoreData;
+            self->users = std::move(page.users);
+            self->updateUI();
+        },
+        [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
+            if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+        });
+}
+
+void RLPadUserFollowingViewController::updateUI() {
+    RLLoadMoreTableViewController::updateUI();
+    updateUIHeader();
+    if (auto t = table()) t->reloadData();
+}
+
+void RLPadUserFollowingViewController::updateUIHeader() {
+    auto title = titleView.lock();
+    if (!title) return;
+    title->setHidden(!users);
+    title->setTitle(titleText);
+    title->updateUI();
+}
+
+void RLPadUserFollowingViewController::relationshipDidChange(const core::Notification& notification) {
+    auto changed = notification.object.as<OstraUserInfo>();
+    if (!changed || !users) return;
+    for (size_t i = 0; i < users->size(); ++i) {
+        auto& listed = (*users)[i];
+        if (!listed || listed->userId != changed->userId) continue;
+        if (listed != changed) listed->updateRelationship(*changed);
+        if (auto t = table())
+            t->reloadRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(i / RLPadUserFollowCell::kTilesPerRow), 0)},
+                                      ui::TableViewRowAnimation::None);
+        return;
+    }
+}
+
+void RLPadUserFollowingViewController::performSegueWithIdentifier(const std::string& identifier,
+                                                                  const ui::Value& sender) {
+    if (identifier == pad::kSegueToUser)
+        if (auto parent = parentViewController()) {
+            parent->performSegueWithIdentifier(identifier, sender);
+            return;
+        }
+    RLLoadMoreTableViewController::performSegueWithIdentifier(identifier, sender);
+}
+
+void RLPadUserFollowingViewController::onDismiss() {
+    if (auto parent = std::dynamic_pointer_cast<RLViewController>(parentViewController())) parent->hideLeftPanel();
+}
+
+int RLPadUserFollowingViewController::numberOfRowsInSection(ui::TableView&, int) {
+    if (!users) return 0;
+    return static_cast<int>(RLPadContainerCell::rowCount(users->size(), RLPadUserFollowCell::kTilesPerRow));
+}
+
+std::shared_ptr<ui::TableViewCell> RLPadUserFollowingViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                          const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<RLPadUserFollowCell>(
+        table.dequeueReusableCellWithIdentifier(RLTableViewCell::reuseIdentifierOf<RLPadUserFollowCell>()));
+    if (!cell) return nullptr;
+    cell->setViewController(sharedAs<ui::ViewController>());
+    cell->setItems(users ? RLPadContainerCell::rowItems(*users, static_cast<size_t>(indexPath.row),
+                                                        RLPadUserFollowCell::kTilesPerRow)
+                         : std::vector<ui::Value>{});
+    cell->updateUI();
+    return cell;
+}
+
+std::optional<double> RLPadUserFollowingViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return RLPadUserFollowCell::kRowHeight;
+}
+
+// ---- Followers ----
+
+void RLPadUserFollowerViewController::setTitleText(const std::string&) {
+    titleText = core::format(core::localized("PAD_USER_DETAILS_FOLLOWER_TITLE"), user ? user->fanCount : 0);
+}
+
+void RLPadUserFollowerViewController::loadPage(const OstraUserInfo::Users& shown,
+                                               std::function<void(OstraUserInfo::UsersPage page)> success,
+                                               OstraUserInfo::FailureBlock failure) {
+    OstraUserInfo::userFollowers(user, shown, std::move(success), std::move(failure));
+}
+
+// ---- Search bar ----
+
+std::shared_ptr<RLPadUserInviteSearchBar> RLPadUserInviteSearchBar::create(const ui::Rect& frame) {
+    auto bar = std::make_shared<RLPadUserInviteSearchBar>(frame);
+    bar->setBackgroundColor(gfx::Color::white());
+    bar->searchField = ui::TextField::create(ui::Rect(0, 0, frame.width(), frame.height()));
+    bar->searchField->accessibilityLabel = "search";
+    bar->addSubview(bar->searchField);
+    bar->iconView = ui::ImageView::create(ui::Rect(15, (frame.height() - kFollowSearchIconWidth) / 2,
+                                                   kFollowSearchIconWidth, kFollowSearchIconWidth));
+    bar->iconView->setImage(ui::imageNamed("search_icon"));
+    bar->addSubview(bar->iconView);
+    bar->awakeFromNib();
+    return bar;
+}
+
+std::string RLPadUserInviteSearchBar::text() const { return searchField->text(); }
+
+void RLPadUserInviteSearchBar::setText(const std::string& value) {
+    searchField->setText(value);
+    updateUI();
+}
+
+void RLPadUserInviteSearchBar::awakeFromNib() {
+    searchField->setDelegate(sharedAs<RLPadUserInviteSearchBar>());
+    searchField->placeholder = core::localized("SEARCH_PLACEHOLDER_USERNAME");
+    updateUI();
+}
+
+void RLPadUserInviteSearchBar::textFieldDidBeginEditing(ui::TextField& field) {
+    if (auto d = delegate.lock()) d->textFieldDidBeginEditing(field);
+    updateUI();
+}
+
+void RLPadUserInviteSearchBar::textFieldDidEndEditing(ui::TextField& field) {
+    if (auto d = delegate.lock()) d->textFieldDidEndEditing(field);
+    updateUI();
+}
+
+bool RLPadUserInviteSearchBar::textFieldShouldReturn(ui::TextField& field) {
+    if (auto d = delegate.lock()) d->textFieldShouldReturn(field);
+    return true;
+}
+
+void RLPadUserInviteSearchBar::updateUI() {
+    auto fieldFrame = searchField->frame();
+    auto iconFrame = iconView->frame();
+    if (searchField->isEditing() || !searchField->text().empty()) {
+        searchField->textAlignment = gfx::TextAlignment::Left;
+        fieldFrame.origin.x = 42;
+        fieldFrame.size.width = bounds().width() - 42;
+        iconFrame.origin.x = 15;
+    } else {
+        searchField->textAlignment = gfx::TextAlignment::Center;
+        fieldFrame.origin.x = 0;
+        fieldFrame.size.width = bounds().width();
+        const double placeholderWidth =
+            gfx::TextMeasurer::current().lineWidth(searchField->placeholder, *gfx::Font::systemFontOfSize(14));
+        iconFrame.origin.x = (fieldFrame.width() - placeholderWidth) * 0.5 - iconFrame.width() - 10;
+    }
+    searchField->setFrame(fieldFrame);
+    iconView->setFrame(iconFrame);
+}
+
+// ---- Search list ----
+
+double RLPadUserInviteViewController::tableTop() const {
+    return RLPadUserDetailsTitleView::kHeight + RLPadUserInviteSearchBar::kHeight + 16;
+}
+
+void RLPadUserInviteViewController::loadView() {
+    RLPadUserFollowingViewController::loadView();
+    auto root = view();
+    const auto bounds = root->bounds();
+    auto bar = RLPadUserInviteSearchBar::create(
+        ui::Rect(16, RLPadUserDetailsTitleView::kHeight + 8, bounds.width() - 32, RLPadUserInviteSearchBar::kHeight));
+    bar->delegate = sharedAs<RLPadUserInviteViewController>();
+    root->addSubview(bar);
+    searchBar = bar;
+    auto empty = ui::Label::create(ui::Rect(20, tableTop() + 40, bounds.width() - 40, 40));
+    empty->textAlignment = gfx::TextAlignment::Center;
+    empty->textColor = gfx::Color::gray();
+    empty->setText(core::localized("PAD_USER_INVITE_EMPTY"));
+    empty->setHidden(true);
+    root->insertSubview(empty, 0);
+    emptyView = empty;
+}
+
+void RLPadUserInviteViewController::loadData() {
+    auto bar = searchBar.lock();
+    if (bar && !bar->text().empty()) RLPadUserFollowingViewController::loadData();
+}
+
+void RLPadUserInviteViewController::loadPage(const OstraUserInfo::Users& shown,
+                                             std::function<void(OstraUserInfo::UsersPage page)> success,
+                                             OstraUserInfo::FailureBlock failure) {
+    auto bar = searchBar.lock();
+    OstraUserInfo::userSearch(bar ? bar->text() : std::string(), shown, std::move(success), std::move(failure));
+}
+
+void RLPadUserInviteViewController::resetData() {
+    users.reset();
+    moreData = false;
+}
+
+void RLPadUserInviteViewController::updateUI() {
+    RLPadUserFollowingViewController::updateUI();
+    updateUIEmpty();
+}
+
+void RLPadUserInviteViewController::updateUIHeader() {
+    auto title = titleView.lock();
+    if (!title) return;
+    title->setHidden(false);
+    title->setTitle(core::localized("PAD_USER_INVITE_TITLE"));
+    title->updateUI();
+}
+
+void RLPadUserInviteViewController::updateUIEmpty() {
+    auto empty = emptyView.lock();
+    if (!empty) return;
+    const bool foundNobody = users && users->empty();
+    empty->setHidden(!foundNobody);
+    if (auto root = view(); foundNobody)
+        root->bringSubviewToFront(empty);
+    else
+        root->sendSubviewToBack(empty);
+}
+
+void RLPadUserInviteViewController::trimSearchText() {
+    auto bar = searchBar.lock();
+    if (!bar) return;
+    const std::string text = bar->text();
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    bar->setText(first == std::string::npos ? std::string() : text.substr(first, last - first + 1));
+}
+
+void RLPadUserInviteViewController::searchUser() {
+    resetData();
+    updateUI();
+    loadData();
+}
+
+bool RLPadUserInviteViewController::textFieldShouldReturn(ui::TextField& field) {
+    trimSearchText();
+    searchUser();
+    field.resignFirstResponder();
+    return true;
+}

@@ -1,0 +1,178 @@
+#pragma once
+// The tablet's people lists in the user page's detail panel: the users a
+// user follows (RLPadUserFollowingViewController), their followers
+// (RLPadUserFollowerViewController) and a user search
+// (RLPadUserInviteViewController), all as tiles three to a row
+// (RLPadUserFollowCell, 184 points high). A tile opens the user (not the
+// signed-in user's own) and its relation button follows, unfollows or
+// befriends (or opens the sign-in panel while nobody is signed in).
+//
+// Paging: each page is asked with the users already shown ("start" = their
+// number) and answers them followed by the new ones, so a cached page and
+// the fresh one replace each other; an empty page ends the list. Failures
+// toast and keep what the list shows. Relation changes anywhere
+// (VNOTIFICATION_USER_RELATION_CHANGED) redraw the row of that user.
+//
+// The search runs only for a non-blank text (trimmed of spaces and tabs);
+// a search that found nobody shows the empty view.
+//
+// Main loop only. Made from their scenes (pad::makeScreen).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/OstraUserInfo.h"
+#include "app/pad/RLPadContainerCell.h"
+#include "app/people/RLViewController+RLRelation.h"
+#include "app/shell/RLLoadMoreTableViewController.h"
+#include "platform/ui/TextField.h"
+
+namespace core {
+struct Notification;
+}
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+}
+class RLPadUserDetailsTitleView;
+
+class RLPadUserFollowCellCoverView : public RLPadContainerCellCoverView,
+                                     public RLRelationView,
+                                     public ui::GestureRecognizerDelegate {
+public:
+    explicit RLPadUserFollowCellCoverView(const ui::Rect& frame) : RLPadContainerCellCoverView(frame) {}
+    std::string className() const override { return "RLPadUserFollowCellCoverView"; }
+
+    std::shared_ptr<ui::ImageView> avatarImageView;
+    std::shared_ptr<ui::Label> nameLabel;
+    std::shared_ptr<ui::Label> followingLabel;
+    std::shared_ptr<ui::Label> followerLabel;
+    std::shared_ptr<ui::Button> relationButtonView;
+    std::shared_ptr<ui::ImageView> relationMarkView;
+
+    static std::shared_ptr<RLPadUserFollowCellCoverView> create(const ui::Rect& frame);
+    std::shared_ptr<OstraUserInfo> user() const { return data.object<OstraUserInfo>(); }
+
+    void awakeFromNib() override;
+    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
+    void onCover() override { onUser(); }
+    void onUser();
+    void onTapRelationship();
+    void updateUI() override;
+
+    // RLRelationView
+    std::shared_ptr<OstraUserInfo> relationUser() const override { return user(); }
+    std::shared_ptr<ui::Button> relationButton() const override { return relationButtonView; }
+    void updateUIRelationButton() override;
+    void updateUIRelationMarkView() override;
+};
+
+class RLPadUserFollowCell : public RLPadContainerCell {
+public:
+    static constexpr const char* kClassName = "RLPadUserFollowCell";
+    static constexpr int kTilesPerRow = 3;
+    static constexpr double kRowHeight = 184;
+    using RLPadContainerCell::RLPadContainerCell;
+    std::string className() const override { return kClassName; }
+    int dataCount() const override { return kTilesPerRow; }
+    static double heightWithData(const ui::Value&) { return kRowHeight; }
+    // The nib "RLPadUserFollowCell": a row of three tiles for `width`.
+    static void registerNib();
+};
+
+class RLPadUserFollowingViewController : public RLLoadMoreTableViewController {
+public:
+    static constexpr const char* kClassName = "RLPadUserFollowingViewController";
+    std::string className() const override { return kClassName; }
+    static std::string storyboardName();
+
+    std::shared_ptr<OstraUserInfo> user;
+    // nullopt until the first load starts.
+    std::optional<OstraUserInfo::Users> users;
+    bool moreData = false;
+    std::string titleText;
+    std::weak_ptr<RLPadUserDetailsTitleView> titleView;
+
+    void setUser(const std::shared_ptr<OstraUserInfo>& value);
+    virtual void setTitleText(const std::string& text) { titleText = text; }
+    bool hasMoreData() override { return moreData; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void loadData() override;
+    // The request of this list (the following list's: the user's followings).
+    virtual void loadPage(const OstraUserInfo::Users& shown,
+                          std::function<void(OstraUserInfo::UsersPage page)> success,
+                          OstraUserInfo::FailureBlock failure);
+    bool shouldShowLoadingIndicator() override { return !users || users->empty(); }
+    void updateUI() override;
+    virtual void updateUIHeader();
+    void relationshipDidChange(const core::Notification& notification);
+    void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
+    void onDismiss();
+
+    int numberOfRowsInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+protected:
+    // Where the table starts (below the title view).
+    virtual double tableTop() const;
+};
+
+class RLPadUserFollowerViewController : public RLPadUserFollowingViewController {
+public:
+    static constexpr const char* kClassName = "RLPadUserFollowerViewController";
+    std::string className() const override { return kClassName; }
+    // The follower title, whatever is given.
+    void setTitleText(const std::string& text) override;
+    void loadPage(const OstraUserInfo::Users& shown, std::function<void(OstraUserInfo::UsersPage page)> success,
+                  OstraUserInfo::FailureBlock failure) override;
+};
+
+class RLPadUserInviteSearchBar : public ui::View, public ui::TextFieldDelegate {
+public:
+    static constexpr double kHeight = 44;
+    explicit RLPadUserInviteSearchBar(const ui::Rect& frame) : ui::View(frame) {}
+    static std::shared_ptr<RLPadUserInviteSearchBar> create(const ui::Rect& frame);
+    std::string className() const override { return "RLPadUserInviteSearchBar"; }
+
+    std::shared_ptr<ui::TextField> searchField;
+    std::shared_ptr<ui::ImageView> iconView;
+    std::weak_ptr<ui::TextFieldDelegate> delegate;
+    std::string text() const;
+    void setText(const std::string& value);
+
+    void awakeFromNib();
+    void textFieldDidBeginEditing(ui::TextField& field) override;
+    void textFieldDidEndEditing(ui::TextField& field) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
+    // Field and icon: left while editing or holding text, else centred on
+    // the placeholder.
+    void updateUI();
+};
+
+class RLPadUserInviteViewController : public RLPadUserFollowingViewController, public ui::TextFieldDelegate {
+public:
+    static constexpr const char* kClassName = "RLPadUserInviteViewController";
+    std::string className() const override { return kClassName; }
+
+    std::weak_ptr<RLPadUserInviteSearchBar> searchBar;
+    std::weak_ptr<ui::View> emptyView;
+
+    void loadView() override;
+    void loadData() override;
+    void loadPage(const OstraUserInfo::Users& shown, std::function<void(OstraUserInfo::UsersPage page)> success,
+                  OstraUserInfo::FailureBlock failure) override;
+    void resetData();
+    void updateUI() override;
+    void updateUIHeader() override;
+    void updateUIEmpty();
+    void trimSearchText();
+    void searchUser();
+    bool textFieldShouldReturn(ui::TextField& field) override;
+
+protected:
+    double tableTop() const override;
+};

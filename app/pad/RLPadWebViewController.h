@@ -1,0 +1,160 @@
+#pragma once
+// The tablet's web pages. RLPadWebViewController shows `url` in a real web
+// view with the loading indicator while a page loads, and turns the page's
+// "app:" links into app actions (RLPadLinkCommand): users, trips, waypoints
+// and comment threads, other web pages and private messages are opened by
+// push segues; sign-in, sharing, toasts, alerts and counter updates happen
+// in place. Every "app:" link is refused as a page; it is obeyed only from
+// the main frame of a page on the web or API host.
+//
+//   RLPadWebPageViewController    pushed full screen ("RLPadPushSegueToWeb"):
+//                                 reads the page's title and share texts,
+//                                 hosts the sign-in and share panels.
+//   RLPadProductsViewController   the travel products ("/tp/list/" on the web
+//                                 host), a tab of the root, which performs
+//                                 its trip, user and web pushes.
+//   RLPadUserWebViewController    a page in the user page's detail panel.
+//   RLPadUserInboxViewController  the notification inbox ("/message/ipad/"),
+//                                 its title and unread count from the page.
+//
+// Main loop only. Made from their scenes (pad::makeScreen).
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/pad/RLPadAuthHost.h"
+#include "app/pad/RLPadLinkCommand.h"
+#include "app/shell/RLViewController.h"
+#include "platform/ui/WebView.h"
+
+class OstraUserInfo;
+class RLPadUserDetailsTitleView;
+namespace ui {
+class Button;
+class Label;
+}
+
+class RLPadWebViewController : public RLViewController, public ui::WebViewDelegate {
+public:
+    static constexpr const char* kClassName = "RLPadWebViewController";
+    std::string className() const override { return kClassName; }
+    static std::string storyboardName();
+
+    std::weak_ptr<ui::WebView> webView;
+    std::string url;
+    void setUrl(const std::string& address) { url = address; }
+
+    // The web view fills `frame` of the view.
+    void addWebView(const ui::Rect& frame);
+    void loadView() override;
+    void viewDidLoad() override;
+    void loadData() override;
+
+    bool webViewShouldStartLoadWithRequest(ui::WebView& view, const ui::WebRequest& request,
+                                           ui::WebViewNavigationType navigationType,
+                                           const ui::WebNavigationSource& source) override;
+    void webViewDidStartLoad(ui::WebView& view) override;
+    void webViewDidFinishLoad(ui::WebView& view) override;
+    void webViewDidFailLoadWithError(ui::WebView& view, const core::Error& error) override;
+
+    // Carries out a command from a trusted page.
+    virtual void onURLComponents(const RLPadLinkCommand& command);
+    // The share link; only the full-screen page answers it.
+    virtual bool answersShare() const { return false; }
+    virtual void onShare() {}
+    // A page variable as text ("" when the page does not define it).
+    std::string pageVariable(const std::string& name);
+    // Fits the page's viewport to the web view's width.
+    void updateUIWeb();
+    // Back through the page's history, else off the stack (animated).
+    void goBackOrPop();
+    // The viewport script for a width.
+    static std::string viewportScript(double width);
+};
+
+class RLPadWebPageViewController : public RLPadWebViewController, public RLPadAuthHost {
+public:
+    static constexpr const char* kClassName = "RLPadWebPageViewController";
+    std::string className() const override { return kClassName; }
+
+    std::string pageTitle;
+    std::string campaignTitle;
+    bool showShareButton = false;
+    std::string shareSNSImageURL, shareSNSText, shareQQTitle, shareQQImageURL, shareQQSummary;
+    std::string shareWXFriendTitle, shareWXFriendSummary, shareWXTimelineTitle, shareWXTimelineSummary, shareWXImageURL;
+    std::weak_ptr<ui::Button> shareButton;
+    std::weak_ptr<ui::Label> titleLabel;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void updateUI() override;
+    void loadHTMLData();
+    void updateUINavBar();
+    void onBack() override;
+    bool answersShare() const override { return true; }
+    void onShare() override;
+    void showAuthView() override;
+    void hideAuthView() override;
+    void onDismissCoverView() override { hideAuthView(); }
+    void didSignIn();
+    void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override;
+    // The 14 share texts the share panel receives.
+    std::map<std::string, std::string> shareData() const;
+};
+
+class RLPadProductsViewController : public RLPadWebViewController {
+public:
+    static constexpr const char* kClassName = "RLPadProductsViewController";
+    std::string className() const override { return kClassName; }
+    void viewDidLoad() override;
+    void updateUI() override;
+    // Trip, user and web pushes are the parent's.
+    void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
+};
+
+// The detail-pane pages: trip and user pushes go to the parent of their
+// navigation controller (the user page).
+class RLPadUserPaneWebViewController : public RLPadWebViewController {
+public:
+    std::shared_ptr<OstraUserInfo> user;
+    std::weak_ptr<RLPadUserDetailsTitleView> titleView;
+    void setUser(const std::shared_ptr<OstraUserInfo>& value) { user = value; }
+
+    // A title view over the page (the web view below it).
+    void loadView() override;
+    void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
+    void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override;
+    // Closes the detail panel.
+    void onDismiss();
+    void onBack() override;
+};
+
+class RLPadUserWebViewController : public RLPadUserPaneWebViewController {
+public:
+    static constexpr const char* kClassName = "RLPadUserWebViewController";
+    std::string className() const override { return kClassName; }
+    void updateUI() override;
+    void updateUIHeader();
+    bool webViewShouldStartLoadWithRequest(ui::WebView& view, const ui::WebRequest& request,
+                                           ui::WebViewNavigationType navigationType,
+                                           const ui::WebNavigationSource& source) override;
+};
+
+class RLPadUserInboxViewController : public RLPadUserPaneWebViewController {
+public:
+    static constexpr const char* kClassName = "RLPadUserInboxViewController";
+    std::string className() const override { return kClassName; }
+
+    std::weak_ptr<ui::View> footerView;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void configUI() override;
+    void updateUI() override;
+    // The page's "roamlight_notification_count" becomes the app state's
+    // unread count (not while the page loads).
+    void loadDataCount();
+    void webViewDidFinishLoad(ui::WebView& view) override;
+    void viewDidDisappear(bool animated) override;
+    void onClearNotifications();
+};

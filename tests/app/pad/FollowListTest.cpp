@@ -1,0 +1,355 @@
+// Tile rows and the tablet's follow lists: followings, followers, search.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/pad/RLPadUserDetailsTitleView.h"
+#include "app/pad/RLPadUserFollowViewControllers.h"
+#include "app/pad/RLPadUserPageViewController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/pad/PadTestSupport.h"
+
+namespace {
+
+using padtest::PadTest;
+using padtest::Reply;
+
+Json usersJson(uint64_t from, int count, int relation = 1) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const uint64_t id = from + static_cast<uint64_t>(i);
+        list.push_back(padtest::userJson(id, "user" + std::to_string(id), relation));
+    }
+    return list;
+}
+
+std::shared_ptr<OstraUserInfo> userWithId(uint64_t id, int relation = 1) {
+    return OstraUserInfo::userInfoFromDict(padtest::userJson(id, "user" + std::to_string(id), relation));
+}
+
+// A list controller that records the segues its tiles ask for.
+class RecordingList : public RLViewController {
+public:
+    std::vector<std::pair<std::string, ui::Value>> segues;
+    void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override {
+        segues.emplace_back(identifier, sender);
+    }
+};
+
+std::shared_ptr<RLPadUserFollowCell> followRow() {
+    RLPadUserFollowCell::registerNib();
+    return ui::Nib::loadObject<RLPadUserFollowCell>(RLPadUserFollowCell::kClassName);
+}
+
+std::vector<ui::Value> usersAsItems(int count) {
+    std::vector<ui::Value> items;
+    for (int i = 0; i < count; ++i) items.emplace_back(userWithId(static_cast<uint64_t>(100 + i)));
+    return items;
+}
+
+class TileRowTest : public PadTest {};
+
+TEST_F(TileRowTest, ARowShowsItsItemsInTheFirstTilesAndHidesTheRest) {
+    struct Case {
+        int items;
+        int shown;
+    };
+    for (const auto& c : {Case{2, 2}, Case{0, 0}, Case{3, 3}, Case{5, 3}}) {
+        SCOPED_TRACE(c.items);
+        auto row = followRow();
+        ASSERT_TRUE(row);
+        row->setItems(usersAsItems(c.items));
+        row->updateUI();
+        for (int i = 0; i < RLPadUserFollowCell::kTilesPerRow; ++i) {
+            auto tile = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(i));
+            ASSERT_TRUE(tile);
+            EXPECT_EQ(tile->isHidden(), i >= c.shown);
+            if (i < c.shown) EXPECT_EQ(tile->user()->userId, static_cast<uint64_t>(100 + i));
+        }
+    }
+}
+
+TEST_F(TileRowTest, TheBaseRowHoldsNoTiles) {
+    auto row = std::make_shared<RLPadContainerCell>(ui::TableViewCellStyle::Default, "row");
+    auto tile = std::make_shared<RLPadContainerCellCoverView>(ui::Rect(0, 0, 10, 10));
+    tile->tag = RLPadContainerCell::kTileTagBase;
+    row->contentView()->addSubview(tile);
+    row->setItems(usersAsItems(2));
+    row->updateUI();
+    EXPECT_EQ(row->dataCount(), 0);
+    EXPECT_FALSE(tile->data.object<OstraUserInfo>()) << "nothing is shown";
+}
+
+TEST_F(TileRowTest, ATileTapAsksTheRowsControllerOrNothingWithoutOne) {
+    auto row = std::make_shared<RLPadContainerCell>(ui::TableViewCellStyle::Default, "row");
+    auto tile = std::make_shared<RLPadContainerCellCoverView>(ui::Rect(0, 0, 10, 10));
+    row->contentView()->addSubview(tile);
+    tile->awakeFromNib();
+    tile->data = ui::Value(std::string("item"));
+    tile->onCover();  // no controller: inert
+    auto list = std::make_shared<RecordingList>();
+    row->setViewController(list);
+    tile->onCover();
+    ASSERT_EQ(list->segues.size(), 1u);
+    EXPECT_EQ(list->segues[0].first, RLPadContainerCellCoverView::kDetailSegue);
+    EXPECT_EQ(list->segues[0].second.get<std::string>(), "item");
+}
+
+TEST_F(TileRowTest, AFollowTileShowsTheRelation) {
+    struct Case {
+        int relation;
+        const char* titleKey;  // nullptr: the button is hidden
+        const char* mark;      // nullptr: no mark
+    };
+    const Case cases[] = {
+        {4, "FRIEND", "user_info_friend_friendmark"},
+        {2, "FOLLOWED", "user_info_friend_followingmark"},
+        {1, "FOLLOW", nullptr},
+        {0, "FOLLOW", nullptr},
+        {-1, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relation);
+        auto row = followRow();
+        row->setItems({ui::Value(userWithId(5, c.relation))});
+        row->updateUI();
+        auto tile = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(0));
+        EXPECT_EQ(tile->relationButtonView->isHidden(), c.titleKey == nullptr);
+        if (c.titleKey) EXPECT_EQ(tile->relationButtonView->titleForState(ui::ControlStateNormal), core::localized(c.titleKey));
+        EXPECT_EQ(tile->relationMarkView->image(), c.mark ? ui::imageNamed(c.mark) : nullptr);
+        EXPECT_EQ(tile->nameLabel->text(), "user5");
+        EXPECT_EQ(tile->followerLabel->text(), core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER") + " 43");
+    }
+}
+
+TEST_F(TileRowTest, TheSignedInUsersOwnTileOpensNothing) {
+    OstraModel::sharedInstance()->setCurrentUserInfo(userWithId(5, 5));
+    auto row = followRow();
+    auto list = std::make_shared<RecordingList>();
+    row->setViewController(list);
+    row->setItems({ui::Value(userWithId(5)), ui::Value(userWithId(6))});
+    row->updateUI();
+    std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(0))->onUser();
+    EXPECT_TRUE(list->segues.empty());
+    std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(1))->onUser();
+    ASSERT_EQ(list->segues.size(), 1u);
+    EXPECT_EQ(list->segues[0].first, pad::kSegueToUser);
+}
+
+class FollowListTest : public PadTest {
+protected:
+    template <class T = RLPadUserFollowingViewController>
+    std::shared_ptr<T> open(uint64_t userId, int following = 7, int fans = 43) {
+        auto list = pad::makeScreen<T>();
+        if (!list) {
+            ADD_FAILURE() << "the list scene";
+            return nullptr;
+        }
+        auto user = userWithId(userId);
+        user->followingCount = following;
+        user->fanCount = fans;
+        list->setUser(user);
+        push(list);
+        return list;
+    }
+    void serve(const std::string& path, const Json& answer, int status = 200) {
+        api.on("GET", path, Reply::json(answer, status));
+    }
+    rltest::RecordedRequest last(const std::string& path) const {
+        auto recorded = api.requestsTo(path);
+        return recorded.empty() ? rltest::RecordedRequest{} : recorded.back();
+    }
+    template <class T>
+    bool loaded(const std::shared_ptr<T>& list, size_t count) {
+        return rltest::runUntil([&] { return list->users && list->users->size() >= count; }, 10, "the users");
+    }
+    static std::vector<int> rowSizes(const std::shared_ptr<RLPadUserFollowingViewController>& list) {
+        std::vector<int> sizes;
+        auto table = list->table();
+        const int rows = table->numberOfRowsInSection(0);
+        for (int r = 0; r < rows; ++r) {
+            auto cell = std::dynamic_pointer_cast<RLPadUserFollowCell>(
+                list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(r, 0)));
+            int shown = 0;
+            for (int i = 0; i < RLPadUserFollowCell::kTilesPerRow; ++i)
+                if (!cell->tileAt(i)->isHidden()) ++shown;
+            sizes.push_back(shown);
+        }
+        return sizes;
+    }
+};
+
+TEST_F(FollowListTest, SevenFollowingsMakeRowsOfThreeThreeAndOne) {
+    serve("/users/1/followings/", {{"items", usersJson(10, 7)}, {"more", false}});
+    auto list = open(1);
+    ASSERT_TRUE(loaded(list, 7));
+    rltest::drain();
+    EXPECT_EQ(rowSizes(list), (std::vector<int>{3, 3, 1}));
+    EXPECT_FALSE(list->hasMoreData());
+    EXPECT_EQ(last("/users/1/followings/").queryValue("start"), "0");
+    auto title = list->titleView.lock();
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->isHidden());
+    EXPECT_EQ(title->titleLabel->text(), core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), 7));
+    EXPECT_EQ(list->heightForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0)), 184);
+}
+
+TEST_F(FollowListTest, FollowersPageOnWithWhatIsShownAndStopOnAnEmptyPage) {
+    serve("/users/1/followers/", {{"items", usersJson(100, 20)}, {"more", true}});
+    auto list = open<RLPadUserFollowerViewController>(1);
+    ASSERT_TRUE(loaded(list, 20));
+    EXPECT_TRUE(list->hasMoreData());
+    EXPECT_EQ(list->titleText, core::format(core::localized("PAD_USER_DETAILS_FOLLOWER_TITLE"), 43)) << "counts fans";
+
+    // A page that adds nothing while the server still says "more" ends the list.
+    serve("/users/1/followers/", {{"items", Json::array()}, {"more", true}});
+    list->loadMoreData();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/1/followers/") >= 2; }, 10, "the next page"));
+    ASSERT_TRUE(rltest::runUntil([&] { return !list->hasMoreData(); }, 10, "the end of the list"));
+    EXPECT_EQ(last("/users/1/followers/").queryValue("start"), "20");
+    EXPECT_EQ(list->users->size(), 20u);
+}
+
+TEST_F(FollowListTest, BadAnswersKeepWhatTheListShows) {
+    serve("/users/1/followings/", {{"items", usersJson(10, 4)}, {"more", true}});
+    auto list = open(1);
+    ASSERT_TRUE(loaded(list, 4));
+    struct Case {
+        const char* what;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"a failed load", Reply::json({{"prompt", "Busy"}}, 500)},
+        {"an answer that is no object", Reply::json(Json::array({1, 2}))},
+        {"null items", Reply::json({{"items", nullptr}, {"more", true}})},
+        {"ids that are no ids", Reply::json({{"items", Json::array({{{"id", "<null>"}, {"name", "x"}}})}, {"more", true}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.on("GET", "/users/1/followings/", c.reply);
+        const size_t before = api.requestCount("/users/1/followings/");
+        list->loadMoreData();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/1/followings/") > before; }, 10, "the page"));
+        ASSERT_TRUE(rltest::runUntil([&] { return !list->paginator || !list->paginator->isLoading(); }, 10, "its end"));
+        rltest::drain();
+        ASSERT_TRUE(list->users);
+        EXPECT_EQ(list->users->size(), 4u);
+        EXPECT_EQ(list->table()->numberOfRowsInSection(0), 2);
+        list->moreData = true;
+    }
+}
+
+TEST_F(FollowListTest, ARelationChangeRedrawsThatUsersRow) {
+    serve("/users/1/followings/", {{"items", usersJson(10, 7, 1)}, {"more", false}});
+    auto list = open(1);
+    ASSERT_TRUE(loaded(list, 7));
+    rltest::drain();
+    list->table()->setFrame(ui::Rect(0, 64, 320, 2000));
+    list->table()->layoutIfNeeded();
+    auto changed = userWithId(16, 2);
+    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_USER_RELATION_CHANGED, changed);
+    rltest::drain();
+    EXPECT_EQ((*list->users)[6]->relation(), 2);
+    auto row = std::dynamic_pointer_cast<RLPadUserFollowCell>(list->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0)));
+    ASSERT_TRUE(row) << "the last row is on screen";
+    auto tile = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(0));
+    EXPECT_EQ(tile->relationButtonView->titleForState(ui::ControlStateNormal), core::localized("FOLLOWED"));
+}
+
+TEST_F(FollowListTest, ATileOpensTheUserThroughTheListsParent) {
+    serve("/users/1/followings/", {{"items", usersJson(10, 2)}, {"more", false}});
+    auto holder = pad::makeScreen<RLPadUserPageViewController>();
+    push(holder);
+    auto list = pad::makeScreen<RLPadUserFollowingViewController>();
+    list->setUser(userWithId(1));
+    holder->addChildViewController(list);
+    holder->view()->addSubview(list->view());
+    list->didMoveToParentViewController(holder);
+    rltest::drain();
+    ASSERT_TRUE(loaded(list, 2));
+    auto cell = std::dynamic_pointer_cast<RLPadUserFollowCell>(
+        list->cellForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0)));
+    std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(cell->tileAt(1))->onUser();
+    settle(1);
+    auto opened = std::dynamic_pointer_cast<RLPadUserPageViewController>(nav->topViewController());
+    ASSERT_TRUE(opened);
+    ASSERT_NE(opened, holder);
+    ASSERT_TRUE(opened->user);
+    EXPECT_EQ(opened->user->userId, 11u);
+}
+
+TEST_F(FollowListTest, SignedOutTheRelationButtonAsksForSignIn) {
+    serve("/users/1/followings/", {{"items", usersJson(10, 1)}, {"more", false}});
+    auto holder = pad::makeScreen<RLPadUserPageViewController>();
+    push(holder);
+    // The list sits in the user page, which sits in the holder.
+    auto page = holder->childViewControllers().front();
+    auto list = pad::makeScreen<RLPadUserFollowingViewController>();
+    list->setUser(userWithId(1));
+    page->addChildViewController(list);
+    page->view()->addSubview(list->view());
+    list->didMoveToParentViewController(page);
+    rltest::drain();
+    ASSERT_TRUE(loaded(list, 1));
+    auto cell = std::dynamic_pointer_cast<RLPadUserFollowCell>(
+        list->cellForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0)));
+    std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(cell->tileAt(0))->onTapRelationship();
+    EXPECT_TRUE(holder->isLeftPanelShown());
+    EXPECT_EQ(api.requestCount("/users/10/follow/"), 0u);
+}
+
+TEST_F(FollowListTest, TheSearchRunsOnlyForTextAndShowsWhenItFoundNobody) {
+    auto list = open<RLPadUserInviteViewController>(1);
+    auto bar = list->searchBar.lock();
+    ASSERT_TRUE(bar);
+    auto empty = list->emptyView.lock();
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isHidden()) << "nothing searched yet";
+    EXPECT_EQ(list->table()->numberOfRowsInSection(0), 0);
+
+    bar->setText(" \t ");
+    list->textFieldShouldReturn(*bar->searchField);
+    rltest::drain();
+    EXPECT_EQ(bar->text(), "");
+    EXPECT_EQ(api.requestCount("/users/search/"), 0u);
+    EXPECT_TRUE(empty->isHidden());
+
+    serve("/users/search/", {{"users", Json::array()}, {"user_count", 0}});
+    bar->setText("  Nobody & co?  ");
+    list->textFieldShouldReturn(*bar->searchField);
+    ASSERT_TRUE(rltest::runUntil([&] { return !empty->isHidden(); }, 10, "the empty view after the answer"));
+    auto request = last("/users/search/");
+    EXPECT_EQ(request.queryValue("q"), "Nobody & co?") << "trimmed and sent whole";
+    EXPECT_EQ(request.target.find("Nobody & co?"), std::string::npos) << "escaped in the address";
+    EXPECT_EQ(api.requestCount("/users/search/"), 1u);
+
+    serve("/users/search/", {{"users", usersJson(30, 4)}, {"user_count", 4}});
+    bar->setText("user");
+    list->textFieldShouldReturn(*bar->searchField);
+    ASSERT_TRUE(loaded(list, 4));
+    rltest::drain();
+    EXPECT_TRUE(empty->isHidden());
+    EXPECT_FALSE(list->hasMoreData());
+    EXPECT_EQ(rowSizes(list), (std::vector<int>{3, 1}));
+}
+
+TEST_F(FollowListTest, TheSearchFieldSitsBesideItsIconOrCentredWhenIdle) {
+    auto list = open<RLPadUserInviteViewController>(1);
+    auto bar = list->searchBar.lock();
+    EXPECT_EQ(bar->searchField->frame().x(), 0);
+    EXPECT_LT(bar->iconView->frame().x(), bar->bounds().width() / 2);
+    EXPECT_GT(bar->iconView->frame().x(), 15);
+    bar->setText("x");
+    EXPECT_EQ(bar->searchField->frame().x(), 42);
+    EXPECT_EQ(bar->iconView->frame().x(), 15);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#pragma once
+// The tablet tests' stage: a fresh app home, the fixture server as the API
+// and web host, a 1024 x 768 landscape tablet window whose outer
+// RLNavigationController holds the tablet root, the tablet classes
+// registered, and stand-ins for the screens other work builds (the trip
+// page, the user page, the hot-trips grid), which keep the keys they get.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/account/AccountScreens.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadRootTabBarController.h"
+#include "app/pad/RLPadTabBar.h"
+#include "app/photo/XJImageCache.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/ShellClasses.h"
+#include "platform/core/Queues.h"
+#include "platform/http/Reachability.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
+#include "tests/app/shell/FakeScreens.h"
+#include "tests/support/ApiFixture.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+namespace padtest {
+
+using Reply = rltest::ApiFixture::Reply;
+using fakescreens::FakeScreen;
+using fakescreens::FakeScreenBase;
+
+// Stand-ins of the screens other work builds, by their scene names.
+using TripPageStandIn = FakeScreen<70>;
+using UserPageStandIn = FakeScreen<71>;
+using HotTripsStandIn = FakeScreen<72>;
+
+inline Json userJson(uint64_t id, const std::string& name, int relation = 1) {
+    return {{"id", id}, {"name", name}, {"relationship", relation}, {"followers_count", 43}, {"followings_count", 7}};
+}
+
+class PadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Screen::mainScreen().usePad();
+        setOstraAPIBase(api.baseUrl());
+        setOstraWebBase(api.baseUrl());
+        http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
+        ui::Application::sharedApplication()->launch();
+        shell::registerShellClasses();
+        account::registerAccountScreens();
+        pad::registerPadClasses();
+        fakescreens::registerStandIn<TripPageStandIn>(pad::kTripPageScene);
+        fakescreens::registerStandIn<UserPageStandIn>(pad::kUserPageScene);
+        fakescreens::registerStandIn<HotTripsStandIn>(pad::kHotTripsScene);
+        window = ui::Window::create();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        OstraModel::sharedInstance()->operationQueue->waitIdle();
+        XJImageCache::sharedImageCache()->ioQueue->waitIdle();
+        core::waitGlobalIdle();
+        rltest::drain();
+        http::Reachability::setForcedStatus(std::nullopt);
+    }
+
+    // The tablet root in the window's outer stack, started.
+    std::shared_ptr<RLPadRootTabBarController> startRoot() {
+        root = pad::makeScreen<RLPadRootTabBarController>();
+        if (!root) {
+            ADD_FAILURE() << "the root scene";
+            return nullptr;
+        }
+        nav = RLNavigationController::create(root);
+        window->setRootViewController(nav);
+        OstraModel::sharedInstance()->rootNavigationController = nav;
+        rltest::drain();
+        window->layoutIfNeeded();
+        return root;
+    }
+    // A screen pushed on the outer stack without animation, started.
+    void push(const std::shared_ptr<ui::ViewController>& screen) {
+        if (!nav) {
+            nav = RLNavigationController::create(screen);
+            window->setRootViewController(nav);
+            OstraModel::sharedInstance()->rootNavigationController = nav;
+        } else {
+            ASSERT_TRUE(nav->pushViewController(screen, false));
+        }
+        rltest::drain();
+        window->layoutIfNeeded();
+    }
+    std::shared_ptr<OstraUserInfo> signIn(uint64_t id = 1, const std::string& name = "demo") {
+        OstraModel::sharedInstance()->setCurrentUserInfo(OstraUserInfo::userInfoFromDict(userJson(id, name, 5)));
+        return OstraModel::sharedInstance()->currentUserInfo();
+    }
+    std::shared_ptr<RLPadRootTabBar> bar() const {
+        return root ? std::dynamic_pointer_cast<RLPadRootTabBar>(root->tabBar.lock()) : nullptr;
+    }
+    // A finger on the tab button (the bar acts on touch-down), lifted.
+    void touchTab(int index) {
+        auto b = bar();
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->isValidIndex(index));
+        b->items[static_cast<size_t>(index)]->simulateTap();
+        rltest::drain();
+    }
+    // Lets slides, fades and delayed selections end.
+    void settle(double seconds = 0.3) {
+        rltest::advance(seconds);
+        rltest::drain();
+    }
+
+    rltest::TempHome home;
+    rltest::ApiFixture api;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<RLPadRootTabBarController> root;
+    std::shared_ptr<RLNavigationController> nav;
+};
+
+}  // namespace padtest

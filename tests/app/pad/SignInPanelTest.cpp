@@ -1,0 +1,142 @@
+// The tablet's sign-in flow in the root's side panel.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/account/OstraLogic.h"
+#include "app/net/RLAuthService.h"
+#include "app/pad/RLPadNavigationController.h"
+#include "app/pad/RLPadSignInViewControllers.h"
+#include "platform/core/Bundle.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/pad/PadTestSupport.h"
+
+namespace {
+
+using padtest::PadTest;
+using padtest::Reply;
+
+class SignInPanelTest : public PadTest {
+protected:
+    void SetUp() override {
+        PadTest::SetUp();
+        startRoot();
+        root->showAuthView();
+        rltest::drain();
+        panel = std::dynamic_pointer_cast<RLPadNavigationController>(root->leftPanelContentViewController.lock());
+        ASSERT_TRUE(panel);
+        signInScreen = std::dynamic_pointer_cast<RLPadSignInViewController>(pad::topOf(panel));
+        ASSERT_TRUE(signInScreen);
+    }
+    std::shared_ptr<ui::ViewController> top() const { return panel->topViewController(); }
+    // Runs the loop until the request was sent and `done` holds (its answer taken in).
+    void answered(const std::string& path, const std::function<bool()>& done) {
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) >= 1; }, 10, path));
+        ASSERT_TRUE(rltest::runUntil(done, 10, "the answer of " + path));
+        settle(1);
+    }
+    std::shared_ptr<ui::TextField> name() const { return signInScreen->usernameTextField.lock(); }
+    std::shared_ptr<ui::TextField> password() const { return signInScreen->passwordTextField.lock(); }
+
+    std::shared_ptr<RLPadNavigationController> panel;
+    std::shared_ptr<RLPadSignInViewController> signInScreen;
+};
+
+TEST_F(SignInPanelTest, TheReturnKeyAndTheFocusFollowTheFirstEmptyField) {
+    name()->becomeFirstResponder();
+    EXPECT_EQ(name()->returnKeyType, ui::ReturnKeyType::Next) << "both empty";
+    name()->pressReturn();
+    EXPECT_TRUE(name()->isFirstResponder()) << "return in an empty field keeps the focus";
+
+    name()->insertText("demo");
+    password()->becomeFirstResponder();
+    EXPECT_EQ(password()->returnKeyType, ui::ReturnKeyType::Done);
+    name()->becomeFirstResponder();
+    name()->pressReturn();
+    EXPECT_TRUE(password()->isFirstResponder()) << "on to the password";
+    EXPECT_EQ(api.requestCount("/accounts/login/"), 0u);
+}
+
+TEST_F(SignInPanelTest, FilledFieldsSignInAndCloseThePanel) {
+    api.on("POST", "/accounts/login/", Reply::json({{"id", 1}, {"name", "demo"}}));
+    name()->setText("demo");
+    password()->setText("roamlight");
+    signInScreen->onSignIn();
+    answered("/accounts/login/", [] { return RLAuthService::shared()->isSignedIn(); });
+    auto sent = api.requestsTo("/accounts/login/").back();
+    EXPECT_EQ(sent.formValue("username"), "demo");
+    EXPECT_EQ(sent.formValue("password"), "roamlight");
+    EXPECT_TRUE(RLAuthService::shared()->isSignedIn());
+    EXPECT_FALSE(root->isLeftPanelShown());
+    EXPECT_EQ(root->selectedIndex, 0) << "the user stays on the tab shown before";
+}
+
+TEST_F(SignInPanelTest, AFailedSignInToastsThePromptAndKeepsTheFields) {
+    api.on("POST", "/accounts/login/", Reply::json({{"error_code", 40011}, {"prompt", "Wrong password"}}, 400));
+    name()->setText("demo");
+    password()->setText("nope");
+    const size_t toasts = ui::Toast::history().size();
+    signInScreen->onSignIn();
+    answered("/accounts/login/", [&] { return ui::Toast::history().size() > toasts; });
+    ASSERT_GT(ui::Toast::history().size(), toasts);
+    EXPECT_EQ(ui::Toast::history().back()->text(), "Wrong password");
+    EXPECT_EQ(name()->text(), "demo");
+    EXPECT_EQ(password()->text(), "nope");
+    EXPECT_TRUE(root->isLeftPanelShown());
+    EXPECT_FALSE(RLAuthService::shared()->isSignedIn());
+}
+
+TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatarStep) {
+    signInScreen->onSignUp();
+    settle(1);
+    auto signUp = std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
+    ASSERT_TRUE(signUp);
+    auto email = signUp->emailTextField.lock();
+    auto user = signUp->usernameTextField.lock();
+    auto pass = signUp->passwordTextField.lock();
+    email->setText("me@example.com");
+    signUp->onSignUp();
+    EXPECT_TRUE(user->isFirstResponder());
+    user->setText("newbie");
+    signUp->onSignUp();
+    EXPECT_TRUE(pass->isFirstResponder());
+    pass->becomeFirstResponder();
+    EXPECT_EQ(pass->returnKeyType, ui::ReturnKeyType::Join) << "two of three hold text";
+
+    api.on("POST", "/accounts/signup/", Reply::json({{"id", 77}, {"name", "newbie"}}));
+    pass->setText("secret");
+    signUp->onSignUp();
+    answered("/accounts/signup/", [&] { return std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top()) != nullptr; });
+    auto sent = api.requestsTo("/accounts/signup/").back();
+    EXPECT_EQ(sent.formValue("email"), "me@example.com");
+    EXPECT_EQ(sent.formValue("username"), "newbie");
+    auto avatar = std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top());
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(root->isLeftPanelShown());
+    avatar->onDismiss();
+    settle();
+    EXPECT_FALSE(root->isLeftPanelShown());
+    EXPECT_TRUE(RLAuthService::shared()->isSignedIn()) << "the step is optional";
+    EXPECT_EQ(root->childViewControllers().size(), 5u) << "the panel's stack is dropped";
+}
+
+TEST_F(SignInPanelTest, TheNewNameScreenKeepsTheFocusUntilANameIsGiven) {
+    signInScreen->performSegueWithIdentifier(RLPadSignInViewController::kChangeNameSegue, ui::Value());
+    settle(1);
+    auto rename = std::dynamic_pointer_cast<RLPadSignUpChangeUsernameViewController>(top());
+    ASSERT_TRUE(rename);
+    auto field = rename->usernameTextField.lock();
+    rename->onSubmit();
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(api.requestCount("/accounts/change_username/"), 0u);
+
+    api.on("POST", "/accounts/change_username/", Reply::json({{"user", {{"id", 506}, {"name", "wanderer"}}}}));
+    field->setText("wanderer");
+    rename->onSubmit();
+    answered("/accounts/change_username/", [&] { return !root->isLeftPanelShown(); });
+    EXPECT_EQ(api.requestsTo("/accounts/change_username/").back().formValue("username"), "wanderer");
+    EXPECT_FALSE(root->isLeftPanelShown());
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The tablet's web pages on the real web engine: the link commands a page
+// gives, the page variables the screens read, the inbox pane, the products
+// tab.
+#include <memory>
+#include <string>
+
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/pad/RLPadUserDetailsTitleView.h"
+#include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadWebViewController.h"
+#include "app/people/RLViewController+RLRelation.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "tests/app/pad/PadTestSupport.h"
+
+namespace {
+
+using padtest::PadTest;
+using padtest::Reply;
+using ShareStandIn = padtest::FakeScreen<73>;
+
+constexpr double kWait = rltest::kWebEngineWait;
+
+std::string html(const std::string& script, const std::string& body = "") {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+           "<title>Page title</title><script>function go(u) { location.href = u; }" +
+           script + "</script></head><body>" + body + "</body></html>";
+}
+
+class PadWebTest : public PadTest {
+protected:
+    void SetUp() override {
+        PadTest::SetUp();
+        fakescreens::registerStandIn<ShareStandIn>(pad::kShareSelectScene);
+    }
+    void page(const std::string& path, const std::string& content, rltest::ApiFixture* server = nullptr) {
+        (server ? server : &api)->on("GET", path, Reply::text(content, "text/html; charset=utf-8"));
+    }
+    bool loadedAt(const std::shared_ptr<RLPadWebViewController>& screen, const std::string& url) {
+        auto ok = rltest::runUntil(
+            [&] {
+                auto web = screen->webView.lock();
+                return web && !web->isLoading() &&
+                       web->stringByEvaluatingJavaScriptFromString("document.readyState + ' ' + location.href") ==
+                           "complete " + url;
+            },
+            kWait, "the page " + url);
+        rltest::drain();
+        return static_cast<bool>(ok);
+    }
+    // The full-screen page on `path`, pushed over the root, loaded.
+    std::shared_ptr<RLPadWebPageViewController> openPage(const std::string& path) {
+        if (!root) startRoot();
+        auto screen = pad::makeScreen<RLPadWebPageViewController>();
+        screen->setUrl(api.url(path));
+        push(screen);
+        EXPECT_TRUE(loadedAt(screen, api.url(path)));
+        return screen;
+    }
+    // Runs `script` in the page and lets the navigation it asks for be decided.
+    void run(const std::shared_ptr<RLPadWebViewController>& screen, const std::string& script) {
+        auto web = screen->webView.lock();
+        const size_t before = web->navigations().size();
+        web->stringByEvaluatingJavaScriptFromString(script);
+        ASSERT_TRUE(rltest::runUntil([&] { return web->navigations().size() > before; }, kWait, "the navigation"));
+        rltest::drain();
+        settle(1);
+    }
+};
+
+TEST_F(PadWebTest, TripLinksOpenTheTripPageAtItsComments) {
+    page("/p/", html(""));
+    auto screen = openPage("/p/");
+    struct Case {
+        const char* link;
+        uint64_t waypoint;
+        bool tripComment;
+        bool waypointComment;
+    };
+    for (const auto& c : {Case{"app:jump:trip:12:comment", 0, true, false},
+                          Case{"app:jump:trip:12:waypoint:34:comment", 34, false, true},
+                          Case{"app:jump:trip:12", 0, false, false}}) {
+        SCOPED_TRACE(c.link);
+        run(screen, std::string("go('") + c.link + "')");
+        auto trip = std::dynamic_pointer_cast<padtest::TripPageStandIn>(nav->topViewController());
+        ASSERT_TRUE(trip);
+        ASSERT_TRUE(trip->object<OstraTrip>("trip"));
+        EXPECT_EQ(trip->object<OstraTrip>("trip")->travelId, 12u);
+        auto waypoint = trip->object<OstraWaypoint>("waypoint");
+        EXPECT_EQ(waypoint ? waypoint->remoteId : 0u, c.waypoint);
+        EXPECT_EQ(trip->number<bool>("showTripComment"), c.tripComment);
+        EXPECT_EQ(trip->number<bool>("showWaypointComment"), c.waypointComment);
+        nav->popToViewController(screen, false);
+        settle(1);
+    }
+    run(screen, "go('app:jump:trip:12:waypoint:34:share')");
+    EXPECT_EQ(nav->topViewController(), screen) << "no such command";
+    auto web = screen->webView.lock();
+    EXPECT_FALSE(web->navigations().back().allowed) << "refused all the same";
+}
+
+TEST_F(PadWebTest, TheFollowingCountLinkCountsOnlyForTheSignedInUser) {
+    page("/p/", html(""));
+    auto screen = openPage("/p/");
+    auto me = signIn(7);
+    me->followingCount = 5;
+    int posted = 0;
+    core::NotificationCenter::defaultCenter()->addObserverForName(VNOTIFICATION_FOLLOWING_COUNT_CHANGED, nullptr,
+                                                                  [&](const core::Notification&) { ++posted; });
+    run(screen, "go('app:refresh:user:7:following:-1')");
+    EXPECT_EQ(me->followingCount, 4);
+    EXPECT_EQ(posted, 1);
+    run(screen, "go('app:refresh:user:8:following:-1')");
+    EXPECT_EQ(me->followingCount, 4);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(nav->topViewController(), screen);
+}
+
+TEST_F(PadWebTest, WebLinksWithAPortOpenOnlyThroughTheWebviewForm) {
+    page("/p/", html(""));
+    page("/q/", html(""));
+    auto screen = openPage("/p/");
+    const std::string target = api.url("/q/");  // http://127.0.0.1:<port>/q/
+    run(screen, "go('app:web:" + target + "')");
+    EXPECT_EQ(nav->topViewController(), screen) << "the port splits the address once too often";
+    run(screen, "go('app:jump:webview:" + target + "')");
+    auto pushed = std::dynamic_pointer_cast<RLPadWebPageViewController>(nav->topViewController());
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->url, target);
+}
+
+TEST_F(PadWebTest, LinksFromAnotherSiteAreRefusedAndNotObeyed) {
+    rltest::ApiFixture other;
+    page("/evil/", html(""), &other);
+    startRoot();
+    auto screen = pad::makeScreen<RLPadWebPageViewController>();
+    screen->setUrl(other.url("/evil/"));
+    push(screen);
+    ASSERT_TRUE(loadedAt(screen, other.url("/evil/")));
+    run(screen, "go('app:jump:trip:12')");
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_FALSE(screen->webView.lock()->navigations().back().allowed);
+}
+
+TEST_F(PadWebTest, ThePageGivesTheTitleTheShareTextsAndTheShareButton) {
+    page("/share/", html("var roamlight_banner_title = 'Spring sale'; var activity_name = 'Spring'; var shr_flag = '1';"
+                         "var shr_photo = 'p.jpg'; var shr_text = 'Text'; var shr_title = 'QQ title'; var shr_image = 'q.jpg';"
+                         "var shr_summary = 'QQ summary'; var shr_wechat_title_friend = 'WF'; var shr_wechat_summary_friend = 'WFS';"
+                         "var shr_wechat_title_circle = 'WC'; var shr_wechat_summary_circle = 'WCS'; var shr_wechat_image = 'w.jpg';"));
+    auto screen = openPage("/share/");
+    EXPECT_TRUE(screen->showShareButton);
+    EXPECT_FALSE(screen->shareButton.lock()->isHidden());
+    EXPECT_EQ(screen->titleLabel.lock()->text(), "Spring sale");
+    const std::map<std::string, std::string> expected = {
+        {"share_title", "Spring sale"}, {"share_text", "Text"}, {"share_url", api.url("/share/")},
+        {"campaign_title", "Spring"}, {"sns_text", "Text"}, {"sns_image", "p.jpg"}, {"qq_title", "QQ title"},
+        {"qq_image", "q.jpg"}, {"qq_summary", "QQ summary"}, {"wx_friend_title", "WF"},
+        {"wx_friend_summary", "WFS"}, {"wx_timeline_title", "WC"}, {"wx_timeline_summary", "WCS"},
+        {"wx_image", "w.jpg"}};
+    EXPECT_EQ(screen->shareData(), expected);
+
+    // Signed out the share link asks for sign-in; signed in it opens the share panel with the data.
+    run(screen, "go('app:share')");
+    auto content = screen->leftPanelContentViewController.lock();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->title(), pad::kSegueAuth);
+    screen->hideAuthView();
+    settle();
+    signIn();
+    screen->onShare();
+    auto share = std::dynamic_pointer_cast<ShareStandIn>(pad::topOf(screen->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(share);
+    auto data = share->values["shareData"].get<Json>();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->size(), 14u);
+    EXPECT_EQ(core::stringValue(*data, "wx_image"), "w.jpg");
+}
+
+TEST_F(PadWebTest, APageWithoutTheShareFlagHasNoShareButton) {
+    page("/plain/", html("var roamlight_banner_title = 'Plain';"));
+    auto screen = openPage("/plain/");
+    EXPECT_FALSE(screen->showShareButton);
+    EXPECT_TRUE(screen->shareButton.lock()->isHidden());
+}
+
+TEST_F(PadWebTest, TheInboxShowsItsCountOrItsEmptyState) {
+    struct Case {
+        const char* count;
+        bool shown;
+    };
+    for (const auto& c : {Case{"0", false}, Case{"3", true}}) {
+        SCOPED_TRACE(c.count);
+        page("/message/ipad/", html(std::string("var roamlight_notification_count = '") + c.count + "';"));
+        auto inbox = pad::makeScreen<RLPadUserInboxViewController>();
+        push(inbox);
+        ASSERT_TRUE(loadedAt(inbox, api.url("/message/ipad/")));
+        inbox->updateUI();
+        auto title = inbox->titleView.lock();
+        ASSERT_TRUE(title);
+        EXPECT_FALSE(title->isHidden());
+        EXPECT_EQ(OstraModel::sharedInstance()->notification_count(), std::stoul(c.count));
+        EXPECT_EQ(title->titleLabel->text(), c.shown ? core::format(core::localized("PAD_USER_DETAILS_NOTIFICATION_TITLE"), 3)
+                                                     : core::localized("MESSAGE"));
+        EXPECT_EQ(inbox->webView.lock()->isHidden(), !c.shown);
+        EXPECT_EQ(inbox->footerView.lock()->isHidden(), !c.shown);
+    }
+}
+
+TEST_F(PadWebTest, ClearingNotificationsReloadsTheInbox) {
+    page("/message/ipad/", html("var roamlight_notification_count = '2';"));
+    api.on("POST", "/accounts/clear_notifications/", Reply::json({{"status", "ok"}}));
+    auto inbox = pad::makeScreen<RLPadUserInboxViewController>();
+    push(inbox);
+    ASSERT_TRUE(loadedAt(inbox, api.url("/message/ipad/")));
+    const size_t loads = api.requestCount("/message/ipad/");
+    inbox->onClearNotifications();
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/message/ipad/") > loads; }, kWait, "the reload"));
+    EXPECT_EQ(api.requestCount("/accounts/clear_notifications/"), 1u);
+}
+
+TEST_F(PadWebTest, TheProductsTabOpensTripsAndUsersWithTheirIds) {
+    page("/tp/list/", html(""));
+    startRoot();
+    auto products = std::dynamic_pointer_cast<RLPadProductsViewController>(root->childViewControllers()[1]);
+    ASSERT_TRUE(products);
+    touchTab(1);
+    ASSERT_TRUE(loadedAt(products, api.url("/tp/list/")));
+    run(products, "go('app:jump:trip:5')");
+    auto trip = std::dynamic_pointer_cast<padtest::TripPageStandIn>(nav->topViewController());
+    ASSERT_TRUE(trip) << "pushed by the root";
+    ASSERT_TRUE(trip->object<OstraTrip>("trip")) << "the root hands the trip over";
+    EXPECT_EQ(trip->object<OstraTrip>("trip")->travelId, 5u);
+    nav->popToRootViewControllerAnimated(false);
+    settle(1);
+    run(products, "go('app:jump:user:9')");
+    auto holder = std::dynamic_pointer_cast<RLPadUserPageViewController>(nav->topViewController());
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(holder->user);
+    EXPECT_EQ(holder->user->userId, 9u);
+    nav->popToRootViewControllerAnimated(false);
+    settle(1);
+    run(products, "go('app:login')");
+    EXPECT_FALSE(root->isLeftPanelShown()) << "the products page hosts no sign-in";
+}
+
+}  // namespace

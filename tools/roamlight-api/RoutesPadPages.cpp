@@ -1,0 +1,81 @@
+// The tablet's web pages: the notification inbox of the user page
+// ("message/ipad/"), whose links open the trip's or the waypoint's comments,
+// the conversation with the sender or the sender's page, and which tells the
+// app the unread count in "roamlight_notification_count".
+#include "tools/roamlight-api/Routes.h"
+
+#include "platform/core/Json.h"
+#include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Service.h"
+
+namespace standin {
+
+namespace {
+
+// Where one notification's row leads on the tablet.
+std::string padInboxLink(Service& service, const Item& notification) {
+    const Json& doc = notification.doc;
+    const int type = static_cast<int>(core::intValue(doc, "type"));
+    const uint64_t from = core::idValue(doc, "from");
+    if (type == 16 && from != 0) return "app:message:" + std::to_string(from);
+    if (uint64_t waypointId = core::idValue(doc, "waypoint_id"))
+        if (auto waypoint = service.store.item("waypoint", waypointId))
+            return "app:jump:trip:" + std::to_string(waypoint->parent) + ":waypoint:" + std::to_string(waypointId) +
+                   ":comment";
+    if (uint64_t tripId = core::idValue(doc, "trip_id")) return "app:jump:trip:" + std::to_string(tripId) + ":comment";
+    if (from != 0) return "app:jump:user:" + std::to_string(from);
+    return {};
+}
+
+std::string padInboxText(Service& service, const Item& notification) {
+    const Json& doc = notification.doc;
+    std::string who = "Someone";
+    if (auto user = service.store.user(core::idValue(doc, "from"))) who = user->name;
+    std::string what = core::stringValue(doc, "message");
+    if (what.empty()) {
+        switch (static_cast<int>(core::intValue(doc, "type"))) {
+        case 16:
+            what = "sent you a message";
+            break;
+        case 1:
+        case 2:
+        case 11:
+        case 18:
+            what = "commented";
+            break;
+        default:
+            what = "has news for you";
+        }
+    }
+    return who + ": " + what;
+}
+
+}  // namespace
+
+void addPadPageRoutes(Router& router, Service& service) {
+    router.get("message/ipad/", Access::Public, [&service](Request& req) {
+        std::string rows;
+        int unread = 0;
+        if (req.userId != 0)
+            for (const auto& n : service.store.ownedBy("notification", req.userId)) {
+                if (core::boolValue(n.doc, "read")) continue;
+                ++unread;
+                const std::string link = padInboxLink(service, n);
+                const std::string text = escapeHtml(padInboxText(service, n));
+                rows += link.empty() ? "<p>" + text + "</p>" : "<a href=\"" + link + "\">" + text + "</a>";
+            }
+        if (req.userId == 0) rows = "<p>Sign in to see your messages.</p>";
+        else if (unread == 0) rows = "<p>Nothing new.</p>";
+        return Answer::html(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+            "<title>Messages</title><script>var roamlight_notification_count = '" +
+            std::to_string(unread) +
+            "'; var roamlight_banner_title = 'Messages';</script>"
+            "<style>body{font-family:sans-serif;margin:16px}a,p{display:block;margin:14px 0;color:#2a9dab}</style>"
+            "</head><body>" +
+            rows + "</body></html>");
+    });
+}
+
+}  // namespace standin
