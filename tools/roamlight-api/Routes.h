@@ -16,6 +16,7 @@ void addSyncRoutes(Router& router, Service& service);      // what the sync serv
 void addDestinationRoutes(Router& router, Service& service);  // the destination home and its lists
 void addScheduleRoutes(Router& router, Service& service);  // a trip's itinerary by day
 void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
+void addPlaceTipRoutes(Router& router, Service& service);  // a place's tips, its been-here and want-to-go users
 void addPoiSearchRoutes(Router& router, Service& service);  // place searches, new and changed points
 void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages
 void addUserListRoutes(Router& router, Service& service);  // a user's liked trips and photos, wishes, follows, tips

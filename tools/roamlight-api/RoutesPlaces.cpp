@@ -1,12 +1,11 @@
 // Destinations: place pages, points of interest, wishes and visits.
 #include "platform/core/Format.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Places.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
-
-namespace {
 
 // The place of a page path: type 1 is named by its country code, the
 // others by their id.
@@ -40,6 +39,8 @@ std::string markTarget(const Item& place) {
     return type == 1 ? "1/" + core::stringValue(place.doc, "code")
                      : core::format("%d/%llu", type, static_cast<unsigned long long>(place.id));
 }
+
+namespace {
 
 Answer noPlace() { return Answer::error(404, kErrorNotFound, "No such place"); }
 

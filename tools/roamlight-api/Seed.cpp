@@ -1,4 +1,5 @@
 #include "tools/roamlight-api/Seed.h"
+#include "tools/roamlight-api/SeedPlaceTips.h"
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +95,7 @@ public:
             for (const auto& trip : readJson(seedDir_ / "light_trips.json")) this->trip(trip);
         // After everything else, for the same reason.
         if (core::fs::exists(seedDir_ / "people.json")) people(readJson(seedDir_ / "people.json"));
+        if (core::fs::exists(seedDir_ / "place_tips.json")) seedPlaceTips(s_, readJson(seedDir_ / "place_tips.json"));
     }
 
 private:

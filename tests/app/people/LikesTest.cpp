@@ -12,6 +12,8 @@
 #include "app/people/RLUserLikeViewController.h"
 #include "app/people/RLUserLikesTabViewController.h"
 #include "app/photo/GVPhoto.h"
+#include "app/place/OstraWishListViewController.h"
+#include "app/place/PlaceClasses.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLWebViewController.h"
 #include "platform/core/Bundle.h"
@@ -223,6 +225,7 @@ TEST_F(Likes, AWaypointListedTwiceOpensAtItsLaterPlaceAndOneNotHeldOpensNothing)
 
 TEST_F(Likes, TheTabMakesItsChildrenByNameWithTheirKeys) {
     signIn(5);
+    registerPlaceClasses();
     for (int items : {4, 5}) {
         SCOPED_TRACE(items);
         api.on("GET", kLikesPath, Reply::json({{"items", liked(1, 2)}}));
@@ -244,9 +247,10 @@ TEST_F(Likes, TheTabMakesItsChildrenByNameWithTheirKeys) {
         EXPECT_EQ(bookmarks->url, "users/5/recommendations/");
         EXPECT_EQ(bookmarks->noTripImageName, "userinfo_nobookmarks");
         EXPECT_EQ(bookmarks->ostraTitle(), core::localized("BOOKMARK_LIST"));
-        auto wishes = std::dynamic_pointer_cast<RLPlaceholderViewController>(children[2]);
-        ASSERT_TRUE(wishes) << "the wish list is still to come";
-        EXPECT_EQ(wishes->standsInFor(), "OstraWishListViewController");
+        auto wishes = std::dynamic_pointer_cast<OstraWishListViewController>(children[2]);
+        ASSERT_TRUE(wishes) << "the user's want-to-go places";
+        ASSERT_TRUE(wishes->user);
+        EXPECT_EQ(wishes->user->userId, 5u);
         for (int i = 3; i < items; ++i) {
             auto web = std::dynamic_pointer_cast<RLWebViewController>(children[static_cast<size_t>(i)]);
             ASSERT_TRUE(web) << i;

@@ -41,6 +41,8 @@ std::vector<ContractCase> readCases();
 std::vector<ContractCase> writeCases();
 // The place searches, and a point added then changed.
 std::vector<ContractCase> placeSearchCases();
+// A place's tips and its been-here and want-to-go users.
+std::vector<ContractCase> placeTipCases();
 
 // An id as it appears in a path.
 inline std::string id(uint64_t v) { return std::to_string(v); }

@@ -1,0 +1,36 @@
+#pragma once
+// What the place lists share: the dictionary of an answer and the key of a
+// place in a request path. Main loop only.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Json.h"
+
+class OstraPlace;
+class OstraResponse;
+
+namespace PlaceLists {
+
+// The parsed answer when it is a JSON object, else an empty object: bad
+// answers read as answers without content.
+const Json& answerObject(const std::shared_ptr<OstraResponse>& response);
+
+// "<type>/<identifier>" of a place, its identifier (a country's code, other
+// places' ids) escaped as one path segment; nullopt when the place has no
+// identifier that can be one, and the request must not be sent.
+std::optional<std::string> placeKey(const OstraPlace& place);
+
+// A place known only by its type and identifier (a number, or a country's
+// code), for screens opened by name; nullptr for a type no place has.
+std::shared_ptr<OstraPlace> placeWithTypeAndId(int type, const Json& identifier);
+
+// The place a screen opened by name is handed in two keys, "placeType" and
+// "placeId", in either order: each key completes the place once both came.
+struct PlaceKeys {
+    std::optional<int> type;
+    std::optional<Json> identifier;
+    std::shared_ptr<OstraPlace> place() const;
+};
+
+}  // namespace PlaceLists
