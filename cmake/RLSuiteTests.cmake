@@ -3,17 +3,18 @@
 # display, the app's registries), which costs more than most tests do, so a
 # suite's tests share one process; a failure still names its suite and the
 # output names the test. Run at CTest time (like PRE_TEST discovery): the
-# list is remade whenever the program is newer than it.
+# list is remade whenever the program (or this script) is newer than it.
 #
 # Inputs: RL_EXE, RL_LIST (the generated file), RL_TARGET, RL_ENV (a list of
 # NAME=VALUE), RL_SKIP (a regex of suites not run, e.g. child entry points),
-# RL_EACH (a regex of suites of long tests, each run on its own so that they
-# spread over the cores).
+# RL_SHARDED (a regex of suites of long tests, split into RL_SHARDS processes
+# by GoogleTest's sharding so that they spread over the cores while each
+# process pays the suite's set-up once).
 if(NOT EXISTS "${RL_EXE}")
   add_test("${RL_TARGET}_NOT_BUILT" "${RL_TARGET}_NOT_BUILT")
   return()
 endif()
-if(NOT EXISTS "${RL_LIST}" OR "${RL_EXE}" IS_NEWER_THAN "${RL_LIST}")
+if(NOT EXISTS "${RL_LIST}" OR "${RL_EXE}" IS_NEWER_THAN "${RL_LIST}" OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${RL_LIST}")
   execute_process(COMMAND "${RL_EXE}" --gtest_list_tests
                   OUTPUT_VARIABLE listed ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
   if(NOT status EQUAL 0)
@@ -24,36 +25,31 @@ if(NOT EXISTS "${RL_LIST}" OR "${RL_EXE}" IS_NEWER_THAN "${RL_LIST}")
   string(REPLACE ";" "\\;" listed "${listed}")
   string(REPLACE "\n" ";" lines "${listed}")
   set(out "")
-  set(suite "")
-  set(each OFF)
   foreach(line IN LISTS lines)
     # Suite lines start in column 0 and end with '.', perhaps followed by a
     # "# TypeParam = ..." comment; test lines are indented.
-    if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-      set(suite "${CMAKE_MATCH_1}")
-      set(each OFF)
-      if(RL_SKIP AND suite MATCHES "${RL_SKIP}")
-        set(suite "")
-        continue()
-      endif()
-      if(RL_EACH AND suite MATCHES "${RL_EACH}")
-        set(each ON)
-        continue()
-      endif()
-      set(name "${suite}")
-      set(filter "${suite}.*")
-      set(cost 1)
-    elseif(each AND suite AND line MATCHES "^  ([^ ]+)")
-      set(name "${suite}.${CMAKE_MATCH_1}")
-      set(filter "${name}")
-      # Long ones first, so none is left running alone at the end.
-      set(cost 10)
-    else()
+    if(NOT line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
       continue()
     endif()
-    string(APPEND out "add_test([==[${name}]==] [==[${RL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
-    string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${RL_ENV}]==]"
-                      " LABELS [==[${RL_TARGET}]==] COST ${cost})\n")
+    set(suite "${CMAKE_MATCH_1}")
+    if(RL_SKIP AND suite MATCHES "${RL_SKIP}")
+      continue()
+    endif()
+    if(RL_SHARDED AND suite MATCHES "${RL_SHARDED}")
+      # Long ones first, so none is left running alone at the end.
+      math(EXPR last "${RL_SHARDS} - 1")
+      foreach(shard RANGE ${last})
+        set(name "${suite}/${shard}")
+        string(APPEND out "add_test([==[${name}]==] [==[${RL_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+        string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT"
+                          " [==[${RL_ENV};GTEST_TOTAL_SHARDS=${RL_SHARDS};GTEST_SHARD_INDEX=${shard}]==]"
+                          " LABELS [==[${RL_TARGET}]==] COST 10)\n")
+      endforeach()
+      continue()
+    endif()
+    string(APPEND out "add_test([==[${suite}]==] [==[${RL_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+    string(APPEND out "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT [==[${RL_ENV}]==]"
+                      " LABELS [==[${RL_TARGET}]==] COST 1)\n")
   endforeach()
   file(WRITE "${RL_LIST}.tmp" "${out}")
   file(RENAME "${RL_LIST}.tmp" "${RL_LIST}")

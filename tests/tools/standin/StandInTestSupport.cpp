@@ -33,12 +33,46 @@ standin::ServerOptions withSeeds(standin::ServerOptions options) {
     return options;
 }
 
+// Seeding takes seconds in a Debug build and every stand-in starts from the
+// same seed, so a program seeds once, into a folder of its own, and each
+// stand-in starts from a copy of it. The seed's times are relative to now,
+// which is why the copy is made within the process, never kept across runs.
+class SeededTemplate {
+public:
+    static const std::filesystem::path& dataDir() {
+        static SeededTemplate made;
+        return made.dataDir_;
+    }
+
+private:
+    SeededTemplate() {
+        outerDir_ = newTempDir("roamlight-standin-seed");
+        dataDir_ = outerDir_ / "data";
+        auto options = withSeeds({});
+        options.dataDir = dataDir_;
+        standin::Server server(options);
+        auto started = server.start();
+        if (!started.ok()) throw std::runtime_error("the stand-in did not seed: " + started.error().message);
+        // Stopping closes the database, so its journal is folded into the file.
+    }
+    ~SeededTemplate() {
+        std::error_code ec;
+        std::filesystem::remove_all(outerDir_, ec);
+    }
+    std::filesystem::path outerDir_, dataDir_;
+};
+
 }  // namespace
 
 StandIn::StandIn(standin::ServerOptions options) : options_(withSeeds(std::move(options))) {
     outerDir_ = newTempDir("roamlight-standin");
     dataDir_ = outerDir_ / "data";
     options_.dataDir = dataDir_;
+    if (!options_.reset) {
+        std::error_code ec;
+        std::filesystem::copy(SeededTemplate::dataDir(), dataDir_, std::filesystem::copy_options::recursive, ec);
+        if (ec) throw std::runtime_error("cannot copy the seeded stand-in data: " + ec.message());
+    }
     start();
 }
 
