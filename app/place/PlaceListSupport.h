@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Json.h"
+#include "platform/ui/ClassRegistry.h"
 
 class OstraPlace;
 class OstraResponse;
@@ -32,5 +33,20 @@ struct PlaceKeys {
     std::optional<Json> identifier;
     std::shared_ptr<OstraPlace> place() const;
 };
+
+// Adds "placeType" and "placeId" to the registration of a screen T that
+// keeps them in `openKeys` and shows `place`.
+template <class T>
+ui::ClassRegistry::Builder<T> receivePlaceKeys(ui::ClassRegistry::Builder<T> builder) {
+    builder.template receive<int>("placeType", [](T& self, int type) {
+        self.openKeys.type = type;
+        if (auto made = self.openKeys.place()) self.place = made;
+    });
+    builder.template receive<Json>("placeId", [](T& self, Json id) {
+        self.openKeys.identifier = std::move(id);
+        if (auto made = self.openKeys.place()) self.place = made;
+    });
+    return builder;
+}
 
 }  // namespace PlaceLists

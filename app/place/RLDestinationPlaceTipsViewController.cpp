@@ -94,19 +94,9 @@ void RLDestinationPlaceTipsViewController::registerClass() {
             board->registerSegue(kClassName, segue,
                                  ui::SegueDefinition(ui::SegueKind::Push, RLDestinationTipEditViewController::kClassName));
         // Made by name it is still its storyboard's scene, whose segues it uses.
-        ui::ClassRegistry::shared()
-            .registerClass<Self, OstraViewControllerBase>(kClassName, [] { return create(); })
+        PlaceLists::receivePlaceKeys(ui::ClassRegistry::shared().registerClass<Self, OstraViewControllerBase>(
+                                         kClassName, [] { return create(); }))
             .property("place", &Self::place)
-            .receive<int>("placeType",
-                          [](Self& self, int type) {
-                              self.openKeys.type = type;
-                              if (auto made = self.openKeys.place()) self.place = made;
-                          })
-            .receive<Json>("placeId",
-                           [](Self& self, Json id) {
-                               self.openKeys.identifier = std::move(id);
-                               if (auto made = self.openKeys.place()) self.place = made;
-                           })
             .receive<Json>("tipId", [](Self& self, Json id) {
                 const std::string text = core::toString(&id);
                 if (!text.empty()) self.wantedTipId = text;

@@ -110,18 +110,8 @@ void RLPlaceWishesListViewController::registerClass() {
     static const bool done = [] {
         registerWishesNib();
         using Self = RLPlaceWishesListViewController;
-        shell::registerOlderScreen<Self>(kClassName)
+        PlaceLists::receivePlaceKeys(shell::registerOlderScreen<Self>(kClassName))
             .property("place", &Self::place)
-            .receive<int>("placeType",
-                          [](Self& self, int type) {
-                              self.openKeys.type = type;
-                              if (auto made = self.openKeys.place()) self.place = made;
-                          })
-            .receive<Json>("placeId",
-                           [](Self& self, Json id) {
-                               self.openKeys.identifier = std::move(id);
-                               if (auto made = self.openKeys.place()) self.place = made;
-                           })
             .receive<int>("tab", [](Self& self, int tab) {
                 // Before the view loads only the index is set; the first
                 // appearance loads that tab.

@@ -182,8 +182,11 @@ TEST_F(TipsList, AnAnswerOfAnEarlierFilterNeverReplacesTheList) {
     list->selectType(4);
     list->selectType(5);
     ASSERT_TRUE(rltest::runUntil([&] { return list->tipCount() == 1; }, 10, "the second filter"));
-    // Let the first filter's slow answer come and go.
-    letAnswersArrive(answered, 2);
+    // Let the first filter's slow answer come and go (a cancelled request may
+    // never be answered at all).
+    letAnswersArrive(answered, 1);
+    (void)rltest::runUntil([] { return false; }, 0.5);
+    settle();
     ASSERT_EQ(list->tipCount(), 1u);
     EXPECT_EQ(list->tips->front()->remoteId, 500u);
     EXPECT_EQ(list->selectedTagType, 5);
