@@ -96,11 +96,9 @@ void RLTipCell::build() {
     likeButton->setTitleColor(gfx::Color::white(), ui::ControlStateSelected);
     likeButton->accessibilityLabel = "like";
     view->addSubview(likeButton);
-    auto rule = ui::View::create({0, 0, 320, 1});
-    rule->setBackgroundColor(gfx::RGB(235, 230, 220));
-    rule->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleWidth;
-    rule->accessibilityLabel = "rule";
-    view->addSubview(rule);
+    rule_ = ui::View::create({0, 0, 320, 1});
+    rule_->setBackgroundColor(gfx::RGB(235, 230, 220));
+    view->addSubview(rule_);
 
     std::weak_ptr<RLTipCell> weak = sharedAs<RLTipCell>();
     likeButton->addAction(
@@ -144,6 +142,7 @@ void RLTipCell::updateUI() {
     timeLabel->setText(tip->date ? DateFormat::stringWithDateFormat(*tip->date, "yyyy-MM-dd HH:mm:ss") : "");
     renderLikeButton();
     timeLabel->setFrame({kTipMargin, likeButton->frame().y(), 170, kTipLikeHeight});
+    rule_->setFrame({0, likeButton->frame().maxY() + kTipBottomPadding - 1, 320, 1});
 }
 
 void RLTipCell::renderLikeButton() {

@@ -53,4 +53,5 @@ public:
 
 private:
     void build();
+    std::shared_ptr<ui::View> rule_;  // the line along the row's bottom
 };
