@@ -37,12 +37,13 @@ void buildWishesTab(const std::shared_ptr<ui::View>& strip, double x, double wid
     const double height = RLPlaceWishesListViewController::kTabStripHeight;
     button = ui::Button::create({x, 0, width, height});
     strip->addSubview(button);
-    text = ui::Label::create({0, 0, width / 2 + 20, height});
+    // The count keeps 42 points at the right; the name takes the rest.
+    text = ui::Label::create({0, 0, width - 43, height});
     text->textAlignment = ui::TextAlignment::Right;
     text->textColor = gfx::Color::white();
     text->setFont(Gotham::defaultBoldWithSize(18));
     button->addSubview(text);
-    number = ui::Label::create({width / 2 + 24, 0, width / 2 - 24, height});
+    number = ui::Label::create({width - 42, 0, 42, height});
     number->textColor = gfx::Color::white();
     number->setFont(Gotham::gothamBoldWithSize(16, false));
     button->addSubview(number);
