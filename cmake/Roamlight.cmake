@@ -53,7 +53,7 @@ function(rl_test target folder)
   # Test files share one heavy set of headers (GoogleTest, JSON, the app's), so
   # compiling them in batches costs a fraction of compiling each alone. Names at
   # file scope must therefore be unique within a test folder.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE 12)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE ${RL_UNITY_TEST_BATCH})
   # Batched files count as included ones, so fixtures in unnamed namespaces warn.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(RL_PCH)
