@@ -133,6 +133,15 @@ void RLReview::like(bool like, Block success, Block failure) {
     accessor()->startAsyncRequest(request);
 }
 
+void RLReview::setTargetPlace(const std::shared_ptr<OstraPlace>& place) {
+    if (auto point = std::dynamic_pointer_cast<OstraPOI>(place)) {
+        poi = point;
+        targetPlace = nullptr;
+    } else {
+        targetPlace = place;
+    }
+}
+
 Json RLReview::uploadForm() const {
     Json form = Json::object();
     if (text) form["content"] = *text;
@@ -146,6 +155,12 @@ Json RLReview::uploadForm() const {
     if (poi) {
         form["target_id"] = poi->id;
         if (!poi->name.empty()) form["place_name"] = poi->name;
+    } else if (targetPlace) {
+        if (auto id = targetPlace->identifier()) {
+            form["target_type"] = static_cast<uint64_t>(std::max(0, targetPlace->placeType()));
+            form["target_id"] = *id;
+        }
+        if (!targetPlace->name.empty()) form["place_name"] = targetPlace->name;
     }
     form["is_poi_verified"] = (poi && poi->verified) ? 1 : 0;
     return form;

@@ -17,6 +17,7 @@
 #include "app/model/RLModelBase.h"
 #include "app/model/RLTipTag.h"
 
+class OstraPlace;
 class OstraPOI;
 class OstraUserInfo;
 
@@ -89,13 +90,23 @@ public:
     bool syncTencentWeibo = false;
     bool syncTencentZone = false;           // memory only, never sent
     std::optional<std::string> placeName;  // memory only
+    // Memory only: the place a new tip written from a place's tips list is
+    // about when that place is no point of interest (a country, city or
+    // sight). Uploaded as the target when the tip has no `poi`.
+    std::shared_ptr<OstraPlace> targetPlace;
+    // A point of interest becomes `poi`, any other place `targetPlace`.
+    void setTargetPlace(const std::shared_ptr<OstraPlace>& place);
 
 protected:
     std::shared_ptr<OstraSyncModel> newInstance() const override { return std::make_shared<RLReview>(); }
 
-private:
-    // The form of an upload (fields with no value left out).
+public:
+    // The form of an upload (fields with no value left out): "target_type"
+    // and "target_id" name `poi`, else `targetPlace` (its identifier, a
+    // country's code), else type 0.
     Json uploadForm() const;
+
+private:
     std::vector<std::pair<SyncBlock, Block>> takeSyncWaiters();
     // The upload failed or was cancelled: every waiting caller hears it.
     void syncEnded();

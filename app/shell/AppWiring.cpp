@@ -7,6 +7,7 @@
 #include "app/category/UILabel+Enabled.h"
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/destination/DestinationClasses.h"
+#include "app/place/PlaceClasses.h"
 #include "app/feed/FeedClasses.h"
 #include "app/itineraryscreen/ItineraryScreens.h"
 #include "app/notification/InboxClasses.h"
@@ -169,6 +170,7 @@ void wireApp() {
     offline::registerRouteScreens();
     registerDestinationClasses();
     pad::registerPadClasses();
+    registerPlaceClasses();
     registerLaunchClasses();
 
     wireModelServices();

@@ -2,12 +2,26 @@
 #include "platform/core/Format.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/RouteMaps.h"
+#include "tools/roamlight-api/Places.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/RoutesPlacePage.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
 
+// The place of a page path: type 1 is named by its country code, the
+// others by their id.
+std::optional<Item> placeOf(Service& service, const std::string& type, const std::string& name) {
+    if (type == "1") {
+        auto found = service.store.withField("place", "code", name);
+        if (found.empty()) return std::nullopt;
+        return found.front();
+    }
+    Json text = name;
+    auto place = service.store.item("place", core::toId(&text));
+    if (!place || std::to_string(core::intValue(place->doc, "type")) != type) return std::nullopt;
+    return place;
+}
 namespace {
 
 // Points of interest inside a place.
@@ -28,6 +42,8 @@ std::string markTarget(const Item& place) {
     return type == 1 ? "1/" + core::stringValue(place.doc, "code")
                      : core::format("%d/%llu", type, static_cast<unsigned long long>(place.id));
 }
+
+namespace {
 
 Answer noPlace() { return Answer::error(404, kErrorNotFound, "No such place"); }
 

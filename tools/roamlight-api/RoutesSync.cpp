@@ -431,7 +431,15 @@ void addSyncRoutes(Router& router, Service& service) {
             doc["content"] = req.formValue("content").value_or("");
             doc["rating"] = *rating;
             doc["datetime"] = nowSeconds();
-            if (auto target = idField(req, "target_id")) doc["poi_id"] = *target;
+            // A point of interest by id; any other place (a country by its
+            // code) as the target its page lists tips by.
+            const int64_t targetType = static_cast<int64_t>(numberField(req, "target_type").value_or(0));
+            doc["target_type"] = targetType;
+            if (targetType == 5 || targetType == 0) {
+                if (auto target = idField(req, "target_id")) doc["poi_id"] = *target;
+            } else if (auto target = req.formValue("target_id"); target && !target->empty()) {
+                doc["target"] = std::to_string(targetType) + "/" + *target;
+            }
             if (auto name = req.formValue("place_name")) doc["place_name"] = *name;
             if (existing) {
                 service.store.update("tip", existing->id, doc);

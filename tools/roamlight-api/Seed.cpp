@@ -1,5 +1,6 @@
 #include "tools/roamlight-api/Seed.h"
 #include "tools/roamlight-api/SeedPlacePages.h"
+#include "tools/roamlight-api/SeedPlaceTips.h"
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +102,7 @@ public:
         // Route maps name seeded trips and places: after all of them.
         if (core::fs::exists(seedDir_ / "routes.json"))
             seedRouteMaps(s_, readJson(seedDir_ / "routes.json"), [this](int64_t index) { return photoKey(index); });
+        if (core::fs::exists(seedDir_ / "place_tips.json")) seedPlaceTips(s_, readJson(seedDir_ / "place_tips.json"));
     }
 
 private:

@@ -47,6 +47,8 @@ std::vector<ContractCase> destinationListCases();
 std::vector<ContractCase> placePageCases();
 // A destination's route maps and the parts of one.
 std::vector<ContractCase> routeMapCases();
+// A place's tips and its been-here and want-to-go users.
+std::vector<ContractCase> placeTipCases();
 
 // An id as it appears in a path.
 inline std::string id(uint64_t v) { return std::to_string(v); }

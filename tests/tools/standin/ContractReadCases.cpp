@@ -571,14 +571,15 @@ std::vector<ContractCase> readCases() {
     add(
         "GET", "users/{id}/wish_to_go/", [](Seeds&) { return "users/1/wish_to_go/?start=0"; },
         [](const http::Response& r, Seeds&) {
+            // The demo's 25 wished places: two pages.
             const Json items = core::arrayValue(jsonOf(r), "items");
-            ASSERT_EQ(items.size(), 4u) << r.bodyText();
+            ASSERT_EQ(items.size(), 20u) << r.bodyText();
             for (const auto& item : items) {
                 auto place = OstraPlace::placeFromDict(&item);
                 ASSERT_TRUE(place);
                 EXPECT_FALSE(place->name.empty());
             }
-            EXPECT_FALSE(core::boolValue(jsonOf(r), "more"));
+            EXPECT_TRUE(core::boolValue(jsonOf(r), "more"));
         });
     add(
         "GET", "users/{id}/followings/", [](Seeds&) { return "users/1/followings/?start=0"; },

@@ -110,9 +110,15 @@ TEST_F(StandInUserLists, FollowsAndWishesAreTheSeededOnesAndEndOnTheirLastPage) 
         read<OstraUserInfo::PlacesPage>([&](auto done) { OstraUserInfo::userWishes(user(1), {}, done, failure()); });
     std::set<std::string> names;
     for (const auto& p : wishes.places) names.insert(p->name);
-    EXPECT_EQ(names.size(), 4u);
+    // The seeded 25 wishes: a first page of 20 different places, then the rest.
+    EXPECT_EQ(names.size(), 20u);
+    EXPECT_TRUE(wishes.hasMoreData);
+    auto rest = read<OstraUserInfo::PlacesPage>(
+        [&](auto done) { OstraUserInfo::userWishes(user(1), wishes.places, done, failure()); });
+    for (const auto& p : rest.places) names.insert(p->name);
+    EXPECT_EQ(names.size(), 25u);
     EXPECT_TRUE(names.count("冰岛") || names.count("Iceland")) << "the country by its code";
-    EXPECT_FALSE(wishes.hasMoreData);
+    EXPECT_FALSE(rest.hasMoreData);
 }
 
 TEST_F(StandInUserLists, LikedTripsAndPhotosArePagedWithoutRepeats) {

@@ -1,0 +1,7 @@
+#pragma once
+// Registers the place screens and views by class name: the tips of a place
+// and the tip editor (scenes of "RLDestinationStoryboard"), the been-here
+// and want-to-go users of a place, a user's want-to-go places, and the rows
+// and views other lists and interface files make by name. Idempotent; main
+// loop only.
+void registerPlaceClasses();

@@ -1,0 +1,34 @@
+#include "app/place/PlaceListSupport.h"
+
+#include "app/model/OstraPlace.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraJsonResponse.h"
+#include "platform/core/Format.h"
+
+namespace PlaceLists {
+
+const Json& answerObject(const std::shared_ptr<OstraResponse>& response) {
+    static const Json empty = Json::object();
+    auto json = std::dynamic_pointer_cast<OstraJsonResponse>(response);
+    const Json* answer = json ? json->responseJSON() : nullptr;
+    return answer && answer->is_object() ? *answer : empty;
+}
+
+std::optional<std::string> placeKey(const OstraPlace& place) {
+    auto identifier = place.identifier();
+    if (!identifier) return std::nullopt;
+    auto segment = ostraPathSegment(*identifier);
+    if (!segment) return std::nullopt;
+    return core::format("%d/%@", place.placeType(), *segment);
+}
+
+std::shared_ptr<OstraPlace> placeWithTypeAndId(int type, const Json& identifier) {
+    return OstraPlace::placeFromDict(Json{{"type", type}, {"id", identifier}, {"name", ""}});
+}
+
+std::shared_ptr<OstraPlace> PlaceKeys::place() const {
+    if (!type || !identifier) return nullptr;
+    return placeWithTypeAndId(*type, *identifier);
+}
+
+}  // namespace PlaceLists
