@@ -1,8 +1,7 @@
 #pragma once
-// Places as the place routes name them: a path's type and name (a country by
-// its code, other places by their id), the target their marks are kept
-// under, and the points of interest inside a place.
-#include <optional>
+// Places as the place routes name them: the target their marks are kept
+// under, and the points of interest inside a place. A path's place is
+// `placeOfPath` (Dictionaries.h).
 #include <string>
 #include <vector>
 
@@ -12,8 +11,6 @@ namespace standin {
 
 struct Service;
 
-// The place of a page path; nullopt when there is none of that type.
-std::optional<Item> placeOf(Service& service, const std::string& type, const std::string& name);
 // "1/<code>" for a country, "<type>/<id>" for the others.
 std::string markTarget(const Item& place);
 // The points of interest inside a country, province or city.

@@ -58,7 +58,7 @@ Json filterTags(const std::vector<Item>& tips) {
 }
 
 Answer placeUsers(Service& service, Request& req, const char* kind) {
-    auto place = placeOf(service, req.params[0], req.params[1]);
+    auto place = placeOfPath(service, req.params[0], req.params[1]);
     if (!place) return Answer::error(404, kErrorNotFound, "No such place");
     const auto ids = service.store.usersMarking(kind, markTarget(*place));
     const size_t start = placeTipsStart(req);
@@ -74,7 +74,7 @@ void addPlaceTipRoutes(Router& router, Service& service) {
     // "?start=" pages the filtered tips; "?tip_id=" answers the page that
     // holds that tip with its "position" on the page.
     router.get("destination/place/{type}/{name}/tips/", Access::Public, [&service](Request& req) {
-        auto place = placeOf(service, req.params[0], req.params[1]);
+        auto place = placeOfPath(service, req.params[0], req.params[1]);
         if (!place) return Answer::error(404, kErrorNotFound, "No such place");
         const auto all = tipsAbout(service, *place);
         std::vector<Item> tips;

@@ -9,21 +9,6 @@
 
 namespace standin {
 
-// The place of a page path: type 1 is named by its country code, the
-// others by their id.
-std::optional<Item> placeOf(Service& service, const std::string& type, const std::string& name) {
-    if (type == "1") {
-        auto found = service.store.withField("place", "code", name);
-        if (found.empty()) return std::nullopt;
-        return found.front();
-    }
-    Json text = name;
-    auto place = service.store.item("place", core::toId(&text));
-    if (!place || std::to_string(core::intValue(place->doc, "type")) != type) return std::nullopt;
-    return place;
-}
-namespace {
-
 // Points of interest inside a place.
 std::vector<Item> poisIn(Service& service, const Item& place) {
     std::vector<Item> out;
