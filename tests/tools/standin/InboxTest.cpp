@@ -8,6 +8,7 @@
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/notification/RLNotificationFilter.h"
+#include "app/people/OstraPassportInfo.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 
