@@ -147,8 +147,10 @@ TEST_F(TipEditor, AnUnverifiedTipGoesBackWithoutTheAddedAction) {
     editor->textview->setText("Closed on Sundays");
     editor->send();
     waitForRequests("/tips/add/", 1);
-    auto top = settledTop();
-    EXPECT_EQ(top, back) << (top ? top->className() : "none") << " of " << nav->viewControllers().size();
+    // The request arrived; its answer may still be on its way back.
+    std::shared_ptr<ui::ViewController> top;
+    EXPECT_TRUE(rltest::runUntil([&] { return (top = settledTop()) == back; }, 10, "the way back"))
+        << (top ? top->className() : "none") << " of " << nav->viewControllers().size();
     EXPECT_FALSE(added);
 }
 
