@@ -131,7 +131,7 @@ void RLTipCell::updateUI() {
     ImageCache::setImageWithUrlFromImageCache(avatarView, avatar, nullptr);
     nameLabel->setText(author ? author->userName : "");
 
-    for (const auto& sub : tagsView->subviews()) sub->removeFromSuperview();
+    // showTags replaces the last tip's tags.
     const ui::Size tagsSize = tagsView->showTags(allTipTags(*tip));
 
     contentLabel->setText(tip->text.value_or(""));

@@ -9,6 +9,7 @@
 #include "app/place/RLDestinationPlaceTipsViewController.h"
 #include "app/place/RLDestinationTipEditViewController.h"
 #include "app/place/RLTipCell.h"
+#include "app/place/RLTipTagButton2.h"
 #include "app/place/RLTipTagsView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
@@ -288,6 +289,14 @@ TEST_F(TipsList, RowHeightsFollowTheTextAndTheTagRows) {
     EXPECT_EQ(cell->likeButton->frame().maxY() + 12, RLTipCell::heightWithTip(tip));
     EXPECT_EQ(cell->likeButton->frame().maxX(), 305);
     EXPECT_EQ(cell->likeButton->titleForState(ui::ControlStateNormal), "2");
+
+    // Drawn again with one tag (a reused row), the row shows that tag alone.
+    tip->othertags = {tag(-1, "quiet")};
+    cell->updateUI();
+    ASSERT_EQ(cell->tagsView->subviews().size(), 1u);
+    auto only = std::dynamic_pointer_cast<RLTipTagButton2>(cell->tagsView->subviews().front());
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->tipTag->tagName(), std::optional<std::string>("quiet"));
 }
 
 TEST_F(TipsList, TheAddButtonSignedOutOnlyAsksForASignIn) {
