@@ -101,22 +101,22 @@ Answer withRange(Answer answer, const std::optional<std::string>& range) {
     if (!answer.ranges) return answer;
     answer.headers.emplace_back("Accept-Ranges", "bytes");
     if (!range || answer.status != 200) return answer;
-    std::string_view spec = *range;
-    while (!spec.empty() && spec.front() == ' ') spec.remove_prefix(1);
-    while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
-    if (!spec.starts_with("bytes=")) return answer;
-    spec.remove_prefix(6);
-    const auto dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return answer;
+    // One "bytes=first-last" span; anything else gets the whole body.
+    const std::string trimmed = core::trimWhitespace(*range);
+    std::string_view asked = trimmed;
+    if (!asked.starts_with("bytes=")) return answer;
+    asked.remove_prefix(6);
+    const auto dash = asked.find('-');
+    if (dash == std::string_view::npos || asked.find(',') != std::string_view::npos) return answer;
     const uint64_t size = answer.body.size();
-    const auto first = rangeNumber(spec.substr(0, dash)), last = rangeNumber(spec.substr(dash + 1));
+    const auto first = rangeNumber(asked.substr(0, dash)), last = rangeNumber(asked.substr(dash + 1));
     uint64_t from = 0, to = size == 0 ? 0 : size - 1;
     if (first) {
         from = *first;
         if (last) {
             if (*last < *first) return answer;
             to = std::min(*last, to);
-        } else if (dash + 1 != spec.size()) {
+        } else if (dash + 1 != asked.size()) {
             return answer;
         }
     } else if (dash == 0 && last && *last > 0) {
