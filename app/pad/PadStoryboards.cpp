@@ -1,12 +1,20 @@
 #include "app/pad/PadStoryboards.h"
 
+#include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/PadLayout.h"
+#include "app/pad/RLPadDatePickerViewController.h"
 #include "app/pad/RLPadEmbedSegue.h"
+#include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadSignInViewControllers.h"
+#include "app/pad/RLPadTripCommentViewController.h"
+#include "app/pad/RLPadTripViewController.h"
+#include "app/pad/RLPadTripsViewController.h"
+#include "app/pad/RLPadWaypointCommentsViewController.h"
 #include "app/pad/RLPadUserFollowViewControllers.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/pad/RLPadWebViewController.h"
@@ -24,11 +32,12 @@ namespace {
 constexpr const char* kPadLog = "pad";
 // Scenes of this file's own.
 constexpr const char* kSignInNavigationScene = "RLPadSignInNavigationController";
-constexpr const char* kShareNavigationScene = "RLPadShareNavigationController";
 constexpr const char* kPMScene = "RLPadUserPMViewController";
 constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
 constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
+constexpr const char* kTripCommentScene = RLPadTripCommentViewController::kClassName;
+constexpr const char* kTripCommentNavigationScene = "RLPadTripCommentNavigationController";
 
 // The screen `className` once its class is registered, else a placeholder
 // titled with the localised `titleKey`.
@@ -37,6 +46,23 @@ ui::Storyboard::SceneFactory sceneOrPlaceholder(const std::string& className, co
         if (ui::ClassRegistry::shared().isRegistered(className) && ui::ClassRegistry::shared().hasFactory(className))
             return ui::ClassRegistry::shared().make<ui::ViewController>(className);
         return RLPlaceholderViewController::forClass(className, core::localized(titleKey));
+    };
+}
+
+// The screen registered under `className` (a stand-in in tests), else T
+// itself: T's own registry factory comes back here for the scene.
+template <class T>
+ui::Storyboard::SceneFactory sceneOrOwn(const std::string& className) {
+    return [className]() -> std::shared_ptr<ui::ViewController> {
+        static bool making = false;
+        auto& registry = ui::ClassRegistry::shared();
+        if (!making && registry.isRegistered(className) && registry.hasFactory(className)) {
+            making = true;
+            auto made = registry.make<ui::ViewController>(className);
+            making = false;
+            if (made) return made;
+        }
+        return std::make_shared<T>();
     };
 }
 
@@ -75,13 +101,23 @@ void defineMainStoryboard() {
         auto signIn = pad::makeScreen(RLPadSignInViewController::kClassName);
         return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(signIn));
     });
-    board->registerScene(kShareNavigationScene, [] {
+    board->registerScene(pad::kShareNavigationScene, [] {
         auto picker = pad::makeScreen(pad::kShareSelectScene);
         return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(picker));
     });
-    board->registerScene(pad::kTripPageScene, sceneOrPlaceholder(pad::kTripPageScene, "PAD_PLACEHOLDER_TRIP"));
+    board->registerScene(pad::kTripPageScene, sceneOrOwn<RLPadTripViewController>(pad::kTripPageScene));
     board->registerScene(pad::kUserPageScene, sceneOrPlaceholder(pad::kUserPageScene, "PAD_PLACEHOLDER_USER"));
-    board->registerScene(pad::kHotTripsScene, sceneOrPlaceholder(pad::kHotTripsScene, "PAD_PLACEHOLDER_TRIPS"));
+    board->registerScene(pad::kHotTripsScene, sceneOrOwn<RLPadTripsViewController>(pad::kHotTripsScene));
+    board->registerScene(RLPadMapReplayViewController::kClassName, [] {
+        return std::static_pointer_cast<ui::ViewController>(RLPadMapReplayViewController::create());
+    });
+    board->registerScene(RLPadTripViewController::kWaypointCommentsScene,
+                         sceneOrOwn<RLPadWaypointCommentsViewController>(RLPadTripViewController::kWaypointCommentsScene));
+    board->registerScene(kTripCommentNavigationScene, [] {
+        auto comments = pad::makeScreen(kTripCommentScene);
+        return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(comments));
+    });
+    board->registerScene(kTripCommentScene, sceneOrOwn<RLPadTripCommentViewController>(kTripCommentScene));
     board->registerScene(pad::kShareSelectScene, sceneOrPlaceholder(pad::kShareSelectScene, "PAD_PLACEHOLDER_SHARE"));
     board->registerScene(kPMScene, sceneOrPlaceholder(kPMScene, "PAD_PLACEHOLDER_MESSAGES"));
     board->registerScene(kLocalTripTabScene, sceneOrPlaceholder(kLocalTripTabScene, "PAD_TAB_LOCAL_TRIP"));
@@ -96,13 +132,25 @@ void defineMainStoryboard() {
     board->registerSegue(root, pad::tabEmbedSegue(4), RLPadEmbedSegue::definition(kSettingsTabScene));
     addHostSegues(*board, root);
 
+    // The trip page: its map, its panels and the user page.
+    const std::string trip = RLPadTripViewController::kClassName;
+    board->registerSegue(trip, RLPadTripViewController::kSegueEmbedMap,
+                         RLPadEmbedSegue::definition(RLPadMapReplayViewController::kClassName,
+                                                     RLPadMapReplayViewController::kClassName));
+    board->registerSegue(trip, pad::kSegueAuth, RLPadEmbedSegue::definition(kSignInNavigationScene, pad::kSegueAuth));
+    board->registerSegue(trip, RLPadTripViewController::kSegueTripComment,
+                         RLPadEmbedSegue::definition(kTripCommentNavigationScene, RLPadTripViewController::kSegueTripComment));
+    board->registerSegue(trip, pad::kSegueTripShare,
+                         RLPadEmbedSegue::definition(pad::kShareNavigationScene, pad::kSegueTripShare));
+    board->registerSegue(trip, RLPadTripViewController::kSegueToUser, padPush(RLPadUserPageViewController::kClassName));
+
     const std::string holder = RLPadUserPageViewController::kClassName;
     board->registerSegue(holder, pad::kSegueEmbedUser, RLPadEmbedSegue::definition(pad::kUserPageScene));
     addHostSegues(*board, holder);
 
     const std::string page = RLPadWebPageViewController::kClassName;
     addHostSegues(*board, page);
-    board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(kShareNavigationScene, pad::kSegueTripShare));
+    board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(pad::kShareNavigationScene, pad::kSegueTripShare));
     board->registerSegue(page, pad::kSegueToPM, padPush(kPMScene));
 
     // The detail panes push inside the panel's stack.
@@ -191,6 +239,55 @@ void registerPadScreens() {
     registry.registerClass<RLPadOAuthLoginViewController, OstraOauthLoginViewController>(
         RLPadOAuthLoginViewController::kClassName, [] { return RLPadOAuthLoginViewController::initWithDefaultView(); });
     RLPadUserFollowCell::registerNib();
+
+    registerPadScreen<RLPadTripsViewController>();
+    auto waypointComments = registerPadScreen<RLPadWaypointCommentsViewController>();
+    waypointComments.receive<std::shared_ptr<OstraWaypoint>>(
+        "waypoint", [](RLPadWaypointCommentsViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
+            self.setWaypoint(waypoint);
+        });
+    waypointComments.receive<std::shared_ptr<ui::ViewController>>(
+        "backViewController", [](RLPadWaypointCommentsViewController& self, std::shared_ptr<ui::ViewController> back) {
+            self.backViewController = back;
+        });
+    registerPadScreen<RLPadTripCommentViewController>().receive<std::shared_ptr<OstraTrip>>(
+        "trip", [](RLPadTripCommentViewController& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    registry
+        .registerClass<RLPadDatePickerViewController, ui::ViewController>(
+            RLPadDatePickerViewController::kClassName, [] { return std::make_shared<RLPadDatePickerViewController>(); })
+        .receive<double>("date", [](RLPadDatePickerViewController& self, double seconds) { self.setDate(core::Date(seconds)); })
+        .anyValue("finishBlock", [](RLPadDatePickerViewController& self, const ui::Value& value) {
+            if (auto block = value.get<std::function<void(core::Date)>>()) self.finishBlock = *block;
+        });
+    registry
+        .registerClass<RLPadTripDatePickerViewController, ui::ViewController>(
+            RLPadTripDatePickerViewController::kClassName,
+            [] { return std::make_shared<RLPadTripDatePickerViewController>(); })
+        .receive<std::shared_ptr<OstraWaypoint>>(
+            "waypoint", [](RLPadTripDatePickerViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
+                self.waypoint = waypoint;
+            });
+    auto tripPage = registerPadScreen<RLPadTripViewController>();
+    using Page = RLPadTripViewController;
+    tripPage.receive<std::shared_ptr<OstraTrip>>("trip", [](Page& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    tripPage.receive<uint64_t>("tripId", [](Page& self, uint64_t id) {
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        self.setTrip(trip);
+    });
+    auto access = [](Page& self) -> Page::DirectAccess& {
+        if (!self.directAccessInfo) self.directAccessInfo.emplace();
+        return *self.directAccessInfo;
+    };
+    tripPage.receive<std::shared_ptr<OstraWaypoint>>(
+        "waypoint", [access](Page& self, std::shared_ptr<OstraWaypoint> waypoint) { access(self).waypoint = waypoint; });
+    tripPage.receive<bool>("showTripComment", [access](Page& self, bool show) { access(self).showTripComment = show; });
+    tripPage.receive<bool>("showWaypointComment",
+                           [access](Page& self, bool show) { access(self).showWaypointComment = show; });
+    tripPage.receive<std::shared_ptr<OstraNotificationInfo>>(
+        "notification", [](Page& self, std::shared_ptr<OstraNotificationInfo> notification) {
+            self.setNotification(notification);
+        });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/roamlight-api/Seed.h"
 #include "tools/roamlight-api/SeedPlacePages.h"
+#include "tools/roamlight-api/SeedPadTrips.h"
 #include "tools/roamlight-api/SeedPlaceTips.h"
 
 #include <algorithm>
@@ -103,6 +104,11 @@ public:
         if (core::fs::exists(seedDir_ / "routes.json"))
             seedRouteMaps(s_, readJson(seedDir_ / "routes.json"), [this](int64_t index) { return photoKey(index); });
         if (core::fs::exists(seedDir_ / "place_tips.json")) seedPlaceTips(s_, readJson(seedDir_ / "place_tips.json"));
+        if (core::fs::exists(seedDir_ / "pad_trips.json")) {
+            const Json pad = readJson(seedDir_ / "pad_trips.json");
+            for (const auto& trip : core::arrayValue(pad, "trips")) this->trip(trip);
+            seedPadTrips(s_, pad);
+        }
     }
 
 private:
