@@ -3,10 +3,11 @@
 // root tab frame, its tabs, the side-panel contents, the web pages, the
 // sign-in screens, the user-page holder and the follow lists) and
 // "TripEditStoryboard~iPad" (the trip editor and the new-trip panel).
-// Scenes whose screens are not built yet (the tablet trip page, user page,
-// trip editor, new-trip panel, share picker) make a titled
+// Scenes whose screens are not built yet (the tablet user page, trip
+// editor, new-trip panel, share picker) make a titled
 // RLPlaceholderViewController, or the real screen once its class is
-// registered.
+// registered. The hot-trips grid, the trip page and its comment screens make
+// the class registered under their name (a stand-in in tests), else their own.
 //
 // Segues: "RLPadPushSegue..." push onto the outer stack, "RLLeftPanel." and
 // "RLDetailPanel." embed a side-panel content whose title is the segue's

@@ -126,7 +126,7 @@ void RLPadTripCommentCell::updateUI() {
 }
 
 void RLPadTripCommentCell::layoutUI() {
-    const auto& measurer = gfx::TextMeasurer::current();
+    auto& measurer = gfx::TextMeasurer::current();
     const double dateWidth = std::ceil(measurer.lineWidth(datetimeLabel->text(), *datetimeLabel->font()));
     auto date = datetimeLabel->frame();
     date.size.width = dateWidth;

@@ -74,7 +74,7 @@ TEST_F(TripCommentPanelTest, CommentsLoadAndCountTheHeader) {
 }
 
 TEST_F(TripCommentPanelTest, RowHeightsAreTheRoundedTextHeightPlus40) {
-    for (const std::string text : {"", "short", std::string(300, 'x') + " words after"}) {
+    for (const std::string& text : std::vector<std::string>{"", "short", std::string(300, 'x') + " words after"}) {
         auto comment = commentBy(1, 7, text);
         const double h = Multiline::strictSizeForText(text, gfx::Font::systemFontOfSize(14), gfx::LineBreakMode::TruncateTail,
                                                       ui::Rect(0, 0, 203, 1e7), {0, 1}, 0)

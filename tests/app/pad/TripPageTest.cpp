@@ -10,6 +10,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadTripCells.h"
 #include "app/shell/OstraServices.h"
