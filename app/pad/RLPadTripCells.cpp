@@ -116,7 +116,8 @@ std::shared_ptr<RLPadTripInfoHeader> RLPadTripInfoHeader::create(double width) {
 bool RLPadTripInfoHeader::showsEditButton() const { return trip && trip->userInfo && trip->userInfo->isSelf(); }
 
 void RLPadTripInfoHeader::updateUI() {
-    if (!trip || !trip->userInfo) {
+    // No owner (a trip known by its id, or an answer without one): nothing to show.
+    if (!trip || !trip->userInfo || trip->userInfo->userId == 0) {
         setHidden(true);
         return;
     }
@@ -278,7 +279,8 @@ void RLPadTripWaypointCell::registerNibs(double width) {
             auto content = cell->contentView();
             cell->containerView = std::make_shared<ui::View>(ui::Rect((width - kPhotoBox) / 2, 0, kPhotoBox, 400));
             cell->containerView->setBackgroundColor(gfx::Color::white());
-            cell->containerView->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
+            // Sized by layoutUI alone: the row's height is its waypoint's.
+            cell->containerView->autoresizingMask = ui::ViewAutoresizingNone;
             content->addSubview(cell->containerView);
             auto& box = *cell->containerView;
             cell->waypointImageView = ui::ImageView::create(ui::Rect(0, 0, kPhotoBox, kPhotoBox));
@@ -295,8 +297,7 @@ void RLPadTripWaypointCell::registerNibs(double width) {
                                                 false, kTripCellGrey);
             cell->locationLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
             cell->actionContainerView = std::make_shared<ui::View>(ui::Rect(0, 0, kPhotoBox, 60));
-            cell->actionContainerView->autoresizingMask =
-                ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleWidth;
+            cell->actionContainerView->autoresizingMask = ui::ViewAutoresizingNone;
             box.addSubview(cell->actionContainerView);
             cell->timeLabel = tripCellLabel(*cell->actionContainerView, ui::Rect(20, 20, 120, 20), 13, false, kTripCellGrey);
             auto button = [&](const char* image, const char* id) {

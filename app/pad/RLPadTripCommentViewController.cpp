@@ -333,7 +333,7 @@ void RLPadTripCommentViewController::setInputText(const std::string& text) {
     placeholderShown_ = false;
     input->setTextColor(kTripCommentText);
     input->setText(text);
-    if (text.empty() && !input->isFirstResponder()) {
+    if (text.empty() && !input->isEditing()) {
         placeholderShown_ = true;
         input->setText(core::localized("ADD_COMMENT"));
         input->setTextColor(kTripCommentPlaceholder);
@@ -492,7 +492,7 @@ void RLPadTripCommentViewController::growingTextViewDidBeginEditing(RLGrowingTex
 }
 
 void RLPadTripCommentViewController::growingTextViewDidEndEditing(RLGrowingTextView& view) {
-    if (!view.isFirstResponder() && view.text().empty()) {
+    if (!view.isEditing() && view.text().empty()) {
         placeholderShown_ = true;
         view.setText(core::localized("ADD_COMMENT"));
         view.setTextColor(kTripCommentPlaceholder);

@@ -462,7 +462,7 @@ void RLPadWaypointCommentsViewController::showKeyboardAfterDelay(double seconds)
     core::RunLoop::main().postAfter(seconds, [weak] {
         auto self = weak.lock();
         auto input = self ? self->growingTextView.lock() : nullptr;
-        if (input && !input->isFirstResponder()) input->becomeFirstResponder();
+        if (input && !input->isEditing()) input->becomeFirstResponder();
     });
 }
 
@@ -509,7 +509,7 @@ void RLPadWaypointCommentsViewController::selectComment(int row) {
         setInputText(toUserName.empty() ? std::string() : core::format(format, core::localized("REPLY"), toUserName));
     }
     auto input = growingTextView.lock();
-    if (input && !input->isFirstResponder()) input->becomeFirstResponder();
+    if (input && !input->isEditing()) input->becomeFirstResponder();
 }
 
 double RLPadWaypointCommentsViewController::heightFor(const ui::IndexPath& indexPath) const {
@@ -557,7 +557,7 @@ void RLPadWaypointCommentsViewController::growingTextViewDidBeginEditing(RLGrowi
 }
 
 void RLPadWaypointCommentsViewController::growingTextViewDidEndEditing(RLGrowingTextView& view) {
-    if (!view.isFirstResponder() && view.text().empty()) {
+    if (!view.isEditing() && view.text().empty()) {
         placeholderShown_ = true;
         view.setText(core::localized("ADD_COMMENT"));
         view.setTextColor(kWaypointCommentsGrey);

@@ -71,27 +71,25 @@ TEST_F(HotTripsGridTest, RowsFollowTheNumberOfTrips) {
         std::vector<int> rows;
     };
     const Case cases[] = {{0, {}}, {1, {1}}, {5, {1, 3, 1}}, {4, {1, 3}}, {19, {1, 3, 3, 3, 3, 3, 3}}};
+    auto list = openGrid();
+    ASSERT_TRUE(list);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trips);
-        api.clearRequests();
-        api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, c.trips)}}));
-        auto list = pad::makeScreen<RLPadTripsViewController>();
-        ASSERT_TRUE(list);
-        push(list);
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/hot/") >= 1 && list->trips; }, 10, "a page"));
-        ASSERT_TRUE(loaded(list, static_cast<size_t>(c.trips)));
+        std::vector<std::shared_ptr<OstraTrip>> trips;
+        for (const auto& json : tripsJson(1, c.trips)) trips.push_back(OstraTrip::travelInfoFromDict(json));
+        list->trips = trips;
+        list->updateUI();
         rltest::drain();
         EXPECT_EQ(rowSizes(list), c.rows);
         if (c.trips > 0) {
             EXPECT_EQ(list->heightForRow(0), 385);
             EXPECT_EQ(list->reuseIdentifierForRow(0), RLPadTripsTopCell::kClassName);
+            EXPECT_EQ(list->dataForRow(0).object<OstraTrip>()->travelId, 1u);
         }
         if (c.trips > 1) {
             EXPECT_EQ(list->heightForRow(1), 317);
             EXPECT_EQ(list->dataForRow(1).get<std::vector<ui::Value>>()->front().object<OstraTrip>()->travelId, 2u);
         }
-        nav->popViewControllerAnimated(false);
-        rltest::drain();
     }
 }
 

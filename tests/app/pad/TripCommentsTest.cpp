@@ -58,9 +58,9 @@ TEST_F(TripCommentPanelTest, ATripWithoutCommentsAsksNothingAndRaisesTheKeyboard
     ASSERT_TRUE(panel);
     EXPECT_EQ(api.requestCount("/trips/42/comments/"), 0u);
     EXPECT_EQ(panel->countLabel.lock()->text(), core::localized("TRIP_NO_COMMENTS"));
-    EXPECT_FALSE(panel->growingTextView.lock()->isFirstResponder());
+    EXPECT_FALSE(panel->growingTextView.lock()->isEditing());
     settle(0.15);
-    EXPECT_TRUE(panel->growingTextView.lock()->isFirstResponder());
+    EXPECT_TRUE(panel->growingTextView.lock()->isEditing());
     EXPECT_FALSE(panel->sendButton.lock()->isEnabled()) << "nothing to send yet";
 }
 
@@ -222,7 +222,7 @@ TEST_F(WaypointCommentsTest, NoLikesAndNoCommentsAskNothing) {
     EXPECT_EQ(number->label->text(), " 0 " + core::localized("PERSON_LIKE"));
     EXPECT_EQ(popover->preferedContentSize(), (ui::Size{480, 310}));
     settle(0.15);
-    EXPECT_TRUE(popover->growingTextView.lock()->isFirstResponder());
+    EXPECT_TRUE(popover->growingTextView.lock()->isEditing());
 }
 
 TEST_F(WaypointCommentsTest, ThirteenLikersShowNoMoreAndFourteenDo) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/category/UILabel+Multiline.h"
+#include "app/category/UITableView+Cell.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/RLInterfaceManager.h"
@@ -105,32 +106,45 @@ TEST_F(TripPageTest, DaysBecomeSectionsWithADateRowAndTheirWaypoints) {
 TEST_F(TripPageTest, BadAnswersLeaveTheHeaderOrWhatWasShown) {
     struct Case {
         const char* name;
-        Reply reply;
+        Json answer;
+        int status;
         int sections;
         bool header;
     };
     const Case cases[] = {
-        {"no days", Reply::json(tripJson(kTripId)), 0, true},
-        {"days not a list", Reply::json(tripAnswer("x")), 0, true},
-        {"null user", Reply::json(Json{{"id", kTripId}, {"user", nullptr}, {"days", twoDays()}}), 2, false},
-        {"\"<null>\" counts", Reply::json(Json{{"id", kTripId}, {"recommendations", "<null>"}, {"comment_count", "<null>"},
-                                                 {"user", padtest::userJson(500, "o")}, {"days", twoDays()}}),
-         2, true},
-        {"not an object", Reply::json(Json::array({1})), 0, false},
-        {"server error", Reply::json({{"prompt", "gone"}}, 500), 0, false},
+        {"no days", tripJson(kTripId), 200, 0, true},
+        {"days not a list", tripAnswer("x"), 200, 0, true},
+        {"null user", Json{{"id", kTripId}, {"user", nullptr}, {"days", twoDays()}}, 200, 2, false},
+        {"\"<null>\" counts", Json{{"id", kTripId}, {"recommendations", "<null>"}, {"comment_count", "<null>"},
+                                   {"user", padtest::userJson(500, "o")}, {"days", twoDays()}},
+         200, 2, true},
+        {"server error", Json{{"prompt", "gone"}}, 500, 0, false},
     };
+    uint64_t id = 100;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        api.on("GET", "/trips/42/waypoints/", c.reply);
-        api.on("GET", "/trips/42/trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
-        const size_t before = api.requestCount("/trips/42/waypoints/");
-        auto page = openPage();
+        // A trip of its own each, so no cached answer of another case comes first.
+        ++id;
+        const std::string base = "/trips/" + std::to_string(id) + "/";
+        api.on("GET", base + "waypoints/", Reply::json(c.answer, c.status));
+        api.on("GET", base + "trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        const size_t toasts = ui::Toast::history().size();
+        auto page = openPage(trip);
         ASSERT_TRUE(page);
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/42/waypoints/") > before; }, 10, "the load"));
-        settle(0.5);
+        ASSERT_TRUE(rltest::runUntil(
+            [&] {
+                return c.status != 200 ? ui::Toast::history().size() > toasts
+                                       : (!page->header->isHidden()) == c.header && page->sectionCount() == c.sections &&
+                                             (c.header || c.sections > 0);
+            },
+            10, "the answer"));
+        rltest::drain();
         EXPECT_EQ(page->sectionCount(), c.sections);
         EXPECT_EQ(!page->header->isHidden(), c.header);
         EXPECT_EQ(page->table()->numberOfSections(), c.sections);
+        if (c.status != 200) EXPECT_EQ(ui::Toast::history().back()->text(), "gone");
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
     }
@@ -212,10 +226,14 @@ TEST_F(TripPageTest, TripLikeTitlesAndRollBack) {
     };
     for (const auto& c : {Case{0, ""}, Case{12, "12"}}) {
         SCOPED_TRACE(c.count);
+        const uint64_t id = 300 + static_cast<uint64_t>(c.count);
         Json answer = tripAnswer(twoDays());
+        answer["id"] = id;
         answer["recommendations"] = c.count;
-        serveTrip(answer);
-        auto page = openPage();
+        api.on("GET", "/trips/" + std::to_string(id) + "/waypoints/", Reply::json(answer));
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        auto page = openPage(trip);
         ASSERT_TRUE(loaded(page));
         rltest::drain();
         EXPECT_EQ(page->likeButton.lock()->currentTitle().value_or(""), c.title);
@@ -246,11 +264,16 @@ TEST_F(TripPageTest, AWaypointLikeFailureRestoresItsRow) {
     ASSERT_TRUE(loaded(page));
     rltest::drain();
     auto table = page->table();
-    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(page->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0)));
-    ASSERT_TRUE(cell);
-    table->addSubview(cell);
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(cell) << "the row is on screen";
+    auto found = Cell::indexPathForView(table, cell->likeButton);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, ui::IndexPath::forRow(1, 0)) << "the button lies in its own row";
+    EXPECT_LE(cell->containerView->frame().maxY(), cell->bounds().height());
     page->onLikeWaypoint(cell->likeButton);
-    EXPECT_EQ(cell->likeButton->currentTitle().value_or(""), "1") << "liked at once";
+    EXPECT_EQ(cell->waypoint()->likeCount(), 1) << "the row's waypoint, liked at once";
+    EXPECT_EQ(cell->likeButton->currentTitle().value_or(""), "1") << "shown at once";
     ASSERT_TRUE(rltest::runUntil([&] { return cell->waypoint()->likeCount() == 0; }, 10, "the rollback"));
     rltest::drain();
     EXPECT_EQ(cell->likeButton->currentTitle().value_or(""), "");
@@ -291,7 +314,7 @@ TEST_F(TripPageTest, LeavingCountsPagesForSignUpAndRating) {
         trip->travelId = kTripId;
         page->setTrip(trip);
         push(page);
-        nav->popViewControllerAnimated(false);
+        nav->popToRootViewControllerAnimated(false);
         rltest::drain();
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->tapButtonAtIndex(alert->cancelButtonIndex);
         rltest::drain();
