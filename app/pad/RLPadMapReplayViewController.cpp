@@ -39,7 +39,7 @@ void RLPadMapReplayViewController::viewDidLoad() {
                                              bounds.height() - 20 - kReplayButtonSide, kReplayButtonSide,
                                              kReplayButtonSide));
     foldbutton->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleTopMargin;
-    foldbutton->setImage(ui::imageNamed("trip_map_fold_button"));
+    foldbutton->setImage(ui::imageNamed("journey_expand_up"));
     foldbutton->accessibilityIdentifier = "fold";
     foldbutton->addTarget(sharedAs<RLPadMapReplayViewController>(), &RLPadMapReplayViewController::onFoldMap,
                           ui::ControlEventTouchUpInside);
@@ -89,7 +89,7 @@ void RLPadMapReplayViewController::renderToolbar() {
         core::RunLoop::main().postAfter(kIdleTimerDelay, [weak] {
             if (auto self = weak.lock()) self->enableIdleTimer();
         });
-        if (playButton) playButton->setImage(ui::imageNamed("trip_map_fullscreen_play_button"));
+        if (playButton) playButton->setImage(ui::imageNamed(imageNameForButton(playButton).at("play")));
     }
     previousButton->setEnabled(map->hasPreviousPoint());
     for (const auto& button : {streetButton, satelliteButton})
@@ -98,8 +98,13 @@ void RLPadMapReplayViewController::renderToolbar() {
 
 std::map<std::string, std::string> RLPadMapReplayViewController::imageNameForButton(
     const std::shared_ptr<ui::Button>& button) {
+    // The bundle's own play and pause pictures stand in while the replay's are not drawn.
+    auto named = [](const char* wanted, const char* fallback) -> std::string {
+        return ui::imageNamed(wanted) ? wanted : fallback;
+    };
     if (button && button == playButton)
-        return {{"play", "trip_map_fullscreen_play_button"}, {"pause", "trip_map_fullscreen_pause_button"}};
+        return {{"play", named("trip_map_fullscreen_play_button", "play_button.png")},
+                {"pause", named("trip_map_fullscreen_pause_button", "pause_button.png")}};
     return {};
 }
 
@@ -136,7 +141,7 @@ void RLPadMapReplayViewController::willFold() {
     if (playing) {
         playing = false;
         ui::Application::sharedApplication()->setIdleTimerDisabled(false);
-        if (playButton) playButton->setImage(ui::imageNamed("trip_map_fullscreen_play_button"));
+        if (playButton) playButton->setImage(ui::imageNamed(imageNameForButton(playButton).at("play")));
     }
     useStreet();
     updateUI();

@@ -102,7 +102,7 @@ std::shared_ptr<RLPadTripInfoHeader> RLPadTripInfoHeader::create(double width) {
     header->mapShadow->setBackgroundColor(gfx::Color(0, 0, 0, 0.1));
     header->mapContainerView->addSubview(header->mapShadow);
     header->expandButton = ui::Button::create(ui::Rect(width - 60, kMapHeight - 56, 44, 44));
-    header->expandButton->setImage(ui::imageNamed("trip_map_expand_button"));
+    header->expandButton->setImage(ui::imageNamed("journey_expand_down"));
     header->expandButton->accessibilityIdentifier = "expand";
     header->addSubview(header->expandButton);
     header->editButton = ui::Button::create(ui::Rect(width - 120, kMapHeight + 12, 100, 32));
@@ -309,9 +309,10 @@ void RLPadTripWaypointCell::registerNibs(double width) {
                 cell->actionContainerView->addSubview(b);
                 return b;
             };
-            cell->likeButton = button("trip_waypoint_like_button", "like");
-            cell->commentButton = button("trip_waypoint_comment_button", "comment");
-            cell->shareButton = button("trip_waypoint_share_button", "share");
+            cell->likeButton = button("feed_like", "like");
+            cell->likeButton->setImage(ui::imageNamed("feed_like_selected"), ui::ControlStateSelected);
+            cell->commentButton = button("feed_comment", "comment");
+            cell->shareButton = button("gallery_share", "share");
             cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
             cell->awakeFromNib();
             return {ui::Value(cell)};
@@ -352,7 +353,7 @@ void RLPadTripWaypointCell::updateCommentsCount(const core::Notification& notifi
 }
 
 void RLPadTripWaypointCell::updateUI() {
-    static const auto placeholder = ui::imageNamed("trip_waypoint_photo_placeholder");
+    static const auto placeholder = ui::imageNamed("photo_placeholder");
     auto shown = waypoint();
     if (shown) {
         const auto& pad = shown->image_pad();
@@ -380,7 +381,7 @@ void RLPadTripWaypointCell::updateUIButton() {
 void RLPadTripWaypointCell::layoutUI() {
     auto shown = waypoint();
     const auto photo = photoSize(shown);
-    const auto contentWidth = contentView()->bounds().width();
+    const auto contentWidth = bounds().width();
     const double width = std::max(kMinContainerWidth, photo.width);
     auto container = containerView->frame();
     container.size.width = width;
@@ -401,6 +402,14 @@ void RLPadTripWaypointCell::layoutUI() {
     locationContainerView->setNeedsDisplay();
     actionContainerView->setFrame(ui::Rect(0, locationContainerView->frame().maxY(), width, 60));
     layoutUIButton();
+}
+
+void RLPadTripWaypointCell::layoutSubviews() {
+    RLTableViewCell::layoutSubviews();
+    // Centred in the row as the table sized it.
+    auto container = containerView->frame();
+    container.origin.x = std::floor((contentView()->bounds().width() - container.width()) / 2);
+    containerView->setFrame(container);
 }
 
 void RLPadTripWaypointCell::layoutUIButton() {

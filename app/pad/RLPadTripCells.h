@@ -135,6 +135,7 @@ public:
     void updateUI() override;
     void updateUIButton();
     void layoutUI() override;
+    void layoutSubviews() override;
     void layoutUIButton();
     void resizeActionButton(const std::shared_ptr<ui::Button>& button);
     // The note's type size of this row kind.

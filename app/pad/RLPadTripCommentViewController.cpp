@@ -69,7 +69,7 @@ void RLPadTripCommentCell::registerNib() {
         cell->commentLabel->numberOfLines = 0;
         cell->commentLabel->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
         cell->replyImageView = ui::ImageView::create(ui::Rect(width - 36, 12, 16, 12));
-        cell->replyImageView->setImage(ui::imageNamed("comment_reply"));
+        cell->replyImageView->setImage(ui::imageNamed("comment"));
         content->addSubview(cell->replyImageView);
         cell->awakeFromNib();
         return {ui::Value(cell)};
@@ -189,7 +189,7 @@ void RLPadTripCommentViewController::loadView() {
     header->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     root->addSubview(header);
     auto back = ui::Button::create(ui::Rect(8, 20, 44, 44));
-    back->setImage(ui::imageNamed("pad_back_button"));
+    back->setImage(ui::imageNamed("map_back_button"));
     back->accessibilityIdentifier = "back";
     back->addTarget(sharedAs<RLPadTripCommentViewController>(), &RLPadTripCommentViewController::onBack,
                     ui::ControlEventTouchUpInside);

@@ -94,7 +94,7 @@ std::shared_ptr<RLPadWaypointLikeAvatarsCell> RLPadWaypointLikeAvatarsCell::crea
         cell->avatarImageViews.push_back(avatar);
     }
     cell->more = ui::ImageView::create(ui::Rect(15 + kAvatars * 33, 17, 16, 16));
-    cell->more->setImage(ui::imageNamed("like_avatars_more"));
+    cell->more->setImage(ui::imageNamed("feed_more"));
     content->addSubview(cell->more);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     cell->awakeFromNib();
@@ -108,7 +108,7 @@ std::vector<std::shared_ptr<OstraUserInfo>> RLPadWaypointLikeAvatarsCell::users(
 
 void RLPadWaypointLikeAvatarsCell::updateUI() {
     RLTableViewCell::updateUI();
-    static const auto loading = ui::imageNamed("like_avatar_placeholder");
+    static const auto loading = ui::imageNamed("avatar_placeholder_26");
     static const auto placeholder = ui::imageNamed("avatar_placeholder.png");
     const auto list = users();
     for (size_t i = 0; i < avatarImageViews.size(); ++i) {
@@ -153,7 +153,7 @@ std::shared_ptr<RLPadWaypointCommentCell> RLPadWaypointCommentCell::create() {
     cell->dateLabel = waypointCommentsLabel(*content, ui::Rect(62, 10, 200, 16), gfx::Font::systemFontOfSize(12),
                                             kWaypointCommentsGrey);
     cell->replyImage = ui::ImageView::create(ui::Rect(444, 0, 16, 12));
-    cell->replyImage->setImage(ui::imageNamed("comment_reply"));
+    cell->replyImage->setImage(ui::imageNamed("comment"));
     content->addSubview(cell->replyImage);
     cell->deleteButton = ui::Button::create(ui::Rect(0, 0, 50, 50));
     cell->deleteButton->setImage(ui::imageNamed("delete.png"));

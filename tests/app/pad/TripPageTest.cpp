@@ -24,6 +24,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
@@ -540,7 +541,9 @@ TEST_F(TripCellsTest, FoldingWhilePlayingStopsAndGoesBackToTheStreetMap) {
     EXPECT_TRUE(replay->foldbutton->isHidden());
     EXPECT_TRUE(replay->actionContainerView->isHidden());
     EXPECT_FALSE(replay->map->avatarAnnotation()) << "no avatar while folded";
-    EXPECT_EQ(replay->imageNameForButton(replay->playButton).at("pause"), "trip_map_fullscreen_pause_button");
+    const auto names = replay->imageNameForButton(replay->playButton);
+    ASSERT_TRUE(names.count("play") && names.count("pause"));
+    EXPECT_TRUE(ui::imageNamed(names.at("pause"))) << "a picture the bundle has";
     EXPECT_TRUE(replay->imageNameForButton(replay->nextButton).empty());
 }
 
