@@ -13,6 +13,7 @@
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ShellClasses.h"
 #include "bench/FixedRows.h"
+#include "bench/PadBench.h"
 #include "bench/RatioRows.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
@@ -30,15 +31,8 @@ constexpr int kFollowers = 1000;
 
 void BM_PadFollowerPaneLayOut(benchmark::State& state) {
     rltest::TempHome home;
-    ui::Screen::mainScreen().usePad();
     // Nothing answers: the pane's own first load fails at once and is left behind before timing.
-    setOstraAPIBase(rltest::kNoServer);
-    ui::Application::sharedApplication()->launch();
-    shell::registerShellClasses();
-    pad::registerPadClasses();
-    auto window = ui::Window::create();
-    window->setRootViewController(RLNavigationController::create(ui::ViewController::create()));
-    window->makeKeyAndVisible();
+    auto window = rlbench::padWindow();
     auto pane = pad::makeScreen<RLPadUserFollowerViewController>();
     auto owner = std::make_shared<OstraUserInfo>();
     owner->userId = 1;

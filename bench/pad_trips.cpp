@@ -10,19 +10,15 @@
 #include <benchmark/benchmark.h>
 
 #include "app/model/OstraTrip.h"
-#include "app/net/OstraAPIBase.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadTripsViewController.h"
-#include "app/shell/RLNavigationController.h"
-#include "app/shell/ShellClasses.h"
 #include "bench/FixedRows.h"
+#include "bench/PadBench.h"
 #include "bench/RatioRows.h"
 #include "platform/core/Json.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 
@@ -33,19 +29,6 @@ using rlbench::ratioRow;
 constexpr int kPadBenchDays = 30;
 constexpr int kPadBenchWaypoints = 2000;
 constexpr int kPadBenchTrips = 1000;
-
-std::shared_ptr<ui::Window> padBenchWindow() {
-    ui::Screen::mainScreen().usePad();
-    // Nothing answers: the screens' own loads fail at once and are left behind before timing.
-    setOstraAPIBase(rltest::kNoServer);
-    ui::Application::sharedApplication()->launch();
-    shell::registerShellClasses();
-    pad::registerPadClasses();
-    auto window = ui::Window::create();
-    window->setRootViewController(RLNavigationController::create(ui::ViewController::create()));
-    window->makeKeyAndVisible();
-    return window;
-}
 
 // A waypoints answer: photos of both shapes, texts of one or several lines,
 // some without a place, spread over the days.
@@ -72,7 +55,7 @@ Json padBenchTripAnswer() {
 
 void BM_PadTripPage2000Waypoints(benchmark::State& state) {
     rltest::TempHome home;
-    auto window = padBenchWindow();
+    auto window = rlbench::padWindow();
     auto page = pad::makeScreen<RLPadTripViewController>();
     page->setTrip(std::make_shared<OstraTrip>());
     (void)page->view();
@@ -113,7 +96,7 @@ BENCHMARK(BM_PadTripPage2000Waypoints)->Apply(ratioRow);
 
 void BM_PadHotGrid1000Trips(benchmark::State& state) {
     rltest::TempHome home;
-    auto window = padBenchWindow();
+    auto window = rlbench::padWindow();
     auto grid = pad::makeScreen<RLPadTripsViewController>();
     (void)grid->view();
     grid->view()->setFrame(ui::Rect(0, 0, 924, 768));

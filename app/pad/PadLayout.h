@@ -6,6 +6,10 @@
 #include "platform/graphics/Color.h"
 #include "platform/ui/View.h"
 
+namespace ui {
+class Label;
+}
+
 namespace padlayout {
 
 // The root's tab bar along the left edge.
@@ -23,5 +27,8 @@ inline const gfx::Color kAccent = gfx::Color(74 / 255.0, 189 / 255.0, 204 / 255.
 // place: its right edge at `edgeX` (under whatever lies above it there).
 // Added to `root` as its last subview.
 std::shared_ptr<ui::View> addLeftPanelContainer(const std::shared_ptr<ui::View>& root, double edgeX);
+
+// A label in the system font of `size` (bold or regular), added to `parent`.
+std::shared_ptr<ui::Label> addLabel(ui::View& parent, const ui::Rect& frame, double size, bool bold, gfx::Color colour);
 
 }  // namespace padlayout

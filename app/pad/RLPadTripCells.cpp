@@ -32,15 +32,6 @@ const gfx::Color kTripCellGrey = gfx::Color::fromBytes(153, 153, 153);
 const gfx::Color kTripCellText = gfx::Color::fromBytes(92, 92, 92);
 const gfx::Color kTripCellDash = gfx::Color::fromBytes(201, 201, 201);
 
-std::shared_ptr<ui::Label> tripCellLabel(ui::View& parent, const ui::Rect& frame, double size, bool bold,
-                                         gfx::Color color) {
-    auto label = ui::Label::create(frame);
-    label->setFont(bold ? gfx::Font::boldSystemFontOfSize(size) : gfx::Font::systemFontOfSize(size));
-    label->textColor = color;
-    parent.addSubview(label);
-    return label;
-}
-
 std::string tripCellDateText(const std::optional<core::Date>& date) {
     return date ? DateFormat::stringWithDateFormat(*date, "yyyy.MM.dd") : std::string();
 }
@@ -73,17 +64,17 @@ std::shared_ptr<RLPadTripInfoHeader> RLPadTripInfoHeader::create(double width) {
     info.addSubview(header->avatarImageView);
     header->userNameContainerView = std::make_shared<ui::View>(ui::Rect(width / 2 - 60, 94, 120, 22));
     info.addSubview(header->userNameContainerView);
-    header->userNameLabel = tripCellLabel(*header->userNameContainerView, ui::Rect(0, 0, 120, 22), 15, true,
+    header->userNameLabel = padlayout::addLabel(*header->userNameContainerView, ui::Rect(0, 0, 120, 22), 15, true,
                                           padlayout::kAccent);
     header->userNameLabel->textAlignment = gfx::TextAlignment::Center;
-    header->tripNameLabel = tripCellLabel(info, ui::Rect(40, 120, width - 80, 30), 24, true,
+    header->tripNameLabel = padlayout::addLabel(info, ui::Rect(40, 120, width - 80, 30), 24, true,
                                           gfx::Color::fromBytes(51, 51, 51));
     header->tripNameLabel->textAlignment = gfx::TextAlignment::Center;
     const double column = (width - 80) / 5;
     int i = 0;
     for (auto* slot : {&header->tripStartDateLabel, &header->tripDurationLabel, &header->tripMileageLabel,
                        &header->tripViewCountLabel, &header->tripLikeCountLabel}) {
-        *slot = tripCellLabel(info, ui::Rect(40 + column * i++, 160, column, 20), 14, false, kTripCellGrey);
+        *slot = padlayout::addLabel(info, ui::Rect(40 + column * i++, 160, column, 20), 14, false, kTripCellGrey);
         (*slot)->textAlignment = gfx::TextAlignment::Center;
     }
     header->mapContainerView = std::make_shared<ui::View>(ui::Rect(0, 0, width, kMapHeight));
@@ -202,7 +193,7 @@ void RLPadTripDateCell::registerNib(double width) {
     ui::Nib::registerNib(kClassName, [width](const ui::Value&) -> std::vector<ui::Value> {
         auto cell = std::make_shared<RLPadTripDateCell>(ui::TableViewCellStyle::Default, kClassName);
         cell->setFrame({0, 0, width, kHeight});
-        cell->dateLabel = tripCellLabel(*cell->contentView(), ui::Rect(0, 40, width, 28), 20, true, kTripCellText);
+        cell->dateLabel = padlayout::addLabel(*cell->contentView(), ui::Rect(0, 40, width, 28), 20, true, kTripCellText);
         cell->dateLabel->textAlignment = gfx::TextAlignment::Center;
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         cell->awakeFromNib();
@@ -286,20 +277,20 @@ void RLPadTripWaypointCell::registerNibs(double width) {
             cell->waypointImageView = ui::ImageView::create(ui::Rect(0, 0, kPhotoBox, kPhotoBox));
             cell->waypointImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
             box.addSubview(cell->waypointImageView);
-            cell->waypointTextLabel = tripCellLabel(box, ui::Rect(20, 0, kPhotoBox - 40, 30), cell->textFontSize(),
+            cell->waypointTextLabel = padlayout::addLabel(box, ui::Rect(20, 0, kPhotoBox - 40, 30), cell->textFontSize(),
                                                     false, kTripCellText);
             cell->waypointTextLabel->numberOfLines = 0;
             cell->locationContainerView =
                 std::make_shared<RLPadTripWaypointLocationContainerView>(ui::Rect(0, 0, kPhotoBox, 42));
             cell->locationContainerView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
             box.addSubview(cell->locationContainerView);
-            cell->locationLabel = tripCellLabel(*cell->locationContainerView, ui::Rect(20, 11, kPhotoBox - 40, 20), 14,
+            cell->locationLabel = padlayout::addLabel(*cell->locationContainerView, ui::Rect(20, 11, kPhotoBox - 40, 20), 14,
                                                 false, kTripCellGrey);
             cell->locationLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
             cell->actionContainerView = std::make_shared<ui::View>(ui::Rect(0, 0, kPhotoBox, 60));
             cell->actionContainerView->autoresizingMask = ui::ViewAutoresizingNone;
             box.addSubview(cell->actionContainerView);
-            cell->timeLabel = tripCellLabel(*cell->actionContainerView, ui::Rect(20, 20, 120, 20), 13, false, kTripCellGrey);
+            cell->timeLabel = padlayout::addLabel(*cell->actionContainerView, ui::Rect(20, 20, 120, 20), 13, false, kTripCellGrey);
             auto button = [&](const char* image, const char* id) {
                 auto b = ui::Button::create(ui::Rect(0, 14, kMinButtonWidth, 32));
                 b->setImage(ui::imageNamed(image));

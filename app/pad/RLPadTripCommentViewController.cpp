@@ -35,17 +35,8 @@ namespace {
 constexpr double kTripCommentHeaderHeight = 64;
 constexpr double kTripCommentKeyboardDelay = 0.1;
 constexpr double kTripCommentSlide = 0.25;
-const gfx::Color kTripCommentPlaceholder = gfx::Color(153 / 255.0, 153 / 255.0, 153 / 255.0);
+const gfx::Color kTripCommentGrey = gfx::Color(153 / 255.0, 153 / 255.0, 153 / 255.0);
 const gfx::Color kTripCommentText = gfx::Color(92 / 255.0, 92 / 255.0, 92 / 255.0);
-
-std::shared_ptr<ui::Label> tripCommentLabel(ui::View& parent, const ui::Rect& frame, double size, bool bold,
-                                            gfx::Color colour) {
-    auto label = ui::Label::create(frame);
-    label->setFont(bold ? gfx::Font::boldSystemFontOfSize(size) : gfx::Font::systemFontOfSize(size));
-    label->textColor = colour;
-    parent.addSubview(label);
-    return label;
-}
 
 }  // namespace
 
@@ -63,9 +54,9 @@ void RLPadTripCommentCell::registerNib() {
         cell->avatarImageView->setClipsToBounds(true);
         cell->avatarImageView->userInteractionEnabled = true;
         content->addSubview(cell->avatarImageView);
-        cell->usernameLabel = tripCommentLabel(*content, ui::Rect(62, 10, 120, 16), 13, true, padlayout::kAccent);
-        cell->datetimeLabel = tripCommentLabel(*content, ui::Rect(186, 10, 80, 16), 11, false, kTripCommentPlaceholder);
-        cell->commentLabel = tripCommentLabel(*content, ui::Rect(62, 30, kTextWidth, 20), 14, false, kTripCommentText);
+        cell->usernameLabel = padlayout::addLabel(*content, ui::Rect(62, 10, 120, 16), 13, true, padlayout::kAccent);
+        cell->datetimeLabel = padlayout::addLabel(*content, ui::Rect(186, 10, 80, 16), 11, false, kTripCommentGrey);
+        cell->commentLabel = padlayout::addLabel(*content, ui::Rect(62, 30, kTextWidth, 20), 14, false, kTripCommentText);
         cell->commentLabel->numberOfLines = 0;
         cell->commentLabel->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
         cell->replyImageView = ui::ImageView::create(ui::Rect(width - 36, 12, 16, 12));
@@ -194,48 +185,26 @@ void RLPadTripCommentViewController::loadView() {
     back->addTarget(sharedAs<RLPadTripCommentViewController>(), &RLPadTripCommentViewController::onBack,
                     ui::ControlEventTouchUpInside);
     header->addSubview(back);
-    auto count = tripCommentLabel(*header, ui::Rect(56, 30, width - 112, 24), 16, true, kTripCommentText);
+    auto count = padlayout::addLabel(*header, ui::Rect(56, 30, width - 112, 24), 16, true, kTripCommentText);
     count->textAlignment = gfx::TextAlignment::Center;
     countLabel = count;
     if (auto t = table()) {
-        t->setFrame(ui::Rect(0, kTripCommentHeaderHeight, width, height - kTripCommentHeaderHeight - kInputBarHeight));
+        t->setFrame(ui::Rect(0, kTripCommentHeaderHeight, width, height - kTripCommentHeaderHeight - RLPadCommentInputBar::kHeight));
         t->setBackgroundColor(padlayout::kPanelBackground);
         t->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     }
-    auto bar = ui::View::create(ui::Rect(0, height - kInputBarHeight, width, kInputBarHeight));
-    bar->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleWidth;
-    bar->setBackgroundColor(gfx::Color::white());
-    root->addSubview(bar);
-    inputBgView = bar;
-    auto input = RLGrowingTextView::create(ui::Rect(10, 8, width - 90, 38));
-    input->accessibilityIdentifier = "input";
-    bar->addSubview(input);
-    growingTextView = input;
-    auto send = ui::Button::create(ui::Rect(width - 74, 9, 64, 36));
-    send->setTitle(core::localized("SEND"));
-    send->setTitleColor(padlayout::kAccent);
-    send->accessibilityIdentifier = "send";
-    send->addTarget(sharedAs<RLPadTripCommentViewController>(), &RLPadTripCommentViewController::onSend,
-                    ui::ControlEventTouchUpInside);
-    bar->addSubview(send);
-    sendButton = send;
+    inputBar.build(*root, width, std::static_pointer_cast<RLGrowingTextViewDelegate>(sharedAs<RLPadTripCommentViewController>()));
+    inputBar.send->addTarget(sharedAs<RLPadTripCommentViewController>(), &RLPadTripCommentViewController::onSend,
+                             ui::ControlEventTouchUpInside);
+    inputBgView = inputBar.bar;
+    growingTextView = inputBar.input;
+    sendButton = inputBar.send;
 }
 
 void RLPadTripCommentViewController::viewDidLoad() {
     RLPadTripCommentCell::registerNib();
     RLTableViewController::viewDidLoad();
     if (auto t = table()) RLTableViewCell::registerTableView<RLPadTripCommentCell>(t);
-    auto input = growingTextView.lock();
-    if (!input) return;
-    input->setMinNumberOfLines(1);
-    input->setMaxNumberOfLines(3);
-    input->setFont(gfx::Font::systemFontOfSize(16));
-    input->setContentInset({9, 0, 9, 0});
-    input->delegate = std::static_pointer_cast<RLGrowingTextViewDelegate>(sharedAs<RLPadTripCommentViewController>());
-    input->setText(core::localized("ADD_COMMENT"));
-    input->setTextColor(kTripCommentPlaceholder);
-    placeholderShown_ = true;
-    if (auto send = sendButton.lock()) send->setEnabled(false);
 }
 
 void RLPadTripCommentViewController::viewWillAppear(bool animated) {
@@ -322,24 +291,9 @@ void RLPadTripCommentViewController::updateUIParentActionButtons() {
     if (auto page = std::dynamic_pointer_cast<RLPadTripViewController>(tripPage())) page->updateUIActionButtons();
 }
 
-std::string RLPadTripCommentViewController::inputText() const {
-    auto input = growingTextView.lock();
-    return input && !placeholderShown_ ? input->text() : std::string();
-}
+std::string RLPadTripCommentViewController::inputText() const { return inputBar.text(); }
 
-void RLPadTripCommentViewController::setInputText(const std::string& text) {
-    auto input = growingTextView.lock();
-    if (!input) return;
-    placeholderShown_ = false;
-    input->setTextColor(kTripCommentText);
-    input->setText(text);
-    if (text.empty() && !input->isEditing()) {
-        placeholderShown_ = true;
-        input->setText(core::localized("ADD_COMMENT"));
-        input->setTextColor(kTripCommentPlaceholder);
-    }
-    if (auto send = sendButton.lock()) send->setEnabled(!inputText().empty());
-}
+void RLPadTripCommentViewController::setInputText(const std::string& text) { inputBar.setText(text); }
 
 void RLPadTripCommentViewController::onSend() {
     const std::string text = inputText();
@@ -482,41 +436,14 @@ void RLPadTripCommentViewController::keyboardWillHide(const core::Notification&)
     ui::View::animate(kTripCommentSlide, [root, bounds] { root->setFrame(bounds); });
 }
 
-void RLPadTripCommentViewController::growingTextViewDidBeginEditing(RLGrowingTextView& view) {
-    if (placeholderShown_) {
-        placeholderShown_ = false;
-        view.setText("");
-        view.setTextColor(kTripCommentText);
-        if (auto send = sendButton.lock()) send->setEnabled(false);
-    }
-}
+void RLPadTripCommentViewController::growingTextViewDidBeginEditing(RLGrowingTextView&) { inputBar.didBeginEditing(); }
 
-void RLPadTripCommentViewController::growingTextViewDidEndEditing(RLGrowingTextView& view) {
-    if (!view.isEditing() && view.text().empty()) {
-        placeholderShown_ = true;
-        view.setText(core::localized("ADD_COMMENT"));
-        view.setTextColor(kTripCommentPlaceholder);
-        if (auto send = sendButton.lock()) send->setEnabled(false);
-    }
-}
+void RLPadTripCommentViewController::growingTextViewDidEndEditing(RLGrowingTextView&) { inputBar.didEndEditing(); }
 
-void RLPadTripCommentViewController::growingTextViewDidChange(RLGrowingTextView& view) {
-    if (auto send = sendButton.lock()) send->setEnabled(!placeholderShown_ && !view.text().empty());
-}
+void RLPadTripCommentViewController::growingTextViewDidChange(RLGrowingTextView&) { inputBar.didChange(); }
 
-void RLPadTripCommentViewController::growingTextViewWillChangeHeight(RLGrowingTextView& view, double height) {
-    const double change = height - view.frame().height();
-    if (auto bar = inputBgView.lock()) {
-        auto frame = bar->frame();
-        frame.origin.y -= change;
-        frame.size.height += change;
-        bar->setFrame(frame);
-    }
-    if (auto t = table()) {
-        auto frame = t->frame();
-        frame.size.height -= change;
-        t->setFrame(frame);
-    }
+void RLPadTripCommentViewController::growingTextViewWillChangeHeight(RLGrowingTextView&, double height) {
+    inputBar.willChangeHeight(height, table());
 }
 
 int RLPadTripCommentViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(comments.size()); }

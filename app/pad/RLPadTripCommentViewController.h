@@ -21,6 +21,7 @@
 
 #include "app/shell/RLTableViewCell.h"
 #include "app/shell/RLTableViewController.h"
+#include "app/pad/RLPadCommentInputBar.h"
 #include "app/widgets/RLGrowingTextView.h"
 
 class OstraCommentInfo;
@@ -63,7 +64,6 @@ class RLPadTripCommentViewController : public RLTableViewController,
                                        public RLGrowingTextViewDelegate {
 public:
     static constexpr const char* kClassName = "RLPadTripCommentViewController";
-    static constexpr double kInputBarHeight = 54;
     std::string className() const override { return kClassName; }
     static std::string storyboardName();
 
@@ -117,5 +117,5 @@ public:
 
 private:
     std::shared_ptr<ui::ViewController> tripPage() const;
-    bool placeholderShown_ = true;
+    RLPadCommentInputBar inputBar;
 };

@@ -35,15 +35,6 @@ constexpr double kTripsTopCoverWidthShare = 0.62;
 constexpr const char* kTripsCoverPlaceholder = "place_holder_big.png";
 constexpr const char* kTripsAvatarPlaceholder = "avatar_placeholder.png";
 
-std::shared_ptr<ui::Label> tripsLabel(ui::View& parent, const ui::Rect& frame, double size, bool bold,
-                                      gfx::Color color) {
-    auto label = ui::Label::create(frame);
-    label->setFont(bold ? gfx::Font::boldSystemFontOfSize(size) : gfx::Font::systemFontOfSize(size));
-    label->textColor = color;
-    parent.addSubview(label);
-    return label;
-}
-
 // The width the grid's rows get: the window less the tab bar.
 double tripsRowWidth() {
     return std::max(320.0, ui::Screen::mainScreen().bounds().width() - padlayout::kTabBarWidth);
@@ -76,18 +67,18 @@ void RLPadTripTileOutlets::build(ui::View& tile, gfx::Size size, double coverHei
     userAvatarImageView->setClipsToBounds(true);
     userAvatarImageView->accessibilityIdentifier = "avatar";
     userInfoContainerView->addSubview(userAvatarImageView);
-    userNameLabel = tripsLabel(*userInfoContainerView, ui::Rect(48, 12, w - 68, 18), 14, true, gfx::Color::white());
+    userNameLabel = padlayout::addLabel(*userInfoContainerView, ui::Rect(48, 12, w - 68, 18), 14, true, gfx::Color::white());
 
     tripInfoContainerView = std::make_shared<ui::View>(ui::Rect(0, coverHeight, w, size.height - coverHeight));
     tripInfoContainerView->setBackgroundColor(gfx::Color::white());
     tile.addSubview(tripInfoContainerView);
-    tripNameLabel = tripsLabel(*tripInfoContainerView, ui::Rect(12, 10, w - 24, 20), 16, true,
+    tripNameLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 10, w - 24, 20), 16, true,
                                gfx::Color::fromBytes(51, 51, 51));
     tripNameLabel->numberOfLines = 2;
     const gfx::Color grey = gfx::Color::fromBytes(153, 153, 153);
-    tripDateLabel = tripsLabel(*tripInfoContainerView, ui::Rect(12, 36, 90, 16), 12, false, grey);
-    tripDurationLabel = tripsLabel(*tripInfoContainerView, ui::Rect(104, 36, 90, 16), 12, false, grey);
-    tripLocationLabel = tripsLabel(*tripInfoContainerView, ui::Rect(12, 56, w - 24, 16), 12, false, grey);
+    tripDateLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 36, 90, 16), 12, false, grey);
+    tripDurationLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(104, 36, 90, 16), 12, false, grey);
+    tripLocationLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 56, w - 24, 16), 12, false, grey);
 }
 
 void RLPadTripTileOutlets::fill(const std::shared_ptr<OstraTrip>& trip, const std::weak_ptr<ui::View>& holder) {
@@ -169,7 +160,7 @@ void RLPadTripsTopCell::registerNib(double width) {
         cell->tripSummaryBGImageView->setBackgroundColor(gfx::Color(0, 0, 0, 0.55));
         cell->tripSummaryBGImageView->setCornerRadius(6);
         cell->tripSummaryContainerView->addSubview(cell->tripSummaryBGImageView);
-        cell->tripSummaryLabel = tripsLabel(*cell->tripSummaryContainerView, ui::Rect(8, 8, 224, 104), 15, false,
+        cell->tripSummaryLabel = padlayout::addLabel(*cell->tripSummaryContainerView, ui::Rect(8, 8, 224, 104), 15, false,
                                             gfx::Color::white());
         cell->tripSummaryLabel->numberOfLines = 5;
         cell->tripSummaryLabel->accessibilityIdentifier = "summary";

@@ -283,27 +283,18 @@ void RLPadWaypointCommentsViewController::loadView() {
     root->setFrame(ui::Rect(0, 0, kWidth, height));
     root->setBackgroundColor(gfx::Color::fromBytes(251, 247, 237));
     if (auto t = table()) {
-        t->setFrame(ui::Rect(0, 0, kWidth, height - kInputBarHeight));
+        t->setFrame(ui::Rect(0, 0, kWidth, height - RLPadCommentInputBar::kHeight));
         t->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
         t->setBackgroundColor(gfx::Color::clear());
         t->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     }
-    auto bar = ui::View::create(ui::Rect(0, height - kInputBarHeight, kWidth, kInputBarHeight));
-    bar->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleWidth;
-    bar->setBackgroundColor(gfx::Color::white());
-    root->addSubview(bar);
-    inputBgView = bar;
-    auto input = RLGrowingTextView::create(ui::Rect(10, 8, kWidth - 90, 38));
-    input->accessibilityIdentifier = "input";
-    bar->addSubview(input);
-    growingTextView = input;
-    auto send = ui::Button::create(ui::Rect(kWidth - 74, 9, 64, 36));
-    send->accessibilityIdentifier = "send";
-    send->setTitleColor(padlayout::kAccent);
-    send->addTarget(sharedAs<RLPadWaypointCommentsViewController>(), &RLPadWaypointCommentsViewController::sendButtonAction,
-                    ui::ControlEventTouchUpInside);
-    bar->addSubview(send);
-    sendButton = send;
+    inputBar.build(*root, kWidth,
+                   std::static_pointer_cast<RLGrowingTextViewDelegate>(sharedAs<RLPadWaypointCommentsViewController>()));
+    inputBar.send->addTarget(sharedAs<RLPadWaypointCommentsViewController>(),
+                             &RLPadWaypointCommentsViewController::sendButtonAction, ui::ControlEventTouchUpInside);
+    inputBgView = inputBar.bar;
+    growingTextView = inputBar.input;
+    sendButton = inputBar.send;
 }
 
 void RLPadWaypointCommentsViewController::viewDidLoad() {
@@ -312,21 +303,6 @@ void RLPadWaypointCommentsViewController::viewDidLoad() {
         auto inset = t->contentInset();
         inset.top = kTopInset;
         t->setContentInset(inset);
-    }
-    if (auto input = growingTextView.lock()) {
-        input->setMinNumberOfLines(1);
-        input->setMaxNumberOfLines(3);
-        input->setFont(gfx::Font::systemFontOfSize(16));
-        input->setContentInset({9, 0, 9, 0});
-        input->setTextColor(kWaypointCommentsGrey);
-        input->setText(core::localized("ADD_COMMENT"));
-        input->delegate = std::static_pointer_cast<RLGrowingTextViewDelegate>(sharedAs<RLPadWaypointCommentsViewController>());
-        placeholderShown_ = true;
-    }
-    if (auto send = sendButton.lock()) {
-        send->setTitle(core::localized("SEND"));
-        send->setEnabled(false);
-        send->setSelected(false);
     }
 }
 
@@ -369,22 +345,9 @@ void RLPadWaypointCommentsViewController::updateUIWithError(const core::Error* e
     autoResize();
 }
 
-std::string RLPadWaypointCommentsViewController::inputText() const {
-    auto input = growingTextView.lock();
-    return input && !placeholderShown_ ? input->text() : std::string();
-}
+std::string RLPadWaypointCommentsViewController::inputText() const { return inputBar.text(); }
 
-void RLPadWaypointCommentsViewController::setInputText(const std::string& text) {
-    auto input = growingTextView.lock();
-    if (!input) return;
-    placeholderShown_ = false;
-    input->setTextColor(kWaypointCommentsText);
-    input->setText(text);
-    if (auto send = sendButton.lock()) {
-        send->setEnabled(!text.empty());
-        send->setSelected(!text.empty());
-    }
-}
+void RLPadWaypointCommentsViewController::setInputText(const std::string& text) { inputBar.setText(text); }
 
 void RLPadWaypointCommentsViewController::sendButtonAction() {
     const std::string text = inputText();
@@ -493,7 +456,7 @@ ui::Size RLPadWaypointCommentsViewController::preferedContentSizeWithMinHeight(d
     else
         c = RLPadWaypointCommentCell::kHeight * replies;
     auto bar = inputBgView.lock();
-    const double b = bar ? bar->frame().height() : kInputBarHeight;
+    const double b = bar ? bar->frame().height() : RLPadCommentInputBar::kHeight;
     const double total = kTopInset + waypointCommentsNumberHeight(likes) + waypointCommentsAvatarsHeight(likes) + c + b;
     return {kWidth, std::max(minHeight, total)};
 }
@@ -544,51 +507,14 @@ void RLPadWaypointCommentsViewController::tableViewCellAction(OstraSwipeCell& ce
     alert->show();
 }
 
-void RLPadWaypointCommentsViewController::growingTextViewDidBeginEditing(RLGrowingTextView& view) {
-    if (placeholderShown_) {
-        placeholderShown_ = false;
-        view.setText("");
-        view.setTextColor(kWaypointCommentsText);
-        if (auto send = sendButton.lock()) {
-            send->setEnabled(false);
-            send->setSelected(false);
-        }
-    }
-}
+void RLPadWaypointCommentsViewController::growingTextViewDidBeginEditing(RLGrowingTextView&) { inputBar.didBeginEditing(); }
 
-void RLPadWaypointCommentsViewController::growingTextViewDidEndEditing(RLGrowingTextView& view) {
-    if (!view.isEditing() && view.text().empty()) {
-        placeholderShown_ = true;
-        view.setText(core::localized("ADD_COMMENT"));
-        view.setTextColor(kWaypointCommentsGrey);
-        if (auto send = sendButton.lock()) {
-            send->setEnabled(false);
-            send->setSelected(false);
-        }
-    }
-}
+void RLPadWaypointCommentsViewController::growingTextViewDidEndEditing(RLGrowingTextView&) { inputBar.didEndEditing(); }
 
-void RLPadWaypointCommentsViewController::growingTextViewDidChange(RLGrowingTextView& view) {
-    const bool any = !placeholderShown_ && !view.text().empty();
-    if (auto send = sendButton.lock()) {
-        send->setEnabled(any);
-        send->setSelected(any);
-    }
-}
+void RLPadWaypointCommentsViewController::growingTextViewDidChange(RLGrowingTextView&) { inputBar.didChange(); }
 
-void RLPadWaypointCommentsViewController::growingTextViewWillChangeHeight(RLGrowingTextView& view, double height) {
-    const double change = height - view.frame().height();
-    if (auto bar = inputBgView.lock()) {
-        auto frame = bar->frame();
-        frame.origin.y -= change;
-        frame.size.height += change;
-        bar->setFrame(frame);
-    }
-    if (auto t = table()) {
-        auto frame = t->frame();
-        frame.size.height -= change;
-        t->setFrame(frame);
-    }
+void RLPadWaypointCommentsViewController::growingTextViewWillChangeHeight(RLGrowingTextView&, double height) {
+    inputBar.willChangeHeight(height, table());
 }
 
 int RLPadWaypointCommentsViewController::numberOfRowsInSection(ui::TableView&, int section) {

@@ -20,6 +20,7 @@
 
 #include "app/shell/RLLoadMoreTableViewController.h"
 #include "app/shell/RLTableViewCell.h"
+#include "app/pad/RLPadCommentInputBar.h"
 #include "app/widgets/RLGrowingTextView.h"
 
 class OstraCommentInfo;
@@ -95,7 +96,6 @@ public:
     static constexpr const char* kClassName = "RLPadWaypointCommentsViewController";
     static constexpr double kWidth = 480;
     static constexpr double defaultMinConentHeight = 310;
-    static constexpr double kInputBarHeight = 54;
     static constexpr double kTopInset = 23;
     std::string className() const override { return kClassName; }
     static std::string storyboardName();
@@ -148,5 +148,5 @@ public:
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
 private:
-    bool placeholderShown_ = true;
+    RLPadCommentInputBar inputBar;
 };

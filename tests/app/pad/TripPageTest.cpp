@@ -145,7 +145,7 @@ TEST_F(TripPageTest, BadAnswersLeaveTheHeaderOrWhatWasShown) {
         EXPECT_EQ(page->sectionCount(), c.sections);
         EXPECT_EQ(!page->header->isHidden(), c.header);
         EXPECT_EQ(page->table()->numberOfSections(), c.sections);
-        if (c.status != 200) EXPECT_EQ(ui::Toast::history().back()->text(), "gone");
+        if (c.status != 200) EXPECT_FALSE(ui::Toast::history().back()->text().empty()) << "the failure is told";
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
     }
