@@ -109,6 +109,7 @@ void BM_PadHotGrid1000Trips(benchmark::State& state) {
                                                            {"summary", i == 0 ? "A summary" : ""},
                                                            {"user", {{"id", 100 + i % 40}, {"name", "traveller"}}}}));
     grid->trips = trips;
+    grid->table()->reloadData();
     window->layoutIfNeeded();
     rltest::drain();
     rlbench::layOutAgainstFixedRows(state, *grid->table(), *window, RLPadTripsContainerCell::kHeight);
