@@ -1,6 +1,9 @@
 #include "app/destination/DestinationClasses.h"
 
+#include "app/destination/RLDestinationExperiencePages.h"
 #include "app/destination/RLDestinationMenuViewController.h"
+#include "app/destination/RLDestinationPlaceExplorePhotoViewController.h"
+#include "app/destination/RLPhoneDestinationPlaceOverViewViewController.h"
 #include "app/destination/RLDestinationNearbyGrids.h"
 #include "app/destination/RLDestinationPlaceExploreViewController.h"
 #include "app/destination/RLDestinationPlacePOIListViewController.h"
@@ -43,4 +46,8 @@ void registerDestinationClasses() {
     RLPhoneDestPOIListTableViewController::registerClass();
     RLPhoneDestinationPOITabCollectionViewController::registerClass();
     RLPhoneDestinationPOITabListViewController::registerClass();
+    RLDestinationPlaceExplorePhotoViewController::registerClass();
+    RLPhoneDestinationPlaceOverViewViewController::registerClass();
+    RLPhoneDestinationExperienceViewController::registerClass();
+    RLDestinationPOIDescriptionViewController::registerClass();
 }
