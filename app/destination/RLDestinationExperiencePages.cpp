@@ -24,17 +24,15 @@ std::shared_ptr<RLPhoneDestinationExperienceViewController> RLPhoneDestinationEx
 }
 
 void RLPhoneDestinationExperienceViewController::registerClass() {
-    static const bool done = [] {
-        RLWebViewController::registerClass();
-        using Self = RLPhoneDestinationExperienceViewController;
-        ui::ClassRegistry::shared()
-            .registerClass<Self, RLWebViewController>(kClassName, [] { return create(); })
-            .receive<std::shared_ptr<OstraPlace>>("place", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setPlace(p); })
-            .receive<geo::Coordinate>("coord", [](Self& self, geo::Coordinate c) { self.setCoord(c); });
-        ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
-        return true;
-    }();
-    (void)done;
+    RLWebViewController::registerClass();
+    using Self = RLPhoneDestinationExperienceViewController;
+    // Again every time: a test may have put a stand-in under the name.
+    ui::ClassRegistry::shared().unregisterClass(kClassName);
+    ui::ClassRegistry::shared()
+        .registerClass<Self, RLWebViewController>(kClassName, [] { return create(); })
+        .receive<std::shared_ptr<OstraPlace>>("place", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setPlace(p); })
+        .receive<geo::Coordinate>("coord", [](Self& self, geo::Coordinate c) { self.setCoord(c); });
+    ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
 }
 
 void RLPhoneDestinationExperienceViewController::setCoord(geo::Coordinate value) {
@@ -88,12 +86,9 @@ std::shared_ptr<RLDestinationPOIDescriptionViewController> RLDestinationPOIDescr
 }
 
 void RLDestinationPOIDescriptionViewController::registerClass() {
-    static const bool done = [] {
-        shell::registerNewerScreen<RLDestinationPOIDescriptionViewController>(kClassName)
-            .property("poi", &RLDestinationPOIDescriptionViewController::poi);
-        return true;
-    }();
-    (void)done;
+    ui::ClassRegistry::shared().unregisterClass(kClassName);
+    shell::registerNewerScreen<RLDestinationPOIDescriptionViewController>(kClassName)
+        .property("poi", &RLDestinationPOIDescriptionViewController::poi);
 }
 
 std::string RLDestinationPOIDescriptionViewController::titleFor(const OstraPlace& poi, bool chinese) {

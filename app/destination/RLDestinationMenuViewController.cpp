@@ -64,13 +64,9 @@ std::shared_ptr<RLDestinationMenuViewController> RLDestinationMenuViewController
 }
 
 void RLDestinationMenuViewController::registerClass() {
-    static const bool done = [] {
-        destination::registerOlderScene<RLDestinationMenuViewController>()
-            .property("place", &RLDestinationMenuViewController::place)
-            .property("highlightedItem", &RLDestinationMenuViewController::highlightedItem);
-        return true;
-    }();
-    (void)done;
+    destination::registerOwnScene<RLDestinationMenuViewController>()
+        .property("place", &RLDestinationMenuViewController::place)
+        .property("highlightedItem", &RLDestinationMenuViewController::highlightedItem);
 }
 
 std::shared_ptr<RLDestinationMenuViewController> RLDestinationMenuViewController::showInViewContrller(
@@ -248,12 +244,8 @@ std::shared_ptr<RLPhoneDestTitleFilterViewController> RLPhoneDestTitleFilterView
 }
 
 void RLPhoneDestTitleFilterViewController::registerClass() {
-    static const bool done = [] {
-        destination::registerOlderScene<RLPhoneDestTitleFilterViewController>().property(
-            "highlightedItem", &RLPhoneDestTitleFilterViewController::highlightedKey);
-        return true;
-    }();
-    (void)done;
+    destination::registerOwnScene<RLPhoneDestTitleFilterViewController>().property(
+        "highlightedItem", &RLPhoneDestTitleFilterViewController::highlightedKey);
 }
 
 int RLPhoneDestTitleFilterViewController::numberOfRowsInSection(ui::TableView&, int) { return 2; }

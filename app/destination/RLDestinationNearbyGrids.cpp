@@ -102,15 +102,11 @@ std::shared_ptr<RLPhoneDestPOINearbyCollectionViewController> RLPhoneDestPOINear
 }
 
 void RLPhoneDestPOINearbyCollectionViewController::registerClass() {
-    static const bool done = [] {
-        // Its stand-in cell is the around tab's.
-        RLPhoneDestinationAroundViewController::registerClass();
-        destination::registerOlderScene<RLPhoneDestPOINearbyCollectionViewController>()
-            .property("parentPoi", &RLPhoneDestPOINearbyCollectionViewController::parentPoi)
-            .property("currentType", &RLPhoneDestPOINearbyCollectionViewController::currentType);
-        return true;
-    }();
-    (void)done;
+    // Its stand-in cell is the around tab's.
+    RLPhoneDestinationAroundViewController::registerClass();
+    destination::registerOwnScene<RLPhoneDestPOINearbyCollectionViewController>()
+        .property("parentPoi", &RLPhoneDestPOINearbyCollectionViewController::parentPoi)
+        .property("currentType", &RLPhoneDestPOINearbyCollectionViewController::currentType);
 }
 
 void RLPhoneDestPOINearbyCollectionViewController::loadView() {
@@ -293,22 +289,19 @@ void RLPhoneDestPOINearbyCollectionViewController::scrollViewDidEndDragging(ui::
 // ---- The "see all" footer ----
 
 void RLDestNearbyReuseableFooterView::registerClass() {
-    static const bool done = [] {
-        ui::ClassRegistry::shared()
-            .registerClass<RLDestNearbyReuseableFooterView>(kClassName,
-                                                            [] { return std::make_shared<RLDestNearbyReuseableFooterView>(); })
-            .property("place", &RLDestNearbyReuseableFooterView::place)
-            .receive<std::string>("poiKey",
-                                  [](RLDestNearbyReuseableFooterView& self, std::string key) { self.setPoiKey(key); })
-            .receive<int64_t>("poiCount", [](RLDestNearbyReuseableFooterView& self, int64_t count) {
-                self.setPoiCount(static_cast<int>(std::clamp<int64_t>(count, 0, INT32_MAX)));
-            })
-            .receive<std::shared_ptr<ui::ViewController>>(
-                "controller",
-                [](RLDestNearbyReuseableFooterView& self, std::shared_ptr<ui::ViewController> to) { self.controller = to; });
-        return true;
-    }();
-    (void)done;
+    ui::ClassRegistry::shared().unregisterClass(kClassName);
+    ui::ClassRegistry::shared()
+        .registerClass<RLDestNearbyReuseableFooterView>(kClassName,
+                                                        [] { return std::make_shared<RLDestNearbyReuseableFooterView>(); })
+        .property("place", &RLDestNearbyReuseableFooterView::place)
+        .receive<std::string>("poiKey",
+                              [](RLDestNearbyReuseableFooterView& self, std::string key) { self.setPoiKey(key); })
+        .receive<int64_t>("poiCount", [](RLDestNearbyReuseableFooterView& self, int64_t count) {
+            self.setPoiCount(static_cast<int>(std::clamp<int64_t>(count, 0, INT32_MAX)));
+        })
+        .receive<std::shared_ptr<ui::ViewController>>(
+            "controller",
+            [](RLDestNearbyReuseableFooterView& self, std::shared_ptr<ui::ViewController> to) { self.controller = to; });
 }
 
 void RLDestNearbyReuseableFooterView::build() {

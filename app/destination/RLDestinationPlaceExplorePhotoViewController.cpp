@@ -46,14 +46,10 @@ std::shared_ptr<RLDestinationPlaceExplorePhotoViewController> RLDestinationPlace
 }
 
 void RLDestinationPlaceExplorePhotoViewController::registerClass() {
-    static const bool done = [] {
-        using Self = RLDestinationPlaceExplorePhotoViewController;
-        destination::registerOlderScene<Self>()
-            .property("place", &Self::place)
-            .receive<std::shared_ptr<OstraPlace>>("data", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setData(p); });
-        return true;
-    }();
-    (void)done;
+    using Self = RLDestinationPlaceExplorePhotoViewController;
+    destination::registerOwnScene<Self>()
+        .property("place", &Self::place)
+        .receive<std::shared_ptr<OstraPlace>>("data", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setData(p); });
 }
 
 RLDestinationPlaceExplorePhotoViewController::~RLDestinationPlaceExplorePhotoViewController() {

@@ -39,12 +39,8 @@ std::shared_ptr<RLDestinationPlacePOIListViewController> RLDestinationPlacePOILi
 }
 
 void RLDestinationPlacePOIListViewController::registerClass() {
-    static const bool done = [] {
-        destination::registerOlderScene<RLDestinationPlacePOIListViewController>().property(
-            "subitem", &RLDestinationPlacePOIListViewController::subitem);
-        return true;
-    }();
-    (void)done;
+    destination::registerOwnScene<RLDestinationPlacePOIListViewController>().property(
+        "subitem", &RLDestinationPlacePOIListViewController::subitem);
 }
 
 RLDestinationPlacePOIListViewController::~RLDestinationPlacePOIListViewController() {

@@ -24,14 +24,10 @@ std::shared_ptr<RLPhoneDestPOIListTableViewController> RLPhoneDestPOIListTableVi
 }
 
 void RLPhoneDestPOIListTableViewController::registerClass() {
-    static const bool done = [] {
-        destination::registerOlderScene<RLPhoneDestPOIListTableViewController>()
-            .property("place", &RLPhoneDestPOIListTableViewController::place)
-            .property("subItem", &RLPhoneDestPOIListTableViewController::subItem)
-            .property("type", &RLPhoneDestPOIListTableViewController::type);
-        return true;
-    }();
-    (void)done;
+    destination::registerOwnScene<RLPhoneDestPOIListTableViewController>()
+        .property("place", &RLPhoneDestPOIListTableViewController::place)
+        .property("subItem", &RLPhoneDestPOIListTableViewController::subItem)
+        .property("type", &RLPhoneDestPOIListTableViewController::type);
 }
 
 void RLPhoneDestPOIListTableViewController::loadView() {

@@ -184,17 +184,13 @@ std::shared_ptr<RLPhoneDestinationPOITabCollectionViewController> RLPhoneDestina
 }
 
 void RLPhoneDestinationPOITabCollectionViewController::registerClass() {
-    static const bool done = [] {
-        RLPhoneDestPOINearbyCollectionViewController::registerClass();
-        using Self = RLPhoneDestinationPOITabCollectionViewController;
-        destination::registerOlderScene<Self>()
-            .receive<std::shared_ptr<OstraPlace>>("place", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setPlace(p); })
-            .receive<std::shared_ptr<OstraPlace>>("data", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setData(p); })
-            .receive<int>("selectedSubItemIndex", [](Self& self, int index) { self.selectedSubItemIndex = index; })
-            .property("hasActivity", &Self::hasActivity);
-        return true;
-    }();
-    (void)done;
+    RLPhoneDestPOINearbyCollectionViewController::registerClass();
+    using Self = RLPhoneDestinationPOITabCollectionViewController;
+    destination::registerOwnScene<Self>()
+        .receive<std::shared_ptr<OstraPlace>>("place", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setPlace(p); })
+        .receive<std::shared_ptr<OstraPlace>>("data", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setData(p); })
+        .receive<int>("selectedSubItemIndex", [](Self& self, int index) { self.selectedSubItemIndex = index; })
+        .property("hasActivity", &Self::hasActivity);
 }
 
 void RLPhoneDestinationPOITabCollectionViewController::loadView() {
@@ -228,16 +224,12 @@ std::shared_ptr<RLPhoneDestinationPOITabListViewController> RLPhoneDestinationPO
 }
 
 void RLPhoneDestinationPOITabListViewController::registerClass() {
-    static const bool done = [] {
-        RLPhoneDestPOIListTableViewController::registerClass();
-        using Self = RLPhoneDestinationPOITabListViewController;
-        destination::registerOlderScene<Self>()
-            .receive<std::shared_ptr<OstraPlace>>("place", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setPlace(p); })
-            .receive<std::shared_ptr<OstraPlace>>("data", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setData(p); })
-            .receive<int>("selectedSubItemIndex", [](Self& self, int index) { self.setSelectedSubItemIndex(index); });
-        return true;
-    }();
-    (void)done;
+    RLPhoneDestPOIListTableViewController::registerClass();
+    using Self = RLPhoneDestinationPOITabListViewController;
+    destination::registerOwnScene<Self>()
+        .receive<std::shared_ptr<OstraPlace>>("place", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setPlace(p); })
+        .receive<std::shared_ptr<OstraPlace>>("data", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setData(p); })
+        .receive<int>("selectedSubItemIndex", [](Self& self, int index) { self.setSelectedSubItemIndex(index); });
 }
 
 void RLPhoneDestinationPOITabListViewController::setPlace(const std::shared_ptr<OstraPlace>& value) {

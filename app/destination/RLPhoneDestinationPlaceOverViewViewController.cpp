@@ -63,16 +63,14 @@ std::shared_ptr<RLPhoneDestinationPlaceOverViewViewController> RLPhoneDestinatio
 }
 
 void RLPhoneDestinationPlaceOverViewViewController::registerClass() {
-    static const bool done = [] {
-        RLWebViewController::registerClass();
-        using Self = RLPhoneDestinationPlaceOverViewViewController;
-        ui::ClassRegistry::shared()
-            .registerClass<Self, RLWebViewController>(kClassName, [] { return create(); })
-            .receive<std::shared_ptr<OstraPlace>>("place", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setPlace(p); });
-        ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
-        return true;
-    }();
-    (void)done;
+    RLWebViewController::registerClass();
+    using Self = RLPhoneDestinationPlaceOverViewViewController;
+    // Again every time: a test may have put a stand-in under the name.
+    ui::ClassRegistry::shared().unregisterClass(kClassName);
+    ui::ClassRegistry::shared()
+        .registerClass<Self, RLWebViewController>(kClassName, [] { return create(); })
+        .receive<std::shared_ptr<OstraPlace>>("place", [](Self& self, std::shared_ptr<OstraPlace> p) { self.setPlace(p); });
+    ui::Storyboard::define(storyboardName())->registerSceneClass(kClassName, kClassName);
 }
 
 std::string RLPhoneDestinationPlaceOverViewViewController::countText(int count, bool chinese) {
