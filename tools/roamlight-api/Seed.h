@@ -37,4 +37,12 @@ core::Status seed(Service& service, const std::filesystem::path& seedDir, const 
 inline constexpr const char* kDestinationListsMeta = "destination_lists";
 void seedDestinationLists(Service& service, const Json& seed);
 
+// After the destination lists: kPlaceSubListSights sights around Zürich's
+// first sight, so the lists around it take three pages. Throws when Zürich
+// or its sight is not seeded.
+// Every city gets an introduction page but kPlaceWithoutIntroduction.
+inline constexpr int kPlaceSubListSights = 45;
+inline constexpr const char* kPlaceWithoutIntroduction = "Lauterbrunnen";
+void seedPlaceSubLists(Service& service);
+
 }  // namespace standin

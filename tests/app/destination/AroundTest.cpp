@@ -1,6 +1,7 @@
 // The around tab of a place: its sections, cells, headers, footers and
 // insets, against the fixture server.
 #include "app/destination/RLPhoneDestinationAroundViewController.h"
+#include "app/destination/RLPhoneDestinationPOITabs.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/RLPlaceSubitem.h"
 #include "platform/outside/Analytics.h"
@@ -192,12 +193,12 @@ TEST_F(Around, FooterSeguesHandThePlaceAndTheSubList) {
     api.on("GET", kAroundCityPath, Reply::json({{"11", aroundSection(1, 9)}, {"21", aroundSection(1, 1)}}));
     auto screen = open(placeJson(3, 1234, "Luzern"), kAroundCityPath);
     ASSERT_TRUE(screen);
-    // The tabs they lead to are to come: their placeholders open.
+    // The point-of-interest tabs open on the chosen tab.
     screen->performSegueWithIdentifier("RLNearbyPOI", ui::Value(2));
-    auto top = settledTop();
-    auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(top);
-    ASSERT_TRUE(placeholder);
-    EXPECT_EQ(placeholder->standsInFor(), "RLPhoneDestinationPOITabCollectionViewController");
+    auto real = std::dynamic_pointer_cast<RLPhoneDestinationPOITabCollectionViewController>(settledTop());
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->place, screen->place);
+    EXPECT_EQ(real->selectedIndex, 2);
     pop();
 
     fakescreens::registerStandIn<FakeScreen<64>>("RLPhoneDestinationPOITabCollectionViewController");
