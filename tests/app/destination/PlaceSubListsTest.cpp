@@ -1,6 +1,7 @@
 // A place's sub-lists: the drop-down of sub-lists, the list of one sub-list
 // with its title, sort and location wait, the sub-list pages of the tab list
 // and both point-of-interest tab screens.
+#include "app/destination/RLDestinationExperiencePages.h"
 #include "app/destination/RLDestinationPlacePOIListViewController.h"
 #include "app/destination/RLDestinationSubmenuCells.h"
 #include "app/destination/RLPhoneDestPOIListTableViewController.h"
@@ -9,6 +10,8 @@
 #include "app/shell/RLSlideTabBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TextView.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/Label.h"
 #include "tests/app/destination/PlaceSubListsTestSupport.h"
 
@@ -502,6 +505,31 @@ TEST_F(POITabs, RendersTheListAndItsDropDownInBothLanguages) {
                 << item->titleLabel()->text();
         }
         renderWindow(std::string("poi-tab-list-") + language + ".png");
+        pop();
+    }
+}
+
+// ---- The description of a point of interest ----
+
+TEST_F(SubListTest, TheDescriptionPageIsTitledInTheInterfaceLanguage) {
+    struct Case {
+        bool chinese;
+        const char* nameEn;
+        const char* title;
+    };
+    for (const Case& c : {Case{false, "Senso-ji", "Senso-ji"}, Case{false, "", "浅草寺"}, Case{true, "Senso-ji", "浅草寺"}}) {
+        OstraModel::sharedInstance()->chinese = c.chinese;
+        Json poi = placeJson(5, 77, "浅草寺");
+        poi["name_en"] = c.nameEn;
+        poi["description"] = "Tokyo's oldest temple.";
+        auto page = std::dynamic_pointer_cast<RLDestinationPOIDescriptionViewController>(shell::makeScreen(
+            RLDestinationPOIDescriptionViewController::kClassName, {{"poi", ui::Value(OstraPlace::placeFromDict(poi))}}));
+        ASSERT_TRUE(page);
+        push(page);
+        rltest::drain();
+        EXPECT_EQ(page->title(), c.title) << c.nameEn;
+        EXPECT_EQ(page->contentView->text(), "Tokyo's oldest temple.");
+        EXPECT_FALSE(page->contentView->editable);
         pop();
     }
 }
