@@ -199,17 +199,19 @@ TEST_F(Around, FooterSeguesHandThePlaceAndTheSubList) {
     ASSERT_TRUE(real);
     EXPECT_EQ(real->place, screen->place);
     EXPECT_EQ(real->selectedIndex, 2);
+    EXPECT_TRUE(real->hasActivity);
     pop();
 
-    fakescreens::registerStandIn<FakeScreen<64>>("RLPhoneDestinationPOITabCollectionViewController");
-    screen->performSegueWithIdentifier("RLNearbyPOI", ui::Value(2));
-    auto tabs = std::dynamic_pointer_cast<KeptScreen>(settledTop());
-    ASSERT_TRUE(tabs);
-    EXPECT_EQ(tabs->object<OstraPlace>("place"), screen->place);
-    EXPECT_EQ(tabs->number<int>("selectedSubItemIndex"), std::optional<int>(2));
-    EXPECT_EQ(tabs->number<bool>("hasActivity"), std::optional<bool>(true));
-    pop();
-    ui::ClassRegistry::shared().unregisterClass("RLPhoneDestinationPOITabCollectionViewController");
+    // Inside a place: the list opens on the tab of the chosen sub-list's kind.
+    auto place = screen->place;
+    place->subItemList = std::vector<std::shared_ptr<RLPlaceSubitem>>{
+        RLPlaceSubitem::make(RLPlaceSubitemKind::All, place), RLPlaceSubitem::make(RLPlaceSubitemKind::Sights, place),
+        RLPlaceSubitem::make(RLPlaceSubitemKind::Mall, place)};
+    screen->performSegueWithIdentifier("RLNearbyNotPOI", ui::Value((*place->subItemList)[2]));
+    auto list = std::dynamic_pointer_cast<RLPhoneDestinationPOITabListViewController>(settledTop());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->place, place);
+    EXPECT_EQ(list->selectedIndex, 2) << "all, restaurants, shopping";
 }
 
 TEST_F(Around, RendersItsSectionsInBothLanguages) {

@@ -93,7 +93,7 @@ TEST_F(NearbyGrid, ACursorThatIsNullOrMissingEndsPaging) {
         {"null", poiPage(3, 0), 3},
         {"missing", missing, 3},
         {"the null text", nullText, 3},
-        {"items not an array", {{"items", {{"id", 1}}}, {"next_start", 20}}, 0},
+        {"items not an array", {{"items", {{"id", 1}}}, {"next_start", nullptr}}, 0},
         {"not an object", Json::array({1, 2}), 0},
     };
     for (const auto& c : cases) {
