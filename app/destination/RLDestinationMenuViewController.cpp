@@ -120,6 +120,8 @@ void RLDestinationMenuViewController::showInViewContrller(const std::shared_ptr<
     RL_ASSERT_MAIN_THREAD();
     if (!controller) return;
     auto host = controller->view();
+    // Over the whole of the screen's view: the dimmed part closes it.
+    view()->setFrame(host->bounds());
     host->addSubview(view());
     host->bringSubviewToFront(view());
     controller->addChildViewController(sharedAs<ui::ViewController>());
