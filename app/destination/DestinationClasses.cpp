@@ -43,6 +43,7 @@ void registerDestinationClasses() {
     RLDestinationPlacePOIListViewController::registerClass();
     RLDestNearbyReuseableFooterView::registerClass();
     RLPhoneDestPOINearbyCollectionViewController::registerClass();
+    RLPhoneDestinationMyNearbyCollectionViewController::registerClass();
     RLPhoneDestPOIListTableViewController::registerClass();
     RLPhoneDestinationPOITabCollectionViewController::registerClass();
     RLPhoneDestinationPOITabListViewController::registerClass();

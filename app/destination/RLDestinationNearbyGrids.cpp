@@ -7,8 +7,10 @@
 #include "app/destination/DestinationScenes.h"
 #include "app/destination/RLPOIsNearby.h"
 #include "app/destination/RLPhoneDestinationAroundViewController.h"
+#include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/RLPlaceSubitem.h"
+#include "app/shell/ScreenOpening.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
@@ -283,6 +286,162 @@ void RLPhoneDestPOINearbyCollectionViewController::scrollViewDidScroll(ui::Scrol
 }
 
 void RLPhoneDestPOINearbyCollectionViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (auto footer = paginator.lock(); footer && !footer->isHidden()) footer->didEndDragging(scrollView);
+}
+
+// ---- The near-me grid ----
+
+std::shared_ptr<RLPhoneDestinationMyNearbyCollectionViewController>
+RLPhoneDestinationMyNearbyCollectionViewController::create() {
+    registerClass();
+    return destination::makeScene<RLPhoneDestinationMyNearbyCollectionViewController>();
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::registerClass() {
+    RLPhoneDestinationAroundViewController::registerClass();
+    using Self = RLPhoneDestinationMyNearbyCollectionViewController;
+    destination::registerOwnScene<Self>()
+        .receive<geo::Coordinate>("centerCoord", [](Self& self, geo::Coordinate c) { self.setCenterCoord(c); })
+        .receive<int>("type", [](Self& self, int category) { self.type = category; });
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::loadView() {
+    const auto size = ui::Screen::mainScreen().bounds().size;
+    auto root = ui::View::create(ui::Rect(0, 0, size.width, size.height - 104));
+    root->setBackgroundColor(kNearbyGridBackground);
+    note = destination::EmptyNote::make(root);
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setMinimumLineSpacing(10);
+    layout->setMinimumInteritemSpacing(10);
+    colView = ui::CollectionView::create(root->bounds(), layout);
+    colView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    colView->setBackgroundColor(kNearbyGridBackground);
+    colView->alwaysBounceVertical = true;
+    root->addSubview(colView);
+    setView(root);
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::viewDidLoad() {
+    OstraSearchPOIViewController::viewDidLoad();
+    note.setCategory(type);
+    const bool real = ui::ClassRegistry::shared().isRegistered(kNearbyGridCellClass);
+    colView->registerClassNamed(real ? kNearbyGridCellClass : kNearbyGridNameCell, kNearbyGridCell);
+    colView->registerSupplementaryFactory(ui::CollectionElementKindSectionFooter, kNearbyGridFooter,
+                                          []() -> std::shared_ptr<ui::CollectionReusableView> {
+                                              return RLCollectionReusableFooterView::create();
+                                          });
+    auto self = sharedAs<RLPhoneDestinationMyNearbyCollectionViewController>();
+    colView->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+    colView->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self));
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::viewWillAppear(bool animated) {
+    OstraSearchPOIViewController::viewWillAppear(animated);
+    // The parent gives the position: this grid never waits for one itself.
+    RoamlightLocationManager::sharedInstance()->removeListener(sharedAs<OstraSearchPOIViewController>());
+    if (!result()) showWVProgressHUD();
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::succeedCallback(std::shared_ptr<OstraRequest> request,
+                                                                         std::shared_ptr<OstraResponse> response) {
+    hideWVProgressHUD();
+    OstraSearchPOIViewController::succeedCallback(std::move(request), std::move(response));
+    const bool empty = resultCount() == 0;
+    colView->setHidden(empty);
+    note.viewNote->setHidden(!empty);
+    modelDidLoad();
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::failCallback(std::shared_ptr<OstraRequest> request,
+                                                                      const core::Error* error,
+                                                                      std::shared_ptr<OstraResponse> response) {
+    hideWVProgressHUD();
+    if (auto footer = paginator.lock()) footer->endLoading();
+    OstraSearchPOIViewController::failCallback(std::move(request), error, std::move(response));
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::cancelCallback(std::shared_ptr<OstraRequest> request) {
+    hideWVProgressHUD();
+    OstraSearchPOIViewController::cancelCallback(std::move(request));
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::modelDidLoad() {
+    OstraViewControllerBase::modelDidLoad();
+    if (!colView) return;
+    colView->reloadData();
+    if (auto footer = paginator.lock()) {
+        footer->setHidden(!more());
+        footer->endLoading();
+    }
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::scrollViewSrollToTop() {
+    if (colView) colView->setContentOffset(ui::Point(0, 0), true);
+}
+
+int RLPhoneDestinationMyNearbyCollectionViewController::numberOfItemsInSection(ui::CollectionView&, int) {
+    return resultCount();
+}
+
+std::shared_ptr<ui::CollectionViewCell> RLPhoneDestinationMyNearbyCollectionViewController::cellForItemAtIndexPath(
+    ui::CollectionView& view, const ui::IndexPath& indexPath) {
+    auto cell = view.dequeueReusableCellWithReuseIdentifier(kNearbyGridCell, indexPath);
+    const int item = indexPath.item();
+    std::shared_ptr<OstraPlace> poi;
+    if (item >= 0 && item < resultCount()) poi = (*result())[static_cast<size_t>(item)];
+    nearbyGridHand(cell, "poi", ui::Value(poi));
+    nearbyGridHand(cell, "filterBy", ui::Value(std::string("distance")));
+    return cell;
+}
+
+std::shared_ptr<ui::CollectionReusableView>
+RLPhoneDestinationMyNearbyCollectionViewController::viewForSupplementaryElementOfKind(ui::CollectionView& view,
+                                                                                     const std::string& kind,
+                                                                                     const ui::IndexPath& indexPath) {
+    auto footer = std::dynamic_pointer_cast<RLCollectionReusableFooterView>(
+        view.dequeueReusableSupplementaryViewOfKind(kind, kNearbyGridFooter, indexPath));
+    if (!footer) return nullptr;
+    if (auto taken = footer->paginator.lock()) {
+        paginator = taken;
+        taken->delegate = std::static_pointer_cast<RLPaginatorDelegate>(
+            sharedAs<RLPhoneDestinationMyNearbyCollectionViewController>());
+        taken->setHidden(!more());
+    }
+    return footer;
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::didSelectItemAtIndexPath(ui::CollectionView&,
+                                                                                  const ui::IndexPath& indexPath) {
+    const int item = indexPath.item();
+    if (item < 0 || item >= resultCount()) return;
+    auto poi = (*result())[static_cast<size_t>(item)];
+    auto page = shell::screenOrPlaceholder("RLDestinationPOIViewController", {{"poi", ui::Value(std::static_pointer_cast<OstraPlace>(poi))}},
+                                           poi ? poi->name : std::string());
+    if (auto nav = navigationController(); nav && page) nav->pushViewController(page, true);
+    trackEvent("POI CELL点击", poi ? poi->name : std::string(), Json());
+}
+
+std::optional<ui::Size> RLPhoneDestinationMyNearbyCollectionViewController::sizeForItemAtIndexPath(
+    ui::CollectionView&, ui::CollectionViewLayout&, const ui::IndexPath&) {
+    return ui::Size(140, 140);
+}
+
+std::optional<ui::EdgeInsets> RLPhoneDestinationMyNearbyCollectionViewController::insetForSectionAtIndex(
+    ui::CollectionView&, ui::CollectionViewLayout&, int) {
+    return ui::EdgeInsets(15, 15, 15, 15);
+}
+
+std::optional<ui::Size> RLPhoneDestinationMyNearbyCollectionViewController::referenceSizeForFooterInSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, int) {
+    if (auto footer = paginator.lock()) footer->setHidden(!more());
+    return more() ? ui::Size(320, 40) : ui::Size(0, 0);
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (auto footer = paginator.lock(); footer && !footer->isHidden()) footer->didScroll(scrollView);
+}
+
+void RLPhoneDestinationMyNearbyCollectionViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
     if (auto footer = paginator.lock(); footer && !footer->isHidden()) footer->didEndDragging(scrollView);
 }
 

@@ -11,6 +11,12 @@
 // failed page keeps the rows, hides the indicator and shows the network
 // toast. Keys "parentPoi", "currentType".
 //
+// RLPhoneDestinationMyNearbyCollectionViewController: the near-me screen's
+// grid of one category around the position its parent gives ("centerCoord",
+// "type"), paged by the point-of-interest search; every cell shows the
+// distance. Empty: the note of its category. It never waits for a position
+// of its own: without a valid centre it stays empty behind the indicator.
+//
 // RLDestNearbyReuseableFooterView: the around tab's section footer, "see all
 // <count> <category>", leading to the tab of its category: the tab
 // collection's index of the category (segue "RLNearbyPOI") around a point
@@ -25,6 +31,7 @@
 #include <utility>
 
 #include "app/destination/RLPhoneDestFilterProcotol.h"
+#include "app/itineraryscreen/OstraSearchPOIViewController.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/shell/RLCollectionViewCell.h"
 #include "app/shell/RLTabBarController.h"
@@ -126,6 +133,56 @@ private:
     void load();
     void pageFailed();
     std::shared_ptr<destination::FirstFix> firstFix_;
+};
+
+class RLPhoneDestinationMyNearbyCollectionViewController : public OstraSearchPOIViewController,
+                                                           public ui::CollectionViewDataSource,
+                                                           public ui::CollectionViewDelegateFlowLayout,
+                                                           public RLTabBarStatusBarProtocol,
+                                                           public RLPaginatorDelegate {
+public:
+    static constexpr const char* kClassName = "RLPhoneDestinationMyNearbyCollectionViewController";
+    std::string className() const override { return kClassName; }
+    static std::string storyboardName() { return "RLDestinationStoryboard"; }
+    static std::shared_ptr<RLPhoneDestinationMyNearbyCollectionViewController> create();
+    static void registerClass();
+
+    std::shared_ptr<ui::CollectionView> colView;
+    destination::EmptyNote note;
+    std::weak_ptr<RLPaginator> paginator;
+
+    void modelDidLoad() override;
+    void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
+    void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
+                      std::shared_ptr<OstraResponse> response) override;
+    void cancelCallback(std::shared_ptr<OstraRequest> request) override;
+    void paginatorTriggeredLoadNext() override { loadMore(); }
+    void scrollViewSrollToTop() override;
+
+    int numberOfItemsInSection(ui::CollectionView& view, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& view,
+                                                                   const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& view,
+                                                                                  const std::string& kind,
+                                                                                  const ui::IndexPath& indexPath) override;
+    void didSelectItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& indexPath) override;
+    std::optional<ui::Size> sizeForItemAtIndexPath(ui::CollectionView& view, ui::CollectionViewLayout& layout,
+                                                   const ui::IndexPath& indexPath) override;
+    std::optional<ui::EdgeInsets> insetForSectionAtIndex(ui::CollectionView& view, ui::CollectionViewLayout& layout,
+                                                         int section) override;
+    std::optional<ui::Size> referenceSizeForFooterInSection(ui::CollectionView& view, ui::CollectionViewLayout& layout,
+                                                            int section) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+protected:
+    void loadView() override;
+
+private:
+    int resultCount() const { return result() ? static_cast<int>(result()->size()) : 0; }
 };
 
 class RLDestNearbyReuseableFooterView : public RLCollectionReusableView {

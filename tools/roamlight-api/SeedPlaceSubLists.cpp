@@ -1,5 +1,6 @@
-// The sights around one hot point of interest, so that its sub-lists page:
-// 45 sights within two kilometres of Zürich's first sight.
+// The sights around one hot point of interest of Zürich, so that its
+// sub-lists page: 45 sights within two kilometres, and no other kind of
+// point near it.
 #include <cmath>
 #include <stdexcept>
 
@@ -23,17 +24,27 @@ void seedPlaceSubLists(Service& service) {
     for (auto& found : store.withField("place", "name_en", "Zürich"))
         if (core::intValue(found.doc, "type") == 3) city = std::move(found);
     if (!city) throw std::runtime_error("the sub-lists' sights need Zürich");
-    std::optional<Item> hot;
-    for (auto& poi : store.withField("place", "city_id", city->id)) {
-        const auto category = core::intValue(poi.doc, "category");
-        if (core::intValue(poi.doc, "type") == 5 && category != 5 && category != 6 && category != 10 && category != 21) {
-            hot = std::move(poi);
-            break;
-        }
-    }
-    if (!hot) throw std::runtime_error("Zürich has no sight");
+    // The hot sight stands south of the town, where no other kind of point is near.
+    std::string cover;
+    for (const auto& poi : store.withField("place", "city_id", city->id))
+        if (!(cover = core::stringValue(poi.doc, "cover_key")).empty()) break;
+    Json hotDoc = {{"type", 5},
+                   {"name", kPlaceSubListHotSight},
+                   {"name_en", kPlaceSubListHotSight},
+                   {"category", 11},
+                   {"lat", 47.29},
+                   {"lng", 8.56},
+                   {"country", core::stringValue(city->doc, "country")},
+                   {"city_id", city->id},
+                   {"verified", true},
+                   {"rating", 4.8},
+                   {"rating_users", 120},
+                   {"address", "Kilchberg, Zürich"}};
+    if (!cover.empty()) hotDoc["cover_key"] = cover;
+    const uint64_t hotId = store.insert("place", 0, 0, 0, hotDoc);
+    auto hot = store.item("place", hotId);
+    if (!hot) throw std::runtime_error("the hot sight was not stored");
     const double lat = core::doubleValue(hot->doc, "lat"), lng = core::doubleValue(hot->doc, "lng");
-    const std::string cover = core::stringValue(hot->doc, "cover_key");
     for (int i = 0; i < kPlaceSubListSights; ++i) {
         // On rings around the sight, the nearest first.
         const double angle = i * 2.399963;

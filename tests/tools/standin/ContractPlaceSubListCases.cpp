@@ -6,6 +6,7 @@
 #include "app/destination/RLDestinationPlaceExplorePhotoViewController.h"
 #include "app/destination/RLPOIsNearby.h"
 #include "app/model/OstraPlace.h"
+#include "platform/core/Strings.h"
 #include "tests/tools/standin/ContractCases.h"
 
 namespace standintest {
@@ -20,18 +21,16 @@ uint64_t subListCityId(Seeds& s, const std::string& name) {
     return 0;
 }
 
-// The sight the 45 seeded sights surround: the one nearest to most of them.
+// The sight the 45 seeded sights surround, found by the point search.
 uint64_t subListHotSight(Seeds& s) {
-    const Json around = jsonOf(s.demo->get("destination/place/poi/3/" + id(subListCityId(s, "Zürich")) + "/?v=1"));
-    uint64_t best = 0;
-    size_t most = 0;
-    for (const auto& sight : core::arrayValue(core::objectValue(around, "11"), "places")) {
-        const uint64_t sightId = core::idValue(sight, "id");
-        const Json page = jsonOf(s.demo->get("destination/place/nearbypoi/5/" + id(sightId) + "/11?sort=distance&start=40"));
-        const size_t count = core::arrayValue(page, "items").size();
-        if (count > most) most = count, best = sightId;
+    const Json found = jsonOf(s.demo->get("place/pois/?keyword=" + core::percentEscapeQueryValue("Kilchberg Lookout") +
+                                          "&category=11&count=20"));
+    const auto& items = core::arrayValue(found, "items");
+    if (items.empty()) {
+        ADD_FAILURE() << "no hot sight: " << found.dump().substr(0, 300);
+        return 0;
     }
-    return best;
+    return core::idValue(items.front(), "id");
 }
 
 }  // namespace
