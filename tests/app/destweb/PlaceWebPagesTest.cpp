@@ -98,7 +98,7 @@ TEST(PlaceOverviewCounters, ReadShortInTheInterfaceLanguage) {
         EXPECT_EQ(RLPhoneDestinationPlaceOverViewViewController::countText(c.count, c.chinese), c.text) << c.count;
 }
 
-TEST_F(PlaceWebPages, TheIntroductionSetsItsHeightAndTheContainerScrollsToIt) {
+TEST_F(PlaceWebPages, TheIntroductionSetsItsHeightAndOpensTheMap) {
     auto page = host(city());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->url(), api.url(kIntroPath));
@@ -116,15 +116,12 @@ TEST_F(PlaceWebPages, TheIntroductionSetsItsHeightAndTheContainerScrollsToIt) {
     }
     EXPECT_EQ(page->webView->stringByEvaluatingJavaScriptFromString("location.href"), api.url(kIntroPath))
         << "commands are never loaded";
-}
 
-TEST_F(PlaceWebPages, TheMapCommandOpensTheContainersMapAndNothingElseDoes) {
-    auto page = host(city());
-    ASSERT_TRUE(page);
+    // The map command opens the container's map, whatever the id; another fifth part is the bridge's.
     run(page, "go('app:jump:place:999:map')");
     EXPECT_EQ(segueHost->segues, std::vector<std::string>{"ToPlaceMapView"});
     run(page, "go('app:jump:place:999:list')");
-    EXPECT_EQ(segueHost->segues.size(), 1u) << "another fifth part is the bridge's";
+    EXPECT_EQ(segueHost->segues.size(), 1u);
     EXPECT_EQ(page->webView->stringByEvaluatingJavaScriptFromString("location.href"), api.url(kIntroPath));
 }
 
