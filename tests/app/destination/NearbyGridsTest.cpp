@@ -260,3 +260,56 @@ TEST_F(SeeAllFooter, InsideAPlaceTheSubListOfTheCategoryIsChosen) {
 
 }  // namespace
 }  // namespace desttest
+
+namespace desttest {
+namespace {
+
+// ---- The near-me grid ----
+
+class MyNearbyGrid : public SubListTest {
+protected:
+    std::shared_ptr<RLPhoneDestinationMyNearbyCollectionViewController> open(int category) {
+        auto grid = std::dynamic_pointer_cast<RLPhoneDestinationMyNearbyCollectionViewController>(shell::makeScreen(
+            RLPhoneDestinationMyNearbyCollectionViewController::kClassName,
+            {{"centerCoord", ui::Value(geo::Coordinate{47.05, 8.31})}, {"type", ui::Value(category)}}));
+        if (!grid) return nullptr;
+        push(grid);
+        EXPECT_TRUE(rltest::runUntil([&] { return grid->result().has_value(); }, 10, "the first page"));
+        rltest::drain();
+        window->layoutIfNeeded();
+        return grid;
+    }
+};
+
+TEST_F(MyNearbyGrid, ShowsDistancesOnEveryCellAndTheNoteWhenEmpty) {
+    Json page = poiPage(3, 0);
+    page["more"] = true;
+    api.on("GET", "/place/pois/nearby/", Reply::json(page));
+    auto grid = open(11);
+    ASSERT_TRUE(grid);
+    const auto asked = api.requestsTo("/place/pois/nearby/").front();
+    EXPECT_EQ(asked.queryValue("category"), std::optional<std::string>("11"));
+    EXPECT_EQ(asked.queryValue("latitude"), std::optional<std::string>("47.050000"));
+    ASSERT_EQ(grid->numberOfItemsInSection(*grid->colView, 0), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto cell = grid->cellForItemAtIndexPath(*grid->colView, ui::IndexPath::forItem(i, 0));
+        auto sort = ui::ClassRegistry::shared().valueForKey(cell, "filterBy");
+        ASSERT_TRUE(sort);
+        EXPECT_EQ(sort->get<std::string>(), std::optional<std::string>("distance")) << i;
+    }
+    EXPECT_EQ(*grid->referenceSizeForFooterInSection(*grid->colView, *grid->colView->collectionViewLayout(), 0),
+              ui::Size(320, 40));
+    EXPECT_TRUE(grid->note.viewNote->isHidden());
+    pop();
+
+    api.on("GET", "/place/pois/nearby/", Reply::json(poiPage(0, 0)));
+    grid = open(6);
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->colView->isHidden());
+    EXPECT_EQ(grid->note.labNote->text(), core::localized("DESTIATION_POI_SEARCH_NO_6"));
+    EXPECT_EQ(*grid->referenceSizeForFooterInSection(*grid->colView, *grid->colView->collectionViewLayout(), 0),
+              ui::Size(0, 0));
+}
+
+}  // namespace
+}  // namespace desttest
