@@ -1,6 +1,10 @@
 #include "app/destination/DestinationFirstFix.h"
 
 #include "app/map/MarsCoordinate.h"
+#include "app/shell/OstraViewControllerBase.h"
+#include "app/widgets/RLPaginator.h"
+#include "platform/core/Bundle.h"
+#include "platform/ui/Toast.h"
 #include "platform/core/ThreadCheck.h"
 
 namespace destination {
@@ -29,6 +33,12 @@ void FirstFix::finish(geo::Coordinate coord) {
     RoamlightLocationManager::sharedInstance()->removeListener(keep);
     auto answer = std::move(answer_);
     if (answer) answer(coord);
+}
+
+void showPageFailure(OstraViewControllerBase& screen, RLPaginator* paginator) {
+    screen.hideWVProgressHUD();
+    if (paginator) paginator->endLoading();
+    ui::Toast::show(core::localized("ERROR_NETWORK_FAIL"), ui::ToastPosition::Center);
 }
 
 }  // namespace destination

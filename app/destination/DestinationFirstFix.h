@@ -20,6 +20,8 @@ public:
     ~FirstFix() override;
     void locationManager(RoamlightLocationManager& manager, const geo::Location& updateLocation) override;
     void locationManagerUpdateFailed(RoamlightLocationManager& manager) override;
+    // It has answered (a fresh cached fix answers inside wait()).
+    bool done() const { return done_; }
 
 private:
     void finish(geo::Coordinate coord);
@@ -27,4 +29,37 @@ private:
     bool done_ = false;
 };
 
+// Runs the screen's `load` at once when its `coord` is valid; otherwise
+// once the first fix (stored in `coord`) or its failure has come. `slot`
+// holds the wait (a second ask while waiting adds nothing); the wait holds
+// the screen weakly.
+template <class Screen>
+void loadAtPosition(const std::shared_ptr<Screen>& screen, geo::Coordinate Screen::*coord,
+                    std::shared_ptr<FirstFix> Screen::*slot, void (Screen::*load)()) {
+    Screen& self = *screen;
+    if (geo::CoordinateIsValid(self.*coord)) {
+        (self.*load)();
+        return;
+    }
+    if (self.*slot) return;
+    std::weak_ptr<Screen> weak = screen;
+    auto wait = FirstFix::wait([weak, coord, slot, load](geo::Coordinate fix) {
+        auto held = weak.lock();
+        if (!held) return;
+        (*held).*slot = nullptr;
+        (*held).*coord = fix;
+        ((*held).*load)();
+    });
+    if (!wait->done()) self.*slot = std::move(wait);
+}
+
+}  // namespace destination
+
+class OstraViewControllerBase;
+class RLPaginator;
+
+namespace destination {
+// After a failed page: the indicator hidden, the paginator stopped, the
+// network toast shown; the rows stay.
+void showPageFailure(OstraViewControllerBase& screen, RLPaginator* paginator);
 }  // namespace destination

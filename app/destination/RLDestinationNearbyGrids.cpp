@@ -22,7 +22,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -156,20 +155,8 @@ bool RLPhoneDestPOINearbyCollectionViewController::isModelLoaded() { return mode
 
 void RLPhoneDestPOINearbyCollectionViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
-    if (geo::CoordinateIsValid(coord)) {
-        load();
-        return;
-    }
-    if (firstFix_) return;
-    std::weak_ptr<RLPhoneDestPOINearbyCollectionViewController> weak =
-        sharedAs<RLPhoneDestPOINearbyCollectionViewController>();
-    firstFix_ = destination::FirstFix::wait([weak](geo::Coordinate fix) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->firstFix_.reset();
-        self->coord = fix;
-        self->load();
-    });
+    using Self = RLPhoneDestPOINearbyCollectionViewController;
+    destination::loadAtPosition(sharedAs<Self>(), &Self::coord, &Self::firstFix_, &Self::load);
 }
 
 void RLPhoneDestPOINearbyCollectionViewController::load() {
@@ -186,9 +173,7 @@ void RLPhoneDestPOINearbyCollectionViewController::load() {
 }
 
 void RLPhoneDestPOINearbyCollectionViewController::pageFailed() {
-    hideWVProgressHUD();
-    if (auto footer = paginator.lock()) footer->endLoading();
-    ui::Toast::show(core::localized("ERROR_NETWORK_FAIL"), ui::ToastPosition::Center);
+    destination::showPageFailure(*this, paginator.lock().get());
 }
 
 void RLPhoneDestPOINearbyCollectionViewController::modelDidLoad() {

@@ -23,7 +23,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/NamedImages.h"
-#include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -106,19 +105,8 @@ bool RLDestinationPlacePOIListViewController::isModelLoaded() { return subitem &
 
 void RLDestinationPlacePOIListViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
-    if (geo::CoordinateIsValid(coord)) {
-        load();
-        return;
-    }
-    if (firstFix_) return;
-    std::weak_ptr<RLDestinationPlacePOIListViewController> weak = sharedAs<RLDestinationPlacePOIListViewController>();
-    firstFix_ = destination::FirstFix::wait([weak](geo::Coordinate fix) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->firstFix_.reset();
-        self->coord = fix;
-        self->load();
-    });
+    using Self = RLDestinationPlacePOIListViewController;
+    destination::loadAtPosition(sharedAs<Self>(), &Self::coord, &Self::firstFix_, &Self::load);
 }
 
 void RLDestinationPlacePOIListViewController::load() {
@@ -135,9 +123,7 @@ void RLDestinationPlacePOIListViewController::load() {
 }
 
 void RLDestinationPlacePOIListViewController::pageFailed() {
-    hideWVProgressHUD();
-    if (paginator) paginator->endLoading();
-    ui::Toast::show(core::localized("ERROR_NETWORK_FAIL"), ui::ToastPosition::Center);
+    destination::showPageFailure(*this, paginator.get());
 }
 
 void RLDestinationPlacePOIListViewController::modelDidLoad() {

@@ -11,7 +11,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -77,19 +76,8 @@ bool RLPhoneDestPOIListTableViewController::isModelLoaded() {
 
 void RLPhoneDestPOIListTableViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
-    if (geo::CoordinateIsValid(coord)) {
-        load();
-        return;
-    }
-    if (firstFix_) return;
-    std::weak_ptr<RLPhoneDestPOIListTableViewController> weak = sharedAs<RLPhoneDestPOIListTableViewController>();
-    firstFix_ = destination::FirstFix::wait([weak](geo::Coordinate fix) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->firstFix_.reset();
-        self->coord = fix;
-        self->load();
-    });
+    using Self = RLPhoneDestPOIListTableViewController;
+    destination::loadAtPosition(sharedAs<Self>(), &Self::coord, &Self::firstFix_, &Self::load);
 }
 
 void RLPhoneDestPOIListTableViewController::load() {
@@ -109,9 +97,7 @@ void RLPhoneDestPOIListTableViewController::load() {
 }
 
 void RLPhoneDestPOIListTableViewController::pageFailed() {
-    hideWVProgressHUD();
-    if (paginator) paginator->endLoading();
-    ui::Toast::show(core::localized("ERROR_NETWORK_FAIL"), ui::ToastPosition::Center);
+    destination::showPageFailure(*this, paginator.get());
 }
 
 void RLPhoneDestPOIListTableViewController::modelDidLoad() {
