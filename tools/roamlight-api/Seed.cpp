@@ -100,6 +100,7 @@ public:
         if (core::fs::exists(seedDir_ / "people.json")) people(readJson(seedDir_ / "people.json"));
         if (core::fs::exists(seedDir_ / "destination_lists.json"))
             seedDestinationLists(s_, readJson(seedDir_ / "destination_lists.json"));
+        if (core::fs::exists(seedDir_ / "destination_lists.json")) seedPlaceSubLists(s_);
         // Route maps name seeded trips and places: after all of them.
         if (core::fs::exists(seedDir_ / "routes.json"))
             seedRouteMaps(s_, readJson(seedDir_ / "routes.json"), [this](int64_t index) { return photoKey(index); });

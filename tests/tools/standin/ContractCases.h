@@ -49,6 +49,8 @@ std::vector<ContractCase> placePageCases();
 std::vector<ContractCase> routeMapCases();
 // A place's tips and its been-here and want-to-go users.
 std::vector<ContractCase> placeTipCases();
+// A place's sub-lists: one category around a point, a city's photos, its pages.
+std::vector<ContractCase> placeSubListCases();
 
 // An id as it appears in a path.
 inline std::string id(uint64_t v) { return std::to_string(v); }
