@@ -60,6 +60,8 @@ void BM_PadFollowerPaneLayOut(benchmark::State& state) {
     rltest::drain();
     (void)rltest::runUntil([] { return !ui::Toast::history().empty(); }, 10, "the first load's failure");
     pane->users = users;
+    // The pane's own redraw: its table takes the 334 rows.
+    pane->updateUI();
     window->layoutIfNeeded();
     rltest::drain();
     rlbench::layOutAgainstFixedRows(state, *pane->table(), *window, RLPadUserFollowCell::kRowHeight);

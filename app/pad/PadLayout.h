@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/graphics/Color.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 
 namespace padlayout {
@@ -18,6 +19,12 @@ inline const gfx::Color kPageBackground = gfx::Color::fromBytes(241, 239, 234);
 inline const gfx::Color kTabBarBackground = gfx::Color::fromBytes(43, 48, 56);
 inline const gfx::Color kPanelBackground = gfx::Color::fromBytes(250, 249, 246);
 inline const gfx::Color kAccent = gfx::Color(74 / 255.0, 189 / 255.0, 204 / 255.0);
+// Texts and icons drawn on the panel's light background.
+inline const gfx::Color kPanelInk = gfx::Color::fromBytes(92, 92, 92);
+
+// The close picture for the panel's light background (the bundle's
+// "account_close" is white, drawn for dark bars), made once per process.
+ui::ImagePtr panelCloseImage();
 
 // The side panel's container, full height of `root`, laid out at its hidden
 // place: its right edge at `edgeX` (under whatever lies above it there).

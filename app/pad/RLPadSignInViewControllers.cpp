@@ -146,7 +146,9 @@ void RLPadAuthFormViewController::addChrome(const std::string& titleKey, double 
     auto close = ui::Button::create(ui::Rect(root->bounds().width() - 52, 24, 44, 44));
     close->accessibilityLabel = "close";
     close->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
-    close->setImage(ui::imageNamed("account_close"));
+    // The picture is white (it was drawn for dark bars): on the panel's light
+    // background it is drawn in the panel's dark grey.
+    close->setImage(padlayout::panelCloseImage());
     close->addTarget(sharedAs<RLPadAuthFormViewController>(), &RLPadAuthFormViewController::onDismiss,
                      ui::ControlEventTouchUpInside);
     root->addSubview(close);
