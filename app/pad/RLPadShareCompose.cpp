@@ -7,7 +7,7 @@
 #include "app/pad/RLPadShareViewControllers.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
-#include "platform/core/Notification.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
@@ -15,6 +15,7 @@
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -122,12 +123,9 @@ void RLPadShareComposeViewController::loadView() {
         button->setImage(ui::imageNamed(toggle.image));
         button->setImage(ui::imageNamed(std::string(toggle.image) + "_on"), ui::ControlStateSelected);
         std::weak_ptr<RLPadShareComposeViewController> weak = sharedAs<RLPadShareComposeViewController>();
-        std::weak_ptr<ui::Button> weakButton = button;
         button->addAction(
-            [weak, weakButton] {
-                auto self = weak.lock();
-                auto sender = weakButton.lock();
-                if (self && sender) self->onSNSButton(sender);
+            [weak](const std::shared_ptr<ui::Control>& sender, const ui::Event*) {
+                if (auto self = weak.lock()) self->onSNSButton(std::dynamic_pointer_cast<ui::Button>(sender));
             },
             ui::ControlEventTouchUpInside);
         row->addSubview(button);

@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 
 namespace {
 

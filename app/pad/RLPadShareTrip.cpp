@@ -20,6 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/TableView.h"
 
 namespace {
@@ -243,12 +244,11 @@ void RLPadTripShareComposePhotoCell::awakeFromNib() {
         imageViews.push_back(std::dynamic_pointer_cast<ui::ImageView>(content->viewWithTag(kImageTagBase + i)));
         if (!button) continue;
         std::weak_ptr<RLPadTripShareComposePhotoCell> weak = sharedAs<RLPadTripShareComposePhotoCell>();
-        std::weak_ptr<ui::Button> weakButton = button;
         button->addAction(
-            [weak, weakButton] {
+            [weak](const std::shared_ptr<ui::Control>& sender, const ui::Event*) {
                 auto self = weak.lock();
-                auto sender = weakButton.lock();
-                if (self && sender) self->onImageButton(sender);
+                auto pressed = std::dynamic_pointer_cast<ui::Button>(sender);
+                if (self && pressed) self->onImageButton(pressed);
             },
             ui::ControlEventTouchUpInside);
     }

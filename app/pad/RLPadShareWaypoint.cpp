@@ -12,6 +12,7 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 
 namespace {
 

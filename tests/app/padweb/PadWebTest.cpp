@@ -298,9 +298,10 @@ TEST_P(PanelWebSignIn, TheStatusAnswerDecidesWhatThePanelShowsAndKeepsTheSession
     auto web = std::dynamic_pointer_cast<RLPadOAuthLoginViewController>(panel->topViewController());
     ASSERT_TRUE(web) << "the web sign-in on the panel's stack";
     const bool reachesStatus = std::string(c.end) == "success";
-    if (reachesStatus)
+    if (reachesStatus) {
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/oauth2_qq/login/status/") == 1; }, kWait,
                                      "the status call"));
+    }
     ASSERT_TRUE(rltest::runUntil(
         [&] {
             switch (c.top) {
@@ -322,9 +323,15 @@ TEST_P(PanelWebSignIn, TheStatusAnswerDecidesWhatThePanelShowsAndKeepsTheSession
     EXPECT_EQ(user ? user->userId : 0u, c.signedIn);
     EXPECT_EQ(core::stringValue(core::UserDefaults::standardUserDefaults()->objectForKey("sessionid"), "Value"),
               c.sessionid);
-    if (c.top != WebSignInCase::Top::Closed) EXPECT_TRUE(root->isLeftPanelShown());
-    if (c.top == WebSignInCase::Top::Alert) EXPECT_EQ(panel->topViewController(), web);
-    if (!reachesStatus) EXPECT_EQ(api.requestCount("/accounts/oauth2_qq/login/status/"), 0u);
+    if (c.top != WebSignInCase::Top::Closed) {
+        EXPECT_TRUE(root->isLeftPanelShown());
+    }
+    if (c.top == WebSignInCase::Top::Alert) {
+        EXPECT_EQ(panel->topViewController(), web);
+    }
+    if (!reachesStatus) {
+        EXPECT_EQ(api.requestCount("/accounts/oauth2_qq/login/status/"), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
