@@ -50,25 +50,13 @@ const char* channelOf(RLShareNetwork type) {
 std::string RLPadShareSelectViewController::storyboardName() { return pad::kMainStoryboard; }
 
 void RLPadShareSelectViewController::loadView() {
-    auto root = ui::View::create(ui::Rect(0, 0, padlayout::kLeftPanelWidth, ui::Screen::mainScreen().bounds().height()));
-    root->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    root->setBackgroundColor(padlayout::kPanelBackground);
-    setView(root);
+    titleLabel = padlayout::makePanelView(*this, 60);
+    auto root = view();
     const double width = root->bounds().width();
 
-    auto title = ui::Label::create(ui::Rect(kSelectMargin, 28, width - 2 * kSelectMargin - 48, 36));
-    title->setFont(gfx::Font::boldSystemFontOfSize(20));
-    title->textColor = padlayout::kPanelInk;
-    root->addSubview(title);
-    titleLabel = title;
-
-    auto close = ui::Button::create(ui::Rect(width - 52, 24, 44, 44));
-    close->accessibilityLabel = "close";
-    close->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
-    close->setImage(padlayout::panelCloseImage());
+    auto close = padlayout::addPanelCloseButton(root);
     close->addTarget(sharedAs<RLPadShareSelectViewController>(), &RLPadShareSelectViewController::onDismiss,
                      ui::ControlEventTouchUpInside);
-    root->addSubview(close);
 
     double y = kSelectFirstRowY;
     for (const auto& target : kSelectTargets) {

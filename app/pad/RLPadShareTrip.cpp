@@ -300,17 +300,9 @@ void RLPadTripShareComposePhotoViewController::setSelectedWaypoints(const RLPadS
 }
 
 void RLPadTripShareComposePhotoViewController::loadView() {
-    auto root = ui::View::create(ui::Rect(0, 0, padlayout::kLeftPanelWidth, ui::Screen::mainScreen().bounds().height()));
-    root->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    root->setBackgroundColor(padlayout::kPanelBackground);
-    setView(root);
+    titleLabel = padlayout::makePanelView(*this, 76);
+    auto root = view();
     const double width = root->bounds().width();
-
-    auto title = ui::Label::create(ui::Rect(kTripShareMargin, 28, width - 2 * kTripShareMargin - 60, 36));
-    title->setFont(gfx::Font::boldSystemFontOfSize(20));
-    title->textColor = padlayout::kPanelInk;
-    root->addSubview(title);
-    titleLabel = title;
 
     auto done = ui::Button::create(ui::Rect(width - 68, 28, 60, 36));
     done->setTitle(core::localized("DONE"));

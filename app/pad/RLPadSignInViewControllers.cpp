@@ -143,15 +143,10 @@ void RLPadAuthFormViewController::addChrome(const std::string& titleKey, double 
     title->setText(core::localized(titleKey));
     root->addSubview(title);
 
-    auto close = ui::Button::create(ui::Rect(root->bounds().width() - 52, 24, 44, 44));
-    close->accessibilityLabel = "close";
-    close->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
-    // The picture is white (it was drawn for dark bars): on the panel's light
-    // background it is drawn in the panel's dark grey.
-    close->setImage(padlayout::panelCloseImage());
+    // Drawn dark on the panel's light background.
+    auto close = padlayout::addPanelCloseButton(root);
     close->addTarget(sharedAs<RLPadAuthFormViewController>(), &RLPadAuthFormViewController::onDismiss,
                      ui::ControlEventTouchUpInside);
-    root->addSubview(close);
 
     if (socialY <= 0) return;
     auto note = ui::Label::create(ui::Rect(kPadAuthFormMargin, socialY, formWidth(root), 20));
