@@ -50,8 +50,8 @@ RLShareNetwork networkOfSegue(const std::string& identifier) {
 }
 
 std::string dataText(const Json& data, const char* key) {
-    if (!data.is_object()) return "";
-    return core::stringValue(data, key);
+    const Json* value = data.is_object() ? core::field(data, key) : nullptr;
+    return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
 bool closeSharePanelOf(const std::shared_ptr<ui::ViewController>& screen) {

@@ -38,7 +38,7 @@ std::string tripNameOf(const std::shared_ptr<OstraTrip>& trip) {
 // The waypoint's middle-size photo over the large placeholder.
 void showLargePhoto(const std::shared_ptr<ui::ImageView>& view, const std::shared_ptr<OstraWaypoint>& waypoint) {
     if (!view) return;
-    static const auto placeholder = ui::imageNamed("place_holder_big.png");
+    const auto placeholder = ui::imageNamed("place_holder_big.png");
     if (waypoint && waypoint->image_m)
         ZQNetworking::setImageWithURL(view, waypoint->image_m->absoluteString(), placeholder);
     else {
@@ -227,7 +227,9 @@ void RLPadTripShareComposePhotoCell::registerNib() {
             button->setImage(ui::imageNamed("trip_edit_check_on"), ui::ControlStateSelected);
             content->addSubview(button);
         }
-        cell->awakeFromNib();
+        cell->setBackgroundColor(padlayout::kPanelBackground);
+        cell->contentView()->setBackgroundColor(padlayout::kPanelBackground);
+        // The nib's loader sends awakeFromNib, which collects the views above.
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         return {ui::Value(cell)};
     });
@@ -255,7 +257,7 @@ void RLPadTripShareComposePhotoCell::awakeFromNib() {
 }
 
 void RLPadTripShareComposePhotoCell::updateUI() {
-    static const auto placeholder = ui::imageNamed("photo_placeholder.png");
+    const auto placeholder = ui::imageNamed("photo_placeholder.png");
     const Row* shown = row();
     for (size_t i = 0; i < static_cast<size_t>(kPhotosPerRow); ++i) {
         auto image = i < imageViews.size() ? imageViews[i].lock() : nullptr;

@@ -96,7 +96,7 @@ void RLPadWaypointShareComposeViewController::updateUI() {
     if (waypoint && waypoint->hasPhoto()) {
         setInputText(RLShareService::textForSNSShareTrip(nullptr, waypoint).value_or(""));
         if (image) {
-            static const auto placeholder = ui::imageNamed("place_holder_big.png");
+            const auto placeholder = ui::imageNamed("place_holder_big.png");
             if (waypoint->image_m)
                 ZQNetworking::setImageWithURL(image, waypoint->image_m->absoluteString(), placeholder);
             else

@@ -74,14 +74,13 @@ TEST_F(SharePanelTest, TheChoiceShowsThePageInThePanelAndItsSeguesGiveTheCompose
                           Case{padshare::kSegueComposeQzone, RLShareNetwork::QQ},
                           Case{padshare::kSegueComposeTencent, RLShareNetwork::Tencent}}) {
         SCOPED_TRACE(c.identifier);
+        select = openSelect();
         select->performSegueWithIdentifier(c.identifier, ui::Value());
         settle(0.5);
         auto composer = std::dynamic_pointer_cast<RLPadShareComposeViewController>(panel()->topViewController());
         ASSERT_TRUE(composer);
         EXPECT_EQ(composer->shareType, c.expected);
         EXPECT_EQ(composer->shareData, pageData());
-        panel()->popViewControllerAnimated(false);
-        settle();
     }
     // Other endings: Sina Weibo.
     for (const char* identifier : {"RLPadShareSegueComposeWeixin", "RLPadShareSegueCompose", "Tencent.Other"})
@@ -253,13 +252,14 @@ TEST_F(SharePanelTest, AFailedPostKeepsTheComposerItsTextAndItsToggles) {
     auto composer = openComposer();
     composer->inputView.lock()->setText("My own words");
     composer->onSend();
+    EXPECT_TRUE(indicatorShown(composer));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/share_to_sns/") == 1; }, 10));
+    ASSERT_TRUE(rltest::runUntil([&] { return !indicatorShown(composer); }, 10, "the failure hiding the indicator"));
     settle(1);
     EXPECT_TRUE(root->isLeftPanelShown());
     EXPECT_EQ(panel()->topViewController(), composer);
     EXPECT_EQ(composer->inputView.lock()->text(), "My own words");
     EXPECT_TRUE(composer->sinaButton.lock()->isSelected());
-    EXPECT_FALSE(indicatorShown(composer));
     EXPECT_TRUE(pageEvents().empty());
 }
 
