@@ -1,7 +1,9 @@
 // The tablet's follower pane with 1,000 users: its table of 334 tile rows
 // (three users to a row) reloaded and laid out, beside a bare table of as
 // many rows of the same height from the same iterations (`ratio` = work /
-// baseline).
+// baseline). rows=334 (it read 0 while the pane's table had not taken its
+// users, so nothing was laid out); one Debug run on a loaded machine:
+// 0.75 ms against a baseline of 0.081 ms, ratio 9.3.
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -54,6 +56,8 @@ void BM_PadFollowerPaneLayOut(benchmark::State& state) {
     rltest::drain();
     (void)rltest::runUntil([] { return !ui::Toast::history().empty(); }, 10, "the first load's failure");
     pane->users = users;
+    // The pane's own redraw: its table takes the 334 rows.
+    pane->updateUI();
     window->layoutIfNeeded();
     rltest::drain();
     rlbench::layOutAgainstFixedRows(state, *pane->table(), *window, RLPadUserFollowCell::kRowHeight);

@@ -1,5 +1,8 @@
 #include "app/pad/PadStoryboards.h"
 
+#include <algorithm>
+
+#include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
@@ -10,6 +13,8 @@
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadRootTabBarController.h"
+#include "app/pad/RLPadShareTripViewControllers.h"
+#include "app/pad/RLPadShareViewControllers.h"
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadTripCommentViewController.h"
 #include "app/pad/RLPadTripViewController.h"
@@ -26,6 +31,7 @@
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
 
 namespace {
 
@@ -97,14 +103,27 @@ void defineMainStoryboard() {
     addScene<RLPadUserFollowingViewController>(*board);
     addScene<RLPadUserFollowerViewController>(*board);
     addScene<RLPadUserInviteViewController>(*board);
+    addScene<RLPadShareSelectViewController>(*board);
+    addScene<RLPadShareComposeViewController>(*board);
+    addScene<RLPadTripShareSelectViewController>(*board);
+    addScene<RLPadTripShareComposeViewController>(*board);
+    addScene<RLPadTripShareComposePhotoViewController>(*board);
+    addScene<RLPadWaypointShareSelectViewController>(*board);
+    addScene<RLPadWaypointShareComposeViewController>(*board);
     board->registerScene(kSignInNavigationScene, [] {
         auto signIn = pad::makeScreen(RLPadSignInViewController::kClassName);
         return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(signIn));
     });
-    board->registerScene(pad::kShareNavigationScene, [] {
-        auto picker = pad::makeScreen(pad::kShareSelectScene);
-        return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(picker));
-    });
+    // The share screens' stacks (a panel's, the waypoint popover's).
+    const std::pair<const char*, const char*> shareStacks[] = {
+        {pad::kShareNavigationScene, pad::kShareSelectScene},
+        {pad::kTripShareNavigationScene, RLPadTripShareSelectViewController::kClassName},
+        {pad::kWaypointShareNavigationScene, RLPadWaypointShareSelectViewController::kClassName}};
+    for (const auto& [stack, first] : shareStacks)
+        board->registerScene(stack, [first] {
+            auto picker = pad::makeScreen(first);
+            return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(picker));
+        });
     board->registerScene(pad::kTripPageScene, sceneOrOwn<RLPadTripViewController>(pad::kTripPageScene));
     board->registerScene(pad::kUserPageScene, sceneOrPlaceholder(pad::kUserPageScene, "PAD_PLACEHOLDER_USER"));
     board->registerScene(pad::kHotTripsScene, sceneOrOwn<RLPadTripsViewController>(pad::kHotTripsScene));
@@ -118,7 +137,6 @@ void defineMainStoryboard() {
         return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(comments));
     });
     board->registerScene(kTripCommentScene, sceneOrOwn<RLPadTripCommentViewController>(kTripCommentScene));
-    board->registerScene(pad::kShareSelectScene, sceneOrPlaceholder(pad::kShareSelectScene, "PAD_PLACEHOLDER_SHARE"));
     board->registerScene(kPMScene, sceneOrPlaceholder(kPMScene, "PAD_PLACEHOLDER_MESSAGES"));
     board->registerScene(kLocalTripTabScene, sceneOrPlaceholder(kLocalTripTabScene, "PAD_TAB_LOCAL_TRIP"));
     board->registerScene(kSettingsTabScene, sceneOrPlaceholder(kSettingsTabScene, "PAD_TAB_SETTINGS"));
@@ -140,8 +158,6 @@ void defineMainStoryboard() {
     board->registerSegue(trip, pad::kSegueAuth, RLPadEmbedSegue::definition(kSignInNavigationScene, pad::kSegueAuth));
     board->registerSegue(trip, RLPadTripViewController::kSegueTripComment,
                          RLPadEmbedSegue::definition(kTripCommentNavigationScene, RLPadTripViewController::kSegueTripComment));
-    board->registerSegue(trip, pad::kSegueTripShare,
-                         RLPadEmbedSegue::definition(pad::kShareNavigationScene, pad::kSegueTripShare));
     board->registerSegue(trip, RLPadTripViewController::kSegueToUser, padPush(RLPadUserPageViewController::kClassName));
 
     const std::string holder = RLPadUserPageViewController::kClassName;
@@ -152,6 +168,23 @@ void defineMainStoryboard() {
     addHostSegues(*board, page);
     board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(pad::kShareNavigationScene, pad::kSegueTripShare));
     board->registerSegue(page, pad::kSegueToPM, padPush(kPMScene));
+
+    // The share screens push their composers inside the panel's (or the
+    // popover's) stack.
+    const std::pair<const char*, const char*> composers[] = {
+        {pad::kShareSelectScene, RLPadShareComposeViewController::kClassName},
+        {RLPadTripShareSelectViewController::kClassName, RLPadTripShareComposeViewController::kClassName},
+        {RLPadWaypointShareSelectViewController::kClassName, RLPadWaypointShareComposeViewController::kClassName}};
+    for (const auto& [select, composer] : composers)
+        for (const char* segue : {padshare::kSegueComposeSina, padshare::kSegueComposeQzone, padshare::kSegueComposeTencent})
+            board->registerSegue(select, segue, padPush(composer));
+    board->registerSegue(RLPadTripShareComposeViewController::kClassName, padshare::kSegueComposePhoto,
+                         padPush(RLPadTripShareComposePhotoViewController::kClassName));
+    // The trip page's share panel and waypoint share popover.
+    board->registerSegue(pad::kTripPageScene, pad::kSegueTripShare,
+                         RLPadEmbedSegue::definition(pad::kTripShareNavigationScene, pad::kSegueTripShare));
+    ui::SegueDefinition waypointShare(ui::SegueKind::Popover, pad::kWaypointShareNavigationScene);
+    board->registerSegue(pad::kTripPageScene, pad::kSegueWaypointShare, waypointShare);
 
     // The detail panes push inside the panel's stack.
     for (const char* pane : {RLPadUserWebViewController::kClassName, RLPadUserInboxViewController::kClassName}) {
@@ -226,6 +259,41 @@ void registerPadScreens() {
     receiveUser(userWeb);
     auto inbox = registerPadScreen<RLPadUserInboxViewController>();
     receiveUser(inbox);
+    auto shareSelect = registerPadScreen<RLPadShareSelectViewController>();
+    shareSelect.anyValue("shareData", [](RLPadShareSelectViewController& self, const ui::Value& value) {
+        auto data = value.get<Json>();
+        self.shareData = data ? *data : Json::object();
+    });
+    auto shareCompose = registerPadScreen<RLPadShareComposeViewController>();
+    shareCompose.anyValue("shareData", [](RLPadShareComposeViewController& self, const ui::Value& value) {
+        auto data = value.get<Json>();
+        self.shareData = data ? *data : Json::object();
+    });
+    auto tripShareSelect = registerPadScreen<RLPadTripShareSelectViewController>();
+    tripShareSelect.receive<std::shared_ptr<OstraTrip>>(
+        "trip", [](RLPadTripShareSelectViewController& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    tripShareSelect.receive<uint64_t>(
+        "tripId", [](RLPadTripShareSelectViewController& self, uint64_t id) { self.setTripId(id); });
+    registerPadScreen<RLPadTripShareComposeViewController>().receive<std::shared_ptr<OstraTrip>>(
+        "trip", [](RLPadTripShareComposeViewController& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    registerPadScreen<RLPadTripShareComposePhotoViewController>().receive<std::shared_ptr<OstraTrip>>(
+        "trip",
+        [](RLPadTripShareComposePhotoViewController& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    auto waypointShareSelect = registerPadScreen<RLPadWaypointShareSelectViewController>();
+    waypointShareSelect.receive<std::shared_ptr<OstraWaypoint>>(
+        "waypoint", [](RLPadWaypointShareSelectViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
+            self.setWaypoint(waypoint);
+        });
+    waypointShareSelect.receive<std::shared_ptr<ui::PopoverController>>(
+        "parentPopoverController",
+        [](RLPadWaypointShareSelectViewController& self, std::shared_ptr<ui::PopoverController> popover) {
+            self.setParentPopoverController(popover);
+        });
+    registerPadScreen<RLPadWaypointShareComposeViewController>().receive<std::shared_ptr<OstraWaypoint>>(
+        "waypoint", [](RLPadWaypointShareComposeViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
+            self.setWaypoint(waypoint);
+        });
+    RLPadTripShareComposePhotoCell::registerNib();
     registerPadScreen<RLPadSignInViewController>();
     registerPadScreen<RLPadSignUpViewController>();
     registerPadScreen<RLPadSignUpAvatarViewController>();
@@ -312,6 +380,38 @@ void handOver(const std::shared_ptr<ui::ViewController>& screen, const std::stri
     if (!screen || std::dynamic_pointer_cast<RLPlaceholderViewController>(screen)) return;
     core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, key, value), kPadLog,
                       "handing " + key + " to " + screen->className());
+}
+
+bool opensInLeftPanel(const ui::ViewController& screen) {
+    return dynamic_cast<const RLPadShareSelectViewController*>(&screen) ||
+           dynamic_cast<const RLPadShareComposeViewController*>(&screen) ||
+           dynamic_cast<const RLPadTripShareComposePhotoViewController*>(&screen);
+}
+
+bool openInLeftPanel(const std::shared_ptr<ui::ViewController>& host, const std::shared_ptr<ui::ViewController>& screen) {
+    auto frame = std::dynamic_pointer_cast<RLViewController>(host);
+    if (!frame || frame->leftPanelEmbedView.expired()) {
+        auto outer = OstraModel::sharedInstance()->rootNavigationController;
+        frame = outer && !outer->viewControllers().empty()
+                    ? std::dynamic_pointer_cast<RLViewController>(outer->viewControllers().front())
+                    : nullptr;
+    }
+    if (!frame || frame->leftPanelEmbedView.expired() || !screen) return false;
+    if (frame->isLeftPanelShown()) frame->hideLeftPanel(false);
+    auto stack = RLPadNavigationController::create(screen);
+    // Titled with a panel identifier, so that closing the panel drops it.
+    stack->setTitle(kSegueTripShare);
+    frame->leftPanelWillShow();
+    frame->addChildViewController(stack);
+    stack->didMoveToParentViewController(frame);
+    frame->configLeftPanelContentViewController(stack);
+    frame->showLeftPanelViewAnimated(false);
+    // The cover goes just below the panel, as showLeftPanel puts it.
+    auto container = frame->leftPanelEmbedView.lock();
+    const auto& subviews = frame->view()->subviews();
+    auto at = std::find(subviews.begin(), subviews.end(), container);
+    frame->showCoverView(true, at == subviews.end() ? -1 : static_cast<int>(at - subviews.begin()));
+    return true;
 }
 
 std::shared_ptr<ui::ViewController> topOf(const std::shared_ptr<ui::ViewController>& destination) {

@@ -456,7 +456,7 @@ void RLPadTripViewController::onShareWaypoint(const std::shared_ptr<ui::View>& s
     auto t = table();
     auto waypoint = cell ? cell->waypoint() : nullptr;
     if (!waypoint || !t) return;
-    auto composer = pad::makeScreen(pad::kShareNavigationScene);
+    auto composer = pad::makeScreen(pad::kWaypointShareNavigationScene);
     if (!composer) return;
     auto popover = ui::PopoverController::create(composer);
     popover->delegate = std::static_pointer_cast<ui::PopoverControllerDelegate>(sharedAs<RLPadTripViewController>());
