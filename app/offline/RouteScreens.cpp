@@ -1,5 +1,7 @@
 #include "app/offline/RouteScreens.h"
 
+#include "app/offline/RLDownloadAggregator.h"
+#include "app/offline/RLOfflineTripManager.h"
 #include "app/offline/RLRouteListViewController.h"
 #include "app/offline/RLRouteMapViewController.h"
 #include "app/offline/RLRouteSummaryViewController.h"
@@ -10,6 +12,11 @@ void registerRouteScreens() {
     RLRouteSummaryViewController::registerClass();
     RLRouteMapViewController::registerClass();
     RLRouteListViewController::registerClass();
+}
+
+void registerTripScreens() {
+    RLOfflineTripManager::installTripSlot();
+    RLDownloadAggregator::installRouteSlot();
 }
 
 }  // namespace offline
