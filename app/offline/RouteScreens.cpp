@@ -1,6 +1,8 @@
 #include "app/offline/RouteScreens.h"
 
+#include "app/offline/OstraOfflineTripViewController.h"
 #include "app/offline/RLDownloadAggregator.h"
+#include "app/offline/RLOfflineContentViewController.h"
 #include "app/offline/RLOfflineTripManager.h"
 #include "app/offline/RLRouteListViewController.h"
 #include "app/offline/RLRouteMapViewController.h"
@@ -17,6 +19,8 @@ void registerRouteScreens() {
 void registerTripScreens() {
     RLOfflineTripManager::installTripSlot();
     RLDownloadAggregator::installRouteSlot();
+    RLOfflineContentViewController::registerClass();
+    OstraOfflineTripViewController::registerClass();
 }
 
 }  // namespace offline
