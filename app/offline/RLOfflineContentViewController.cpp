@@ -216,7 +216,7 @@ std::shared_ptr<ui::TableViewCell> RLOfflineContentViewController::cellForRowAtI
     std::shared_ptr<OstraSwipeCell> row;
     if (item.route) {
         auto cell = std::dynamic_pointer_cast<RLRouteCell>(table.dequeueReusableCellWithIdentifier(kOfflineRouteCellId));
-        if (!cell) cell = std::make_shared<RLRouteCell>(kOfflineRouteCellId);
+        if (!cell) cell = RLRouteCell::create(kOfflineRouteCellId);
         cell->delegate = std::static_pointer_cast<OstraSwipeCellDelegate>(self);
         cell->setOfflineMode(true);
         cell->setShowDownloadCount(false);

@@ -176,17 +176,22 @@ void RLTripDownloader::fail() {
 // ---- Stage 1: the model ------------------------------------------------------------------
 
 namespace {
-// Runs `onAnswer` with the answer object, or `onFailure`, for the run it was made in.
+// What a stage takes as its answer: a JSON object, or (the itinerary) an
+// object or an array.
+enum class TripAnswer { Object, ObjectOrArray };
+
+// Runs `onAnswer` with the answer, or `onFailure`, for the run it was made in.
 template <typename Self, typename Answer, typename Failure>
 void sendTripRequest(const std::shared_ptr<Self>& self, const std::shared_ptr<OstraHTTPAccessor>& accessor,
                      const std::shared_ptr<OstraJsonRequest>& request, uint64_t run, const uint64_t* current,
-                     Answer onAnswer, Failure onFailure) {
+                     Answer onAnswer, Failure onFailure, TripAnswer kind = TripAnswer::Object) {
     std::weak_ptr<Self> weak = self;
-    request->setSucceedBlock([weak, run, current, onAnswer, onFailure](std::shared_ptr<OstraJsonResponse> response) {
+    request->setSucceedBlock([weak, run, current, onAnswer, onFailure, kind](std::shared_ptr<OstraJsonResponse> response) {
         auto strong = weak.lock();
         if (!strong || *current != run) return;
         const nlohmann::json* answer = response ? response->responseJSON() : nullptr;
-        if (answer && answer->is_object()) {
+        bool usable = answer && (answer->is_object() || (kind == TripAnswer::ObjectOrArray && answer->is_array()));
+        if (usable) {
             onAnswer(*strong, *answer, response);
         } else {
             onFailure(*strong);
@@ -358,7 +363,7 @@ void RLTripDownloader::startDownloadJourney() {
             store->saveJourneyOfTrip(*self.trip_);
             finished(self, true);
         },
-        [finished](RLTripDownloader& self) { finished(self, false); });
+        [finished](RLTripDownloader& self) { finished(self, false); }, TripAnswer::ObjectOrArray);
 }
 
 // ---- Update check --------------------------------------------------------------------------

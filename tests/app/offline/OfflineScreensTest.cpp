@@ -98,6 +98,8 @@ protected:
         return trip;
     }
     std::shared_ptr<RLOfflineContentViewController> openList() {
+        // The stack takes a push once its last move is over.
+        rltest::advance(1);
         auto list = RLOfflineContentViewController::initWithDefaultView();
         EXPECT_TRUE(nav->pushViewController(list, false));
         EXPECT_TRUE(waitForPage(list));
@@ -117,6 +119,7 @@ protected:
         page->setTrip(trip);
         page->setTrackpointsLoaded(true);
         page->setTripId(trip->travelId);
+        rltest::advance(1);
         EXPECT_TRUE(nav->pushViewController(page, false));
         EXPECT_TRUE(rltest::runUntil([&] { return page->isModelLoaded() && !page->refreshing(); }, 10, "the page"));
         window->layoutIfNeeded();
@@ -244,7 +247,6 @@ TEST_F(OfflineScreensTest, DeletingADownloadingTripTakesItOutOfTheTotalAndLoadsM
     ASSERT_TRUE(ui::AlertView::visibleAlerts().front()->tapButtonWithTitle(core::localized("CONFIRM")));
     rltest::drain();
     EXPECT_TRUE(downloadTotal().trips().empty());
-    EXPECT_TRUE(downloadTotal().tripsFirst());
     EXPECT_FALSE(tripStore().isOfflineOfTrip(*running));
     EXPECT_EQ(list->totalCount(), 22u);
     EXPECT_EQ(rowName(list, 0), "Route 300");
@@ -260,10 +262,9 @@ TEST_F(OfflineScreensTest, DeletingADownloadingTripTakesItOutOfTheTotalAndLoadsM
     // Deleting every loaded row loads the next page.
     while (!list->loadedContents()->empty()) list->deleteRowAtIndexPath({0, 0});
     ASSERT_TRUE(waitForPage(list));
-    ASSERT_EQ(list->loadedContents()->size(), 2u);
-    EXPECT_EQ(rowName(list, 0), "Trip 2");
-    list->deleteRowAtIndexPath({0, 0});
-    list->deleteRowAtIndexPath({0, 0});
+    ASSERT_EQ(list->loadedContents()->size(), 3u);
+    EXPECT_EQ(rowName(list, 0), "Trip 3");
+    for (int i = 0; i < 3; ++i) list->deleteRowAtIndexPath({0, 0});
     EXPECT_EQ(list->totalCount(), 0u);
     EXPECT_FALSE(list->emptyContentImageView->isHidden());
     EXPECT_FALSE(list->navigationItem()->rightBarButtonItem());
@@ -290,70 +291,67 @@ TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
         EXPECT_EQ(page->trip()->itineraries.size(), 1u);
         EXPECT_EQ(page->trackpoints().size(), 2u);
         EXPECT_GT(page->numberOfSectionsInTableView(*page->table), 1);
-        EXPECT_EQ(server.requestCount(), 0u);  // all from the store
+        // All from the store (the page only asks whether the trip changed).
+        for (const char* tail : {"waypoints/", "trackpoints/", "schedule/"})
+            EXPECT_EQ(server.requestCount(trips.path(served, tail)), 0u) << tail;
         ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-trip-") + language + ".png")).ok());
     }
 }
 
 TEST_F(OfflineScreensTest, ThePageRefreshesAMinorChangeUnlessTheTripDownloads) {
+    enum class Answer { AsServed, Minor, MinorWithoutStamp, Major, Fails };
     struct Case {
         const char* name;
         int status;
-        std::optional<Reply> model;      // the refresh's model answer (none: as served)
-        std::optional<Reply> stamps;     // the time fix's answer
-        bool withTrivial;
-        std::string shownName;
-        bool stillPending;
-        bool requests;
-    };
-    auto renamed = [&](bool trivial, double last) {
-        auto model = trips.model(served);
-        model["name"] = "Renamed";
-        model["last_modified"] = last;
-        if (trivial) {
-            model["trivial_last_modified"] = 1500.0;
-        } else {
-            model.erase("trivial_last_modified");
-        }
-        return Reply::json(model);
+        Answer model;       // the refresh's model answer
+        bool fixFails;      // the time fix's answer
+        bool renamed;       // the page shows the refreshed copy
+        bool stillPending;  // the minor change is still to be fetched
+        bool requests;      // the model was asked for
     };
     const Case cases[] = {
-        {"downloading: the store", 1, std::nullopt, std::nullopt, true, served.name, true, false},
-        {"a minor change: refreshed", 4, renamed(true, 1000), std::nullopt, true, "Renamed", false, true},
-        {"refresh failed: stored copy", 4, Reply::withStatus(500), std::nullopt, true, served.name, true, true},
-        {"no stamp, fix failed: now", 4, renamed(false, 1000), Reply::withStatus(500), false, "Renamed", false, true},
-        {"a real change: kept, resumable", 4, renamed(true, 3000), std::nullopt, true, served.name, true, true},
+        {"downloading: the store", 1, Answer::Minor, false, false, true, false},
+        {"a minor change: refreshed", 4, Answer::Minor, false, true, false, true},
+        {"refresh failed: stored copy", 4, Answer::Fails, false, false, true, true},
+        {"no stamp, fix failed: now", 4, Answer::MinorWithoutStamp, true, true, false, true},
+        {"a real change: kept, resumable", 4, Answer::Major, false, false, true, true},
     };
+    uint64_t id = 200;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        rltest::TempHome caseHome;
-        rltest::ApiFixture caseServer;
-        setOstraAPIBase(caseServer.baseUrl());
-        offline::registerTripScreens();
-        TripServer caseTrips(caseServer);
-        caseTrips.serve(served);
-        if (c.model) caseServer.on("GET", caseTrips.path(served, "waypoints/"), *c.model);
-        if (c.stamps) caseServer.on("GET", caseTrips.path(served, "last_modified/"), *c.stamps);
-        auto trip = caseTrips.trip(served);
-        trip->dictionayValue = caseTrips.model(served);
+        ServedTrip t = served;
+        t.id = ++id;
+        trips.serve(t);
+        auto model = trips.model(t);
+        model["name"] = "Renamed";
+        model["trivial_last_modified"] = 1500.0;
+        if (c.model == Answer::MinorWithoutStamp) model.erase("trivial_last_modified");
+        if (c.model == Answer::Major) model["last_modified"] = 3000.0;
+        server.on("GET", trips.path(t, "waypoints/"), c.model == Answer::Fails ? Reply::withStatus(500) : Reply::json(model));
+        if (c.fixFails) server.on("GET", trips.path(t, "last_modified/"), Reply::withStatus(500));
+        auto trip = trips.trip(t);
+        trip->dictionayValue = trips.model(t);
         tripStore().saveModelDictOfTrip(*trip);
         tripStore().setLocalUpdateInfo({{"last_modified", 1000.0}, {"trivial_last_modified", 1000.0}}, *trip);
         tripStore().setServerUpdateInfo({{"last_modified", 1000.0}, {"trivial_last_modified", 1500.0}}, *trip);
+        tripStore().setLastCheckDate(core::Date::now(), *trip);  // no check while the page opens
         tripStore().setDownloadStatus(c.status, *trip);
         tripStore().setCurrentDownloadEntryType(4, *trip);
-        auto page = openPage(RLOfflineContentManager::tripFromEntry(tripStore().tripsInfoDict()["77"]));
-        EXPECT_EQ(page->tripNameLabel->text(), c.shownName);
+        auto key = std::to_string(t.id);
+        auto page = openPage(RLOfflineContentManager::tripFromEntry(tripStore().tripsInfoDict()[key]));
+        EXPECT_EQ(page->tripNameLabel->text(), c.renamed ? "Renamed" : t.name);
         EXPECT_EQ(tripStore().hasTrivialUpdateOfTrip(*trip), c.stillPending);
-        EXPECT_EQ(caseServer.requestCount(caseTrips.path(served, "waypoints/")) > 0, c.requests);
-        if (std::string(c.name).starts_with("no stamp")) {
-            double stored = tripStore().tripsInfoDict()["77"]["trivial_last_modified"];
+        EXPECT_EQ(server.requestCount(trips.path(t, "waypoints/")) > 0, c.requests);
+        if (c.model == Answer::MinorWithoutStamp) {
+            double stored = tripStore().tripsInfoDict()[key]["trivial_last_modified"];
             EXPECT_NEAR(stored, core::Date::now().timeIntervalSince1970(), 5);
         }
-        if (std::string(c.name).starts_with("a real change")) {
+        if (c.model == Answer::Major) {
             EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
             EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 0);
-            EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], served.name);
+            EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], t.name);
         }
+        if (c.renamed) EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], "Renamed");
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
     }

@@ -219,8 +219,10 @@ TEST_F(TripDownloaderTest, StagesNeverStoreAStaleCachedAnswer) {
     tripStore().setCurrentDownloadEntryType(0, *trip);
     tripStore().startDownloadTrip(trip);
     ASSERT_TRUE(runTripDownload(trip));
-    EXPECT_EQ(requests("waypoints/"), 2u);
+    // (The transport tries a dropped GET once more.)
+    EXPECT_GE(requests("waypoints/"), 2u);
     EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
+    EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], "First");
     EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 1);
 }
 
@@ -267,7 +269,7 @@ TEST_F(TripDownloaderTest, BadAnswersFailOnceAndKeepTheFiles) {
     startFreshDownload(caseTrip);
     ASSERT_TRUE(runTripDownload(caseTrip));
     EXPECT_EQ(tripStore().downloadStatusOfTrip(*caseTrip), 3);
-    EXPECT_FALSE(caseTrip->userInfo);
+    EXPECT_TRUE(tripStore().modelDictOfTrip(*caseTrip)["user"].is_null());
 }
 
 }  // namespace

@@ -47,7 +47,10 @@ TEST(DISABLED_TripKillChildEntry, DownloadsUntilTheKillPoint) {
         // A fresh download from a trip row.
         trip = OstraTrip::travelInfoFromDict(nlohmann::json::parse(model));
         startFreshDownload(trip);
-        holdUntilKilled("model");
+        rltest::childSay(kTripKillSay, "model");
+        // The loop sends the request; its answer never comes.
+        core::RunLoop::main().runUntil([] { return false; }, 60);
+        holdUntilKilled("never killed");
     }
     // A resume after a launch: the trip as the offline list makes it.
     trip = RLOfflineContentManager::tripFromEntry(tripStore().tripsInfoDict()["77"]);

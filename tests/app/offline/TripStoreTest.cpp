@@ -235,6 +235,7 @@ TEST_F(TripMigration, SomePhotosMissingStoresTheMovedCountAndAStoredCopyWins) {
     auto stored = bareTrip(8);
     tripStore().setDownloadStatus(4, *stored);
     tripStore().setDownloadDate(core::Date(12345), *stored);
+    ASSERT_TRUE(tripStore().bundlePathOfTrip(*stored));
     migrate();
     auto partial = bareTrip(7);
     EXPECT_EQ(tripStore().downloadStatusOfTrip(*partial), 2);
