@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/offline/RLOfflineContentManager.h"
+#include "app/photo/XJImageCache.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "tests/app/offline/TripTestSupport.h"
@@ -58,6 +59,8 @@ TEST(DISABLED_TripKillChildEntry, DownloadsUntilTheKillPoint) {
     auto view = std::make_shared<RecordingTripView>(trip);
     view->onProgress = [&](int64_t current) {
         if (current != 3) return;
+        // The photos reported stored are on disk (their writes are queued).
+        XJImageCache::sharedImageCache()->ioQueue->waitIdle();
         // Killed while the index is being written: its temporary file is half there.
         core::simulateCrashOnNextWrite(true);
         tripStore().setCurrentDownloadImageSerialNumber(2, *trip);
