@@ -73,6 +73,8 @@ void RLOfflineContentViewController::loadView() {
     deleteTutorialImageView = ui::ImageView::create(root->bounds());
     deleteTutorialImageView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     deleteTutorialImageView->setContentMode(ui::ContentMode::Top);
+    // The veil over the whole list; the picture draws the hint on it.
+    deleteTutorialImageView->setBackgroundColor(gfx::Color::colorWithWhite(0, 0.55));
     deleteTutorialImageView->setImage(ui::imageNamed("offline_delete_prompt"));
     deleteTutorialImageView->userInteractionEnabled = true;
     deleteTutorialImageView->setHidden(true);

@@ -37,12 +37,11 @@ static void emptyStore(cairo_t* cr, double w, double h, int v) {
     cairo_stroke(cr);
 }
 
-/* A dark veil over the list, the first row as a white card shifted left
- * with the delete badge behind it and a finger dragging leftwards.
+/* Over the list's veil (the view's own background): the first row as a
+ * white card shifted left with the delete badge behind it and a finger
+ * dragging leftwards.
  * v = 1 puts a folded map on the card instead of a photo. */
 static void deletePrompt(cairo_t* cr, double w, double h, int v) {
-    rgb(cr, 0, 0, 0, 0.55);
-    cairo_paint(cr);
     const double top = 15, cardH = 91;
     cairo_save(cr);
     cairo_translate(cr, w - 45, top + cardH / 2 - 15);
