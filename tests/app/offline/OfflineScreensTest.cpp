@@ -32,33 +32,24 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "tests/app/offline/RouteTestSupport.h"
 #include "tests/app/offline/TripTestSupport.h"
 
 namespace {
 
 using namespace triptest;
 
-class OfflineScreensTest : public ::testing::Test {
+class OfflineScreensTest : public routetest::RouteScreenFixture {
 protected:
     void SetUp() override {
         static bool registered = [] {
-            shell::registerShellClasses();
             registerTripClasses();
-            offline::registerRouteScreens();
             return true;
         }();
         (void)registered;
+        RouteScreenFixture::SetUp();
         offline::registerTripScreens();
-        ui::Screen::mainScreen().usePhone();
-        setOstraAPIBase(server.baseUrl());
-        trips.serve(served);
-        app->launch();
-        nav = RLNavigationController::create(std::make_shared<ui::ViewController>());
-        window = ui::Window::create();
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        OstraModel::sharedInstance()->rootNavigationController = nav;
-        rltest::drain();
+        trips.serve(servedTrip);
     }
     void TearDown() override { core::setPreferredLanguages({"en"}); }
 
@@ -85,8 +76,8 @@ protected:
     }
     // The stored copy of the served trip, as a finished download leaves it.
     std::shared_ptr<OstraTrip> storeServedTrip(double stamp = 1000) {
-        auto trip = trips.trip(served);
-        trip->dictionayValue = trips.model(served);
+        auto trip = trips.trip(servedTrip);
+        trip->dictionayValue = trips.model(servedTrip);
         tripStore().setDownloadDate(core::Date(5000), *trip);
         tripStore().saveModelDictOfTrip(*trip);
         tripStore().setLocalUpdateInfo({{"last_modified", stamp}, {"trivial_last_modified", stamp}}, *trip);
@@ -127,18 +118,13 @@ protected:
         return page;
     }
     void rewriteStoredName(const std::string& name) {
-        auto model = trips.model(served);
+        auto model = trips.model(servedTrip);
         model["name"] = name;
         ASSERT_TRUE(core::writeAtomically(home.documents() / "Offline/Trips/77/data", model.dump()).ok());
     }
 
-    rltest::TempHome home;
-    rltest::ApiFixture server;
-    ServedTrip served;
+    ServedTrip servedTrip;
     TripServer trips{server};
-    std::shared_ptr<ui::Application> app = ui::Application::sharedApplication();
-    std::shared_ptr<RLNavigationController> nav;
-    std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(OfflineScreensTest, NothingStoredShowsTheEmptyPictureAlone) {
@@ -287,13 +273,13 @@ TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
         ASSERT_TRUE(rltest::runUntil([&] { return page->isModelLoaded(); }));
         window->layoutIfNeeded();
         rltest::drain();
-        EXPECT_EQ(page->tripNameLabel->text(), served.name);
+        EXPECT_EQ(page->tripNameLabel->text(), servedTrip.name);
         EXPECT_EQ(page->trip()->itineraries.size(), 1u);
         EXPECT_EQ(page->trackpoints().size(), 2u);
         EXPECT_GT(page->numberOfSectionsInTableView(*page->table), 1);
         // All from the store (the page only asks whether the trip changed).
         for (const char* tail : {"waypoints/", "trackpoints/", "schedule/"})
-            EXPECT_EQ(server.requestCount(trips.path(served, tail)), 0u) << tail;
+            EXPECT_EQ(server.requestCount(trips.path(servedTrip, tail)), 0u) << tail;
         ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-trip-") + language + ".png")).ok());
     }
 }
@@ -319,7 +305,7 @@ TEST_F(OfflineScreensTest, ThePageRefreshesAMinorChangeUnlessTheTripDownloads) {
     uint64_t id = 200;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ServedTrip t = served;
+        ServedTrip t = servedTrip;
         t.id = ++id;
         trips.serve(t);
         auto model = trips.model(t);
@@ -360,7 +346,7 @@ TEST_F(OfflineScreensTest, ThePageRefreshesAMinorChangeUnlessTheTripDownloads) {
 TEST_F(OfflineScreensTest, ThePageReadsTheStoreAgainOnReturnAndOnAnyFinishedDownload) {
     auto stored = storeServedTrip();
     auto page = openPage(RLOfflineContentManager::tripFromEntry(tripStore().tripsInfoDict()["77"]));
-    EXPECT_EQ(page->tripNameLabel->text(), served.name);
+    EXPECT_EQ(page->tripNameLabel->text(), servedTrip.name);
 
     // Another trip's download ends (here its itinerary failed): the page reloads.
     rewriteStoredName("Second reading");

@@ -231,12 +231,15 @@ TEST_F(TripDownloaderTest, BadAnswersFailOnceAndKeepTheFiles) {
         const char* name;
         const char* tail;
         Reply reply;
-        int status;     // after the run
+        int status;       // after the run
         bool pointsFile;  // "data_points" written
     };
+    auto ownerless = trips.model(served);
+    ownerless["user"] = nullptr;
     const Case cases[] = {
         {"model an array", "waypoints/", Reply::text("[1,2]", "application/json"), 2, false},
         {"model not JSON", "waypoints/", Reply::text("<html>", "text/html"), 2, false},
+        {"a null owner", "waypoints/", Reply::json(ownerless), 3, true},
         {"no trackpoints", "trackpoints/", Reply::json({{"other", 1}}), 3, false},
         {"trackpoints a string", "trackpoints/", Reply::json({{"trackpoints", "x"}}), 3, false},
         {"track answer an array", "trackpoints/", Reply::text("[]", "application/json"), 2, false},
@@ -256,20 +259,6 @@ TEST_F(TripDownloaderTest, BadAnswersFailOnceAndKeepTheFiles) {
         EXPECT_EQ(tripToastsWith("DOWNLOAD_FAILED"), c.status == 2 ? 1u : 0u);
         EXPECT_EQ(core::fileExists(caseHome.documents() / "Offline/Trips/77/data_points"), c.pointsFile);
     }
-    // A null owner is no owner.
-    rltest::TempHome caseHome;
-    rltest::ApiFixture caseServer;
-    setOstraAPIBase(caseServer.baseUrl());
-    TripServer caseTrips(caseServer);
-    caseTrips.serve(served);
-    auto model = caseTrips.model(served);
-    model["user"] = nullptr;
-    caseServer.on("GET", caseTrips.path(served, "waypoints/"), Reply::json(model));
-    auto caseTrip = caseTrips.trip(served);
-    startFreshDownload(caseTrip);
-    ASSERT_TRUE(runTripDownload(caseTrip));
-    EXPECT_EQ(tripStore().downloadStatusOfTrip(*caseTrip), 3);
-    EXPECT_TRUE(tripStore().modelDictOfTrip(*caseTrip)["user"].is_null());
 }
 
 }  // namespace
