@@ -1,5 +1,6 @@
 #include "app/pad/PadStoryboards.h"
 
+#include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/PadLayout.h"
@@ -8,7 +9,12 @@
 #include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadUserFollowViewControllers.h"
+#include "app/pad/RLPadUserAchievementViewController.h"
+#include "app/pad/RLPadUserLikeWishViewControllers.h"
+#include "app/pad/RLPadUserPMViewController.h"
 #include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadUserTripsViewController.h"
+#include "app/pad/RLPadUserViewController.h"
 #include "app/pad/RLPadWebViewController.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -25,7 +31,9 @@ constexpr const char* kPadLog = "pad";
 // Scenes of this file's own.
 constexpr const char* kSignInNavigationScene = "RLPadSignInNavigationController";
 constexpr const char* kShareNavigationScene = "RLPadShareNavigationController";
-constexpr const char* kPMScene = "RLPadUserPMViewController";
+constexpr const char* kPMScene = RLPadUserPMViewController::kClassName;
+constexpr const char* kInboxNavigationScene = "RLPadUserInboxNavigationController";
+constexpr const char* kUserWebNavigationScene = "RLPadUserWebNavigationController";
 constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
 constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
@@ -80,10 +88,20 @@ void defineMainStoryboard() {
         return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(picker));
     });
     board->registerScene(pad::kTripPageScene, sceneOrPlaceholder(pad::kTripPageScene, "PAD_PLACEHOLDER_TRIP"));
-    board->registerScene(pad::kUserPageScene, sceneOrPlaceholder(pad::kUserPageScene, "PAD_PLACEHOLDER_USER"));
+    addScene<RLPadUserViewController>(*board);
+    addScene<RLPadUserTripsViewController>(*board);
+    addScene<RLPadUserFavViewController>(*board);
+    addScene<RLPadUserLikeViewController>(*board);
+    addScene<RLPadUserWishViewController>(*board);
+    addScene<RLPadUserAchievementViewController>(*board);
+    addScene<RLPadUserPMViewController>(*board);
+    for (auto [scene, pane] : {std::pair{kInboxNavigationScene, RLPadUserInboxViewController::kClassName},
+                               std::pair{kUserWebNavigationScene, RLPadUserWebViewController::kClassName}})
+        board->registerScene(scene, [pane = std::string(pane)] {
+            return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(pad::makeScreen(pane)));
+        });
     board->registerScene(pad::kHotTripsScene, sceneOrPlaceholder(pad::kHotTripsScene, "PAD_PLACEHOLDER_TRIPS"));
     board->registerScene(pad::kShareSelectScene, sceneOrPlaceholder(pad::kShareSelectScene, "PAD_PLACEHOLDER_SHARE"));
-    board->registerScene(kPMScene, sceneOrPlaceholder(kPMScene, "PAD_PLACEHOLDER_MESSAGES"));
     board->registerScene(kLocalTripTabScene, sceneOrPlaceholder(kLocalTripTabScene, "PAD_TAB_LOCAL_TRIP"));
     board->registerScene(kSettingsTabScene, sceneOrPlaceholder(kSettingsTabScene, "PAD_TAB_SETTINGS"));
 
@@ -104,6 +122,27 @@ void defineMainStoryboard() {
     addHostSegues(*board, page);
     board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(kShareNavigationScene, pad::kSegueTripShare));
     board->registerSegue(page, pad::kSegueToPM, padPush(kPMScene));
+
+    // The user page: its trips, its panes, the pages it opens.
+    const std::string userPage = RLPadUserViewController::kClassName;
+    board->registerSegue(userPage, paduser::kSegueUserTrips,
+                         RLPadEmbedSegue::definition(RLPadUserTripsViewController::kClassName));
+    const std::pair<const char*, const char*> panes[] = {
+        {paduser::kPaneFollowing, RLPadUserFollowingViewController::kClassName},
+        {paduser::kPaneFollower, RLPadUserFollowerViewController::kClassName},
+        {paduser::kPaneFav, RLPadUserFavViewController::kClassName},
+        {paduser::kPaneLike, RLPadUserLikeViewController::kClassName},
+        {paduser::kPaneWish, RLPadUserWishViewController::kClassName},
+        {paduser::kPaneAchievements, RLPadUserAchievementViewController::kClassName},
+        {paduser::kPaneInvite, RLPadUserInviteViewController::kClassName},
+        {paduser::kPaneInbox, kInboxNavigationScene},
+        {paduser::kPanePM, kPMScene},
+        {paduser::kPaneWeb, kUserWebNavigationScene}};
+    for (const auto& [segue, scene] : panes)
+        board->registerSegue(userPage, segue, RLPadEmbedSegue::definition(scene, segue));
+    board->registerSegue(userPage, pad::kSegueToTrip, padPush(pad::kTripPageScene));
+    board->registerSegue(userPage, pad::kSegueToUser, padPush(RLPadUserPageViewController::kClassName));
+    board->registerSegue(userPage, pad::kSegueToWeb, padPush(RLPadWebPageViewController::kClassName));
 
     // The detail panes push inside the panel's stack.
     for (const char* pane : {RLPadUserWebViewController::kClassName, RLPadUserInboxViewController::kClassName}) {
@@ -191,6 +230,35 @@ void registerPadScreens() {
     registry.registerClass<RLPadOAuthLoginViewController, OstraOauthLoginViewController>(
         RLPadOAuthLoginViewController::kClassName, [] { return RLPadOAuthLoginViewController::initWithDefaultView(); });
     RLPadUserFollowCell::registerNib();
+
+    auto userPage = registerPadScreen<RLPadUserViewController>();
+    receiveUser(userPage);
+    userPage.receive<std::shared_ptr<OstraNotificationInfo>>(
+        "notification", [](RLPadUserViewController& self, std::shared_ptr<OstraNotificationInfo> notification) {
+            self.setNotification(notification);
+        });
+    auto trips = registerPadScreen<RLPadUserTripsViewController>();
+    receiveUser(trips);
+    auto favourites = registerPadScreen<RLPadUserFavViewController>();
+    receiveUser(favourites);
+    auto likes = registerPadScreen<RLPadUserLikeViewController>();
+    receiveUser(likes);
+    auto wishes = registerPadScreen<RLPadUserWishViewController>();
+    receiveUser(wishes);
+    auto achievements = registerPadScreen<RLPadUserAchievementViewController>();
+    receiveUser(achievements);
+    auto pm = registerPadScreen<RLPadUserPMViewController>();
+    pm.receive<std::shared_ptr<OstraUserInfo>>("user",
+                                               [](RLPadUserPMViewController& self, std::shared_ptr<OstraUserInfo> user) {
+                                                   self.setUser(user);
+                                               });
+    pm.receive<std::shared_ptr<OstraUserInfo>>(
+        "userChatTo", [](RLPadUserPMViewController& self, std::shared_ptr<OstraUserInfo> user) { self.setUserChatTo(user); });
+    // The runner names the partner by id; the signed-in user talks.
+    pm.receive<uint64_t>("userId", [](RLPadUserPMViewController& self, uint64_t id) {
+        self.setUser(OstraModel::sharedInstance()->currentUserInfo());
+        self.setUserChatTo(padUserWithId(id));
+    });
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // and web host, a 1024 x 768 landscape tablet window whose outer
 // RLNavigationController holds the tablet root, the tablet classes
 // registered, and stand-ins for the screens other work builds (the trip
-// page, the user page, the hot-trips grid), which keep the keys they get.
+// page, the hot-trips grid), which keep the keys they get.
 #include <memory>
 #include <string>
 
@@ -37,7 +37,6 @@ using fakescreens::FakeScreenBase;
 
 // Stand-ins of the screens other work builds, by their scene names.
 using TripPageStandIn = FakeScreen<70>;
-using UserPageStandIn = FakeScreen<71>;
 using HotTripsStandIn = FakeScreen<72>;
 
 inline Json userJson(uint64_t id, const std::string& name, int relation = 1) {
@@ -56,7 +55,6 @@ protected:
         account::registerAccountScreens();
         pad::registerPadClasses();
         fakescreens::registerStandIn<TripPageStandIn>(pad::kTripPageScene);
-        fakescreens::registerStandIn<UserPageStandIn>(pad::kUserPageScene);
         fakescreens::registerStandIn<HotTripsStandIn>(pad::kHotTripsScene);
         window = ui::Window::create();
         window->makeKeyAndVisible();
