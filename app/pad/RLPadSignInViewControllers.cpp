@@ -32,7 +32,7 @@
 namespace {
 
 constexpr double kFormMargin = 24;
-constexpr double kFieldHeight = 40;
+constexpr double kPadSignInFieldHeight = 40;
 constexpr const char* kOAuthViewportScript =
     "var viewport = document.querySelector('meta[name=viewport]');"
     "if (viewport) viewport.setAttribute('content', 'width=320px; initial-scale=1.0; maximum-scale=1.0; "
@@ -113,7 +113,7 @@ void RLPadAuthFormViewController::onDismiss() { pad::closeAuthPanelOf(sharedAs<R
 std::shared_ptr<ui::TextField> RLPadAuthFormViewController::addField(const std::string& placeholderKey, double y,
                                                                      bool secure) {
     auto root = view();
-    auto field = ui::TextField::create(ui::Rect(kFormMargin, y, formWidth(root), kFieldHeight));
+    auto field = ui::TextField::create(ui::Rect(kFormMargin, y, formWidth(root), kPadSignInFieldHeight));
     field->placeholder = core::localized(placeholderKey);
     field->accessibilityLabel = field->placeholder;
     field->borderStyle = ui::TextBorderStyle::RoundedRect;
