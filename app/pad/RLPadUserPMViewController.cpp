@@ -386,7 +386,7 @@ uint64_t RLPadUserPMViewController::newestRemoteId() const {
 }
 
 void RLPadUserPMViewController::fetchNewMessage() {
-    if (sending || fetchingOlder || !userChatTo) return;
+    if (sending || fetchingOlder || !userChatTo || userChatTo->userId == 0) return;
     sbehavior = ScrollBehaviour::Animated;
     startAsyncRequestWithParam(Json{{"user_id", userChatTo->userId}, {"since_id", newestRemoteId()}});
 }
