@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
 #include "app/category/MKMapView+GLogo.h"
 #include "app/model/OstraModel.h"
 #include "app/pad/RLPadUserAchievementViewController.h"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"

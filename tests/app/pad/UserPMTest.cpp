@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraModel.h"
 #include "app/pad/RLPadUserDetailsTitleView.h"
 #include "app/pad/RLPadUserPMViewController.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Timer.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"

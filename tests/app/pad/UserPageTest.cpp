@@ -15,6 +15,7 @@
 #include "app/people/OstraPassportInfo.h"
 #include "app/people/RLViewController+RLRelation.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/geo/MapGeometry.h"
 #include "platform/ui/Label.h"
@@ -189,7 +190,7 @@ TEST_F(UserPageTest, NotificationsOpenTheirPaneAndAnEmptyRequestOnlyClears) {
     ASSERT_TRUE(page);
     {
         auto web = std::make_shared<OstraNotificationInfo>();
-        web->url = core::Url::parse(api.baseUrl() + "/message/ipad/");
+        web->url = core::Url::fromString(api.baseUrl() + "/message/ipad/");
         ASSERT_TRUE(web->url);
         page->setNotification(web);
         settle();
