@@ -27,7 +27,7 @@ Json achievementJson() {
             {"mileage", 12345},             {"passports", Json::array()}};
 }
 
-std::vector<std::shared_ptr<OstraPassportInfo>> passports(int count) {
+std::vector<std::shared_ptr<OstraPassportInfo>> achievementPassports(int count) {
     std::vector<std::shared_ptr<OstraPassportInfo>> out;
     for (int i = 0; i < count; ++i)
         out.push_back(OstraPassportInfo::passportInfoFromDict({{"name", "c" + std::to_string(i)}}));
@@ -109,7 +109,7 @@ TEST_F(UserAchievementTest, TheStampRowCentresWhatFitsAndCoversItsEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stamps);
         auto row = RLPadUserAchievementPassportView::create(ui::Rect(0, 0, c.rowWidth, 60));
-        row->setPassports(passports(c.stamps));
+        row->setPassports(achievementPassports(c.stamps));
         row->updateUI();
         auto scroll = row->scrollView.lock();
         EXPECT_EQ(scroll->contentSize().width, c.contentWidth);
