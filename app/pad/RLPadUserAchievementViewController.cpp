@@ -86,7 +86,7 @@ void RLPadUserAchievementPassportView::updateUI() {
     if (!scroll) return;
     for (const auto& stamp : stamps_) stamp->removeFromSuperview();
     stamps_.clear();
-    static const auto placeholder = ui::imageNamed("passport_placeholder");
+    const auto placeholder = ui::imageNamed("passport_placeholder");
     const gfx::Color ring(220 / 255.0, 217 / 255.0, 208 / 255.0);
     for (size_t n = 0; n < passports.size(); ++n) {
         auto image = ui::ImageView::create(ui::Rect(kStampStep * n, kStampTop, kStampSize, kStampSize));

@@ -32,7 +32,7 @@ const gfx::Color kWishText = gfx::Color::fromBytes(92, 92, 92);
 constexpr const char* kSegueToPlace = "RLPadPushSegueToPlace";
 
 ui::ImagePtr bigPlaceholder() {
-    static const auto image = ui::imageNamed("place_holder_big.png");
+    const auto image = ui::imageNamed("place_holder_big.png");
     return image;
 }
 
@@ -224,7 +224,7 @@ void RLPadUserWishCellCoverView::layoutUI() {
 void RLPadUserLikeCell::registerNib() {
     paduser::registerTileRowNib(
         kClassName, kPaneRowWidth, kRowHeight, kTilesPerRow,
-        [] { return std::make_shared<RLPadUserLikeCell>(ui::TableViewCellStyle::Default, kClassName); },
+        [] { return ui::Value(std::make_shared<RLPadUserLikeCell>(ui::TableViewCellStyle::Default, kClassName)); },
         [](const ui::Rect& frame) {
             auto tile = std::make_shared<RLPadUserLikeCellCoverView>(frame);
             tile->build();
@@ -235,7 +235,7 @@ void RLPadUserLikeCell::registerNib() {
 void RLPadUserWishCell::registerNib() {
     paduser::registerTileRowNib(
         kClassName, kPaneRowWidth, kRowHeight, kTilesPerRow,
-        [] { return std::make_shared<RLPadUserWishCell>(ui::TableViewCellStyle::Default, kClassName); },
+        [] { return ui::Value(std::make_shared<RLPadUserWishCell>(ui::TableViewCellStyle::Default, kClassName)); },
         [](const ui::Rect& frame) {
             auto tile = std::make_shared<RLPadUserWishCellCoverView>(frame);
             tile->build();
@@ -322,7 +322,11 @@ void RLPadUserLikeViewController::loadData() {
     const auto requestedFor = user;
     const size_t shownBefore = waypoints->size();
     OstraUserInfo::userLikes(
-        user, *waypoints, Json(lastModified),
+        user, *waypoints,
+        // The cursor goes back as the server wrote it: whole numbers without a fraction.
+        std::floor(lastModified) == lastModified && std::abs(lastModified) < 9e15
+            ? Json(static_cast<int64_t>(lastModified))
+            : Json(lastModified),
         [weak, requestedFor, shownBefore](OstraUserInfo::LikesPage page) {
             auto self = weak.lock();
             if (!self || self->user != requestedFor || !self->waypoints) return;

@@ -192,7 +192,7 @@ void RLPadUserPMCell::setMessage(const OstraMessageRow& row, const std::string& 
     avatar->setHidden(!first);
     if (!first) return;
     const bool partner = messages.front() && messages.front()->senderId != me;
-    static const auto placeholder = ui::imageNamed("avatar_placeholder.png");
+    const auto placeholder = ui::imageNamed("avatar_placeholder.png");
     std::string url = partnerAvatar;
     if (!partner)
         if (auto own = OstraModel::sharedInstance()->currentUserInfo(); own && own->avatar_m)

@@ -75,11 +75,13 @@ std::string tripDates(const OstraTrip& trip) {
 namespace paduser {
 
 void registerTileRowNib(const char* name, double width, double height, int count,
-                        const std::function<std::shared_ptr<RLPadContainerCell>()>& makeCell,
+                        const std::function<ui::Value()>& makeCell,
                         const std::function<std::shared_ptr<RLPadContainerCellCoverView>(const ui::Rect&)>& makeTile) {
     if (ui::Nib::exists(name)) return;
     ui::Nib::registerNib(name, [=](const ui::Value&) -> std::vector<ui::Value> {
-        auto cell = makeCell();
+        const ui::Value made = makeCell();
+        auto cell = made.object<RLPadContainerCell>();
+        if (!cell) return {};
         cell->setFrame({0, 0, width, height});
         auto content = cell->contentView();
         const double tileWidth = (width - kTileGap * (count + 1)) / count;
@@ -95,7 +97,7 @@ void registerTileRowNib(const char* name, double width, double height, int count
         cell->awakeFromNib();
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         cell->setBackgroundColor(gfx::Color::clear());
-        return {ui::Value(cell)};
+        return {made};
     });
 }
 
@@ -188,8 +190,8 @@ void RLPadUserTripTileView::onOwner() {
 
 void RLPadUserTripTileView::updateUI() {
     auto shown = trip();
-    static const auto placeholder = ui::imageNamed("place_holder_big.png");
-    static const auto avatarPlaceholder = ui::imageNamed("avatar_placeholder.png");
+    const auto placeholder = ui::imageNamed("place_holder_big.png");
+    const auto avatarPlaceholder = ui::imageNamed("avatar_placeholder.png");
     if (shown) {
         if (shown->coverUrl)
             ZQNetworking::setImageWithURL(coverImage, shown->coverUrl->absoluteString(), placeholder);
@@ -246,7 +248,7 @@ template <class Cell, class Tile>
 void registerTripRow(double width, int count) {
     paduser::registerTileRowNib(
         Cell::kClassName, width, Cell::kRowHeight, count,
-        [] { return std::make_shared<Cell>(ui::TableViewCellStyle::Default, Cell::kClassName); },
+        [] { return ui::Value(std::make_shared<Cell>(ui::TableViewCellStyle::Default, Cell::kClassName)); },
         [](const ui::Rect& frame) {
             auto tile = std::make_shared<Tile>(frame);
             tile->build();

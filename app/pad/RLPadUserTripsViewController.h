@@ -178,9 +178,10 @@ public:
 namespace paduser {
 // Registers the nib `name`: a row `width` x `height` of `count` tiles side
 // by side (tags 100 and up, 10 points apart and from the edges), which
-// follow the row's width.
+// follow the row's width. `makeCell` answers the new row as a value of its
+// own class (so that the nib's readers can ask for that class).
 void registerTileRowNib(const char* name, double width, double height, int count,
-                        const std::function<std::shared_ptr<RLPadContainerCell>()>& makeCell,
+                        const std::function<ui::Value()>& makeCell,
                         const std::function<std::shared_ptr<RLPadContainerCellCoverView>(const ui::Rect&)>& makeTile);
 // A dequeued tile row of `identifier` for `controller`, filled with `items`.
 std::shared_ptr<RLPadContainerCell> tileRow(ui::TableView& table, const std::string& identifier,

@@ -239,7 +239,7 @@ void RLPadUserMapContainerView::updateUIPassport() {
     auto container = passportContainerView.lock();
     const size_t stamps = user ? user->passports.size() : 0;
     const size_t n = std::min(stamps, passportImageViews.size());
-    static const auto placeholder = ui::imageNamed("passport_placeholder");
+    const auto placeholder = ui::imageNamed("passport_placeholder");
     for (size_t i = 0; i < n; ++i) {
         const auto& passport = user->passports[i];
         if (passport && passport->iconUrl)
@@ -525,7 +525,7 @@ void RLPadUserViewController::updateUI() {
 }
 
 void RLPadUserViewController::updateUIAvatar() {
-    static const auto placeholder = ui::imageNamed("avatar_placeholder.png");
+    const auto placeholder = ui::imageNamed("avatar_placeholder.png");
     if (auto avatar = avatarImageView.lock()) {
         if (user && user->avatar_m)
             ZQNetworking::setImageWithURL(avatar, user->avatar_m->absoluteString(), placeholder);

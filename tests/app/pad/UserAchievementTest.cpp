@@ -36,17 +36,21 @@ std::vector<std::shared_ptr<OstraPassportInfo>> achievementPassports(int count) 
 
 class UserAchievementTest : public PadTest {
 protected:
-    std::shared_ptr<RLPadUserAchievementViewController> open(const Json& pins = Json::array()) {
+    std::shared_ptr<RLPadUserAchievementViewController> open(const Json& pins = Json::array(), uint64_t id = 7) {
         auto pane = pad::makeScreen<RLPadUserAchievementViewController>();
         if (!pane) {
             ADD_FAILURE() << "the scene";
             return nullptr;
         }
         user = std::make_shared<OstraUserInfo>();
-        user->userId = 7;
+        user->userId = id;
         user->mapPinList = pins;
         pane->setUser(user);
-        push(pane);
+        if (!nav)
+            push(pane);
+        else
+            nav->setViewControllers({pane}, false);
+        rltest::drain();
         return pane;
     }
     static std::string title(const std::weak_ptr<ui::Button>& b) {
@@ -74,26 +78,22 @@ TEST_F(UserAchievementTest, BlocksStayHiddenUntilTheAnswerThenCountersShowIt) {
 }
 
 TEST_F(UserAchievementTest, AFailedOrOddAnswerKeepsTheBlocksHiddenOrEmpty) {
-    struct Case {
-        const char* name;
-        Reply reply;
-        bool loaded;
-    };
-    const Case cases[] = {{"failure", Reply::json({{"prompt", "no"}}, 500), false},
-                          {"an array", Reply::json(Json::array()), true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        api.on("GET", "/users/7/achievement/", c.reply);
+    {
+        api.on("GET", "/users/17/achievement/", Reply::json({{"prompt", "no"}}, 500));
         const size_t toasts = ui::Toast::history().size();
-        auto pane = open();
-        ASSERT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/users/7/achievement/").empty(); }, 10, "asked"));
-        settle(0.5);
-        EXPECT_EQ(pane->achievements.has_value(), c.loaded);
-        EXPECT_EQ(pane->infoContainerView.lock()->isHidden(), !c.loaded);
-        if (!c.loaded) EXPECT_GT(ui::Toast::history().size(), toasts);
-        if (c.loaded) EXPECT_EQ(title(pane->countryCount), "0");
-        nav->popViewControllerAnimated(false);
-        settle();
+        auto pane = open(Json::array(), 17);
+        ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() > toasts; }, 10, "the toast"));
+        EXPECT_FALSE(pane->achievements);
+        EXPECT_TRUE(pane->infoContainerView.lock()->isHidden());
+        EXPECT_TRUE(pane->mapContainerView.lock()->isHidden());
+        EXPECT_TRUE(pane->titleView.lock()->isHidden());
+    }
+    {
+        api.on("GET", "/users/18/achievement/", Reply::json(Json::array()));
+        auto pane = open(Json::array(), 18);
+        ASSERT_TRUE(rltest::runUntil([&] { return pane->achievements.has_value(); }, 10, "the answer"));
+        EXPECT_FALSE(pane->infoContainerView.lock()->isHidden());
+        EXPECT_EQ(title(pane->countryCount), "0") << "an answer without counts shows none";
     }
 }
 
@@ -138,8 +138,6 @@ TEST_F(UserAchievementTest, OnePinZoomsNoDeeperThanFourteenAndNoPinsShowTheWorld
     ASSERT_EQ(map->annotations().size(), 1u);
     EXPECT_LE(GLogo::getZoomLevel(*map), 14);
     EXPECT_NEAR(map->annotations().front()->coordinate().latitude, 39.9, 1e-9);
-    nav->popViewControllerAnimated(false);
-    settle();
     auto none = open(Json::array({Json::array({116.4})}));
     ASSERT_TRUE(rltest::runUntil([&] { return none->achievements.has_value(); }, 10, "the answer"));
     settle();
@@ -158,12 +156,8 @@ TEST_F(UserAchievementTest, ChineseMovesThreeIconsTwoPointsOtherwiseOnlyTheMilea
         pane->updateUI();
         for (auto& b : {pane->mileageCount, pane->countryCount, pane->cityCount})
             tops[chinese].push_back(b.lock()->imageEdgeInsets.top);
-        if (chinese) {
-            const auto png = home.root() / "pad_achievement_zh.png";
-            ASSERT_TRUE(ui::renderToPng(pane->view(), png).ok());
-        }
-        nav->popViewControllerAnimated(false);
-        settle();
+        const auto png = home.root() / (chinese ? "pad_achievement_zh.png" : "pad_achievement_en.png");
+        ASSERT_TRUE(ui::renderToPng(pane->view(), png).ok());
     }
     OstraModel::sharedInstance()->chinese = false;
     EXPECT_DOUBLE_EQ(tops[true][0] - tops[false][0], 1) << "mileage: 2 against 1";

@@ -64,8 +64,18 @@ protected:
         user->likeCount = 45;
         user->toGoCount = 7;
         list->setUser(user);
-        push(list);
+        show(list);
         return list;
+    }
+    // The only screen of the outer stack.
+    void show(const std::shared_ptr<ui::ViewController>& screen) {
+        if (!nav) {
+            push(screen);
+            return;
+        }
+        nav->setViewControllers({screen}, false);
+        rltest::drain();
+        window->layoutIfNeeded();
     }
     // How many tiles each row shows.
     template <class Cell>
@@ -92,10 +102,13 @@ TEST_F(UserListsTest, TripRowsAreOneLargeTileThenPairs) {
         std::vector<int> rows;
     };
     const Case cases[] = {{1, {1}}, {4, {1, 2, 1}}, {5, {1, 2, 2}}, {0, {}}};
+    uint64_t id = 30;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trips);
-        api.on("GET", "/users/7/trips/", Reply::json({{"trips", tripsJson(100, c.trips)}, {"trip_count", c.trips}}));
-        auto list = open<RLPadUserTripsViewController>(7);
+        ++id;  // each its own address: no cached page of another case
+        api.on("GET", "/users/" + std::to_string(id) + "/trips/",
+               Reply::json({{"trips", tripsJson(100, c.trips)}, {"trip_count", c.trips}}));
+        auto list = open<RLPadUserTripsViewController>(id);
         ASSERT_TRUE(rltest::runUntil([&] { return list->trips.has_value() && list->titleText != ""; }, 10, "trips"));
         rltest::drain();
         EXPECT_EQ(rowSizes<RLPadUserTripsContainerCell>(list), c.rows);
@@ -106,8 +119,6 @@ TEST_F(UserListsTest, TripRowsAreOneLargeTileThenPairs) {
             EXPECT_EQ(list->heightForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)), 317);
         }
         EXPECT_FALSE(list->hasMoreData()) << "all loaded";
-        nav->popViewControllerAnimated(false);
-        rltest::drain();
     }
 }
 
@@ -144,9 +155,9 @@ TEST_F(UserListsTest, PagesAskFromWhatIsShownAndStopAtTheTotalOrAnEmptyPage) {
     const size_t asked = api.requestsTo("/users/7/trips/").size();
     list->loadMoreData();
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestsTo("/users/7/trips/").size() > asked; }, 10, "page 3"));
-    settle();
+    EXPECT_TRUE(rltest::runUntil([&] { return !list->hasMoreData(); }, 10, "the end"))
+        << "a page that adds nothing ends the list though the total says 10";
     EXPECT_EQ(list->trips->size(), 6u);
-    EXPECT_FALSE(list->hasMoreData()) << "a page that adds nothing ends the list though the total says 10";
 }
 
 TEST_F(UserListsTest, AnAnswerGivenTwiceReplacesAndTheUserDecidesWhatIsKept) {
@@ -202,20 +213,21 @@ TEST_F(UserListsTest, LikesPageByTheirCursorUntilItIsNull) {
                           {"null", nullptr, false},
                           {"<null>", "<null>", false},
                           {"missing", Json(), false}};
+    uint64_t id = 40;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ++id;
+        const std::string path = "/users/" + std::to_string(id) + "/photos/liked/";
         Json answer{{"items", photosJson(1, 4)}};
         if (!c.cursor.is_null() || std::string(c.name) == "null") answer["last_modified"] = c.cursor;
-        api.on("GET", "/users/7/photos/liked/", Reply::json(answer));
-        auto list = open<RLPadUserLikeViewController>(7);
+        api.on("GET", path, Reply::json(answer));
+        auto list = open<RLPadUserLikeViewController>(id);
         ASSERT_TRUE(rltest::runUntil([&] { return list->waypoints && list->waypoints->size() == 4; }, 10, "likes"));
         rltest::drain();
         EXPECT_EQ(list->hasMoreData(), c.more);
         EXPECT_EQ(rowSizes<RLPadUserLikeCell>(list), (std::vector<int>{3, 1}));
-        EXPECT_TRUE(api.requestsTo("/users/7/photos/liked/").front().queryValue("last_modified").value_or("").empty())
+        EXPECT_TRUE(api.requestsTo(path).front().queryValue("last_modified").value_or("").empty())
             << "the first page has no cursor";
-        nav->popViewControllerAnimated(false);
-        rltest::drain();
     }
 }
 
@@ -228,9 +240,9 @@ TEST_F(UserListsTest, ALikedPhotoOpensItsTripAtThatPhotoAndAnEmptyPageEndsTheLik
     EXPECT_TRUE(list->hasMoreData());
     list->loadMoreData();
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestsTo("/users/7/photos/liked/").size() == 2; }, 10, "page 2"));
-    settle();
     EXPECT_EQ(api.requestsTo("/users/7/photos/liked/").back().queryValue("last_modified"), "99");
-    EXPECT_FALSE(list->hasMoreData()) << "an empty page ends the list whatever its cursor";
+    EXPECT_TRUE(rltest::runUntil([&] { return !list->hasMoreData(); }, 10, "the end"))
+        << "an empty page ends the list whatever its cursor";
 
     auto parent = std::make_shared<RecordingParent>();
     auto row = std::dynamic_pointer_cast<RLPadContainerCell>(
@@ -284,7 +296,6 @@ TEST_F(UserListsTest, WishTilesShowTheirPlaceAndCoverAndOpenNothing) {
 TEST_F(UserListsTest, ALateCoverDoesNotLandInATileShowingAnotherPlace) {
     const std::string slow = api.baseUrl() + "/img/slow.png";
     api.on("GET", "/img/slow.png", Reply::raw(std::string("x")).after(0.3));
-    auto tileRowScreen = std::make_shared<RecordingParent>();
     RLPadUserWishCell::registerNib();
     auto row = ui::Nib::loadObject<RLPadUserWishCell>(RLPadUserWishCell::kClassName);
     ASSERT_TRUE(row);

@@ -75,7 +75,12 @@ protected:
     std::shared_ptr<RLPadUserPMViewController> openAsPane() {
         auto pm = makePM();
         host = std::make_shared<PaneHost>();
-        push(host);
+        if (!nav) {
+            push(host);
+        } else {
+            nav->setViewControllers({host}, false);
+            rltest::drain();
+        }
         host->addChildViewController(pm);
         pm->view()->setFrame(ui::Rect(0, 0, 600, 768));
         pm->beginAppearanceTransition(true, false);
@@ -87,6 +92,7 @@ protected:
     }
     std::shared_ptr<RLPadUserPMViewController> openInNavigation() {
         auto pm = makePM();
+        if (!nav) push(std::make_shared<PaneHost>());  // something to go back to
         push(pm);
         settle();
         return pm;
@@ -272,7 +278,7 @@ TEST_F(UserPMTest, TheShowOlderRowLoadsTheOlderPageAndGoesAtTheOldest) {
 TEST_F(UserPMTest, FewerThanTwoItemsAskNoOlderPageAndPollingGoesOn) {
     api.on("GET", "/message/2", Reply::json({{"items", Json::array()}, {"oldest_id", 5}}));
     auto pm = openInNavigation();
-    ASSERT_TRUE(rltest::runUntil([&] { return pm->timer != nullptr; }, 10, "the first refresh"));
+    ASSERT_TRUE(rltest::runUntil([&] { return pm->oldestId.has_value(); }, 10, "the first answer"));
     EXPECT_TRUE(pm->needshowOlderMessageCell()) << "an empty list with a known oldest id";
     const size_t before = polls();
     pm->fetchOlderMsg();
@@ -317,8 +323,6 @@ TEST_F(UserPMTest, TheConversationDrawsInBothLanguages) {
         auto table = pm->table();
         EXPECT_LE(table->frame().maxY(), pm->bottomBar.lock()->frame().y());
         EXPECT_EQ(pm->numberOfRowsInSection(*table, 1), static_cast<int>(pm->arrChatMessages.size()));
-        nav->popViewControllerAnimated(false);
-        settle();
         OstraModel::sharedInstance()->localCache->setMessages<OstraMessage>({}, kPartner);
     }
     core::setPreferredLanguages({"en"});

@@ -55,7 +55,13 @@ protected:
         holder = pad::makeScreen<RLPadUserPageViewController>();
         if (!holder) return nullptr;
         holder->setUser(user);
-        push(holder);
+        if (!nav) {
+            push(holder);
+        } else {
+            nav->setViewControllers({holder}, false);
+            rltest::drain();
+            window->layoutIfNeeded();
+        }
         auto children = holder->childViewControllers();
         auto page = children.empty() ? nullptr : std::dynamic_pointer_cast<RLPadUserViewController>(children.front());
         settle();
@@ -266,17 +272,24 @@ TEST_F(UserPageTest, MapPinsAreLongitudeLatitudePairsAndNoneShowTheWorld) {
         {"null places", nullptr, 0},
     };
     signIn(1);
+    uint64_t id = 20;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        api.on("GET", "/users/7/", Reply::json(profileJson(7, 1, c.places)));
-        auto page = openPage(someone(7));
+        ++id;  // each its own address: no cached page of another case
+        api.on("GET", "/users/" + std::to_string(id) + "/", Reply::json(profileJson(id, 1, c.places)));
+        auto page = openPage(someone(id));
         ASSERT_TRUE(page);
         ASSERT_TRUE(rltest::runUntil([&] { return page->user->mapPinList.has_value(); }, 10, "the profile"));
         settle();
         auto block = page->mapContainerView.lock();
         auto map = block->mapView.lock();
         EXPECT_EQ(map->annotations().size(), c.pins);
-        if (c.pins == 0) EXPECT_EQ(map->visibleMapRect(), geo::MapRectWorld());
+        if (c.pins == 0) {
+            // The whole world, as far as the map's shape lets it.
+            const auto shown = map->visibleMapRect();
+            const auto world = geo::MapRectWorld();
+            EXPECT_GE(std::max(shown.size.width / world.size.width, shown.size.height / world.size.height), 0.99);
+        }
         if (c.pins == 2) {
             bool beijing = false;
             for (const auto& a : map->annotations())
@@ -284,8 +297,6 @@ TEST_F(UserPageTest, MapPinsAreLongitudeLatitudePairsAndNoneShowTheWorld) {
                                       std::abs(a->coordinate().longitude - 116.4) < 1e-9);
             EXPECT_TRUE(beijing) << "the first number is the longitude";
         }
-        nav->popViewControllerAnimated(false);
-        settle();
     }
 }
 
@@ -335,7 +346,7 @@ TEST_F(UserPageTest, TheProfileAnswerFillsTheHeaderAndBadAnswersKeepIt) {
         bool toast;
     };
     const Case cases[] = {{"a failure", Reply::json({{"prompt", "nope"}}, 500), true},
-                          {"an array", Reply::json(Json::array()), false},
+                          {"an array", Reply::json(Json::array()), true},
                           {"not JSON", Reply::text("<html>"), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,9 +355,14 @@ TEST_F(UserPageTest, TheProfileAnswerFillsTheHeaderAndBadAnswersKeepIt) {
         const size_t asked = api.requestsTo("/users/7/").size();
         page->loadData();
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestsTo("/users/7/").size() > asked; }, 10, "asked"));
-        settle(0.5);
+        if (c.toast) {
+            EXPECT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() > toasts; }, 10, "the toast"));
+        }
         EXPECT_TRUE(page->loadingContainerView.lock()->isHidden());
-        if (c.toast) EXPECT_GT(ui::Toast::history().size(), toasts);
+        // The header keeps what it showed.
+        EXPECT_EQ(page->usernameLabel.lock()->text(), "user7");
+        EXPECT_EQ(title(page->likeCountButton), "45");
+        EXPECT_EQ(page->user->userName, "user7");
     }
 }
 
