@@ -80,18 +80,21 @@ std::shared_ptr<RLPadUserPMBubbleView> RLPadUserPMBubbleView::create(const ui::R
                                                                      bool fromPartner) {
     auto bubble = std::make_shared<RLPadUserPMBubbleView>(frame);
     bubble->fromPartner = fromPartner;
-    bubble->setBackgroundColor(gfx::Color::fromBytes(251, 247, 237));
-    bubble->layer()->cornerRadius = 8;
-    bubble->layer()->borderWidth = 1;
-    bubble->layer()->borderColor = fromPartner ? gfx::Color::fromBytes(74, 189, 204) : gfx::Color::fromBytes(201, 201, 201);
-    // The visible box sits inside the row's rectangle (which starts above the row).
-    bubble->label = ui::Label::create(ui::Rect(12, 16, kBubbleTextWidth, frame.height() - 32));
+    // The rectangle reaches 8 points above its row and overlaps the next
+    // bubble of a group: the drawn box sits inside it.
+    auto box = ui::View::create(ui::Rect(0, 8, frame.width(), frame.height() - 12));
+    box->setBackgroundColor(gfx::Color::fromBytes(251, 247, 237));
+    box->layer()->cornerRadius = 8;
+    box->layer()->borderWidth = 1;
+    box->layer()->borderColor = fromPartner ? gfx::Color::fromBytes(74, 189, 204) : gfx::Color::fromBytes(201, 201, 201);
+    bubble->addSubview(box);
+    bubble->label = ui::Label::create(ui::Rect(12, 8, kBubbleTextWidth, box->bounds().height() - 16));
     bubble->label->setFont(gfx::Font::systemFontOfSize(16));
     bubble->label->numberOfLines = 0;
     bubble->label->lineBreakMode = gfx::LineBreakMode::WordWrap;
     bubble->label->textColor = fromPartner ? gfx::Color::fromBytes(74, 189, 204) : kPMOwnText;
     bubble->label->setText(text);
-    bubble->addSubview(bubble->label);
+    box->addSubview(bubble->label);
     return bubble;
 }
 
@@ -248,6 +251,9 @@ void RLPadUserPMViewController::loadView() {
     bottomBar = bar;
     auto input = RLGrowingTextView::create(ui::Rect(12, 10, bounds.width() - 96, 40));
     input->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    input->layer()->borderWidth = 1;
+    input->layer()->borderColor = gfx::Color::fromBytes(201, 201, 201);
+    input->layer()->cornerRadius = 4;
     input->accessibilityLabel = "message";
     bar->addSubview(input);
     txtMessage = input;
@@ -482,6 +488,8 @@ void RLPadUserPMViewController::updateUI() {
 
 void RLPadUserPMViewController::startTimerIfNeeded() {
     if (timer && timer->isValid()) return;
+    // A refresh that lands after the screen left (an answer, a queued turn) starts no polling.
+    if (!isViewLoaded() || !view()->window()) return;
     std::weak_ptr<RLPadUserPMViewController> weak = sharedAs<RLPadUserPMViewController>();
     timer = core::Timer::scheduled(kPollSeconds, true, [weak](core::Timer&) {
         if (auto self = weak.lock()) self->fetchNewMessage();

@@ -392,7 +392,7 @@ void RLPadUserViewController::loadView() {
     root->addSubview(trips);
     tripsEmbedView = trips;
 
-    leftPanelEmbedView = padlayout::addLeftPanelContainer(root, 0);
+    leftPanelEmbedView = padlayout::addLeftPanelContainer(root, 0, padlayout::kDetailPanelWidth);
 }
 
 void RLPadUserViewController::viewDidLoad() {

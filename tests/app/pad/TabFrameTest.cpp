@@ -301,7 +301,7 @@ TEST_F(TabFrameTest, APrivateMessagePushSignedOutSelectsTheUserTabWhichAsksForSi
     auto page = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->directAccessInfo) << "not handed on while signed out";
-    EXPECT_FALSE(page->isLeftPanelShown());
+    EXPECT_FALSE(page->leftPanelContentViewController.lock()) << "no pane opens";
 }
 
 TEST_F(TabFrameTest, TheFrameAndItsSignInPanelDrawInBothLanguages) {

@@ -156,8 +156,7 @@ TEST_F(UserAchievementTest, ChineseMovesThreeIconsTwoPointsOtherwiseOnlyTheMilea
         pane->updateUI();
         for (auto& b : {pane->mileageCount, pane->countryCount, pane->cityCount})
             tops[chinese].push_back(b.lock()->imageEdgeInsets.top);
-        const auto png = home.root() / (chinese ? "pad_achievement_zh.png" : "pad_achievement_en.png");
-        ASSERT_TRUE(ui::renderToPng(pane->view(), png).ok());
+        renderPng(pane->view(), chinese ? "pad_achievement_zh.png" : "pad_achievement_en.png");
     }
     OstraModel::sharedInstance()->chinese = false;
     EXPECT_DOUBLE_EQ(tops[true][0] - tops[false][0], 1) << "mileage: 2 against 1";

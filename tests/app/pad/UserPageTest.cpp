@@ -380,8 +380,13 @@ TEST_F(UserPageTest, TheTabShowsTheOwnPageAndAnotherUsersPageOpensAboveTheTabs) 
         ASSERT_TRUE(page);
         ASSERT_TRUE(rltest::runUntil([&] { return page->user->mapPinList.has_value(); }, 10, "the profile"));
         settle();
-        const auto png = home.root() / (std::string("pad_user_") + language + ".png");
-        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        renderPng(window, std::string("pad_user_") + language + ".png");
+        // A pane over the page, as a tap on the favourites count slides it in.
+        page->favCountButton.lock()->simulateTap();
+        settle();
+        renderPng(window, std::string("pad_user_fav_") + language + ".png");
+        page->hideLeftPanel(false);
+        settle();
         // Header texts fit their buttons; the trips area lies below the header.
         auto header = page->userContainerView.lock();
         EXPECT_LE(header->frame().maxY(), page->tripsEmbedView.lock()->frame().y());
