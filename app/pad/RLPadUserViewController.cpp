@@ -45,7 +45,7 @@ constexpr double kUserMargin = 20;
 constexpr const char* kUserFlagPin = "flag_pin";
 const gfx::Color kUserButtonText = gfx::Color::fromBytes(92, 92, 92);
 
-bool chineseInterface() { return OstraModel::sharedInstance()->chinese; }
+bool padUserChinese() { return OstraModel::sharedInstance()->chinese; }
 
 std::shared_ptr<ui::Button> userPageButton(const std::shared_ptr<ui::View>& parent, const ui::Rect& frame,
                                            const std::string& label) {
@@ -166,13 +166,13 @@ ui::Rect RLPadUserInboxButton::titleRectForContentRect(const ui::Rect& contentRe
     const auto size = gfx::TextMeasurer::current().sizeOfText(title, *font, {0, 0}, gfx::LineBreakMode::Clip, 1);
     const double x = std::round(contentRect.x() + (contentRect.width() - size.width) / 2);
     const double y = std::round(contentRect.y() + (contentRect.height() - size.height) / 2);
-    return ui::Rect(x + (chineseInterface() ? 5 : 2), y, size.width, size.height);
+    return ui::Rect(x + (padUserChinese() ? 5 : 2), y, size.width, size.height);
 }
 
 ui::Rect RLPadUserInboxButton::imageRectForContentRect(const ui::Rect& contentRect) const {
     const auto title = titleRectForContentRect(contentRect);
     return ui::Rect(std::round(title.x() - 22), std::round((contentRect.height() - 18) / 2) - 2,
-                    std::round(title.width() + (chineseInterface() ? 33 : 37)), 18);
+                    std::round(title.width() + (padUserChinese() ? 33 : 37)), 18);
 }
 
 // ---- Map block ----
