@@ -30,6 +30,9 @@
 
 class OstraTrip;
 class OstraWaypoint;
+namespace core {
+struct Notification;
+}
 namespace ui {
 class Button;
 class ImageView;

@@ -8,6 +8,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
+#include "app/pad/RLPadUserPageViewController.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Label.h"
@@ -192,15 +193,17 @@ TEST_F(HotTripsGridTest, TheLargeTileOpensTripZeroAndItsAvatarTheOwner) {
     ASSERT_TRUE(page) << "the trip page on the outer stack";
     EXPECT_EQ(page->trip, list->trips->front());
     nav->popViewControllerAnimated(false);
-    rltest::drain();
+    settle(0.6);  // a push during the pop's slide is dropped
 
     auto top = std::dynamic_pointer_cast<RLPadTripsTopCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(top);
     top->onUser();
     settle(0.6);
-    auto user = std::dynamic_pointer_cast<padtest::UserPageStandIn>(nav->topViewController());
-    EXPECT_FALSE(std::dynamic_pointer_cast<RLPadTripViewController>(nav->topViewController())) << "not the trip";
-    (void)user;
+    auto user = std::dynamic_pointer_cast<RLPadUserPageViewController>(nav->topViewController());
+    ASSERT_TRUE(user) << "the owner's page on the outer stack";
+    ASSERT_TRUE(user->user);
+    ASSERT_TRUE(list->trips->front()->userInfo);
+    EXPECT_EQ(user->user->userId, list->trips->front()->userInfo->userId);
     nav->popToRootViewControllerAnimated(false);
     rltest::drain();
 

@@ -28,7 +28,7 @@ namespace {
 using padtest::Reply;
 using padtest::SharePanelStage;
 
-constexpr uint64_t kTripId = 31;
+constexpr uint64_t kShareTripId = 31;
 
 // The trip page's stand-in under the waypoint popover: it hides its cover
 // when asked, as the page does.
@@ -45,7 +45,7 @@ protected:
         const std::string path = "/p/" + std::to_string(remoteId) + ".jpg";
         api.on("GET", path, Reply::text(rltest::sampleJpeg(width, 30), "image/jpeg"));
         auto w = std::make_shared<OstraWaypoint>();
-        w->travelId = kTripId;
+        w->travelId = kShareTripId;
         w->remoteId = remoteId;
         w->travelName = std::string("Coast");
         w->image_s = *core::Url::fromString(api.url(path));
@@ -55,7 +55,7 @@ protected:
     }
     static std::shared_ptr<OstraWaypoint> text(uint64_t remoteId, const std::string& note) {
         auto w = std::make_shared<OstraWaypoint>();
-        w->travelId = kTripId;
+        w->travelId = kShareTripId;
         w->remoteId = remoteId;
         w->travelName = std::string("Coast");
         w->note = note;
@@ -64,7 +64,7 @@ protected:
     }
     // A published trip with `photos` photo waypoints (ids 101...) between text waypoints.
     std::shared_ptr<OstraTrip> trip(int photos) {
-        auto t = OstraTrip::travelInfoFromDict(Json{{"id", kTripId}, {"name", "Coast"}});
+        auto t = OstraTrip::travelInfoFromDict(Json{{"id", kShareTripId}, {"name", "Coast"}});
         t->setIsCreatedInServer(true);
         t->points.push_back(text(90, "Off we go"));
         for (int i = 0; i < photos; ++i) t->points.push_back(photo(101 + static_cast<uint64_t>(i), 40 + i));
@@ -216,7 +216,7 @@ TEST_F(TripShareTest, TheComposerPostsTheTripWithItsChosenPhotos) {
         auto sent = api.requestsTo("/accounts/share_to_sns/trip/");
         ASSERT_EQ(sent.size(), before + 1);
         EXPECT_EQ(sent.back().formValue("share_to").value_or(""), "sina,tencent");
-        EXPECT_EQ(sent.back().formValue("trip_id").value_or(""), std::to_string(kTripId));
+        EXPECT_EQ(sent.back().formValue("trip_id").value_or(""), std::to_string(kShareTripId));
         EXPECT_EQ(sent.back().formValue("waypoints"), std::optional<std::string>(c.waypoints));
         settle();
     }
@@ -275,9 +275,9 @@ TEST_F(TripShareTest, ATripIdLoadsTheTrip) {
                        {"photo", api.url("/p/502.jpg")},
                        {"photo_s", api.url("/p/502.jpg")},
                        {"photo_info", {{"w", 40}, {"h", 30}}}}}}});
-    api.on("GET", "/trips/31/waypoints/", Reply::json({{"id", kTripId}, {"name", "Loaded trip"}, {"days", days}}));
+    api.on("GET", "/trips/31/waypoints/", Reply::json({{"id", kShareTripId}, {"name", "Loaded trip"}, {"days", days}}));
     auto select = pad::makeScreen<RLPadTripShareSelectViewController>();
-    ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(select, "tripId", ui::Value(uint64_t{kTripId})));
+    ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(select, "tripId", ui::Value(uint64_t{kShareTripId})));
     openInPanel(select);
     ASSERT_TRUE(rltest::runUntil([&] { return select->trip && select->trip->name() == "Loaded trip"; }, 10));
     settle();

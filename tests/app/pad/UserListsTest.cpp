@@ -24,7 +24,7 @@ namespace {
 using padtest::PadTest;
 using padtest::Reply;
 
-Json tripsJson(uint64_t from, int count) {
+Json userTripsJson(uint64_t from, int count) {
     Json list = Json::array();
     for (int i = 0; i < count; ++i)
         list.push_back({{"id", from + static_cast<uint64_t>(i)},
@@ -107,7 +107,7 @@ TEST_F(UserListsTest, TripRowsAreOneLargeTileThenPairs) {
         SCOPED_TRACE(c.trips);
         ++id;  // each its own address: no cached page of another case
         api.on("GET", "/users/" + std::to_string(id) + "/trips/",
-               Reply::json({{"trips", tripsJson(100, c.trips)}, {"trip_count", c.trips}}));
+               Reply::json({{"trips", userTripsJson(100, c.trips)}, {"trip_count", c.trips}}));
         auto list = open<RLPadUserTripsViewController>(id);
         ASSERT_TRUE(rltest::runUntil([&] { return list->trips.has_value() && list->titleText != ""; }, 10, "trips"));
         rltest::drain();
@@ -124,7 +124,7 @@ TEST_F(UserListsTest, TripRowsAreOneLargeTileThenPairs) {
 
 TEST_F(UserListsTest, FavouritesMakeRowsOfTwoWithTheirCounts) {
     api.on("GET", "/users/7/recommendations/",
-           Reply::json({{"recommendations", tripsJson(200, 3)}, {"recommendation_count", 3}}));
+           Reply::json({{"recommendations", userTripsJson(200, 3)}, {"recommendation_count", 3}}));
     auto list = open<RLPadUserFavViewController>(7);
     ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 3; }, 10, "favourites"));
     rltest::drain();
@@ -142,8 +142,8 @@ TEST_F(UserListsTest, FavouritesMakeRowsOfTwoWithTheirCounts) {
 
 TEST_F(UserListsTest, PagesAskFromWhatIsShownAndStopAtTheTotalOrAnEmptyPage) {
     api.onSequence("GET", "/users/7/trips/",
-                   {Reply::json({{"trips", tripsJson(100, 3)}, {"trip_count", 10}}),
-                    Reply::json({{"trips", tripsJson(103, 3)}, {"trip_count", 10}}),
+                   {Reply::json({{"trips", userTripsJson(100, 3)}, {"trip_count", 10}}),
+                    Reply::json({{"trips", userTripsJson(103, 3)}, {"trip_count", 10}}),
                     Reply::json({{"trips", Json::array()}, {"trip_count", 10}})});
     auto list = open<RLPadUserTripsViewController>(7);
     ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 3; }, 10, "page 1"));
@@ -161,7 +161,7 @@ TEST_F(UserListsTest, PagesAskFromWhatIsShownAndStopAtTheTotalOrAnEmptyPage) {
 }
 
 TEST_F(UserListsTest, AnAnswerGivenTwiceReplacesAndTheUserDecidesWhatIsKept) {
-    api.on("GET", "/users/7/trips/", Reply::json({{"trips", tripsJson(100, 2)}, {"trip_count", 2}}));
+    api.on("GET", "/users/7/trips/", Reply::json({{"trips", userTripsJson(100, 2)}, {"trip_count", 2}}));
     auto list = open<RLPadUserTripsViewController>(7);
     ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 2; }, 10, "trips"));
     // The cached answer and the fresh one both arrive: still two.
@@ -177,7 +177,7 @@ TEST_F(UserListsTest, AnAnswerGivenTwiceReplacesAndTheUserDecidesWhatIsKept) {
 }
 
 TEST_F(UserListsTest, TileTapsGoToTheUserPage) {
-    api.on("GET", "/users/7/trips/", Reply::json({{"trips", tripsJson(100, 3)}, {"trip_count", 3}}));
+    api.on("GET", "/users/7/trips/", Reply::json({{"trips", userTripsJson(100, 3)}, {"trip_count", 3}}));
     auto parent = std::make_shared<RecordingParent>();
     auto list = pad::makeScreen<RLPadUserTripsViewController>();
     auto owner = std::make_shared<OstraUserInfo>();
