@@ -49,6 +49,8 @@ std::vector<ContractCase> placePageCases();
 std::vector<ContractCase> routeMapCases();
 // A place's tips and its been-here and want-to-go users.
 std::vector<ContractCase> placeTipCases();
+// A point of interest's page and a place's location.
+std::vector<ContractCase> poiPageCases();
 
 // An id as it appears in a path.
 inline std::string id(uint64_t v) { return std::to_string(v); }
