@@ -10,7 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/MapView.h"
-#include "platform/ui/Nib.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace {
@@ -52,7 +52,7 @@ void RLDestinationPlaceMapViewController::registerClass() {
     auto& registry = ui::ClassRegistry::shared();
     registry.unregisterClass(kClassName);
     if (!ui::Nib::exists(kNibName)) registerNib();
-    registry.registerClass<RLDestinationPlaceMapViewController, OstraLocationViewController>(kClassName,
+    registry.registerClass<RLDestinationPlaceMapViewController, OstraViewControllerBase>(kClassName,
                                                                                           [] { return create(); })
         .property("place", &RLDestinationPlaceMapViewController::place)
         .anyValue("poiId", [](RLDestinationPlaceMapViewController& screen, const ui::Value& value) {

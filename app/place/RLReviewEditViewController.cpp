@@ -32,8 +32,8 @@ namespace {
 
 constexpr const char* kReviewEditLog = "RLReviewEditViewController";
 constexpr double kReviewEditMargin = 12;
-const gfx::Color kReviewTextColor = gfx::Color::white(0.6);
-const gfx::Color kReviewPlaceholderColor = gfx::Color::white(0.79);
+const gfx::Color kReviewTextColor = gfx::Color::colorWithWhite(0.6);
+const gfx::Color kReviewPlaceholderColor = gfx::Color::colorWithWhite(0.79);
 
 // The view's frame the first time a keyboard showed in any editor.
 std::optional<ui::Rect>& reviewEditRestingFrame() {

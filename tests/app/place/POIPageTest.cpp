@@ -185,7 +185,7 @@ TEST_F(POIPageTest, RowsOpenTheirScreens) {
     auto next = std::dynamic_pointer_cast<Page>(settledTop());
     ASSERT_TRUE(next);
     EXPECT_NE(next, page);
-    EXPECT_EQ(next->poi->placeId, 4602u);
+    EXPECT_EQ(next->poi->id, 4602u);
     pop();
     const auto events = outside::Analytics::events("目的地 - POI详情页点击");
     ASSERT_GE(events.size(), 3u);
