@@ -10,6 +10,7 @@
 #include "app/place/RLDestinationReviewListViewController.h"
 #include "app/place/RLReviewEditViewController.h"
 #include "app/shell/ScreenOpening.h"
+#include "platform/core/Bundle.h"
 #include "tests/app/place/PlaceTestSupport.h"
 
 namespace placetest {

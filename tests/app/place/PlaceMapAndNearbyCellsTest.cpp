@@ -148,7 +148,9 @@ TEST_F(NearByCellTest, RegisteredByNameTheCellTakesItsPointThenItsFilter) {
         ASSERT_TRUE(ui::setValueForKey(cell, "filterBy", ui::Value(std::string(c.filter))));
         EXPECT_EQ(cell->lblName->text(), "Kornhauskeller");
         EXPECT_EQ(cell->btnDistance->isHidden(), c.hidden) << c.filter << c.km;
-        if (!c.hidden) EXPECT_EQ(cell->btnDistance->titleForState(ui::ControlStateNormal), c.title);
+        if (!c.hidden) {
+            EXPECT_EQ(cell->btnDistance->titleForState(ui::ControlStateNormal), c.title);
+        }
     }
     auto banner = ui::ClassRegistry::shared().make<RLDestNearByCell>("RLDestNearByBannerCell");
     ASSERT_TRUE(std::dynamic_pointer_cast<RLDestNearByBannerCell>(banner));
