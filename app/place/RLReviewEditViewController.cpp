@@ -155,7 +155,7 @@ void RLReviewEditViewController::loadView() {
     root->addSubview(removeSeparator);
     removeButton = ui::Button::create(ui::Rect(0, 345, size.width, 44));
     removeButton->setBackgroundColor(gfx::Color::white());
-    removeButton->setTitle(core::localized("REMOVE_TIP"), ui::ControlStateNormal);
+    removeButton->setTitle(core::localized("RLREVIE_REMOVE"), ui::ControlStateNormal);
     removeButton->setTitleColor(gfx::RGB(230, 80, 60), ui::ControlStateNormal);
     removeButton->accessibilityLabel = "remove";
     removeButton->addAction(

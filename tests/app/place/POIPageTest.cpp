@@ -1,13 +1,19 @@
 // The point-of-interest page: rows by section, heights, taps, telephone,
 // want-to-go, cover and toolbar while scrolling, the write-review button
 // and bad answers.
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/destination/RLDestinationPOICells.h"
+#include "app/widgets/HXFloatRatingView.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "platform/core/Settings.h"
 #include "tests/app/place/POIScreensTestSupport.h"
 
 namespace placetest {
@@ -352,6 +358,80 @@ TEST_F(POIPageTest, AFailedDetailKeepsThePageNotLoaded) {
     auto other = std::dynamic_pointer_cast<Page>(shell::makeScreen(Page::kClassName, {{"data", ui::Value(place(cityJson(3, "Bern")))}}));
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->poi);
+}
+
+}  // namespace
+}  // namespace placetest
+
+namespace placetest {
+namespace {
+
+// Where the drawings go: the test's home, or RL_POI_PNG_DIR when a person wants to look at them.
+std::filesystem::path poiDrawingPath(const std::filesystem::path& home, const std::string& name) {
+    const char* keep = std::getenv("RL_POI_PNG_DIR");
+    return (keep ? std::filesystem::path(keep) : home) / name;
+}
+
+TEST_F(POIPageTest, ThePageAndItsScreensDrawInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        signIn(7);
+        auto page = openPage(poiDetailJson(6, 45, 6, 6));
+        ASSERT_TRUE(page);
+        window->layoutIfNeeded();
+        auto png = poiDrawingPath(home.root(), std::string("poi_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        auto list = page->table();
+        const double width = list->bounds().width();
+        // The header row sits right under the cover, full width, its name inside.
+        auto header = std::dynamic_pointer_cast<RLDestinationPOIInfoViewCell>(list->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(header);
+        EXPECT_DOUBLE_EQ(list->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).y(), Page::kCoverHeight);
+        EXPECT_DOUBLE_EQ(header->frame().width(), width);
+        EXPECT_EQ(header->nameLabel->text(), "Kornhauskeller");
+        EXPECT_LE(header->nameLabel->frame().maxX(), width);
+        EXPECT_EQ(page->btnWriteReview.lock()->titleForState(ui::ControlStateNormal), core::localized("DESTINATION_WRITE_REVIEW"));
+        // Further down: reviews, then nearby points side by side.
+        scrollTo(*page, 600);
+        window->layoutIfNeeded();
+        png = poiDrawingPath(home.root(), std::string("poi_scrolled_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        const int nearby = sectionOfType(*page, 3);
+        list->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, nearby), ui::TableViewScrollPosition::Top, false);
+        list->layoutIfNeeded();
+        auto pair = std::dynamic_pointer_cast<RLDestinationPOINearbyDoubleCell>(list->cellForRowAtIndexPath(ui::IndexPath::forRow(0, nearby)));
+        ASSERT_TRUE(pair);
+        EXPECT_LE(pair->left.view->frame().maxX(), pair->right.view->frame().x()) << "the two halves do not overlap";
+        EXPECT_LE(pair->right.view->frame().maxX(), width);
+        EXPECT_EQ(pair->left.name->text(), "Near 0");
+        EXPECT_EQ(pair->right.name->text(), "Near 1");
+
+        // The review list and the editor, as the page opens them.
+        api.on("GET", "/destination/place/5/4501/tips/", Reply::json({{"tips", reviewsJson(1, 6)}, {"next_start", nullptr}}));
+        page->didSelectRowAtIndexPath(*list, ui::IndexPath::forRow(0, sectionOfType(*page, 2)));
+        auto reviews = std::dynamic_pointer_cast<RLDestinationReviewListViewController>(settledTop());
+        ASSERT_TRUE(reviews);
+        settleNewer("/destination/place/5/4501/tips/", 1);
+        EXPECT_EQ(reviews->title(), core::localized("DESTINATION_ALL_REVIEWS"));
+        png = poiDrawingPath(home.root(), std::string("poi_reviews_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        reviews->openEditor(nullptr);
+        auto editor = std::dynamic_pointer_cast<RLReviewEditViewController>(settledTop());
+        ASSERT_TRUE(editor);
+        window->layoutIfNeeded();
+        png = poiDrawingPath(home.root(), std::string("poi_editor_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        EXPECT_EQ(editor->title(), core::localized("RLREVIE_ADD_TITLE"));
+        EXPECT_EQ(editor->poiLabel->text(), "Kornhauskeller");
+        EXPECT_LE(editor->poiImage->frame().maxX() + 10, editor->poiLabel->frame().x() + 0.001);
+        EXPECT_LE(editor->ratingView->frame().maxY(), editor->textView->frame().y());
+        EXPECT_LE(editor->textView->frame().maxY(), editor->sinaButton->frame().y());
+        (void)nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace placetest {
 namespace {
 
 using List = RLDestinationReviewListViewController;
-constexpr const char* kTipsPath = "/destination/place/5/4501/tips/";
+constexpr const char* kReviewListPath = "/destination/place/5/4501/tips/";
 
 class ReviewListTest : public POIScreenTest {
 protected:
@@ -20,7 +20,7 @@ protected:
             return nullptr;
         }
         push(list);
-        settleNewer(kTipsPath, 1);
+        settleNewer(kReviewListPath, 1);
         return list;
     }
     static Json page(uint64_t firstId, int count, const Json& nextStart, uint64_t userId = 900) {
@@ -42,13 +42,13 @@ TEST_F(ReviewListTest, NextStartNullOrMissingEndsPaging) {
                           {"missing", Json(Json::value_t::discarded), false}};
     for (const auto& c : cases) {
         api.clearRequests();
-        api.on("GET", kTipsPath, Reply::json(page(1, 20, c.nextStart)));
+        api.on("GET", kReviewListPath, Reply::json(page(1, 20, c.nextStart)));
         auto list = open();
         ASSERT_TRUE(list) << c.what;
         EXPECT_EQ(list->reviewCount(), 20u) << c.what;
         EXPECT_EQ(list->hasMoreData(), c.more) << c.what;
         EXPECT_FALSE(list->addReviewBtn->isHidden()) << c.what;
-        const auto first = api.requestsTo(kTipsPath).front();
+        const auto first = api.requestsTo(kReviewListPath).front();
         EXPECT_EQ(first.queryValue("start"), "0");
         EXPECT_EQ(first.queryValue("tip_id"), "0");
         pop();
@@ -56,12 +56,12 @@ TEST_F(ReviewListTest, NextStartNullOrMissingEndsPaging) {
 }
 
 TEST_F(ReviewListTest, TheNextPageStartsAfterTheReviewsHeld) {
-    api.onSequence("GET", kTipsPath, {Reply::json(page(1, 20, Json(20))), Reply::json(page(21, 5, Json(nullptr)))});
+    api.onSequence("GET", kReviewListPath, {Reply::json(page(1, 20, Json(20))), Reply::json(page(21, 5, Json(nullptr)))});
     auto list = open();
     ASSERT_TRUE(list);
     list->loadMoreData();
-    settleNewer(kTipsPath, 2);
-    EXPECT_EQ(api.requestsTo(kTipsPath).back().queryValue("start"), "20");
+    settleNewer(kReviewListPath, 2);
+    EXPECT_EQ(api.requestsTo(kReviewListPath).back().queryValue("start"), "20");
     EXPECT_EQ(list->reviewCount(), 25u);
     EXPECT_FALSE(list->hasMoreData());
     auto cell = std::dynamic_pointer_cast<RLDestinationReviewLineCell>(
@@ -76,7 +76,7 @@ TEST_F(ReviewListTest, OnlyOwnReviewsOpenTheEditor) {
     signIn(7);
     Json answer = page(1, 2, Json(nullptr));
     answer["tips"][1]["user"] = userJson(7, "Me");
-    api.on("GET", kTipsPath, Reply::json(answer));
+    api.on("GET", kReviewListPath, Reply::json(answer));
     auto list = open();
     ASSERT_TRUE(list);
     list->didSelectRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0));
@@ -90,7 +90,7 @@ TEST_F(ReviewListTest, OnlyOwnReviewsOpenTheEditor) {
 }
 
 TEST_F(ReviewListTest, EditorReportsChangeTheListInMemory) {
-    api.on("GET", kTipsPath, Reply::json(page(1, 3, Json(nullptr))));
+    api.on("GET", kReviewListPath, Reply::json(page(1, 3, Json(nullptr))));
     auto list = open();
     ASSERT_TRUE(list);
     auto added = std::make_shared<RLReview>();
@@ -114,7 +114,7 @@ TEST_F(ReviewListTest, EditorReportsChangeTheListInMemory) {
         EXPECT_EQ(ids, s.ids) << s.action;
         EXPECT_EQ(list->table()->numberOfRowsInSection(0), static_cast<int>(s.ids.size())) << s.action;
     }
-    EXPECT_EQ(api.requestCount(kTipsPath), 1u) << "the server is not asked again";
+    EXPECT_EQ(api.requestCount(kReviewListPath), 1u) << "the server is not asked again";
 }
 
 TEST(ReviewListAddButton, DragsHideAndShowIt) {
@@ -139,7 +139,7 @@ TEST(ReviewListAddButton, DragsHideAndShowIt) {
 }
 
 TEST_F(ReviewListTest, DraggingMovesTheButtonAndAShortListKeepsIt) {
-    api.on("GET", kTipsPath, Reply::json(page(1, 20, Json(nullptr))));
+    api.on("GET", kReviewListPath, Reply::json(page(1, 20, Json(nullptr))));
     auto list = open();
     ASSERT_TRUE(list);
     auto table = list->table();
@@ -156,7 +156,7 @@ TEST_F(ReviewListTest, DraggingMovesTheButtonAndAShortListKeepsIt) {
     drag(300, 200, false);
     EXPECT_FALSE(list->addReviewBtn->isHidden());
     pop();
-    api.on("GET", kTipsPath, Reply::json(page(1, 1, Json(nullptr))));
+    api.on("GET", kReviewListPath, Reply::json(page(1, 1, Json(nullptr))));
     auto shortList = open();
     ASSERT_TRUE(shortList);
     auto shortTable = shortList->table();
@@ -168,7 +168,7 @@ TEST_F(ReviewListTest, DraggingMovesTheButtonAndAShortListKeepsIt) {
 }
 
 TEST_F(ReviewListTest, AFailedFirstPageKeepsTheButtonHiddenAndSaysWhy) {
-    api.on("GET", kTipsPath, Reply::json({{"prompt", "Try later"}}, 500));
+    api.on("GET", kReviewListPath, Reply::json({{"prompt", "Try later"}}, 500));
     auto list = open();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->reviewCount(), 0u);
