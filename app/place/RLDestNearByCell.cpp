@@ -129,8 +129,9 @@ void RLDestNearByCell::setFilterBy(const std::string& value) {
 
 std::optional<std::string> RLDestNearByCell::distanceFromKM(float km) {
     if (!(km >= 0)) return std::nullopt;
-    if (km < 1) return core::format("%2.0fm", std::ceil(static_cast<double>(km) * 1000));
-    return core::format("%2.0fkm", std::ceil(static_cast<double>(km)));
+    // In single precision, as the distance is kept: 0.001 km is 1 m, not a hair above it.
+    if (km < 1) return core::format("%2.0fm", static_cast<double>(std::ceil(km * 1000.0f)));
+    return core::format("%2.0fkm", static_cast<double>(std::ceil(km)));
 }
 
 std::string RLDestNearByCell::likeText(int count, bool chinese) {

@@ -289,7 +289,13 @@ TEST_F(POIPageTest, ScrollingStretchesTheCoverFadesTheToolbarAndPullingOpensTheP
 
 TEST_F(POIPageTest, TheWriteReviewButtonNeedsFourReviewsAndOpensTheEditor) {
     for (const int count : {3, 4}) {
-        auto page = openPage(poiDetailJson(count, count, 6, 6));
+        // Six long reviews shown, no nearby section: the reviews fill the screen.
+        Json detail = poiDetailJson(0, count, 0, 0);
+        detail["tips"] = Json::array();
+        std::string longText;
+        for (int w = 0; w < 80; ++w) longText += "cellar ";
+        for (int i = 0; i < 6; ++i) detail["tips"].push_back(reviewJson(100 + static_cast<uint64_t>(i), 900, longText));
+        auto page = openPage(detail);
         ASSERT_TRUE(page);
         auto write = page->btnWriteReview.lock();
         EXPECT_TRUE(write->isHidden()) << "hidden at the top";

@@ -45,6 +45,7 @@ inline Json poiDetailJson(int reviews, int reviewCount, int nearby, int nearbyCo
             {"tips_count", reviewCount},
             {"address", "Kornhausplatz 18, Bern"},
             {"opening_time", "11:30-23:30"},
+            {"arrival_type", "Tram 6, 7 or 8 to Zytglogge"},
             {"tel", "010-1234，020 5678"},
             {"website", "http://kornhaus.example/"},
             {"tips", reviewsJson(100, reviews)},

@@ -76,8 +76,7 @@ TEST_F(PlaceMapTest, TheAnswerPlacesThePinAndFramesTheViewport) {
     api.on("GET", kLocationPath, Reply::json(locationJson(46.95, 7.45, 46.952, 7.452, 46.948, 7.448)));
     auto screen = open();
     ASSERT_TRUE(screen);
-    waitForRequests(kLocationPath, 1);
-    ASSERT_TRUE(screen->pin());
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->pin() != nullptr; }, 10, "the pin"));
     EXPECT_EQ(screen->coordinate, (geo::Coordinate{46.95, 7.45}));
     EXPECT_EQ(screen->coordinateSpan, (geo::CoordinateSpan{0.01, 0.01}));
     EXPECT_EQ(screen->map->annotations().size(), 1u);
@@ -87,18 +86,20 @@ TEST_F(PlaceMapTest, AFailureOrABadAnswerLeavesNoPinAndTheNextAppearanceAsksAgai
     api.onSequence("GET", kLocationPath,
                    {Reply::withStatus(500), Reply::json({{"location", nullptr}}),
                     Reply::json(locationJson(46.95, 7.45, 46.97, 7.48, 46.95, 7.45))});
+    auto answered = countAnswers(kLocationPath);
     auto screen = open();
     ASSERT_TRUE(screen);
-    for (size_t asked = 1; asked <= 3; ++asked) {
-        waitForRequests(kLocationPath, asked);
+    for (int asked = 1; asked <= 3; ++asked) {
+        letAnswersArrive(answered, asked);
         if (asked < 3) {
             EXPECT_FALSE(screen->pin()) << asked;
             EXPECT_FALSE(geo::CoordinateIsValid(screen->coordinate)) << "never a pin at 0, 0";
             screen->viewWillAppear(false);
         }
     }
-    ASSERT_TRUE(screen->pin());
-    EXPECT_EQ(screen->coordinateSpan, (geo::CoordinateSpan{0.02, 0.03}));
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->pin() != nullptr; }, 10, "the pin"));
+    EXPECT_NEAR(screen->coordinateSpan.latitudeDelta, 0.02, 1e-9);
+    EXPECT_NEAR(screen->coordinateSpan.longitudeDelta, 0.03, 1e-9);
     screen->viewWillAppear(false);
     rltest::drain();
     EXPECT_EQ(api.requestCount(kLocationPath), 3u) << "a located screen does not ask again";
