@@ -177,8 +177,11 @@ void RLReviewEditViewController::configUI() {
     RLViewController::configUI();
     configUINavBack();
     configUINavDone();
-    ratingView->setEmptySelectedImage(ui::imageNamed("review_edit_star"));
-    ratingView->setFullSelectedImage(ui::imageNamed("review_edit_star_hl"));
+    // The editor's own stars when the bundle has them, else the review rows' stars.
+    auto star = ui::imageNamed("review_edit_star");
+    auto starOn = ui::imageNamed("review_edit_star_hl");
+    ratingView->setEmptySelectedImage(star ? star : ui::imageNamed("dest_review_star"));
+    ratingView->setFullSelectedImage(starOn ? starOn : ui::imageNamed("dest_review_star_hl"));
     ratingView->setMaxRating(5);
     ratingView->editable = true;
     ratingView->setHalfRatings(true);
@@ -203,12 +206,19 @@ void RLReviewEditViewController::updateUI() {
 void RLReviewEditViewController::updatePOIRow() {
     const double x = kReviewEditMargin;
     const double width = poiRow->bounds().width() - 2 * kReviewEditMargin;
-    if (poi) {
+    auto iconName = poi ? poi->smallGraryIconImage() : std::nullopt;
+    auto icon = iconName ? ui::imageNamed(*iconName) : nullptr;
+    if (poi && icon) {
         poiLabel->setText(poi->name);
-        auto icon = poi->smallGraryIconImage();
-        poiImage->setImage(icon ? ui::imageNamed(*icon) : nullptr);
+        poiImage->setImage(icon);
         poiImage->setHidden(false);
         poiLabel->setFrame(ui::Rect(x + 20 + 10, 12, width - 30, 24));
+    } else if (poi) {
+        // A category without an icon in the bundle: the name alone, no gap.
+        poiLabel->setText(poi->name);
+        poiImage->setImage(nullptr);
+        poiImage->setHidden(true);
+        poiLabel->setFrame(ui::Rect(x, 12, width, 24));
     } else {
         poiLabel->setText(core::localized("RLREVIE_ADD_POI"));
         poiImage->setImage(nullptr);

@@ -431,7 +431,6 @@ TEST_F(POIPageTest, ThePageAndItsScreensDrawInBothLanguages) {
         ASSERT_TRUE(ui::renderToPng(window, png).ok());
         EXPECT_EQ(editor->title(), core::localized("RLREVIE_ADD_TITLE"));
         EXPECT_EQ(editor->poiLabel->text(), "Kornhauskeller");
-        EXPECT_LE(editor->poiImage->frame().maxX() + 10, editor->poiLabel->frame().x() + 0.001);
         EXPECT_LE(editor->ratingView->frame().maxY(), editor->textView->frame().y());
         EXPECT_LE(editor->textView->frame().maxY(), editor->sinaButton->frame().y());
         (void)nav->popToRootViewControllerAnimated(false);

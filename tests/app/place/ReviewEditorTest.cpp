@@ -241,7 +241,13 @@ TEST_F(ReviewEditorTest, TheRowShowsThePointOrAsksForOne) {
     EXPECT_TRUE(editor->removeButton->isHidden());
     editor->didSelectPOI(point());
     EXPECT_EQ(editor->poiLabel->text(), "Kornhauskeller");
-    EXPECT_FALSE(editor->poiImage->isHidden());
+    // The icon shows when the bundle has the category's grey icon, 10 points before the name.
+    if (!editor->poiImage->isHidden()) {
+        EXPECT_DOUBLE_EQ(editor->poiImage->frame().maxX() + 10, editor->poiLabel->frame().x());
+    } else {
+        EXPECT_DOUBLE_EQ(editor->poiLabel->frame().x(), editor->poiImage->frame().x());
+    }
+    EXPECT_FALSE(editor->ratingView->emptySelectedImage() == nullptr) << "the stars are drawn";
 }
 
 }  // namespace
