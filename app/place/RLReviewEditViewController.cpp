@@ -128,10 +128,10 @@ void RLReviewEditViewController::loadView() {
     textView->setFont(gfx::Font::systemFontOfSize(15));
     textView->textColor = kReviewTextColor;
     root->addSubview(textView);
-    placeholderLabel = ui::Label::create(ui::Rect(kReviewEditMargin + 9, 114, width - 18, 40));
+    placeholderLabel = ui::Label::create(ui::Rect(kReviewEditMargin + 9, 114, width - 18, 60));
     placeholderLabel->setFont(gfx::Font::systemFontOfSize(15));
     placeholderLabel->textColor = kReviewPlaceholderColor;
-    placeholderLabel->numberOfLines = 2;
+    placeholderLabel->numberOfLines = 3;
     placeholderLabel->userInteractionEnabled = false;
     root->addSubview(placeholderLabel);
 
