@@ -36,7 +36,7 @@ std::shared_ptr<OstraPOI> place(uint64_t id, int type) {
     return poi;
 }
 
-std::shared_ptr<OstraWaypoint> point(double minutes, const std::shared_ptr<OstraPOI>& poi, bool photo = false) {
+std::shared_ptr<OstraWaypoint> tripPoint(double minutes, const std::shared_ptr<OstraPOI>& poi, bool photo = false) {
     auto w = std::make_shared<OstraWaypoint>();
     w->setType(photo ? OstraWaypointType::Photo : OstraWaypointType::Text);
     w->note = photo ? "A view" : "A note";
@@ -68,8 +68,8 @@ protected:
         trip->travelId = id;
         trip->setName("Weekend in Hangzhou");
         auto restaurant = place(501, 5);
-        trip->points = {point(10, restaurant), point(50, place(502, 11)), point(90, restaurant),
-                        point(120, nullptr, true)};
+        trip->points = {tripPoint(10, restaurant), tripPoint(50, place(502, 11)), tripPoint(90, restaurant),
+                        tripPoint(120, nullptr, true)};
         trip->flies = {std::make_shared<OstraFlyInfo>()};
         trip->sleeps = {stay(7), stay(8), stay(7), stay(9, false)};
         trip->itineraries = {std::make_shared<OstraJourneyDay>()};

@@ -23,7 +23,7 @@ namespace {
 
 using namespace tripedit;
 
-constexpr uint64_t kTripId = 501;
+constexpr uint64_t kRemoteTripId = 501;
 
 Json stayItems() {
     return Json{{"items", Json::array({{{"id", 31}, {"check_in_date", 1700006400}, {"check_out_date", 1700092800}}})}};
@@ -43,7 +43,7 @@ protected:
     RemoteTripEditor() {
         signIn();
         remote = std::make_shared<OstraTrip>();
-        remote->travelId = kTripId;
+        remote->travelId = kRemoteTripId;
         remote->setIsCreatedInServer(true);
         remote->setName(std::string("Swiss rails"));
         remote->userInfo = user;
@@ -356,7 +356,7 @@ TEST_F(RemoteTripEditor, EndingTheAppsCurrentTripKeepsItsUnuploadedItemsAndGoesT
     api.on("POST", "/trips/501/add_waypoint/", Reply::json({{"id", 9001}}).after(5));
     api.on("GET", "/misc/qiniu_upload_token/", Reply::json({{"enabled", false}}));
     // The app's current trip is this trip, with a text not uploaded yet.
-    trip->travelId = kTripId;
+    trip->travelId = kRemoteTripId;
     trip->setIsCreatedInServer(true);
     trip->shouldUpload = true;
     trip->setName(std::string("Swiss rails"));

@@ -37,7 +37,7 @@ std::shared_ptr<OstraWaypoint> waypoint(const std::string& when, uint64_t poiId 
     return w;
 }
 
-std::shared_ptr<RLReview> tip(const std::string& when, uint64_t poiId = 0) {
+std::shared_ptr<RLReview> dayTip(const std::string& when, uint64_t poiId = 0) {
     auto t = std::make_shared<RLReview>();
     t->date = at(when);
     t->text = "tip " + when;
@@ -161,7 +161,7 @@ TEST_F(SmartDaysTest, TrackPointsAreLeftOutAndADayDatesAtItsFirstWaypoint) {
 }
 
 TEST_F(SmartDaysTest, TipsAloneMakeOneDayAtTheEarliestTip) {
-    auto late = tip("2014-06-05 10:00"), early = tip("2014-06-01 09:00");
+    auto late = dayTip("2014-06-05 10:00"), early = dayTip("2014-06-01 09:00");
     OstraTripSmartDays smartDays;
     smartDays.fillPoints({}, {late, early}, true, std::nullopt, std::nullopt);
     ASSERT_EQ(indexes(smartDays.daysContainsTipsAndWaypoints()), std::vector<int>{1});
@@ -180,8 +180,8 @@ TEST_F(SmartDaysTest, TipsFollowTheFirstWaypointAtTheirPlaceTheRestGoLast) {
     // Days 1 to 3, the place 30 in days 2 and 3, the place 40 in day 3 only.
     auto a = waypoint("2014-06-02 10:00", 10), b = waypoint("2014-06-03 10:00", 30);
     auto c = waypoint("2014-06-04 09:00", 40), d = waypoint("2014-06-04 11:00", 30), e = waypoint("2014-06-04 12:00");
-    auto atForty = tip("2014-07-01 10:00", 40), atThirty = tip("2014-07-01 11:00", 30);
-    auto nowhere = tip("2014-07-01 12:00", 99), noPlace = tip("2014-07-01 13:00");
+    auto atForty = dayTip("2014-07-01 10:00", 40), atThirty = dayTip("2014-07-01 11:00", 30);
+    auto nowhere = dayTip("2014-07-01 12:00", 99), noPlace = dayTip("2014-07-01 13:00");
     OstraTripSmartDays smartDays;
     smartDays.fillPoints({a, b, c, d, e}, {atForty, atThirty, nowhere, noPlace}, true, std::nullopt, std::nullopt);
     const auto& days = smartDays.daysContainsTipsAndWaypoints();
@@ -231,7 +231,7 @@ TEST_F(SmartDaysTest, OnlyTrackPointsGiveNoContentDayAndDropTheTips) {
     day->dayIndex = 1;
     day->addNewPoint(waypoint("2014-06-02 10:00", 0, "UTC", OstraWaypointType::Trackpoint), true);
     smartDays.addDay(day);
-    smartDays.orderByTips({tip("2014-06-02 11:00")});
+    smartDays.orderByTips({dayTip("2014-06-02 11:00")});
     EXPECT_TRUE(smartDays.daysContainsTipsAndWaypoints().empty());
     EXPECT_TRUE(day->tips.empty());
     EXPECT_EQ(smartDays.lastDays(), 0);
