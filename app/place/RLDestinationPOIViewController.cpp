@@ -8,6 +8,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLReview.h"
+#include "app/place/PlaceListSupport.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/widgets/RLActionSheet.h"
@@ -36,15 +37,6 @@ const gfx::Color kPOIPageBackground = gfx::RGB(251, 247, 237);
 constexpr double kPOIToolbarHeight = 64;
 constexpr int kPOIHeaderWriteReviewTag = 100;
 
-// A point the runner names by id.
-std::shared_ptr<OstraPOI> poiPageKeyedPOI(const ui::Value& id) {
-    Json dict = {{"type", 5}};
-    if (auto number = id.get<uint64_t>()) dict["id"] = *number;
-    else if (auto text = id.get<std::string>()) dict["id"] = *text;
-    else return nullptr;
-    return OstraPOI::poiFromDict(dict);
-}
-
 }  // namespace
 
 // ---- Making ----
@@ -60,14 +52,9 @@ void RLDestinationPOIViewController::registerClass() {
         .property("childrenPOI", &RLDestinationPOIViewController::childrenPOI)
         .key("data", &RLDestinationPOIViewController::setData)
         .anyValue("poiId", [](RLDestinationPOIViewController& page, const ui::Value& value) {
-            if (auto keyed = poiPageKeyedPOI(value)) page.poi = keyed;
+            if (auto keyed = PlaceLists::poiWithId(value)) page.poi = keyed;
         });
-    static const bool defined = [] {
-        auto storyboard = ui::Storyboard::define(storyboardName());
-        if (!storyboard->hasScene(kClassName)) storyboard->registerSceneClass(kClassName, kClassName);
-        return true;
-    }();
-    (void)defined;
+    PlaceLists::defineScene(storyboardName(), kClassName);
 }
 
 std::shared_ptr<RLDestinationPOIViewController> RLDestinationPOIViewController::create() {

@@ -10,6 +10,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/RLReview.h"
+#include "app/place/PlaceListSupport.h"
 #include "app/shell/ScreenOpening.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ThreadCheck.h"
@@ -18,18 +19,6 @@
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-
-namespace {
-
-std::shared_ptr<OstraPOI> reviewListKeyedPOI(const ui::Value& id) {
-    Json dict = {{"type", 5}};
-    if (auto number = id.get<uint64_t>()) dict["id"] = *number;
-    else if (auto text = id.get<std::string>()) dict["id"] = *text;
-    else return nullptr;
-    return OstraPOI::poiFromDict(dict);
-}
-
-}  // namespace
 
 void RLDestinationReviewListViewController::registerClass() {
     auto& registry = ui::ClassRegistry::shared();
@@ -45,14 +34,9 @@ void RLDestinationReviewListViewController::registerClass() {
                       else if (auto number = value.get<uint64_t>()) list.reviewID = std::to_string(*number);
                   })
         .anyValue("poiId", [](RLDestinationReviewListViewController& list, const ui::Value& value) {
-            if (auto keyed = reviewListKeyedPOI(value)) list.poi = keyed;
+            if (auto keyed = PlaceLists::poiWithId(value)) list.poi = keyed;
         });
-    static const bool defined = [] {
-        auto storyboard = ui::Storyboard::define(storyboardName());
-        if (!storyboard->hasScene(kClassName)) storyboard->registerSceneClass(kClassName, kClassName);
-        return true;
-    }();
-    (void)defined;
+    PlaceLists::defineScene(storyboardName(), kClassName);
 }
 
 std::shared_ptr<RLDestinationReviewListViewController> RLDestinationReviewListViewController::create() {

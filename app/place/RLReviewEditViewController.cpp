@@ -8,6 +8,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/RLReview.h"
+#include "app/place/PlaceListSupport.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "app/widgets/RLAlertView.h"
 #include "app/widgets/ScreenByName.h"
@@ -41,14 +42,6 @@ std::optional<ui::Rect>& reviewEditRestingFrame() {
     return frame;
 }
 
-std::shared_ptr<OstraPOI> reviewEditKeyedPOI(const ui::Value& id) {
-    Json dict = {{"type", 5}};
-    if (auto number = id.get<uint64_t>()) dict["id"] = *number;
-    else if (auto text = id.get<std::string>()) dict["id"] = *text;
-    else return nullptr;
-    return OstraPOI::poiFromDict(dict);
-}
-
 std::shared_ptr<ui::Button> reviewShareSwitch(const ui::Rect& frame, const char* off, const char* on, const char* name,
                                               int tag) {
     auto button = ui::Button::create(frame);
@@ -72,14 +65,9 @@ void RLReviewEditViewController::registerClass() {
         .property("trip", &RLReviewEditViewController::trip)
         .property("action", &RLReviewEditViewController::action)
         .anyValue("poiId", [](RLReviewEditViewController& editor, const ui::Value& value) {
-            if (auto keyed = reviewEditKeyedPOI(value)) editor.poi = keyed;
+            if (auto keyed = PlaceLists::poiWithId(value)) editor.poi = keyed;
         });
-    static const bool defined = [] {
-        auto storyboard = ui::Storyboard::define(storyboardName());
-        if (!storyboard->hasScene(kClassName)) storyboard->registerSceneClass(kClassName, kClassName);
-        return true;
-    }();
-    (void)defined;
+    PlaceLists::defineScene(storyboardName(), kClassName);
 }
 
 std::shared_ptr<RLReviewEditViewController> RLReviewEditViewController::create() {
