@@ -36,6 +36,18 @@ std::shared_ptr<OstraPOI> poiWithId(const ui::Value& id) {
     return OstraPOI::poiFromDict(dict);
 }
 
+std::shared_ptr<OstraPOI> poiOfPlace(const std::shared_ptr<OstraPlace>& place) {
+    if (auto poi = std::dynamic_pointer_cast<OstraPOI>(place)) return poi;
+    if (!place || place->placeType() != 4) return nullptr;
+    auto poi = OstraPOI::poiFromDict(Json{{"type", 5}, {"id", place->placeId}, {"name", place->name}});
+    if (!poi) return nullptr;
+    poi->setPlaceType(4);
+    poi->name_en = place->name_en;
+    poi->coverUrl = place->coverUrl;
+    poi->smallCoverUrl = place->smallCoverUrl;
+    return poi;
+}
+
 void defineScene(const std::string& storyboard, const std::string& className) {
     auto board = ui::Storyboard::define(storyboard);
     if (!board->hasScene(className)) board->registerSceneClass(className, className);

@@ -31,6 +31,11 @@ std::shared_ptr<OstraPlace> placeWithTypeAndId(int type, const Json& identifier)
 // runner hands it under "poiId"; nullptr for any other value.
 std::shared_ptr<OstraPOI> poiWithId(const ui::Value& id);
 
+// The point-of-interest object of a place the point page shows: a point
+// itself, or for a sight (type 4) a point of that type and id; nullptr for
+// anything else.
+std::shared_ptr<OstraPOI> poiOfPlace(const std::shared_ptr<OstraPlace>& place);
+
 // Makes `className` a scene of `storyboard` (named after its class) unless it is one already.
 void defineScene(const std::string& storyboard, const std::string& className);
 

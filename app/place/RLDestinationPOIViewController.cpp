@@ -48,7 +48,8 @@ void RLDestinationPOIViewController::registerClass() {
     registry.registerClass<RLDestinationPOIViewController, RLViewController>(kClassName, [] {
             return std::make_shared<RLDestinationPOIViewController>();
         })
-        .property("poi", &RLDestinationPOIViewController::poi)
+        .receive<std::shared_ptr<OstraPlace>>(
+            "poi", [](RLDestinationPOIViewController& page, std::shared_ptr<OstraPlace> p) { page.poi = PlaceLists::poiOfPlace(p); })
         .property("childrenPOI", &RLDestinationPOIViewController::childrenPOI)
         .key("data", &RLDestinationPOIViewController::setData)
         .anyValue("poiId", [](RLDestinationPOIViewController& page, const ui::Value& value) {
@@ -77,9 +78,10 @@ std::optional<std::string> RLDestinationPOIViewController::classForType(int page
     }
 }
 
-void RLDestinationPOIViewController::setData(const std::shared_ptr<OstraPOI>& value) {
-    data = value;
-    setPoi(value);
+void RLDestinationPOIViewController::setData(const std::shared_ptr<OstraPlace>& value) {
+    auto point = PlaceLists::poiOfPlace(value);
+    data = point;
+    setPoi(point);
 }
 
 const char* RLDestinationPOIViewController::classNameOf(RowKind kind) {
@@ -251,6 +253,8 @@ void RLDestinationPOIViewController::loadData() {
                 self->hideLoadingIndicator();
                 return;
             }
+            // A sight keeps its own type: its reviews and map are asked for under it.
+            if (self->poi && self->poi->placeType() == 4) detail.poi->setPlaceType(4);
             self->poi = std::move(detail.poi);
             self->poiDetailArray = std::move(detail.poidetail);
             self->hasActivity = detail.has_entertainment;

@@ -18,8 +18,9 @@
 // in a sheet when there are several; the one chosen is dialled with only
 // its digits, "*", "#" and "," in the "tel:" address.
 //
-// Opened by name with "poi" or "data" (an OstraPOI; anything else is not
-// requested), or "poiId" for the runner. Screens of later work open by class
+// Opened by name with "poi" or "data" (an OstraPOI, or a sight of type 4,
+// asked for under its own type; anything else is not requested), or "poiId"
+// for the runner. Screens of later work open by class
 // name, a titled placeholder until they exist. Analytics codes 1 to 8 of
 // trackEvent. Main loop only.
 #include <memory>
@@ -35,6 +36,7 @@ class Button;
 class ImageView;
 class Label;
 }  // namespace ui
+class OstraPlace;
 class OstraPOI;
 
 class RLDestinationPOIViewController : public RLTableViewController {
@@ -66,7 +68,8 @@ public:
     std::shared_ptr<OstraPOI> poi;
     std::weak_ptr<OstraPOI> data;
     void setPoi(const std::shared_ptr<OstraPOI>& value) { poi = value; }
-    void setData(const std::shared_ptr<OstraPOI>& value);
+    // A point, or a sight (a place of type 4) shown as one; other places are kept out.
+    void setData(const std::shared_ptr<OstraPlace>& value);
     std::vector<RLDestinationSection> poiDetailArray;
     std::shared_ptr<OstraPOI> childrenPOI;
     bool hasActivity = false;

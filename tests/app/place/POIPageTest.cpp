@@ -351,6 +351,19 @@ TEST_F(POIPageTest, BadAnswersKeepThePageWhole) {
     }
 }
 
+TEST_F(POIPageTest, ASightOfAPlacePageOpensUnderItsOwnType) {
+    api.on("GET", "/destination/place/4/77/", Reply::json(poiDetailJson(2, 2, 0, 0, 77)));
+    auto sight = place(Json{{"type", 4}, {"id", 77}, {"name", "Zytglogge"}});
+    auto page = std::dynamic_pointer_cast<Page>(shell::makeScreen(Page::kClassName, {{"data", ui::Value(sight)}}));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->poi);
+    push(page);
+    settleNewer("/destination/place/4/77/", 1);
+    EXPECT_TRUE(page->isLoaded);
+    EXPECT_EQ(page->poi->id, 77u);
+    EXPECT_EQ(page->poi->placeType(), 4) << "its reviews are asked for under its type";
+}
+
 TEST_F(POIPageTest, AFailedDetailKeepsThePageNotLoaded) {
     api.on("GET", "/destination/place/5/4501/", Reply::withStatus(500));
     auto page = std::dynamic_pointer_cast<Page>(shell::makeScreen(Page::kClassName, {{"data", ui::Value(point())}}));
