@@ -34,6 +34,11 @@ inline void layOutAgainstFixedRows(benchmark::State& state, ui::TableView& table
                                    const std::function<void()>& beforeRound = {}) {
     int rows = 0;
     for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
+    // A table that has not taken its data yet would time nothing.
+    if (rows == 0) {
+        state.SkipWithError("the table shows no rows: nothing would be laid out");
+        return;
+    }
     auto fixed = std::make_shared<FixedRows>(rows, height);
     auto bare = ui::TableView::create(table.frame());
     bare->setDataSource(fixed);

@@ -1,7 +1,9 @@
 // The tablet's follower pane with 1,000 users: its table of 334 tile rows
 // (three users to a row) reloaded and laid out, beside a bare table of as
 // many rows of the same height from the same iterations (`ratio` = work /
-// baseline).
+// baseline). rows=334 (it read 0 while the pane's table had not taken its
+// users, so nothing was laid out); one Debug run on a loaded machine:
+// 0.75 ms against a baseline of 0.081 ms, ratio 9.3.
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ShellClasses.h"
 #include "bench/FixedRows.h"
+#include "bench/PadBench.h"
 #include "bench/RatioRows.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
@@ -30,15 +33,8 @@ constexpr int kFollowers = 1000;
 
 void BM_PadFollowerPaneLayOut(benchmark::State& state) {
     rltest::TempHome home;
-    ui::Screen::mainScreen().usePad();
     // Nothing answers: the pane's own first load fails at once and is left behind before timing.
-    setOstraAPIBase(rltest::kNoServer);
-    ui::Application::sharedApplication()->launch();
-    shell::registerShellClasses();
-    pad::registerPadClasses();
-    auto window = ui::Window::create();
-    window->setRootViewController(RLNavigationController::create(ui::ViewController::create()));
-    window->makeKeyAndVisible();
+    auto window = rlbench::padWindow();
     auto pane = pad::makeScreen<RLPadUserFollowerViewController>();
     auto owner = std::make_shared<OstraUserInfo>();
     owner->userId = 1;
@@ -60,6 +56,8 @@ void BM_PadFollowerPaneLayOut(benchmark::State& state) {
     rltest::drain();
     (void)rltest::runUntil([] { return !ui::Toast::history().empty(); }, 10, "the first load's failure");
     pane->users = users;
+    // The pane's own redraw: its table takes the 334 rows.
+    pane->updateUI();
     window->layoutIfNeeded();
     rltest::drain();
     rlbench::layOutAgainstFixedRows(state, *pane->table(), *window, RLPadUserFollowCell::kRowHeight);

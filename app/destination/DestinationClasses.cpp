@@ -1,6 +1,14 @@
 #include "app/destination/DestinationClasses.h"
 
+#include "app/destination/RLDestinationExperiencePages.h"
+#include "app/destination/RLDestinationMenuViewController.h"
+#include "app/destination/RLDestinationPlaceExplorePhotoViewController.h"
+#include "app/destination/RLPhoneDestinationPlaceOverViewViewController.h"
+#include "app/destination/RLDestinationNearbyGrids.h"
 #include "app/destination/RLDestinationPlaceExploreViewController.h"
+#include "app/destination/RLDestinationPlacePOIListViewController.h"
+#include "app/destination/RLPhoneDestPOIListTableViewController.h"
+#include "app/destination/RLPhoneDestinationPOITabs.h"
 #include "app/destination/RLDestinationPlaceFeeds.h"
 #include "app/destination/RLDestinationPlaceLists.h"
 #include "app/destination/RLDestinationPlaceViewController.h"
@@ -29,4 +37,18 @@ void registerDestinationClasses() {
     RLPhoneDestinationAroundViewController::registerClass();
     RLPhoneDestinationNearbyViewController::registerClass();
     RLDestinationPlaceViewController::registerClass();
+    // The place's sub-lists and the points of interest around it.
+    RLDestinationMenuViewController::registerClass();
+    RLPhoneDestTitleFilterViewController::registerClass();
+    RLDestinationPlacePOIListViewController::registerClass();
+    RLDestNearbyReuseableFooterView::registerClass();
+    RLPhoneDestPOINearbyCollectionViewController::registerClass();
+    RLPhoneDestinationMyNearbyCollectionViewController::registerClass();
+    RLPhoneDestPOIListTableViewController::registerClass();
+    RLPhoneDestinationPOITabCollectionViewController::registerClass();
+    RLPhoneDestinationPOITabListViewController::registerClass();
+    RLDestinationPlaceExplorePhotoViewController::registerClass();
+    RLPhoneDestinationPlaceOverViewViewController::registerClass();
+    RLPhoneDestinationExperienceViewController::registerClass();
+    RLDestinationPOIDescriptionViewController::registerClass();
 }

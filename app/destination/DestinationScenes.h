@@ -50,6 +50,14 @@ ui::ClassRegistry::Builder<T> registerOlderScene(std::function<std::shared_ptr<T
                                                                                 [] { return makeScene<T>(); });
 }
 
+// registerOlderScene afresh: whatever a test or an earlier registration put
+// under the name goes first, so the class is always this one.
+template <class T>
+ui::ClassRegistry::Builder<T> registerOwnScene(std::function<std::shared_ptr<T>()> make = nullptr) {
+    ui::ClassRegistry::shared().unregisterClass(T::kClassName);
+    return registerOlderScene<T>(std::move(make));
+}
+
 // A scene of another screen class, made by the class registry, unless the
 // scene is registered already.
 inline void registerSceneOfClass(const char* className) {

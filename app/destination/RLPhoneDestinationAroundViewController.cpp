@@ -4,6 +4,7 @@
 
 #include "app/destination/DestinationOpening.h"
 #include "app/destination/DestinationScenes.h"
+#include "app/destination/RLDestinationNearbyGrids.h"
 #include "app/destination/RLDestinationList.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
@@ -420,6 +421,9 @@ std::shared_ptr<ui::CollectionReusableView> RLPhoneDestinationAroundViewControll
     aroundHand(footer, "place", ui::Value(place));
     aroundHand(footer, "poiKey", ui::Value(getPOIKeyWithSection(indexPath.section)));
     aroundHand(footer, "poiCount", ui::Value(getPOICountWithDatasource(indexPath.section)));
+    // The "see all" footer leads on from this screen.
+    if (std::dynamic_pointer_cast<RLDestNearbyReuseableFooterView>(footer))
+        aroundHand(footer, "controller", ui::Value(sharedAs<ui::ViewController>()));
     return footer;
 }
 

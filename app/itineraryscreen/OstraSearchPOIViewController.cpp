@@ -428,6 +428,8 @@ std::shared_ptr<ui::TableViewCell> OstraSearchPOIViewController::cellForRowAtInd
         }
         cell->setPoiName(currentSearchKey_.value_or(""));
         cell->update();
+        // "Nothing found" above the add row only when no row above it was found.
+        cell->notFoundLabel->setHidden(n > 0);
         return cell;
     }
     return moreCell;

@@ -32,8 +32,10 @@ RLRouteCell::RLRouteCell(const std::string& reuseIdentifier)
 
 RLRouteCell::~RLRouteCell() = default;
 
-std::shared_ptr<RLRouteCell> RLRouteCell::create() {
-    auto cell = std::make_shared<RLRouteCell>();
+std::shared_ptr<RLRouteCell> RLRouteCell::create() { return create(kReuseIdentifier); }
+
+std::shared_ptr<RLRouteCell> RLRouteCell::create(const std::string& reuseIdentifier) {
+    auto cell = std::make_shared<RLRouteCell>(reuseIdentifier);
     cell->build();
     return cell;
 }

@@ -30,6 +30,7 @@ public:
     explicit RLRouteCell(const std::string& reuseIdentifier = kReuseIdentifier);
     ~RLRouteCell() override;
     static std::shared_ptr<RLRouteCell> create();
+    static std::shared_ptr<RLRouteCell> create(const std::string& reuseIdentifier);
     std::string className() const override { return "RLRouteCell"; }
 
     const std::shared_ptr<OstraPlaceRoute>& route() const { return route_; }

@@ -11,4 +11,11 @@ namespace offline {
 
 void registerRouteScreens();
 
+// Fills the trip screens' and the route maps' slots with the offline trip
+// store and the download total, and registers the offline list and the
+// offline trip page:
+//   RLOfflineContentViewController  (no keys)
+//   OstraOfflineTripViewController  "tripId" (a stored trip)
+void registerTripScreens();
+
 }  // namespace offline

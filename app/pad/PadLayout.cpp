@@ -1,5 +1,13 @@
 #include "app/pad/PadLayout.h"
 
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
 namespace padlayout {
 
 std::shared_ptr<ui::View> addLeftPanelContainer(const std::shared_ptr<ui::View>& root, double edgeX) {
@@ -10,6 +18,45 @@ std::shared_ptr<ui::View> addLeftPanelContainer(const std::shared_ptr<ui::View>&
     container->accessibilityIdentifier = "leftPanel";
     root->addSubview(container);
     return container;
+}
+
+std::shared_ptr<ui::Label> addLabel(ui::View& parent, const ui::Rect& frame, double size, bool bold, gfx::Color colour) {
+    auto label = ui::Label::create(frame);
+    label->setFont(bold ? gfx::Font::boldSystemFontOfSize(size) : gfx::Font::systemFontOfSize(size));
+    label->textColor = colour;
+    parent.addSubview(label);
+    return label;
+}
+
+std::shared_ptr<ui::Label> makePanelView(ui::ViewController& screen, double rightInset) {
+    auto root = ui::View::create(ui::Rect(0, 0, kLeftPanelWidth, ui::Screen::mainScreen().bounds().height()));
+    root->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    root->setBackgroundColor(kPanelBackground);
+    screen.setView(root);
+    auto title = ui::Label::create(ui::Rect(kPanelMargin, 28, kLeftPanelWidth - kPanelMargin - rightInset, 36));
+    title->setFont(gfx::Font::boldSystemFontOfSize(20));
+    title->textColor = kPanelInk;
+    root->addSubview(title);
+    return title;
+}
+
+std::shared_ptr<ui::Button> addPanelCloseButton(const std::shared_ptr<ui::View>& root) {
+    auto close = ui::Button::create(ui::Rect(root->bounds().width() - 52, 24, 44, 44));
+    close->accessibilityLabel = "close";
+    close->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
+    close->setImage(panelCloseImage());
+    root->addSubview(close);
+    return close;
+}
+
+ui::ImagePtr panelCloseImage() {
+    static const ui::ImagePtr image = []() -> ui::ImagePtr {
+        auto white = ui::imageNamed("account_close");
+        if (!white) return nullptr;
+        return std::make_shared<const gfx::Image>(
+            white->tinted(kPanelInk.rgba()));
+    }();
+    return image;
 }
 
 }  // namespace padlayout

@@ -1,12 +1,25 @@
 #include "app/pad/PadStoryboards.h"
 
+#include <algorithm>
+
+#include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/PadLayout.h"
+#include "app/pad/RLPadDatePickerViewController.h"
 #include "app/pad/RLPadEmbedSegue.h"
+#include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadRootTabBarController.h"
+#include "app/pad/RLPadShareTripViewControllers.h"
+#include "app/pad/RLPadShareViewControllers.h"
 #include "app/pad/RLPadSignInViewControllers.h"
+#include "app/pad/RLPadTripCommentViewController.h"
+#include "app/pad/RLPadTripViewController.h"
+#include "app/pad/RLPadTripsViewController.h"
+#include "app/pad/RLPadWaypointCommentsViewController.h"
 #include "app/pad/RLPadUserFollowViewControllers.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/pad/RLPadWebViewController.h"
@@ -18,17 +31,19 @@
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
 
 namespace {
 
 constexpr const char* kPadLog = "pad";
 // Scenes of this file's own.
 constexpr const char* kSignInNavigationScene = "RLPadSignInNavigationController";
-constexpr const char* kShareNavigationScene = "RLPadShareNavigationController";
 constexpr const char* kPMScene = "RLPadUserPMViewController";
 constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
 constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
+constexpr const char* kTripCommentScene = RLPadTripCommentViewController::kClassName;
+constexpr const char* kTripCommentNavigationScene = "RLPadTripCommentNavigationController";
 
 // The screen `className` once its class is registered, else a placeholder
 // titled with the localised `titleKey`.
@@ -37,6 +52,23 @@ ui::Storyboard::SceneFactory sceneOrPlaceholder(const std::string& className, co
         if (ui::ClassRegistry::shared().isRegistered(className) && ui::ClassRegistry::shared().hasFactory(className))
             return ui::ClassRegistry::shared().make<ui::ViewController>(className);
         return RLPlaceholderViewController::forClass(className, core::localized(titleKey));
+    };
+}
+
+// The screen registered under `className` (a stand-in in tests), else T
+// itself: T's own registry factory comes back here for the scene.
+template <class T>
+ui::Storyboard::SceneFactory sceneOrOwn(const std::string& className) {
+    return [className]() -> std::shared_ptr<ui::ViewController> {
+        static bool making = false;
+        auto& registry = ui::ClassRegistry::shared();
+        if (!making && registry.isRegistered(className) && registry.hasFactory(className)) {
+            making = true;
+            auto made = registry.make<ui::ViewController>(className);
+            making = false;
+            if (made) return made;
+        }
+        return std::make_shared<T>();
     };
 }
 
@@ -71,18 +103,40 @@ void defineMainStoryboard() {
     addScene<RLPadUserFollowingViewController>(*board);
     addScene<RLPadUserFollowerViewController>(*board);
     addScene<RLPadUserInviteViewController>(*board);
+    addScene<RLPadShareSelectViewController>(*board);
+    addScene<RLPadShareComposeViewController>(*board);
+    addScene<RLPadTripShareSelectViewController>(*board);
+    addScene<RLPadTripShareComposeViewController>(*board);
+    addScene<RLPadTripShareComposePhotoViewController>(*board);
+    addScene<RLPadWaypointShareSelectViewController>(*board);
+    addScene<RLPadWaypointShareComposeViewController>(*board);
     board->registerScene(kSignInNavigationScene, [] {
         auto signIn = pad::makeScreen(RLPadSignInViewController::kClassName);
         return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(signIn));
     });
-    board->registerScene(kShareNavigationScene, [] {
-        auto picker = pad::makeScreen(pad::kShareSelectScene);
-        return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(picker));
-    });
-    board->registerScene(pad::kTripPageScene, sceneOrPlaceholder(pad::kTripPageScene, "PAD_PLACEHOLDER_TRIP"));
+    // The share screens' stacks (a panel's, the waypoint popover's).
+    const std::pair<const char*, const char*> shareStacks[] = {
+        {pad::kShareNavigationScene, pad::kShareSelectScene},
+        {pad::kTripShareNavigationScene, RLPadTripShareSelectViewController::kClassName},
+        {pad::kWaypointShareNavigationScene, RLPadWaypointShareSelectViewController::kClassName}};
+    for (const auto& [stack, first] : shareStacks)
+        board->registerScene(stack, [first] {
+            auto picker = pad::makeScreen(first);
+            return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(picker));
+        });
+    board->registerScene(pad::kTripPageScene, sceneOrOwn<RLPadTripViewController>(pad::kTripPageScene));
     board->registerScene(pad::kUserPageScene, sceneOrPlaceholder(pad::kUserPageScene, "PAD_PLACEHOLDER_USER"));
-    board->registerScene(pad::kHotTripsScene, sceneOrPlaceholder(pad::kHotTripsScene, "PAD_PLACEHOLDER_TRIPS"));
-    board->registerScene(pad::kShareSelectScene, sceneOrPlaceholder(pad::kShareSelectScene, "PAD_PLACEHOLDER_SHARE"));
+    board->registerScene(pad::kHotTripsScene, sceneOrOwn<RLPadTripsViewController>(pad::kHotTripsScene));
+    board->registerScene(RLPadMapReplayViewController::kClassName, [] {
+        return std::static_pointer_cast<ui::ViewController>(RLPadMapReplayViewController::create());
+    });
+    board->registerScene(RLPadTripViewController::kWaypointCommentsScene,
+                         sceneOrOwn<RLPadWaypointCommentsViewController>(RLPadTripViewController::kWaypointCommentsScene));
+    board->registerScene(kTripCommentNavigationScene, [] {
+        auto comments = pad::makeScreen(kTripCommentScene);
+        return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(comments));
+    });
+    board->registerScene(kTripCommentScene, sceneOrOwn<RLPadTripCommentViewController>(kTripCommentScene));
     board->registerScene(kPMScene, sceneOrPlaceholder(kPMScene, "PAD_PLACEHOLDER_MESSAGES"));
     board->registerScene(kLocalTripTabScene, sceneOrPlaceholder(kLocalTripTabScene, "PAD_TAB_LOCAL_TRIP"));
     board->registerScene(kSettingsTabScene, sceneOrPlaceholder(kSettingsTabScene, "PAD_TAB_SETTINGS"));
@@ -96,14 +150,41 @@ void defineMainStoryboard() {
     board->registerSegue(root, pad::tabEmbedSegue(4), RLPadEmbedSegue::definition(kSettingsTabScene));
     addHostSegues(*board, root);
 
+    // The trip page: its map, its panels and the user page.
+    const std::string trip = RLPadTripViewController::kClassName;
+    board->registerSegue(trip, RLPadTripViewController::kSegueEmbedMap,
+                         RLPadEmbedSegue::definition(RLPadMapReplayViewController::kClassName,
+                                                     RLPadMapReplayViewController::kClassName));
+    board->registerSegue(trip, pad::kSegueAuth, RLPadEmbedSegue::definition(kSignInNavigationScene, pad::kSegueAuth));
+    board->registerSegue(trip, RLPadTripViewController::kSegueTripComment,
+                         RLPadEmbedSegue::definition(kTripCommentNavigationScene, RLPadTripViewController::kSegueTripComment));
+    board->registerSegue(trip, RLPadTripViewController::kSegueToUser, padPush(RLPadUserPageViewController::kClassName));
+
     const std::string holder = RLPadUserPageViewController::kClassName;
     board->registerSegue(holder, pad::kSegueEmbedUser, RLPadEmbedSegue::definition(pad::kUserPageScene));
     addHostSegues(*board, holder);
 
     const std::string page = RLPadWebPageViewController::kClassName;
     addHostSegues(*board, page);
-    board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(kShareNavigationScene, pad::kSegueTripShare));
+    board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(pad::kShareNavigationScene, pad::kSegueTripShare));
     board->registerSegue(page, pad::kSegueToPM, padPush(kPMScene));
+
+    // The share screens push their composers inside the panel's (or the
+    // popover's) stack.
+    const std::pair<const char*, const char*> composers[] = {
+        {pad::kShareSelectScene, RLPadShareComposeViewController::kClassName},
+        {RLPadTripShareSelectViewController::kClassName, RLPadTripShareComposeViewController::kClassName},
+        {RLPadWaypointShareSelectViewController::kClassName, RLPadWaypointShareComposeViewController::kClassName}};
+    for (const auto& [select, composer] : composers)
+        for (const char* segue : {padshare::kSegueComposeSina, padshare::kSegueComposeQzone, padshare::kSegueComposeTencent})
+            board->registerSegue(select, segue, padPush(composer));
+    board->registerSegue(RLPadTripShareComposeViewController::kClassName, padshare::kSegueComposePhoto,
+                         padPush(RLPadTripShareComposePhotoViewController::kClassName));
+    // The trip page's share panel and waypoint share popover.
+    board->registerSegue(pad::kTripPageScene, pad::kSegueTripShare,
+                         RLPadEmbedSegue::definition(pad::kTripShareNavigationScene, pad::kSegueTripShare));
+    ui::SegueDefinition waypointShare(ui::SegueKind::Popover, pad::kWaypointShareNavigationScene);
+    board->registerSegue(pad::kTripPageScene, pad::kSegueWaypointShare, waypointShare);
 
     // The detail panes push inside the panel's stack.
     for (const char* pane : {RLPadUserWebViewController::kClassName, RLPadUserInboxViewController::kClassName}) {
@@ -178,6 +259,41 @@ void registerPadScreens() {
     receiveUser(userWeb);
     auto inbox = registerPadScreen<RLPadUserInboxViewController>();
     receiveUser(inbox);
+    auto shareSelect = registerPadScreen<RLPadShareSelectViewController>();
+    shareSelect.anyValue("shareData", [](RLPadShareSelectViewController& self, const ui::Value& value) {
+        auto data = value.get<Json>();
+        self.shareData = data ? *data : Json::object();
+    });
+    auto shareCompose = registerPadScreen<RLPadShareComposeViewController>();
+    shareCompose.anyValue("shareData", [](RLPadShareComposeViewController& self, const ui::Value& value) {
+        auto data = value.get<Json>();
+        self.shareData = data ? *data : Json::object();
+    });
+    auto tripShareSelect = registerPadScreen<RLPadTripShareSelectViewController>();
+    tripShareSelect.receive<std::shared_ptr<OstraTrip>>(
+        "trip", [](RLPadTripShareSelectViewController& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    tripShareSelect.receive<uint64_t>(
+        "tripId", [](RLPadTripShareSelectViewController& self, uint64_t id) { self.setTripId(id); });
+    registerPadScreen<RLPadTripShareComposeViewController>().receive<std::shared_ptr<OstraTrip>>(
+        "trip", [](RLPadTripShareComposeViewController& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    registerPadScreen<RLPadTripShareComposePhotoViewController>().receive<std::shared_ptr<OstraTrip>>(
+        "trip",
+        [](RLPadTripShareComposePhotoViewController& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    auto waypointShareSelect = registerPadScreen<RLPadWaypointShareSelectViewController>();
+    waypointShareSelect.receive<std::shared_ptr<OstraWaypoint>>(
+        "waypoint", [](RLPadWaypointShareSelectViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
+            self.setWaypoint(waypoint);
+        });
+    waypointShareSelect.receive<std::shared_ptr<ui::PopoverController>>(
+        "parentPopoverController",
+        [](RLPadWaypointShareSelectViewController& self, std::shared_ptr<ui::PopoverController> popover) {
+            self.setParentPopoverController(popover);
+        });
+    registerPadScreen<RLPadWaypointShareComposeViewController>().receive<std::shared_ptr<OstraWaypoint>>(
+        "waypoint", [](RLPadWaypointShareComposeViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
+            self.setWaypoint(waypoint);
+        });
+    RLPadTripShareComposePhotoCell::registerNib();
     registerPadScreen<RLPadSignInViewController>();
     registerPadScreen<RLPadSignUpViewController>();
     registerPadScreen<RLPadSignUpAvatarViewController>();
@@ -191,6 +307,55 @@ void registerPadScreens() {
     registry.registerClass<RLPadOAuthLoginViewController, OstraOauthLoginViewController>(
         RLPadOAuthLoginViewController::kClassName, [] { return RLPadOAuthLoginViewController::initWithDefaultView(); });
     RLPadUserFollowCell::registerNib();
+
+    registerPadScreen<RLPadTripsViewController>();
+    auto waypointComments = registerPadScreen<RLPadWaypointCommentsViewController>();
+    waypointComments.receive<std::shared_ptr<OstraWaypoint>>(
+        "waypoint", [](RLPadWaypointCommentsViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
+            self.setWaypoint(waypoint);
+        });
+    waypointComments.receive<std::shared_ptr<ui::ViewController>>(
+        "backViewController", [](RLPadWaypointCommentsViewController& self, std::shared_ptr<ui::ViewController> back) {
+            self.backViewController = back;
+        });
+    registerPadScreen<RLPadTripCommentViewController>().receive<std::shared_ptr<OstraTrip>>(
+        "trip", [](RLPadTripCommentViewController& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    registry
+        .registerClass<RLPadDatePickerViewController, ui::ViewController>(
+            RLPadDatePickerViewController::kClassName, [] { return std::make_shared<RLPadDatePickerViewController>(); })
+        .receive<double>("date", [](RLPadDatePickerViewController& self, double seconds) { self.setDate(core::Date(seconds)); })
+        .anyValue("finishBlock", [](RLPadDatePickerViewController& self, const ui::Value& value) {
+            if (auto block = value.get<std::function<void(core::Date)>>()) self.finishBlock = *block;
+        });
+    registry
+        .registerClass<RLPadTripDatePickerViewController, ui::ViewController>(
+            RLPadTripDatePickerViewController::kClassName,
+            [] { return std::make_shared<RLPadTripDatePickerViewController>(); })
+        .receive<std::shared_ptr<OstraWaypoint>>(
+            "waypoint", [](RLPadTripDatePickerViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
+                self.waypoint = waypoint;
+            });
+    auto tripPage = registerPadScreen<RLPadTripViewController>();
+    using Page = RLPadTripViewController;
+    tripPage.receive<std::shared_ptr<OstraTrip>>("trip", [](Page& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    tripPage.receive<uint64_t>("tripId", [](Page& self, uint64_t id) {
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        self.setTrip(trip);
+    });
+    auto access = [](Page& self) -> Page::DirectAccess& {
+        if (!self.directAccessInfo) self.directAccessInfo.emplace();
+        return *self.directAccessInfo;
+    };
+    tripPage.receive<std::shared_ptr<OstraWaypoint>>(
+        "waypoint", [access](Page& self, std::shared_ptr<OstraWaypoint> waypoint) { access(self).waypoint = waypoint; });
+    tripPage.receive<bool>("showTripComment", [access](Page& self, bool show) { access(self).showTripComment = show; });
+    tripPage.receive<bool>("showWaypointComment",
+                           [access](Page& self, bool show) { access(self).showWaypointComment = show; });
+    tripPage.receive<std::shared_ptr<OstraNotificationInfo>>(
+        "notification", [](Page& self, std::shared_ptr<OstraNotificationInfo> notification) {
+            self.setNotification(notification);
+        });
 }
 
 }  // namespace
@@ -215,6 +380,38 @@ void handOver(const std::shared_ptr<ui::ViewController>& screen, const std::stri
     if (!screen || std::dynamic_pointer_cast<RLPlaceholderViewController>(screen)) return;
     core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, key, value), kPadLog,
                       "handing " + key + " to " + screen->className());
+}
+
+bool opensInLeftPanel(const ui::ViewController& screen) {
+    return dynamic_cast<const RLPadShareSelectViewController*>(&screen) ||
+           dynamic_cast<const RLPadShareComposeViewController*>(&screen) ||
+           dynamic_cast<const RLPadTripShareComposePhotoViewController*>(&screen);
+}
+
+bool openInLeftPanel(const std::shared_ptr<ui::ViewController>& host, const std::shared_ptr<ui::ViewController>& screen) {
+    auto frame = std::dynamic_pointer_cast<RLViewController>(host);
+    if (!frame || frame->leftPanelEmbedView.expired()) {
+        auto outer = OstraModel::sharedInstance()->rootNavigationController;
+        frame = outer && !outer->viewControllers().empty()
+                    ? std::dynamic_pointer_cast<RLViewController>(outer->viewControllers().front())
+                    : nullptr;
+    }
+    if (!frame || frame->leftPanelEmbedView.expired() || !screen) return false;
+    if (frame->isLeftPanelShown()) frame->hideLeftPanel(false);
+    auto stack = RLPadNavigationController::create(screen);
+    // Titled with a panel identifier, so that closing the panel drops it.
+    stack->setTitle(kSegueTripShare);
+    frame->leftPanelWillShow();
+    frame->addChildViewController(stack);
+    stack->didMoveToParentViewController(frame);
+    frame->configLeftPanelContentViewController(stack);
+    frame->showLeftPanelViewAnimated(false);
+    // The cover goes just below the panel, as showLeftPanel puts it.
+    auto container = frame->leftPanelEmbedView.lock();
+    const auto& subviews = frame->view()->subviews();
+    auto at = std::find(subviews.begin(), subviews.end(), container);
+    frame->showCoverView(true, at == subviews.end() ? -1 : static_cast<int>(at - subviews.begin()));
+    return true;
 }
 
 std::shared_ptr<ui::ViewController> topOf(const std::shared_ptr<ui::ViewController>& destination) {

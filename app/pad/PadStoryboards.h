@@ -3,10 +3,11 @@
 // root tab frame, its tabs, the side-panel contents, the web pages, the
 // sign-in screens, the user-page holder and the follow lists) and
 // "TripEditStoryboard~iPad" (the trip editor and the new-trip panel).
-// Scenes whose screens are not built yet (the tablet trip page, user page,
-// trip editor, new-trip panel, share picker) make a titled
+// Scenes whose screens are not built yet (the tablet user page, trip
+// editor, new-trip panel, share picker) make a titled
 // RLPlaceholderViewController, or the real screen once its class is
-// registered.
+// registered. The hot-trips grid, the trip page and its comment screens make
+// the class registered under their name (a stand-in in tests), else their own.
 //
 // Segues: "RLPadPushSegue..." push onto the outer stack, "RLLeftPanel." and
 // "RLDetailPanel." embed a side-panel content whose title is the segue's
@@ -32,6 +33,7 @@ inline constexpr const char* kTripEditStoryboard = "TripEditStoryboard~iPad";
 
 inline constexpr const char* kSegueAuth = "RLLeftPanel.EmbedSegueAuth";
 inline constexpr const char* kSegueTripShare = "RLLeftPanel.EmbedSegueTripShare";
+inline constexpr const char* kSegueWaypointShare = "RLPadPopoverSegueWaypointShare";
 inline constexpr const char* kSegueToTrip = "RLPadPushSegueToTrip";
 inline constexpr const char* kSegueToUser = "RLPadPushSegueToUser";
 inline constexpr const char* kSegueToWeb = "RLPadPushSegueToWeb";
@@ -46,9 +48,15 @@ inline constexpr const char* kUserTabTitle = "RLPadTab.User";
 inline constexpr const char* kTripPageScene = "RLPadTripViewController";
 inline constexpr const char* kUserPageScene = "RLPadUserViewController";
 inline constexpr const char* kShareSelectScene = "RLPadShareSelectViewController";
+// The share panel of a web page and of a trip page, the waypoint share popover.
+inline constexpr const char* kShareNavigationScene = "RLPadShareNavigationController";
+inline constexpr const char* kTripShareNavigationScene = "RLPadTripShareNavigationController";
+inline constexpr const char* kWaypointShareNavigationScene = "RLPadWaypointShareNavigationController";
 inline constexpr const char* kTripEditScene = "RLPadTripEditViewController";
 inline constexpr const char* kTripCreateScene = "RLPadTripCreateViewController";
 inline constexpr const char* kHotTripsScene = "RLPadTripsViewController";
+// The share picker in its navigation controller (panel or popover content).
+inline constexpr const char* kShareNavigationScene = "RLPadShareNavigationController";
 
 // "RLTabBarEmbedSegue_<index>".
 std::string tabEmbedSegue(int index);
@@ -69,6 +77,14 @@ std::shared_ptr<T> makeScreen() {
 // placeholder of a screen not built yet takes nothing, and a refusal is
 // logged.
 void handOver(const std::shared_ptr<ui::ViewController>& screen, const std::string& key, const ui::Value& value);
+
+// Whether `screen` lives in a side panel (the share screens): the runner's
+// --open places it there instead of pushing it.
+bool opensInLeftPanel(const ui::ViewController& screen);
+// Shows `screen` as the first screen of a panel stack in the side panel of
+// `host`, or of the tablet root when `host` has no panel (the panel shown
+// before is closed first); false when neither has one.
+bool openInLeftPanel(const std::shared_ptr<ui::ViewController>& host, const std::shared_ptr<ui::ViewController>& screen);
 
 // The destination's first screen when it is a navigation controller, else
 // the destination itself.

@@ -31,14 +31,14 @@
 
 namespace {
 
-constexpr double kFormMargin = 24;
-constexpr double kFieldHeight = 40;
+constexpr double kPadAuthFormMargin = 24;
+constexpr double kPadAuthFieldHeight = 40;
 constexpr const char* kOAuthViewportScript =
     "var viewport = document.querySelector('meta[name=viewport]');"
     "if (viewport) viewport.setAttribute('content', 'width=320px; initial-scale=1.0; maximum-scale=1.0; "
     "user-scalable=0;');";
 
-double formWidth(const std::shared_ptr<ui::View>& root) { return root->bounds().width() - 2 * kFormMargin; }
+double formWidth(const std::shared_ptr<ui::View>& root) { return root->bounds().width() - 2 * kPadAuthFormMargin; }
 
 // These screens live in the side panel: laid out at its width, following it.
 void fitToPanel(const std::shared_ptr<ui::View>& root) {
@@ -113,7 +113,7 @@ void RLPadAuthFormViewController::onDismiss() { pad::closeAuthPanelOf(sharedAs<R
 std::shared_ptr<ui::TextField> RLPadAuthFormViewController::addField(const std::string& placeholderKey, double y,
                                                                      bool secure) {
     auto root = view();
-    auto field = ui::TextField::create(ui::Rect(kFormMargin, y, formWidth(root), kFieldHeight));
+    auto field = ui::TextField::create(ui::Rect(kPadAuthFormMargin, y, formWidth(root), kPadAuthFieldHeight));
     field->placeholder = core::localized(placeholderKey);
     field->accessibilityLabel = field->placeholder;
     field->borderStyle = ui::TextBorderStyle::RoundedRect;
@@ -127,7 +127,7 @@ std::shared_ptr<ui::TextField> RLPadAuthFormViewController::addField(const std::
 std::shared_ptr<ui::Button> RLPadAuthFormViewController::addButton(const std::string& titleKey, double y,
                                                                    void (RLPadAuthFormViewController::*action)()) {
     auto root = view();
-    auto button = textButton(core::localized(titleKey), ui::Rect(kFormMargin, y, formWidth(root), 44), true);
+    auto button = textButton(core::localized(titleKey), ui::Rect(kPadAuthFormMargin, y, formWidth(root), 44), true);
     button->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     button->addTarget(sharedAs<RLPadAuthFormViewController>(), action, ui::ControlEventTouchUpInside);
     root->addSubview(button);
@@ -138,21 +138,18 @@ void RLPadAuthFormViewController::addChrome(const std::string& titleKey, double 
     auto root = view();
     fitToPanel(root);
     root->setBackgroundColor(padlayout::kPanelBackground);
-    auto title = ui::Label::create(ui::Rect(kFormMargin, 28, formWidth(root), 36));
+    auto title = ui::Label::create(ui::Rect(kPadAuthFormMargin, 28, formWidth(root), 36));
     title->setFont(gfx::Font::boldSystemFontOfSize(22));
     title->setText(core::localized(titleKey));
     root->addSubview(title);
 
-    auto close = ui::Button::create(ui::Rect(root->bounds().width() - 52, 24, 44, 44));
-    close->accessibilityLabel = "close";
-    close->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
-    close->setImage(ui::imageNamed("account_close"));
+    // Drawn dark on the panel's light background.
+    auto close = padlayout::addPanelCloseButton(root);
     close->addTarget(sharedAs<RLPadAuthFormViewController>(), &RLPadAuthFormViewController::onDismiss,
                      ui::ControlEventTouchUpInside);
-    root->addSubview(close);
 
     if (socialY <= 0) return;
-    auto note = ui::Label::create(ui::Rect(kFormMargin, socialY, formWidth(root), 20));
+    auto note = ui::Label::create(ui::Rect(kPadAuthFormMargin, socialY, formWidth(root), 20));
     note->setFont(gfx::Font::systemFontOfSize(13));
     note->textColor = gfx::Color::gray();
     note->setText(core::localized("PAD_SIGN_IN_WITH"));
@@ -169,7 +166,7 @@ void RLPadAuthFormViewController::addChrome(const std::string& titleKey, double 
     };
     const double step = formWidth(root) / 3;
     for (size_t i = 0; i < 3; ++i) {
-        auto button = ui::Button::create(ui::Rect(kFormMargin + step * static_cast<double>(i), socialY + 28, step, 56));
+        auto button = ui::Button::create(ui::Rect(kPadAuthFormMargin + step * static_cast<double>(i), socialY + 28, step, 56));
         button->accessibilityLabel = networks[i].label;
         button->setImage(ui::imageNamed(networks[i].image));
         button->addTarget(sharedAs<RLPadAuthFormViewController>(), networks[i].action, ui::ControlEventTouchUpInside);
@@ -225,7 +222,7 @@ void RLPadSignInViewController::loadView() {
     passwordTextField = addField("PAD_FIELD_PASSWORD", 146, true);
     addButton("SIGN_IN", 206, &RLPadAuthFormViewController::onSubmitForm);
     auto root = view();
-    auto signUp = textButton(core::localized("SIGN_UP"), ui::Rect(kFormMargin, 262, formWidth(root), 44), false);
+    auto signUp = textButton(core::localized("SIGN_UP"), ui::Rect(kPadAuthFormMargin, 262, formWidth(root), 44), false);
     signUp->addTarget(sharedAs<RLPadSignInViewController>(), &RLPadSignInViewController::onSignUp,
                       ui::ControlEventTouchUpInside);
     root->addSubview(signUp);
@@ -267,7 +264,7 @@ void RLPadSignUpViewController::loadView() {
     emailTextField = addField("PAD_FIELD_EMAIL", 196, false);
     addButton("SIGN_UP", 256, &RLPadAuthFormViewController::onSubmitForm);
     auto root = view();
-    auto back = textButton(core::localized("PAD_BACK_TO_SIGN_IN"), ui::Rect(kFormMargin, 312, formWidth(root), 44), false);
+    auto back = textButton(core::localized("PAD_BACK_TO_SIGN_IN"), ui::Rect(kPadAuthFormMargin, 312, formWidth(root), 44), false);
     back->accessibilityLabel = "back";
     back->addTarget(sharedAs<RLPadSignUpViewController>(), &RLPadSignUpViewController::onBack,
                     ui::ControlEventTouchUpInside);
@@ -318,7 +315,7 @@ void RLPadSignUpAvatarViewController::loadView() {
     fitToPanel(root);
     root->setBackgroundColor(padlayout::kPanelBackground);
     const double width = root->bounds().width();
-    auto title = ui::Label::create(ui::Rect(kFormMargin, 28, width - 2 * kFormMargin, 36));
+    auto title = ui::Label::create(ui::Rect(kPadAuthFormMargin, 28, width - 2 * kPadAuthFormMargin, 36));
     title->setFont(gfx::Font::boldSystemFontOfSize(22));
     title->setText(core::localized("PAD_AVATAR_TITLE"));
     root->addSubview(title);
@@ -326,12 +323,12 @@ void RLPadSignUpAvatarViewController::loadView() {
     avatar->setImage(ui::imageNamed("avatar_placeholder"));
     root->addSubview(avatar);
     avatarImageView = avatar;
-    auto choose = textButton(core::localized("PAD_CHOOSE_PHOTO"), ui::Rect(kFormMargin, 250, width - 2 * kFormMargin, 44), true);
+    auto choose = textButton(core::localized("PAD_CHOOSE_PHOTO"), ui::Rect(kPadAuthFormMargin, 250, width - 2 * kPadAuthFormMargin, 44), true);
     choose->addTarget(sharedAs<RLPadSignUpAvatarViewController>(), &RLPadSignUpAvatarViewController::onChoosePhoto,
                       ui::ControlEventTouchUpInside);
     root->addSubview(choose);
     choosePhotoButton = choose;
-    auto later = textButton(core::localized("PAD_AVATAR_LATER"), ui::Rect(kFormMargin, 306, width - 2 * kFormMargin, 44), false);
+    auto later = textButton(core::localized("PAD_AVATAR_LATER"), ui::Rect(kPadAuthFormMargin, 306, width - 2 * kPadAuthFormMargin, 44), false);
     later->accessibilityLabel = "close";
     later->addTarget(sharedAs<RLPadSignUpAvatarViewController>(), &RLPadSignUpAvatarViewController::onDismiss,
                      ui::ControlEventTouchUpInside);

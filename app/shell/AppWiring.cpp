@@ -168,6 +168,7 @@ void wireApp() {
     notification::registerSharingScreens();
     registerPeopleListClasses();
     offline::registerRouteScreens();
+    offline::registerTripScreens();
     registerDestinationClasses();
     pad::registerPadClasses();
     registerPlaceClasses();

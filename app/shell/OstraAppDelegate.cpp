@@ -14,6 +14,7 @@
 #include "app/net/RLInterfaceManager.h"
 #include "app/photo/PhotoEditorSkin.h"
 #include "app/offline/RLOfflineRouteManager.h"
+#include "app/offline/RLOfflineTripManager.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/AppWiring.h"
 #include "app/shell/OstraServices.h"
@@ -89,10 +90,13 @@ void OstraAppDelegate::initializeLibraries() {
     outside::Analytics::startWithAppkey(
         kOstraAnalyticsAppKey, core::Device::isPad() ? kOstraAnalyticsChannelPad : kOstraAnalyticsChannelPhone);
     migrateXJImageCacheDiskFolder();
-    // Downloaded route folders are read-only image folders (before the trip
-    // store's, which comes with the offline trips); then the old layout moves.
+    // Downloaded route and trip folders are read-only image folders (routes
+    // first); then the old layouts move, trips first.
     auto routes = RLOfflineRouteManager::sharedOfflineRouteManager();
+    auto trips = RLOfflineTripManager::sharedOfflineTripManager();
     routes->registerCustomImageChachePaths();
+    trips->registerCustomImageChachePaths();
+    trips->migrateOfflineTrips();
     routes->migrateOfflineRoutes();
     auto images = XJImageCache::sharedImageCache();
     images->setMaxCacheSize(kImageCacheDiskLimit);

@@ -125,8 +125,8 @@ public:
     void applicationDidReceiveRemoteNotification(ui::Application& app, const Json& userInfo) override;
 
     // ---- Status-bar text ----
-    void displayTextInStatusBar(const std::optional<std::string>& text);
-    void hideTextInStatusBar();
+    void displayTextInStatusBar(const std::optional<std::string>& text) override;
+    void hideTextInStatusBar() override;
     void setAccuProgressCount(int64_t done, int64_t total) override;
     void setAccuReceivedSize(int64_t received, int64_t total) override;
     void willChangeStatusBarOrientation(ui::InterfaceOrientation orientation);

@@ -189,11 +189,11 @@ public:
     void doClickAvatar();
     void doClickReply();
     void doClickShare();
-    void doClickJourney();
+    virtual void doClickJourney();
     void doClickOffline();
     void onBannerClick() override;
     void onBannerClose() override;
-    void showActionSheet();
+    virtual void showActionSheet();
     void onEditTrip();
     void bookmark();
     void cancelBookmark();

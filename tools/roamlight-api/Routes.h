@@ -32,5 +32,6 @@ void addFriendRoutes(Router& router, Service& service);  // social-network frien
 void addFeaturedRoutes(Router& router, Service& service);
 void addSettingsRoutes(Router& router, Service& service);  // push switches, links, password, orders and payment  // the featured page and its photos
 void addRouteMapRoutes(Router& router, Service& service);  // a place's route maps, their parts and map files
+void addPlaceSubListRoutes(Router& router, Service& service);  // a place's sub-lists: nearby by category, photos, pages
 
 }  // namespace standin

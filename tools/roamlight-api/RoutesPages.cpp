@@ -103,7 +103,9 @@ void addPageRoutes(Router& router, Service& service) {
                                     {"5", "5 days by the lakes", "CHF 1,150"}, {"5", "5 days on the Tokaido", "¥ 98,000"},
                                     {"8", "8 days by the lakes", "CHF 1,890"}, {"8", "8 days round Iceland", "ISK 289,000"}};
         const std::string trip = std::to_string(campaignTrip(service));
-        std::string body = "<ul style=\"list-style:none;padding:0\">";
+        // The summer campaign above the products: on the tablet a page of its own, with its share button.
+        std::string body = "<p><a class=\"banner\" href=\"app:jump:webview:" + req.baseUrl +
+                           "/pages/campaign/\">Summer on the lakes</a></p><ul style=\"list-style:none;padding:0\">";
         int guide = 2;
         for (const auto& p : products) {
             const std::string tour = req.baseUrl + "/pages/tours/?days=" + p.days;

@@ -40,7 +40,8 @@ void addPlaceRoutes(Router& router, Service& service) {
         auto place = placeOfPath(service, req.params[0], req.params[1]);
         if (!place) return noPlace();
         Json page = placeDict(service, *place, req.userId, req);
-        page["has_introduction"] = !core::stringValue(place->doc, "description").empty();
+        page["has_introduction"] = !core::stringValue(place->doc, "description").empty() ||
+                                   !core::stringValue(place->doc, "introduction").empty();
         page["has_route_maps"] = !service.store.withField(kRouteMapKind, "place", markTarget(*place)).empty();
         auto pois = poisIn(service, *place);
         int sights = 0, restaurants = 0, malls = 0, hotels = 0;

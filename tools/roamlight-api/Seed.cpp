@@ -1,6 +1,7 @@
 #include "tools/roamlight-api/Seed.h"
 #include "tools/roamlight-api/SeedPOIPages.h"
 #include "tools/roamlight-api/SeedPlacePages.h"
+#include "tools/roamlight-api/SeedPadTrips.h"
 #include "tools/roamlight-api/SeedPlaceTips.h"
 
 #include <algorithm>
@@ -100,10 +101,16 @@ public:
         if (core::fs::exists(seedDir_ / "people.json")) people(readJson(seedDir_ / "people.json"));
         if (core::fs::exists(seedDir_ / "destination_lists.json"))
             seedDestinationLists(s_, readJson(seedDir_ / "destination_lists.json"));
+        if (core::fs::exists(seedDir_ / "destination_lists.json")) seedPlaceSubLists(s_);
         // Route maps name seeded trips and places: after all of them.
         if (core::fs::exists(seedDir_ / "routes.json"))
             seedRouteMaps(s_, readJson(seedDir_ / "routes.json"), [this](int64_t index) { return photoKey(index); });
         if (core::fs::exists(seedDir_ / "place_tips.json")) seedPlaceTips(s_, readJson(seedDir_ / "place_tips.json"));
+        if (core::fs::exists(seedDir_ / "pad_trips.json")) {
+            const Json pad = readJson(seedDir_ / "pad_trips.json");
+            for (const auto& trip : core::arrayValue(pad, "trips")) this->trip(trip);
+            seedPadTrips(s_, pad);
+        }
     }
 
 private:

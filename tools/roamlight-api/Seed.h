@@ -37,4 +37,13 @@ core::Status seed(Service& service, const std::filesystem::path& seedDir, const 
 inline constexpr const char* kDestinationListsMeta = "destination_lists";
 void seedDestinationLists(Service& service, const Json& seed);
 
+// After the destination lists: a sight of Zürich named kPlaceSubListHotSight
+// with kPlaceSubListSights sights around it, so the lists around it take
+// three pages. Throws when Zürich is not seeded.
+// Every city gets an introduction page but kPlaceWithoutIntroduction.
+inline constexpr int kPlaceSubListSights = 45;
+inline constexpr const char* kPlaceSubListHotSight = "Kilchberg Lookout";
+inline constexpr const char* kPlaceWithoutIntroduction = "Lauterbrunnen";
+void seedPlaceSubLists(Service& service);
+
 }  // namespace standin

@@ -618,6 +618,7 @@ core::Status Server::start() {
     addSyncRoutes(s.router, *s.service);
     addDestinationRoutes(s.router, *s.service);
     addDestinationListRoutes(s.router, *s.service);
+    addPlaceSubListRoutes(s.router, *s.service);
     addScheduleRoutes(s.router, *s.service);
     addPoiSearchRoutes(s.router, *s.service);
     addPlaceRoutes(s.router, *s.service);

@@ -9,6 +9,7 @@
 #include "app/map/OstraGeo.h"
 #include "app/model/OstraModel.h"
 #include "app/net/OstraAPIBase.h"
+#include "app/pad/PadStoryboards.h"
 #include "app/shell/OstraAppDelegate.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLNavigationController.h"
@@ -422,6 +423,11 @@ core::Status Session::openScreen(const std::string& className) {
     auto visible = model->visibleViewController();
     std::shared_ptr<ui::NavigationController> nav = visible ? visible->navigationController() : nullptr;
     if (!nav) nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
+    // The tablet's panel screens open in the frame's side panel, as their callers show them.
+    if (ui::Screen::mainScreen().isPad() && pad::opensInLeftPanel(*screen) && pad::openInLeftPanel(visible, screen)) {
+        settle();
+        return {};
+    }
     // A navigation controller (a picker) is presented, as the app shows one.
     if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(screen); stack && visible) {
         visible->presentViewController(stack, false);

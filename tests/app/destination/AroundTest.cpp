@@ -1,6 +1,7 @@
 // The around tab of a place: its sections, cells, headers, footers and
 // insets, against the fixture server.
 #include "app/destination/RLPhoneDestinationAroundViewController.h"
+#include "app/destination/RLPhoneDestinationPOITabs.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/RLPlaceSubitem.h"
 #include "platform/outside/Analytics.h"
@@ -192,23 +193,25 @@ TEST_F(Around, FooterSeguesHandThePlaceAndTheSubList) {
     api.on("GET", kAroundCityPath, Reply::json({{"11", aroundSection(1, 9)}, {"21", aroundSection(1, 1)}}));
     auto screen = open(placeJson(3, 1234, "Luzern"), kAroundCityPath);
     ASSERT_TRUE(screen);
-    // The tabs they lead to are to come: their placeholders open.
+    // The point-of-interest tabs open on the chosen tab.
     screen->performSegueWithIdentifier("RLNearbyPOI", ui::Value(2));
-    auto top = settledTop();
-    auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(top);
-    ASSERT_TRUE(placeholder);
-    EXPECT_EQ(placeholder->standsInFor(), "RLPhoneDestinationPOITabCollectionViewController");
+    auto real = std::dynamic_pointer_cast<RLPhoneDestinationPOITabCollectionViewController>(settledTop());
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->place, screen->place);
+    EXPECT_EQ(real->selectedIndex, 2);
+    EXPECT_TRUE(real->hasActivity);
     pop();
 
-    fakescreens::registerStandIn<FakeScreen<64>>("RLPhoneDestinationPOITabCollectionViewController");
-    screen->performSegueWithIdentifier("RLNearbyPOI", ui::Value(2));
-    auto tabs = std::dynamic_pointer_cast<KeptScreen>(settledTop());
-    ASSERT_TRUE(tabs);
-    EXPECT_EQ(tabs->object<OstraPlace>("place"), screen->place);
-    EXPECT_EQ(tabs->number<int>("selectedSubItemIndex"), std::optional<int>(2));
-    EXPECT_EQ(tabs->number<bool>("hasActivity"), std::optional<bool>(true));
-    pop();
-    ui::ClassRegistry::shared().unregisterClass("RLPhoneDestinationPOITabCollectionViewController");
+    // Inside a place: the list opens on the tab of the chosen sub-list's kind.
+    auto place = screen->place;
+    place->subItemList = std::vector<std::shared_ptr<RLPlaceSubitem>>{
+        RLPlaceSubitem::make(RLPlaceSubitemKind::All, place), RLPlaceSubitem::make(RLPlaceSubitemKind::Sights, place),
+        RLPlaceSubitem::make(RLPlaceSubitemKind::Mall, place)};
+    screen->performSegueWithIdentifier("RLNearbyNotPOI", ui::Value((*place->subItemList)[2]));
+    auto list = std::dynamic_pointer_cast<RLPhoneDestinationPOITabListViewController>(settledTop());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->place, place);
+    EXPECT_EQ(list->selectedIndex, 2) << "all, restaurants, shopping";
 }
 
 TEST_F(Around, RendersItsSectionsInBothLanguages) {

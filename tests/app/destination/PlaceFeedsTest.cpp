@@ -171,6 +171,8 @@ TEST_F(PlaceFeeds, TheContainerHandsItsPlaceToEveryTabAndOpensSightsOnTabOne) {
         int tabs;
     };
     Json withExperience = placeJson(3, 1234, "Zürich");
+    // The overview is a web page: its stand-in keeps what it is given.
+    fakescreens::registerStandIn<FakeScreen<67>>("RLPhoneDestinationPlaceOverViewViewController");
     for (const Case& c : {Case{placeJson(3, 1234, "Luzern"), 0, 4}, Case{placeJson(5, 88, "Lion Monument"), 1, 4},
                           Case{placeJson(4, 89, "Old town"), 1, 4}}) {
         auto place = OstraPlace::placeFromDict(c.place);
@@ -182,7 +184,9 @@ TEST_F(PlaceFeeds, TheContainerHandsItsPlaceToEveryTabAndOpensSightsOnTabOne) {
         EXPECT_EQ(screen->selectedIndex, c.firstTab) << c.place.dump();
         const auto& children = screen->childViewControllers();
         ASSERT_EQ(children.size(), static_cast<size_t>(c.tabs)) << "page i is tab i";
-        EXPECT_TRUE(std::dynamic_pointer_cast<RLPlaceholderViewController>(children[0])) << "the overview is to come";
+        auto overview = std::dynamic_pointer_cast<KeptScreen>(children[0]);
+        ASSERT_TRUE(overview) << "the overview first";
+        EXPECT_EQ(overview->object<OstraPlace>("place"), place);
         auto trips = std::dynamic_pointer_cast<RLDestinationPlaceExploreTripViewController>(children[2]);
         ASSERT_TRUE(trips);
         EXPECT_EQ(trips->place, place);

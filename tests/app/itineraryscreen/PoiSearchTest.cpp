@@ -151,7 +151,9 @@ TEST_F(PoiSearch, AKeywordIsEscapedListsOnlyTheServersPointsAndEndsWithTheAddRow
     EXPECT_EQ(rowNames(*screen), std::vector<std::string>{"A b&c hut"});
     // The point, the add row, the load-more row.
     EXPECT_EQ(rows(*screen), 3);
-    EXPECT_TRUE(std::dynamic_pointer_cast<OstraNewPOICell>(screen->cellForRowAtIndexPath(*screen->table, {0, 1})));
+    auto addRow = std::dynamic_pointer_cast<OstraNewPOICell>(screen->cellForRowAtIndexPath(*screen->table, {0, 1}));
+    ASSERT_TRUE(addRow);
+    EXPECT_TRUE(addRow->notFoundLabel->isHidden()) << "a point was found";
     EXPECT_EQ(screen->heightForRowAtIndexPath(*screen->table, {0, 1}), 88);
     EXPECT_EQ(screen->cellForRowAtIndexPath(*screen->table, {0, 2}), screen->moreCell);
 
@@ -182,7 +184,10 @@ TEST_F(PoiSearch, AKeywordThatFindsNothingShowsTheAddRowAloneAndRaisesTheKeyboar
     EXPECT_FALSE(sent.queryValue("latitude"));
     EXPECT_EQ(sent.queryValue("count"), "20");
     EXPECT_EQ(rows(*screen), 1);
-    EXPECT_TRUE(std::dynamic_pointer_cast<OstraNewPOICell>(screen->cellForRowAtIndexPath(*screen->table, {0, 0})));
+    auto addRow = std::dynamic_pointer_cast<OstraNewPOICell>(screen->cellForRowAtIndexPath(*screen->table, {0, 0}));
+    ASSERT_TRUE(addRow);
+    EXPECT_FALSE(addRow->notFoundLabel->isHidden());
+    EXPECT_EQ(addRow->notFoundLabel->text(), core::localized("POI_NO_FOUND"));
     EXPECT_TRUE(screen->field->isFirstResponder());
 }
 

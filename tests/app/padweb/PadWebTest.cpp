@@ -1,6 +1,7 @@
 // The tablet's web pages on the real web engine: the link commands a page
 // gives, the page variables the screens read, the inbox pane, the products
 // tab.
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -8,11 +9,16 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/pad/RLPadUserDetailsTitleView.h"
 #include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadNavigationController.h"
+#include "app/pad/RLPadShareViewControllers.h"
+#include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadWebViewController.h"
 #include "app/people/RLViewController+RLRelation.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/app/pad/PadTestSupport.h"
@@ -21,7 +27,6 @@ namespace {
 
 using padtest::PadTest;
 using padtest::Reply;
-using ShareStandIn = padtest::FakeScreen<73>;
 
 constexpr double kWait = rltest::kWebEngineWait;
 
@@ -33,10 +38,6 @@ std::string html(const std::string& script, const std::string& body = "") {
 
 class PadWebTest : public PadTest {
 protected:
-    void SetUp() override {
-        PadTest::SetUp();
-        fakescreens::registerStandIn<ShareStandIn>(pad::kShareSelectScene);
-    }
     void page(const std::string& path, const std::string& content, rltest::ApiFixture* server = nullptr) {
         (server ? server : &api)->on("GET", path, Reply::text(content, "text/html; charset=utf-8"));
     }
@@ -172,12 +173,24 @@ TEST_F(PadWebTest, ThePageGivesTheTitleTheShareTextsAndTheShareButton) {
     settle();
     signIn();
     screen->onShare();
-    auto share = std::dynamic_pointer_cast<ShareStandIn>(pad::topOf(screen->leftPanelContentViewController.lock()));
-    ASSERT_TRUE(share);
-    auto data = share->values["shareData"].get<Json>();
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->size(), 14u);
-    EXPECT_EQ(core::stringValue(*data, "wx_image"), "w.jpg");
+    settle();
+    auto share =
+        std::dynamic_pointer_cast<RLPadShareSelectViewController>(pad::topOf(screen->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(share) << "the page's share choice";
+    EXPECT_EQ(share->shareData.size(), 14u);
+    EXPECT_EQ(core::stringValue(share->shareData, "wx_image"), "w.jpg");
+    EXPECT_EQ(share->titleLabel.lock()->text(), core::localized("SHARE") + " Spring");
+    // On to the composer, which closes the page's panel.
+    share->performSegueWithIdentifier(padshare::kSegueComposeSina, ui::Value());
+    settle(0.5);
+    auto composer = std::dynamic_pointer_cast<RLPadShareComposeViewController>(
+        std::dynamic_pointer_cast<ui::NavigationController>(screen->leftPanelContentViewController.lock())
+            ->topViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->inputView.lock()->text(), "Text");
+    composer->onDismiss();
+    settle();
+    EXPECT_FALSE(screen->isLeftPanelShown());
 }
 
 TEST_F(PadWebTest, APageWithoutTheShareFlagHasNoShareButton) {
@@ -246,5 +259,98 @@ TEST_F(PadWebTest, TheProductsTabOpensTripsAndUsersWithTheirIds) {
     run(products, "go('app:login')");
     EXPECT_FALSE(root->isLeftPanelShown()) << "the products page hosts no sign-in";
 }
+
+// ---- The panel's social web sign-in ----
+
+// The network's page moves on by itself to the address the screen watches for.
+Reply movingPage(const std::string& next) {
+    return Reply::text("<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"0;url=" + next +
+                           "\"></head><body>One moment</body></html>",
+                       "text/html");
+}
+
+struct WebSignInCase {
+    const char* what;
+    const char* end;  // the address the page moves to
+    Reply status;     // the status call's answer
+    uint64_t signedIn;  // the user afterwards (0: none)
+    const char* sessionid;  // the kept session cookie ("": none)
+    // Closed: the panel; SignIn: back to it; NewName: the name screen pushed;
+    // Alert: the web sign-in stays, with an alert.
+    enum class Top { Closed, SignIn, NewName, Alert } top;
+};
+
+class PanelWebSignIn : public PadWebTest, public ::testing::WithParamInterface<WebSignInCase> {};
+
+TEST_P(PanelWebSignIn, TheStatusAnswerDecidesWhatThePanelShowsAndKeepsTheSessionCookie) {
+    const auto& c = GetParam();
+    api.on("GET", "/accounts/oauth2_qq/login/", movingPage(std::string("/accounts/oauth2_qq/statuses/") + c.end + "/"));
+    api.on("GET", "/accounts/oauth2_qq/login/status/", c.status);
+    startRoot();
+    root->showAuthView();
+    settle();
+    auto panel = std::dynamic_pointer_cast<RLPadNavigationController>(root->leftPanelContentViewController.lock());
+    ASSERT_TRUE(panel);
+    auto signIn = std::dynamic_pointer_cast<RLPadSignInViewController>(pad::topOf(panel));
+    ASSERT_TRUE(signIn);
+    signIn->onQQ();
+    settle(0.5);
+    auto web = std::dynamic_pointer_cast<RLPadOAuthLoginViewController>(panel->topViewController());
+    ASSERT_TRUE(web) << "the web sign-in on the panel's stack";
+    const bool reachesStatus = std::string(c.end) == "success";
+    if (reachesStatus) {
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/oauth2_qq/login/status/") == 1; }, kWait,
+                                     "the status call"));
+    }
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            switch (c.top) {
+            case WebSignInCase::Top::Closed:
+                return !root->isLeftPanelShown();
+            case WebSignInCase::Top::SignIn:
+                return panel->topViewController() == signIn;
+            case WebSignInCase::Top::NewName:
+                return std::dynamic_pointer_cast<RLPadSignUpChangeUsernameViewController>(panel->topViewController()) !=
+                       nullptr;
+            case WebSignInCase::Top::Alert:
+                return !ui::AlertView::visibleAlerts().empty();
+            }
+            return false;
+        },
+        kWait, "the panel's next screen"));
+    settle(1);
+    auto user = OstraModel::sharedInstance()->currentUserInfo();
+    EXPECT_EQ(user ? user->userId : 0u, c.signedIn);
+    EXPECT_EQ(core::stringValue(core::UserDefaults::standardUserDefaults()->objectForKey("sessionid"), "Value"),
+              c.sessionid);
+    if (c.top != WebSignInCase::Top::Closed) {
+        EXPECT_TRUE(root->isLeftPanelShown());
+    }
+    if (c.top == WebSignInCase::Top::Alert) {
+        EXPECT_EQ(panel->topViewController(), web);
+    }
+    if (!reachesStatus) {
+        EXPECT_EQ(api.requestCount("/accounts/oauth2_qq/login/status/"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PanelWebSignIn,
+    ::testing::Values(
+        WebSignInCase{"signed in", "success",
+                      Reply::json({{"need_change_name", false}, {"user", {{"id", 505}, {"name", "qqtraveller"}}}})
+                          .cookie("sessionid=pad1; Path=/; Max-Age=2000000"),
+                      505, "pad1", WebSignInCase::Top::Closed},
+        WebSignInCase{"a new name first", "success", Reply::json({{"need_change_name", true}}), 0, "",
+                      WebSignInCase::Top::NewName},
+        WebSignInCase{"an answer without a user", "success", Reply::json({{"need_change_name", false}}), 0, "",
+                      WebSignInCase::Top::Alert},
+        WebSignInCase{"the failure address", "failure", Reply::json(Json::object()), 0, "", WebSignInCase::Top::SignIn}),
+    [](const auto& info) {
+        std::string name;
+        for (char ch : std::string(info.param.what))
+            if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+        return name;
+    });
 
 }  // namespace

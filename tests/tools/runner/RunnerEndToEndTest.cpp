@@ -190,6 +190,24 @@ TEST_F(RunnerEndToEnd, TheTabletStartsInItsFrameAndItsUserTabSlidesOutTheSignInP
     EXPECT_EQ(r.err.find("refused"), std::string::npos) << r.err;
 }
 
+TEST_F(RunnerEndToEnd, TheTabletOpensItsShareScreensInTheFramesPanel) {
+    // A web page's share choice, then its composer by a tap.
+    RunnerRun page = run("wait 1\ntree\ntap \"Sina Weibo\"\nwait 1\ntree\nquit\n",
+                         {"--pad", "--open", "RLPadShareSelectViewController"});
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    for (const char* line : {"View (100,0 320x768)", "label=\"WeChat friends\"", "label=\"WeChat Moments\"",
+                             "label=\"Tencent Weibo\"", "label=\"close\"", "label=\"QZone\"", "text=\"Send\"",
+                             "RLGrowingTextView"})
+        EXPECT_NE(page.out.find(line), std::string::npos) << line << "\n" << page.out;
+    // A trip's, which loads the trip it is given.
+    const std::string swiss = swissTripId();
+    ASSERT_FALSE(swiss.empty());
+    RunnerRun trip = run("wait \"Share Swiss rails and lakes\"\ntree\nquit\n",
+                         {"--pad", "--open", "RLPadTripShareSelectViewController", "--set", "tripId=" + swiss});
+    ASSERT_EQ(trip.exitCode, 0) << trip.err;
+    EXPECT_NE(trip.out.find("text=\"Share Swiss rails and lakes\""), std::string::npos) << trip.out;
+}
+
 TEST_F(RunnerEndToEnd, AnUnknownTapTargetStopsTheRunWithItsName) {
     RunnerRun r = run("tree\ntap \"Nowhere to be seen\"\nshot never.png\n");
     EXPECT_NE(r.exitCode, 0);

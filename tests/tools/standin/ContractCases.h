@@ -51,6 +51,8 @@ std::vector<ContractCase> routeMapCases();
 std::vector<ContractCase> placeTipCases();
 // A point of interest's page and a place's location.
 std::vector<ContractCase> poiPageCases();
+// A place's sub-lists: one category around a point, a city's photos, its pages.
+std::vector<ContractCase> placeSubListCases();
 
 // An id as it appears in a path.
 inline std::string id(uint64_t v) { return std::to_string(v); }

@@ -943,11 +943,14 @@ std::vector<ContractCase> readCases() {
                 ++links;
             }
             EXPECT_EQ(links, 6u);
+            EXPECT_NE(page.find("app:jump:webview:http"), std::string::npos);
+            EXPECT_NE(page.find("/pages/campaign/\">Summer on the lakes"), std::string::npos);
             // The tablet's commands: a trip, a guide and the tour in a page of its own, for each.
             for (const char* command : {"href=\"app:jump:trip:", "href=\"app:jump:user:", "href=\"app:jump:webview:http"}) {
                 size_t count = 0;
                 for (size_t at = page.find(command); at != std::string::npos; at = page.find(command, at + 1)) ++count;
-                EXPECT_EQ(count, 6u) << command;
+                // The campaign banner is a page of its own as well.
+                EXPECT_EQ(count, std::string(command).find("webview") != std::string::npos ? 7u : 6u) << command;
             }
         },
         false);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/OstraTrip.h"
+#include "app/model/OstraWaypoint.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/AppAgainstStandIn.h"
 
@@ -41,7 +42,7 @@ TEST_F(HotTrips, PageThroughEveryPublicTripThenAnEmptyPage) {
         trips = nextPage(trips);
         sizes.push_back(trips.size());
     }
-    ASSERT_EQ(sizes, (std::vector<size_t>{19, 37, 52, 52}));
+    ASSERT_EQ(sizes, (std::vector<size_t>{19, 37, 55, 55}));
     std::set<uint64_t> ids;
     int running = 0, featured = 0, runningFeatured = 0;
     for (const auto& trip : trips) {
@@ -57,6 +58,56 @@ TEST_F(HotTrips, PageThroughEveryPublicTripThenAnEmptyPage) {
     EXPECT_EQ(running, 3);
     EXPECT_EQ(featured, 5);
     EXPECT_EQ(runningFeatured, 1);
+}
+
+// The tablet's seeds: summaries for the large tile's bubble, a waypoint with
+// more likers than the popover shows, one with exactly as many, one unplaced.
+TEST_F(HotTrips, TabletTripsCarryTheirSummariesLikersAndAnUnplacedWaypoint) {
+    std::vector<std::shared_ptr<OstraTrip>> trips;
+    for (int page = 0; page < 3; ++page) trips = nextPage(trips);
+    std::shared_ptr<OstraTrip> quiet, bridges, rail;
+    for (const auto& trip : trips) {
+        const auto name = trip->name().value_or("");
+        if (name == "Quiet weekend by the lake") quiet = trip;
+        if (name == "Bridges") bridges = trip;
+        if (name == "Three weeks on a rail pass") rail = trip;
+    }
+    ASSERT_TRUE(quiet && bridges && rail);
+    EXPECT_EQ(quiet->summary.value_or(""), "");
+    EXPECT_EQ(bridges->summary.value_or(""), "Wanderlust");
+    EXPECT_GT(rail->summary.value_or("").size(), 300u);
+
+    bool done = false;
+    OstraTrip::loadTripWaypoints(
+        rail, [&](std::shared_ptr<OstraTrip>) { done = true; },
+        [&](const std::optional<std::string>& message, const std::optional<core::Error>&) {
+            ADD_FAILURE() << message.value_or("");
+            done = true;
+        });
+    ASSERT_TRUE(rltest::runUntil([&] { return done; }, 20, "the trip"));
+    ASSERT_FALSE(rail->days.empty());
+    const auto& shown = rail->days.front().waypoints;
+    ASSERT_GE(shown.size(), 3u);
+    struct Case {
+        size_t index;
+        int likes;
+        size_t listed;
+    };
+    for (const auto& c : {Case{0, 20, 14}, Case{1, 13, 13}}) {
+        SCOPED_TRACE(c.index);
+        std::optional<OstraWaypoint::Replies> replies;
+        OstraWaypoint::loadWaypointComments(
+            shown[c.index], [&](OstraWaypoint::Replies r) { replies = std::move(r); },
+            [&](const std::optional<std::string>& message, const std::optional<core::Error>&) {
+                ADD_FAILURE() << message.value_or("");
+                replies.emplace();
+            });
+        ASSERT_TRUE(rltest::runUntil([&] { return replies.has_value(); }, 20, "the likers"));
+        EXPECT_EQ(shown[c.index]->likeCount(), c.likes);
+        EXPECT_EQ(replies->userlist.size(), c.listed) << "the popover asks for 14";
+    }
+    EXPECT_EQ(shown[2]->locationString().value_or(""), "");
+    EXPECT_NE(shown[0]->locationString().value_or(""), "");
 }
 
 }  // namespace

@@ -1,0 +1,399 @@
+#include "app/offline/RLTripDownloader.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/category/NSURL+Validate.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/model/RLOfflineTripSlot.h"
+#include "app/net/OstraAPIBase.h"
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraJsonRequest.h"
+#include "app/net/OstraJsonResponse.h"
+#include "app/offline/RLDownloadAggregator.h"
+#include "app/offline/RLOfflineTripManager.h"
+#include "app/photo/RLImageDownloader.h"
+#include "app/photo/XJImageCache.h"
+#include "app/widgets/RLDownloadProgressProtocol.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Queues.h"
+#include "platform/core/RunLoop.h"
+#include "platform/http/HttpError.h"
+#include "platform/http/ImageDownloader.h"
+#include "platform/ui/Toast.h"
+
+namespace {
+
+constexpr const char* kTripDownloadLog = "offline.trips";
+constexpr double kFinishedShownSeconds = 0.5;
+
+std::shared_ptr<RLOfflineTripManager> tripStore() { return RLOfflineTripManager::sharedOfflineTripManager(); }
+
+void showTripToast(const char* key) { ui::Toast::show(core::localized(key), ui::ToastPosition::Center, 2000); }
+
+// A photo answer the server refuses for good (4xx): trying again cannot help.
+bool isRefusedPhoto(const core::Error& error) {
+    if (error.code != http::kUnacceptableStatus) return false;
+    auto space = error.message.find_last_of(' ');
+    if (space == std::string::npos) return false;
+    int status = 0;
+    auto text = std::string_view(error.message).substr(space + 1);
+    auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), status);
+    return failed == std::errc() && status >= 400 && status < 500;
+}
+
+std::shared_ptr<OstraJsonRequest> tripRequest(const std::string& path, bool cacheOff) {
+    auto request = OstraJsonRequest::requestWithURL(ostraAPIURL(path));
+    request->networkErrorMessage = std::nullopt;
+    request->disableCache = cacheOff;
+    return request;
+}
+
+std::string bodyText(const std::shared_ptr<OstraJsonResponse>& response) {
+    if (!response || !response->responseData) return {};
+    return std::string(response->responseData->begin(), response->responseData->end());
+}
+
+}  // namespace
+
+RLTripDownloader::RLTripDownloader() : accessor_(std::make_shared<OstraHTTPAccessor>()) {}
+
+RLTripDownloader::~RLTripDownloader() {
+    if (currentImageOperation_) currentImageOperation_->cancel();
+    accessor_->clearAllRequests();
+}
+
+std::shared_ptr<RLTripDownloader> RLTripDownloader::create() { return std::make_shared<RLTripDownloader>(); }
+
+// ---- Receivers --------------------------------------------------------------------
+
+void RLTripDownloader::addProgressView(const std::shared_ptr<RLOfflineProgressView>& view) {
+    if (!view) return;
+    for (const auto& held : progressMonitorViews_)
+        if (held.lock() == view) return;
+    progressMonitorViews_.push_back(view);
+}
+
+void RLTripDownloader::removeProgressView(const std::shared_ptr<RLOfflineProgressView>& view) {
+    if (!view) return;
+    std::erase_if(progressMonitorViews_, [&](const auto& held) { return held.expired() || held.lock() == view; });
+}
+
+template <typename Call>
+void RLTripDownloader::eachReceiver(Call call) {
+    std::erase_if(progressMonitorViews_, [](const auto& held) { return held.expired(); });
+    auto copy = progressMonitorViews_;  // a receiver may add or remove itself while told
+    for (const auto& held : copy)
+        if (auto receiver = held.lock()) call(receiver);
+}
+
+void RLTripDownloader::notifyStatus() {
+    eachReceiver([](const std::shared_ptr<RLOfflineProgressView>& receiver) { receiver->updateStatus(); });
+}
+
+// ---- Reporting ----------------------------------------------------------------------
+
+void RLTripDownloader::setStatus(int status) {
+    status_ = status;
+    if (!trip_) return;
+    auto total = RLDownloadAggregator::sharedDownloadAggregator();
+    if (status == 1) {
+        total->addProgressCount(0, 0, *trip_);
+    } else {
+        total->removeProgressAndTotalCountOfTrip(*trip_);
+        total->updateAcculativeProgressOnStatusBar();
+    }
+    tripStore()->setDownloadStatus(status, *trip_);
+    notifyStatus();
+    if (status == 3) {
+        std::weak_ptr<RLTripDownloader> weak = weak_from_this();
+        uint64_t run = run_;
+        core::dispatchAfter(kFinishedShownSeconds, [weak, run] {
+            auto self = weak.lock();
+            // A new start in the meantime owns the status now.
+            if (self && self->run_ == run && self->status_ == 3) self->setStatus(4);
+        });
+    }
+}
+
+void RLTripDownloader::setProgressCount(int64_t current, int64_t total) {
+    if (!downloading_ || !trip_) return;
+    auto aggregator = RLDownloadAggregator::sharedDownloadAggregator();
+    aggregator->addProgressCount(current, total, *trip_);
+    aggregator->updateAcculativeProgressOnStatusBar();
+    int64_t accuCurrent = aggregator->accumulativeProgressCount(), accuTotal = aggregator->accumulativeTotalCount();
+    eachReceiver([&](const std::shared_ptr<RLOfflineProgressView>& receiver) {
+        auto progress = std::dynamic_pointer_cast<RLDownloadProgressProtocol>(receiver);
+        if (!progress) return;
+        progress->setProgressCount(current, total);
+        if (accuCurrent > 0 && accuTotal > 0) progress->setAccuProgressCount(accuCurrent, accuTotal);
+    });
+}
+
+// ---- Start, stop, end -----------------------------------------------------------------
+
+void RLTripDownloader::startDownload() {
+    if (downloading_ || !trip_ || !RLOfflineTripManager::tripKey(trip_->travelId)) return;
+    downloading_ = true;
+    ++run_;
+    setStatus(1);
+    switch (RLTripStage(tripStore()->currentDownloadEntryTypeOfTrip(*trip_))) {
+        case RLTripStage::TrackPoints: startDownloadTrackPoints(); break;
+        case RLTripStage::Images: startDownloadWaypointImages(); break;
+        case RLTripStage::Journey: startDownloadJourney(); break;
+        default: startDownloadModel(); break;
+    }
+}
+
+void RLTripDownloader::stopDownload() {
+    downloading_ = false;
+    ++run_;
+    if (trip_ && tripStore()->downloadStatusOfTrip(*trip_) == 1) setStatus(2);
+    accessor_->cancelAllRequests();
+    if (currentImageOperation_) currentImageOperation_->cancel();
+    currentImageOperation_.reset();
+    if (trip_) {
+        auto total = RLDownloadAggregator::sharedDownloadAggregator();
+        total->removeProgressAndTotalCountOfTrip(*trip_);
+        total->updateAcculativeProgressOnStatusBar();
+    }
+}
+
+void RLTripDownloader::fail() {
+    downloading_ = false;
+    ++run_;
+    currentImageOperation_.reset();
+    setStatus(2);
+    showTripToast("DOWNLOAD_FAILED");
+}
+
+// ---- Stage 1: the model ------------------------------------------------------------------
+
+namespace {
+// What a stage takes as its answer: a JSON object, or (the itinerary) an
+// object or an array.
+enum class TripAnswer { Object, ObjectOrArray };
+
+// Runs `onAnswer` with the answer, or `onFailure`, for the run it was made in.
+template <typename Self, typename Answer, typename Failure>
+void sendTripRequest(const std::shared_ptr<Self>& self, const std::shared_ptr<OstraHTTPAccessor>& accessor,
+                     const std::shared_ptr<OstraJsonRequest>& request, uint64_t run, const uint64_t* current,
+                     Answer onAnswer, Failure onFailure, TripAnswer kind = TripAnswer::Object) {
+    std::weak_ptr<Self> weak = self;
+    request->setSucceedBlock([weak, run, current, onAnswer, onFailure, kind](std::shared_ptr<OstraJsonResponse> response) {
+        auto strong = weak.lock();
+        if (!strong || *current != run) return;
+        const nlohmann::json* answer = response ? response->responseJSON() : nullptr;
+        bool usable = answer && (answer->is_object() || (kind == TripAnswer::ObjectOrArray && answer->is_array()));
+        if (usable) {
+            onAnswer(*strong, *answer, response);
+        } else {
+            onFailure(*strong);
+        }
+    });
+    request->setFailedBlock([weak, run, current, onFailure](const core::Error*, std::shared_ptr<OstraJsonResponse>) {
+        auto strong = weak.lock();
+        if (strong && *current == run) onFailure(*strong);
+    });
+    accessor->startAsyncRequest(request);
+}
+}  // namespace
+
+void RLTripDownloader::startDownloadModel() {
+    tripStore()->setCurrentDownloadEntryType(int(RLTripStage::Model), *trip_);
+    auto request = tripRequest(core::format("trips/%lld/waypoints/?gallery_mode=1", (long long)trip_->travelId), true);
+    sendTripRequest(
+        shared_from_this(), accessor_, request, run_, &run_,
+        [](RLTripDownloader& self, const nlohmann::json& answer, const std::shared_ptr<OstraJsonResponse>&) {
+            if (answer.contains("trivial_last_modified")) {
+                self.saveFixedModelDict(answer);
+            } else {
+                self.fixTrivialUpdateDateOfModelDict(answer);
+            }
+        },
+        [](RLTripDownloader& self) { self.fail(); });
+}
+
+void RLTripDownloader::fixTrivialUpdateDateOfModelDict(const nlohmann::json& dict) {
+    auto request = tripRequest(core::format("trips/%lld/last_modified/", (long long)trip_->travelId), true);
+    sendTripRequest(
+        shared_from_this(), accessor_, request, run_, &run_,
+        [dict](RLTripDownloader& self, const nlohmann::json& answer, const std::shared_ptr<OstraJsonResponse>&) {
+            auto fixed = dict;
+            fixed["trivial_last_modified"] = answer.contains("trivial_last_modified")
+                                                 ? answer["trivial_last_modified"]
+                                                 : nlohmann::json(nullptr);
+            self.saveFixedModelDict(fixed);
+        },
+        [](RLTripDownloader& self) { self.fail(); });
+}
+
+void RLTripDownloader::saveFixedModelDict(const nlohmann::json& dict) {
+    trip_->setWithDict(dict);
+    trip_->userInfo = OstraUserInfo::userInfoFromDict(core::field(dict, "user"));
+    trip_->changedInServer = false;
+    auto store = tripStore();
+    store->setLocalUpdateInfo(dict, *trip_);
+    store->saveModelDictOfTrip(*trip_);
+    startDownloadTrackPoints();
+}
+
+// ---- Stage 2: track points ---------------------------------------------------------------
+
+void RLTripDownloader::startDownloadTrackPoints() {
+    tripStore()->setCurrentDownloadEntryType(int(RLTripStage::TrackPoints), *trip_);
+    auto request = tripRequest(core::format("trips/%lld/trackpoints/", (long long)trip_->travelId), true);
+    sendTripRequest(
+        shared_from_this(), accessor_, request, run_, &run_,
+        [](RLTripDownloader& self, const nlohmann::json& answer, const std::shared_ptr<OstraJsonResponse>&) {
+            auto rows = core::field(answer, "trackpoints");
+            if (rows && rows->is_array()) {
+                // The rows are read into a trip of their own; the shared trip
+                // gets the list on the main loop, whole.
+                auto scratch = std::make_shared<OstraTrip>();
+                scratch->travelId = self.trip_->travelId;
+                scratch->localId = self.trip_->localId;
+                std::weak_ptr<OstraTrip> target = self.trip_;
+                core::dispatchGlobal([scratch, target, rows = *rows] {
+                    scratch->setTrackpointsWithJSON(rows);
+                    core::dispatchMain([scratch, target] {
+                        if (auto trip = target.lock()) trip->trackpoints = std::move(scratch->trackpoints);
+                    });
+                });
+                self.trip_->pointsJsonString = core::toCompactJson(*rows);
+                tripStore()->saveTrackPointsOfTrip(*self.trip_);
+            }
+            self.startDownloadWaypointImages();
+        },
+        [](RLTripDownloader& self) { self.fail(); });
+}
+
+// ---- Stage 3: photos ---------------------------------------------------------------------
+
+void RLTripDownloader::startDownloadWaypointImages() {
+    auto store = tripStore();
+    store->setCurrentDownloadEntryType(int(RLTripStage::Images), *trip_);
+    if (auto folder = store->bundlePathOfTrip(*trip_))
+        XJImageCache::sharedImageCache()->addReadOnlyCachePath(folder->string());
+    if (trip_->points.empty()) {
+        // Resumed after a launch: the trip came from the index.
+        auto dict = store->modelDictOfTrip(*trip_);
+        if (dict.is_object()) {
+            uint64_t id = trip_->travelId;
+            trip_->setWithDict(dict);
+            trip_->travelId = id;
+        }
+    }
+    allWaypointImages_.clear();
+    if (Validate::isValid(trip_->coverUrl)) allWaypointImages_.push_back(*trip_->coverUrl);
+    for (size_t i = 0; i < trip_->points.size(); ++i) {
+        const auto& point = trip_->points[i];
+        if (point && point->image_m && Validate::isValid(*point->image_m)) allWaypointImages_.push_back(*point->image_m);
+    }
+    store->setCurrentDownloadImageSerialNumber(0, *trip_);
+    downloadCurrentWaypointImage();
+}
+
+void RLTripDownloader::downloadCurrentWaypointImage() {
+    auto store = tripStore();
+    int64_t position = store->currentDownloadImageSerialNumberOfTrip(*trip_);
+    if (position < 0 || position >= int64_t(allWaypointImages_.size())) {
+        currentImageOperation_.reset();
+        startDownloadJourney();
+        return;
+    }
+    if (!downloading_) return;
+    setProgressCount(position + 1, int64_t(allWaypointImages_.size()));
+    std::weak_ptr<RLTripDownloader> weak = weak_from_this();
+    uint64_t run = run_;
+    auto folder = store->bundlePathOfTrip(*trip_);
+    currentImageOperation_ = RLImageDownloader::downloadWithURL(
+        allWaypointImages_[size_t(position)], folder ? folder->string() : std::string(),
+        [weak, run, position](std::shared_ptr<const gfx::Image>) {
+            auto self = weak.lock();
+            if (self && self->run_ == run && self->downloading_) self->nextImage(position);
+        },
+        [weak, run, position](const core::Error& error) {
+            auto self = weak.lock();
+            if (!self || self->run_ != run || !self->downloading_) return;
+            if (isRefusedPhoto(error)) {
+                core::logWarning(kTripDownloadLog, "photo refused, skipped: " + error.message);
+                self->nextImage(position);
+                return;
+            }
+            self->fail();
+        });
+}
+
+void RLTripDownloader::nextImage(int64_t position) {
+    tripStore()->setCurrentDownloadImageSerialNumber(position + 1, *trip_);
+    // The next photo from the loop, so the stack never grows with the list.
+    std::weak_ptr<RLTripDownloader> weak = weak_from_this();
+    uint64_t run = run_;
+    core::dispatchMain([weak, run] {
+        auto self = weak.lock();
+        if (self && self->run_ == run && self->downloading_) self->downloadCurrentWaypointImage();
+    });
+}
+
+// ---- Stage 4: itinerary -------------------------------------------------------------------
+
+void RLTripDownloader::startDownloadJourney() {
+    tripStore()->setCurrentDownloadEntryType(int(RLTripStage::Journey), *trip_);
+    auto request = tripRequest(core::format("trips/%llu/schedule/?offline=1", (unsigned long long)trip_->travelId), true);
+    auto finished = [](RLTripDownloader& self, bool ok) {
+        self.downloading_ = false;
+        ++self.run_;
+        self.setStatus(ok ? 3 : 2);
+        core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_OFFLINE_DOWNLOAD_FINISHED);
+        showTripToast(ok ? "DOWNLOAD_SUCCEEDED" : "DOWNLOAD_FAILED");
+    };
+    sendTripRequest(
+        shared_from_this(), accessor_, request, run_, &run_,
+        [finished](RLTripDownloader& self, const nlohmann::json&, const std::shared_ptr<OstraJsonResponse>& response) {
+            auto store = tripStore();
+            store->setLastCheckDate(core::Date::now(), *self.trip_);
+            self.trip_->journeyJsonString = bodyText(response);
+            store->saveJourneyOfTrip(*self.trip_);
+            finished(self, true);
+        },
+        [finished](RLTripDownloader& self) { finished(self, false); }, TripAnswer::ObjectOrArray);
+}
+
+// ---- Update check --------------------------------------------------------------------------
+
+void RLTripDownloader::checkUpdate() {
+    if (!trip_ || !RLOfflineTripManager::tripKey(trip_->travelId)) return;
+    tripStore()->setLastCheckDate(core::Date::now(), *trip_);
+    auto request = tripRequest(core::format("trips/%lld/last_modified/", (long long)trip_->travelId), true);
+    std::weak_ptr<RLTripDownloader> weak = weak_from_this();
+    request->setSucceedBlock([weak](std::shared_ptr<OstraJsonResponse> response) {
+        auto self = weak.lock();
+        if (!self || !self->trip_) return;
+        auto store = tripStore();
+        // The entry may have been deleted meanwhile: no entry is made again.
+        if (!store->isOfflineOfTrip(*self->trip_)) return;
+        store->setLastCheckDate(core::Date::now(), *self->trip_);
+        // A download under way keeps its stage; the next check compares again.
+        if (self->downloading_) return;
+        const nlohmann::json* answer = response ? response->responseJSON() : nullptr;
+        if (!answer || !answer->is_object()) return;
+        store->setServerUpdateInfo(*answer, *self->trip_);
+        self->setUpdateStatus();
+    });
+    accessor_->startAsyncRequest(request);
+}
+
+void RLTripDownloader::setUpdateStatus() {
+    auto store = tripStore();
+    if (!store->hasUpdateOfTrip(*trip_)) return;
+    setStatus(2);
+    store->setCurrentDownloadEntryType(int(RLTripStage::None), *trip_);
+    store->setCurrentDownloadImageSerialNumber(0, *trip_);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Downloads one published trip into the offline trip store in four stages:
+// 1 the model (its waypoints; a missing "trivial_last_modified" costs one
+// more request), 2 the track points, 3 every photo (the cover, then each
+// waypoint's medium photo, one at a time), 4 the itinerary. The stage and,
+// in the photo stage, the next photo's position are stored after every
+// step, so a stopped, failed or killed download resumes at that stage.
+// Stage requests go out with the response cache off (a stale cached answer
+// would be stored as fresh). A photo the server refuses with 4xx is skipped;
+// any other failure stops the download at status 2 with its toast.
+//
+// Statuses go to the store, the download total and the receivers; the
+// itinerary stage's end (either way) posts
+// VNOTIFICATION_OFFLINE_DOWNLOAD_FINISHED. Status 3 turns 4 half a second
+// later.
+//
+// Made only by the store (one per trip, kept for the process). Main loop
+// only; the track rows are read on a background queue into a list of their
+// own and handed to the trip on the main loop.
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <vector>
+
+#include "platform/core/Url.h"
+
+class OstraHTTPAccessor;
+class OstraTrip;
+class RLOfflineProgressView;
+namespace http {
+class ImageDownloadOperation;
+}  // namespace http
+
+// Posted (no object) when a trip download's last stage ends, well or not.
+inline constexpr const char* VNOTIFICATION_OFFLINE_DOWNLOAD_FINISHED = "VNOTIFICATION_OFFLINE_DOWNLOAD_FINISHED";
+
+class RLTripDownloader : public std::enable_shared_from_this<RLTripDownloader> {
+public:
+    RLTripDownloader();
+    ~RLTripDownloader();
+    static std::shared_ptr<RLTripDownloader> create();
+
+    const std::shared_ptr<OstraTrip>& trip() const { return trip_; }
+    void setTrip(const std::shared_ptr<OstraTrip>& trip) { trip_ = trip; }
+    bool downloading() const { return downloading_; }
+    int status() const { return status_; }
+    const std::vector<core::Url>& allWaypointImages() const { return allWaypointImages_; }
+
+    // Starts or resumes at the stored stage; nothing while downloading.
+    void startDownload();
+    // Stops every stage and takes the trip out of the download total; a
+    // stored status 1 becomes 2, any other stays.
+    void stopDownload();
+    // Asks the server for the trip's stamps (silent on failure). An answer
+    // that comes while a download runs only moves the check date.
+    void checkUpdate();
+
+    // Receivers are held weakly; nullptr and repeats are ignored.
+    void addProgressView(const std::shared_ptr<RLOfflineProgressView>& view);
+    void removeProgressView(const std::shared_ptr<RLOfflineProgressView>& view);
+
+    void setStatus(int status);
+    // After a check: a newer server version makes status 2, stage 0, photo 0.
+    void setUpdateStatus();
+    void notifyStatus();
+    void setProgressCount(int64_t current, int64_t total);
+
+private:
+    void startDownloadModel();
+    void fixTrivialUpdateDateOfModelDict(const nlohmann::json& dict);
+    void saveFixedModelDict(const nlohmann::json& dict);
+    void startDownloadTrackPoints();
+    void startDownloadWaypointImages();
+    void downloadCurrentWaypointImage();
+    void startDownloadJourney();
+    void nextImage(int64_t position);
+    void fail();
+    template <typename Call>
+    void eachReceiver(Call call);
+
+    std::shared_ptr<OstraTrip> trip_;
+    std::shared_ptr<OstraHTTPAccessor> accessor_;
+    std::shared_ptr<http::ImageDownloadOperation> currentImageOperation_;
+    std::vector<core::Url> allWaypointImages_;
+    std::vector<std::weak_ptr<RLOfflineProgressView>> progressMonitorViews_;
+    bool downloading_ = false;
+    int status_ = 0;
+    // Bumped by every start, stop and end: callbacks of an earlier run are dropped.
+    uint64_t run_ = 0;
+};

@@ -1,0 +1,203 @@
+// The place's web pages on the real web engine: the overview page with its
+// carousel, counters, marks and the two commands of its introduction, and
+// the experience page's address.
+#include "app/destination/DestinationClasses.h"
+#include "app/destination/RLDestinationExperiencePages.h"
+#include "app/destination/RLDestinationPlaceExploreViewController.h"
+#include "app/destination/RLPhoneDestinationPlaceOverViewViewController.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraPlace.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/net/OstraAPIBase.h"
+#include "platform/core/Bundle.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/WebView.h"
+#include "app/shell/ScreenOpening.h"
+#include "tests/app/shell/FakeScreens.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/RunLoopHelpers.h"
+
+namespace shelltest {
+namespace {
+
+using Reply = rltest::ApiFixture::Reply;
+const char* const kIntroPath = "/mobile/destination/3/1234/intro/";
+
+std::string introPage(const std::string& script = "") {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>function go(u) { location.href = u; }" + script +
+           "</script></head><body><p>Tokyo</p></body></html>";
+}
+
+// A page's host that records the segues its pages ask for.
+class SegueHost : public SampleNewerScreen {
+public:
+    std::vector<std::string> segues;
+    void performSegueWithIdentifier(const std::string& identifier, const ui::Value&) override {
+        segues.push_back(identifier);
+    }
+};
+
+class PlaceWebPages : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        fakescreens::registerFakeScreens();
+        setOstraWebBase(api.baseUrl());
+        registerDestinationClasses();
+        api.on("GET", kIntroPath, Reply::text(introPage(), "text/html; charset=utf-8"));
+    }
+    std::shared_ptr<OstraPlace> city(Json extra = Json::object()) {
+        Json dict = {{"type", 3}, {"id", 1234}, {"name", "东京"}, {"name_en", "Tokyo"}, {"has_introduction", true},
+                     {"visited_count", 12}, {"wish_to_go_count", 3}};
+        for (auto& [key, value] : extra.items()) dict[key] = value;
+        return OstraPlace::placeDetailFromDict(dict);
+    }
+    // The overview page as a child of a host that records segues, its page loaded.
+    std::shared_ptr<RLPhoneDestinationPlaceOverViewViewController> host(const std::shared_ptr<OstraPlace>& place) {
+        segueHost = std::make_shared<SegueHost>();
+        push(segueHost);
+        auto page = RLPhoneDestinationPlaceOverViewViewController::create();
+        page->setPlace(place);
+        segueHost->addChildViewController(page);
+        page->didMoveToParentViewController(segueHost);
+        segueHost->view()->addSubview(page->view());
+        segueHost->updateChildAppearance();
+        rltest::drain();
+        EXPECT_TRUE(loaded(page));
+        return page;
+    }
+    bool loaded(const std::shared_ptr<RLPhoneDestinationPlaceOverViewViewController>& page) {
+        bool done = rltest::runUntil(
+            [&] {
+                return page->webView && !page->webView->isLoading() &&
+                       page->webView->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete";
+            },
+            rltest::kWebEngineWait, "the introduction");
+        rltest::drain();
+        return done;
+    }
+    void run(const std::shared_ptr<RLPhoneDestinationPlaceOverViewViewController>& page, const std::string& script) {
+        const size_t before = page->webView->navigations().size();
+        page->webView->stringByEvaluatingJavaScriptFromString(script);
+        ASSERT_TRUE(rltest::runUntil([&] { return page->webView->navigations().size() > before; },
+                                     rltest::kWebEngineWait, script));
+        rltest::drain();
+    }
+    std::shared_ptr<SegueHost> segueHost;
+};
+
+TEST(PlaceOverviewCounters, ReadShortInTheInterfaceLanguage) {
+    struct Case {
+        int count;
+        bool chinese;
+        const char* text;
+    };
+    for (const Case& c : {Case{99999, true, "99999"}, Case{100000, true, "10万"}, Case{9999, false, " 9999"},
+                          Case{10000, false, " 10k"}, Case{12345, false, " 12k"}, Case{0, false, " 0"}})
+        EXPECT_EQ(RLPhoneDestinationPlaceOverViewViewController::countText(c.count, c.chinese), c.text) << c.count;
+}
+
+TEST_F(PlaceWebPages, TheIntroductionSetsItsHeightAndOpensTheMap) {
+    auto page = host(city());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->url(), api.url(kIntroPath));
+    EXPECT_FALSE(page->containerView->isHidden()) << "details present, with an introduction";
+    struct Case {
+        const char* height;
+        double expected;
+    };
+    for (const Case& c : {Case{"80", 138}, Case{"1200", 1200}, Case{"soon", 1200}}) {
+        run(page, std::string("go('app:ready:resetheight:") + c.height + "')");
+        EXPECT_DOUBLE_EQ(page->webHeight, c.expected) << c.height;
+        EXPECT_DOUBLE_EQ(page->webView->frame().height(), c.expected) << c.height;
+        EXPECT_DOUBLE_EQ(page->containerView->contentSize().height, page->webView->frame().y() + c.expected);
+        EXPECT_FALSE(page->progressIndicator->superview());
+    }
+    EXPECT_EQ(page->webView->stringByEvaluatingJavaScriptFromString("location.href"), api.url(kIntroPath))
+        << "commands are never loaded";
+
+    // The map command opens the container's map, whatever the id; another fifth part is the bridge's.
+    run(page, "go('app:jump:place:999:map')");
+    EXPECT_EQ(segueHost->segues, std::vector<std::string>{"ToPlaceMapView"});
+    run(page, "go('app:jump:place:999:list')");
+    EXPECT_EQ(segueHost->segues.size(), 1u);
+    EXPECT_EQ(page->webView->stringByEvaluatingJavaScriptFromString("location.href"), api.url(kIntroPath));
+}
+
+TEST_F(PlaceWebPages, BeenHereNeedsASignInAndStaysWhereTheUserHasAWaypoint) {
+    auto page = host(city({{"have_been_to", 1}}));
+    ASSERT_TRUE(page);
+    page->clickBeenHereButton();
+    rltest::advance(1);
+    rltest::drain();
+    auto login = nav->topViewController() ? nav->topViewController()->presentedViewController() : nullptr;
+    EXPECT_EQ(shell::classNameOf(login), "OstraUserLoginController") << "signed out: the sign-in";
+    if (login) (void)login->dismissViewControllerAnimated(false);
+    rltest::advance(1);
+
+    OstraModel::sharedInstance()->setCurrentUserInfo(OstraUserInfo::userInfoFromDict({{"id", 9}, {"username", "me"}}));
+    ASSERT_TRUE(page->place->beenHere && page->place->hasWaypointHere);
+    page->clickBeenHereButton();
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back()->message, std::optional<std::string>(core::localized("CANNOT_CANCEL_BEEN_HERE")));
+    rltest::drain();
+    EXPECT_EQ(api.requestCount("/tinysites/v2/sites/3/1234/have_been_to/"), 0u) << "nothing is sent";
+    EXPECT_TRUE(page->place->beenHere);
+}
+
+TEST_F(PlaceWebPages, APlaceWithoutIntroductionSlidesToTheSecondTabOnlyTheFirstTime) {
+    for (const char* name : {"RLPhoneDestinationAroundViewController", "RLDestinationPlaceExploreTripViewController",
+                             "RLDestinationPlaceExploreFeedViewController"})
+        fakescreens::registerStandIn<fakescreens::FakeScreen<90>>(name);
+    api.on("GET", "/destination/place/3/1234/",
+           Reply::json({{"type", 3}, {"id", 1234}, {"name", "东京"}, {"has_introduction", false}, {"abstract", Json::array()}}));
+    auto place = OstraPlace::placeFromDict(Json{{"type", 3}, {"id", 1234}, {"name", "东京"}});
+    auto container = std::dynamic_pointer_cast<RLDestinationPlaceExploreViewController>(
+        shell::makeScreen(RLDestinationPlaceExploreViewController::kClassName, {{"place", ui::Value(place)}}));
+    ASSERT_TRUE(container);
+    push(container);
+    auto page = std::dynamic_pointer_cast<RLPhoneDestinationPlaceOverViewViewController>(container->childViewControllers().at(0));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { return place->detailsLoaded(); }, 10, "the details"));
+    rltest::drain();
+    EXPECT_EQ(container->selectedIndex, 0);
+    EXPECT_TRUE(page->containerView->isHidden());
+    rltest::advance(RLPhoneDestinationPlaceOverViewViewController::kSwitchDelay);
+    EXPECT_EQ(container->selectedIndex, 1) << "slid to the second tab";
+    rltest::advance(RLPhoneDestinationPlaceOverViewViewController::kShowDelay - RLPhoneDestinationPlaceOverViewViewController::kSwitchDelay);
+    EXPECT_FALSE(page->containerView->isHidden());
+
+    container->tabBarDidSelectIndex(*container->tabBar, 0);
+    page->modelDidLoad();
+    rltest::advance(2);
+    EXPECT_EQ(container->selectedIndex, 0) << "only the first time";
+}
+
+TEST_F(PlaceWebPages, TheExperiencePageShowsAPlaceOrWhatIsNearAPosition) {
+    api.on("GET", "/m/nearby/products", Reply::text(introPage(), "text/html; charset=utf-8"));
+    api.on("GET", "/m/destination/3/1234/experience/", Reply::text(introPage(), "text/html; charset=utf-8"));
+    struct Case {
+        const char* what;
+        std::function<void(RLPhoneDestinationExperienceViewController&)> give;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a position alone", [](auto& p) { p.setCoord({35.5, 139.25}); }, "/m/nearby/products?lat=35.500000&lng=139.250000"},
+        {"a named city", [this](auto& p) { p.setPlace(city()); }, "/m/destination/3/1234/experience/"},
+    };
+    for (const auto& c : cases) {
+        auto page = RLPhoneDestinationExperienceViewController::create();
+        c.give(*page);
+        push(page);
+        EXPECT_EQ(page->url(), api.url(c.path)) << c.what;
+        ASSERT_TRUE(rltest::runUntil([&] { return page->webView && !page->webView->isLoading() && api.requestCount(c.path.substr(0, c.path.find('?'))) > 0; },
+                                     rltest::kWebEngineWait, c.what));
+        ASSERT_TRUE(rltest::runUntil([&] { return page->webView->opaque; }, rltest::kWebEngineWait, "coloured once loaded"));
+        pop();
+    }
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,380 @@
+// The offline list and the offline trip page as view trees in a phone
+// window: pages of twenty from both indexes, the empty picture, the
+// one-time hint, edit modes and deletions (with the download total), a tap
+// into the trip page; the page's choice between the stored copy and a
+// refresh of a minor change, its reloads, and its sheet. Drawn to PNG in
+// English and Chinese; the structure is checked, never pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/feed/OstraUserInfoTravelCell.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraPlace.h"
+#include "app/model/OstraPlaceRoute.h"
+#include "app/offline/OstraOfflineTripViewController.h"
+#include "app/offline/RLOfflineContentViewController.h"
+#include "app/offline/RLOfflineRouteManager.h"
+#include "app/offline/RLRouteCell.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/ShellClasses.h"
+#include "app/trip/TripClasses.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Queues.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "tests/app/offline/RouteTestSupport.h"
+#include "tests/app/offline/TripTestSupport.h"
+
+namespace {
+
+using namespace triptest;
+
+class OfflineScreensTest : public routetest::RouteScreenFixture {
+protected:
+    void SetUp() override {
+        static bool registered = [] {
+            registerTripClasses();
+            return true;
+        }();
+        (void)registered;
+        RouteScreenFixture::SetUp();
+        offline::registerTripScreens();
+        trips.serve(servedTrip);
+    }
+    void TearDown() override { core::setPreferredLanguages({"en"}); }
+
+    std::string png(const std::string& name) const {
+        const char* dir = std::getenv("RL_OFFLINE_PNG_DIR");
+        return dir ? std::string(dir) + "/" + name : (home.root() / name).string();
+    }
+    // A stored trip entry with its download date (none: no date at all).
+    std::shared_ptr<OstraTrip> storeTrip(uint64_t id, std::optional<double> date, int status = 4) {
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        trip->setName("Trip " + std::to_string(id));
+        tripStore().setDownloadStatus(status, *trip);
+        if (date) tripStore().setDownloadDate(core::Date(*date), *trip);
+        return trip;
+    }
+    std::shared_ptr<OstraPlaceRoute> storeRoute(uint64_t id, double date, RLRouteStatus status = RLRouteStatus::Settled) {
+        auto route = std::dynamic_pointer_cast<OstraPlaceRoute>(OstraPlace::placeFromDict(
+            nlohmann::json{{"type", 800}, {"id", id}, {"name", "Route " + std::to_string(id)}, {"subtitle", "Lakes"}}));
+        auto& routes = *RLOfflineRouteManager::sharedOfflineRouteManager();
+        routes.setDownloadDate(core::Date(date), *route);
+        routes.setDownloadStatus(status, *route);
+        return route;
+    }
+    // The stored copy of the served trip, as a finished download leaves it.
+    std::shared_ptr<OstraTrip> storeServedTrip(double stamp = 1000) {
+        auto trip = trips.trip(servedTrip);
+        trip->dictionayValue = trips.model(servedTrip);
+        tripStore().setDownloadDate(core::Date(5000), *trip);
+        tripStore().saveModelDictOfTrip(*trip);
+        tripStore().setLocalUpdateInfo({{"last_modified", stamp}, {"trivial_last_modified", stamp}}, *trip);
+        trip->journeyJsonString = trips.journeyText();
+        tripStore().saveJourneyOfTrip(*trip);
+        trip->pointsJsonString = trips.trackRows()["trackpoints"].dump();
+        tripStore().saveTrackPointsOfTrip(*trip);
+        tripStore().setDownloadStatus(4, *trip);
+        return trip;
+    }
+    std::shared_ptr<RLOfflineContentViewController> openList() {
+        // The stack takes a push once its last move is over.
+        rltest::advance(1);
+        auto list = RLOfflineContentViewController::initWithDefaultView();
+        EXPECT_TRUE(nav->pushViewController(list, false));
+        EXPECT_TRUE(waitForPage(list));
+        window->layoutIfNeeded();
+        rltest::drain();
+        return list;
+    }
+    ::testing::AssertionResult waitForPage(const std::shared_ptr<RLOfflineContentViewController>& list) {
+        return rltest::runUntil([&] { return list->loadedContents() && !list->modelLoading(); }, 10, "a page");
+    }
+    std::string rowName(const std::shared_ptr<RLOfflineContentViewController>& list, size_t i) {
+        const auto& item = list->loadedContents()->at(i);
+        return item.trip ? item.trip->name().value_or("") : item.route->name;
+    }
+    std::shared_ptr<OstraOfflineTripViewController> openPage(const std::shared_ptr<OstraTrip>& trip) {
+        auto page = OstraOfflineTripViewController::initWithDefaultView();
+        page->setTrip(trip);
+        page->setTrackpointsLoaded(true);
+        page->setTripId(trip->travelId);
+        rltest::advance(1);
+        EXPECT_TRUE(nav->pushViewController(page, false));
+        EXPECT_TRUE(rltest::runUntil([&] { return page->isModelLoaded() && !page->refreshing(); }, 10, "the page"));
+        window->layoutIfNeeded();
+        rltest::drain();
+        return page;
+    }
+    void rewriteStoredName(const std::string& name) {
+        auto model = trips.model(servedTrip);
+        model["name"] = name;
+        ASSERT_TRUE(core::writeAtomically(home.documents() / "Offline/Trips/77/data", model.dump()).ok());
+    }
+
+    ServedTrip servedTrip;
+    TripServer trips{server};
+};
+
+TEST_F(OfflineScreensTest, NothingStoredShowsTheEmptyPictureAlone) {
+    auto list = openList();
+    EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(list->emptyContentImageView->isHidden());
+    EXPECT_FALSE(list->navigationItem()->rightBarButtonItem());
+    EXPECT_TRUE(list->deleteTutorialImageView->isHidden());
+    EXPECT_EQ(list->ostraTitle(), core::localized("OFFLINE_CONTENT"));
+    ASSERT_TRUE(app->renderScreenToPng(png("offline-list-empty-en.png")).ok());
+}
+
+TEST_F(OfflineScreensTest, PagesOfTwentyNewestFirstSkippingWhatIsNoItem) {
+    for (uint64_t i = 1; i <= 40; ++i) storeTrip(i, 1000 + double(i));
+    for (uint64_t i = 1; i <= 5; ++i) storeRoute(100 + i, 2000 + double(i));
+    storeTrip(99, std::nullopt);  // no download date: last
+    // An entry that is no trip at all: not counted, never listed.
+    auto& index = const_cast<nlohmann::json&>(tripStore().tripsInfoDict());
+    index["12345"] = nlohmann::json{{"name", "no id"}, {"DownloadDate", 9999}};
+    index["777"] = 5;
+    auto list = openList();
+    EXPECT_EQ(list->totalCount(), 46u);
+    ASSERT_EQ(list->loadedContents()->size(), 20u);
+    EXPECT_EQ(rowName(list, 0), "Route 105");
+    EXPECT_EQ(rowName(list, 5), "Trip 40");
+    EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 21);  // and the load-more row
+    EXPECT_EQ(std::dynamic_pointer_cast<OstraMoreCell>(list->cellForRowAtIndexPath(*list->tableView, {0, 20})),
+              list->moreCell());
+    EXPECT_TRUE(std::dynamic_pointer_cast<RLRouteCell>(list->cellForRowAtIndexPath(*list->tableView, {0, 0})));
+    auto row = std::dynamic_pointer_cast<OstraUserInfoTravelCell>(list->cellForRowAtIndexPath(*list->tableView, {0, 5}));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->offlineMode);
+    EXPECT_TRUE(row->editable());
+    for (size_t expected : {40u, 46u}) {
+        list->moreCell()->click();
+        ASSERT_TRUE(waitForPage(list));
+        EXPECT_EQ(list->loadedContents()->size(), expected);
+    }
+    EXPECT_EQ(rowName(list, 45), "Trip 99");
+    EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 46);
+    std::set<std::string> names;
+    for (size_t i = 0; i < 46; ++i) names.insert(rowName(list, i));
+    EXPECT_EQ(names.size(), 46u);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(app->renderScreenToPng(png("offline-list-en.png")).ok());
+}
+
+TEST_F(OfflineScreensTest, TheDeleteHintShowsOnceEverWithTheRoutePictureWhenARouteIsNewest) {
+    storeTrip(1, 1000);
+    storeRoute(101, 2000);
+    auto list = openList();
+    EXPECT_FALSE(list->deleteTutorialImageView->isHidden());
+    EXPECT_EQ(list->deleteTutorialImageView->image(), ui::imageNamed("route_offline_delete_prompt"));
+    EXPECT_TRUE(core::UserDefaults::standardUserDefaults()->boolForKey(RLOfflineContentViewController::kDeleteHintKey));
+    ASSERT_TRUE(app->renderScreenToPng(png("offline-list-hint-en.png")).ok());
+    list->onDeleteTutorialPrompt();
+    EXPECT_TRUE(list->deleteTutorialImageView->isHidden());
+    EXPECT_TRUE(list->navigationItem()->rightBarButtonItem());
+    nav->popViewControllerAnimated(false);
+    rltest::drain();
+    auto again = openList();
+    EXPECT_TRUE(again->deleteTutorialImageView->isHidden());
+}
+
+TEST_F(OfflineScreensTest, EditModesOpenOneRowAtATime) {
+    storeTrip(1, 1000);
+    storeTrip(2, 1001);
+    auto list = openList();
+    auto first = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
+    auto second = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(first && second);
+    first->swipe();
+    EXPECT_TRUE(first->inEditing());
+    EXPECT_TRUE(list->singleEditingMode());
+    second->swipe();
+    EXPECT_FALSE(first->inEditing());
+    EXPECT_TRUE(second->inEditing());
+    second->swipe();
+    EXPECT_FALSE(list->singleEditingMode());
+
+    list->onEnterEdit();
+    EXPECT_TRUE(first->inEditing() && second->inEditing());
+    EXPECT_EQ(list->navigationItem()->rightBarButtonItem(), list->exitEditItem());
+    first->swipe();  // a swipe in batch mode ends it
+    EXPECT_FALSE(list->batchEditingMode());
+    EXPECT_FALSE(first->inEditing() || second->inEditing());
+    EXPECT_EQ(list->navigationItem()->rightBarButtonItem(), list->enterEditItem());
+    list->onEnterEdit();
+    list->didSelectRowAtIndexPath(*list->tableView, {0, 0});  // selecting leaves it, opens nothing
+    EXPECT_FALSE(list->batchEditingMode());
+    EXPECT_EQ(nav->topViewController(), list);
+}
+
+TEST_F(OfflineScreensTest, DeletingADownloadingTripTakesItOutOfTheTotalAndLoadsMoreWhenNoneIsLeft) {
+    for (uint64_t i = 1; i <= 21; ++i) storeTrip(i, 1000 + double(i));
+    auto running = storeTrip(50, 5000, 1);
+    downloadTotal().addProgressCount(2, 5, *running);
+    auto updating = storeRoute(300, 4000, RLRouteStatus::Updating);
+    downloadTotal().addProgressCount(10, 20, *updating);
+    auto list = openList();
+    ASSERT_EQ(rowName(list, 0), "Trip 50");
+    auto row = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
+    list->tableViewCellAction(*row);
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message, core::localized("DELETE_TRIP_OFFLINE_MESSAGE"));
+    ASSERT_TRUE(ui::AlertView::visibleAlerts().front()->tapButtonWithTitle(core::localized("CONFIRM")));
+    rltest::drain();
+    EXPECT_TRUE(downloadTotal().trips().empty());
+    EXPECT_FALSE(tripStore().isOfflineOfTrip(*running));
+    EXPECT_EQ(list->totalCount(), 22u);
+    EXPECT_EQ(rowName(list, 0), "Route 300");
+    // An update under way leaves the total too.
+    list->deleteRowAtIndexPath({0, 0});
+    EXPECT_TRUE(downloadTotal().routes().empty());
+    EXPECT_FALSE(downloadTotal().tripsFirst());
+    // Cancelling keeps the row.
+    row = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
+    list->tableViewCellAction(*row);
+    ASSERT_TRUE(ui::AlertView::visibleAlerts().front()->tapButtonWithTitle(core::localized("CANCEL")));
+    EXPECT_EQ(list->totalCount(), 21u);
+    // Deleting every loaded row loads the next page.
+    while (!list->loadedContents()->empty()) list->deleteRowAtIndexPath({0, 0});
+    ASSERT_TRUE(waitForPage(list));
+    ASSERT_EQ(list->loadedContents()->size(), 3u);
+    EXPECT_EQ(rowName(list, 0), "Trip 3");
+    for (int i = 0; i < 3; ++i) list->deleteRowAtIndexPath({0, 0});
+    EXPECT_EQ(list->totalCount(), 0u);
+    EXPECT_FALSE(list->emptyContentImageView->isHidden());
+    EXPECT_FALSE(list->navigationItem()->rightBarButtonItem());
+}
+
+TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
+    storeServedTrip();
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+        auto list = openList();
+        ASSERT_EQ(list->loadedContents()->size(), 1u);
+        ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-list-") + language + ".png")).ok());
+        list->didSelectRowAtIndexPath(*list->tableView, {0, 0});
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return std::dynamic_pointer_cast<OstraOfflineTripViewController>(nav->topViewController()) != nullptr; }));
+        auto page = std::dynamic_pointer_cast<OstraOfflineTripViewController>(nav->topViewController());
+        ASSERT_TRUE(rltest::runUntil([&] { return page->isModelLoaded(); }));
+        window->layoutIfNeeded();
+        rltest::drain();
+        EXPECT_EQ(page->tripNameLabel->text(), servedTrip.name);
+        EXPECT_EQ(page->trip()->itineraries.size(), 1u);
+        EXPECT_EQ(page->trackpoints().size(), 2u);
+        EXPECT_GT(page->numberOfSectionsInTableView(*page->table), 1);
+        // All from the store (the page only asks whether the trip changed).
+        for (const char* tail : {"waypoints/", "trackpoints/", "schedule/"})
+            EXPECT_EQ(server.requestCount(trips.path(servedTrip, tail)), 0u) << tail;
+        ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-trip-") + language + ".png")).ok());
+    }
+}
+
+TEST_F(OfflineScreensTest, ThePageRefreshesAMinorChangeUnlessTheTripDownloads) {
+    enum class Answer { AsServed, Minor, MinorWithoutStamp, Major, Fails };
+    struct Case {
+        const char* name;
+        int status;
+        Answer model;       // the refresh's model answer
+        bool fixFails;      // the time fix's answer
+        bool renamed;       // the page shows the refreshed copy
+        bool stillPending;  // the minor change is still to be fetched
+        bool requests;      // the model was asked for
+    };
+    const Case cases[] = {
+        {"downloading: the store", 1, Answer::Minor, false, false, true, false},
+        {"a minor change: refreshed", 4, Answer::Minor, false, true, false, true},
+        {"refresh failed: stored copy", 4, Answer::Fails, false, false, true, true},
+        {"no stamp, fix failed: now", 4, Answer::MinorWithoutStamp, true, true, false, true},
+        {"a real change: kept, resumable", 4, Answer::Major, false, false, true, true},
+    };
+    uint64_t id = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServedTrip t = servedTrip;
+        t.id = ++id;
+        trips.serve(t);
+        auto model = trips.model(t);
+        model["name"] = "Renamed";
+        model["trivial_last_modified"] = 1500.0;
+        if (c.model == Answer::MinorWithoutStamp) model.erase("trivial_last_modified");
+        if (c.model == Answer::Major) model["last_modified"] = 3000.0;
+        server.on("GET", trips.path(t, "waypoints/"), c.model == Answer::Fails ? Reply::withStatus(500) : Reply::json(model));
+        if (c.fixFails) server.on("GET", trips.path(t, "last_modified/"), Reply::withStatus(500));
+        auto trip = trips.trip(t);
+        trip->dictionayValue = trips.model(t);
+        tripStore().saveModelDictOfTrip(*trip);
+        tripStore().setLocalUpdateInfo({{"last_modified", 1000.0}, {"trivial_last_modified", 1000.0}}, *trip);
+        tripStore().setServerUpdateInfo({{"last_modified", 1000.0}, {"trivial_last_modified", 1500.0}}, *trip);
+        tripStore().setLastCheckDate(core::Date::now(), *trip);  // no check while the page opens
+        tripStore().setDownloadStatus(c.status, *trip);
+        tripStore().setCurrentDownloadEntryType(4, *trip);
+        auto key = std::to_string(t.id);
+        auto page = openPage(RLOfflineContentManager::tripFromEntry(tripStore().tripsInfoDict()[key]));
+        EXPECT_EQ(page->tripNameLabel->text(), c.renamed ? "Renamed" : t.name);
+        EXPECT_EQ(tripStore().hasTrivialUpdateOfTrip(*trip), c.stillPending);
+        EXPECT_EQ(server.requestCount(trips.path(t, "waypoints/")) > 0, c.requests);
+        if (c.model == Answer::MinorWithoutStamp) {
+            double stored = tripStore().tripsInfoDict()[key]["trivial_last_modified"];
+            EXPECT_NEAR(stored, core::Date::now().timeIntervalSince1970(), 5);
+        }
+        if (c.model == Answer::Major) {
+            EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
+            EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 0);
+            EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], t.name);
+        }
+        if (c.renamed) EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], "Renamed");
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
+TEST_F(OfflineScreensTest, ThePageReadsTheStoreAgainOnReturnAndOnAnyFinishedDownload) {
+    auto stored = storeServedTrip();
+    auto page = openPage(RLOfflineContentManager::tripFromEntry(tripStore().tripsInfoDict()["77"]));
+    EXPECT_EQ(page->tripNameLabel->text(), servedTrip.name);
+
+    // Another trip's download ends (here its itinerary failed): the page reloads.
+    rewriteStoredName("Second reading");
+    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_OFFLINE_DOWNLOAD_FINISHED);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->tripNameLabel->text() == "Second reading"; }));
+
+    // Back, the files change, the same trip opens again: read afresh.
+    page->vBack();
+    rltest::drain();
+    EXPECT_TRUE(page->trip()->itineraries.empty());
+    EXPECT_FALSE(page->isModelLoaded());
+    rewriteStoredName("Third reading");
+    auto again = openPage(page->trip());
+    EXPECT_EQ(again->tripNameLabel->text(), "Third reading");
+    EXPECT_EQ(again->trip()->itineraries.size(), 1u);
+}
+
+TEST_F(OfflineScreensTest, TheSheetNeverOffersRemovingTheTrip) {
+    storeServedTrip();
+    auto page = openPage(RLOfflineContentManager::tripFromEntry(tripStore().tripsInfoDict()["77"]));
+    page->showActionSheet();
+    ASSERT_FALSE(ui::ActionSheet::shownSheets().empty());
+    auto sheet = ui::ActionSheet::shownSheets().back();
+    std::vector<std::string> titles;
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) titles.push_back(sheet->buttonTitleAtIndex(i));
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), core::localized("REMOVE_TRIP")), 0);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), core::localized("TRIP_SETTING")), 1);
+    EXPECT_EQ(sheet->actionSheetStyle, ui::ActionSheetStyle::BlackTranslucent);
+}
+
+}  // namespace

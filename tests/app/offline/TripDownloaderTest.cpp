@@ -1,0 +1,264 @@
+// The trip downloader against the fixture server: the four stages and what
+// each stores, resuming by the stored stage, the time fix, stopping in the
+// photo stage, statuses and the notification, the update check, refused
+// photos, the response cache and answers that are not what they should be.
+#include <gtest/gtest.h>
+
+#include "app/photo/XJImageCache.h"
+#include "platform/core/Queues.h"
+#include "platform/core/NotificationCenter.h"
+#include "tests/app/offline/TripTestSupport.h"
+
+namespace {
+
+using namespace triptest;
+
+class TripDownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setOstraAPIBase(server.baseUrl());
+        trips.serve(served);
+        trip = trips.trip(served);
+        view = std::make_shared<RecordingTripView>(trip);
+        finishedToken = core::NotificationCenter::defaultCenter()->addObserverForName(
+            VNOTIFICATION_OFFLINE_DOWNLOAD_FINISHED, nullptr, [this](const core::Notification&) { ++finished; });
+        tripStore().addProgressView(view, trip);
+    }
+    void TearDown() override { core::NotificationCenter::defaultCenter()->removeObserver(finishedToken); }
+
+    std::filesystem::path folder() const { return home.documents() / "Offline/Trips/77"; }
+    size_t requests(const char* tail) const { return server.requestCount(trips.path(served, tail)); }
+
+    rltest::TempHome home;
+    rltest::ApiFixture server;
+    ServedTrip served;
+    TripServer trips{server};
+    std::shared_ptr<OstraTrip> trip;
+    std::shared_ptr<RecordingTripView> view;
+    int finished = 0;
+    core::ObserverToken finishedToken;
+};
+
+TEST_F(TripDownloaderTest, AFreshDownloadStoresEveryPartAndEndsAtFour) {
+    startFreshDownload(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 3);
+    EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 4);
+    EXPECT_EQ(tripStore().currentDownloadImageSerialNumberOfTrip(*trip), served.photos + 1);
+    EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], served.name);
+    EXPECT_EQ(tripStore().trackPointsOfTrip(*trip).size(), 2u);
+    EXPECT_EQ(core::readText(folder() / "data_journey").value_or(""), trips.journeyText());
+    for (int i = 0; i < served.photos; ++i)
+        EXPECT_TRUE(core::fileExists(folder() / XJImageCache::cachedFileNameForKey(server.url(trips.photoPath(i)))));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(tripToastsWith("DOWNLOAD_SUCCEEDED"), 1u);
+    EXPECT_EQ(view->progress.back(), std::make_pair(int64_t(served.photos + 1), int64_t(served.photos + 1)));
+    EXPECT_GT(tripStore().lastCheckDateOfTrip(*trip)->timeIntervalSince1970(), 0);
+    EXPECT_TRUE(downloadTotal().trips().empty());
+    // The index shows the trip as the list will.
+    const auto& entry = tripStore().tripsInfoDict()["77"];
+    EXPECT_EQ(entry["recommenCount"], 4);
+    EXPECT_EQ(entry["mileage"], 321);
+
+    rltest::advance(0.5);
+    rltest::drain();
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 4);
+    EXPECT_EQ(view->statuses, (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(TripDownloaderTest, AStartResumesAtTheStoredStage) {
+    struct Case {
+        std::optional<int> stage;
+        const char* firstRequest;
+    };
+    const Case cases[] = {{std::nullopt, "waypoints/"}, {0, "waypoints/"}, {1, "waypoints/"},
+                          {2, "trackpoints/"},          {3, "/media/cover.jpg"}, {4, "schedule/"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage ? *c.stage : -1);
+        rltest::TempHome caseHome;
+        rltest::ApiFixture caseServer;
+        setOstraAPIBase(caseServer.baseUrl());
+        TripServer caseTrips(caseServer);
+        caseTrips.serve(served);
+        auto caseTrip = caseTrips.trip(served);
+        tripStore().setDownloadStatus(2, *caseTrip);
+        if (c.stage) tripStore().setCurrentDownloadEntryType(*c.stage, *caseTrip);
+        if (c.stage == 3 || c.stage == 4) {
+            caseTrip->dictionayValue = caseTrips.model(served);
+            tripStore().saveModelDictOfTrip(*caseTrip);
+        }
+        tripStore().startDownloadTrip(caseTrip);
+        ASSERT_TRUE(runTripDownload(caseTrip));
+        auto all = caseServer.requests();
+        ASSERT_FALSE(all.empty());
+        std::string first = c.firstRequest[0] == '/' ? c.firstRequest : caseTrips.path(served, c.firstRequest);
+        EXPECT_EQ(all.front().path, first);
+        EXPECT_EQ(tripStore().downloadStatusOfTrip(*caseTrip), 3);
+    }
+}
+
+TEST_F(TripDownloaderTest, AMissingMinorStampCostsOneUncachedRequestAndItsFailureFails) {
+    served.withTrivial = false;
+    trips.serve(served);
+    server.on("GET", trips.path(served, "last_modified/"), Reply::json(trips.stamps(served, 1000, 1234.5)));
+    startFreshDownload(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    EXPECT_EQ(requests("last_modified/"), 1u);
+    EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["trivial_last_modified"], 1234.5);
+    EXPECT_EQ(tripStore().tripsInfoDict()["77"]["trivial_last_modified"], 1234.5);
+
+    // Now the fix fails: the whole download fails at the model stage.
+    server.on("GET", trips.path(served, "last_modified/"), Reply::withStatus(500));
+    tripStore().setCurrentDownloadEntryType(0, *trip);
+    tripStore().startDownloadTrip(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
+    EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 1);
+    EXPECT_EQ(tripToastsWith("DOWNLOAD_FAILED"), 1u);
+}
+
+TEST_F(TripDownloaderTest, StoppingInThePhotoStageKeepsThePositionAfterTheLastStoredPhoto) {
+    server.on("GET", trips.photoPath(1), Reply::neverAnswers());
+    startFreshDownload(trip);
+    // Photo 3 of 4 (the cover, photo0, then photo1) is under way.
+    ASSERT_TRUE(rltest::runUntil([&] { return server.requestCount(trips.photoPath(1)) == 1; }));
+    ASSERT_EQ(downloadTotal().trips().at("77").progress, 3);
+    tripStore().stopDownloadTrip(trip);
+    rltest::drain();
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
+    EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 3);
+    EXPECT_EQ(tripStore().currentDownloadImageSerialNumberOfTrip(*trip), 2);
+    EXPECT_TRUE(downloadTotal().trips().empty());
+    EXPECT_EQ(tripToastsWith("DOWNLOAD_FAILED"), 0u);
+
+    // Resumed: stored photos count as cached, the rest are fetched.
+    server.on("GET", trips.photoPath(1), Reply::text(trips.picture, "image/jpeg"));
+    core::waitGlobalIdle();
+    XJImageCache::sharedImageCache()->memCache->removeAllObjects();
+    tripStore().startDownloadTrip(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 3);
+    EXPECT_EQ(server.requestCount("/media/cover.jpg"), 1u);
+    EXPECT_EQ(server.requestCount(trips.photoPath(0)), 1u);
+}
+
+TEST_F(TripDownloaderTest, TheLastStageTellsEveryoneEitherWay) {
+    server.on("GET", trips.path(served, "schedule/"), Reply::withStatus(503));
+    startFreshDownload(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
+    EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 4);
+    EXPECT_EQ(tripToastsWith("DOWNLOAD_FAILED"), 1u);
+    EXPECT_EQ(view->statuses, (std::vector<int>{1, 2}));
+}
+
+TEST_F(TripDownloaderTest, ASecondStartWhileRunningStartsNoSecondChain) {
+    startFreshDownload(trip);
+    tripStore().startDownloadTrip(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    EXPECT_EQ(requests("waypoints/"), 1u);
+    EXPECT_EQ(server.requestCount("/media/cover.jpg"), 1u);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(TripDownloaderTest, APhotoRefusedForGoodIsSkipped) {
+    server.on("GET", trips.photoPath(1), Reply::withStatus(404));
+    startFreshDownload(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 3);
+    EXPECT_TRUE(core::fileExists(folder() / XJImageCache::cachedFileNameForKey(server.url(trips.photoPath(2)))));
+
+    // A photo that fails otherwise stops the download where it is.
+    server.on("GET", trips.photoPath(1), Reply::dropped());
+    core::waitGlobalIdle();
+    XJImageCache::sharedImageCache()->memCache->removeAllObjects();
+    tripStore().setCurrentDownloadEntryType(3, *trip);
+    tripStore().startDownloadTrip(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
+    EXPECT_EQ(tripStore().currentDownloadImageSerialNumberOfTrip(*trip), 2);
+}
+
+TEST_F(TripDownloaderTest, ANewerServerVersionMakesTheTripResumableFromTheStart) {
+    startFreshDownload(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    rltest::advance(0.5);
+    rltest::drain();
+    server.on("GET", trips.path(served, "last_modified/"), Reply::json(trips.stamps(served, 1000.2, 1000)));
+    tripStore().setLastCheckDate(core::Date(1), *trip);
+    tripStore().checkUpdateOfTrip(trip);
+    ASSERT_TRUE(rltest::runUntil([&] { return tripStore().downloadStatusOfTrip(*trip) == 2; }));
+    EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 0);
+    EXPECT_EQ(tripStore().currentDownloadImageSerialNumberOfTrip(*trip), 0);
+    EXPECT_EQ(tripStore().tripsInfoDict()["77"]["server_last_modified"], 1000.2);
+}
+
+TEST_F(TripDownloaderTest, ACheckAnswerDuringADownloadChangesNothingOfIt) {
+    server.on("GET", trips.photoPath(0), Reply::neverAnswers());
+    server.on("GET", trips.path(served, "last_modified/"), Reply::json(trips.stamps(served, 5000, 5000)));
+    startFreshDownload(trip);
+    ASSERT_TRUE(rltest::runUntil([&] { return server.requestCount(trips.photoPath(0)) == 1; }));
+    tripStore().checkUpdateOfTrip(trip);
+    ASSERT_TRUE(rltest::runUntil([&] { return requests("last_modified/") == 1; }));
+    rltest::drain();
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 1);
+    EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 3);
+    EXPECT_TRUE(tripStore().downloaderOfTrip(*trip)->downloading());
+    tripStore().stopDownloadTrip(trip);
+}
+
+TEST_F(TripDownloaderTest, StagesNeverStoreAStaleCachedAnswer) {
+    served.name = "First";
+    server.on("GET", trips.path(served, "waypoints/"),
+              Reply::json(trips.model(served)).header("Cache-Control", "max-age=3600"));
+    startFreshDownload(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    server.on("GET", trips.path(served, "waypoints/"), Reply::dropped());
+    tripStore().setCurrentDownloadEntryType(0, *trip);
+    tripStore().startDownloadTrip(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    // (The transport tries a dropped GET once more.)
+    EXPECT_GE(requests("waypoints/"), 2u);
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
+    EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], "First");
+    EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 1);
+}
+
+TEST_F(TripDownloaderTest, BadAnswersFailOnceAndKeepTheFiles) {
+    struct Case {
+        const char* name;
+        const char* tail;
+        Reply reply;
+        int status;       // after the run
+        bool pointsFile;  // "data_points" written
+    };
+    auto ownerless = trips.model(served);
+    ownerless["user"] = nullptr;
+    const Case cases[] = {
+        {"model an array", "waypoints/", Reply::text("[1,2]", "application/json"), 2, false},
+        {"model not JSON", "waypoints/", Reply::text("<html>", "text/html"), 2, false},
+        {"a null owner", "waypoints/", Reply::json(ownerless), 3, true},
+        {"no trackpoints", "trackpoints/", Reply::json({{"other", 1}}), 3, false},
+        {"trackpoints a string", "trackpoints/", Reply::json({{"trackpoints", "x"}}), 3, false},
+        {"track answer an array", "trackpoints/", Reply::text("[]", "application/json"), 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rltest::TempHome caseHome;
+        rltest::ApiFixture caseServer;
+        setOstraAPIBase(caseServer.baseUrl());
+        TripServer caseTrips(caseServer);
+        caseTrips.serve(served);
+        caseServer.on("GET", caseTrips.path(served, c.tail), c.reply);
+        auto caseTrip = caseTrips.trip(served);
+        startFreshDownload(caseTrip);
+        ASSERT_TRUE(runTripDownload(caseTrip));
+        EXPECT_EQ(tripStore().downloadStatusOfTrip(*caseTrip), c.status);
+        EXPECT_EQ(tripToastsWith("DOWNLOAD_FAILED"), c.status == 2 ? 1u : 0u);
+        EXPECT_EQ(core::fileExists(caseHome.documents() / "Offline/Trips/77/data_points"), c.pointsFile);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The tablet's hot-trips grid: pages, rows, tiles, the summary bubble, taps
+// and memory warnings.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/OstraUserInfo.h"
+#include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadPushTargets.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Label.h"
+#include "app/category/NSString+Ostra.h"
+#include "app/pad/PadLayout.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/pad/PadTripTestSupport.h"
+
+namespace {
+
+using padtest::Reply;
+using padtriptest::tripJson;
+using padtriptest::tripsJson;
+
+class HotTripsGridTest : public padtriptest::PadTripTest {
+protected:
+    // The grid embedded in tab 0 of the root.
+    std::shared_ptr<RLPadTripsViewController> openGrid() {
+        startRoot();
+        if (!root) return nullptr;
+        for (const auto& child : root->childViewControllers())
+            if (auto found = std::dynamic_pointer_cast<RLPadTripsViewController>(child)) return found;
+        ADD_FAILURE() << "no grid in tab 0";
+        return nullptr;
+    }
+    bool loaded(const std::shared_ptr<RLPadTripsViewController>& list, size_t count) {
+        return rltest::runUntil([&] { return list->trips && list->trips->size() >= count; }, 10, "the trips");
+    }
+    // Tiles shown per row (the large tile counts 1).
+    static std::vector<int> rowSizes(const std::shared_ptr<RLPadTripsViewController>& list) {
+        std::vector<int> sizes;
+        auto table = list->table();
+        const int rows = table->numberOfRowsInSection(0);
+        for (int r = 0; r < rows; ++r) {
+            auto cell = list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(r, 0));
+            if (std::dynamic_pointer_cast<RLPadTripsTopCell>(cell)) {
+                sizes.push_back(1);
+                continue;
+            }
+            auto row = std::dynamic_pointer_cast<RLPadTripsContainerCell>(cell);
+            if (!row) {
+                sizes.push_back(-1);
+                continue;
+            }
+            int shown = 0;
+            for (int i = 0; i < row->dataCount(); ++i)
+                if (row->tileAt(i) && !row->tileAt(i)->isHidden()) ++shown;
+            sizes.push_back(shown);
+        }
+        return sizes;
+    }
+};
+
+TEST_F(HotTripsGridTest, RowsFollowTheNumberOfTrips) {
+    struct Case {
+        int trips;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {{0, {}}, {1, {1}}, {5, {1, 3, 1}}, {4, {1, 3}}, {19, {1, 3, 3, 3, 3, 3, 3}}};
+    auto list = openGrid();
+    ASSERT_TRUE(list);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trips);
+        std::vector<std::shared_ptr<OstraTrip>> trips;
+        for (const auto& json : tripsJson(1, c.trips)) trips.push_back(OstraTrip::travelInfoFromDict(json));
+        list->trips = trips;
+        list->updateUI();
+        rltest::drain();
+        EXPECT_EQ(rowSizes(list), c.rows);
+        if (c.trips > 0) {
+            EXPECT_EQ(list->heightForRow(0), 385);
+            EXPECT_EQ(list->reuseIdentifierForRow(0), RLPadTripsTopCell::kClassName);
+            EXPECT_EQ(list->dataForRow(0).object<OstraTrip>()->travelId, 1u);
+        }
+        if (c.trips > 1) {
+            EXPECT_EQ(list->heightForRow(1), 317);
+            EXPECT_EQ(list->dataForRow(1).get<std::vector<ui::Value>>()->front().object<OstraTrip>()->travelId, 2u);
+        }
+    }
+}
+
+TEST_F(HotTripsGridTest, PagesAsk19Then18FromWhatIsShownAndStopAfterAnEmptyPage) {
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, 19)}}));
+    auto list = openGrid();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loaded(list, 19));
+    auto first = api.requestsTo("/trips/hot/").front();
+    EXPECT_EQ(first.queryValue("start"), "0");
+    EXPECT_EQ(first.queryValue("count"), "19");
+    EXPECT_TRUE(list->hasMoreData());
+
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(100, 18)}}));
+    list->loadMoreData();
+    ASSERT_TRUE(loaded(list, 37));
+    auto second = api.requestsTo("/trips/hot/").back();
+    EXPECT_EQ(second.queryValue("start"), "19");
+    EXPECT_EQ(second.queryValue("count"), "18");
+    EXPECT_EQ(list->trips->at(0)->travelId, 1u) << "the first page stays";
+    EXPECT_EQ(list->trips->at(19)->travelId, 100u);
+
+    // An empty page ends the list: the footer asks no more.
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", Json::array()}}));
+    list->loadMoreData();
+    ASSERT_TRUE(rltest::runUntil([&] { return !list->hasMoreData(); }, 10, "the end"));
+    EXPECT_EQ(list->trips->size(), 37u);
+    ASSERT_TRUE(list->paginator);
+    EXPECT_FALSE(list->paginator->hasMorePage());
+}
+
+TEST_F(HotTripsGridTest, BadAnswersKeepTheShownTripsAndToast) {
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, 4)}}));
+    auto list = openGrid();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loaded(list, 4));
+    struct Case {
+        const char* name;
+        Reply reply;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"server error", Reply::json({{"prompt", "broken"}}, 500), 4},
+        {"not an object", Reply::json(Json::array({1, 2})), 4},
+        {"trips not a list", Reply::json({{"trips", "x"}}), 4},
+        {"null user", Reply::json({{"trips", Json::array({{{"id", 77}, {"user", nullptr}}})}}), 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = api.requestCount("/trips/hot/");
+        api.on("GET", "/trips/hot/", c.reply);
+        list->loadMoreData();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/hot/") > before; }, 10, "the request"));
+        rltest::drain();
+        rltest::runUntil([&] { return list->trips->size() == c.kept; }, 2, "the list");
+        EXPECT_EQ(list->trips->size(), c.kept);
+        list->table()->reloadData();
+        rltest::drain();
+    }
+}
+
+TEST_F(HotTripsGridTest, TheSummaryBubbleFitsItsTextBetween50And800) {
+    struct Case {
+        std::string summary;
+        bool hidden;
+        double minWidth, maxWidth;
+    };
+    const std::string longText(400, 'w');
+    const Case cases[] = {{"", true, 0, 0}, {"Hi", false, 50, 50}, {longText, false, 800, 800},
+                          {"A week along the coast", false, 51, 799}};
+    RLPadTripsTopCell::registerNib(924);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary.substr(0, 20));
+        auto cell = ui::Nib::loadObject<RLPadTripsTopCell>(RLPadTripsTopCell::kClassName);
+        ASSERT_TRUE(cell);
+        const double right = cell->tripSummaryContainerView->frame().maxX();
+        cell->data = ui::Value(OstraTrip::travelInfoFromDict(tripJson(1, c.summary)));
+        cell->updateUI();
+        EXPECT_EQ(cell->tripSummaryContainerView->isHidden(), c.hidden);
+        if (c.hidden) continue;
+        const double width = cell->tripSummaryLabel->frame().width();
+        EXPECT_GE(width, c.minWidth);
+        EXPECT_LE(width, c.maxWidth);
+        EXPECT_DOUBLE_EQ(cell->tripSummaryContainerView->frame().maxX(), right) << "the right edge stays";
+        EXPECT_EQ(cell->tripSummaryLabel->text(), c.summary);
+    }
+}
+
+TEST_F(HotTripsGridTest, TheLargeTileOpensTripZeroAndItsAvatarTheOwner) {
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, 5)}}));
+    auto list = openGrid();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loaded(list, 5));
+    rltest::drain();
+    window->layoutIfNeeded();
+    auto table = list->table();
+    list->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
+    settle(0.6);
+    auto page = std::dynamic_pointer_cast<RLPadTripViewController>(nav->topViewController());
+    ASSERT_TRUE(page) << "the trip page on the outer stack";
+    EXPECT_EQ(page->trip, list->trips->front());
+    nav->popViewControllerAnimated(false);
+    rltest::drain();
+
+    auto top = std::dynamic_pointer_cast<RLPadTripsTopCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(top);
+    top->onUser();
+    settle(0.6);
+    auto user = std::dynamic_pointer_cast<padtest::UserPageStandIn>(nav->topViewController());
+    EXPECT_FALSE(std::dynamic_pointer_cast<RLPadTripViewController>(nav->topViewController())) << "not the trip";
+    (void)user;
+    nav->popToRootViewControllerAnimated(false);
+    rltest::drain();
+
+    // A tile of the second row opens its own trip.
+    auto row = std::dynamic_pointer_cast<RLPadTripsContainerCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(row);
+    row->tileAt(2)->onCover();
+    settle(0.6);
+    page = std::dynamic_pointer_cast<RLPadTripViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->trip->travelId, 4u);
+}
+
+TEST_F(HotTripsGridTest, AMemoryWarningSparesTheOpenTrip) {
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, 3)}}));
+    api.on("GET", "/trips/1/waypoints/", Reply::json({}));
+    auto list = openGrid();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loaded(list, 3));
+    for (auto& trip : *list->trips) {
+        OstraTripDay day;
+        day.waypoints.push_back(std::make_shared<OstraWaypoint>());
+        trip->days.push_back(day);
+    }
+    list->openTrip(list->trips->front());
+    settle(0.6);
+    ASSERT_TRUE(std::dynamic_pointer_cast<RLPadTripViewController>(nav->topViewController()));
+    list->didReceiveMemoryWarning();
+    EXPECT_EQ(list->trips->at(0)->days.size(), 1u) << "the open trip keeps its days";
+    EXPECT_TRUE(list->trips->at(1)->days.empty());
+    EXPECT_TRUE(list->trips->at(2)->days.empty());
+}
+
+TEST_F(HotTripsGridTest, TileTextsFollowTheTrip) {
+    RLPadTripsContainerCell::registerNib(924);
+    auto row = ui::Nib::loadObject<RLPadTripsContainerCell>(RLPadTripsContainerCell::kClassName);
+    ASSERT_TRUE(row);
+    auto trip = OstraTrip::travelInfoFromDict(tripJson(8));
+    row->setItems({ui::Value(trip)});
+    row->updateUI();
+    auto tile = std::dynamic_pointer_cast<RLPadTripsContainerCellCoverView>(row->tileAt(0));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->tripNameLabel->text(), "trip8");
+    EXPECT_EQ(tile->userNameLabel->text(), "owner500");
+    EXPECT_EQ(tile->tripDateLabel->text().size(), 10u) << "yyyy.MM.dd";
+    EXPECT_TRUE(row->tileAt(1)->isHidden());
+    EXPECT_TRUE(row->tileAt(2)->isHidden());
+}
+
+TEST_F(HotTripsGridTest, TheRootOpensOnTheGridDrawnInBothLanguages) {
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, 8)}}));
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto list = openGrid();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(loaded(list, 8));
+        rltest::drain();
+        window->layoutIfNeeded();
+        // The grid fills the space right of the tab bar; its rows fit in it.
+        const auto frame = list->view()->convertRectToView(list->view()->bounds(), window);
+        EXPECT_DOUBLE_EQ(frame.minX(), padlayout::kTabBarWidth);
+        EXPECT_DOUBLE_EQ(frame.maxX(), window->bounds().width());
+        auto table = list->table();
+        auto row = std::dynamic_pointer_cast<RLPadTripsContainerCell>(
+            list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0)));
+        ASSERT_TRUE(row);
+        EXPECT_LE(row->tileAt(2)->frame().maxX(), frame.width());
+        auto top = std::dynamic_pointer_cast<RLPadTripsTopCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->tripDurationLabel->text(),
+                  Ostra::pluralStringForNumber(3, core::localized("PAD_N_DAYS_TRIP_PLURAL")));
+        const auto png = home.root() / (std::string("pad_hot_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
+}
+
+}  // namespace

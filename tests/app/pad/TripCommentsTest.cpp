@@ -1,0 +1,352 @@
+// The trip page's comments: the trip's panel and a waypoint's popover.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/OstraCommentInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/pad/RLPadTripCells.h"
+#include "app/pad/RLPadTripCommentViewController.h"
+#include "app/pad/RLPadWaypointCommentsViewController.h"
+#include "app/category/NSString+Ostra.h"
+#include "app/category/UILabel+Multiline.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/pad/PadTripTestSupport.h"
+
+namespace {
+
+using padtest::Reply;
+
+Json commentJson(uint64_t id, uint64_t author, const std::string& name, const std::string& text) {
+    return {{"id", id}, {"comment", text}, {"date_added", 1388711100}, {"user", padtest::userJson(author, name)}};
+}
+
+std::shared_ptr<OstraCommentInfo> commentBy(uint64_t id, uint64_t author, const std::string& text = "hello") {
+    return OstraCommentInfo::commentInfoFromDict(commentJson(id, author, "user" + std::to_string(author), text));
+}
+
+// ---- The trip's panel ----
+
+class TripCommentPanelTest : public padtriptest::PadTripTest {
+protected:
+    std::shared_ptr<RLPadTripCommentViewController> open(int replies, uint64_t ownerId = 500) {
+        startRoot();
+        trip = OstraTrip::travelInfoFromDict(padtriptest::tripJson(42, "", ownerId));
+        trip->setReplyCount(replies);
+        auto panel = pad::makeScreen<RLPadTripCommentViewController>();
+        if (!panel) {
+            ADD_FAILURE() << "the panel scene";
+            return nullptr;
+        }
+        panel->setTrip(trip);
+        push(panel);
+        return panel;
+    }
+    std::shared_ptr<OstraTrip> trip;
+};
+
+TEST_F(TripCommentPanelTest, ATripWithoutCommentsAsksNothingAndRaisesTheKeyboard) {
+    auto panel = open(0);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(api.requestCount("/trips/42/comments/"), 0u);
+    EXPECT_EQ(panel->countLabel.lock()->text(), core::localized("TRIP_NO_COMMENTS"));
+    EXPECT_FALSE(panel->growingTextView.lock()->isEditing());
+    settle(0.15);
+    EXPECT_TRUE(panel->growingTextView.lock()->isEditing());
+    EXPECT_FALSE(panel->sendButton.lock()->isEnabled()) << "nothing to send yet";
+}
+
+TEST_F(TripCommentPanelTest, CommentsLoadAndCountTheHeader) {
+    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", {commentJson(1, 7, "ann", "Lovely"), commentJson(2, 8, "bo", "Nice")}}}));
+    auto panel = open(2);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
+    EXPECT_EQ(panel->countLabel.lock()->text(),
+              Ostra::pluralStringForNumber(2, core::localized("TRIP_N_COMMENTS_PLURAL")));
+    EXPECT_EQ(panel->table()->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(TripCommentPanelTest, RowHeightsAreTheRoundedTextHeightPlus40) {
+    for (const std::string& text : std::vector<std::string>{"", "short", std::string(300, 'x') + " words after"}) {
+        auto comment = commentBy(1, 7, text);
+        const double h = Multiline::strictSizeForText(text, gfx::Font::systemFontOfSize(14), gfx::LineBreakMode::TruncateTail,
+                                                      ui::Rect(0, 0, 203, 1e7), {0, 1}, 0)
+                             .height;
+        EXPECT_EQ(RLPadTripCommentCell::heightWithData(comment), std::round(h + 40)) << text.size();
+    }
+}
+
+TEST_F(TripCommentPanelTest, DeleteRightsFollowTheTripTheCommentAndThePrivilege) {
+    struct Case {
+        const char* name;
+        uint64_t me, tripAuthor, commentAuthor;
+        bool privilege;
+        bool may;
+    };
+    const Case cases[] = {
+        {"trip author", 1, 1, 7, false, true},
+        {"comment author", 1, 500, 1, false, true},
+        {"someone else", 1, 500, 7, false, false},
+        {"moderator", 1, 500, 7, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto me = signIn(c.me);
+        me->privilegeDeleteComments = c.privilege;
+        auto author = std::make_shared<OstraUserInfo>();
+        author->userId = c.tripAuthor;
+        EXPECT_EQ(RLPadTripCommentCell::mayDelete(author, commentBy(3, c.commentAuthor)), c.may);
+        auto waypoint = std::make_shared<OstraWaypoint>();
+        waypoint->userInfo = author;
+        EXPECT_EQ(RLPadWaypointCommentCell::mayDelete(waypoint, commentBy(3, c.commentAuthor)), c.may);
+    }
+    OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
+    EXPECT_FALSE(RLPadTripCommentCell::mayDelete(nullptr, commentBy(3, 7))) << "signed out";
+}
+
+TEST_F(TripCommentPanelTest, ATapWithAnOpenDeleteRowOnlyClosesIt) {
+    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", {commentJson(1, 7, "ann", "a"), commentJson(2, 8, "bo", "b")}}}));
+    signIn(500);
+    auto panel = open(2, 500);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
+    panel->comments[0]->inEditing = true;
+    panel->selectRow(1);
+    EXPECT_FALSE(panel->comments[0]->inEditing);
+    EXPECT_FALSE(panel->replyTo) << "only closed";
+    panel->selectRow(1);
+    ASSERT_TRUE(panel->replyTo);
+    EXPECT_EQ(panel->replyTo->userId, 8u);
+    EXPECT_EQ(panel->inputText(), core::format(core::localized("REPLY_TO_FORMAT"), "bo"));
+}
+
+TEST_F(TripCommentPanelTest, ARepliedAuthorWithoutNameStillGetsTheReplyAndTheHeaderCounts) {
+    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", {commentJson(1, 7, "", "a")}}}));
+    api.on("POST", "/comments/add/", Reply::json({{"id", 99}}));
+    signIn(1);
+    auto panel = open(1);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 1; }, 10, "the comments"));
+    panel->selectRow(0);
+    EXPECT_EQ(panel->inputText(), "") << "no prefix without a name";
+    panel->setInputText("thanks");
+    panel->onSend();
+    EXPECT_FALSE(panel->replyTo) << "cleared by the send";
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the post"));
+    auto sent = api.requestsTo("/comments/add/").back();
+    EXPECT_EQ(sent.formValue("to"), "7");
+    EXPECT_EQ(sent.formValue("type"), "0");
+    EXPECT_EQ(trip->replyCount(), 2);
+    EXPECT_EQ(panel->countLabel.lock()->text(), Ostra::pluralStringForNumber(2, core::localized("TRIP_N_COMMENTS_PLURAL")));
+    EXPECT_EQ(panel->inputText(), "");
+}
+
+TEST_F(TripCommentPanelTest, AFailedReplyKeepsItsTargetAndDraft) {
+    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", {commentJson(1, 7, "ann", "a")}}}));
+    api.on("POST", "/comments/add/", Reply::json({{"prompt", "busy"}}, 500));
+    signIn(1);
+    auto panel = open(1);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 1; }, 10, "the comments"));
+    panel->selectRow(0);
+    const std::string draft = panel->inputText() + "see you";
+    panel->setInputText(draft);
+    panel->onSend();
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->replyTo != nullptr; }, 10, "the failure"));
+    EXPECT_EQ(panel->replyTo->userId, 7u) << "sent again, it is still a reply";
+    EXPECT_EQ(panel->inputText(), draft);
+    EXPECT_EQ(panel->comments.size(), 1u);
+}
+
+TEST_F(TripCommentPanelTest, AFailedDeleteComesBackLastAndKeepsTheDraft) {
+    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", {commentJson(1, 1, "me", "first"), commentJson(2, 8, "bo", "b")}}}));
+    api.on("POST", "/comments/delete/", Reply::json({{"prompt", "no"}}, 500));
+    signIn(1);
+    auto panel = open(2);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
+    panel->setInputText("half a thought");
+    auto first = panel->comments[0];
+    panel->removeComment(first);
+    EXPECT_EQ(panel->comments.size(), 1u) << "gone at once";
+    EXPECT_EQ(trip->replyCount(), 1);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the failure"));
+    EXPECT_EQ(panel->comments.back(), first) << "back as the last row";
+    EXPECT_EQ(trip->replyCount(), 2);
+    EXPECT_EQ(panel->inputText(), "half a thought");
+}
+
+// ---- A waypoint's popover ----
+
+class WaypointCommentsTest : public padtriptest::PadTripTest {
+protected:
+    std::shared_ptr<RLPadWaypointCommentsViewController> open(int likes, int replies, uint64_t ownerId = 500) {
+        startRoot();
+        waypoint = OstraWaypoint::waypointFromDict(padtriptest::waypointJson(77, 0, 0, "a note", "P", likes, replies));
+        waypoint->travelId = 42;
+        waypoint->remoteId = 77;
+        waypoint->userInfo = std::make_shared<OstraUserInfo>();
+        waypoint->userInfo->userId = ownerId;
+        auto popover = pad::makeScreen<RLPadWaypointCommentsViewController>();
+        if (!popover) {
+            ADD_FAILURE() << "the popover scene";
+            return nullptr;
+        }
+        popover->setWaypoint(waypoint);
+        push(popover);
+        return popover;
+    }
+    void serve(int likers, int comments, int commentCount = -1) {
+        Json users = Json::array(), list = Json::array();
+        for (int i = 0; i < likers; ++i) users.push_back(padtest::userJson(100 + static_cast<uint64_t>(i), "fan"));
+        for (int i = 0; i < comments; ++i) list.push_back(commentJson(1 + static_cast<uint64_t>(i), 7, "ann", "c"));
+        api.on("GET", "/trips/42/waypoints/77/replies/",
+               Reply::json({{"recommenders", users}, {"comments", list}, {"recommender_count", likers},
+                            {"comment_count", commentCount < 0 ? comments : commentCount}}));
+    }
+    std::shared_ptr<OstraWaypoint> waypoint;
+};
+
+TEST_F(WaypointCommentsTest, NoLikesAndNoCommentsAskNothing) {
+    auto popover = open(0, 0);
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(api.requestCount("/trips/42/waypoints/77/replies/"), 0u);
+    auto table = popover->table();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 1) << "no avatars row";
+    EXPECT_EQ(popover->heightFor(ui::IndexPath::forRow(0, 0)), 38);
+    auto number = std::dynamic_pointer_cast<RLPadWaypointLikeNumberCell>(popover->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->label->text(), " 0 " + core::localized("PERSON_LIKE"));
+    EXPECT_EQ(popover->preferedContentSize(), (ui::Size{480, 310}));
+    settle(0.15);
+    EXPECT_TRUE(popover->growingTextView.lock()->isEditing());
+}
+
+TEST_F(WaypointCommentsTest, ThirteenLikersShowNoMoreAndFourteenDo) {
+    struct Case {
+        int likers;
+        bool more;
+    };
+    for (const auto& c : {Case{13, false}, Case{14, true}}) {
+        SCOPED_TRACE(c.likers);
+        serve(c.likers, 0);
+        auto popover = open(c.likers, 0);
+        ASSERT_TRUE(rltest::runUntil([&] { return popover->userlist.size() == static_cast<size_t>(c.likers); }, 10, "likers"));
+        auto table = popover->table();
+        ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+        auto avatars = std::dynamic_pointer_cast<RLPadWaypointLikeAvatarsCell>(
+            popover->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0)));
+        ASSERT_TRUE(avatars);
+        int shown = 0;
+        for (const auto& view : avatars->avatarImageViews)
+            if (!view->isHidden()) ++shown;
+        EXPECT_EQ(shown, 13);
+        EXPECT_EQ(!avatars->more->isHidden(), c.more);
+        EXPECT_EQ(popover->heightFor(ui::IndexPath::forRow(0, 0)), 14);
+        EXPECT_EQ(popover->heightFor(ui::IndexPath::forRow(1, 0)), 51);
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
+TEST_F(WaypointCommentsTest, TheHeightIsEstimatedBeforeTheCommentsArrive) {
+    api.on("GET", "/trips/42/waypoints/77/replies/", Reply::neverAnswers());
+    auto popover = open(0, 9);
+    const double estimate = 23 + 38 + 0 + 56 * 9 + 54;
+    EXPECT_EQ(popover->preferedContentSize().height, estimate);
+    auto small = open(0, 2);
+    EXPECT_EQ(small->preferedContentSize().height, 310) << "at least 310";
+}
+
+TEST_F(WaypointCommentsTest, APostCountsNotifiesAndTheNextCommentIsPlain) {
+    serve(1, 2);
+    api.on("POST", "/comments/add/", Reply::json({{"id", 500}}));
+    signIn(1);
+    auto popover = open(1, 2);
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 2; }, 10, "the comments"));
+    int notified = 0;
+    auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
+        VNOTIFICATION_WAYPOINT_COMMENTS_COUNT_CHANGED, nullptr, [&](const core::Notification& n) {
+            if (n.object.as<OstraWaypoint>() == waypoint) ++notified;
+        });
+    popover->selectComment(0);
+    EXPECT_EQ(popover->toUserName, "ann");
+    popover->sendButtonAction();
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 3; }, 10, "the reply"));
+    EXPECT_EQ(api.requestsTo("/comments/add/").back().formValue("to"), "7");
+    EXPECT_EQ(waypoint->replyCount(), 3);
+    EXPECT_EQ(notified, 1);
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("INFO_ADD_REPLY"));
+    // Typed without choosing a row: a plain comment.
+    popover->setInputText("and another");
+    popover->sendButtonAction();
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 4; }, 10, "the comment"));
+    EXPECT_FALSE(api.requestsTo("/comments/add/").back().formValue("to").has_value());
+    core::NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+TEST_F(WaypointCommentsTest, AFailedReplyToastsTheReplyText) {
+    serve(0, 1);
+    api.on("POST", "/comments/add/", Reply::json({{"prompt", "no"}}, 500));
+    signIn(1);
+    auto popover = open(0, 1);
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 1; }, 10, "the comments"));
+    struct Case {
+        bool reply;
+        const char* toast;
+    };
+    for (const auto& c : {Case{true, "ERROR_ADD_REPLY_FAIL"}, Case{false, "ERROR_ADD_COMMENT_FAIL"}}) {
+        SCOPED_TRACE(c.toast);
+        popover->toUserName.clear();
+        popover->toUserId = 0;
+        if (c.reply) popover->selectComment(0);
+        popover->setInputText(popover->inputText() + "x");
+        const size_t before = ui::Toast::history().size();
+        popover->sendButtonAction();
+        ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() > before; }, 10, "the toast"));
+        EXPECT_EQ(ui::Toast::history().back()->text(), core::localized(c.toast));
+        EXPECT_EQ(popover->toUserName.empty(), !c.reply) << "the target stays";
+    }
+}
+
+TEST_F(WaypointCommentsTest, ADeleteAtZeroStaysZero) {
+    serve(0, 1, 0);
+    api.on("POST", "/comments/delete/", Reply::json({{"ok", true}}));
+    signIn(500);
+    auto popover = open(0, 1, 500);
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 1; }, 10, "the comments"));
+    EXPECT_EQ(waypoint->replyCount(), 0) << "the answer's count";
+    auto table = popover->table();
+    auto cell = std::dynamic_pointer_cast<RLPadWaypointCommentCell>(popover->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 1)));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->editable()) << "the waypoint's author";
+    popover->tableViewCellAction(*cell);
+    auto alert = ui::AlertView::frontAlert();
+    ASSERT_TRUE(alert);
+    alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.empty(); }, 10, "the deletion"));
+    EXPECT_EQ(waypoint->replyCount(), 0);
+}
+
+TEST_F(WaypointCommentsTest, CommentRowsPutTheTextAfterTheName) {
+    auto comment = commentBy(1, 7, "Beautiful light");
+    const std::string spaced = RLPadWaypointCommentCell::spacedText(comment);
+    const auto bold = gfx::Font::boldSystemFontOfSize(14);
+    const auto regular = gfx::Font::systemFontOfSize(14);
+    const size_t spaces = spaced.find_first_not_of(' ');
+    ASSERT_NE(spaces, std::string::npos);
+    auto& measurer = gfx::TextMeasurer::current();
+    EXPECT_GE(measurer.lineWidth(spaced.substr(0, spaces), *regular),
+              measurer.lineWidth(RLPadWaypointCommentCell::nameText(comment), *bold));
+    EXPECT_LT(measurer.lineWidth(spaced.substr(0, spaces - 1), *regular),
+              measurer.lineWidth(RLPadWaypointCommentCell::nameText(comment), *bold));
+    EXPECT_EQ(spaced.substr(spaces), "Beautiful light");
+    comment->inEditing = true;
+    EXPECT_GE(RLPadWaypointCommentCell::heightWithData(comment), 38 + 14);
+}
+
+}  // namespace

@@ -1,0 +1,550 @@
+// The tablet trip page: loading, sections, direct access, likes, editing,
+// leaving, the popover scroll and its header and rows.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/category/UILabel+Multiline.h"
+#include "app/category/UITableView+Cell.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/net/RLInterfaceManager.h"
+#include "app/notification/OstraNotificationInfo.h"
+#include "app/map/OstraCustomAnnotationMapWithCallout.h"
+#include "app/pad/RLPadMapReplayViewController.h"
+#include "app/pad/RLPadTripCells.h"
+#include "app/shell/OstraServices.h"
+#include "app/shell/RLPlaceholderViewController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Settings.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/pad/PadTripTestSupport.h"
+
+namespace {
+
+using padtest::Reply;
+using padtriptest::dayJson;
+using padtriptest::tripJson;
+using padtriptest::waypointJson;
+
+constexpr uint64_t kTripId = 42;
+
+Json tripAnswer(Json days, uint64_t ownerId = 500) {
+    Json json = tripJson(kTripId, "summary", ownerId);
+    json["days"] = std::move(days);
+    return json;
+}
+
+// Two days: a photo with text and a text only; then a portrait photo without a place.
+Json twoDays() {
+    return Json::array({dayJson(1, "2014-01-03", Json::array({waypointJson(1, 2000, 1000, "Lake at dawn"),
+                                                              waypointJson(2, 0, 0, "Tea with friends")})),
+                        dayJson(3, "2014-01-05", Json::array({waypointJson(3, 1000, 2000, "", "")}))});
+}
+
+class TripPageTest : public padtriptest::PadTripTest {
+protected:
+    void serveTrip(const Json& answer) {
+        api.on("GET", "/trips/42/waypoints/", Reply::json(answer));
+        api.on("GET", "/trips/42/trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
+    }
+    std::shared_ptr<RLPadTripViewController> openPage(std::shared_ptr<OstraTrip> trip = nullptr) {
+        startRoot();
+        auto page = pad::makeScreen<RLPadTripViewController>();
+        if (!page) {
+            ADD_FAILURE() << "the trip page scene";
+            return nullptr;
+        }
+        if (!trip) {
+            trip = std::make_shared<OstraTrip>();
+            trip->travelId = kTripId;
+        }
+        page->setTrip(trip);
+        push(page);
+        return page;
+    }
+    bool loaded(const std::shared_ptr<RLPadTripViewController>& page) {
+        return rltest::runUntil([&] { return page->trip->userInfo != nullptr; }, 10, "the trip");
+    }
+};
+
+TEST_F(TripPageTest, DaysBecomeSectionsWithADateRowAndTheirWaypoints) {
+    serveTrip(tripAnswer(twoDays()));
+    auto page = openPage();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->header->isHidden()) << "a trip known by its id shows no header";
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    EXPECT_FALSE(page->header->isHidden());
+    EXPECT_EQ(page->sectionCount(), 2);
+    EXPECT_EQ(page->rowCountInSection(0), 3);
+    EXPECT_EQ(page->rowCountInSection(1), 2);
+    EXPECT_EQ(page->reuseIdentifierForIndexPath(ui::IndexPath::forRow(0, 0)), RLPadTripDateCell::kClassName);
+    EXPECT_EQ(page->reuseIdentifierForIndexPath(ui::IndexPath::forRow(1, 0)), RLPadTripWaypointCell::kClassName);
+    EXPECT_EQ(page->reuseIdentifierForIndexPath(ui::IndexPath::forRow(2, 0)), RLPadTripWaypointTextCell::kClassName);
+    EXPECT_EQ(page->reuseIdentifierForIndexPath(ui::IndexPath::forRow(1, 1)), RLPadTripWaypointImageCell::kClassName);
+    EXPECT_EQ(page->heightForIndexPath(ui::IndexPath::forRow(0, 1)), 88);
+    // Photo only, no place: photo height + 193 - 41.
+    EXPECT_EQ(page->heightForIndexPath(ui::IndexPath::forRow(1, 1)), 692 + 193 - 41);
+    auto table = page->table();
+    auto date = std::dynamic_pointer_cast<RLPadTripDateCell>(page->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 1)));
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->dateLabel->text(), core::format(core::localized("TRIP_DAY_ORDINAL"), 3) + " - 2014.01.05");
+    EXPECT_EQ(page->header->tripNameLabel->text(), "trip42");
+}
+
+TEST_F(TripPageTest, BadAnswersLeaveTheHeaderOrWhatWasShown) {
+    struct Case {
+        const char* name;
+        Json answer;
+        int status;
+        int sections;
+        bool header;
+    };
+    const Case cases[] = {
+        {"no days", tripJson(kTripId), 200, 0, true},
+        {"days not a list", tripAnswer("x"), 200, 0, true},
+        {"null user", Json{{"id", kTripId}, {"user", nullptr}, {"days", twoDays()}}, 200, 2, false},
+        {"\"<null>\" counts", Json{{"id", kTripId}, {"recommendations", "<null>"}, {"comment_count", "<null>"},
+                                   {"user", padtest::userJson(500, "o")}, {"days", twoDays()}},
+         200, 2, true},
+        {"server error", Json{{"prompt", "gone"}}, 500, 0, false},
+    };
+    uint64_t id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A trip of its own each, so no cached answer of another case comes first.
+        ++id;
+        const std::string base = "/trips/" + std::to_string(id) + "/";
+        api.on("GET", base + "waypoints/", Reply::json(c.answer, c.status));
+        api.on("GET", base + "trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        const size_t toasts = ui::Toast::history().size();
+        auto page = openPage(trip);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(rltest::runUntil(
+            [&] {
+                return c.status != 200 ? ui::Toast::history().size() > toasts
+                                       : (!page->header->isHidden()) == c.header && page->sectionCount() == c.sections &&
+                                             (c.header || c.sections > 0);
+            },
+            10, "the answer"));
+        rltest::drain();
+        EXPECT_EQ(page->sectionCount(), c.sections);
+        EXPECT_EQ(!page->header->isHidden(), c.header);
+        EXPECT_EQ(page->table()->numberOfSections(), c.sections);
+        if (c.status != 200) EXPECT_FALSE(ui::Toast::history().back()->text().empty()) << "the failure is told";
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
+TEST_F(TripPageTest, AWaypointNotificationScrollsToItsRowAndOpensItsCommentsASecondLater) {
+    Json days = Json::array();
+    Json many = Json::array();
+    for (int i = 1; i <= 12; ++i) many.push_back(waypointJson(static_cast<uint64_t>(i), 0, 0, "note " + std::to_string(i)));
+    days.push_back(dayJson(1, "2014-01-03", many));
+    serveTrip(tripAnswer(days));
+    signIn();
+    auto notification = std::make_shared<OstraNotificationInfo>();
+    notification->waypointInfo = std::make_shared<OstraWaypoint>();
+    notification->waypointInfo->remoteId = 11;
+    notification->waypointInfo->travelId = kTripId;
+    notification->commentId = 5;
+    startRoot();
+    auto page = pad::makeScreen<RLPadTripViewController>();
+    ASSERT_TRUE(page);
+    page->setNotification(notification);
+    ASSERT_TRUE(page->trip);
+    EXPECT_EQ(page->trip->travelId, kTripId);
+    EXPECT_FALSE(page->trip->userInfo) << "the trip starts with its id only";
+    ASSERT_TRUE(page->directAccessInfo);
+    EXPECT_TRUE(page->directAccessInfo->showWaypointComment);
+    EXPECT_FALSE(page->directAccessInfo->showTripComment);
+    push(page);
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    EXPECT_FALSE(page->directAccessInfo) << "applied once";
+    auto at = page->indexPathForData(notification->waypointInfo);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->row, 11);
+    EXPECT_GT(page->table()->contentOffset().y, 0) << "scrolled towards the row";
+    EXPECT_FALSE(page->popoverController) << "not before a second";
+    settle(1.1);
+    ASSERT_TRUE(page->popoverController) << "the waypoint's comments";
+    EXPECT_TRUE(page->popoverController->isPopoverVisible());
+}
+
+TEST_F(TripPageTest, ACachedAndAFreshAnswerApplyDirectAccessOnce) {
+    serveTrip(tripAnswer(twoDays()));
+    // The first answer fills the client's cache; a second page reads cached then fresh.
+    auto first = openPage();
+    ASSERT_TRUE(loaded(first));
+    nav->popToRootViewControllerAnimated(false);
+    rltest::drain();
+    auto page = pad::makeScreen<RLPadTripViewController>();
+    auto trip = std::make_shared<OstraTrip>();
+    trip->travelId = kTripId;
+    page->setTrip(trip, nullptr, true, false);
+    push(page);
+    settle(0.5);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/42/waypoints/") >= 2; }, 10, "the fresh answer"));
+    settle(0.5);
+    // Signed out: the trip comments become the sign-in panel, shown once.
+    EXPECT_TRUE(page->isLeftPanelShown());
+    EXPECT_FALSE(page->directAccessInfo);
+}
+
+TEST_F(TripPageTest, ATripWithoutWaypointsHasNoSectionsAndDoesNotExpand) {
+    serveTrip(tripAnswer(Json::array()));
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    EXPECT_EQ(page->sectionCount(), 0);
+    page->trip->trackpoints.clear();
+    page->onExpandMap();
+    settle(0.5);
+    EXPECT_FALSE(page->header->isExpanded());
+    EXPECT_FALSE(page->sideBar.lock()->isHidden());
+}
+
+TEST_F(TripPageTest, TripLikeTitlesAndRollBack) {
+    struct Case {
+        int count;
+        std::string title;
+    };
+    for (const auto& c : {Case{0, ""}, Case{12, "12"}}) {
+        SCOPED_TRACE(c.count);
+        const uint64_t id = 300 + static_cast<uint64_t>(c.count);
+        Json answer = tripAnswer(twoDays());
+        answer["id"] = id;
+        answer["recommendations"] = c.count;
+        api.on("GET", "/trips/" + std::to_string(id) + "/waypoints/", Reply::json(answer));
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        auto page = openPage(trip);
+        ASSERT_TRUE(loaded(page));
+        rltest::drain();
+        EXPECT_EQ(page->likeButton.lock()->currentTitle().value_or(""), c.title);
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+    serveTrip(tripAnswer(twoDays()));
+    api.on("POST", "/recommendations/add/", Reply::json({{"prompt", "no"}}, 500));
+    signIn();
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    const int before = page->trip->recommenCount();
+    page->onLike();
+    EXPECT_EQ(page->trip->recommenCount(), before + 1) << "at once";
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/recommendations/add/") >= 1; }, 10, "the like"));
+    ASSERT_TRUE(rltest::runUntil([&] { return page->trip->recommenCount() == before; }, 10, "the rollback"));
+    rltest::drain();
+    EXPECT_EQ(page->likeButton.lock()->currentTitle().value_or(""), std::to_string(before));
+    EXPECT_FALSE(page->likeButton.lock()->isSelected());
+}
+
+TEST_F(TripPageTest, AWaypointLikeFailureRestoresItsRow) {
+    serveTrip(tripAnswer(twoDays()));
+    api.on("POST", "/recommendations/add/", Reply::json({{"prompt", "no"}}, 500));
+    signIn();
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    auto table = page->table();
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(cell) << "the row is on screen";
+    auto found = Cell::indexPathForView(table, cell->likeButton);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, ui::IndexPath::forRow(1, 0)) << "the button lies in its own row";
+    EXPECT_LE(cell->containerView->frame().maxY(), cell->bounds().height());
+    page->onLikeWaypoint(cell->likeButton);
+    EXPECT_EQ(cell->waypoint()->likeCount(), 1) << "the row's waypoint, liked at once";
+    EXPECT_EQ(cell->likeButton->currentTitle().value_or(""), "1") << "shown at once";
+    ASSERT_TRUE(rltest::runUntil([&] { return cell->waypoint()->likeCount() == 0; }, 10, "the rollback"));
+    rltest::drain();
+    EXPECT_EQ(cell->likeButton->currentTitle().value_or(""), "");
+    EXPECT_FALSE(cell->likeButton->isSelected());
+}
+
+TEST_F(TripPageTest, SignedOutActionsOpenTheSignInPanel) {
+    serveTrip(tripAnswer(twoDays()));
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    for (auto action : {&RLPadTripViewController::onLike, &RLPadTripViewController::onComment,
+                        &RLPadTripViewController::onShare}) {
+        ((*page).*action)();
+        settle(0.4);
+        EXPECT_TRUE(page->isLeftPanelShown());
+        EXPECT_TRUE(page->isContentViewControllerWithID(pad::kSegueAuth));
+        page->hideLeftPanel(false);
+        settle(0.4);
+    }
+    EXPECT_FALSE(page->shouldPerformSegueWithIdentifier(RLPadTripViewController::kSegueWaypointShare, {}));
+    EXPECT_EQ(page->trip->recommenCount(), 2) << "no like went out";
+}
+
+TEST_F(TripPageTest, LeavingCountsPagesForSignUpAndRating) {
+    serveTrip(tripAnswer(twoDays()));
+    auto count = [](const char* key) {
+        int n = 0;
+        for (const auto& alert : ui::AlertView::shownAlerts())
+            if (alert->message == std::optional<std::string>(core::localized(key))) ++n;
+        return n;
+    };
+    const int signUps = count("IPAD_ASK_FOR_SIGN_UP"), ratings = count("PROFILE_LIKE_US");
+    startRoot();
+    for (int i = 1; i <= 20; ++i) {
+        auto page = pad::makeScreen<RLPadTripViewController>();
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = kTripId;
+        page->setTrip(trip);
+        push(page);
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+        for (const auto& alert : ui::AlertView::visibleAlerts()) alert->tapButtonAtIndex(alert->cancelButtonIndex);
+        rltest::drain();
+        if (i == 2) EXPECT_EQ(count("IPAD_ASK_FOR_SIGN_UP"), signUps + 1) << "the second page left";
+        if (i == 10) EXPECT_EQ(count("PROFILE_LIKE_US"), ratings + 1) << "the tenth";
+    }
+    EXPECT_EQ(RLPadTripViewController::leftCount(), 20);
+    EXPECT_EQ(count("IPAD_ASK_FOR_SIGN_UP"), signUps + 1) << "once";
+    EXPECT_EQ(count("PROFILE_LIKE_US"), ratings + 2) << "the tenth and the twentieth";
+}
+
+TEST_F(TripPageTest, EditingNeedsTheNetworkAndARemovedTripClosesThePage) {
+    serveTrip(tripAnswer(twoDays(), 1));
+    signIn(1);
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    EXPECT_FALSE(page->header->editButton->isHidden()) << "the owner edits";
+    RLInterfaceManager::shared()->setIsOnline(false);
+    page->onEdit();
+    rltest::drain();
+    EXPECT_FALSE(page->presentedViewController());
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized(RLPadTripViewController::kOfflineEditKey));
+    RLInterfaceManager::shared()->setIsOnline(true);
+    page->onEdit();
+    settle(0.5);
+    EXPECT_TRUE(page->presentedViewController());
+    page->dismissViewControllerAnimated(false);
+    rltest::drain();
+    page->editorDidExit("removed");
+    settle(0.5);
+    EXPECT_NE(nav->topViewController(), page);
+}
+
+TEST_F(TripPageTest, PopoverScrollFollowsTheRowAndThePopoverHeight) {
+    struct Case {
+        const char* name;
+        double visible, offset, top, bottom, popover;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"top scrolled away, popover taller", 700, 300, 200, 500, 400, 200 - 100},
+        {"top scrolled away, popover shorter", 700, 300, 200, 500, 200, 200},
+        {"bottom below the view", 700, 0, 600, 900, 200, 200},
+        {"too little room above the bottom", 700, 100, 150, 300, 400, 100 - (400 - 200)},
+        {"enough room", 700, 0, 500, 600, 300, std::nullopt},
+        {"row taller than the view", 500, 0, 100, 800, 300, 300},
+        {"row taller, bottom at the edge", 500, 300, 100, 800, 300, std::nullopt},
+        {"popover capped to the view", 300, 0, 100, 200, 900, 0 - (300 - 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RLPadTripViewController::popoverScrollOffset(c.visible, c.offset, c.top, c.bottom, c.popover), c.expected);
+    }
+    EXPECT_EQ(RLPadTripViewController::heightOfCommentsView(std::nullopt), 105);
+    EXPECT_EQ(RLPadTripViewController::heightOfCommentsView(310), 415);
+}
+
+TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
+    serveTrip(tripAnswer(twoDays(), 1));
+    signIn(1);
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    auto header = page->header;
+    const double folded = header->frame().height();
+    EXPECT_EQ(header->mapContainerView->frame().height(), RLPadTripInfoHeader::kMapHeight);
+    page->onExpandMap();
+    settle(0.5);
+    EXPECT_TRUE(header->isExpanded());
+    EXPECT_EQ(header->mapContainerView->frame().height(), page->table()->bounds().height());
+    EXPECT_TRUE(header->editButton->isHidden()) << "none while expanded";
+    EXPECT_TRUE(page->sideBar.lock()->isHidden());
+    EXPECT_FALSE(page->table()->scrollEnabled);
+    auto replay = page->replay();
+    ASSERT_TRUE(replay) << "the replay is the page's child";
+    EXPECT_FALSE(replay->foldbutton->isHidden());
+    page->onFoldMap();
+    settle(0.5);
+    EXPECT_FALSE(header->isExpanded());
+    EXPECT_DOUBLE_EQ(header->frame().height(), folded);
+    EXPECT_FALSE(header->editButton->isHidden());
+    EXPECT_TRUE(replay->foldbutton->isHidden());
+    EXPECT_TRUE(page->table()->scrollEnabled);
+}
+
+TEST_F(TripPageTest, AnotherUsersTripHasNoEditButton) {
+    serveTrip(tripAnswer(twoDays(), 500));
+    signIn(1);
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    EXPECT_TRUE(page->header->editButton->isHidden());
+}
+
+TEST_F(TripPageTest, ThePageDrawsInBothLanguages) {
+    serveTrip(tripAnswer(twoDays()));
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto page = openPage();
+        ASSERT_TRUE(loaded(page));
+        rltest::drain();
+        window->layoutIfNeeded();
+        auto table = page->table();
+        EXPECT_DOUBLE_EQ(table->frame().minX(), RLPadTripViewController::kSideBarWidth);
+        EXPECT_DOUBLE_EQ(page->header->frame().width(), table->frame().width());
+        const auto png = home.root() / (std::string("pad_trip_") + language + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
+// ---- Rows ----
+
+class TripCellsTest : public padtriptest::PadTripTest {
+protected:
+    template <class T>
+    std::shared_ptr<T> row(const std::shared_ptr<OstraWaypoint>& waypoint) {
+        RLPadTripWaypointCell::registerNibs(944);
+        auto cell = ui::Nib::loadObject<T>(T::kClassName);
+        if (!cell) return nullptr;
+        cell->data = ui::Value(waypoint);
+        auto frame = cell->frame();
+        frame.size.height = RLPadTripWaypointCell::heightWithData(waypoint);
+        cell->setFrame(frame);
+        cell->updateUI();
+        return cell;
+    }
+};
+
+TEST_F(TripCellsTest, PhotosFitTheBoxAndTheContainerIsAtLeast380Wide) {
+    struct Case {
+        int w, h;
+        double shownW, shownH, container;
+    };
+    for (const auto& c : {Case{1000, 2000, 346, 692, 380}, Case{2000, 1000, 692, 346, 692}}) {
+        SCOPED_TRACE(c.w);
+        auto waypoint = OstraWaypoint::waypointFromDict(waypointJson(1, c.w, c.h, ""));
+        auto cell = row<RLPadTripWaypointImageCell>(waypoint);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->waypointImageView->frame().width(), c.shownW);
+        EXPECT_EQ(cell->waypointImageView->frame().height(), c.shownH);
+        EXPECT_EQ(cell->containerView->frame().width(), c.container);
+        EXPECT_EQ(RLPadTripWaypointCell::heightWithData(waypoint), c.shownH + 193);
+    }
+}
+
+TEST_F(TripCellsTest, HeightsByKindAndPlace) {
+    const std::string text = "A long walk by the lake";
+    auto photoText = OstraWaypoint::waypointFromDict(waypointJson(1, 2000, 1000, text));
+    auto textOnly = OstraWaypoint::waypointFromDict(waypointJson(2, 0, 0, text));
+    auto textNoPlace = OstraWaypoint::waypointFromDict(waypointJson(3, 0, 0, text, ""));
+    const double t18 = RLPadTripWaypointCell::textHeight(text, 18, 692);
+    const double t36 = RLPadTripWaypointCell::textHeight(text, 36, 692);
+    EXPECT_EQ(RLPadTripWaypointCell::heightWithData(photoText), std::floor(346 + 232 + t18 - 28));
+    EXPECT_EQ(RLPadTripWaypointCell::heightWithData(textOnly), std::floor(t36 + 180));
+    EXPECT_EQ(RLPadTripWaypointCell::heightWithData(textNoPlace), std::floor(t36 + 180 - 41));
+    auto noPlace = row<RLPadTripWaypointTextCell>(textNoPlace);
+    ASSERT_TRUE(noPlace);
+    EXPECT_EQ(noPlace->locationContainerView->frame().height(), 1);
+    auto placed = row<RLPadTripWaypointTextCell>(textOnly);
+    EXPECT_EQ(placed->locationContainerView->frame().height(), 42);
+    EXPECT_EQ(placed->containerView->frame().width(), 692) << "a text row takes the whole box";
+}
+
+TEST_F(TripCellsTest, ButtonsShowCountsAndFitTheirTitles) {
+    struct Case {
+        int likes, comments;
+        const char* likeTitle;
+        const char* commentTitle;
+    };
+    for (const auto& c : {Case{0, 0, "", ""}, Case{12, 3, "12", "3"}}) {
+        SCOPED_TRACE(c.likes);
+        auto waypoint = OstraWaypoint::waypointFromDict(waypointJson(1, 0, 0, "x", "P", c.likes, c.comments));
+        auto cell = row<RLPadTripWaypointTextCell>(waypoint);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->likeButton->currentTitle().value_or(""), c.likeTitle);
+        EXPECT_EQ(cell->commentButton->currentTitle().value_or(""), c.commentTitle);
+        for (const auto& button : {cell->likeButton, cell->commentButton, cell->shareButton}) {
+            auto image = button->currentImage();
+            const std::string title = button->currentTitle().value_or("");
+            const double needed = (title.empty() ? 0 : gfx::TextMeasurer::current().lineWidth(title, *button->titleLabel()->font())) +
+                                  (image ? image->width() : 0) + 39;
+            EXPECT_EQ(button->frame().width(), std::max(66.0, needed));
+        }
+        EXPECT_EQ(cell->commentButton->frame().minX(), cell->likeButton->frame().maxX() + 10);
+        EXPECT_EQ(cell->shareButton->frame().minX(), cell->commentButton->frame().maxX() + 10);
+    }
+}
+
+TEST_F(TripCellsTest, ACommentCountNotificationRefreshesOnlyItsRow) {
+    auto first = OstraWaypoint::waypointFromDict(waypointJson(1, 0, 0, "a"));
+    auto second = OstraWaypoint::waypointFromDict(waypointJson(2, 0, 0, "b"));
+    auto one = row<RLPadTripWaypointTextCell>(first);
+    auto two = row<RLPadTripWaypointTextCell>(second);
+    ASSERT_TRUE(one && two);
+    for (auto& w : {first, second}) w->setReplyCount(4);
+    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_WAYPOINT_COMMENTS_COUNT_CHANGED, first);
+    rltest::drain();
+    EXPECT_EQ(one->commentButton->currentTitle().value_or(""), "4");
+    EXPECT_EQ(two->commentButton->currentTitle().value_or(""), "");
+}
+
+TEST_F(TripCellsTest, FoldingWhilePlayingStopsAndGoesBackToTheStreetMap) {
+    startRoot();
+    auto replay = RLPadMapReplayViewController::create();
+    push(replay);
+    ASSERT_TRUE(replay->map);
+    replay->didExpand();
+    EXPECT_FALSE(replay->foldbutton->isHidden());
+    EXPECT_TRUE(replay->streetButton->isHidden()) << "only the other type shows";
+    EXPECT_FALSE(replay->satelliteButton->isHidden());
+    replay->useSatellite();
+    EXPECT_FALSE(replay->isMapStreet());
+    replay->playing = true;
+    replay->willFold();
+    EXPECT_FALSE(replay->playing);
+    EXPECT_TRUE(replay->isMapStreet());
+    EXPECT_TRUE(replay->foldbutton->isHidden());
+    EXPECT_TRUE(replay->actionContainerView->isHidden());
+    EXPECT_FALSE(replay->map->avatarAnnotation()) << "no avatar while folded";
+    const auto names = replay->imageNameForButton(replay->playButton);
+    ASSERT_TRUE(names.count("play") && names.count("pause"));
+    EXPECT_TRUE(ui::imageNamed(names.at("pause"))) << "a picture the bundle has";
+    EXPECT_TRUE(replay->imageNameForButton(replay->nextButton).empty());
+}
+
+}  // namespace
