@@ -119,8 +119,13 @@ void OstraUserInfo::userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlo
     if (!user) return;
     RLInterfaceManager::shared()->get(
         userPath(*user, ""), Json{{"is_ipad", true}},
-        [user, success](const Operation&, Json& json) {
-            if (!json.is_object()) json = Json::object();
+        [user, success, failure](const Operation&, Json& json) {
+            // Anything but a profile would empty the user's fields: keep them.
+            if (!json.is_object()) {
+                if (failure)
+                    failure(std::nullopt, core::Error("OstraUserInfo", 3, "the profile answer is not an object"));
+                return;
+            }
             user->fillAttrsWithDict(json);
             const Json& items = core::arrayValue(core::objectValue(json, "places"), "items");
             user->mapPinList = items;
@@ -133,7 +138,7 @@ void OstraUserInfo::userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlo
             }
             if (success) success(user);
         },
-        passUserFailureOn(std::move(failure)));
+        passUserFailureOn(failure));
 }
 
 namespace {

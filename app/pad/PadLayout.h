@@ -20,6 +20,9 @@ inline constexpr double kTabBarWidth = 100;
 inline constexpr double kTabButtonHeight = 96;
 // The side panel.
 inline constexpr double kLeftPanelWidth = 320;
+// The user page's side panel, which holds its wider detail panes
+// (conversation bubbles, tile rows).
+inline constexpr double kDetailPanelWidth = 570;
 
 inline const gfx::Color kPageBackground = gfx::Color::fromBytes(241, 239, 234);
 inline const gfx::Color kTabBarBackground = gfx::Color::fromBytes(43, 48, 56);
@@ -44,7 +47,8 @@ ui::ImagePtr panelCloseImage();
 // The side panel's container, full height of `root`, laid out at its hidden
 // place: its right edge at `edgeX` (under whatever lies above it there).
 // Added to `root` as its last subview.
-std::shared_ptr<ui::View> addLeftPanelContainer(const std::shared_ptr<ui::View>& root, double edgeX);
+std::shared_ptr<ui::View> addLeftPanelContainer(const std::shared_ptr<ui::View>& root, double edgeX,
+                                                double width = kLeftPanelWidth);
 
 // A label in the system font of `size` (bold or regular), added to `parent`.
 std::shared_ptr<ui::Label> addLabel(ui::View& parent, const ui::Rect& frame, double size, bool bold, gfx::Color colour);

@@ -21,7 +21,12 @@
 #include "app/pad/RLPadTripsViewController.h"
 #include "app/pad/RLPadWaypointCommentsViewController.h"
 #include "app/pad/RLPadUserFollowViewControllers.h"
+#include "app/pad/RLPadUserAchievementViewController.h"
+#include "app/pad/RLPadUserLikeWishViewControllers.h"
+#include "app/pad/RLPadUserPMViewController.h"
 #include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadUserTripsViewController.h"
+#include "app/pad/RLPadUserViewController.h"
 #include "app/pad/RLPadWebViewController.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -38,7 +43,9 @@ namespace {
 constexpr const char* kPadLog = "pad";
 // Scenes of this file's own.
 constexpr const char* kSignInNavigationScene = "RLPadSignInNavigationController";
-constexpr const char* kPMScene = "RLPadUserPMViewController";
+constexpr const char* kPMScene = RLPadUserPMViewController::kClassName;
+constexpr const char* kInboxNavigationScene = "RLPadUserInboxNavigationController";
+constexpr const char* kUserWebNavigationScene = "RLPadUserWebNavigationController";
 constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
 constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
@@ -125,7 +132,6 @@ void defineMainStoryboard() {
             return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(picker));
         });
     board->registerScene(pad::kTripPageScene, sceneOrOwn<RLPadTripViewController>(pad::kTripPageScene));
-    board->registerScene(pad::kUserPageScene, sceneOrPlaceholder(pad::kUserPageScene, "PAD_PLACEHOLDER_USER"));
     board->registerScene(pad::kHotTripsScene, sceneOrOwn<RLPadTripsViewController>(pad::kHotTripsScene));
     board->registerScene(RLPadMapReplayViewController::kClassName, [] {
         return std::static_pointer_cast<ui::ViewController>(RLPadMapReplayViewController::create());
@@ -137,7 +143,18 @@ void defineMainStoryboard() {
         return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(comments));
     });
     board->registerScene(kTripCommentScene, sceneOrOwn<RLPadTripCommentViewController>(kTripCommentScene));
-    board->registerScene(kPMScene, sceneOrPlaceholder(kPMScene, "PAD_PLACEHOLDER_MESSAGES"));
+    addScene<RLPadUserViewController>(*board);
+    addScene<RLPadUserTripsViewController>(*board);
+    addScene<RLPadUserFavViewController>(*board);
+    addScene<RLPadUserLikeViewController>(*board);
+    addScene<RLPadUserWishViewController>(*board);
+    addScene<RLPadUserAchievementViewController>(*board);
+    addScene<RLPadUserPMViewController>(*board);
+    for (auto [scene, pane] : {std::pair{kInboxNavigationScene, RLPadUserInboxViewController::kClassName},
+                               std::pair{kUserWebNavigationScene, RLPadUserWebViewController::kClassName}})
+        board->registerScene(scene, [pane = std::string(pane)] {
+            return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(pad::makeScreen(pane)));
+        });
     board->registerScene(kLocalTripTabScene, sceneOrPlaceholder(kLocalTripTabScene, "PAD_TAB_LOCAL_TRIP"));
     board->registerScene(kSettingsTabScene, sceneOrPlaceholder(kSettingsTabScene, "PAD_TAB_SETTINGS"));
 
@@ -185,6 +202,26 @@ void defineMainStoryboard() {
                          RLPadEmbedSegue::definition(pad::kTripShareNavigationScene, pad::kSegueTripShare));
     ui::SegueDefinition waypointShare(ui::SegueKind::Popover, pad::kWaypointShareNavigationScene);
     board->registerSegue(pad::kTripPageScene, pad::kSegueWaypointShare, waypointShare);
+    // The user page: its trips, its panes, the pages it opens.
+    const std::string userPage = RLPadUserViewController::kClassName;
+    board->registerSegue(userPage, paduser::kSegueUserTrips,
+                         RLPadEmbedSegue::definition(RLPadUserTripsViewController::kClassName));
+    const std::pair<const char*, const char*> panes[] = {
+        {paduser::kPaneFollowing, RLPadUserFollowingViewController::kClassName},
+        {paduser::kPaneFollower, RLPadUserFollowerViewController::kClassName},
+        {paduser::kPaneFav, RLPadUserFavViewController::kClassName},
+        {paduser::kPaneLike, RLPadUserLikeViewController::kClassName},
+        {paduser::kPaneWish, RLPadUserWishViewController::kClassName},
+        {paduser::kPaneAchievements, RLPadUserAchievementViewController::kClassName},
+        {paduser::kPaneInvite, RLPadUserInviteViewController::kClassName},
+        {paduser::kPaneInbox, kInboxNavigationScene},
+        {paduser::kPanePM, kPMScene},
+        {paduser::kPaneWeb, kUserWebNavigationScene}};
+    for (const auto& [segue, scene] : panes)
+        board->registerSegue(userPage, segue, RLPadEmbedSegue::definition(scene, segue));
+    board->registerSegue(userPage, pad::kSegueToTrip, padPush(pad::kTripPageScene));
+    board->registerSegue(userPage, pad::kSegueToUser, padPush(RLPadUserPageViewController::kClassName));
+    board->registerSegue(userPage, pad::kSegueToWeb, padPush(RLPadWebPageViewController::kClassName));
 
     // The detail panes push inside the panel's stack.
     for (const char* pane : {RLPadUserWebViewController::kClassName, RLPadUserInboxViewController::kClassName}) {
@@ -356,6 +393,34 @@ void registerPadScreens() {
         "notification", [](Page& self, std::shared_ptr<OstraNotificationInfo> notification) {
             self.setNotification(notification);
         });
+    auto userPage = registerPadScreen<RLPadUserViewController>();
+    receiveUser(userPage);
+    userPage.receive<std::shared_ptr<OstraNotificationInfo>>(
+        "notification", [](RLPadUserViewController& self, std::shared_ptr<OstraNotificationInfo> notification) {
+            self.setNotification(notification);
+        });
+    auto trips = registerPadScreen<RLPadUserTripsViewController>();
+    receiveUser(trips);
+    auto favourites = registerPadScreen<RLPadUserFavViewController>();
+    receiveUser(favourites);
+    auto likes = registerPadScreen<RLPadUserLikeViewController>();
+    receiveUser(likes);
+    auto wishes = registerPadScreen<RLPadUserWishViewController>();
+    receiveUser(wishes);
+    auto achievements = registerPadScreen<RLPadUserAchievementViewController>();
+    receiveUser(achievements);
+    auto pm = registerPadScreen<RLPadUserPMViewController>();
+    pm.receive<std::shared_ptr<OstraUserInfo>>("user",
+                                               [](RLPadUserPMViewController& self, std::shared_ptr<OstraUserInfo> user) {
+                                                   self.setUser(user);
+                                               });
+    pm.receive<std::shared_ptr<OstraUserInfo>>(
+        "userChatTo", [](RLPadUserPMViewController& self, std::shared_ptr<OstraUserInfo> user) { self.setUserChatTo(user); });
+    // The runner names the partner by id; the signed-in user talks.
+    pm.receive<uint64_t>("userId", [](RLPadUserPMViewController& self, uint64_t id) {
+        self.setUser(OstraModel::sharedInstance()->currentUserInfo());
+        self.setUserChatTo(padUserWithId(id));
+    });
 }
 
 }  // namespace

@@ -55,8 +55,6 @@ inline constexpr const char* kWaypointShareNavigationScene = "RLPadWaypointShare
 inline constexpr const char* kTripEditScene = "RLPadTripEditViewController";
 inline constexpr const char* kTripCreateScene = "RLPadTripCreateViewController";
 inline constexpr const char* kHotTripsScene = "RLPadTripsViewController";
-// The share picker in its navigation controller (panel or popover content).
-inline constexpr const char* kShareNavigationScene = "RLPadShareNavigationController";
 
 // "RLTabBarEmbedSegue_<index>".
 std::string tabEmbedSegue(int index);

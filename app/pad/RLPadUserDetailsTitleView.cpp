@@ -1,15 +1,24 @@
 #include "app/pad/RLPadUserDetailsTitleView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/pad/PadLayout.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NamedImages.h"
 
 std::shared_ptr<RLPadUserDetailsTitleView> RLPadUserDetailsTitleView::create(double width) {
     auto view = std::make_shared<RLPadUserDetailsTitleView>(ui::Rect(0, 0, width, kHeight));
     view->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     view->setBackgroundColor(padlayout::kPanelBackground);
+    view->titleBGView = ui::View::create(ui::Rect(56, 24, width - 112, 32));
+    view->titleBGView->setBackgroundColor(gfx::Color::fromBytes(241, 239, 234));
+    view->titleBGView->layer()->cornerRadius = 4;
+    view->addSubview(view->titleBGView);
     view->titleLabel = ui::Label::create(ui::Rect(56, 20, width - 112, 40));
     view->titleLabel->setFont(gfx::Font::boldSystemFontOfSize(18));
     view->titleLabel->textAlignment = gfx::TextAlignment::Center;
@@ -45,4 +54,32 @@ std::shared_ptr<RLPadUserDetailsTitleView> RLPadUserDetailsTitleView::create(dou
 void RLPadUserDetailsTitleView::updateUI() {
     titleLabel->setText(title);
     backButton->setHidden(backButtonHidden);
+    layoutUI();
+}
+
+void RLPadUserDetailsTitleView::layoutUI() {
+    const bool shown = !title.empty();
+    titleLabel->setHidden(!shown);
+    titleBGView->setHidden(!shown);
+    if (shown) {
+        // Centred in the superview (the pane), whatever the bar's own origin.
+        auto host = superview();
+        const double hostWidth = host ? host->bounds().width() : bounds().width();
+        const double originX = host ? frame().x() : 0;
+        const double textWidth = std::ceil(gfx::TextMeasurer::current().lineWidth(title, *titleLabel->font()));
+        // The label never runs under the back and close buttons.
+        const double labelWidth = std::min(textWidth, std::max(0.0, bounds().width() - 2 * 56 - 32));
+        auto label = titleLabel->frame();
+        label.size.width = labelWidth;
+        label.origin.x = (hostWidth - labelWidth) / 2 - originX;
+        titleLabel->setFrame(label);
+        auto plate = titleBGView->frame();
+        plate.size.width = labelWidth + 32;
+        plate.origin.x = (hostWidth - plate.width()) / 2 - originX;
+        titleBGView->setFrame(plate);
+    }
+    auto line = lineView->frame();
+    line.origin.x = backButtonHidden ? 24 : 54;
+    line.size.width = backButtonHidden ? 510 : 480;
+    lineView->setFrame(line);
 }

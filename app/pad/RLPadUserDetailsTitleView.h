@@ -1,7 +1,9 @@
 #pragma once
-// The title bar of a detail pane of the tablet user page: a title, a back
-// button (hidden on a pane's first page) and a close button, over a line.
-// The pane sets the actions. Main loop only.
+// The title bar of a detail pane of the tablet user page: a title on a
+// plate that hugs it, centred in the bar's superview, a back button (hidden
+// on a pane's first page) and a close button, over a line that starts after
+// the back button when it shows. An empty title shows neither label nor
+// plate. The pane sets the actions. Main loop only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@ public:
 
     std::string title;
     bool backButtonHidden = true;
+    std::shared_ptr<ui::View> titleBGView;
     std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Button> backButton;
     std::shared_ptr<ui::Button> closeButton;
@@ -30,8 +33,9 @@ public:
 
     void setTitle(const std::string& text) { title = text; }
     void setBackButtonHidden(bool hidden) { backButtonHidden = hidden; }
-    // Shows the title and the back button as set.
+    // Shows the title and the back button as set, and lays them out.
     void updateUI();
+    void layoutUI();
 
     explicit RLPadUserDetailsTitleView(const ui::Rect& frame) : ui::View(frame) {}
 };

@@ -103,7 +103,7 @@ void RLPadUserFollowCellCoverView::onTapRelationship() {
 void RLPadUserFollowCellCoverView::updateUI() {
     auto shown = user();
     if (shown) {
-        static const auto placeholder = ui::imageNamed("avatar_placeholder");
+        const auto placeholder = ui::imageNamed("avatar_placeholder");
         if (shown->avatar_m)
             ZQNetworking::setImageWithURL(avatarImageView, shown->avatar_m->absoluteString(), placeholder);
         else

@@ -5,9 +5,14 @@
 // new file with a new function listed here and called in Server.cpp), read
 // what it needs from Service::store, and build the answer with the shared
 // dictionaries so the app's readers see the same shapes everywhere.
+#include <cstdint>
+
+#include "platform/core/Json.h"
+
 namespace standin {
 
 class Router;
+struct Request;
 struct Service;
 
 void addAccountRoutes(Router& router, Service& service);   // sign-in, session, notifications, settings
@@ -33,5 +38,8 @@ void addFeaturedRoutes(Router& router, Service& service);
 void addSettingsRoutes(Router& router, Service& service);  // push switches, links, password, orders and payment  // the featured page and its photos
 void addRouteMapRoutes(Router& router, Service& service);  // a place's route maps, their parts and map files
 void addPlaceSubListRoutes(Router& router, Service& service);  // a place's sub-lists: nearby by category, photos, pages
+// The tablet's profile fields ("places", "notifications_count") of a
+// users/<id>/ answer asked with "is_ipad" (RoutesPadUser.cpp).
+void addPadProfileFields(Service& service, const Request& req, uint64_t user, Json& answer);
 
 }  // namespace standin

@@ -41,7 +41,9 @@ Answer placesAround(Service& service, const Request& req, uint64_t user) {
 void addPeopleRoutes(Router& router, Service& service) {
     router.get("users/{id}/", Access::Public, [&service](Request& req) {
         if (!service.store.user(req.idParam(0))) return noUser();
-        return Answer::json(userDict(service, req.idParam(0), req.userId, req, Detail::Full));
+        Json answer = userDict(service, req.idParam(0), req.userId, req, Detail::Full);
+        addPadProfileFields(service, req, req.idParam(0), answer);
+        return Answer::json(answer);
     });
     // The profile page: the full user and every trip the viewer may see, at once.
     router.get("users/{id}/v2/", Access::Public, [&service](Request& req) {

@@ -3,7 +3,9 @@
 // and web host, a 1024 x 768 landscape tablet window whose outer
 // RLNavigationController holds the tablet root, the tablet classes
 // registered, and stand-ins for the screens other work builds (the trip
-// page, the user page, the hot-trips grid), which keep the keys they get.
+// page, the hot-trips grid), which keep the keys they get.
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,7 @@
 #include "platform/http/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/support/ApiFixture.h"
@@ -37,7 +40,6 @@ using fakescreens::FakeScreenBase;
 
 // Stand-ins of the screens other work builds, by their scene names.
 using TripPageStandIn = FakeScreen<70>;
-using UserPageStandIn = FakeScreen<71>;
 using HotTripsStandIn = FakeScreen<72>;
 
 inline Json userJson(uint64_t id, const std::string& name, int relation = 1) {
@@ -56,7 +58,6 @@ protected:
         account::registerAccountScreens();
         pad::registerPadClasses();
         fakescreens::registerStandIn<TripPageStandIn>(pad::kTripPageScene);
-        fakescreens::registerStandIn<UserPageStandIn>(pad::kUserPageScene);
         fakescreens::registerStandIn<HotTripsStandIn>(pad::kHotTripsScene);
         window = ui::Window::create();
         window->makeKeyAndVisible();
@@ -109,6 +110,16 @@ protected:
         ASSERT_TRUE(b->isValidIndex(index));
         b->items[static_cast<size_t>(index)]->simulateTap();
         rltest::drain();
+    }
+    // Renders `view` to `name` in the home, checks something was drawn, and
+    // keeps a copy where RL_KEEP_PNG says.
+    void renderPng(const std::shared_ptr<ui::View>& view, const std::string& name) {
+        const auto png = home.root() / name;
+        ASSERT_TRUE(ui::renderToPng(view, png).ok());
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        if (const char* keep = std::getenv("RL_KEEP_PNG"))
+            std::filesystem::copy_file(png, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
     // Lets slides, fades and delayed selections end.
     void settle(double seconds = 0.3) {

@@ -8,6 +8,7 @@
 #include "app/pad/RLPadEmbedSegue.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadUserViewController.h"
 #include "app/shell/RLViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "tests/app/pad/PadTestSupport.h"
@@ -231,12 +232,11 @@ TEST_F(SidePanelTest, TheHolderEmbedsTheUserPageWithItsUser) {
     ASSERT_TRUE(holder->user);
     EXPECT_EQ(holder->user->userId, 12u) << "a notification without a user gives its sender";
     push(holder);
-    auto page = std::dynamic_pointer_cast<padtest::UserPageStandIn>(
+    auto page = std::dynamic_pointer_cast<RLPadUserViewController>(
         holder->childViewControllers().empty() ? nullptr : holder->childViewControllers().front());
     ASSERT_TRUE(page);
-    auto given = page->object<OstraUserInfo>("user");
-    ASSERT_TRUE(given);
-    EXPECT_EQ(given->userId, 12u);
+    ASSERT_TRUE(page->user);
+    EXPECT_EQ(page->user->userId, 12u);
     EXPECT_EQ(page->view()->superview(), holder->userEmbedView.lock());
 }
 

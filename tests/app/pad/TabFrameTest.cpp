@@ -23,6 +23,7 @@
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
+#include "app/pad/RLPadUserViewController.h"
 #include "tests/app/pad/PadTestSupport.h"
 
 namespace {
@@ -297,9 +298,10 @@ TEST_F(TabFrameTest, APrivateMessagePushSignedOutSelectsTheUserTabWhichAsksForSi
     settle();
     EXPECT_TRUE(root->isLeftPanelShown());
     EXPECT_EQ(root->selectedIndex, 0);
-    auto page = std::dynamic_pointer_cast<padtest::UserPageStandIn>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+    auto page = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->has("notification")) << "not handed on while signed out";
+    EXPECT_FALSE(page->directAccessInfo) << "not handed on while signed out";
+    EXPECT_FALSE(page->leftPanelContentViewController.lock()) << "no pane opens";
 }
 
 TEST_F(TabFrameTest, TheFrameAndItsSignInPanelDrawInBothLanguages) {

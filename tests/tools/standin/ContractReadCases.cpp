@@ -42,6 +42,7 @@
 #include "platform/graphics/Exif.h"
 #include "platform/graphics/Image.h"
 #include "platform/outside/WeChat.h"
+#include "app/pad/RLPadUserViewController.h"
 #include "tests/tools/standin/ContractCases.h"
 
 namespace standintest {
@@ -493,6 +494,23 @@ std::vector<ContractCase> readCases() {
             auto user = OstraUserInfo::userInfoFromDict(core::objectValue(jsonOf(r), "user_info"));
             EXPECT_TRUE(user->isVerified());
             EXPECT_EQ(user->verifiedTitle, "Travel writer");
+        });
+    // The tablet's profile: the same pins under "places", and the signed-in
+    // user's unread count, read as the user page reads them.
+    add("GET", "users/{id}/", [](Seeds&) { return "users/1/?is_ipad=1"; },
+        [](const http::Response& r, Seeds&) {
+            const Json answer = jsonOf(r);
+            const Json items = core::arrayValue(core::objectValue(answer, "places"), "items");
+            ASSERT_GE(items.size(), 5u) << r.bodyText();
+            EXPECT_EQ(paduser::pinCoordinates(&items).size(), items.size()) << "every pin is [longitude, latitude]";
+            EXPECT_TRUE(answer.contains("notifications_count"));
+            EXPECT_GE(core::intValue(answer, "notifications_count"), 1);
+        });
+    add("GET", "users/{id}/", [](Seeds&) { return "users/2/?is_ipad=1"; },
+        [](const http::Response& r, Seeds&) {
+            const Json answer = jsonOf(r);
+            EXPECT_TRUE(core::objectValue(answer, "places").contains("items"));
+            EXPECT_FALSE(answer.contains("notifications_count")) << "only for the signed-in user";
         });
     add("GET", "users/{id}/places/", [](Seeds&) { return "users/1/places/"; },
         [](const http::Response& r, Seeds&) {

@@ -1,0 +1,197 @@
+#pragma once
+// The user's trips on the tablet user page (one large tile for the first
+// trip, then rows of two) and the favourite-trips pane (rows of two tiles,
+// each with the trip's favourite count). Both page through the user's list:
+// every request carries the trips already shown and its answer repeats
+// them before the new page, so a cached answer and the fresh one replace
+// each other. There is more while fewer trips are loaded than the answer's
+// total and the last page added some.
+//
+// Tiles open the trip on the user page ("RLPadPushSegueToTrip", handed to
+// the parent controller), their owner's avatar the owner's page.
+//
+// Main loop only. Made from their scenes (pad::makeScreen).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/pad/RLPadContainerCell.h"
+#include "app/shell/RLLoadMoreTableViewController.h"
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+}
+class OstraTrip;
+class OstraUserInfo;
+class RLPadUserDetailsTitleView;
+
+// A trip tile: cover, name, dates, place, owner avatar, waypoint and
+// favourite counts. Its `data` is an OstraTrip.
+class RLPadUserTripTileView : public RLPadContainerCellCoverView {
+public:
+    explicit RLPadUserTripTileView(const ui::Rect& frame) : RLPadContainerCellCoverView(frame) {}
+    std::string className() const override { return "RLPadUserTripTileView"; }
+
+    std::shared_ptr<ui::ImageView> coverImage;
+    std::shared_ptr<ui::Label> nameLabel;
+    std::shared_ptr<ui::Label> dateLabel;
+    std::shared_ptr<ui::Label> locationLabel;
+    std::shared_ptr<ui::Button> ownerButton;
+    std::weak_ptr<ui::Button> waypointCount;
+    std::weak_ptr<ui::Button> favCount;
+
+    // Builds the tile's views for `frame`.
+    void build();
+    std::shared_ptr<OstraTrip> trip() const;
+    void onCover() override;
+    void onOwner();
+    void updateUI() override;
+    void layoutUI() override;
+    // How far right of the waypoint count the favourite count starts.
+    virtual double favCountGap() const { return 24; }
+};
+
+class RLPadUserTripsContainerCellCoverView : public RLPadUserTripTileView {
+public:
+    using RLPadUserTripTileView::RLPadUserTripTileView;
+    std::string className() const override { return "RLPadUserTripsContainerCellCoverView"; }
+};
+
+// The large tile of the first trip.
+class RLPadUserTripsTopCellCoverView : public RLPadUserTripTileView {
+public:
+    using RLPadUserTripTileView::RLPadUserTripTileView;
+    std::string className() const override { return "RLPadUserTripsTopCellCoverView"; }
+    double favCountGap() const override { return 30; }
+};
+
+class RLPadUserFavCellCoverView : public RLPadUserTripTileView {
+public:
+    using RLPadUserTripTileView::RLPadUserTripTileView;
+    std::string className() const override { return "RLPadUserFavCellCoverView"; }
+    std::shared_ptr<ui::Label> tripFavoritesLabel;
+    void updateUI() override;
+};
+
+class RLPadUserTripsTopCell : public RLPadContainerCell {
+public:
+    static constexpr const char* kClassName = "RLPadUserTripsTopCell";
+    static constexpr double kRowHeight = 317;
+    using RLPadContainerCell::RLPadContainerCell;
+    std::string className() const override { return kClassName; }
+    int dataCount() const override { return 1; }
+    static void registerNib();
+};
+
+class RLPadUserTripsContainerCell : public RLPadContainerCell {
+public:
+    static constexpr const char* kClassName = "RLPadUserTripsContainerCell";
+    static constexpr double kRowHeight = 317;
+    static constexpr int kTilesPerRow = 2;
+    using RLPadContainerCell::RLPadContainerCell;
+    std::string className() const override { return kClassName; }
+    int dataCount() const override { return kTilesPerRow; }
+    static void registerNib();
+};
+
+class RLPadUserFavCell : public RLPadContainerCell {
+public:
+    static constexpr const char* kClassName = "RLPadUserFavCell";
+    static constexpr double kRowHeight = 276;
+    static constexpr int kTilesPerRow = 2;
+    using RLPadContainerCell::RLPadContainerCell;
+    std::string className() const override { return kClassName; }
+    int dataCount() const override { return kTilesPerRow; }
+    static void registerNib();
+};
+
+class RLPadUserTripsViewController : public RLLoadMoreTableViewController {
+public:
+    static constexpr const char* kClassName = "RLPadUserTripsViewController";
+    std::string className() const override { return kClassName; }
+    static std::string storyboardName();
+
+    using Trips = std::vector<std::shared_ptr<OstraTrip>>;
+    using PageBlock = std::function<void(Trips trips, int64_t total)>;
+    using FailBlock = std::function<void(const std::optional<std::string>&, const std::optional<core::Error>&)>;
+
+    std::shared_ptr<OstraUserInfo> user;
+    // nullopt before the first load.
+    std::optional<Trips> trips;
+    int64_t tripsTotalCount = 0;
+    std::string titleText;
+    std::weak_ptr<RLPadUserDetailsTitleView> titleView;
+
+    // Another object resets the list; the same object changes nothing.
+    void setUser(const std::shared_ptr<OstraUserInfo>& value);
+    void loadView() override;
+    void viewDidLoad() override;
+    void loadData() override;
+    // Starts again from the first page.
+    void reloadData();
+    bool hasMoreData() override;
+    bool shouldShowLoadingIndicator() override { return !trips || trips->empty(); }
+    void updateUI() override;
+    void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
+    void didReceiveMemoryWarning() override;
+    void onDismiss();
+
+    // The request of this list.
+    virtual void loadPage(const Trips& shown, PageBlock success, FailBlock failure);
+    virtual std::string titleFormatKey() const { return "PAD_USER_TRIPS_HEADER_TITLE"; }
+    // The row scheme.
+    virtual int rowCount() const;
+    virtual double heightForRow(int row) const;
+    virtual std::string reuseIdentifierForRow(int row) const;
+    virtual std::vector<ui::Value> dataForRow(int row) const;
+    // Whether the list shows the pane's title bar with a close button.
+    virtual bool isPane() const { return false; }
+
+    int numberOfRowsInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+private:
+    // The last page added nothing: the list is at its end whatever the total says.
+    bool reachedEnd_ = false;
+};
+
+class RLPadUserFavViewController : public RLPadUserTripsViewController {
+public:
+    static constexpr const char* kClassName = "RLPadUserFavViewController";
+    std::string className() const override { return kClassName; }
+    void loadPage(const Trips& shown, PageBlock success, FailBlock failure) override;
+    std::string titleFormatKey() const override { return "PAD_USER_DETAILS_FAV_TITLE"; }
+    int rowCount() const override;
+    double heightForRow(int row) const override;
+    std::string reuseIdentifierForRow(int row) const override;
+    std::vector<ui::Value> dataForRow(int row) const override;
+    bool isPane() const override { return true; }
+};
+
+namespace paduser {
+// Registers the nib `name`: a row `width` x `height` of `count` tiles side
+// by side (tags 100 and up, 10 points apart and from the edges), which
+// follow the row's width. `makeCell` answers the new row as a value of its
+// own class (so that the nib's readers can ask for that class).
+void registerTileRowNib(const char* name, double width, double height, int count,
+                        const std::function<ui::Value()>& makeCell,
+                        const std::function<std::shared_ptr<RLPadContainerCellCoverView>(const ui::Rect&)>& makeTile);
+// A dequeued tile row of `identifier` for `controller`, filled with `items`.
+std::shared_ptr<RLPadContainerCell> tileRow(ui::TableView& table, const std::string& identifier,
+                                            const std::shared_ptr<ui::ViewController>& controller,
+                                            std::vector<ui::Value> items);
+// The panes' title bar on top of `root` (closing through `onClose`), and
+// the table below it.
+std::shared_ptr<RLPadUserDetailsTitleView> addPaneTitle(const std::shared_ptr<ui::View>& root,
+                                                        const std::shared_ptr<ui::TableView>& table,
+                                                        std::function<void()> onClose);
+// Hands a trip or user segue of a list to its parent (the user page).
+bool forwardToParent(ui::ViewController& list, const std::string& identifier, const ui::Value& sender);
+}  // namespace paduser

@@ -1,0 +1,410 @@
+// The tablet user page: header buttons by relation and owner, panes, pane
+// requests, the map block and its stamps, loading and bad answers.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/OstraModel.h"
+#include "app/notification/OstraNotificationInfo.h"
+#include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadUserPMViewController.h"
+#include "app/pad/RLPadUserTripsViewController.h"
+#include "app/pad/RLPadUserViewController.h"
+#include "app/pad/RLPadWebViewController.h"
+#include "app/people/OstraPassportInfo.h"
+#include "app/people/RLViewController+RLRelation.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/geo/MapGeometry.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/pad/PadTestSupport.h"
+
+namespace {
+
+using padtest::PadTest;
+using padtest::Reply;
+
+Json profileJson(uint64_t id, int relation, const Json& places = Json::object()) {
+    Json user = padtest::userJson(id, "user" + std::to_string(id), relation);
+    user["recommendations"] = 3;
+    user["likes"] = 45;
+    user["wish_to_go_count"] = 7;
+    user["places"] = places;
+    return user;
+}
+
+std::shared_ptr<OstraUserInfo> someone(uint64_t id, int relation = 1) {
+    return OstraUserInfo::userInfoFromDict(profileJson(id, relation));
+}
+
+std::vector<std::shared_ptr<OstraPassportInfo>> passports(int count) {
+    std::vector<std::shared_ptr<OstraPassportInfo>> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(OstraPassportInfo::passportInfoFromDict({{"name", "c" + std::to_string(i)}}));
+    return out;
+}
+
+class UserPageTest : public PadTest {
+protected:
+    // A pushed page of `user` inside its holder (which hosts the sign-in panel).
+    std::shared_ptr<RLPadUserViewController> openPage(const std::shared_ptr<OstraUserInfo>& user) {
+        holder = pad::makeScreen<RLPadUserPageViewController>();
+        if (!holder) return nullptr;
+        holder->setUser(user);
+        if (!nav) {
+            push(holder);
+        } else {
+            nav->setViewControllers({holder}, false);
+            rltest::drain();
+            window->layoutIfNeeded();
+        }
+        auto children = holder->childViewControllers();
+        auto page = children.empty() ? nullptr : std::dynamic_pointer_cast<RLPadUserViewController>(children.front());
+        settle();
+        return page;
+    }
+    static std::string title(const std::weak_ptr<ui::Button>& button) {
+        auto b = button.lock();
+        return b ? b->titleForState(ui::ControlStateNormal).value_or("") : std::string("<none>");
+    }
+    static bool hidden(const std::weak_ptr<ui::Button>& button) {
+        auto b = button.lock();
+        return !b || b->isHidden();
+    }
+    static std::string paneTitle(const std::shared_ptr<RLPadUserViewController>& page) {
+        auto content = page->leftPanelContentViewController.lock();
+        return page->isLeftPanelShown() && content ? content->title() : std::string();
+    }
+    std::shared_ptr<RLPadUserPageViewController> holder;
+};
+
+TEST_F(UserPageTest, APageWithoutAUserShowsTheSignedInUserWithoutMessageAndRelation) {
+    auto me = signIn(1, "demo");
+    api.on("GET", "/users/1/", Reply::json(profileJson(1, 5)));
+    auto page = pad::makeScreen<RLPadUserViewController>();
+    ASSERT_TRUE(page);
+    push(page);
+    settle();
+    EXPECT_EQ(page->user, me);
+    EXPECT_TRUE(hidden(page->messageButton));
+    EXPECT_TRUE(hidden(page->relationButton));
+    EXPECT_FALSE(hidden(page->inviteButton));
+    auto trips = page->tripsViewController.lock();
+    ASSERT_TRUE(trips) << "the trips list is embedded";
+    EXPECT_EQ(trips->user, me);
+    EXPECT_EQ(trips->view()->superview(), page->tripsEmbedView.lock());
+}
+
+TEST_F(UserPageTest, TheRelationButtonFollowsTheRelation) {
+    signIn(1);
+    struct Case {
+        int relation;
+        const char* titleKey;  // nullptr: left as it was
+        bool messageHidden;
+    };
+    const Case cases[] = {{0, "FOLLOW", false}, {1, "FOLLOW", false}, {2, "FOLLOWED", false},
+                          {4, "FRIEND", false}, {5, nullptr, true},    {3, nullptr, false}};
+    auto user = someone(7, 2);
+    auto page = openPage(user);
+    ASSERT_TRUE(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relation);
+        // Start from a known title so that "unchanged" shows.
+        page->relationButton.lock()->setTitle("before");
+        user->setRelation(c.relation);
+        page->updateUIRelation();
+        EXPECT_FALSE(hidden(page->relationButton));
+        EXPECT_EQ(title(page->relationButton), c.titleKey ? core::localized(c.titleKey) : std::string("before"));
+        EXPECT_EQ(hidden(page->messageButton), c.messageHidden);
+        EXPECT_TRUE(hidden(page->inviteButton));
+    }
+}
+
+TEST_F(UserPageTest, SignedOutTheInboxMessageAndRelationOpenTheSignInPanel) {
+    auto page = openPage(someone(7));
+    ASSERT_TRUE(page);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {{"inbox", [&] { page->onDetails(paduser::kPaneInbox); }},
+                          {"message", [&] { page->onDetails(paduser::kPanePM); }},
+                          {"relation", [&] { page->onRelation(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        settle();
+        EXPECT_TRUE(holder->isLeftPanelShown());
+        auto content = holder->leftPanelContentViewController.lock();
+        ASSERT_TRUE(content);
+        EXPECT_EQ(content->title(), pad::kSegueAuth);
+        EXPECT_FALSE(page->isLeftPanelShown()) << "no pane opens";
+        holder->hideAuthView();
+        settle();
+    }
+    // Panes that need nobody open.
+    page->onDetails(paduser::kPaneFav);
+    settle();
+    EXPECT_EQ(paneTitle(page), paduser::kPaneFav);
+}
+
+TEST_F(UserPageTest, TheOwnPageShowsTheUnreadBadgeOrTheEmptyInbox) {
+    auto me = signIn(1);
+    auto page = openPage(me);
+    ASSERT_TRUE(page);
+    for (unsigned unread : {0u, 3u, 0u}) {
+        SCOPED_TRACE(unread);
+        OstraModel::sharedInstance()->setNotification_count(unread);
+        rltest::drain();
+        page->updateUIOwnButtons();
+        EXPECT_EQ(hidden(page->inboxUnreadButton), unread == 0);
+        EXPECT_EQ(hidden(page->inboxEmptyButton), unread != 0);
+        if (unread) {
+            auto badge = page->inboxUnreadButton.lock();
+            EXPECT_EQ(badge->titleForState(ui::ControlStateNormal), std::to_string(unread));
+            // The pill hugs the title.
+            const auto content = badge->contentRectForBounds(badge->bounds());
+            const auto titleRect = badge->titleRectForContentRect(content);
+            const auto pill = badge->imageRectForContentRect(content);
+            EXPECT_EQ(pill.x(), std::round(titleRect.x() - 22));
+            EXPECT_EQ(pill.height(), 18);
+        }
+    }
+}
+
+TEST_F(UserPageTest, ACountNotificationAboutAnotherUserLeavesTheCountsAlone) {
+    signIn(1);
+    auto user = someone(7);
+    auto page = openPage(user);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(title(page->followingCountButton), "7");
+    user->followingCount = 9;
+    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_FOLLOWING_COUNT_CHANGED, someone(8));
+    EXPECT_EQ(title(page->followingCountButton), "7");
+    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_FOLLOWERS_COUNT_CHANGED, someone(7));
+    EXPECT_EQ(title(page->followingCountButton), "9");
+}
+
+TEST_F(UserPageTest, NotificationsOpenTheirPaneAndAnEmptyRequestOnlyClears) {
+    auto me = signIn(1);
+    api.on("GET", "/users/1/", Reply::json(profileJson(1, 5)));
+    auto page = openPage(me);
+    ASSERT_TRUE(page);
+    {
+        auto web = std::make_shared<OstraNotificationInfo>();
+        web->url = core::Url::fromString(api.baseUrl() + "/message/ipad/");
+        ASSERT_TRUE(web->url);
+        page->setNotification(web);
+        settle();
+        EXPECT_EQ(paneTitle(page), paduser::kPaneWeb);
+        auto pane = std::dynamic_pointer_cast<RLPadUserWebViewController>(
+            pad::topOf(page->leftPanelContentViewController.lock()));
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(pane->url, web->url->absoluteString());
+        EXPECT_FALSE(page->directAccessInfo);
+        page->hideLeftPanel(false);
+        settle();
+    }
+    {
+        auto message = std::make_shared<OstraNotificationInfo>();
+        message->message = "hi";
+        message->fromUser = someone(2);
+        page->setNotification(message);
+        settle();
+        EXPECT_EQ(paneTitle(page), paduser::kPanePM);
+        auto pm = std::dynamic_pointer_cast<RLPadUserPMViewController>(page->leftPanelContentViewController.lock());
+        ASSERT_TRUE(pm);
+        EXPECT_EQ(pm->userChatTo, message->fromUser);
+        EXPECT_EQ(pm->user, me);
+        page->hideLeftPanel(false);
+        settle();
+    }
+    for (const ui::Value& empty : {ui::Value(), ui::Value(std::string("<null>"))}) {
+        page->setUser(me, empty, ui::Value());
+        ASSERT_TRUE(page->directAccessInfo);
+        page->updateUIDirectAccess();
+        EXPECT_FALSE(page->directAccessInfo) << "cleared";
+        EXPECT_FALSE(page->isLeftPanelShown()) << "nothing opens";
+    }
+}
+
+TEST_F(UserPageTest, ThePaneButtonsToggleAndSwitchPanes) {
+    signIn(1);
+    auto page = openPage(someone(7));
+    ASSERT_TRUE(page);
+    page->favCountButton.lock()->simulateTap();
+    settle();
+    EXPECT_EQ(paneTitle(page), paduser::kPaneFav);
+    page->likeCountButton.lock()->simulateTap();
+    settle();
+    EXPECT_EQ(paneTitle(page), paduser::kPaneLike) << "another pane switches";
+    page->likeCountButton.lock()->simulateTap();
+    settle();
+    EXPECT_FALSE(page->isLeftPanelShown()) << "the same pane again closes";
+    // Every pane opens a real screen of its own.
+    for (const char* pane : paduser::allPanes()) {
+        SCOPED_TRACE(pane);
+        page->onDetails(pane);
+        settle();
+        EXPECT_EQ(paneTitle(page), pane);
+        auto content = pad::topOf(page->leftPanelContentViewController.lock());
+        ASSERT_TRUE(content);
+        EXPECT_NE(content->className(), "RLPlaceholderViewController");
+        page->hideLeftPanel(false);
+        settle();
+    }
+}
+
+TEST_F(UserPageTest, MapPinsAreLongitudeLatitudePairsAndNoneShowTheWorld) {
+    struct Case {
+        const char* name;
+        Json places;
+        size_t pins;
+    };
+    const Case cases[] = {
+        {"two pins", {{"items", {{116.4, 39.9}, {121.5, 31.2}}}}, 2},
+        {"short and wrong entries skipped", {{"items", {{116.4}, "x", nullptr, {116.4, 39.9, 3}}}}, 1},
+        {"no items", Json::object(), 0},
+        {"null places", nullptr, 0},
+    };
+    signIn(1);
+    uint64_t id = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;  // each its own address: no cached page of another case
+        api.on("GET", "/users/" + std::to_string(id) + "/", Reply::json(profileJson(id, 1, c.places)));
+        auto page = openPage(someone(id));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(rltest::runUntil([&] { return page->user->mapPinList.has_value(); }, 10, "the profile"));
+        settle();
+        auto block = page->mapContainerView.lock();
+        auto map = block->mapView.lock();
+        EXPECT_EQ(map->annotations().size(), c.pins);
+        if (c.pins == 0) {
+            // The whole world, as far as the map's shape lets it.
+            const auto shown = map->visibleMapRect();
+            const auto world = geo::MapRectWorld();
+            EXPECT_GE(std::max(shown.size.width / world.size.width, shown.size.height / world.size.height), 0.99);
+        }
+        if (c.pins == 2) {
+            bool beijing = false;
+            for (const auto& a : map->annotations())
+                beijing = beijing || (std::abs(a->coordinate().latitude - 39.9) < 1e-9 &&
+                                      std::abs(a->coordinate().longitude - 116.4) < 1e-9);
+            EXPECT_TRUE(beijing) << "the first number is the longitude";
+        }
+    }
+}
+
+TEST_F(UserPageTest, StampsShowAsManyAsThereAreSlotsAndTheMileageNeverGoesNegative) {
+    auto block = RLPadUserMapContainerView::create(ui::Rect(0, 0, 544, 330));
+    ASSERT_EQ(block->passportImageViews.size(), static_cast<size_t>(RLPadUserMapContainerView::kPassportSlots));
+    const double right = block->passportContainerView.lock()->frame().maxX();
+    for (int count : {0, 2, 6, 9}) {
+        SCOPED_TRACE(count);
+        auto user = someone(7);
+        user->passports = passports(count);
+        block->setUser(user);
+        const size_t shown = std::min<size_t>(static_cast<size_t>(count), 6);
+        EXPECT_EQ(block->shownPassports(), shown);
+        auto container = block->passportContainerView.lock();
+        EXPECT_EQ(container->frame().width(), shown == 0 ? 0 : 42.0 * static_cast<double>(shown) - 8);
+        EXPECT_EQ(container->frame().maxX(), right) << "the right edge stays";
+    }
+    // A block too narrow for the mileage beside the stamps.
+    auto narrow = RLPadUserMapContainerView::create(ui::Rect(0, 0, 150, 330));
+    auto user = someone(7);
+    user->passports = passports(6);
+    user->mileage = "12345 km";
+    narrow->setUser(user);
+    EXPECT_GE(narrow->mileageButton.lock()->frame().width(), 0);
+    EXPECT_EQ(narrow->mileageButton.lock()->titleForState(ui::ControlStateNormal), "12345 km");
+}
+
+TEST_F(UserPageTest, TheProfileAnswerFillsTheHeaderAndBadAnswersKeepIt) {
+    signIn(1);
+    api.on("GET", "/users/7/", Reply::json(profileJson(7, 2, {{"items", {{116.4, 39.9}}}})));
+    auto page = openPage(someone(7, 1));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { return title(page->relationButton) == core::localized("FOLLOWED"); }, 10,
+                                 "the profile"));
+    auto sent = api.requestsTo("/users/7/");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_FALSE(sent.back().queryValue("is_ipad").value_or("").empty());
+    EXPECT_EQ(title(page->likeCountButton), "45");
+    EXPECT_EQ(title(page->wishCountButton), "7");
+    EXPECT_EQ(page->usernameLabel.lock()->text(), "user7");
+    EXPECT_TRUE(page->loadingContainerView.lock()->isHidden());
+
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool toast;
+    };
+    const Case cases[] = {{"a failure", Reply::json({{"prompt", "nope"}}, 500), true},
+                          {"an array", Reply::json(Json::array()), true},
+                          {"not JSON", Reply::text("<html>"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.on("GET", "/users/7/", c.reply);
+        const size_t toasts = ui::Toast::history().size();
+        const size_t asked = api.requestsTo("/users/7/").size();
+        page->loadData();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestsTo("/users/7/").size() > asked; }, 10, "asked"));
+        if (c.toast) {
+            EXPECT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() > toasts; }, 10, "the toast"));
+        }
+        EXPECT_TRUE(page->loadingContainerView.lock()->isHidden());
+        // The header keeps what it showed.
+        EXPECT_EQ(page->usernameLabel.lock()->text(), "user7");
+        EXPECT_EQ(title(page->likeCountButton), "45");
+        EXPECT_EQ(page->user->userName, "user7");
+    }
+}
+
+TEST_F(UserPageTest, TheTabShowsTheOwnPageAndAnotherUsersPageOpensAboveTheTabs) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto me = signIn(1, "demo");
+        me->passports = passports(3);
+        api.on("GET", "/users/1/", Reply::json(profileJson(1, 5, {{"items", {{116.4, 39.9}, {2.35, 48.85}}}})));
+        startRoot();
+        touchTab(2);
+        settle();
+        auto page = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(rltest::runUntil([&] { return page->user->mapPinList.has_value(); }, 10, "the profile"));
+        settle();
+        renderPng(window, std::string("pad_user_") + language + ".png");
+        // A pane over the page, as a tap on the favourites count slides it in.
+        page->favCountButton.lock()->simulateTap();
+        settle();
+        renderPng(window, std::string("pad_user_fav_") + language + ".png");
+        page->hideLeftPanel(false);
+        settle();
+        // Header texts fit their buttons; the trips area lies below the header.
+        auto header = page->userContainerView.lock();
+        EXPECT_LE(header->frame().maxY(), page->tripsEmbedView.lock()->frame().y());
+        for (auto& b : {page->favCountButton.lock(), page->inviteButton.lock(), page->inboxEmptyButton.lock()}) {
+            auto label = b->titleLabel();
+            EXPECT_LE(gfx::TextMeasurer::current().lineWidth(label->text(), *label->font()), b->bounds().width())
+                << label->text();
+        }
+        // A trip tile's owner opens that user's page on the outer stack.
+        page->performSegueWithIdentifier(pad::kSegueToUser, ui::Value(someone(2)));
+        settle();
+        auto pushed = std::dynamic_pointer_cast<RLPadUserPageViewController>(nav->topViewController());
+        ASSERT_TRUE(pushed);
+        EXPECT_EQ(pushed->user->userId, 2u);
+        nav->popViewControllerAnimated(false);
+        settle();
+    }
+    core::setPreferredLanguages({"en"});
+}
+
+}  // namespace
