@@ -243,14 +243,19 @@ void RLDestinationList::destinationReviewList(const std::shared_ptr<OstraPOI>& p
         path = *base + core::format("tips/?start=%d&tip_id=%@", static_cast<int>(reviews.size()),
                                     core::percentEscapeQueryValue(tipId));
     destinationGet(path, [success, reviews](Json& json) {
-        RLDestinationPage<RLReview> page;
-        page.items = reviews;
-        for (const Json& entry : destinationArray(json, "tips"))
-            if (entry.is_object())
-                if (auto review = RLReview::createWithData(entry)) page.items.push_back(std::move(review));
-        page.next_start = hasNextStart(json);
-        if (success) success(std::move(page));
+        if (success) success(readReviewPage(json, reviews));
     }, failure);
+}
+
+RLDestinationPage<RLReview> RLDestinationList::readReviewPage(const Json& answer,
+                                                             const std::vector<std::shared_ptr<RLReview>>& reviews) {
+    RLDestinationPage<RLReview> page;
+    page.items = reviews;
+    for (const Json& entry : destinationArray(answer, "tips"))
+        if (entry.is_object())
+            if (auto review = RLReview::createWithData(entry)) page.items.push_back(std::move(review));
+    page.next_start = core::field(answer, "next_start") != nullptr && hasNextStart(answer);
+    return page;
 }
 
 void RLDestinationList::destinationCitys(const std::shared_ptr<OstraPlace>& place,

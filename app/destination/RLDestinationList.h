@@ -118,6 +118,10 @@ public:
     // Whether a tool dictionary is kept for a place of `placeType`: one with a
     // "type" and either an address (not "<null>") or a type the place shows without one.
     static bool keepsTool(const Json& tool, int placeType);
+    // A review page: `reviews`, then the answer's "tips" read as reviews;
+    // a "next_start" that is missing ends paging too (only a value goes on).
+    static RLDestinationPage<RLReview> readReviewPage(const Json& answer,
+                                                      const std::vector<std::shared_ptr<RLReview>>& reviews);
     // "next_start": false for null and "<null>", true for anything else.
     static bool hasNextStart(const Json& answer);
     // "destination/place/<type>/<identifier>/" with the identifier as one

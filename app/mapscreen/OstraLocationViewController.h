@@ -58,7 +58,7 @@ public:
     bool isModelLoaded() override;
     void loadModel() override {}
     void modelDidLoad() override;
-    void adjustMapZoom();
+    virtual void adjustMapZoom();
     // Street <-> satellite (any other type becomes street), with the pin
     // placed again for the new type.
     void mapTypeChanged();

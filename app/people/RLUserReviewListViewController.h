@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/OstraEditorLinks.h"
 #include "app/shell/RLLoadMoreTableViewController.h"
 
 namespace ui {
@@ -43,7 +44,7 @@ public:
     static constexpr const char* kAddEvent = "添加点评所有入口- 点击";
     static constexpr const char* kAddEventLabel = "个人中心 - 我的点评-(浮层)";
     // What the editor reports: "add", "edit", "remove" or "cancel", with its review.
-    using ReviewEditAction = std::function<void(const std::string& action, const std::shared_ptr<RLReview>& review)>;
+    using ReviewEditAction = ::ReviewEditAction;
 
     std::string className() const override { return kClassName; }
     static std::string storyboardName() { return kStoryboardName; }

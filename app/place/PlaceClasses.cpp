@@ -1,6 +1,11 @@
 #include "app/place/PlaceClasses.h"
 
 #include "app/place/OstraWishCell.h"
+#include "app/place/RLDestNearByCell.h"
+#include "app/place/RLDestinationPOIViewController.h"
+#include "app/place/RLDestinationPlaceMapViewController.h"
+#include "app/place/RLDestinationReviewListViewController.h"
+#include "app/place/RLReviewEditViewController.h"
 #include "app/place/OstraWishListViewController.h"
 #include "app/place/RLDestinationPlaceTipsViewController.h"
 #include "app/place/RLPOITabListViewCell.h"
@@ -20,6 +25,13 @@ void registerPlaceClasses() {
     RLPlaceWishesListViewController::registerClass();
     OstraWishListViewController::registerClass();
     RLPOITabListViewCell::registerClass();
+    RLDestNearByCell::registerClasses();
+    // The point-of-interest screens register again each time: a test may
+    // have put a stand-in under their names.
+    RLDestinationPOIViewController::registerClass();
+    RLDestinationReviewListViewController::registerClass();
+    RLReviewEditViewController::registerClass();
+    RLDestinationPlaceMapViewController::registerClass();
     auto& registry = ui::ClassRegistry::shared();
     if (registry.isRegistered(OstraWishCell::kClassName)) return;
     registry.registerClass<OstraWishCell, ui::TableViewCell>(OstraWishCell::kClassName,

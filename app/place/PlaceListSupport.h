@@ -9,6 +9,7 @@
 #include "platform/ui/ClassRegistry.h"
 
 class OstraPlace;
+class OstraPOI;
 class OstraResponse;
 
 namespace PlaceLists {
@@ -25,6 +26,18 @@ std::optional<std::string> placeKey(const OstraPlace& place);
 // A place known only by its type and identifier (a number, or a country's
 // code), for screens opened by name; nullptr for a type no place has.
 std::shared_ptr<OstraPlace> placeWithTypeAndId(int type, const Json& identifier);
+
+// A point of interest known only by its id (a number or its text), as the
+// runner hands it under "poiId"; nullptr for any other value.
+std::shared_ptr<OstraPOI> poiWithId(const ui::Value& id);
+
+// The point-of-interest object of a place the point page shows: a point
+// itself, or for a sight (type 4) a point of that type and id; nullptr for
+// anything else.
+std::shared_ptr<OstraPOI> poiOfPlace(const std::shared_ptr<OstraPlace>& place);
+
+// Makes `className` a scene of `storyboard` (named after its class) unless it is one already.
+void defineScene(const std::string& storyboard, const std::string& className);
 
 // The place a screen opened by name is handed in two keys, "placeType" and
 // "placeId", in either order: each key completes the place once both came.

@@ -11,6 +11,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraResponse.h"
+#include "app/place/RLDestinationPOIViewController.h"
 #include "app/shell/RLWebCommand.h"
 #include "app/shell/RLWebViewController.h"
 #include "app/shell/RootViewController.h"
@@ -45,22 +46,6 @@ constexpr size_t kWeixinDescriptionLimit = 1024;
 bool isHttpAddress(const std::string& address) {
     auto url = core::Url::fromString(address);
     return url && (url->isScheme("http") || url->isScheme("https")) && !url->host().empty();
-}
-
-const char* poiScreenForType(int type) {
-    switch (type) {
-    case 1:
-    case 1003:
-        return "RLDestinationPOIViewController";
-    case 2:
-        return "RLPhoneDestinationPOITabCollectionViewController";
-    case 1001:
-        return "RLDestinationPlaceExplorePhotoViewController";
-    case 1002:
-        return "RLDestinationReviewListViewController";
-    default:
-        return nullptr;
-    }
 }
 
 // A language block of a page alert: its texts, or empty ones.
@@ -323,16 +308,17 @@ void RLWebViewController::showPlacePage(const Json& answer, const std::string& v
     int type = pageTypeForViewName(view);
     std::shared_ptr<ui::ViewController> screen;
     if (place->isPOI()) {
-        const char* className = poiScreenForType(type);
-        if (!className) return;
+        const auto poiScreen = RLDestinationPOIViewController::classForType(type);
+        if (!poiScreen) return;
+        const std::string& className = *poiScreen;
         screen = shell::makeScreen(className, {{"data", place}});
-        if (screen && std::string(className) == "RLPhoneDestinationPOITabCollectionViewController")
+        if (screen && className == "RLPhoneDestinationPOITabCollectionViewController")
             core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "selectedSubItemIndex", 0), kBridgeLog,
                               "selectedSubItemIndex"),
                 core::logIfFailed(
                     ui::ClassRegistry::shared().setValueForKey(screen, "hasActivity", place->hasExperience), kBridgeLog,
                     "hasActivity");
-        if (screen && param && std::string(className) == "RLDestinationReviewListViewController")
+        if (screen && param && className == "RLDestinationReviewListViewController")
             core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "reviewID", *param), kBridgeLog,
                               "reviewID");
     } else {

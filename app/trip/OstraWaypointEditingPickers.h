@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "app/model/OstraEditorLinks.h"
 #include "platform/core/Date.h"
 #include "platform/core/TimeZone.h"
 #include "platform/geo/Coordinate.h"
@@ -38,14 +39,6 @@ namespace ui {
 class Button;
 class DatePicker;
 }  // namespace ui
-
-// The trip-naming sheet closed.
-class RLTripEditCreateViewControllerDelegate {
-public:
-    virtual ~RLTripEditCreateViewControllerDelegate() = default;
-    virtual void mgrPopupOK() = 0;
-    virtual void mgrPopupCancel() = 0;
-};
 
 class OstraDatePickerViewBase;
 
@@ -78,13 +71,4 @@ public:
     virtual ~OstraLocationPickerDelegate() = default;
     virtual void locationPickerGetCoordinate(geo::Coordinate coordinate) = 0;
     virtual void locationPickerRemoveCoordiateWithPOI() = 0;
-};
-
-// The point-of-interest search's answers: a place, or a hotel stay of the
-// trip to link to.
-class OstraSearchPOIDelegate {
-public:
-    virtual ~OstraSearchPOIDelegate() = default;
-    virtual void didSelectPOI(const std::shared_ptr<OstraPOI>& poi) = 0;
-    virtual void didLinkTo(const std::shared_ptr<OstraSleepInfo>& sleep) = 0;
 };

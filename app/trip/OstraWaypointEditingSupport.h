@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/model/OstraEditorLinks.h"
 #include "platform/core/Json.h"
 #include "platform/geo/Location.h"
 
@@ -33,18 +34,6 @@ struct SocialSignOnHooks {
     std::function<bool(const std::string& network)> appInstalled;
     std::function<void(const std::string& network, std::function<void()> finished)> logIn;
     static SocialSignOnHooks& shared();
-};
-
-// The share service's link to a network, by its number (0 Sina Weibo, 2
-// Tencent Weibo): `success` at once when the user is linked already,
-// otherwise the web sign-in screen is handed to `oauth` to show. A hook
-// until the share service exists; `failure` may be empty. Reset with the
-// process state.
-struct ShareLinkHooks {
-    using OAuth = std::function<void(const std::shared_ptr<ui::ViewController>& signIn)>;
-    std::function<void(int network, OAuth oauth, std::function<void()> success, std::function<void()> failure)> connect;
-    static ShareLinkHooks& shared();
-    static ShareLinkHooks defaults();
 };
 
 // A share button of a sheet (its tag the network's number) linked through

@@ -44,6 +44,7 @@
 
 #include "app/map/IOstraMap.h"
 #include "app/model/OstraDay.h"
+#include "app/model/OstraEditorLinks.h"
 #include "app/model/OstraSyncService.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/trip/OstraWaypointEditingPickers.h"
@@ -106,7 +107,7 @@ public:
     // "action" (a ReviewEditAction it calls with "add", "edit", "remove" or
     // "cancel" and the tip).
     static constexpr const char* kReviewEditClass = "RLReviewEditViewController";
-    using ReviewEditAction = std::function<void(const std::string& action, const std::shared_ptr<RLReview>& tip)>;
+    using ReviewEditAction = ::ReviewEditAction;
 
     // Layout of the header and rows.
     static constexpr double kCoverHeight = 218;

@@ -84,7 +84,11 @@ void RLTripEditCreateViewController::registerClass() {
             "trip", [](RLTripEditCreateViewController& sheet, std::shared_ptr<OstraTrip> t) { sheet.setTrip(t); })
         .receive<std::shared_ptr<RLTripEditCreateViewControllerDelegate>>(
             "delegate", [](RLTripEditCreateViewController& sheet,
-                           std::shared_ptr<RLTripEditCreateViewControllerDelegate> d) { sheet.parentVC = d; });
+                           std::shared_ptr<RLTripEditCreateViewControllerDelegate> d) { sheet.parentVC = d; })
+        // Openers of other folders show the sheet over themselves by name.
+        .receive<std::shared_ptr<ui::ViewController>>(
+            "showInController",
+            [](RLTripEditCreateViewController& sheet, std::shared_ptr<ui::ViewController> c) { sheet.showInController(c); });
 }
 
 const std::string& RLTripEditCreateViewController::privacyName(int privacy) {

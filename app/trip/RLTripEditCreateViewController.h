@@ -15,7 +15,8 @@
 // The scene "RLTripEditCreateViewController" of "RLPhoneTripEditStoryboard",
 // built in code over a still blurred picture (radius 15) of the opener. Made
 // by name it names the current trip, and takes the keys "trip" (OstraTrip)
-// and "delegate" (RLTripEditCreateViewControllerDelegate). Main loop only.
+// and "delegate" (RLTripEditCreateViewControllerDelegate), then
+// "showInController" (the opener it shows over). Main loop only.
 #include <memory>
 #include <optional>
 #include <string>

@@ -23,6 +23,7 @@ void addDestinationListRoutes(Router& router, Service& service);  // a place's c
 void addScheduleRoutes(Router& router, Service& service);  // a trip's itinerary by day
 void addPlaceRoutes(Router& router, Service& service);     // places, points of interest, tips
 void addPlaceTipRoutes(Router& router, Service& service);  // a place's tips, its been-here and want-to-go users
+void addPOIPageRoutes(Router& router, Service& service);  // any place's location and viewport
 void addPoiSearchRoutes(Router& router, Service& service);  // place searches, new and changed points
 void addPlacePageRoutes(Router& router, Service& service);  // a place's points of interest by kind, paged
 void addPeopleRoutes(Router& router, Service& service);    // users, relations, messages

@@ -85,7 +85,8 @@ void addPlaceTipRoutes(Router& router, Service& service) {
                 tips.push_back(tip);
         size_t start = placeTipsStart(req);
         Json answer = Json::object();
-        if (auto wanted = idField(req, "tip_id")) {
+        // "tip_id=0" names no tip: the lists that always send it page by "start".
+        if (auto wanted = idField(req, "tip_id"); wanted && *wanted != 0) {
             auto at = std::find_if(tips.begin(), tips.end(), [&](const Item& tip) { return tip.id == *wanted; });
             const size_t index = at == tips.end() ? 0 : static_cast<size_t>(at - tips.begin());
             start = index - index % kPlaceTipsPageSize;

@@ -4,6 +4,7 @@
 #include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/Places.h"
 #include "tools/roamlight-api/Routes.h"
+#include "tools/roamlight-api/RoutesPOIPage.h"
 #include "tools/roamlight-api/RoutesPlacePage.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -72,6 +73,7 @@ void addPlaceRoutes(Router& router, Service& service) {
         page["abstract"] = abstract;
         page["hottest_places"] = hottest;
         addPlacePageParts(service, *place, page, req);
+        if (core::intValue(place->doc, "type") == 5) addPOIPageParts(service, *place, page, req);
         return Answer::json(page);
     });
     router.get("place/pois/{id}/", Access::Public, [&service](Request& req) {

@@ -1,4 +1,5 @@
 #include "tools/roamlight-api/Seed.h"
+#include "tools/roamlight-api/SeedPOIPages.h"
 #include "tools/roamlight-api/SeedPlacePages.h"
 #include "tools/roamlight-api/SeedPadTrips.h"
 #include "tools/roamlight-api/SeedPlaceTips.h"
@@ -1076,6 +1077,7 @@ core::Status seed(Service& service, const std::filesystem::path& seedDir, const 
         service.store.transaction([&] {
             Seeder(service, seedDir, photoDir).run();
             seedPlacePages(service, seedDir);
+            seedPOIPages(service, seedDir);
         });
     } catch (const std::exception& e) {
         return core::Error("standin.seed", 1, e.what());

@@ -624,6 +624,7 @@ core::Status Server::start() {
     addPlaceRoutes(s.router, *s.service);
     addPlacePageRoutes(s.router, *s.service);
     addPlaceTipRoutes(s.router, *s.service);
+    addPOIPageRoutes(s.router, *s.service);
     addPeopleRoutes(s.router, *s.service);
     addUserListRoutes(s.router, *s.service);
     addMiscRoutes(s.router, *s.service);

@@ -14,6 +14,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraHTTPAccessor.h"
+#include "app/place/RLDestinationPOIViewController.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/model/OstraDay.h"
 #include "app/trip/OstraTripSmartDays.h"
@@ -306,6 +307,7 @@ protected:
 };
 
 TEST_F(JourneyLinksTest, APointOfInterestOrStayLeadsToItsSheetPageFootprintOrNothing) {
+    RLDestinationPOIViewController::registerClass();
     struct Case {
         const char* name;
         bool verified;
@@ -335,9 +337,10 @@ TEST_F(JourneyLinksTest, APointOfInterestOrStayLeadsToItsSheetPageFootprintOrNot
         auto sheets = ui::ActionSheet::visibleSheets();
         EXPECT_EQ(expect == "sheet", sheets.size() == 1) << c.name;
         if (expect == "page") {
-            auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
-            ASSERT_TRUE(placeholder) << c.name;
-            EXPECT_EQ("RLDestinationPOIViewController", placeholder->standsInFor()) << c.name;
+            auto poiPage = std::dynamic_pointer_cast<RLDestinationPOIViewController>(nav->topViewController());
+            ASSERT_TRUE(poiPage) << c.name;
+            ASSERT_TRUE(poiPage->poi) << c.name;
+            EXPECT_EQ(poiPage->poi->id, c.poi) << c.name;
         }
         if (expect == "footprint") {
             EXPECT_EQ(page, nav->topViewController()) << c.name;

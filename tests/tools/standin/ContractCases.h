@@ -49,6 +49,8 @@ std::vector<ContractCase> placePageCases();
 std::vector<ContractCase> routeMapCases();
 // A place's tips and its been-here and want-to-go users.
 std::vector<ContractCase> placeTipCases();
+// A point of interest's page and a place's location.
+std::vector<ContractCase> poiPageCases();
 // A place's sub-lists: one category around a point, a city's photos, its pages.
 std::vector<ContractCase> placeSubListCases();
 

@@ -42,7 +42,7 @@ Seeds Seeds::find(StandIn& api, Client& demo) {
 TEST(StandInContract, EveryRouteHasAContractCase) {
     StandIn api;
     std::set<std::pair<std::string, std::string>> covered;
-    for (const auto& list : {readCases(), writeCases(), placeSearchCases(), destinationListCases(), placePageCases(), routeMapCases(), placeTipCases(), placeSubListCases()})
+    for (const auto& list : {readCases(), writeCases(), placeSearchCases(), destinationListCases(), placePageCases(), routeMapCases(), placeTipCases(), placeSubListCases(), poiPageCases()})
         for (const auto& c : list) covered.insert({c.method, c.pattern});
     for (const auto& route : api.server().router().routes())
         EXPECT_TRUE(covered.count(std::make_pair(route.method, route.pattern))) << route.method << " " << route.pattern
@@ -60,7 +60,7 @@ TEST(StandInContract, EveryAnswerIsReadByTheAppsReaderWithSeededValues) {
     ASSERT_NE(seeds.waypoint, 0u);
     ASSERT_NE(seeds.poi, 0u);
 
-    for (const auto& list : {readCases(), writeCases(), placeSearchCases(), destinationListCases(), placePageCases(), routeMapCases(), placeTipCases(), placeSubListCases()}) {
+    for (const auto& list : {readCases(), writeCases(), placeSearchCases(), destinationListCases(), placePageCases(), routeMapCases(), placeTipCases(), placeSubListCases(), poiPageCases()}) {
         for (const auto& c : list) {
             std::string path = c.path(seeds);
             SCOPED_TRACE(c.method + " /" + path);

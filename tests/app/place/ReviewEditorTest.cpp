@@ -1,0 +1,254 @@
+// The review editor: its checks in order, the text limits, saving into the
+// current trip or uploading, the naming sheet, the reports and leaving.
+#include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/RLReview.h"
+#include "app/widgets/HXFloatRatingView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "tests/app/place/POIScreensTestSupport.h"
+
+namespace placetest {
+namespace {
+
+using Editor = RLReviewEditViewController;
+
+struct Report {
+    std::vector<std::string> actions;
+    std::vector<std::shared_ptr<RLReview>> reviews;
+};
+
+class ReviewEditorTest : public POIScreenTest {
+protected:
+    void SetUp() override {
+        POIScreenTest::SetUp();
+        fakescreens::registerStandIn<FakeScreen<79>>("RLTripEditCreateViewController");
+    }
+    void TearDown() override {
+        OstraModel::sharedInstance()->setCurrentTripInfo(nullptr);
+        POIScreenTest::TearDown();
+    }
+    // The editor made by name with `keys`, pushed over a plain screen, and a report block.
+    std::shared_ptr<Editor> open(std::shared_ptr<RLReview> review, std::shared_ptr<OstraPOI> poi,
+                                 std::shared_ptr<OstraTrip> trip = nullptr) {
+        ReviewEditAction action = [report = report_](const std::string& what, const std::shared_ptr<RLReview>& r) {
+            report->actions.push_back(what);
+            report->reviews.push_back(r);
+        };
+        auto editor = std::dynamic_pointer_cast<Editor>(shell::makeScreen(
+            Editor::kClassName,
+            {{"review", ui::Value(review)}, {"poi", ui::Value(poi)}, {"trip", ui::Value(trip)}, {"action", ui::Value(action)}}));
+        if (!editor) {
+            ADD_FAILURE() << "made by name";
+            return nullptr;
+        }
+        push(editor);
+        return editor;
+    }
+    static void fill(Editor& editor, const std::string& text, float rating) {
+        editor.textView->setText(text);
+        editor.ratingView->setRating(rating);
+    }
+    static std::string lastToast() {
+        const auto& history = ui::Toast::history();
+        return history.empty() ? "" : history.back()->text();
+    }
+    std::shared_ptr<Report> report_ = std::make_shared<Report>();
+};
+
+TEST_F(ReviewEditorTest, ChecksRunInOrderAndTheLengthCountsUtf16Units) {
+    signIn(7);
+    auto editor = open(nullptr, point());
+    ASSERT_TRUE(editor);
+    struct Case {
+        std::string text;
+        float rating;
+        bool withPOI;
+        std::optional<Editor::Check> failed;
+    };
+    const std::string han = "好";  // one UTF-16 unit, three bytes
+    const Case cases[] = {
+        {std::string(19, 'a'), 4, true, Editor::Check::TooShort},
+        {std::string(20, 'a'), 4, true, std::nullopt},
+        {std::string(500, 'a'), 4, true, std::nullopt},
+        {std::string(501, 'a'), 4, true, Editor::Check::TooLong},
+        {[&] { std::string s; for (int i = 0; i < 20; ++i) s += han; return s; }(), 4, true, std::nullopt},
+        {"   " + std::string(17, 'a'), 4, true, std::nullopt},  // spaces count for the limits
+        {std::string(19, 'a'), 0, false, Editor::Check::TooShort},  // length before rating and point
+        {std::string(30, 'a'), 0, false, Editor::Check::Rating},
+        {std::string(30, 'a'), 0.5, false, Editor::Check::POI},  // half a star is a rating
+        {std::string(30, 'a'), 0.5, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fill(*editor, c.text, c.rating);
+        editor->poi = c.withPOI ? point() : nullptr;
+        EXPECT_EQ(editor->firstFailedCheck(), c.failed) << c.text.size() << " bytes, rating " << c.rating;
+    }
+    const std::pair<Editor::Check, const char*> messages[] = {{Editor::Check::TooShort, "UPDATE_TIP_CONTENT_SMALL"},
+                                                              {Editor::Check::TooLong, "UPDATE_TIP_CONTENT_MAX"},
+                                                              {Editor::Check::Rating, "PLEASE_SELECT_TIP_RATING"},
+                                                              {Editor::Check::POI, "PLEASE_SELECT_TIP_POI"}};
+    for (const auto& [check, key] : messages) EXPECT_STREQ(Editor::messageOf(check), key);
+    OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
+    EXPECT_EQ(editor->firstFailedCheck(), Editor::Check::SignIn);
+}
+
+TEST_F(ReviewEditorTest, AFailedCheckToastsAndSendsNothing) {
+    signIn(7);
+    auto editor = open(nullptr, point());
+    ASSERT_TRUE(editor);
+    fill(*editor, std::string(19, 'a'), 4);
+    editor->onDone();
+    EXPECT_EQ(lastToast(), core::localized("UPDATE_TIP_CONTENT_SMALL"));
+    fill(*editor, std::string(501, 'a'), 4);
+    editor->onDone();
+    EXPECT_EQ(lastToast(), core::localized("UPDATE_TIP_CONTENT_MAX"));
+    fill(*editor, std::string(40, 'a'), 0);
+    editor->onDone();
+    EXPECT_EQ(lastToast(), core::localized("PLEASE_SELECT_TIP_RATING"));
+    EXPECT_FALSE(editor->review);
+    EXPECT_EQ(api.requestCount("/tips/add/"), 0u);
+    EXPECT_TRUE(report_->actions.empty());
+    EXPECT_EQ(nav->topViewController(), editor);
+}
+
+TEST_F(ReviewEditorTest, AnUntouchedEditorHasNothingToSave) {
+    signIn(7);
+    auto editor = open(nullptr, point());
+    ASSERT_TRUE(editor);
+    editor->ratingView->setRating(5);
+    EXPECT_TRUE(editor->textView->text().empty()) << "the placeholder is not the text";
+    EXPECT_FALSE(editor->placeholderLabel->isHidden());
+    EXPECT_EQ(editor->placeholderLabel->text(), core::localized("RLREVIE_ADD_CONTENT"));
+    editor->onDone();
+    EXPECT_EQ(lastToast(), core::localized("UPDATE_TIP_CONTENT_SMALL"));
+}
+
+TEST_F(ReviewEditorTest, SignedOutSavingShowsTheSignInScreen) {
+    auto editor = open(nullptr, point());
+    ASSERT_TRUE(editor);
+    fill(*editor, std::string(40, 'a'), 4);
+    editor->onDone();
+    auto presented = editor->presentedViewController();
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(shell::classNameOf(presented), "OstraUserLoginController");
+    EXPECT_FALSE(editor->review);
+}
+
+TEST_F(ReviewEditorTest, WithoutATripTheReviewIsUploadedAndReportedAfterTheAnswer) {
+    signIn(7);
+    api.on("POST", "/tips/add/", Reply::json({{"id", 8801}}).after(0.2));
+    auto editor = open(nullptr, point());
+    ASSERT_TRUE(editor);
+    fill(*editor, "  " + std::string(30, 'b') + "\n", 3.5);
+    editor->onDone();
+    rltest::drain();
+    EXPECT_TRUE(report_->actions.empty()) << "nothing before the answer";
+    waitForRequests("/tips/add/", 1);
+    ASSERT_TRUE(rltest::runUntil([&] { return !report_->actions.empty(); }, 10, "the report"));
+    EXPECT_EQ(report_->actions, std::vector<std::string>{"add"});
+    auto saved = report_->reviews.front();
+    EXPECT_EQ(saved->text, std::string(30, 'b')) << "trimmed on save";
+    EXPECT_FLOAT_EQ(saved->rating, 3.5f);
+    EXPECT_EQ(saved->remoteId, 8801u);
+    const auto sent = api.requestsTo("/tips/add/").front();
+    std::string content;
+    for (const auto& [name, value] : sent.formFields)
+        if (name == "content") content = value;
+    EXPECT_EQ(content, std::string(30, 'b'));
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("THANKS_ADDING_TIP_POINT"));
+}
+
+TEST_F(ReviewEditorTest, AFailedUploadKeepsTheEditorOpen) {
+    signIn(7);
+    api.on("POST", "/tips/update/", Reply::withStatus(500));
+    auto review = RLReview::createWithData(reviewJson(55, 7));
+    auto editor = open(review, point());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->textView->text(), "A fine cellar under the arcades.");
+    EXPECT_FALSE(editor->removeButton->isHidden());
+    fill(*editor, std::string(25, 'c'), 2);
+    editor->onDone();
+    waitForRequests("/tips/update/", 1);
+    EXPECT_TRUE(report_->actions.empty());
+    EXPECT_EQ(settledTop(), editor);
+    EXPECT_FALSE(review->syncing) << "saving again retries";
+}
+
+TEST_F(ReviewEditorTest, OnTheCurrentTripNothingIsSentAndTheNamingSheetComesFirst) {
+    signIn(7);
+    auto trip = std::make_shared<OstraTrip>();
+    OstraModel::sharedInstance()->setCurrentTripInfo(trip);
+    auto editor = open(nullptr, point(), trip);
+    ASSERT_TRUE(editor);
+    fill(*editor, std::string(30, 'd'), 4);
+    editor->onDone();
+    rltest::drain();
+    EXPECT_TRUE(report_->actions.empty()) << "the sheet first";
+    EXPECT_TRUE(trip->tips.empty());
+    editor->mgrPopupOK();
+    rltest::drain();
+    EXPECT_TRUE(trip->shouldUpload);
+    ASSERT_EQ(report_->actions, std::vector<std::string>{"add"}) << "reported at once";
+    ASSERT_EQ(trip->tips.size(), 1u);
+    EXPECT_EQ(trip->tips.front(), report_->reviews.front());
+    EXPECT_EQ(api.requestCount("/tips/add/"), 0u);
+}
+
+TEST_F(ReviewEditorTest, LeavingReportsCancelOnlyForANewReviewWithAPoint) {
+    struct Case {
+        bool existing, withPOI;
+        std::vector<std::string> actions;
+    };
+    const Case cases[] = {{false, true, {"cancel"}}, {true, true, {}}, {false, false, {}}};
+    for (const auto& c : cases) {
+        report_ = std::make_shared<Report>();
+        auto poi = c.withPOI ? point() : nullptr;
+        auto editor = open(c.existing ? RLReview::createWithData(reviewJson(3, 7)) : nullptr, poi);
+        ASSERT_TRUE(editor);
+        editor->onBack();
+        rltest::advance(1);
+        EXPECT_EQ(report_->actions, c.actions) << c.existing << c.withPOI;
+        if (!c.actions.empty()) {
+            EXPECT_EQ(report_->reviews.front()->poi, poi);
+            EXPECT_FALSE(report_->reviews.front()->text);
+        }
+    }
+}
+
+TEST_F(ReviewEditorTest, RemovingAsksFirstThenReportsRemove) {
+    signIn(7);
+    api.on("DELETE", "/tips/55/delete/", Reply::json({{"ok", true}}));
+    auto review = RLReview::createWithData(reviewJson(55, 7));
+    auto editor = open(review, point());
+    ASSERT_TRUE(editor);
+    editor->onDelete();
+    rltest::drain();
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    ASSERT_TRUE(alerts.back()->tapButtonWithTitle(core::localized("CONFIRM")));
+    waitForRequests("/tips/55/delete/", 1);
+    ASSERT_TRUE(rltest::runUntil([&] { return !report_->actions.empty(); }, 10, "the report"));
+    EXPECT_EQ(report_->actions, std::vector<std::string>{"remove"});
+    EXPECT_EQ(report_->reviews.front(), review);
+}
+
+TEST_F(ReviewEditorTest, TheRowShowsThePointOrAsksForOne) {
+    auto editor = open(nullptr, nullptr);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->poiLabel->text(), core::localized("RLREVIE_ADD_POI"));
+    EXPECT_TRUE(editor->poiImage->isHidden());
+    EXPECT_TRUE(editor->removeButton->isHidden());
+    editor->didSelectPOI(point());
+    EXPECT_EQ(editor->poiLabel->text(), "Kornhauskeller");
+    // The icon shows when the bundle has the category's grey icon, 10 points before the name.
+    if (!editor->poiImage->isHidden()) {
+        EXPECT_DOUBLE_EQ(editor->poiImage->frame().maxX() + 10, editor->poiLabel->frame().x());
+    } else {
+        EXPECT_DOUBLE_EQ(editor->poiLabel->frame().x(), editor->poiImage->frame().x());
+    }
+    EXPECT_FALSE(editor->ratingView->emptySelectedImage() == nullptr) << "the stars are drawn";
+}
+
+}  // namespace
+}  // namespace placetest
