@@ -49,14 +49,12 @@ std::shared_ptr<ui::Button> addPanelCloseButton(const std::shared_ptr<ui::View>&
     return close;
 }
 
-ui::ImagePtr panelCloseImage() {
-    static const ui::ImagePtr image = []() -> ui::ImagePtr {
-        auto white = ui::imageNamed("account_close");
-        if (!white) return nullptr;
-        return std::make_shared<const gfx::Image>(
-            white->tinted(kPanelInk.rgba()));
-    }();
-    return image;
+ui::ImagePtr inkedImage(const char* name, gfx::Color ink) {
+    auto white = ui::imageNamed(name);
+    if (!white) return nullptr;
+    return std::make_shared<const gfx::Image>(white->tinted(ink.rgba()));
 }
+
+ui::ImagePtr panelCloseImage() { return inkedImage("account_close"); }
 
 }  // namespace padlayout

@@ -40,8 +40,10 @@ std::shared_ptr<ui::Label> makePanelView(ui::ViewController& screen, double righ
 // The close button at the top-right of a panel view (the caller adds its action).
 std::shared_ptr<ui::Button> addPanelCloseButton(const std::shared_ptr<ui::View>& root);
 
-// The close picture for the panel's light background (the bundle's
-// "account_close" is white, drawn for dark bars), made once per process.
+// A bundle picture drawn white for dark bars, tinted `ink` for the tablet's
+// light surfaces; nullptr when the bundle has no such picture.
+ui::ImagePtr inkedImage(const char* name, gfx::Color ink = kPanelInk);
+// The close picture for the panel's light background ("account_close" inked).
 ui::ImagePtr panelCloseImage();
 
 // The side panel's container, full height of `root`, laid out at its hidden

@@ -304,6 +304,8 @@ void RLPadTripWaypointCell::registerNibs(double width) {
             cell->likeButton->setImage(ui::imageNamed("feed_like_selected"), ui::ControlStateSelected);
             cell->commentButton = button("feed_comment", "comment");
             cell->shareButton = button("gallery_share", "share");
+            // Drawn white for the photo browser's dark bar; the row is white.
+            cell->shareButton->setImage(padlayout::inkedImage("gallery_share", kTripCellGrey));
             cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
             cell->awakeFromNib();
             return {ui::Value(cell)};

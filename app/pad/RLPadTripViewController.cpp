@@ -105,6 +105,8 @@ void RLPadTripViewController::loadView() {
     comment->addTarget(self, &RLPadTripViewController::onComment, ui::ControlEventTouchUpInside);
     commentButton = comment;
     auto share = sideBarButton(*bar, 360, "navbar_share", "share");
+    // The bundle draws it white, for dark bars; the side bar is white.
+    share->setImage(padlayout::inkedImage("navbar_share", gfx::Color::fromBytes(153, 153, 153)));
     share->addTarget(self, &RLPadTripViewController::onShare, ui::ControlEventTouchUpInside);
     shareButton = share;
     cellPopOverAnchorButton = ui::Button::create(ui::Rect(0, 0, 1, 1));
