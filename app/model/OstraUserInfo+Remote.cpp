@@ -216,8 +216,11 @@ void userList(const std::string& path, const OstraUserInfo::Users& shown,
     RLInterfaceManager::shared()->get(
         path, Json{{"start", shown.size()}},
         [shown, success](const Operation&, Json& json) {
-            auto items =
-                itemsOf<OstraUserInfo>(json, "items", [](const Json& e) { return OstraUserInfo::userInfoFromDict(e); });
+            // A user without an id can be neither opened nor followed: dropped.
+            auto items = itemsOf<OstraUserInfo>(json, "items", [](const Json& e) -> std::shared_ptr<OstraUserInfo> {
+                auto user = OstraUserInfo::userInfoFromDict(e);
+                return user->userId ? user : nullptr;
+            });
             const bool more = core::boolValue(json, "more") && !items.empty();
             if (success) success(OstraUserInfo::UsersPage{joined(shown, std::move(items)), more});
         },

@@ -236,9 +236,11 @@ TEST_F(FollowListTest, BadAnswersKeepWhatTheListShows) {
         SCOPED_TRACE(c.what);
         api.on("GET", "/users/1/followings/", c.reply);
         const size_t before = api.requestCount("/users/1/followings/");
-        list->loadMoreData();
+        // As a scroll to the footer asks: the footer loads until the answer is handled.
+        ASSERT_TRUE(list->paginator);
+        list->paginator->beginLoading();
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/1/followings/") > before; }, 10, "the page"));
-        ASSERT_TRUE(rltest::runUntil([&] { return !list->paginator || !list->paginator->isLoading(); }, 10, "its end"));
+        ASSERT_TRUE(rltest::runUntil([&] { return !list->paginator->isLoading(); }, 10, "its end"));
         rltest::drain();
         ASSERT_TRUE(list->users);
         EXPECT_EQ(list->users->size(), 4u);
