@@ -183,8 +183,9 @@ std::shared_ptr<RLPhoneDestinationTripViewController> RLPhoneDestinationTripView
 }
 
 void RLPhoneDestinationTripViewController::registerClass() {
-    static const bool done = [] {
-        destination::registerOlderScene<RLPhoneDestinationTripViewController>()
+    // Again every time: a test may have put a stand-in under the name.
+    ui::ClassRegistry::shared().unregisterClass(kClassName);
+    destination::registerOlderScene<RLPhoneDestinationTripViewController>()
             .receive<std::shared_ptr<OstraPlace>>(
                 "place", [](RLPhoneDestinationTripViewController& self, std::shared_ptr<OstraPlace> place) {
                     self.setPlace(std::move(place));
@@ -197,9 +198,6 @@ void RLPhoneDestinationTripViewController::registerClass() {
             .receive<std::string>("placeKey", [](RLPhoneDestinationTripViewController& self, std::string key) {
                 self.setPlace(destinationPlaceFromKey(key));
             });
-        return true;
-    }();
-    (void)done;
 }
 
 void RLPhoneDestinationTripViewController::viewDidLoad() {

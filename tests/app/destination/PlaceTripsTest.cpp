@@ -38,6 +38,11 @@ std::shared_ptr<OstraPlace> tripsCity(uint64_t id = 1234) { return OstraPlace::p
 
 class PlaceTrips : public DestinationTest {
 protected:
+    void SetUp() override {
+        DestinationTest::SetUp();
+        // The real list, whatever an earlier suite registered under its name.
+        RLPhoneDestinationTripViewController::registerClass();
+    }
     template <class T>
     std::shared_ptr<T> open(const std::shared_ptr<OstraPlace>& place, const char* key = "place") {
         auto screen = std::dynamic_pointer_cast<T>(shell::makeScreen(T::kClassName, {{key, ui::Value(place)}}));
