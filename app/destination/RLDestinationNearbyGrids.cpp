@@ -36,6 +36,24 @@ void nearbyGridHand(const std::shared_ptr<ui::View>& view, const char* key, cons
     core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(view, key, value),
                       RLPhoneDestPOINearbyCollectionViewController::kClassName, std::string("handing over ") + key);
 }
+
+// Both grids' root: the empty note under a bouncing grid with 10-point gaps,
+// the screen's height less the bars and tabs above it.
+std::shared_ptr<ui::View> makeNearbyGridRoot(destination::EmptyNote& note, std::shared_ptr<ui::CollectionView>& grid) {
+    const auto size = ui::Screen::mainScreen().bounds().size;
+    auto root = ui::View::create(ui::Rect(0, 0, size.width, size.height - 104));
+    root->setBackgroundColor(kNearbyGridBackground);
+    note = destination::EmptyNote::make(root);
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setMinimumLineSpacing(10);
+    layout->setMinimumInteritemSpacing(10);
+    grid = ui::CollectionView::create(root->bounds(), layout);
+    grid->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    grid->setBackgroundColor(kNearbyGridBackground);
+    grid->alwaysBounceVertical = true;
+    root->addSubview(grid);
+    return root;
+}
 }  // namespace
 
 // ---- Categories ----
@@ -112,19 +130,7 @@ void RLPhoneDestPOINearbyCollectionViewController::registerClass() {
 }
 
 void RLPhoneDestPOINearbyCollectionViewController::loadView() {
-    const auto size = ui::Screen::mainScreen().bounds().size;
-    auto root = ui::View::create(ui::Rect(0, 0, size.width, size.height - 104));
-    root->setBackgroundColor(kNearbyGridBackground);
-    note = destination::EmptyNote::make(root);
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setMinimumLineSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    colView = ui::CollectionView::create(root->bounds(), layout);
-    colView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    colView->setBackgroundColor(kNearbyGridBackground);
-    colView->alwaysBounceVertical = true;
-    root->addSubview(colView);
-    setView(root);
+    setView(makeNearbyGridRoot(note, colView));
 }
 
 void RLPhoneDestPOINearbyCollectionViewController::viewDidLoad() {
@@ -291,19 +297,7 @@ void RLPhoneDestinationMyNearbyCollectionViewController::registerClass() {
 }
 
 void RLPhoneDestinationMyNearbyCollectionViewController::loadView() {
-    const auto size = ui::Screen::mainScreen().bounds().size;
-    auto root = ui::View::create(ui::Rect(0, 0, size.width, size.height - 104));
-    root->setBackgroundColor(kNearbyGridBackground);
-    note = destination::EmptyNote::make(root);
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setMinimumLineSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    colView = ui::CollectionView::create(root->bounds(), layout);
-    colView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    colView->setBackgroundColor(kNearbyGridBackground);
-    colView->alwaysBounceVertical = true;
-    root->addSubview(colView);
-    setView(root);
+    setView(makeNearbyGridRoot(note, colView));
 }
 
 void RLPhoneDestinationMyNearbyCollectionViewController::viewDidLoad() {
