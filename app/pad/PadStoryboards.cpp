@@ -17,6 +17,7 @@
 #include "app/pad/RLPadShareViewControllers.h"
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadTripCommentViewController.h"
+#include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadTripsViewController.h"
 #include "app/pad/RLPadWaypointCommentsViewController.h"
@@ -49,6 +50,12 @@ constexpr const char* kUserWebNavigationScene = "RLPadUserWebNavigationControlle
 constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
 constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
+constexpr const char* kTripEditSettingScene = "RLPadTripEditSettingPopoverViewController";
+constexpr const char* kTripEditCoverScene = "RLPadTripEditCoverPickerViewController";
+constexpr const char* kTripEditCoverNavigationScene = "RLPadTripEditCoverPickerNavigationController";
+constexpr const char* kImagePickerScene = "RLPadImagePickerViewController";
+constexpr const char* kImagePickerNavigationScene = "RLPadImagePickerNavigationController";
+constexpr const char* kAddPOINavigationScene = "RLPadAddPOINavigationController";
 constexpr const char* kTripCommentScene = RLPadTripCommentViewController::kClassName;
 constexpr const char* kTripCommentNavigationScene = "RLPadTripCommentNavigationController";
 
@@ -240,9 +247,48 @@ void defineMainStoryboard() {
                          padPush(RLPadSignUpAvatarViewController::kClassName));
 }
 
+// The editor's popovers and modal pickers; screens other work builds are
+// placeholders until their classes are registered.
+void addTripEditSegues(ui::Storyboard& board) {
+    using E = RLPadTripEditViewController;
+    auto inNavigation = [&board](const std::string& scene, const std::string& className) {
+        board.registerScene(scene, [className] {
+            auto top = sceneOrPlaceholder(className, "PAD_PLACEHOLDER_TRIP_EDIT")();
+            return std::static_pointer_cast<ui::ViewController>(RLNavigationController::create(top));
+        });
+    };
+    auto orPlaceholder = [&board](const std::string& className) {
+        if (!board.hasScene(className)) board.registerScene(className, sceneOrPlaceholder(className, "PAD_PLACEHOLDER_TRIP_EDIT"));
+    };
+    orPlaceholder(kTripEditSettingScene);
+    inNavigation(kTripEditCoverNavigationScene, kTripEditCoverScene);
+    inNavigation(kImagePickerNavigationScene, kImagePickerScene);
+    orPlaceholder(kAddPOINavigationScene);
+    board.registerScene(RLPadDatePickerViewController::kClassName,
+                        [] { return std::make_shared<RLPadDatePickerViewController>(); });
+    auto popover = [](const std::string& destination) {
+        ui::SegueDefinition definition(ui::SegueKind::Popover, destination);
+        definition.anchorView = [](ui::ViewController& source, const ui::Value& sender) -> std::shared_ptr<ui::View> {
+            if (auto view = sender.get<std::shared_ptr<ui::View>>(); view && *view) return *view;
+            return source.view();
+        };
+        return definition;
+    };
+    board.registerSegue(pad::kTripEditScene, E::kSegueSetting, popover(kTripEditSettingScene));
+    board.registerSegue(pad::kTripEditScene, E::kSegueSettingFinished, popover(kTripEditSettingScene));
+    board.registerSegue(pad::kTripEditScene, E::kSegueDatePicker, popover(RLPadDatePickerViewController::kClassName));
+    board.registerSegue(pad::kTripEditScene, E::kSegueCoverPicker,
+                        ui::SegueDefinition(ui::SegueKind::Modal, kTripEditCoverNavigationScene));
+    board.registerSegue(pad::kTripEditScene, E::kSegueImagePicker,
+                        ui::SegueDefinition(ui::SegueKind::Modal, kImagePickerNavigationScene));
+    board.registerSegue(pad::kTripEditScene, E::kSeguePOIPicker,
+                        ui::SegueDefinition(ui::SegueKind::Modal, kAddPOINavigationScene));
+}
+
 void defineTripEditStoryboard() {
     auto board = ui::Storyboard::define(pad::kTripEditStoryboard);
-    board->registerScene(pad::kTripEditScene, sceneOrPlaceholder(pad::kTripEditScene, "PAD_PLACEHOLDER_TRIP_EDIT"));
+    board->registerScene(pad::kTripEditScene, sceneOrOwn<RLPadTripEditViewController>(pad::kTripEditScene));
+    addTripEditSegues(*board);
     board->registerScene(pad::kTripCreateScene, sceneOrPlaceholder(pad::kTripCreateScene, "PAD_PLACEHOLDER_TRIP_CREATE"));
     board->registerScene(kTripEditNavigationScene, [] {
         auto editor = ui::Storyboard::define(pad::kTripEditStoryboard)->instantiateViewControllerWithIdentifier(pad::kTripEditScene);
@@ -346,6 +392,7 @@ void registerPadScreens() {
     RLPadUserFollowCell::registerNib();
 
     registerPadScreen<RLPadTripsViewController>();
+    RLPadTripEditViewController::registerClass();
     auto waypointComments = registerPadScreen<RLPadWaypointCommentsViewController>();
     waypointComments.receive<std::shared_ptr<OstraWaypoint>>(
         "waypoint", [](RLPadWaypointCommentsViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {

@@ -1,0 +1,625 @@
+// The tablet trip editor's screen: place list, waypoint table, bars,
+// popovers, privacy sheet, keyboard and tutorial (the edits are in
+// RLPadTripEditModel.cpp).
+#include "app/pad/RLPadTripEditViewController.h"
+
+#include <algorithm>
+
+#include "app/category/NSDate+DateFormat.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraPOI.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/model/RLOrderedDictionary.h"
+#include "app/pad/PadLayout.h"
+#include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadDatePickerViewController.h"
+#include "app/shell/RLTutorialManager.h"
+#include "app/widgets/RLActionSheet.h"
+#include "platform/core/Format.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+const gfx::Color kEditBackground(251 / 255.0, 247 / 255.0, 237 / 255.0);
+const gfx::Color kEditSeparator(0.85, 0.82, 0.76);
+constexpr const char* kEditPlaceCell = "RLPadTripEditPOICell";
+constexpr const char* kEditTextCell = "RLPadTripEditWaypointTextCell";
+constexpr const char* kEditImageCell = "RLPadTripEditWaypointImageCell";
+constexpr const char* kEditPrivacyKeys[] = {"PUBLIC_PRIVACY", "FRIEND_ONLY", "PRIVATE"};
+
+// A waypoint row: its text, and buttons for time, place and privacy.
+class RLPadTripEditBasicRow : public ui::TableViewCell, public RLPadTripEditRow {
+public:
+    explicit RLPadTripEditBasicRow(std::string reuse) : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuse)) {}
+    std::shared_ptr<OstraWaypoint> waypoint;
+    std::shared_ptr<ui::Label> noteLabel, progressLabel;
+    std::shared_ptr<ui::Button> timeButton, placeButton, privacyButton;
+    int shownPrivacy = 0;
+    bool editing = false;
+
+    void build(const std::shared_ptr<RLPadTripEditViewController>& editor) {
+        if (noteLabel) return;
+        auto content = contentView();
+        noteLabel = ui::Label::create();
+        noteLabel->setNumberOfLines(0);
+        noteLabel->setFont(gfx::Font::systemFontOfSize(15));
+        content->addSubview(noteLabel);
+        progressLabel = ui::Label::create();
+        progressLabel->setHidden(true);
+        content->addSubview(progressLabel);
+        auto make = [&](void (RLPadTripEditViewController::*action)(const std::shared_ptr<ui::View>&)) {
+            auto button = ui::Button::create();
+            button->setTitleColor(gfx::Color(0.35, 0.35, 0.35));
+            std::weak_ptr<RLPadTripEditViewController> weak = editor;
+            button->addAction(
+                [weak, action](const std::shared_ptr<ui::Control>& sender, const ui::Event*) {
+                    if (auto me = weak.lock()) ((*me).*action)(sender);
+                },
+                ui::ControlEventTouchUpInside);
+            content->addSubview(button);
+            return button;
+        };
+        timeButton = make(&RLPadTripEditViewController::onWaypointDate);
+        placeButton = make(&RLPadTripEditViewController::onWaypointPlace);
+        privacyButton = make(&RLPadTripEditViewController::onWaypointPrivacy);
+    }
+    void updateUI() override {
+        if (!waypoint || !noteLabel) return;
+        noteLabel->setText(waypoint->note.value_or(""));
+        const auto zone = waypoint->timezone.value_or(core::TimeZone::defaultTimeZone());
+        timeButton->setTitle(waypoint->date ? DateFormat::stringWithDateFormat(*waypoint->date, "HH:mm", zone) : "");
+        auto place = waypoint->poi();
+        placeButton->setTitle(place ? place->name : core::localized("PAD_EDIT_ADD_PLACE"));
+        setNeedsLayout();
+    }
+    void updateUIPrivacy(int tripPrivacy) override {
+        shownPrivacy = std::clamp(std::max(waypoint ? waypoint->privacy : 0, tripPrivacy), 0, 2);
+        privacyButton->setTitle(core::localized(kEditPrivacyKeys[shownPrivacy]));
+        privacyButton->setEnabled(tripPrivacy < 2);
+    }
+    void setUploadProgress(float progress) override {
+        progressLabel->setHidden(false);
+        progressLabel->setText(core::format("%.0f%%", progress * 100));
+    }
+    void updateUIUploadStatus() override { progressLabel->setHidden(!waypoint || !waypoint->syncing); }
+    bool editText(bool on) override {
+        editing = on;
+        return true;
+    }
+    void layoutSubviews() override {
+        ui::TableViewCell::layoutSubviews();
+        const auto b = contentView()->bounds();
+        const bool photo = waypoint && waypoint->hasPhoto();
+        const double top = photo ? b.size.height - 80 : 10;
+        noteLabel->setFrame({{20, top}, {b.size.width - 40, 44}});
+        progressLabel->setFrame({{b.size.width - 80, 10}, {60, 20}});
+        const double y = b.size.height - 34;
+        timeButton->setFrame({{20, y}, {70, 28}});
+        placeButton->setFrame({{96, y}, {b.size.width - 240, 28}});
+        privacyButton->setFrame({{b.size.width - 130, y}, {110, 28}});
+    }
+};
+
+std::shared_ptr<ui::View> emptyHeader(double height) {
+    auto view = ui::View::create({{0, 0}, {10, height}});
+    view->setBackgroundColor(kEditBackground);
+    return view;
+}
+
+}  // namespace
+
+std::string RLPadTripEditViewController::storyboardName() { return pad::kTripEditStoryboard; }
+
+// --- Views ---------------------------------------------------------------------------------
+
+void RLPadTripEditViewController::loadView() {
+    RLViewController::loadView();
+    auto root = view();
+    root->setBackgroundColor(kEditBackground);
+    auto me = self();
+    auto makeTable = [&] {
+        auto table = ui::TableView::create(root->bounds(), ui::TableViewStyle::Plain);
+        table->setBackgroundColor(kEditBackground);
+        table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
+        table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+        root->addSubview(table);
+        return table;
+    };
+    auto places = makeTable();
+    places->setSectionHeaderHeight(kPlaceHeaderHeight);
+    placeTableView = places;
+    auto waypoints = makeTable();
+    waypointTableView = waypoints;
+    // The header (cover, name, start date): the header view class when there is one.
+    std::shared_ptr<ui::View> header;
+    if (ui::ClassRegistry::shared().hasFactory("RLPadTripEditHeaderView"))
+        header = ui::ClassRegistry::shared().make<ui::View>("RLPadTripEditHeaderView");
+    if (!header) {
+        auto title = ui::Label::create({{0, 0}, {600, kHeaderHeight}});
+        title->setTextAlignment(ui::TextAlignment::Center);
+        title->setFont(gfx::Font::boldSystemFontOfSize(24));
+        header = title;
+    }
+    header->setFrame({{0, 0}, {600, kHeaderHeight}});
+    waypoints->setTableHeaderView(header);
+    tripHeaderView = header;
+    auto separator = ui::View::create();
+    separator->setBackgroundColor(kEditSeparator);
+    root->addSubview(separator);
+    tableSeparator = separator;
+    auto empty = ui::Label::create();
+    empty->setText(core::localized("PAD_EDIT_EMPTY"));
+    empty->setTextAlignment(ui::TextAlignment::Center);
+    empty->setHidden(true);
+    root->addSubview(empty);
+    emptyContentView = empty;
+    auto tutorial = ui::ImageView::create();
+    tutorial->setImage(ui::imageNamed("pad_trip_edit_tutorial.png"));
+    tutorial->setHidden(true);
+    root->addSubview(tutorial);
+    tutorialImageView = tutorial;
+    auto anchor = ui::Button::create();
+    anchor->setUserInteractionEnabled(false);
+    root->addSubview(anchor);
+    popoverAnchorButton = anchor;
+    auto addButton = [&](const char* key, void (RLPadTripEditViewController::*action)()) {
+        auto button = ui::Button::create();
+        button->setTitle(core::localized(key));
+        button->setTitleColor(gfx::Color(0.2, 0.2, 0.2));
+        button->setBackgroundColor(gfx::Color::white());
+        button->addTarget(me, action, ui::ControlEventTouchUpInside);
+        root->addSubview(button);
+        return button;
+    };
+    addTextButton = addButton("PAD_EDIT_ADD_TEXT", &RLPadTripEditViewController::onTextWP);
+    addImageButton = addButton("PAD_EDIT_ADD_PHOTO", &RLPadTripEditViewController::onImageWP);
+}
+
+void RLPadTripEditViewController::viewDidLoad() {
+    RLViewController::viewDidLoad();
+    auto item = navigationItem();
+    std::weak_ptr<RLPadTripEditViewController> weak = self();
+    item->setLeftBarButtonItem(ui::BarButtonItem::withTitle(core::localized("PAD_EDIT_BACK"), ui::BarButtonItemStyle::Plain,
+                                                            [weak](ui::BarButtonItem&) {
+                                                                if (auto me = weak.lock()) me->onBack();
+                                                            }));
+    item->setRightBarButtonItem(ui::BarButtonItem::withTitle(core::localized("TRIP_SETTING"), ui::BarButtonItemStyle::Plain,
+                                                             [weak](ui::BarButtonItem&) {
+                                                                 if (auto me = weak.lock()) me->onSettings();
+                                                             }));
+}
+
+void RLPadTripEditViewController::configUI() {
+    RLViewController::configUI();
+    registerKeyboard();
+}
+
+void RLPadTripEditViewController::viewWillAppear(bool animated) {
+    // Not the base's step: the tablet strategy would hide the bar with the editor's buttons.
+    ui::ViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+    reRegisterKeyboard();
+    OstraSyncService::sharedInstance()->presentViewController =
+        std::static_pointer_cast<OstraSyncServicePresentViewController>(self());
+    registerListeners();
+}
+
+void RLPadTripEditViewController::viewDidDisappear(bool animated) {
+    RLViewController::viewDidDisappear(animated);
+    auto service = OstraSyncService::sharedInstance();
+    if (service->presentViewController.lock().get() == static_cast<OstraSyncServicePresentViewController*>(this))
+        service->presentViewController.reset();
+    OstraNotificationCenter::sharedInstance()->removeListener(this);
+}
+
+void RLPadTripEditViewController::updateUI() {
+    RLViewController::updateUI();
+    updateUIHeader();
+    updateUIEmptyContent();
+    updateUIWaypoints();
+    updateUIPlaces();
+    view()->setNeedsLayout();
+}
+
+void RLPadTripEditViewController::updateUIHeader() {
+    auto header = tripHeaderView.lock();
+    if (!header || !trip_) return;
+    if (auto title = std::dynamic_pointer_cast<ui::Label>(header)) {
+        title->setText(trip_->name().value_or(""));
+        return;
+    }
+    ui::ClassRegistry::shared().setValueForKey(header, "trip", ui::Value(trip_)).ignore();
+}
+
+void RLPadTripEditViewController::updateUIEmptyContent() {
+    const bool empty = !sectionedPoints_ || sectionedPoints_->empty();
+    const bool known = places_.has_value();
+    if (auto v = emptyContentView.lock()) v->setHidden(!(known && empty));
+    if (auto s = tableSeparator.lock()) s->setHidden(known && empty);
+}
+
+void RLPadTripEditViewController::updateUIWaypoints() {
+    if (auto table = waypointTableView.lock()) table->reloadData();
+}
+
+void RLPadTripEditViewController::updateUIPlaces() {
+    auto table = placeTableView.lock();
+    if (!table) return;
+    table->setHidden(!places_);
+    table->reloadData();
+}
+
+// The two columns, the separator, the add buttons above the tables.
+void RLPadTripEditViewController::viewDidLayoutSubviews() {
+    RLViewController::viewDidLayoutSubviews();
+    const auto b = view()->bounds();
+    const double top = kToolbarHeight;
+    if (auto places = placeTableView.lock()) places->setFrame({{0, top}, {kPlaceListWidth, b.size.height - top}});
+    if (auto table = waypointTableView.lock())
+        table->setFrame({{kPlaceListWidth + 1, top}, {b.size.width - kPlaceListWidth - 1, b.size.height - top}});
+    if (auto s = tableSeparator.lock()) s->setFrame({{kPlaceListWidth, top}, {1, b.size.height - top}});
+    if (auto e = emptyContentView.lock())
+        e->setFrame({{kPlaceListWidth, top + kHeaderHeight}, {b.size.width - kPlaceListWidth, 80}});
+    if (auto t = tutorialImageView.lock()) t->setFrame({{b.size.width - 420, top}, {400, 200}});
+    if (auto a = addTextButton.lock()) a->setFrame({{b.size.width - 250, 8}, {110, kToolbarHeight - 16}});
+    if (auto a = addImageButton.lock()) a->setFrame({{b.size.width - 130, 8}, {110, kToolbarHeight - 16}});
+}
+
+// --- Tables ----------------------------------------------------------------------------------
+
+int RLPadTripEditViewController::numberOfSectionsInTableView(ui::TableView& table) {
+    if (&table == placeTableView.lock().get()) return 1;
+    return sectionedPoints_ ? static_cast<int>(sectionedPoints_->count()) : 0;
+}
+
+int RLPadTripEditViewController::numberOfRowsInSection(ui::TableView& table, int section) {
+    if (&table == placeTableView.lock().get()) return places_ ? static_cast<int>(places_->size()) : 0;
+    if (!sectionedPoints_ || section < 0 || static_cast<size_t>(section) >= sectionedPoints_->count()) return 0;
+    return static_cast<int>(sectionedPoints_->objectAtIndex(static_cast<size_t>(section)).waypoints.size());
+}
+
+std::shared_ptr<ui::TableViewCell> RLPadTripEditViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                   const ui::IndexPath& indexPath) {
+    if (&table == placeTableView.lock().get()) {
+        auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Subtitle, kEditPlaceCell);
+        cell->setBackgroundColor(kEditBackground);
+        if (places_ && static_cast<size_t>(indexPath.row) < places_->size()) {
+            const auto& row = (*places_)[static_cast<size_t>(indexPath.row)];
+            cell->textLabel()->setText(row.place ? row.place->name : "");
+            cell->detailTextLabel()->setText(core::format(core::localized("PAD_EDIT_PLACE_DAY"), row.dateIndex, row.count));
+        }
+        return cell;
+    }
+    auto waypoint = waypointAtIndexPath(indexPath);
+    if (!waypoint) return ui::TableViewCell::create(ui::TableViewCellStyle::Default, "RLPadTripEditEmptyCell");
+    const char* reuse = waypoint->hasPhoto() ? kEditImageCell : kEditTextCell;
+    auto cell = std::make_shared<RLPadTripEditBasicRow>(reuse);
+    cell->build(self());
+    cell->waypoint = waypoint;
+    cell->setBackgroundColor(kEditBackground);
+    cell->updateUI();
+    cell->updateUIPrivacy(trip_ ? trip_->privacy : 0);
+    cell->updateUIUploadStatus();
+    return cell;
+}
+
+std::optional<double> RLPadTripEditViewController::heightForRowAtIndexPath(ui::TableView& table,
+                                                                          const ui::IndexPath& indexPath) {
+    if (&table == placeTableView.lock().get()) return kPlaceRowHeight;
+    auto waypoint = waypointAtIndexPath(indexPath);
+    return waypoint && waypoint->hasPhoto() ? kImageRowHeight : kTextRowHeight;
+}
+
+std::shared_ptr<ui::View> RLPadTripEditViewController::viewForHeaderInSection(ui::TableView& table, int section) {
+    if (&table == placeTableView.lock().get()) return emptyHeader(kPlaceHeaderHeight);
+    auto header = ui::Label::create({{0, 0}, {10, kSectionHeaderHeight}});
+    header->setBackgroundColor(kEditBackground);
+    header->setFont(gfx::Font::boldSystemFontOfSize(15));
+    if (sectionedPoints_ && static_cast<size_t>(section) < sectionedPoints_->count()) {
+        const auto& s = sectionedPoints_->objectAtIndex(static_cast<size_t>(section));
+        std::string text = core::format(core::localized("PAD_EDIT_DAY"), s.dateIndex);
+        if (s.place) text += "  " + s.place->name;
+        header->setText("   " + text);
+    }
+    return header;
+}
+
+std::optional<double> RLPadTripEditViewController::heightForHeaderInSection(ui::TableView& table, int) {
+    return &table == placeTableView.lock().get() ? kPlaceHeaderHeight : kSectionHeaderHeight;
+}
+
+void RLPadTripEditViewController::commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+                                                     const ui::IndexPath& indexPath) {
+    if (&table != waypointTableView.lock().get() || style != ui::TableViewCellEditingStyle::Delete) return;
+    deleteWaypointAtIndexPath(indexPath);
+}
+
+ui::TableViewCellEditingStyle RLPadTripEditViewController::editingStyleForRowAtIndexPath(ui::TableView& table,
+                                                                                       const ui::IndexPath& indexPath) {
+    if (&table != waypointTableView.lock().get()) return ui::TableViewCellEditingStyle::None;
+    if (editingIndexPath && *editingIndexPath == indexPath) return ui::TableViewCellEditingStyle::None;
+    return ui::TableViewCellEditingStyle::Delete;
+}
+
+void RLPadTripEditViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+    auto places = placeTableView.lock();
+    auto waypoints = waypointTableView.lock();
+    if (&table != places.get()) {
+        table.deselectRowAtIndexPath(indexPath, false);
+        return;
+    }
+    if (!places_ || static_cast<size_t>(indexPath.row) >= places_->size() || !waypoints) return;
+    places->scrollToRowAtIndexPath(indexPath, ui::TableViewScrollPosition::Top, true);
+    const auto path = OstraTrip::indexPathForPlace((*places_)[static_cast<size_t>(indexPath.row)], sectionedPoints_);
+    if (path.section < 0) return;
+    waypoints->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, static_cast<int>(path.section)),
+                                      ui::TableViewScrollPosition::Top, true);
+}
+
+// The place list follows the waypoint table while the header shows, and the other way round.
+void RLPadTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    auto places = placeTableView.lock();
+    auto waypoints = waypointTableView.lock();
+    if (!places || !waypoints) return;
+    auto* scrolled = static_cast<ui::ScrollView*>(&scrollView == places.get() ? places.get() : waypoints.get());
+    auto other = &scrollView == places.get() ? std::static_pointer_cast<ui::TableView>(waypoints) : places;
+    const double a = kHeaderHeight - scrolled->contentInset().top;
+    const double y = scrolled->contentOffset().y;
+    auto mirror = [&](double offset) {
+        auto delegate = other->delegate();
+        other->setDelegate(nullptr);  // no echo back
+        other->setContentOffset({other->contentOffset().x, offset}, false);
+        other->setDelegate(delegate);
+    };
+    if (y < a) mirror(y);
+    else if (other->contentOffset().y < a) mirror(a);
+    if (auto s = tableSeparator.lock()) {
+        const double pull = std::min(0.0, places->contentOffset().y + places->contentInset().top);
+        auto f = s->frame();
+        f.origin.y = kToolbarHeight - pull;
+        s->setFrame(f);
+    }
+}
+
+// --- Actions ---------------------------------------------------------------------------------
+
+bool RLPadTripEditViewController::isEditingText() const { return isViewLoaded() && view()->findFirstResponder() != nullptr; }
+
+void RLPadTripEditViewController::onSettings() {
+    if (!trip_) return;
+    stopTutorial();
+    performSegueWithIdentifier(trip_->endDate ? kSegueSettingFinished : kSegueSetting,
+                               ui::Value(std::static_pointer_cast<ui::View>(popoverAnchorButton.lock())));
+}
+
+void RLPadTripEditViewController::onTextWP() {
+    stopTutorial();
+    if (isEditingText()) return;
+    addTextWaypoint();
+}
+
+void RLPadTripEditViewController::onImageWP() {
+    stopTutorial();
+    if (isEditingText()) return;
+    performSegueWithIdentifier(kSegueImagePicker, ui::Value());
+}
+
+std::optional<ui::IndexPath> RLPadTripEditViewController::indexPathForView(const std::shared_ptr<ui::View>& view) const {
+    auto table = waypointTableView.lock();
+    if (!table || !view) return std::nullopt;
+    const auto origin = view->convertPoint({0, 0}, table);
+    return table->indexPathForRowAtPoint(origin);
+}
+
+std::shared_ptr<OstraWaypoint> RLPadTripEditViewController::waypointForView(const std::shared_ptr<ui::View>& view) const {
+    auto path = indexPathForView(view);
+    return path ? waypointAtIndexPath(*path) : nullptr;
+}
+
+void RLPadTripEditViewController::onWaypointDate(const std::shared_ptr<ui::View>& sender) {
+    performSegueWithIdentifier(kSegueDatePicker, ui::Value(sender));
+}
+
+void RLPadTripEditViewController::onWaypointPlace(const std::shared_ptr<ui::View>& sender) {
+    performSegueWithIdentifier(kSeguePOIPicker, ui::Value(sender));
+}
+
+std::vector<int> RLPadTripEditViewController::privacyChoices(int tripPrivacy) {
+    std::vector<int> out;
+    for (int value = std::clamp(tripPrivacy, 0, 2); value <= 2; ++value) out.push_back(value);
+    return out;
+}
+
+void RLPadTripEditViewController::onWaypointPrivacy(const std::shared_ptr<ui::View>& sender) {
+    auto waypoint = waypointForView(sender);
+    if (!waypoint || !trip_ || !sender) return;
+    const auto choices = privacyChoices(trip_->privacy);
+    std::vector<std::string> titles;
+    for (int value : choices) titles.push_back(core::localized(kEditPrivacyKeys[value]));
+    std::weak_ptr<RLPadTripEditViewController> weak = self();
+    RLActionSheet::showWithTitle(
+        std::nullopt, sender->frame(), sender->superview(), std::nullopt, std::nullopt, titles,
+        [weak, waypoint, choices](int index, RLActionSheet&) {
+            auto me = weak.lock();
+            if (!me || index < 0 || static_cast<size_t>(index) >= choices.size()) return;
+            WaypointChange change;
+            change.privacy = choices[static_cast<size_t>(index)];
+            me->updateWaypoint(waypoint, change);
+        },
+        nullptr);
+}
+
+void RLPadTripEditViewController::prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue,
+                                                  const ui::Value& sender) {
+    RLViewController::prepareForSegue(segue, sender);
+    auto destination = segue->destinationViewController();
+    auto top = pad::topOf(destination);
+    const auto& id = segue->identifier();
+    std::weak_ptr<RLPadTripEditViewController> weak = self();
+    auto hand = [](const std::shared_ptr<ui::ViewController>& to, const std::string& key, const ui::Value& value) {
+        if (to) pad::handOver(to, key, value);
+    };
+    if (auto popover = segue->popoverController()) {
+        popover->setDelegate(std::static_pointer_cast<ui::PopoverControllerDelegate>(self()));
+        popoverController = popover;
+        showCoverView(false);
+    }
+    if (id == kSegueSetting || id == kSegueSettingFinished) {
+        hand(top, "trip", ui::Value(trip_));
+        if (auto popover = segue->popoverController()) hand(top, "parentPopoverController", ui::Value(popover));
+        std::function<void(const Json&)> action = [weak](const Json& change) {
+            if (auto me = weak.lock()) me->updateTrip(TripChange::fromJson(change));
+        };
+        hand(top, "actionBlock", ui::Value(action));
+    } else if (id == kSegueCoverPicker) {
+        hand(top, "trip", ui::Value(trip_));
+        std::function<void(std::shared_ptr<OstraWaypoint>)> action = [weak](std::shared_ptr<OstraWaypoint> waypoint) {
+            auto me = weak.lock();
+            if (!me || !waypoint) return;
+            TripChange change;
+            change.coverWaypoint = waypoint;
+            me->updateTrip(change);
+            me->updateUIHeader();
+        };
+        hand(top, "actionBlock", ui::Value(action));
+    } else if (id == kSegueImagePicker) {
+        padedit::PickedAssetsBlock finish = [weak](std::vector<std::shared_ptr<media::Asset>> assets) {
+            auto me = weak.lock();
+            if (!me) return;
+            me->stopTutorial();
+            me->addImageWaypoints(assets);
+        };
+        hand(destination, padedit::kKeyFinishBlock, ui::Value(finish));
+        hand(top, padedit::kKeyLibrary, ui::Value(assetsLibrary()));
+        hand(top, padedit::kKeyEditor, ui::Value(std::weak_ptr<RLPadTripEditHost>(self())));
+    } else if (id == kSeguePOIPicker) {
+        auto view = sender.get<std::shared_ptr<ui::View>>();
+        auto waypoint = view ? waypointForView(*view) : nullptr;
+        hand(top, padedit::kKeyTrip, ui::Value(trip_));
+        // An invalid coordinate opens the search without a centre.
+        if (waypoint && geo::isValid(waypoint->coordinate()))
+            hand(top, padedit::kKeyCoordinate, ui::Value(waypoint->coordinate()));
+        padedit::ChosenPlaceBlock finish = [weak, waypoint](std::shared_ptr<OstraPOI> place) {
+            auto me = weak.lock();
+            if (!me || !waypoint || !place) return;
+            WaypointChange change;
+            change.location = place;
+            me->updateWaypoint(waypoint, change);
+        };
+        hand(destination, padedit::kKeyFinishBlock, ui::Value(finish));
+    } else if (id == kSegueDatePicker) {
+        auto view = sender.get<std::shared_ptr<ui::View>>();
+        auto waypoint = view ? waypointForView(*view) : nullptr;
+        if (auto picker = std::dynamic_pointer_cast<RLPadDatePickerViewController>(top)) {
+            picker->setDate(waypoint ? waypoint->date : std::nullopt);
+            // The wheels show the time the row shows: the waypoint's zone.
+            if (waypoint) picker->timeZone = waypoint->timezone;
+            picker->finishBlock = [weak, waypoint](core::Date date) {
+                auto me = weak.lock();
+                if (!me || !waypoint) return;
+                WaypointChange change;
+                change.date = date;
+                me->updateWaypoint(waypoint, change);
+            };
+        }
+        if (auto popover = segue->popoverController())
+            popover->setPopoverContentSize({RLPadDatePickerViewController::kWidth, RLPadDatePickerViewController::kHeight});
+        if (view && *view) {
+            if (auto table = waypointTableView.lock()) {
+                const auto r = (*view)->convertRect((*view)->bounds(), table);
+                table->scrollRectToVisible(
+                    {{r.origin.x - RLPadDatePickerViewController::kWidth / 2,
+                      r.origin.y - RLPadDatePickerViewController::kHeight - 20 - ui::PopoverController::kArrowLength},
+                     {r.size.width + RLPadDatePickerViewController::kWidth / 2,
+                      r.size.height + RLPadDatePickerViewController::kHeight + 20 + ui::PopoverController::kArrowLength}},
+                    false);
+            }
+        }
+    }
+}
+
+bool RLPadTripEditViewController::popoverControllerShouldDismissPopover(ui::PopoverController&) {
+    hideCoverView();
+    return true;
+}
+
+void RLPadTripEditViewController::popoverControllerDidDismissPopover(ui::PopoverController& popover) {
+    if (popoverController.get() == &popover) popoverController.reset();
+}
+
+// --- Keyboard -------------------------------------------------------------------------------
+
+void RLPadTripEditViewController::keyboardWillShow(const core::Notification&) {
+    if (auto nav = navigationController()) nav->navigationBar()->setUserInteractionEnabled(false);
+    for (auto& weak : {placeTableView, waypointTableView})
+        if (auto t = weak.lock()) t->scrollsToTop = false;
+}
+
+void RLPadTripEditViewController::keyboardWillHide(const core::Notification&) {
+    if (auto nav = navigationController()) nav->navigationBar()->setUserInteractionEnabled(true);
+    for (auto& weak : {placeTableView, waypointTableView})
+        if (auto t = weak.lock()) t->scrollsToTop = true;
+}
+
+void RLPadTripEditViewController::dismissKeyboard() {
+    if (isViewLoaded()) view()->endEditing(false);
+}
+
+// --- Tutorial ---------------------------------------------------------------------------------
+
+void RLPadTripEditViewController::startTutorial() {
+    auto picture = tutorialImageView.lock();
+    if (!picture || !trip_) return;
+    if (sectionedPoints_ && !sectionedPoints_->empty()) return;
+    if (RLTutorialManager::shared()->hasDisplayed(0, self())) return;
+    picture->setAlpha(0);
+    picture->setHidden(false);
+    ui::View::animateWithDuration(0.5, [picture] { picture->setAlpha(1); });
+}
+
+void RLPadTripEditViewController::stopTutorial() {
+    auto picture = tutorialImageView.lock();
+    if (picture) picture->setHidden(true);
+    if (!RLTutorialManager::shared()->hasDisplayed(0, self())) RLTutorialManager::shared()->pageDisplayed(0, self());
+}
+
+bool RLPadTripEditViewController::isTutorialShown() const {
+    auto picture = tutorialImageView.lock();
+    return picture && !picture->isHidden();
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+void RLPadTripEditViewController::registerClass() {
+    using E = RLPadTripEditViewController;
+    auto& registry = ui::ClassRegistry::shared();
+    registry
+        .registerClass<E, RLViewController>(
+            kClassName,
+            [] {
+                auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
+                return board ? board->instantiateViewControllerWithIdentifier(kClassName) : nullptr;
+            })
+        .receive<std::shared_ptr<OstraTrip>>("trip", [](E& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); })
+        .receive<uint64_t>("tripId", [](E& self, uint64_t id) { self.setTripId(id); })
+        .anyValue("exitAction", [](E& self, const ui::Value& value) {
+            if (auto block = value.get<std::function<void(const std::string&)>>()) {
+                auto text = *block;
+                self.exitAction_ = [text](const ui::Value& reason) {
+                    auto s = reason.get<std::string>();
+                    text(s ? *s : std::string());
+                };
+            } else if (auto any = value.get<std::function<void(const ui::Value&)>>()) {
+                self.exitAction_ = *any;
+            }
+        });
+}
