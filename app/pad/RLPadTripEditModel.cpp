@@ -17,10 +17,12 @@
 #include "app/shell/OstraServices.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/RLAlertView.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/media/Asset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/NavigationController.h"
@@ -190,7 +192,7 @@ void RLPadTripEditViewController::refreshRow(const std::shared_ptr<OstraWaypoint
 }
 
 void RLPadTripEditViewController::setRowTouchable(const std::shared_ptr<ui::TableViewCell>& cell, bool touchable) {
-    if (cell) cell->setUserInteractionEnabled(touchable);
+    if (cell) cell->userInteractionEnabled = touchable;
 }
 
 void RLPadTripEditViewController::saveStore() {
@@ -328,7 +330,7 @@ void RLPadTripEditViewController::addImageWaypoints(const std::vector<std::share
         if (asset && std::filesystem::is_regular_file(asset->path(), error)) present.push_back(asset);
         else core::logInfo(kPadEditLog, "a picked photo has no file any more; skipped");
     }
-    if (auto nav = navigationController()) nav->navigationBar()->setUserInteractionEnabled(false);
+    if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = false;
     addImageWaypoint(std::move(present), 0);
 }
 
@@ -336,7 +338,7 @@ void RLPadTripEditViewController::addImageWaypoints(const std::vector<std::share
 void RLPadTripEditViewController::addImageWaypoint(std::vector<std::shared_ptr<media::Asset>> assets, size_t next) {
     const bool local = isCurrent();
     if (next >= assets.size() || !trip_) {
-        if (auto nav = navigationController()) nav->navigationBar()->setUserInteractionEnabled(true);
+        if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = true;
         if (local) saveStore();
         finalizeAssetsLibrary();
         return;

@@ -14,14 +14,18 @@
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadDatePickerViewController.h"
 #include "app/shell/RLTutorialManager.h"
+#include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/RLActionSheet.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
@@ -50,7 +54,7 @@ public:
         if (noteLabel) return;
         auto content = contentView();
         noteLabel = ui::Label::create();
-        noteLabel->setNumberOfLines(0);
+        noteLabel->numberOfLines = 0;
         noteLabel->setFont(gfx::Font::systemFontOfSize(15));
         content->addSubview(noteLabel);
         progressLabel = ui::Label::create();
@@ -145,7 +149,7 @@ void RLPadTripEditViewController::loadView() {
         header = ui::ClassRegistry::shared().make<ui::View>("RLPadTripEditHeaderView");
     if (!header) {
         auto title = ui::Label::create({{0, 0}, {600, kHeaderHeight}});
-        title->setTextAlignment(ui::TextAlignment::Center);
+        title->textAlignment = ui::TextAlignment::Center;
         title->setFont(gfx::Font::boldSystemFontOfSize(24));
         header = title;
     }
@@ -158,7 +162,7 @@ void RLPadTripEditViewController::loadView() {
     tableSeparator = separator;
     auto empty = ui::Label::create();
     empty->setText(core::localized("PAD_EDIT_EMPTY"));
-    empty->setTextAlignment(ui::TextAlignment::Center);
+    empty->textAlignment = ui::TextAlignment::Center;
     empty->setHidden(true);
     root->addSubview(empty);
     emptyContentView = empty;
@@ -168,7 +172,7 @@ void RLPadTripEditViewController::loadView() {
     root->addSubview(tutorial);
     tutorialImageView = tutorial;
     auto anchor = ui::Button::create();
-    anchor->setUserInteractionEnabled(false);
+    anchor->userInteractionEnabled = false;
     root->addSubview(anchor);
     popoverAnchorButton = anchor;
     auto addButton = [&](const char* key, void (RLPadTripEditViewController::*action)()) {
@@ -375,7 +379,7 @@ void RLPadTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollView
     const double a = kHeaderHeight - scrolled->contentInset().top;
     const double y = scrolled->contentOffset().y;
     auto mirror = [&](double offset) {
-        auto delegate = other->delegate();
+        auto delegate = other->tableDelegate();
         other->setDelegate(nullptr);  // no echo back
         other->setContentOffset({other->contentOffset().x, offset}, false);
         other->setDelegate(delegate);
@@ -392,7 +396,7 @@ void RLPadTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollView
 
 // --- Actions ---------------------------------------------------------------------------------
 
-bool RLPadTripEditViewController::isEditingText() const { return isViewLoaded() && view()->findFirstResponder() != nullptr; }
+bool RLPadTripEditViewController::isEditingText() { return isViewLoaded() && view()->findFirstResponder() != nullptr; }
 
 void RLPadTripEditViewController::onSettings() {
     if (!trip_) return;
@@ -416,7 +420,7 @@ void RLPadTripEditViewController::onImageWP() {
 std::optional<ui::IndexPath> RLPadTripEditViewController::indexPathForView(const std::shared_ptr<ui::View>& view) const {
     auto table = waypointTableView.lock();
     if (!table || !view) return std::nullopt;
-    const auto origin = view->convertPoint({0, 0}, table);
+    const auto origin = view->convertPointToView({0, 0}, table);
     return table->indexPathForRowAtPoint(origin);
 }
 
@@ -469,7 +473,7 @@ void RLPadTripEditViewController::prepareForSegue(const std::shared_ptr<ui::Stor
         if (to) pad::handOver(to, key, value);
     };
     if (auto popover = segue->popoverController()) {
-        popover->setDelegate(std::static_pointer_cast<ui::PopoverControllerDelegate>(self()));
+        popover->delegate = std::static_pointer_cast<ui::PopoverControllerDelegate>(self());
         popoverController = popover;
         showCoverView(false);
     }
@@ -506,7 +510,7 @@ void RLPadTripEditViewController::prepareForSegue(const std::shared_ptr<ui::Stor
         auto waypoint = view ? waypointForView(*view) : nullptr;
         hand(top, padedit::kKeyTrip, ui::Value(trip_));
         // An invalid coordinate opens the search without a centre.
-        if (waypoint && geo::isValid(waypoint->coordinate()))
+        if (waypoint && geo::CoordinateIsValid(waypoint->coordinate()))
             hand(top, padedit::kKeyCoordinate, ui::Value(waypoint->coordinate()));
         padedit::ChosenPlaceBlock finish = [weak, waypoint](std::shared_ptr<OstraPOI> place) {
             auto me = weak.lock();
@@ -535,7 +539,7 @@ void RLPadTripEditViewController::prepareForSegue(const std::shared_ptr<ui::Stor
             popover->setPopoverContentSize({RLPadDatePickerViewController::kWidth, RLPadDatePickerViewController::kHeight});
         if (view && *view) {
             if (auto table = waypointTableView.lock()) {
-                const auto r = (*view)->convertRect((*view)->bounds(), table);
+                const auto r = (*view)->convertRectToView((*view)->bounds(), table);
                 table->scrollRectToVisible(
                     {{r.origin.x - RLPadDatePickerViewController::kWidth / 2,
                       r.origin.y - RLPadDatePickerViewController::kHeight - 20 - ui::PopoverController::kArrowLength},
@@ -559,13 +563,13 @@ void RLPadTripEditViewController::popoverControllerDidDismissPopover(ui::Popover
 // --- Keyboard -------------------------------------------------------------------------------
 
 void RLPadTripEditViewController::keyboardWillShow(const core::Notification&) {
-    if (auto nav = navigationController()) nav->navigationBar()->setUserInteractionEnabled(false);
+    if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = false;
     for (auto& weak : {placeTableView, waypointTableView})
         if (auto t = weak.lock()) t->scrollsToTop = false;
 }
 
 void RLPadTripEditViewController::keyboardWillHide(const core::Notification&) {
-    if (auto nav = navigationController()) nav->navigationBar()->setUserInteractionEnabled(true);
+    if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = true;
     for (auto& weak : {placeTableView, waypointTableView})
         if (auto t = weak.lock()) t->scrollsToTop = true;
 }
@@ -583,7 +587,7 @@ void RLPadTripEditViewController::startTutorial() {
     if (RLTutorialManager::shared()->hasDisplayed(0, self())) return;
     picture->setAlpha(0);
     picture->setHidden(false);
-    ui::View::animateWithDuration(0.5, [picture] { picture->setAlpha(1); });
+    ui::View::animate(0.5, [picture] { picture->setAlpha(1); });
 }
 
 void RLPadTripEditViewController::stopTutorial() {
@@ -605,12 +609,13 @@ void RLPadTripEditViewController::registerClass() {
     registry
         .registerClass<E, RLViewController>(
             kClassName,
-            [] {
+            []() -> std::shared_ptr<E> {
                 auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
-                return board ? board->instantiateViewControllerWithIdentifier(kClassName) : nullptr;
+                return std::dynamic_pointer_cast<E>(board ? board->instantiateViewControllerWithIdentifier(kClassName)
+                                                          : nullptr);
             })
-        .receive<std::shared_ptr<OstraTrip>>("trip", [](E& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); })
-        .receive<uint64_t>("tripId", [](E& self, uint64_t id) { self.setTripId(id); })
+        .template receive<std::shared_ptr<OstraTrip>>("trip", [](E& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); })
+        .template receive<uint64_t>("tripId", [](E& self, uint64_t id) { self.setTripId(id); })
         .anyValue("exitAction", [](E& self, const ui::Value& value) {
             if (auto block = value.get<std::function<void(const std::string&)>>()) {
                 auto text = *block;

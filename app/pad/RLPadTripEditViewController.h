@@ -170,7 +170,7 @@ public:
     void keyboardWillHide(const core::Notification& notification) override;
     void dismissKeyboard() override;
     // Whether a text of the screen is being edited.
-    bool isEditingText() const;
+    bool isEditingText();
     void popoverControllerDidDismissPopover(ui::PopoverController& popover) override;
     bool popoverControllerShouldDismissPopover(ui::PopoverController& popover) override;
 

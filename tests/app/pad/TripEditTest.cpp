@@ -14,6 +14,8 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadUserViewController.h"
+#include "app/widgets/OstraNotificationCenter.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/media/Asset.h"
@@ -289,7 +291,9 @@ TEST_F(TripEditTest, ANewTextLeftEmptyGoesAgainWithoutARequest) {
         EXPECT_EQ(0, waypoints()->numberOfSections());
         EXPECT_FALSE(hasPoint(added));
         EXPECT_FALSE(editor->emptyContentView.lock()->isHidden());
-        if (!local) EXPECT_EQ(requests, api.requests().size());
+        if (!local) {
+            EXPECT_EQ(requests, api.requests().size());
+        }
         root->dismissViewControllerAnimated(false);
         rltest::drain();
         OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
