@@ -252,9 +252,13 @@ void defineMainStoryboard() {
 void addTripEditSegues(ui::Storyboard& board) {
     using E = RLPadTripEditViewController;
     auto inNavigation = [&board](const std::string& scene, const std::string& className) {
-        board.registerScene(scene, [className] {
+        // The stack's own class once its screens are built (it takes "finishBlock").
+        board.registerScene(scene, [scene, className]() -> std::shared_ptr<ui::ViewController> {
+            auto& registry = ui::ClassRegistry::shared();
+            if (registry.isRegistered(scene) && registry.hasFactory(scene))
+                if (auto own = registry.make<ui::ViewController>(scene)) return own;
             auto top = sceneOrPlaceholder(className, "PAD_PLACEHOLDER_TRIP_EDIT")();
-            return std::static_pointer_cast<ui::ViewController>(RLNavigationController::create(top));
+            return RLNavigationController::create(top);
         });
     };
     auto orPlaceholder = [&board](const std::string& className) {

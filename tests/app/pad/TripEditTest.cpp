@@ -430,8 +430,10 @@ TEST_F(TripEditTest, AFailedUploadOfANewPhotoRemovesItWithAToast) {
     }
     editor->addImageWaypoints({std::make_shared<media::Asset>(dir / "b.jpg", "b.jpg")});
     settle();
-    ASSERT_TRUE(rltest::runUntil([&] { return trip->points.empty(); }));
-    settle(0.3);
+    ASSERT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/trips/77/add_waypoint/").empty(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !ui::Toast::history().empty(); }));
+    settle(0.3);  // a never-uploaded waypoint goes 0.25 s later
+    EXPECT_TRUE(trip->points.empty());
     EXPECT_EQ(0, waypoints()->numberOfSections());
     bool toasted = false;
     for (const auto& toast : ui::Toast::history()) toasted |= toast->text() == core::localized("ERROR_UPLOAD_PHOTO_FAILED");
