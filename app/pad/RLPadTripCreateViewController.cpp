@@ -12,6 +12,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Storyboard.h"
 
@@ -104,6 +105,11 @@ void RLPadTripCreateViewController::addToViewController(const std::shared_ptr<ui
 void RLPadTripCreateViewController::onBack() {
     RL_ASSERT_MAIN_THREAD();
     auto parent = parentViewController();
+    // Opened as a page (the runner's --open): leave as a page does.
+    if (auto stack = navigationController(); stack && parent == stack) {
+        stack->popViewControllerAnimated(true);
+        return;
+    }
     willMoveToParentViewController(nullptr);
     auto host = parent ? parent->view() : nullptr;
     std::weak_ptr<RLPadTripCreateViewController> weak = sharedAs<RLPadTripCreateViewController>();

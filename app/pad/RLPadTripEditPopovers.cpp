@@ -1,5 +1,6 @@
 #include "app/pad/RLPadTripEditPopovers.h"
 
+#include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/pad/PadLayout.h"
@@ -84,6 +85,8 @@ void RLPadTripEditSettingPopoverViewController::viewDidLoad() {
 void RLPadTripEditSettingPopoverViewController::updateUI() {
     RLViewController::updateUI();
     if (!isViewLoaded()) return;
+    // Opened without the editor (the runner): the current trip.
+    if (!trip) trip = OstraModel::sharedInstance()->currentTripInfo();
     const int privacy = trip ? trip->privacy : -1;
     const std::pair<std::shared_ptr<ui::Button>*, int> choices[] = {
         {&privacyPublicBtn, 0}, {&privacyFriendOnlyBtn, 1}, {&privacyPrivateBtn, 2}};
@@ -184,6 +187,7 @@ void RLPadTripEditCoverPickerViewController::viewDidLoad() {
 void RLPadTripEditCoverPickerViewController::loadData() {
     RLViewController::loadData();
     waypointsWithPhoto.clear();
+    if (!trip) trip = OstraModel::sharedInstance()->currentTripInfo();
     if (trip) {
         const auto& points = trip->points;
         for (size_t i = 0; i < points.size(); ++i) {

@@ -16,6 +16,8 @@
 // Choosing a photo flags it alone, calls actionBlock with it and closes the
 // picker; onBack closes it without a call.
 //
+// Opened without a trip (the runner's --open) both show the current trip.
+//
 // Main loop only.
 #include <functional>
 #include <memory>
