@@ -27,7 +27,7 @@ class TripCreateTest : public padtest::PadTest {
 protected:
     void SetUp() override {
         padtest::PadTest::SetUp();
-        api.on("POST", "/trips/create/", Reply::json(Json{{"id", 4242}}));
+        api.on("POST", "/trips/create/", padtest::Reply::json(Json{{"id", 4242}}));
         // The editor notes, when it gets the trip, what was done before.
         fakescreens::registerStandIn<EditorStandIn>(pad::kTripEditScene)
             .anyValue("trip", [this](EditorStandIn& self, const ui::Value& value) {

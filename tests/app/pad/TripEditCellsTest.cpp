@@ -127,7 +127,9 @@ TEST_F(TripEditCellsTest, TextChangesPastFiveHundredUnitsAreRefusedWhole) {
         const std::string expected = c.allowed ? (c.paste ? c.added : c.start + c.added) : c.start;
         EXPECT_EQ(cell->textView->text(), expected);
         EXPECT_EQ(ui::Toast::history().size(), before + (c.allowed ? 0 : 1));
-        if (!c.allowed) EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("TEXT_TOO_LONG"));
+        if (!c.allowed) {
+            EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("TEXT_TOO_LONG"));
+        }
         cell->editText(false);
     }
 }

@@ -202,7 +202,8 @@ TEST_F(CoverPickerTest, ADevicePhotoShowsItsOwnPicture) {
     ASSERT_TRUE(cell);
     ASSERT_TRUE(cell->imageView->image());
     EXPECT_NE(cell->imageView->image(), ui::imageNamed("photo_placeholder"));
-    EXPECT_EQ(cell->imageView->image()->size(), local->smallImage()->size());
+    EXPECT_EQ(cell->imageView->image()->width(), local->smallImage()->width());
+    EXPECT_EQ(cell->imageView->image()->height(), local->smallImage()->height());
 }
 
 }  // namespace
