@@ -18,6 +18,8 @@
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadTripCommentViewController.h"
 #include "app/pad/RLPadTripEditViewController.h"
+#include "app/pad/RLPadTripCreateViewController.h"
+#include "app/pad/RLPadTripEditPopovers.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadTripsViewController.h"
 #include "app/pad/RLPadWaypointCommentsViewController.h"
@@ -31,6 +33,7 @@
 #include "app/pad/RLPadWebViewController.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/widgets/RLModalCompletionSegue.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -50,12 +53,9 @@ constexpr const char* kUserWebNavigationScene = "RLPadUserWebNavigationControlle
 constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
 constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
-constexpr const char* kTripEditSettingScene = "RLPadTripEditSettingPopoverViewController";
-constexpr const char* kTripEditCoverScene = "RLPadTripEditCoverPickerViewController";
-constexpr const char* kTripEditCoverNavigationScene = "RLPadTripEditCoverPickerNavigationController";
-constexpr const char* kImagePickerScene = "RLPadImagePickerViewController";
-constexpr const char* kImagePickerNavigationScene = "RLPadImagePickerNavigationController";
 constexpr const char* kAddPOINavigationScene = "RLPadAddPOINavigationController";
+// The trip editor's photo picker (built by other work).
+constexpr const char* kImagePickerScene = "RLPadImagePickerViewController";
 constexpr const char* kTripCommentScene = RLPadTripCommentViewController::kClassName;
 constexpr const char* kTripCommentNavigationScene = "RLPadTripCommentNavigationController";
 
@@ -247,26 +247,34 @@ void defineMainStoryboard() {
                          padPush(RLPadSignUpAvatarViewController::kClassName));
 }
 
-// The editor's popovers and modal pickers; screens other work builds are
-// placeholders until their classes are registered.
+// The new-trip panel presents the editor; the editor opens its photo
+// picker and its settings and cover screens.
+void tripEditSegues(ui::Storyboard& board) {
+    ui::SegueDefinition toEditor(ui::SegueKind::Custom, kTripEditNavigationScene);
+    toEditor.make = [](const std::string& identifier, const std::shared_ptr<ui::ViewController>& source,
+                       const std::shared_ptr<ui::ViewController>& target) {
+        return std::make_shared<RLModalCompletionSegue>(identifier, source, target);
+    };
+    board.registerSegue(pad::kTripCreateScene, RLPadTripCreateViewController::kSegueToTripEdit, toEditor);
+    if (!board.hasScene(kImagePickerScene))
+        board.registerScene(kImagePickerScene, sceneOrPlaceholder(kImagePickerScene, "PAD_PLACEHOLDER_IMAGE_PICKER"));
+    board.registerSegue(pad::kTripEditScene, RLPadTripCreateViewController::kSegueToImagePicker,
+                        ui::SegueDefinition(ui::SegueKind::ModalInNavigation, kImagePickerScene));
+    using Settings = RLPadTripEditSettingPopoverViewController;
+    for (const char* segue : {Settings::kSegueToSetting, Settings::kSegueToSettingFinished})
+        board.registerSegue(pad::kTripEditScene, segue, ui::SegueDefinition(ui::SegueKind::Popover, Settings::kClassName));
+    board.registerSegue(pad::kTripEditScene, RLPadTripEditCoverPickerViewController::kSegueToCoverPicker,
+                        ui::SegueDefinition(ui::SegueKind::ModalInNavigation,
+                                            RLPadTripEditCoverPickerViewController::kClassName));
+}
+
+// The editor's date popover and place search (a placeholder until its
+// class is registered).
 void addTripEditSegues(ui::Storyboard& board) {
     using E = RLPadTripEditViewController;
-    auto inNavigation = [&board](const std::string& scene, const std::string& className) {
-        // The stack's own class once its screens are built (it takes "finishBlock").
-        board.registerScene(scene, [scene, className]() -> std::shared_ptr<ui::ViewController> {
-            auto& registry = ui::ClassRegistry::shared();
-            if (registry.isRegistered(scene) && registry.hasFactory(scene))
-                if (auto own = registry.make<ui::ViewController>(scene)) return own;
-            auto top = sceneOrPlaceholder(className, "PAD_PLACEHOLDER_TRIP_EDIT")();
-            return RLNavigationController::create(top);
-        });
-    };
     auto orPlaceholder = [&board](const std::string& className) {
         if (!board.hasScene(className)) board.registerScene(className, sceneOrPlaceholder(className, "PAD_PLACEHOLDER_TRIP_EDIT"));
     };
-    orPlaceholder(kTripEditSettingScene);
-    inNavigation(kTripEditCoverNavigationScene, kTripEditCoverScene);
-    inNavigation(kImagePickerNavigationScene, kImagePickerScene);
     orPlaceholder(kAddPOINavigationScene);
     board.registerScene(RLPadDatePickerViewController::kClassName,
                         [] { return std::make_shared<RLPadDatePickerViewController>(); });
@@ -278,13 +286,7 @@ void addTripEditSegues(ui::Storyboard& board) {
         };
         return definition;
     };
-    board.registerSegue(pad::kTripEditScene, E::kSegueSetting, popover(kTripEditSettingScene));
-    board.registerSegue(pad::kTripEditScene, E::kSegueSettingFinished, popover(kTripEditSettingScene));
     board.registerSegue(pad::kTripEditScene, E::kSegueDatePicker, popover(RLPadDatePickerViewController::kClassName));
-    board.registerSegue(pad::kTripEditScene, E::kSegueCoverPicker,
-                        ui::SegueDefinition(ui::SegueKind::Modal, kTripEditCoverNavigationScene));
-    board.registerSegue(pad::kTripEditScene, E::kSegueImagePicker,
-                        ui::SegueDefinition(ui::SegueKind::Modal, kImagePickerNavigationScene));
     board.registerSegue(pad::kTripEditScene, E::kSeguePOIPicker,
                         ui::SegueDefinition(ui::SegueKind::Modal, kAddPOINavigationScene));
 }
@@ -293,12 +295,17 @@ void defineTripEditStoryboard() {
     auto board = ui::Storyboard::define(pad::kTripEditStoryboard);
     board->registerScene(pad::kTripEditScene, sceneOrOwn<RLPadTripEditViewController>(pad::kTripEditScene));
     addTripEditSegues(*board);
-    board->registerScene(pad::kTripCreateScene, sceneOrPlaceholder(pad::kTripCreateScene, "PAD_PLACEHOLDER_TRIP_CREATE"));
+    addScene<RLPadTripCreateViewController>(*board);
+    addScene<RLPadTripPrivacyPickerViewController>(*board);
+    addScene<RLPadTripEditSettingPopoverViewController>(*board);
+    addScene<RLPadTripEditCoverPickerViewController>(*board);
+    RLPadTripEditCoverPickerViewCell::registerNib();
     board->registerScene(kTripEditNavigationScene, [] {
         auto editor = ui::Storyboard::define(pad::kTripEditStoryboard)->instantiateViewControllerWithIdentifier(pad::kTripEditScene);
         return std::static_pointer_cast<ui::ViewController>(RLNavigationController::create(editor));
     });
     board->setInitialScene(kTripEditNavigationScene);
+    tripEditSegues(*board);
 }
 
 std::shared_ptr<OstraUserInfo> padUserWithId(uint64_t id) {
@@ -323,6 +330,34 @@ void receiveUser(ui::ClassRegistry::Builder<T>& builder) {
 template <class T>
 void receiveUrl(ui::ClassRegistry::Builder<T>& builder) {
     builder.template receive<std::string>("url", [](T& self, std::string url) { self.setUrl(url); });
+}
+
+// The trip editor's screens, made from their own storyboard.
+template <class T>
+ui::ClassRegistry::Builder<T> registerTripEditScreen() {
+    return ui::ClassRegistry::shared().registerClass<T, RLViewController>(T::kClassName, [] {
+        auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
+        return board ? std::dynamic_pointer_cast<T>(board->instantiateViewControllerWithIdentifier(T::kClassName)) : nullptr;
+    });
+}
+
+void registerTripEditScreens() {
+    registerTripEditScreen<RLPadTripCreateViewController>();
+    using Settings = RLPadTripEditSettingPopoverViewController;
+    auto settings = registerTripEditScreen<Settings>();
+    settings.receive<std::shared_ptr<OstraTrip>>("trip", [](Settings& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    settings.receive<std::shared_ptr<ui::PopoverController>>(
+        "parentPopoverController",
+        [](Settings& self, std::shared_ptr<ui::PopoverController> popover) { self.setParentPopoverController(popover); });
+    settings.anyValue("actionBlock", [](Settings& self, const ui::Value& value) {
+        if (auto block = value.get<std::function<void(const RLPadTripUpdate&)>>()) self.actionBlock = *block;
+    });
+    using Cover = RLPadTripEditCoverPickerViewController;
+    auto cover = registerTripEditScreen<Cover>();
+    cover.receive<std::shared_ptr<OstraTrip>>("trip", [](Cover& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    cover.anyValue("actionBlock", [](Cover& self, const ui::Value& value) {
+        if (auto block = value.get<std::function<void(const std::shared_ptr<OstraWaypoint>&)>>()) self.actionBlock = *block;
+    });
 }
 
 void registerPadScreens() {
@@ -444,6 +479,7 @@ void registerPadScreens() {
         "notification", [](Page& self, std::shared_ptr<OstraNotificationInfo> notification) {
             self.setNotification(notification);
         });
+    registerTripEditScreens();
     auto userPage = registerPadScreen<RLPadUserViewController>();
     receiveUser(userPage);
     userPage.receive<std::shared_ptr<OstraNotificationInfo>>(

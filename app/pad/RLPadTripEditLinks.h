@@ -1,20 +1,19 @@
 #pragma once
 // What the tablet trip editor gives the screens it presents by class name
-// (the image picker, the place search) and the rows it shows, and what it
+// (the image picker, the place search), and what it
 // takes back. Kept apart from the editor so those screens include only this.
 //
 // Image picker ("RLPadModalSegueToImagePicker", a navigation controller):
-//   the navigation controller gets "finishBlock" (PickedAssetsBlock); its
-//   first screen gets "library" (the editor's media::PhotoLibrary) and
-//   "editor" (std::weak_ptr<RLPadTripEditHost>). The picker calls the block
+//   its first screen (RLPadImagePickerViewController, in the navigation
+//   controller the segue makes) gets "finishBlock" (PickedAssetsBlock),
+//   "library" (the editor's media::PhotoLibrary) and "editor"
+//   (std::weak_ptr<RLPadTripEditHost>). The picker calls the block
 //   with the picked assets, in order; when it is left without picking it
 //   calls host->finalizeAssetsLibrary() and then host->startTutorial().
 // Place search ("RLPadModalSegueToPOIPicker", a navigation controller):
 //   its first screen gets "trip" (OstraTrip) and, when the waypoint's
 //   coordinate is valid, "coordinate" (geo::Coordinate); the navigation
 //   controller gets "finishBlock" (ChosenPlaceBlock), called with the place.
-// Waypoint rows: cells that implement RLPadTripEditRow are refreshed, shown
-// uploading and asked to edit their text through it.
 //
 // Main loop only.
 #include <functional>
@@ -47,20 +46,4 @@ public:
     virtual void finalizeAssetsLibrary() = 0;
     // Shows the one-time tutorial picture when the trip has no waypoints.
     virtual void startTutorial() = 0;
-};
-
-// A waypoint row of the editor's table (the text and photo cells).
-class RLPadTripEditRow {
-public:
-    virtual ~RLPadTripEditRow() = default;
-    // Fills the row from its waypoint.
-    virtual void updateUI() = 0;
-    // The privacy shown: max(waypoint's, trip's); a private trip's button is inert.
-    virtual void updateUIPrivacy(int tripPrivacy) = 0;
-    // The running photo upload's fraction, 0 to 1.
-    virtual void setUploadProgress(float progress) = 0;
-    // The upload started, ended or failed.
-    virtual void updateUIUploadStatus() = 0;
-    // Starts (YES) or ends text editing; false when the row cannot.
-    virtual bool editText(bool editing) = 0;
 };

@@ -12,6 +12,7 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadTripEditCells.h"
 #include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadUserViewController.h"
 #include "app/shell/OstraServices.h"
@@ -65,18 +66,6 @@ uint64_t notifiedTripId(const core::Notification& notification) {
 }
 
 }  // namespace
-
-// --- Trip change ---------------------------------------------------------------------
-
-RLPadTripEditViewController::TripChange RLPadTripEditViewController::TripChange::fromJson(const Json& change) {
-    TripChange out;
-    if (!change.is_object()) return out;
-    if (auto it = change.find(kKeyPrivacy); it != change.end() && it->is_number_integer()) out.privacy = it->get<int>();
-    if (auto it = change.find(kKeyName); it != change.end() && it->is_string()) out.name = it->get<std::string>();
-    if (auto it = change.find(kKeyFinish); it != change.end() && it->is_boolean()) out.finish = it->get<bool>();
-    if (auto it = change.find(kKeyRemove); it != change.end() && it->is_boolean()) out.remove = it->get<bool>();
-    return out;
-}
 
 // --- Model ---------------------------------------------------------------------------------
 
@@ -180,12 +169,14 @@ std::optional<ui::IndexPath> RLPadTripEditViewController::scrollToWaypoint(const
 void RLPadTripEditViewController::editWaypointAtIndexPath(const std::optional<ui::IndexPath>& indexPath) {
     auto table = waypointTableView.lock();
     if (!indexPath || !table) return;
-    auto row = std::dynamic_pointer_cast<RLPadTripEditRow>(table->cellForRowAtIndexPath(*indexPath));
-    if (row && row->editText(true)) editingIndexPath = indexPath;
+    auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(table->cellForRowAtIndexPath(*indexPath));
+    if (!row) return;
+    row->editText(true);
+    if (row->isEditingText()) editingIndexPath = indexPath;
 }
 
 void RLPadTripEditViewController::refreshRow(const std::shared_ptr<OstraWaypoint>& waypoint) {
-    auto row = std::dynamic_pointer_cast<RLPadTripEditRow>(cellForWaypoint(waypoint));
+    auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(cellForWaypoint(waypoint));
     if (!row) return;
     row->updateUI();
     row->updateUIPrivacy(trip_ ? trip_->privacy : 0);
@@ -569,7 +560,7 @@ void RLPadTripEditViewController::waypoint(std::shared_ptr<OstraWaypoint> waypoi
     core::dispatchMain([weak, waypoint, uploadInProgress] {
         auto me = weak.lock();
         if (!me) return;
-        auto row = std::dynamic_pointer_cast<RLPadTripEditRow>(me->cellForWaypoint(waypoint));
+        auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(me->cellForWaypoint(waypoint));
         if (row) row->setUploadProgress(static_cast<float>(uploadInProgress));
     });
 }
@@ -579,7 +570,7 @@ void RLPadTripEditViewController::waypointStatusChanged(std::shared_ptr<OstraWay
     core::dispatchMain([weak, waypoint] {
         auto me = weak.lock();
         if (!me) return;
-        if (auto row = std::dynamic_pointer_cast<RLPadTripEditRow>(me->cellForWaypoint(waypoint)))
+        if (auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(me->cellForWaypoint(waypoint)))
             row->updateUIUploadStatus();
     });
 }

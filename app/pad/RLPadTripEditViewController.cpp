@@ -13,6 +13,9 @@
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadDatePickerViewController.h"
+#include "app/pad/RLPadTripEditCells.h"
+#include "app/pad/RLPadTripEditHeader.h"
+#include "app/pad/RLPadTripEditPopovers.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/RLActionSheet.h"
@@ -35,83 +38,7 @@ namespace {
 
 const gfx::Color kEditBackground(251 / 255.0, 247 / 255.0, 237 / 255.0);
 const gfx::Color kEditSeparator(0.85, 0.82, 0.76);
-constexpr const char* kEditPlaceCell = "RLPadTripEditPOICell";
-constexpr const char* kEditTextCell = "RLPadTripEditWaypointTextCell";
-constexpr const char* kEditImageCell = "RLPadTripEditWaypointImageCell";
 constexpr const char* kEditPrivacyKeys[] = {"PUBLIC_PRIVACY", "FRIEND_ONLY", "PRIVATE"};
-
-// A waypoint row: its text, and buttons for time, place and privacy.
-class RLPadTripEditBasicRow : public ui::TableViewCell, public RLPadTripEditRow {
-public:
-    explicit RLPadTripEditBasicRow(std::string reuse) : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuse)) {}
-    std::shared_ptr<OstraWaypoint> waypoint;
-    std::shared_ptr<ui::Label> noteLabel, progressLabel;
-    std::shared_ptr<ui::Button> timeButton, placeButton, privacyButton;
-    int shownPrivacy = 0;
-    bool editing = false;
-
-    void build(const std::shared_ptr<RLPadTripEditViewController>& editor) {
-        if (noteLabel) return;
-        auto content = contentView();
-        noteLabel = ui::Label::create();
-        noteLabel->numberOfLines = 0;
-        noteLabel->setFont(gfx::Font::systemFontOfSize(15));
-        content->addSubview(noteLabel);
-        progressLabel = ui::Label::create();
-        progressLabel->setHidden(true);
-        content->addSubview(progressLabel);
-        auto make = [&](void (RLPadTripEditViewController::*action)(const std::shared_ptr<ui::View>&)) {
-            auto button = ui::Button::create();
-            button->setTitleColor(gfx::Color(0.35, 0.35, 0.35));
-            std::weak_ptr<RLPadTripEditViewController> weak = editor;
-            button->addAction(
-                [weak, action](const std::shared_ptr<ui::Control>& sender, const ui::Event*) {
-                    if (auto me = weak.lock()) ((*me).*action)(sender);
-                },
-                ui::ControlEventTouchUpInside);
-            content->addSubview(button);
-            return button;
-        };
-        timeButton = make(&RLPadTripEditViewController::onWaypointDate);
-        placeButton = make(&RLPadTripEditViewController::onWaypointPlace);
-        privacyButton = make(&RLPadTripEditViewController::onWaypointPrivacy);
-    }
-    void updateUI() override {
-        if (!waypoint || !noteLabel) return;
-        noteLabel->setText(waypoint->note.value_or(""));
-        const auto zone = waypoint->timezone.value_or(core::TimeZone::defaultTimeZone());
-        timeButton->setTitle(waypoint->date ? DateFormat::stringWithDateFormat(*waypoint->date, "HH:mm", zone) : "");
-        auto place = waypoint->poi();
-        placeButton->setTitle(place ? place->name : core::localized("PAD_EDIT_ADD_PLACE"));
-        setNeedsLayout();
-    }
-    void updateUIPrivacy(int tripPrivacy) override {
-        shownPrivacy = std::clamp(std::max(waypoint ? waypoint->privacy : 0, tripPrivacy), 0, 2);
-        privacyButton->setTitle(core::localized(kEditPrivacyKeys[shownPrivacy]));
-        privacyButton->setEnabled(tripPrivacy < 2);
-    }
-    void setUploadProgress(float progress) override {
-        progressLabel->setHidden(false);
-        progressLabel->setText(core::format("%.0f%%", progress * 100));
-    }
-    void updateUIUploadStatus() override { progressLabel->setHidden(!waypoint || !waypoint->syncing); }
-    bool editText(bool on) override {
-        editing = on;
-        return true;
-    }
-    void layoutSubviews() override {
-        ui::TableViewCell::layoutSubviews();
-        const auto b = contentView()->bounds();
-        const bool photo = waypoint && waypoint->hasPhoto();
-        const double top = photo ? b.size.height - 80 : 10;
-        noteLabel->setFrame({{20, top}, {b.size.width - 40, 44}});
-        progressLabel->setFrame({{b.size.width - 80, 10}, {60, 20}});
-        const double y = b.size.height - 34;
-        timeButton->setFrame({{20, y}, {70, 28}});
-        placeButton->setFrame({{96, y}, {b.size.width - 240, 28}});
-        privacyButton->setFrame({{b.size.width - 130, y}, {110, 28}});
-    }
-};
 
 std::shared_ptr<ui::View> emptyHeader(double height) {
     auto view = ui::View::create({{0, 0}, {10, height}});
@@ -130,30 +57,21 @@ void RLPadTripEditViewController::loadView() {
     auto root = view();
     root->setBackgroundColor(kEditBackground);
     auto me = self();
-    auto makeTable = [&] {
-        auto table = ui::TableView::create(root->bounds(), ui::TableViewStyle::Plain);
+    auto makeTable = [&](std::shared_ptr<ui::TableView> table) {
+        table->setFrame(root->bounds());
         table->setBackgroundColor(kEditBackground);
         table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
         table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
         root->addSubview(table);
         return table;
     };
-    auto places = makeTable();
+    auto places = makeTable(ui::TableView::create(root->bounds(), ui::TableViewStyle::Plain));
     places->setSectionHeaderHeight(kPlaceHeaderHeight);
     placeTableView = places;
-    auto waypoints = makeTable();
+    auto waypoints = makeTable(std::make_shared<RLPadTripEditWaypointTableView>(root->bounds()));
     waypointTableView = waypoints;
-    // The header (cover, name, start date): the header view class when there is one.
-    std::shared_ptr<ui::View> header;
-    if (ui::ClassRegistry::shared().hasFactory("RLPadTripEditHeaderView"))
-        header = ui::ClassRegistry::shared().make<ui::View>("RLPadTripEditHeaderView");
-    if (!header) {
-        auto title = ui::Label::create({{0, 0}, {600, kHeaderHeight}});
-        title->textAlignment = ui::TextAlignment::Center;
-        title->setFont(gfx::Font::boldSystemFontOfSize(24));
-        header = title;
-    }
-    header->setFrame({{0, 0}, {600, kHeaderHeight}});
+    auto header = RLPadTripEditHeaderView::create(kWaypointTableWidth);
+    header->viewController = std::static_pointer_cast<RLPadTripEditDelegate>(me);
     waypoints->setTableHeaderView(header);
     tripHeaderView = header;
     auto separator = ui::View::create();
@@ -190,6 +108,13 @@ void RLPadTripEditViewController::loadView() {
 
 void RLPadTripEditViewController::viewDidLoad() {
     RLViewController::viewDidLoad();
+    padtripedit::registerCellNibs(kPlaceListWidth, kWaypointTableWidth);
+    if (auto t = placeTableView.lock()) RLTableViewCell::registerTableView<RLPadTripEditPOICell>(t);
+    if (auto t = waypointTableView.lock()) {
+        RLTableViewCell::registerTableView<RLPadTripEditWaypointSectionHeader>(t);
+        RLTableViewCell::registerTableView<RLPadTripEditWaypointTextCell>(t);
+        RLTableViewCell::registerTableView<RLPadTripEditWaypointImageCell>(t);
+    }
     auto item = navigationItem();
     std::weak_ptr<RLPadTripEditViewController> weak = self();
     item->setLeftBarButtonItem(ui::BarButtonItem::withTitle(core::localized("PAD_EDIT_BACK"), ui::BarButtonItemStyle::Plain,
@@ -235,13 +160,10 @@ void RLPadTripEditViewController::updateUI() {
 }
 
 void RLPadTripEditViewController::updateUIHeader() {
-    auto header = tripHeaderView.lock();
+    auto header = std::dynamic_pointer_cast<RLPadTripEditHeaderView>(tripHeaderView.lock());
     if (!header || !trip_) return;
-    if (auto title = std::dynamic_pointer_cast<ui::Label>(header)) {
-        title->setText(trip_->name().value_or(""));
-        return;
-    }
-    ui::ClassRegistry::shared().setValueForKey(header, "trip", ui::Value(trip_)).ignore();
+    header->setTrip(trip_);
+    header->updateUI();
 }
 
 void RLPadTripEditViewController::updateUIEmptyContent() {
@@ -272,7 +194,7 @@ void RLPadTripEditViewController::viewDidLayoutSubviews() {
         table->setFrame({{kPlaceListWidth + 1, top}, {b.size.width - kPlaceListWidth - 1, b.size.height - top}});
     if (auto s = tableSeparator.lock()) s->setFrame({{kPlaceListWidth, top}, {1, b.size.height - top}});
     if (auto e = emptyContentView.lock())
-        e->setFrame({{kPlaceListWidth, top + kHeaderHeight}, {b.size.width - kPlaceListWidth, 80}});
+        e->setFrame({{kPlaceListWidth, top + RLPadTripEditHeaderView::kHeight}, {b.size.width - kPlaceListWidth, 80}});
     if (auto t = tutorialImageView.lock()) t->setFrame({{b.size.width - 420, top}, {400, 200}});
     if (auto a = addTextButton.lock()) a->setFrame({{b.size.width - 250, 8}, {110, kToolbarHeight - 16}});
     if (auto a = addImageButton.lock()) a->setFrame({{b.size.width - 130, 8}, {110, kToolbarHeight - 16}});
@@ -293,22 +215,26 @@ int RLPadTripEditViewController::numberOfRowsInSection(ui::TableView& table, int
 
 std::shared_ptr<ui::TableViewCell> RLPadTripEditViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& indexPath) {
+    auto me = std::static_pointer_cast<ui::ViewController>(self());
     if (&table == placeTableView.lock().get()) {
-        auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Subtitle, kEditPlaceCell);
+        auto cell = std::dynamic_pointer_cast<RLTableViewCell>(
+            table.dequeueReusableCellWithIdentifier(RLPadTripEditPOICell::kClassName));
+        if (!cell) return ui::TableViewCell::create(ui::TableViewCellStyle::Default, "RLPadTripEditEmptyCell");
+        if (places_ && static_cast<size_t>(indexPath.row) < places_->size())
+            cell->data = ui::Value((*places_)[static_cast<size_t>(indexPath.row)]);
+        cell->setViewController(me);
         cell->setBackgroundColor(kEditBackground);
-        if (places_ && static_cast<size_t>(indexPath.row) < places_->size()) {
-            const auto& row = (*places_)[static_cast<size_t>(indexPath.row)];
-            cell->textLabel()->setText(row.place ? row.place->name : "");
-            cell->detailTextLabel()->setText(core::format(core::localized("PAD_EDIT_PLACE_DAY"), row.dateIndex, row.count));
-        }
+        cell->updateUI();
         return cell;
     }
     auto waypoint = waypointAtIndexPath(indexPath);
-    if (!waypoint) return ui::TableViewCell::create(ui::TableViewCellStyle::Default, "RLPadTripEditEmptyCell");
-    const char* reuse = waypoint->hasPhoto() ? kEditImageCell : kEditTextCell;
-    auto cell = std::make_shared<RLPadTripEditBasicRow>(reuse);
-    cell->build(self());
-    cell->waypoint = waypoint;
+    auto cell = waypoint ? std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(table.dequeueReusableCellWithIdentifier(
+                               waypoint->hasPhoto() ? RLPadTripEditWaypointImageCell::kClassName
+                                                    : RLPadTripEditWaypointTextCell::kClassName))
+                         : nullptr;
+    if (!cell) return ui::TableViewCell::create(ui::TableViewCellStyle::Default, "RLPadTripEditEmptyCell");
+    cell->data = ui::Value(waypoint);
+    cell->setViewController(me);
     cell->setBackgroundColor(kEditBackground);
     cell->updateUI();
     cell->updateUIPrivacy(trip_ ? trip_->privacy : 0);
@@ -318,27 +244,27 @@ std::shared_ptr<ui::TableViewCell> RLPadTripEditViewController::cellForRowAtInde
 
 std::optional<double> RLPadTripEditViewController::heightForRowAtIndexPath(ui::TableView& table,
                                                                           const ui::IndexPath& indexPath) {
-    if (&table == placeTableView.lock().get()) return kPlaceRowHeight;
+    if (&table == placeTableView.lock().get()) return RLPadTripEditPOICell::kHeight;
     auto waypoint = waypointAtIndexPath(indexPath);
-    return waypoint && waypoint->hasPhoto() ? kImageRowHeight : kTextRowHeight;
+    const double width = table.bounds().size.width > 0 ? table.bounds().size.width : kWaypointTableWidth;
+    if (!waypoint) return kTextRowHeight;
+    return waypoint->hasPhoto() ? RLPadTripEditWaypointImageCell::heightWithData(waypoint, width)
+                                : RLPadTripEditWaypointTextCell::heightWithData(waypoint, width);
 }
 
 std::shared_ptr<ui::View> RLPadTripEditViewController::viewForHeaderInSection(ui::TableView& table, int section) {
     if (&table == placeTableView.lock().get()) return emptyHeader(kPlaceHeaderHeight);
-    auto header = ui::Label::create({{0, 0}, {10, kSectionHeaderHeight}});
-    header->setBackgroundColor(kEditBackground);
-    header->setFont(gfx::Font::boldSystemFontOfSize(15));
-    if (sectionedPoints_ && static_cast<size_t>(section) < sectionedPoints_->count()) {
-        const auto& s = sectionedPoints_->objectAtIndex(static_cast<size_t>(section));
-        std::string text = core::format(core::localized("PAD_EDIT_DAY"), s.dateIndex);
-        if (s.place) text += "  " + s.place->name;
-        header->setText("   " + text);
-    }
+    auto header = std::dynamic_pointer_cast<RLTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(RLPadTripEditWaypointSectionHeader::kClassName));
+    if (!header) return emptyHeader(RLPadTripEditWaypointSectionHeader::kHeight);
+    if (sectionedPoints_ && static_cast<size_t>(section) < sectionedPoints_->count())
+        header->data = ui::Value(sectionedPoints_->objectAtIndex(static_cast<size_t>(section)));
+    header->updateUI();
     return header;
 }
 
 std::optional<double> RLPadTripEditViewController::heightForHeaderInSection(ui::TableView& table, int) {
-    return &table == placeTableView.lock().get() ? kPlaceHeaderHeight : kSectionHeaderHeight;
+    return &table == placeTableView.lock().get() ? kPlaceHeaderHeight : RLPadTripEditWaypointSectionHeader::kHeight;
 }
 
 void RLPadTripEditViewController::commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
@@ -376,7 +302,7 @@ void RLPadTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollView
     if (!places || !waypoints) return;
     auto* scrolled = static_cast<ui::ScrollView*>(&scrollView == places.get() ? places.get() : waypoints.get());
     auto other = &scrollView == places.get() ? std::static_pointer_cast<ui::TableView>(waypoints) : places;
-    const double a = kHeaderHeight - scrolled->contentInset().top;
+    const double a = RLPadTripEditHeaderView::kHeight - scrolled->contentInset().top;
     const double y = scrolled->contentOffset().y;
     auto mirror = [&](double offset) {
         auto delegate = other->tableDelegate();
@@ -437,6 +363,20 @@ void RLPadTripEditViewController::onWaypointPlace(const std::shared_ptr<ui::View
     performSegueWithIdentifier(kSeguePOIPicker, ui::Value(sender));
 }
 
+void RLPadTripEditViewController::onWaypointDate(RLPadTripEditWaypointCell& cell) {
+    onWaypointDate(cell.timeButton ? std::static_pointer_cast<ui::View>(cell.timeButton) : cell.contentView());
+}
+
+void RLPadTripEditViewController::onWaypointLocation(RLPadTripEditWaypointCell& cell) {
+    onWaypointPlace(cell.locationButton ? std::static_pointer_cast<ui::View>(cell.locationButton) : cell.contentView());
+}
+
+void RLPadTripEditViewController::onWaypointPrivacy(RLPadTripEditWaypointCell& cell) {
+    if (cell.privacyButton) onWaypointPrivacy(std::static_pointer_cast<ui::View>(cell.privacyButton));
+}
+
+void RLPadTripEditViewController::onTripCover() { performSegueWithIdentifier(kSegueCoverPicker, ui::Value()); }
+
 std::vector<int> RLPadTripEditViewController::privacyChoices(int tripPrivacy) {
     std::vector<int> out;
     for (int value = std::clamp(tripPrivacy, 0, 2); value <= 2; ++value) out.push_back(value);
@@ -478,23 +418,23 @@ void RLPadTripEditViewController::prepareForSegue(const std::shared_ptr<ui::Stor
         showCoverView(false);
     }
     if (id == kSegueSetting || id == kSegueSettingFinished) {
-        hand(top, "trip", ui::Value(trip_));
-        if (auto popover = segue->popoverController()) hand(top, "parentPopoverController", ui::Value(popover));
-        std::function<void(const Json&)> action = [weak](const Json& change) {
-            if (auto me = weak.lock()) me->updateTrip(TripChange::fromJson(change));
-        };
-        hand(top, "actionBlock", ui::Value(action));
+        if (auto settings = std::dynamic_pointer_cast<RLPadTripEditSettingPopoverViewController>(top)) {
+            settings->setTrip(trip_);
+            if (auto popover = segue->popoverController()) settings->setParentPopoverController(popover);
+            settings->actionBlock = [weak](const RLPadTripUpdate& change) {
+                if (auto me = weak.lock()) me->updateTrip(change);
+            };
+        }
     } else if (id == kSegueCoverPicker) {
-        hand(top, "trip", ui::Value(trip_));
-        std::function<void(std::shared_ptr<OstraWaypoint>)> action = [weak](std::shared_ptr<OstraWaypoint> waypoint) {
-            auto me = weak.lock();
-            if (!me || !waypoint) return;
-            TripChange change;
-            change.coverWaypoint = waypoint;
-            me->updateTrip(change);
-            me->updateUIHeader();
-        };
-        hand(top, "actionBlock", ui::Value(action));
+        if (auto cover = std::dynamic_pointer_cast<RLPadTripEditCoverPickerViewController>(top)) {
+            cover->setTrip(trip_);
+            cover->actionBlock = [weak](const std::shared_ptr<OstraWaypoint>& waypoint) {
+                auto me = weak.lock();
+                if (!me || !waypoint) return;
+                me->updateTrip(RLPadTripUpdate::withCover(waypoint));
+                me->updateUIHeader();
+            };
+        }
     } else if (id == kSegueImagePicker) {
         padedit::PickedAssetsBlock finish = [weak](std::vector<std::shared_ptr<media::Asset>> assets) {
             auto me = weak.lock();
@@ -502,7 +442,7 @@ void RLPadTripEditViewController::prepareForSegue(const std::shared_ptr<ui::Stor
             me->stopTutorial();
             me->addImageWaypoints(assets);
         };
-        hand(destination, padedit::kKeyFinishBlock, ui::Value(finish));
+        hand(top, padedit::kKeyFinishBlock, ui::Value(finish));
         hand(top, padedit::kKeyLibrary, ui::Value(assetsLibrary()));
         hand(top, padedit::kKeyEditor, ui::Value(std::weak_ptr<RLPadTripEditHost>(self())));
     } else if (id == kSeguePOIPicker) {

@@ -32,6 +32,7 @@
 #include "app/model/OstraSyncService.h"
 #include "app/model/OstraTrip.h"
 #include "app/pad/RLPadTripEditLinks.h"
+#include "app/pad/RLPadTripEditTypes.h"
 #include "app/shell/RLViewController.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
@@ -47,12 +48,14 @@ class Label;
 }  // namespace ui
 class OstraPOI;
 class OstraWaypoint;
+class RLPadTripEditWaypointCell;
 
 class RLPadTripEditViewController : public RLViewController,
                                     public OstraSyncServicePresentViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate,
                                     public ui::PopoverControllerDelegate,
+                                    public RLPadTripEditDelegate,
                                     public RLPadTripEditHost {
 public:
     static constexpr const char* kClassName = "RLPadTripEditViewController";
@@ -80,17 +83,9 @@ public:
     static constexpr double kEditTextDelay = 0.5;
     static constexpr int kTripToastMilliseconds = 2000;
 
-    // A trip change: the first key present (cover, privacy, name, finish,
+    // A trip change: the first field set (cover, privacy, name, finish,
     // remove) is applied; none changes nothing.
-    struct TripChange {
-        std::shared_ptr<OstraWaypoint> coverWaypoint;
-        std::optional<int> privacy;
-        std::optional<std::string> name;
-        bool finish = false;
-        bool remove = false;
-        // From the popovers' one-key dictionaries.
-        static TripChange fromJson(const Json& change);
-    };
+    using TripChange = RLPadTripUpdate;
     using WaypointChange = OstraTrip::WaypointData;
 
     // ---- Model ----
@@ -108,12 +103,12 @@ public:
     std::function<void(const ui::Value&)> exitAction_;
 
     // ---- Edits ----
-    void updateTrip(const TripChange& change);
+    void updateTrip(const TripChange& change) override;
     void addTextWaypoint();
     void addImageWaypoints(const std::vector<std::shared_ptr<media::Asset>>& assets);
     void deleteWaypointAtIndexPath(const ui::IndexPath& indexPath);
     void deleteWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint);
-    void updateWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const WaypointChange& change);
+    void updateWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const WaypointChange& change) override;
     std::optional<ui::IndexPath> indexPathForWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) const;
     std::shared_ptr<OstraWaypoint> waypointAtIndexPath(const ui::IndexPath& indexPath) const;
     std::optional<ui::IndexPath> scrollToWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint);
@@ -158,6 +153,11 @@ public:
     void onWaypointDate(const std::shared_ptr<ui::View>& sender);
     void onWaypointPlace(const std::shared_ptr<ui::View>& sender);
     void onWaypointPrivacy(const std::shared_ptr<ui::View>& sender);
+    // The row's buttons and the header's cover button.
+    void onWaypointPrivacy(RLPadTripEditWaypointCell& cell) override;
+    void onWaypointDate(RLPadTripEditWaypointCell& cell) override;
+    void onWaypointLocation(RLPadTripEditWaypointCell& cell) override;
+    void onTripCover() override;
     // The privacy sheet's choices for a trip of privacy p: values p..2.
     static std::vector<int> privacyChoices(int tripPrivacy);
     void startTutorial() override;
@@ -201,13 +201,11 @@ public:
 
     // Layout.
     static constexpr double kPlaceListWidth = 260;
-    static constexpr double kSectionHeaderHeight = 34;
     static constexpr double kPlaceHeaderHeight = 9;
-    static constexpr double kTextRowHeight = 96;
-    static constexpr double kImageRowHeight = 300;
-    static constexpr double kPlaceRowHeight = 54;
-    static constexpr double kHeaderHeight = 160;
     static constexpr double kToolbarHeight = 56;
+    static constexpr double kWaypointTableWidth = 1024 - kPlaceListWidth - 1;
+    // A text row's least height (the baseline of the benchmark).
+    static constexpr double kTextRowHeight = 96;
 
 private:
     bool isCurrent() const;

@@ -168,7 +168,9 @@ TEST_F(TripEditTest, OnlyTheFirstKeyOfATripChangeApplies) {
         api.on("POST", "/trips/update/", Reply::json({{"status", "ok"}}));
         open();
         const size_t before = api.requestsTo("/trips/update/").size();
-        editor->updateTrip(Editor::TripChange::fromJson({{"privacy", 2}, {"name", "Rivers"}}));
+        Editor::TripChange both = RLPadTripUpdate::withPrivacy(2);
+        both.name = "Rivers";
+        editor->updateTrip(both);
         settle();
         EXPECT_EQ(2, trip->privacy);
         EXPECT_EQ("Lakes", trip->name().value_or(""));
@@ -179,7 +181,7 @@ TEST_F(TripEditTest, OnlyTheFirstKeyOfATripChangeApplies) {
         for (const auto& [k, v] : sent.formFields) hasName |= k == "name";
         EXPECT_FALSE(hasName);
 
-        editor->updateTrip(Editor::TripChange::fromJson(Json::object()));
+        editor->updateTrip(Editor::TripChange{});
         settle();
         EXPECT_EQ(2, trip->privacy);
         EXPECT_EQ("Lakes", trip->name().value_or(""));
