@@ -52,6 +52,8 @@ void RLPadTripCreateViewController::loadView() {
     box->addSubview(tripNameTextField);
     privacySelector = ui::PickerView::create(ui::Rect(20, 124, kTripCreateBoxWidth - 40, 3 * kWheelRowHeight + 80));
     privacySelector->accessibilityIdentifier = "privacy";
+    // Only the wheel itself over the panel's background.
+    privacySelector->setBackgroundColor(gfx::Color::clear());
     box->addSubview(privacySelector);
     createButton = ui::Button::create(ui::Rect(20, kTripCreateBoxHeight - 76, kTripCreateBoxWidth - 40, 52));
     createButton->setTitle(core::localized("TRIP_CREATE_CONFIRM"));

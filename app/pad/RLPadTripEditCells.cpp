@@ -51,7 +51,8 @@ std::shared_ptr<ui::Button> tripEditRowButton(ui::View& parent, const char* iden
     button->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
     button->setTitleColor(tripEditGrey(176));
     button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
-    button->titleEdgeInsets = {0, 4, 0, 0};
+    // Moved 4 points off the image, keeping the title's width.
+    button->titleEdgeInsets = {0, 4, 0, -4};
     button->accessibilityIdentifier = identifier;
     parent.addSubview(button);
     return button;
@@ -176,6 +177,7 @@ void RLPadTripEditWaypointCell::buildViews(double width) {
     locationButton = tripEditRowButton(content, "location");
     privacyButton = tripEditRowButton(content, "privacy");
     privacyButton->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Right;
+    privacyButton->titleEdgeInsets = {0, 0, 0, 0};
 }
 
 void RLPadTripEditWaypointCell::awakeFromNib() {

@@ -177,7 +177,7 @@ void RLPadTripEditCoverPickerViewController::viewDidLoad() {
     back->setTitle(core::localized("CANCEL"));
     back->setTitleColor(padlayout::kAccent);
     // The title sits 6 points right of the bar's edge.
-    back->titleEdgeInsets = {0, 6, 0, 0};
+    back->titleEdgeInsets = {0, 6, 0, -6};
     back->accessibilityIdentifier = "back";
     back->addTarget(self, &RLPadTripEditCoverPickerViewController::onBack, ui::ControlEventTouchUpInside);
     navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(back));

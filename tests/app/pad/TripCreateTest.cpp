@@ -142,11 +142,17 @@ TEST_F(TripCreateTest, CreatingMakesTheTripCurrentThenOpensTheEditorAndItsPicker
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->object<OstraTrip>("trip"), trip);
 
-    // Once the editor is up: its photo picker, then the panel goes.
-    ASSERT_TRUE(rltest::runUntil([&] { return editor->presentedViewController() != nullptr; }, 10, "the picker"));
+    // Once the editor is up (the presentation's end on the loop's clock):
+    // its photo picker, then the panel goes.
+    EXPECT_FALSE(editor->presentedViewController());
+    rltest::advance(1);
+    rltest::drain();
+    ASSERT_TRUE(editor->presentedViewController());
     auto picker = pad::topOf(editor->presentedViewController());
     EXPECT_TRUE(std::dynamic_pointer_cast<PickerStandIn>(picker));
-    ASSERT_TRUE(rltest::runUntil([&] { return !panel->parentViewController(); }, 10, "the panel removed"));
+    rltest::advance(RLPadTripCreateViewController::kFadeDuration);
+    rltest::drain();
+    EXPECT_FALSE(panel->parentViewController());
     EXPECT_FALSE(panel->view()->superview());
     // The sync service's check sent the trip to the server.
     EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/create/") > 0; }, 10, "the create request"));

@@ -13,6 +13,7 @@
 #include "app/pad/RLPadTripEditHeader.h"
 #include "app/pad/RLPadTripEditTypes.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/core/TimeZone.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -48,12 +49,6 @@ Json pointJson(uint64_t id, bool photo, const std::string& text, const std::stri
     if (photo) json["photo"] = "http://127.0.0.1:1/p" + std::to_string(id) + ".jpg";
     if (!place.empty()) json["poi"] = {{"id", 9000 + id}, {"name", place}, {"type", 5}};
     return json;
-}
-
-std::string toastTexts() {
-    std::string all;
-    for (const auto& toast : ui::Toast::history()) all += toast->text() + "|";
-    return all;
 }
 
 class TripEditCellsTest : public padtest::PadTest {
@@ -252,7 +247,10 @@ TEST_F(TripEditCellsTest, RowButtonsShowTimePlaceAndReachTheEditor) {
 
 TEST_F(TripEditCellsTest, PhotoRowShowsUploadProgressAndState) {
     auto waypoint = OstraWaypoint::waypointFromDict(pointJson(6, true, "", ""));
-    waypoint->remoteId = 0;  // not uploaded yet
+    // Not uploaded yet.
+    waypoint->remoteId = 0;
+    waypoint->syncDate.reset();
+    ASSERT_TRUE(waypoint->needSyncToServer());
     auto cell = cellFor<RLPadTripEditWaypointImageCell>(waypoint);
     ASSERT_TRUE(cell);
     const double photo = cell->photoView->frame().height();
@@ -385,6 +383,53 @@ TEST_F(TripEditCellsTest, SectionHeaderAndPlaceRowTexts) {
     EXPECT_EQ(row->countLabel->textColor, gfx::Color::fromBytes(22, 131, 145));
     row->setSelected(false);
     EXPECT_EQ(row->containerView->backgroundColor(), gfx::Color::fromBytes(251, 247, 237));
+}
+
+TEST_F(TripEditCellsTest, HeaderAndRowsDrawnInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto page = std::make_shared<ui::View>(ui::Rect(0, 0, kTableWidth, 768));
+        page->setBackgroundColor(gfx::Color::fromBytes(241, 239, 234));
+        window->addSubview(page);
+        auto trip = tripNamed("West Lake in the rain");
+        auto header = headerFor(trip);
+        page->addSubview(header);
+        auto place = std::make_shared<OstraPOI>();
+        place->name = "西湖 断桥";
+        auto section = ui::Nib::loadObject<RLPadTripEditWaypointSectionHeader>(RLPadTripEditWaypointSectionHeader::kClassName);
+        ASSERT_TRUE(section);
+        section->data = ui::Value(OstraWaypointSection{{}, 1, place});
+        section->updateUI();
+        double y = header->frame().maxY();
+        section->setFrame({0, y, kTableWidth, RLPadTripEditWaypointSectionHeader::kHeight});
+        page->addSubview(section);
+        y = section->frame().maxY();
+        auto text = textCell("Tea by the lake, then a long walk along the causeway.", "西湖 断桥");
+        auto photo = cellFor<RLPadTripEditWaypointImageCell>(
+            OstraWaypoint::waypointFromDict(pointJson(9, true, "Morning light.", "")));
+        ASSERT_TRUE(text && photo);
+        for (const std::shared_ptr<RLPadTripEditWaypointCell>& row : {std::shared_ptr<RLPadTripEditWaypointCell>(text),
+                                                                      std::shared_ptr<RLPadTripEditWaypointCell>(photo)}) {
+            auto frame = row->frame();
+            row->setFrame({0, y, frame.width(), frame.height()});
+            page->addSubview(row);
+            row->layoutIfNeeded();
+            y += frame.height();
+            // The three buttons sit side by side under the text, inside the row.
+            EXPECT_LE(row->textView->frame().maxY(), row->timeButton->frame().minY());
+            EXPECT_LE(row->timeButton->frame().maxX(), row->locationButton->frame().minX());
+            EXPECT_LE(row->locationButton->frame().maxX(), row->privacyButton->frame().minX());
+            EXPECT_LE(row->privacyButton->frame().maxX(), kTableWidth);
+            EXPECT_LE(row->privacyButton->frame().maxY(), frame.height());
+        }
+        EXPECT_LE(photo->photoView->frame().maxX(), photo->textView->frame().minX());
+        EXPECT_FALSE(section->titleLabel->text().empty());
+        EXPECT_EQ(text->locationButton->titleForState(ui::ControlStateNormal).value_or(""), "西湖 断桥");
+        renderPng(page, std::string("trip_edit_rows_") + language + ".png");
+        page->removeFromSuperview();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(TripEditCellsTest, HeaderTakesTouchesWhereItReachesOutsideTheTable) {

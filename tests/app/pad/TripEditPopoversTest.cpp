@@ -22,8 +22,7 @@ Json photoJson(uint64_t id) {
     return {{"id", id},
             {"text", ""},
             {"date_added", 1388711100 + id},
-            {"photo", "http://127.0.0.1:1/p" + std::to_string(id) + ".jpg"},
-            {"photo_m", "http://127.0.0.1:1/m" + std::to_string(id) + ".jpg"}};
+            {"photo", "http://127.0.0.1:1/p" + std::to_string(id) + ".jpg"}};
 }
 
 // The editor's side: the popover's delegate, dimmed while it is open.
@@ -41,6 +40,7 @@ protected:
     // The popover shown from a host screen, as the editor's popover segue does.
     std::shared_ptr<RLPadTripEditSettingPopoverViewController> showSettings(const std::shared_ptr<OstraTrip>& trip) {
         host = std::make_shared<PopoverHost>();
+        nav = nullptr;  // a stack of its own
         push(host);
         auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
         auto settings = std::dynamic_pointer_cast<RLPadTripEditSettingPopoverViewController>(
@@ -103,8 +103,6 @@ TEST_F(TripEditPopoversTest, SettingsSelectTheTripsPrivacyAndHandEachTapToTheBlo
         EXPECT_EQ(trip->privacy, c.tripPrivacy) << "the popover changes nothing itself";
         EXPECT_FALSE(popover->isPopoverVisible());
         EXPECT_FALSE(host->coverView()) << "the editor's dimming cover is lifted";
-        nav->popViewControllerAnimated(false);
-        rltest::drain();
     }
 }
 
@@ -122,6 +120,7 @@ class CoverPickerTest : public TripEditPopoversTest {
 protected:
     std::shared_ptr<RLPadTripEditCoverPickerViewController> openPicker(const std::shared_ptr<OstraTrip>& trip) {
         host = std::make_shared<PopoverHost>();
+        nav = nullptr;  // a stack of its own
         push(host);
         auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
         auto picker = std::dynamic_pointer_cast<RLPadTripEditCoverPickerViewController>(
@@ -147,7 +146,7 @@ protected:
 
 TEST_F(CoverPickerTest, ListsThePhotoWaypointsAndFlagsTheCoverUrl) {
     auto trip = tripWithPhotos(3);
-    trip->coverUrl = core::Url::fromString("http://127.0.0.1:1/m2.jpg");
+    trip->coverUrl = core::Url::fromString("http://127.0.0.1:1/p2.jpg");
     auto picker = openPicker(trip);
     ASSERT_TRUE(picker);
     ASSERT_EQ(picker->waypointsWithPhoto.size(), 3u) << "the text waypoint is left out";
@@ -161,6 +160,7 @@ TEST_F(CoverPickerTest, ListsThePhotoWaypointsAndFlagsTheCoverUrl) {
     renderPng(picker->navigationController()->view(), "trip_cover_picker.png");
 
     picker->didSelectItemAtIndexPath(*picker->collectionView, ui::IndexPath::forItem(2, 0));
+    rltest::advance(1);
     rltest::drain();
     EXPECT_EQ(flags(*picker), (std::vector<bool>{false, false, true})) << "exactly one flagged";
     ASSERT_EQ(chosen.size(), 1u);
@@ -175,6 +175,7 @@ TEST_F(CoverPickerTest, WithoutACoverUrlTheFlagsStayAndBackChoosesNothing) {
     ASSERT_TRUE(picker);
     EXPECT_EQ(flags(*picker), (std::vector<bool>{false, true}));
     picker->onBack();
+    rltest::advance(1);
     rltest::drain();
     EXPECT_TRUE(chosen.empty());
     EXPECT_FALSE(host->presentedViewController());
