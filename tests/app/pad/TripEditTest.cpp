@@ -12,7 +12,9 @@
 #include "app/model/RLOrderedDictionary.h"
 #include "app/net/OstraCompleteTripAPICall.h"
 #include "app/net/OstraServicesHooks.h"
+#include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadTripEditViewController.h"
+#include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadUserViewController.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
@@ -145,6 +147,69 @@ TEST_F(TripEditTest, SectionsGoByDayThenNoPlaceThenPlacesByTheirFirstTime) {
     EXPECT_EQ(2, waypoints()->numberOfRowsInSection(2));
     EXPECT_EQ(2, placeList()->numberOfRowsInSection(0));
     renderPng(editorNav->view(), "trip_edit.png");
+}
+
+TEST_F(TripEditTest, TheEditorDrawsInBothLanguages) {
+    addDays();
+    makeRemote();
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        open();
+        auto header = waypoints()->tableHeaderView();
+        ASSERT_TRUE(header);
+        EXPECT_EQ("RLPadTripEditHeaderView", header->className());
+        auto row = waypoints()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(row);
+        EXPECT_EQ("RLPadTripEditWaypointTextCell", row->className());
+        // Rows and the place list stay inside their columns.
+        EXPECT_LE(placeList()->frame().maxX(), waypoints()->frame().minX());
+        EXPECT_DOUBLE_EQ(waypoints()->frame().maxX(), editor->view()->bounds().width());
+        renderPng(editorNav->view(), std::string("trip_edit_") + language + ".png");
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+    }
+    core::setPreferredLanguages({"en"});
+}
+
+TEST_F(TripEditTest, TheLocalTripTabOpensTheCurrentTripsEditor) {
+    makeCurrent();
+    trip->points.push_back(textPoint(kDay1, "one"));
+    startRoot();
+    touchTab(RLPadRootTabBarController::kLocalTripTab);
+    settle();
+    auto shown = root->presentedViewController();
+    ASSERT_TRUE(shown);
+    auto opened = std::dynamic_pointer_cast<Editor>(pad::topOf(shown));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(trip, opened->trip());
+    ASSERT_TRUE(rltest::runUntil([&] { return opened->places().has_value(); }));
+    EXPECT_EQ(1u, opened->sectionedPoints()->count());
+    OstraNotificationCenter::sharedInstance()->removeListener(opened.get());
+}
+
+TEST_F(TripEditTest, AnUploadedTripsPageOpensItsEditorAndARemovalPopsThePage) {
+    makeRemote();
+    trip->points.push_back(textPoint(kDay1, "one"));
+    // The real trip page in place of its stand-in.
+    ui::ClassRegistry::shared().unregisterClass(pad::kTripPageScene);
+    pad::registerPadClasses();
+    startRoot();
+    auto page = pad::makeScreen<RLPadTripViewController>();
+    ASSERT_TRUE(page);
+    page->setTrip(trip);
+    push(page);
+    page->onEdit();
+    settle();
+    auto opened = std::dynamic_pointer_cast<Editor>(pad::topOf(page->presentedViewController()));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(trip, opened->trip());
+    opened->onBack(ui::Value(std::string(Editor::kExitRemoved)));
+    settle(0.6);
+    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_NE(page, nav->topViewController());
+    OstraNotificationCenter::sharedInstance()->removeListener(opened.get());
 }
 
 TEST_F(TripEditTest, AnEmptyTripShowsTheEmptyViewAndNoSeparator) {
