@@ -79,36 +79,11 @@ void BM_PadTripEditor2000Waypoints(benchmark::State& state) {
     rltest::drain();
     auto table = editor->waypointTableView.lock();
     auto places = editor->placeTableView.lock();
-    int rows = 0;
-    for (int s = 0; s < table->numberOfSections(); ++s) rows += table->numberOfRowsInSection(s);
-    if (rows == 0) {
-        state.SkipWithError("the editor shows no rows");
-        return;
-    }
-    auto fixed = std::make_shared<rlbench::FixedRows>(rows, RLPadTripEditViewController::kTextRowHeight);
-    auto bare = ui::TableView::create(table->frame());
-    bare->setDataSource(fixed);
-    bare->setDelegate(fixed);
-    window->addSubview(bare);
-    rlbench::Sides sides;
-    for (auto _ : state) {
-        auto start = rlbench::Clock::now();
-        bare->reloadData();
-        bare->layoutIfNeeded();
-        benchmark::DoNotOptimize(bare->contentSize().height);
-        sides.baseline += rlbench::secondsSince(start);
-
-        start = rlbench::Clock::now();
-        editor->reloadDataSync();  // sections, places, both tables reloaded
-        table->layoutIfNeeded();
+    // Timed: the sections and places computed again, both tables reloaded and laid out.
+    rlbench::layOutAgainstFixedRows(state, *table, *window, RLPadTripEditViewController::kTextRowHeight, {}, [&] {
+        editor->reloadDataSync();
         places->layoutIfNeeded();
-        benchmark::DoNotOptimize(table->contentSize().height);
-        const double work = rlbench::secondsSince(start);
-        sides.work += work;
-        state.SetIterationTime(work);
-    }
-    sides.report(state);
-    state.counters["rows"] = rows;
+    });
     state.counters["sections"] = table->numberOfSections();
     core::TimeZone::setDefaultTimeZone(std::nullopt);
 }
