@@ -27,6 +27,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
@@ -85,7 +86,7 @@ void RLPadTripEditViewController::loadView() {
     root->addSubview(empty);
     emptyContentView = empty;
     auto tutorial = ui::ImageView::create();
-    tutorial->setImage(ui::imageNamed("pad_trip_edit_tutorial.png"));
+    tutorial->setImage(ui::imageNamed("trip_edit_tutorial_bubble"));
     tutorial->setHidden(true);
     root->addSubview(tutorial);
     tutorialImageView = tutorial;
@@ -195,7 +196,7 @@ void RLPadTripEditViewController::viewDidLayoutSubviews() {
     if (auto s = tableSeparator.lock()) s->setFrame({{kPlaceListWidth, top}, {1, b.size.height - top}});
     if (auto e = emptyContentView.lock())
         e->setFrame({{kPlaceListWidth, top + RLPadTripEditHeaderView::kHeight}, {b.size.width - kPlaceListWidth, 80}});
-    if (auto t = tutorialImageView.lock()) t->setFrame({{b.size.width - 420, top}, {400, 200}});
+    if (auto t = tutorialImageView.lock()) t->setFrame({{b.size.width - 300, top}, {280, 150}});
     if (auto a = addTextButton.lock()) a->setFrame({{b.size.width - 250, 8}, {110, kToolbarHeight - 16}});
     if (auto a = addImageButton.lock()) a->setFrame({{b.size.width - 130, 8}, {110, kToolbarHeight - 16}});
 }
@@ -502,7 +503,22 @@ void RLPadTripEditViewController::popoverControllerDidDismissPopover(ui::Popover
 
 // --- Keyboard -------------------------------------------------------------------------------
 
-void RLPadTripEditViewController::keyboardWillShow(const core::Notification&) {
+void RLPadTripEditViewController::keyboardWillShow(const core::Notification& notification) {
+    // The row being typed in moves up above the keyboard.
+    auto table = waypointTableView.lock();
+    auto responder = isViewLoaded() ? view()->findFirstResponder() : nullptr;
+    const Json* end = notification.userInfo.value(core::UIKeyboardFrameEndUserInfoKey);
+    std::shared_ptr<ui::View> cell = responder;
+    while (cell && !std::dynamic_pointer_cast<ui::TableViewCell>(cell)) cell = cell->superview();
+    if (table && cell && end) {
+        const auto keyboard = view()->convertRectFromView(ui::Keyboard::rectFromJson(*end), nullptr);
+        const auto row = cell->convertRectToView(cell->bounds(), view());
+        if (row.intersects(keyboard) || row.minY() >= keyboard.maxY()) {
+            auto offset = table->contentOffset();
+            offset.y += row.maxY() - keyboard.minY();
+            table->setContentOffset(offset, true);
+        }
+    }
     if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = false;
     for (auto& weak : {placeTableView, waypointTableView})
         if (auto t = weak.lock()) t->scrollsToTop = false;

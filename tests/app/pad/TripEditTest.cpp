@@ -12,13 +12,16 @@
 #include "app/model/RLOrderedDictionary.h"
 #include "app/net/OstraCompleteTripAPICall.h"
 #include "app/net/OstraServicesHooks.h"
+#include "app/pad/RLPadDatePickerViewController.h"
 #include "app/pad/RLPadRootTabBarController.h"
+#include "app/pad/RLPadTripEditCells.h"
 #include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadUserViewController.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
 #include "platform/media/Asset.h"
 #include "platform/ui/AlertView.h"
@@ -547,6 +550,69 @@ TEST_F(TripEditTest, TheAddButtonsDoNothingWhileATextIsEdited) {
     editor->onTextWP();
     settle();
     EXPECT_EQ(2u, trip->points.size());
+}
+
+using PlaceSearchStandIn = padtest::FakeScreen<84>;
+
+TEST_F(TripEditTest, APlaceSearchOpensWithTheWaypointsCentreOnlyWhenItIsValid) {
+    fakescreens::registerStandIn<PlaceSearchStandIn>("RLPadAddPOINavigationController");
+    makeRemote();
+    trip->points.push_back(textPoint(kDay1, "nowhere"));
+    trip->points.push_back(textPoint(kDay1 + kHour, "at the lake", place(11, "West Lake")));
+    open();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        auto cell = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath({row, 0}));
+        ASSERT_TRUE(cell);
+        editor->onWaypointLocation(*cell);
+        settle();
+        auto search = std::dynamic_pointer_cast<PlaceSearchStandIn>(editor->navigationController()->presentedViewController());
+        ASSERT_TRUE(search);
+        EXPECT_EQ(trip, search->object<OstraTrip>("trip"));
+        EXPECT_EQ(row == 1, search->has("coordinate"));
+        EXPECT_TRUE(search->has("finishBlock"));
+        editor->navigationController()->dismissViewControllerAnimated(false);
+        settle();
+    }
+    ui::ClassRegistry::shared().unregisterClass("RLPadAddPOINavigationController");
+}
+
+TEST_F(TripEditTest, TheDatePickerRunsInTheWaypointsZoneAndTheRowChangesOnlyWhenItCloses) {
+    makeCurrent();
+    auto point = textPoint(kDay1 + 20 * kHour, "late");
+    point->timezone = core::TimeZone::timeZoneForSecondsFromGMT(8 * 3600);
+    trip->points.push_back(point);
+    open();
+    auto cell = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    editor->onWaypointDate(*cell);
+    settle();
+    ASSERT_TRUE(editor->popoverController);
+    auto picker = std::dynamic_pointer_cast<RLPadDatePickerViewController>(editor->popoverController->contentViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->timeZone);
+    EXPECT_EQ(8 * 3600, picker->timeZone->secondsFromGMT(*point->date));
+    // 2014-01-01 21:00 UTC is 05:00 the next morning in the waypoint's zone: the wheels show 05.
+    (void)picker->view();
+    EXPECT_EQ(5, picker->setNowTimeShow(3));
+    EXPECT_EQ(2, picker->setNowTimeShow(2));
+    const core::Date chosen(kDay1 + 30 * kHour);
+    EXPECT_EQ(core::Date(kDay1 + 20 * kHour), *point->date) << "nothing changes while it is open";
+    ASSERT_TRUE(picker->finishBlock);
+    picker->finishBlock(chosen);
+    EXPECT_EQ(chosen, *point->date);
+}
+
+TEST_F(TripEditTest, TheBarTakesNoTouchesWhileTheKeyboardIsUp) {
+    makeCurrent();
+    open();
+    auto bar = editor->navigationController()->navigationBar();
+    editor->keyboardWillShow(core::Notification{});
+    EXPECT_FALSE(bar->userInteractionEnabled);
+    EXPECT_FALSE(waypoints()->scrollsToTop);
+    editor->keyboardWillHide(core::Notification{});
+    EXPECT_TRUE(bar->userInteractionEnabled);
+    EXPECT_TRUE(placeList()->scrollsToTop);
 }
 
 TEST_F(TripEditTest, TheTutorialShowsOnceAndOnlyOnAnEmptyTrip) {
