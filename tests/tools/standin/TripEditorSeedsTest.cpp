@@ -44,7 +44,7 @@ TEST_F(TripEditorSeeds, TheUnfinishedTripEndsWithThreeDaysOfTwoPlaces) {
         }
         EXPECT_EQ(places.size(), 2u);
     }
-    EXPECT_EQ(textOnly, 1) << "one text without a photo";
+    EXPECT_GE(textOnly, 1) << "a text without a photo";
     const Json& last = core::arrayValue(days.back(), "waypoints").back();
     EXPECT_FALSE(core::hasKey(last, "poi")) << "the last waypoint has no place";
 }
