@@ -99,32 +99,10 @@ void BM_PadTripEditSections2000Waypoints(benchmark::State& state) {
     window->addSubview(table);
     table->reloadData();
     table->layoutIfNeeded();
-    int count = 0;
-    for (int s = 0; s < table->numberOfSections(); ++s) count += table->numberOfRowsInSection(s);
-    auto fixed = std::make_shared<rlbench::FixedRows>(count, 230);
-    auto bare = ui::TableView::create(table->frame());
-    bare->setDataSource(fixed);
-    bare->setDelegate(fixed);
-    window->addSubview(bare);
-    rlbench::Sides sides;
-    for (auto _ : state) {
-        auto start = rlbench::Clock::now();
-        bare->reloadData();
-        bare->layoutIfNeeded();
-        benchmark::DoNotOptimize(bare->contentSize().height);
-        sides.baseline += rlbench::secondsSince(start);
-
-        start = rlbench::Clock::now();
+    // The trip sectioned again inside each timed round.
+    rlbench::layOutAgainstFixedRows(state, *table, *window, 230, {}, [rows] {
         rows->sections = OstraTrip::waypointsGroupedByDatePlaceAndOrderedByTime(rows->trip);
-        table->reloadData();
-        table->layoutIfNeeded();
-        benchmark::DoNotOptimize(table->contentSize().height);
-        const double work = rlbench::secondsSince(start);
-        sides.work += work;
-        state.SetIterationTime(work);
-    }
-    sides.report(state);
-    state.counters["rows"] = count;
+    });
     state.counters["sections"] = table->numberOfSections();
 }
 BENCHMARK(BM_PadTripEditSections2000Waypoints)->Apply(rlbench::ratioRow);

@@ -30,6 +30,18 @@ class PopoverHost : public RLViewController, public ui::PopoverControllerDelegat
 
 class TripEditPopoversTest : public padtest::PadTest {
 protected:
+    // `T` from the editor's storyboard, with a host screen on a stack of its own.
+    template <class T>
+    std::shared_ptr<T> makeWithHost() {
+        host = std::make_shared<PopoverHost>();
+        nav = nullptr;
+        push(host);
+        auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
+        auto screen = board ? std::dynamic_pointer_cast<T>(board->instantiateViewControllerWithIdentifier(T::kClassName))
+                            : nullptr;
+        EXPECT_TRUE(screen);
+        return screen;
+    }
     std::shared_ptr<OstraTrip> tripWithPhotos(int photos, int texts = 1) {
         auto trip = OstraTrip::createWithName("Coast", 0);
         for (int i = 0; i < texts; ++i)
@@ -39,13 +51,7 @@ protected:
     }
     // The popover shown from a host screen, as the editor's popover segue does.
     std::shared_ptr<RLPadTripEditSettingPopoverViewController> showSettings(const std::shared_ptr<OstraTrip>& trip) {
-        host = std::make_shared<PopoverHost>();
-        nav = nullptr;  // a stack of its own
-        push(host);
-        auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
-        auto settings = std::dynamic_pointer_cast<RLPadTripEditSettingPopoverViewController>(
-            board->instantiateViewControllerWithIdentifier(RLPadTripEditSettingPopoverViewController::kClassName));
-        EXPECT_TRUE(settings);
+        auto settings = makeWithHost<RLPadTripEditSettingPopoverViewController>();
         if (!settings) return nullptr;
         popover = ui::PopoverController::create(settings);
         popover->delegate = host;
@@ -119,13 +125,7 @@ TEST_F(TripEditPopoversTest, AnEndedTripHasNoFinishButton) {
 class CoverPickerTest : public TripEditPopoversTest {
 protected:
     std::shared_ptr<RLPadTripEditCoverPickerViewController> openPicker(const std::shared_ptr<OstraTrip>& trip) {
-        host = std::make_shared<PopoverHost>();
-        nav = nullptr;  // a stack of its own
-        push(host);
-        auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
-        auto picker = std::dynamic_pointer_cast<RLPadTripEditCoverPickerViewController>(
-            board->instantiateViewControllerWithIdentifier(RLPadTripEditCoverPickerViewController::kClassName));
-        EXPECT_TRUE(picker);
+        auto picker = makeWithHost<RLPadTripEditCoverPickerViewController>();
         if (!picker) return nullptr;
         pad::handOver(picker, "trip", ui::Value(trip));
         pad::handOver(picker, "actionBlock",
