@@ -204,7 +204,7 @@ public:
     static constexpr double kPlaceHeaderHeight = 9;
     static constexpr double kToolbarHeight = 56;
     static constexpr double kWaypointTableWidth = 1024 - kPlaceListWidth - 1;
-    // A text row's least height (the baseline of the benchmark).
+    // The height of a row whose waypoint is gone.
     static constexpr double kTextRowHeight = 96;
 
 private:
