@@ -11,9 +11,10 @@
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/RLPadTripCreateViewController.h"
+#include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/shell/OstraServices.h"
-#include "app/shell/RLPlaceholderViewController.h"
+#include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
@@ -176,9 +177,10 @@ TEST_F(TabFrameTest, WithACurrentTripTheLocalTripTabPresentsTheEditor) {
     settle(1);
     auto presented = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
     ASSERT_TRUE(presented);
-    auto editor = std::dynamic_pointer_cast<RLPlaceholderViewController>(pad::topOf(presented));
+    auto editor = std::dynamic_pointer_cast<RLPadTripEditViewController>(pad::topOf(presented));
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->standsInFor(), pad::kTripEditScene);
+    EXPECT_EQ(editor->trip(), trip);
+    OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
 }
 
 TEST_F(TabFrameTest, SigningOutGoesBackToTheFirstTab) {

@@ -176,22 +176,6 @@ TEST_F(TripEditTest, TheEditorDrawsInBothLanguages) {
     core::setPreferredLanguages({"en"});
 }
 
-TEST_F(TripEditTest, TheLocalTripTabOpensTheCurrentTripsEditor) {
-    makeCurrent();
-    trip->points.push_back(textPoint(kDay1, "one"));
-    startRoot();
-    touchTab(RLPadRootTabBarController::kLocalTripTab);
-    settle();
-    auto shown = root->presentedViewController();
-    ASSERT_TRUE(shown);
-    auto opened = std::dynamic_pointer_cast<Editor>(pad::topOf(shown));
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(trip, opened->trip());
-    ASSERT_TRUE(rltest::runUntil([&] { return opened->places().has_value(); }));
-    EXPECT_EQ(1u, opened->sectionedPoints()->count());
-    OstraNotificationCenter::sharedInstance()->removeListener(opened.get());
-}
-
 TEST_F(TripEditTest, AnUploadedTripsPageOpensItsEditorAndARemovalPopsThePage) {
     makeRemote();
     trip->points.push_back(textPoint(kDay1, "one"));
