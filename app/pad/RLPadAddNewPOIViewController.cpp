@@ -241,6 +241,7 @@ void RLPadAddNewPOIViewController::getUserCurrentLocation() {
     auto real = map->realMapView();
     if (real && real->mapType() != geo::MapType::Standard) return;
     cancelDelayed();
+    locating_ = true;
     timeout_ = core::RunLoop::main().postAfter(kLocateTimeout, [weak = weakAs<RLPadAddNewPOIViewController>()] {
         if (auto self = weak.lock()) {
             self->timeout_ = 0;
@@ -258,6 +259,7 @@ void RLPadAddNewPOIViewController::getUserCurrentLocation() {
 
 void RLPadAddNewPOIViewController::updateMapWithLocation(const std::shared_ptr<OstraGMapUserLocation>&) {
     cancelDelayed();
+    locating_ = false;
     showPin();
     if (shouldFollowUserLocation) locate();
 }
@@ -265,7 +267,9 @@ void RLPadAddNewPOIViewController::updateMapWithLocation(const std::shared_ptr<O
 void RLPadAddNewPOIViewController::updateMapFailed() { cancelLocate(); }
 
 void RLPadAddNewPOIViewController::cancelLocate() {
-    if (!pinView || !pinView->isHidden()) return;
+    // Once per attempt: the map may report one failure more than once.
+    if (!locating_ || !pinView || !pinView->isHidden()) return;
+    locating_ = false;
     cancelDelayed();
     if (map) map->showUserLocation(false);
     showPrompt();
@@ -287,6 +291,7 @@ void RLPadAddNewPOIViewController::alertViewClickedButtonAtIndex(ui::AlertView& 
 }
 
 void RLPadAddNewPOIViewController::skip() {
+    locating_ = false;
     cancelDelayed();
     showPin();
 }

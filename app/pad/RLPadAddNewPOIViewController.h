@@ -80,6 +80,7 @@ public:
 
     bool okEnabled() const;
     bool isSending() const { return sending_; }
+    bool isLocating() const { return locating_; }
 
     // ---- Operations ----
     void initUpdateUI();
@@ -124,4 +125,5 @@ private:
     bool addressTyped_ = false;
     bool phoneTyped_ = false;
     bool sending_ = false;
+    bool locating_ = false;
 };

@@ -380,9 +380,17 @@ void RLPadPOIListViewController::succeedCallback(std::shared_ptr<OstraRequest> r
         hideWVProgressHUD();
         if (moreCell) moreCell->stopLoading();
         ui::Toast::show(core::localized("ERROR_NETWORK_FAIL_3"), ui::ToastPosition::Center, kPoiToastMs);
+        // Whatever a next page would continue is gone with the search.
+        shownMore_ = false;
         return;
     }
     OstraSearchPOIViewController::succeedCallback(std::move(request), std::move(response));
+    if (result()) {
+        shown_ = *result();
+        shownKey_ = currentSearchKey().value_or("");
+        shownMore_ = more();
+        hasShown_ = true;
+    }
 }
 
 void RLPadPOIListViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
@@ -391,18 +399,18 @@ void RLPadPOIListViewController::failCallback(std::shared_ptr<OstraRequest> requ
     if (!request || !request->isNetworkProblem())
         ui::Toast::show(core::localized("ERROR_NETWORK_FAIL_3"), ui::ToastPosition::Center, kPoiToastMs);
     if (moreCell) moreCell->stopLoading();
+    shownMore_ = false;
     OstraSearchPOIViewController::failCallback(std::move(request), error, std::move(response));
+    if (table) table->reloadData();
 }
 
-int RLPadPOIListViewController::rowCount() const { return result() ? static_cast<int>(result()->size()) : 0; }
+int RLPadPOIListViewController::numberOfSectionsInTableView(ui::TableView&) { return hasShown_ ? 1 : 0; }
 
-int RLPadPOIListViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return result() ? rowCount() + 1 : 0;
-}
+int RLPadPOIListViewController::numberOfRowsInSection(ui::TableView&, int) { return hasShown_ ? rowCount() + 1 : 0; }
 
 std::optional<double> RLPadPOIListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
     if (path.row < rowCount()) return kRowHeight;
-    return more() ? OstraMoreCell::height() : RLNewPOICellTableViewCell::height();
+    return shownMore_ ? OstraMoreCell::height() : RLNewPOICellTableViewCell::height();
 }
 
 std::shared_ptr<ui::TableViewCell> RLPadPOIListViewController::cellForRowAtIndexPath(ui::TableView& tableView,
@@ -410,10 +418,10 @@ std::shared_ptr<ui::TableViewCell> RLPadPOIListViewController::cellForRowAtIndex
     if (path.row >= 0 && path.row < rowCount()) {
         auto cell = std::dynamic_pointer_cast<RLPadPOICell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
         if (!cell) cell = RLPadPOICell::create(kCellIdentifier);
-        cell->setPoi((*result())[static_cast<size_t>(path.row)]);
+        cell->setPoi(shown_[static_cast<size_t>(path.row)]);
         return cell;
     }
-    if (more() && moreCell) return moreCell;
+    if (shownMore_ && moreCell) return moreCell;
     auto cell =
         std::dynamic_pointer_cast<RLNewPOICellTableViewCell>(tableView.dequeueReusableCellWithIdentifier(kNewCellIdentifier));
     if (!cell) {
@@ -421,7 +429,7 @@ std::shared_ptr<ui::TableViewCell> RLPadPOIListViewController::cellForRowAtIndex
         cell->setPoiType(type);
         cell->delegate = std::static_pointer_cast<NewPOICellSelectDelegate>(sharedAs<RLPadPOIListViewController>());
     }
-    cell->setPoiName(currentSearchKey().value_or(""));
+    cell->setPoiName(shownKey_);
     cell->update();
     return cell;
 }
@@ -431,7 +439,7 @@ void RLPadPOIListViewController::didSelectRowAtIndexPath(ui::TableView&, const u
     auto parent = parentViewController();
     auto sheet = std::dynamic_pointer_cast<RLPadAddPOINavigationController>(parent ? parent->navigationController()
                                                                                    : navigationController());
-    if (sheet) sheet->didSelectPlace((*result())[static_cast<size_t>(path.row)]);
+    if (sheet) sheet->didSelectPlace(shown_[static_cast<size_t>(path.row)]);
 }
 
 void RLPadPOIListViewController::selectBtn() {
@@ -487,6 +495,8 @@ void RLPadPOICell::setPoi(const std::shared_ptr<OstraPOI>& place) {
 
 void RLPadSearchPOIViewController::registerClasses() {
     registerPadSearchNib();
+    // The lists load the phone search's view.
+    if (!ui::Nib::exists(OstraSearchPOIViewController::kNibName)) OstraSearchPOIViewController::registerClasses();
     using S = RLPadSearchPOIViewController;
     shell::registerOlderScreen<S>(kClassName)
         .receive<std::shared_ptr<OstraTrip>>("trip", [](S& s, std::shared_ptr<OstraTrip> t) { s.trip = std::move(t); })

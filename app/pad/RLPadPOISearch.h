@@ -172,14 +172,23 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    int numberOfSectionsInTableView(ui::TableView& table) override;
     // The new-place row's button.
     void selectBtn() override;
+    // The rows shown: those of the last answer that could be read (a bad
+    // answer or a failure keeps them while the search starts afresh).
+    const std::vector<std::shared_ptr<OstraPOI>>& shownPlaces() const { return shown_; }
+    bool showsMore() const { return shownMore_; }
 
 protected:
     bool acceptsPoi(const OstraPOI& poi) const override;
 
 private:
-    int rowCount() const;
+    int rowCount() const { return static_cast<int>(shown_.size()); }
+    std::vector<std::shared_ptr<OstraPOI>> shown_;
+    std::string shownKey_;
+    bool hasShown_ = false;
+    bool shownMore_ = false;
 };
 
 class RLPadPOICell : public ui::TableViewCell {

@@ -21,8 +21,8 @@
 namespace {
 
 using padtest::Reply;
+using placetest::kZurich;
 
-const geo::Coordinate kZurich{47.3769, 8.5417};
 
 class NewPlaceTest : public placetest::PlaceStage {
 protected:
@@ -129,7 +129,7 @@ TEST_F(NewPlaceTest, FailureOrTenSecondsAskAndPlacingByHandShowsThePin) {
         auto form = openForm("Cafe");
         const size_t alerts = ui::AlertView::shownAlerts().size();
         if (c.fails) {
-            device->pushError(geo::kLocationErrorDenied);
+            device->pushError(geo::kLocationErrorNetwork);
             rltest::drain();
         } else {
             rltest::advance(RLPadAddNewPOIViewController::kLocateTimeout - 0.5);
@@ -162,7 +162,7 @@ TEST_F(NewPlaceTest, FailureOrTenSecondsAskAndPlacingByHandShowsThePin) {
 
 TEST_F(NewPlaceTest, ThePlaceIsCreatedUnderThePin) {
     auto form = openForm("Cafe");
-    device->pushError(geo::kLocationErrorDenied);
+    device->pushError(geo::kLocationErrorNetwork);
     rltest::drain();
     ASSERT_TRUE(lastAlert());
     lastAlert()->tapButtonWithTitle(core::localized("MANU_LOCATE"));
@@ -218,7 +218,8 @@ TEST_F(NewPlaceTest, UntouchedOptionalFieldsAreLeftOutAndEmptiedOnesSentEmpty) {
     EXPECT_FALSE(sent->formValue("address"));
     EXPECT_FALSE(sent->formValue("tel"));
     EXPECT_EQ(sent->formValue("name"), "Cafe");
-    ASSERT_TRUE(rltest::runUntil([&] { return finishCount == 1; }));
+    settle(0.5);
+    EXPECT_EQ(finishCount, 1);
 
     form = locatedForm();
     form->fieldAddress->insertText("Gasse 3");
@@ -234,7 +235,9 @@ TEST_F(NewPlaceTest, ACreatedPlaceClosesThePickerWithIt) {
     auto form = locatedForm("Kayak club");
     auto sent = confirm(form);
     ASSERT_TRUE(sent);
-    ASSERT_TRUE(rltest::runUntil([&] { return chosen != nullptr; }));
+    // The sheet goes first, then the opener hears of the place.
+    settle(0.5);
+    ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->id, 777u);
     EXPECT_EQ(chosen->name, "Kayak club");
     EXPECT_EQ(finishCount, 1);

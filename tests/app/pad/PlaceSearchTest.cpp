@@ -23,9 +23,9 @@ namespace {
 using padtest::Reply;
 using placetest::PlaceStage;
 using placetest::at;
+using placetest::kZurich;
 using placetest::poiJson;
 
-const geo::Coordinate kZurich{47.3769, 8.5417};
 
 class PlaceSearchTest : public PlaceStage {};
 
@@ -187,7 +187,7 @@ TEST_F(PlaceSearchTest, DescriptionsFallBackToTheLargerPlaces) {
         Json address;
         std::string expected;
     };
-    const Json city{{"id", 9}, {"name", "Zürich"}, {"type", 2}};
+    const Json city{{"id", 9}, {"name", "Zürich"}, {"type", 3}};
     const Case cases[] = {
         {"an address", "Bahnhofstrasse 1", "Bahnhofstrasse 1"},
         {"no address", nullptr, "Zürich"},
@@ -217,7 +217,7 @@ TEST_F(PlaceSearchTest, AChosenPlaceClosesTheSheetThenReachesTheOpener) {
     EXPECT_FALSE(chosen);
     settle(0.5);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(chosen->id, 1102u);
+    EXPECT_EQ(chosen->id, 2102u);
     EXPECT_EQ(finishCount, 1);
     EXPECT_FALSE(sheet->presentingViewController());
 }

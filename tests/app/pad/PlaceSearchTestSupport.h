@@ -22,6 +22,8 @@ inline Json poiJson(uint64_t id, const std::string& name, int category) {
             {"type", 5},      {"location", {{"lat", 47.37}, {"lng", 8.54}}}};
 }
 
+inline constexpr geo::Coordinate kZurich{47.3769, 8.5417};
+
 inline ui::IndexPath at(int row) { return ui::IndexPath::forRow(row, 0); }
 
 class PlaceStage : public padtest::PadTest {

@@ -45,19 +45,19 @@ TEST(StandInPlacePicker, EveryTabHasPlacesAroundZurich) {
             EXPECT_NE(poi->id, 0u);
             ASSERT_TRUE(poi->parentPlace) << poi->name;
             // Both stops without a usable address show their city instead.
-            if (poi->name == kPlacePickerNoAddress || poi->name == kPlacePickerNullAddress) {
+            if (poi->name == standin::kPlacePickerNoAddress || poi->name == standin::kPlacePickerNullAddress) {
                 descriptions.insert(poi->name);
                 EXPECT_FALSE(RLPadPOICell::descriptionOf(poi).empty());
                 EXPECT_EQ(RLPadPOICell::descriptionOf(poi), OstraModel::sharedInstance()->parentAddressOfPlace(poi));
             }
         }
     }
-    EXPECT_EQ(descriptions, (std::set<std::string>{kPlacePickerNoAddress, kPlacePickerNullAddress}));
+    EXPECT_EQ(descriptions, (std::set<std::string>{std::string(standin::kPlacePickerNoAddress), std::string(standin::kPlacePickerNullAddress)}));
     const auto stops = pickerPage(jsonOf(anyone.get(pickerNearbyPath(15))));
     bool sawNull = false, sawNone = false;
     for (const auto& poi : stops) {
-        if (poi->name == kPlacePickerNullAddress) sawNull = poi->address.value_or("") == "<null>";
-        if (poi->name == kPlacePickerNoAddress) sawNone = poi->address.value_or("").empty();
+        if (poi->name == standin::kPlacePickerNullAddress) sawNull = poi->address.value_or("") == "<null>";
+        if (poi->name == standin::kPlacePickerNoAddress) sawNone = poi->address.value_or("").empty();
     }
     EXPECT_TRUE(sawNull);
     EXPECT_TRUE(sawNone);
