@@ -59,7 +59,9 @@ void registerPadNewPoiNib() {
         title->textAlignment = ui::TextAlignment::Center;
         view->addSubview(title);
         auto close = ui::Button::create({10, 5, 40, 40});
-        close->setImage(ui::imageNamed("btn_back.png"));
+        close->setTitle(core::localized("CANCEL"));
+        close->setTitleColor(gfx::Color::fromBytes(0, 150, 136));
+        close->setFrame({10, 10, 70, 30});
         close->accessibilityLabel = "back";
         view->addSubview(close);
         auto ok = ui::Button::create({size.width - 80, 10, 70, 30});

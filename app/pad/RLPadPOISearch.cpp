@@ -55,8 +55,10 @@ void registerPadSearchNib() {
                                  gfx::Color::fromBytes(92, 92, 92));
         title->textAlignment = ui::TextAlignment::Center;
         view->addSubview(title);
-        auto close = ui::Button::create({size.width - 50, 5, 40, 40});
-        close->setImage(ui::imageNamed("btn_close.png"));
+        auto close = ui::Button::create({size.width - 42, 10, 30, 30});
+        close->setImage(ui::imageNamed("account_close.png"));
+        close->setBackgroundColor(gfx::Color::fromBytes(153, 153, 153));
+        close->layer()->cornerRadius = 15;
         close->accessibilityLabel = "close";
         view->addSubview(close);
         auto field = ui::TextField::create({kPoiSheetInset, kPoiFieldTop, S::kPageWidth, 34});
@@ -74,7 +76,10 @@ void registerPadSearchNib() {
         for (int i = 0; i < S::kTabCount; ++i) {
             auto b = ui::Button::create({w * i, 0, w, kPoiTabsHeight});
             b->tag = S::tabs()[static_cast<size_t>(i)].type;
-            b->titleLabel()->setFont(Gotham::defaultWithSize(13));
+            b->titleLabel()->setFont(Gotham::defaultWithSize(12));
+            // "Activities" and "Transport" fit a sixth of the page only a little smaller.
+            b->titleLabel()->adjustsFontSizeToFitWidth = true;
+            b->titleLabel()->minimumScaleFactor = 0.7;
             b->setTitleColor(gfx::Color::fromBytes(92, 92, 92));
             tabs->addSubview(b);
             buttons.push_back(b);
