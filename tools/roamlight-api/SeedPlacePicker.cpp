@@ -43,8 +43,9 @@ void seedPlacePicker(Service& service) {
                     {"lat", p.lat},
                     {"lng", p.lng},
                     {"country", core::stringValue(city->doc, "country")},
-                    {"city_id", city->id},
                     {"verified", true}};
+        // The activities stay out of Zürich's own lists (its page shows three of its own).
+        if (p.category != 21) doc["city_id"] = city->id;
         if (p.address) doc["address"] = p.address;
         store.insert("place", 0, 0, 0, doc);
     }

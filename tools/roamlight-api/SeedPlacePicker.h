@@ -3,7 +3,8 @@
 // (category 21) and five transport stops (category 15), so every tab of the
 // tablet's place search has places. One stop has no address and one the
 // address "<null>" (as old records of the service have), so lists show their
-// city instead. Throws when Zürich is not seeded.
+// city instead. The activities belong to no city, so Zürich's own pages keep
+// their three. Throws when Zürich is not seeded.
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {

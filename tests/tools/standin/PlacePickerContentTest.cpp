@@ -43,21 +43,25 @@ TEST(StandInPlacePicker, EveryTabHasPlacesAroundZurich) {
         for (const auto& poi : page) {
             EXPECT_EQ(poi->type, tab.type) << poi->name;
             EXPECT_NE(poi->id, 0u);
-            ASSERT_TRUE(poi->parentPlace) << poi->name;
             // Both stops without a usable address show their city instead.
             if (poi->name == standin::kPlacePickerNoAddress || poi->name == standin::kPlacePickerNullAddress) {
                 descriptions.insert(poi->name);
+                EXPECT_TRUE(poi->parentPlace) << poi->name;
                 EXPECT_FALSE(RLPadPOICell::descriptionOf(poi).empty());
                 EXPECT_EQ(RLPadPOICell::descriptionOf(poi), OstraModel::sharedInstance()->parentAddressOfPlace(poi));
             }
         }
     }
     EXPECT_EQ(descriptions, (std::set<std::string>{std::string(standin::kPlacePickerNoAddress), std::string(standin::kPlacePickerNullAddress)}));
-    const auto stops = pickerPage(jsonOf(anyone.get(pickerNearbyPath(15))));
+    // As served: one stop without an address, one with "<null>", which the reader takes as none.
     bool sawNull = false, sawNone = false;
-    for (const auto& poi : stops) {
-        if (poi->name == standin::kPlacePickerNullAddress) sawNull = poi->address.value_or("") == "<null>";
-        if (poi->name == standin::kPlacePickerNoAddress) sawNone = poi->address.value_or("").empty();
+    const Json stops = jsonOf(anyone.get(pickerNearbyPath(15)));
+    for (const auto& item : core::arrayValue(stops, "items")) {
+        const std::string name = core::stringValue(item, "name");
+        if (name == standin::kPlacePickerNullAddress)
+            sawNull = item.contains("address") && item["address"] == "<null>" && !OstraPOI::poiFromDict(item)->address;
+        if (name == standin::kPlacePickerNoAddress)
+            sawNone = core::stringValue(item, "address").empty();
     }
     EXPECT_TRUE(sawNull);
     EXPECT_TRUE(sawNone);
