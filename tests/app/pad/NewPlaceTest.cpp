@@ -283,3 +283,31 @@ TEST_F(NewPlaceTest, TheBackButtonReturnsToTheSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewPlaceTest, BothScreensDrawInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto form = locatedForm("Cafe");
+        auto search = std::dynamic_pointer_cast<RLPadSearchPOIViewController>(sheet->viewControllers().front());
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->titleView->text(), core::localized("POI_SELECT_PAGE_TITLE"));
+        EXPECT_EQ(search->btnTraffic->titleForState(ui::ControlStateNormal).value_or(""),
+                  core::localized("DESTINATION_FILTER_TRAFFIC"));
+        EXPECT_EQ(form->labTitle->text(), core::localized("POI_CREATE_PAGE_TITLE"));
+        EXPECT_FALSE(form->labTitle->text().empty());
+        renderPng(window, std::string("pad_new_place_") + language + ".png");
+        sheet->popViewControllerAnimated(false);
+        settle(0.5);
+        // The list the form covered searches again as it shows.
+        ASSERT_TRUE(waitRows(0, 5 + 1));
+        renderPng(window, std::string("pad_place_search_") + language + ".png");
+        base->dismissViewControllerAnimated(false);
+        settle();
+    }
+    core::setPreferredLanguages({"en"});
+}
+
+}  // namespace
