@@ -16,7 +16,6 @@
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
-#include "platform/geo/MapGeometry.h"
 #include "platform/geo/MapView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -33,14 +32,6 @@ constexpr double kNewPoiMapTop = 188;
 // The map's height is the screen's minus this.
 constexpr double kNewPoiMapMargin = 139 + 60;
 
-std::shared_ptr<ui::Label> padNewPoiLabel(const ui::Rect& frame, double size) {
-    auto label = ui::Label::create(frame);
-    label->setBackgroundColor(gfx::Color::clear());
-    label->setFont(Gotham::defaultWithSize(size));
-    label->textColor = gfx::Color::fromBytes(92, 92, 92);
-    return label;
-}
-
 std::shared_ptr<ui::TextField> padNewPoiField(const ui::Rect& frame) {
     auto field = ui::TextField::create(frame);
     field->borderStyle = ui::TextBorderStyle::RoundedRect;
@@ -54,8 +45,7 @@ void registerPadNewPoiNib() {
         const auto size = RLPadAddPOINavigationController::kSheetSize;
         auto view = ui::View::create({0, 0, size.width, size.height});
         view->setBackgroundColor(gfx::Color::fromBytes(251, 247, 237));
-        auto title = padNewPoiLabel({60, 0, size.width - 120, 50}, 18);
-        title->setFont(Gotham::defaultBoldWithSize(18));
+        auto title = pad::poiLabel({60, 0, size.width - 120, 50}, 18, true, gfx::Color::fromBytes(92, 92, 92));
         title->textAlignment = ui::TextAlignment::Center;
         view->addSubview(title);
         auto close = ui::Button::create({10, 5, 40, 40});
@@ -75,7 +65,7 @@ void registerPadNewPoiNib() {
         const double fieldX = kNewPoiFormLeft + kNewPoiLabelWidth;
         for (int i = 0; i < 3; ++i) {
             const double y = 60 + 42.0 * i;
-            labels.push_back(padNewPoiLabel({kNewPoiFormLeft, y, kNewPoiLabelWidth, 32}, 15));
+            labels.push_back(pad::poiLabel({kNewPoiFormLeft, y, kNewPoiLabelWidth, 32}, 15, false, gfx::Color::fromBytes(92, 92, 92)));
             fields.push_back(padNewPoiField({fieldX, y, size.width - fieldX - kNewPoiFormLeft, 32}));
             view->addSubview(labels.back());
             view->addSubview(fields.back());
@@ -196,7 +186,7 @@ void RLPadAddNewPOIViewController::viewWillAppear(bool animated) {
     map->updateMapType(0);
     getUserCurrentLocation();
     auto real = map->realMapView();
-    if (real && geo::CoordinateIsValid(real->centerCoordinate())) setRegionAround(real->centerCoordinate(), true);
+    if (real) map->moveToCenter(real->centerCoordinate(), kSpanMeters);
 }
 
 void RLPadAddNewPOIViewController::viewWillDisappear(bool animated) {
@@ -298,23 +288,11 @@ void RLPadAddNewPOIViewController::skip() {
     showPin();
 }
 
-void RLPadAddNewPOIViewController::setRegionAround(geo::Coordinate centre, bool zoom) {
-    auto real = map ? map->realMapView() : nullptr;
-    if (!real) return;
-    if (zoom) {
-        auto region = geo::CoordinateRegionMakeWithDistance(centre, kSpanMeters, kSpanMeters);
-        if (core::Device::compareSystemVersion("6.0") < 0) region = real->regionThatFits(region);
-        real->setRegion(region, false).ignore();
-    } else {
-        real->setCenterCoordinate(centre, false).ignore();
-    }
-}
-
 void RLPadAddNewPOIViewController::locate() {
     auto marker = map ? map->userLocation() : nullptr;
     if (!marker || !marker->gotLocation()) return;
     // The first time zoom and centre; afterwards the user's zoom stays.
-    setRegionAround(marker->coordinate(), firstTimeLocated);
+    map->moveToCenter(marker->coordinate(), firstTimeLocated ? kSpanMeters : 0);
     firstTimeLocated = false;
 }
 

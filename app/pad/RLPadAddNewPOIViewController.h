@@ -119,7 +119,6 @@ public:
 private:
     void cancelDelayed();
     void showPin();
-    void setRegionAround(geo::Coordinate centre, bool zoom);
 
     core::RunLoop::TaskId timeout_ = 0;
     bool addressTyped_ = false;

@@ -37,22 +37,13 @@ const gfx::Color kPoiTabTeal = gfx::Color::fromBytes(0, 150, 136);
 // progress overlay and clears it.
 bool gPadPoiListShowsProgress = false;
 
-std::shared_ptr<ui::Label> padPoiLabel(const ui::Rect& frame, gfx::FontPtr font, gfx::Color color) {
-    auto label = ui::Label::create(frame);
-    label->setBackgroundColor(gfx::Color::clear());
-    label->setFont(std::move(font));
-    label->textColor = color;
-    return label;
-}
-
 void registerPadSearchNib() {
     using S = RLPadSearchPOIViewController;
     ui::Nib::registerNib(S::kNibName, [](const ui::Value& owner) -> std::vector<ui::Value> {
         const auto size = RLPadAddPOINavigationController::kSheetSize;
         auto view = ui::View::create({0, 0, size.width, size.height});
         view->setBackgroundColor(gfx::Color::fromBytes(251, 247, 237));
-        auto title = padPoiLabel({0, 0, size.width, kPoiTitleHeight}, Gotham::defaultBoldWithSize(18),
-                                 gfx::Color::fromBytes(92, 92, 92));
+        auto title = pad::poiLabel({0, 0, size.width, kPoiTitleHeight}, 18, true, gfx::Color::fromBytes(92, 92, 92));
         title->textAlignment = ui::TextAlignment::Center;
         view->addSubview(title);
         auto close = ui::Button::create({size.width - 42, 10, 30, 30});
@@ -118,6 +109,14 @@ void registerPadSearchNib() {
 // ---- The sheet ----
 
 namespace pad {
+
+std::shared_ptr<ui::Label> poiLabel(const ui::Rect& frame, double size, bool bold, gfx::Color colour) {
+    auto label = ui::Label::create(frame);
+    label->setBackgroundColor(gfx::Color::clear());
+    label->setFont(bold ? Gotham::defaultBoldWithSize(size) : Gotham::defaultWithSize(size));
+    label->textColor = colour;
+    return label;
+}
 
 ui::SegueDefinition poiPickerSegue() {
     ui::SegueDefinition segue(ui::SegueKind::Modal, kPOIPickerScene);
@@ -475,8 +474,8 @@ void RLPadPOICell::build() {
     setBackgroundColor(gfx::Color::clear());
     contentView()->setBackgroundColor(gfx::Color::clear());
     icon = ui::ImageView::create({0, 0, 0, 0});
-    nameLabel = padPoiLabel({5, 14, 349, 21}, Gotham::defaultWithSize(16), gfx::Color::fromBytes(92, 92, 92));
-    descriptionLabel = padPoiLabel({5, 35, 349, 15}, Gotham::defaultWithSize(11), gfx::Color::fromBytes(153, 153, 153));
+    nameLabel = pad::poiLabel({5, 14, 349, 21}, 16, false, gfx::Color::fromBytes(92, 92, 92));
+    descriptionLabel = pad::poiLabel({5, 35, 349, 15}, 11, false, gfx::Color::fromBytes(153, 153, 153));
     auto separator = ui::View::create({5, 55, 347, 1});
     separator->setBackgroundColor(gfx::Color::fromBytes(201, 201, 201));
     for (const auto& v : std::vector<std::shared_ptr<ui::View>>{icon, nameLabel, descriptionLabel, separator})

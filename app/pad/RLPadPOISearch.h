@@ -58,6 +58,8 @@ inline constexpr const char* kPOIPickerScene = "RLPadAddPOINavigationController"
 inline constexpr const char* kNewPOIScene = "RLPadAddNewPOIViewController";
 // The segue's definition (to the picker scene of the trip-edit storyboard).
 ui::SegueDefinition poiPickerSegue();
+// A clear label of the picker's screens in the app font of `size`.
+std::shared_ptr<ui::Label> poiLabel(const ui::Rect& frame, double size, bool bold, gfx::Color colour);
 }  // namespace pad
 
 class RLPadAddPOINavigationController : public RLNavigationController {
