@@ -1,6 +1,7 @@
 #include "app/pad/RLPadAddNewPOIViewController.h"
 
 #include "app/category/UIFont+Gotham.h"
+#include "app/itineraryscreen/OstraLocationPickController.h"
 #include "app/map/MarsCoordinate.h"
 #include "app/map/OstraGMap.h"
 #include "app/map/OstraGMapUserLocation.h"
@@ -268,12 +269,8 @@ void RLPadAddNewPOIViewController::cancelLocate() {
 }
 
 void RLPadAddNewPOIViewController::showPrompt() {
-    auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("ERROR_LOCATE_FAIL"),
-                                       std::static_pointer_cast<ui::AlertViewDelegate>(
-                                           sharedAs<RLPadAddNewPOIViewController>()),
-                                       core::localized("RELOCATE"), {core::localized("MANU_LOCATE")});
-    alert->tag = kLocatePromptTag;
-    alert->show();
+    OstraLocationPickController::showLocatePrompt(
+        std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<RLPadAddNewPOIViewController>()));
 }
 
 void RLPadAddNewPOIViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {

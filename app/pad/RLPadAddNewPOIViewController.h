@@ -52,6 +52,7 @@ public:
     static constexpr geo::Coordinate kInvalidCoordinate{2147483647.0, 2147483647.0};
     static constexpr double kLocateTimeout = 10;
     static constexpr int kSpanMeters = 500;
+    // The locate-failure alert's tag (the shared prompt's).
     static constexpr int kLocatePromptTag = 1;
 
     static std::shared_ptr<RLPadAddNewPOIViewController> initWithDefaultView();
