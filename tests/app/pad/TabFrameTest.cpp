@@ -10,6 +10,7 @@
 #include "app/net/RLAuthService.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/pad/RLPadTripCreateViewController.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -144,12 +145,13 @@ TEST_F(TabFrameTest, SignedInTheLocalTripAndSettingsTabsKeepTheShownTab) {
     settle(1);
     EXPECT_EQ(root->selectedIndex, 2);
     EXPECT_EQ(bar()->selectedIndex, 2);
-    // Without a current trip: the new-trip panel (its stand-in, presented).
-    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
-    ASSERT_TRUE(presented);
-    auto panel = std::dynamic_pointer_cast<RLPlaceholderViewController>(pad::topOf(presented));
+    // Without a current trip: the new-trip panel, laid over the root.
+    EXPECT_FALSE(root->presentedViewController());
+    std::shared_ptr<RLPadTripCreateViewController> panel;
+    for (const auto& child : root->childViewControllers())
+        if (auto made = std::dynamic_pointer_cast<RLPadTripCreateViewController>(child)) panel = made;
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->standsInFor(), pad::kTripCreateScene);
+    EXPECT_EQ(panel->view()->superview(), root->view());
 }
 
 TEST_F(TabFrameTest, TheLocalTripTabWaitsForATripStillDownloading) {
