@@ -246,13 +246,15 @@ void OstraLocationPickController::cancelLocate() {
     showPrompt();
 }
 
-void OstraLocationPickController::showPrompt() {
+void OstraLocationPickController::showLocatePrompt(const std::shared_ptr<ui::AlertViewDelegate>& delegate) {
     auto alert = ui::AlertView::create(core::localized("ALERT_DEFAULT_TITLE"), core::localized("ERROR_LOCATE_FAIL"),
-                                       std::static_pointer_cast<ui::AlertViewDelegate>(
-                                           sharedAs<OstraLocationPickController>()),
-                                       core::localized("RELOCATE"), {core::localized("MANU_LOCATE")});
+                                       delegate, core::localized("RELOCATE"), {core::localized("MANU_LOCATE")});
     alert->tag = kLocatePromptTag;
     alert->show();
+}
+
+void OstraLocationPickController::showPrompt() {
+    showLocatePrompt(std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<OstraLocationPickController>()));
 }
 
 void OstraLocationPickController::skip() {

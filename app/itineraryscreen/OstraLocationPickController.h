@@ -62,6 +62,8 @@ public:
 
     // The category word of the removal message (fixed texts, not looked up).
     static std::string categoryWord(int type);
+    // Shows the locate-failure alert ("RELOCATE" at 0, "MANU_LOCATE" at 1, tag kLocatePromptTag).
+    static void showLocatePrompt(const std::shared_ptr<ui::AlertViewDelegate>& delegate);
 
     std::weak_ptr<OstraLocationPickerDelegate> delegate;
     std::shared_ptr<OstraPOI> poi;

@@ -285,7 +285,7 @@ void OstraSearchPOIViewController::succeedCallback(std::shared_ptr<OstraRequest>
     std::vector<std::shared_ptr<OstraPOI>> page;
     for (const auto& item : core::arrayValue(dict, "items")) {
         if (!item.is_object()) continue;
-        if (auto poi = OstraPOI::poiFromDict(item)) page.push_back(std::move(poi));
+        if (auto poi = OstraPOI::poiFromDict(item); poi && acceptsPoi(*poi)) page.push_back(std::move(poi));
     }
     const std::string key = request ? core::stringValue(request->userinfo, "key") : "";
     if (currentSearchKey_ && *currentSearchKey_ == key) {

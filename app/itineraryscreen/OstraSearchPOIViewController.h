@@ -137,6 +137,11 @@ protected:
     virtual void choosePoi(const std::shared_ptr<OstraPOI>& poi);
     // The add row chosen.
     virtual void openNewPoi();
+    // Whether a place of an answer is listed (all are by default).
+    virtual bool acceptsPoi(const OstraPOI& poi) const {
+        (void)poi;
+        return true;
+    }
     // Starts a new stay at `hotel` (pushed above this screen).
     void checkInHotel(const std::shared_ptr<OstraPOI>& hotel);
     // didSelectPOI to the screen below (or the opener's delegate), then pops.

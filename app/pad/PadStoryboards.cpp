@@ -8,6 +8,8 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/PadLayout.h"
+#include "app/pad/RLPadAddNewPOIViewController.h"
+#include "app/pad/RLPadPOISearch.h"
 #include "app/pad/RLPadDatePickerViewController.h"
 #include "app/pad/RLPadEmbedSegue.h"
 #include "app/pad/RLPadMapReplayViewController.h"
@@ -306,6 +308,15 @@ void defineTripEditStoryboard() {
     });
     board->setInitialScene(kTripEditNavigationScene);
     tripEditSegues(*board);
+    // The place picker and its new-place form.
+    board->registerScene(pad::kPOIPickerScene, [] {
+        auto search = RLPadSearchPOIViewController::initWithDefaultView();
+        return std::static_pointer_cast<ui::ViewController>(RLPadAddPOINavigationController::create(search));
+    });
+    board->registerScene(RLPadSearchPOIViewController::kClassName,
+                         [] { return RLPadSearchPOIViewController::initWithDefaultView(); });
+    board->registerScene(pad::kNewPOIScene, [] { return RLPadAddNewPOIViewController::initWithDefaultView(); });
+    board->registerSegue(pad::kTripEditScene, pad::kSegueToPOIPicker, pad::poiPickerSegue());
 }
 
 std::shared_ptr<OstraUserInfo> padUserWithId(uint64_t id) {
@@ -362,6 +373,8 @@ void registerTripEditScreens() {
 
 void registerPadScreens() {
     auto& registry = ui::ClassRegistry::shared();
+    RLPadSearchPOIViewController::registerClasses();
+    RLPadAddNewPOIViewController::registerClasses();
     registry.registerClass<RLPadNavigationController, ui::NavigationController>(RLPadNavigationController::kClassName);
     registerPadScreen<RLPadRootTabBarController>().anyValue(
         "notification", [](RLPadRootTabBarController& self, const ui::Value& value) {

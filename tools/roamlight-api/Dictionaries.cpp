@@ -245,7 +245,9 @@ Json placeDict(Service& service, const Item& place, uint64_t viewer, const Reque
     }
     if (type == 5) {
         out["category"] = core::intValue(doc, "category");
-        out["address"] = text(doc, "address");
+        // As stored: old records hold the text "<null>", which readers take as no address.
+        const auto address = doc.find("address");
+        out["address"] = address != doc.end() && address->is_string() ? *address : Json("");
         out["tel"] = text(doc, "tel");
         out["verified"] = core::boolValue(doc, "verified", true);
         out["rating"] = core::doubleValue(doc, "rating");

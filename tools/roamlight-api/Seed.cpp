@@ -1,4 +1,5 @@
 #include "tools/roamlight-api/Seed.h"
+#include "tools/roamlight-api/SeedPlacePicker.h"
 #include "tools/roamlight-api/SeedPOIPages.h"
 #include "tools/roamlight-api/SeedPlacePages.h"
 #include "tools/roamlight-api/SeedPadTrips.h"
@@ -208,6 +209,7 @@ core::Status seed(Service& service, const std::filesystem::path& seedDir, const 
             seeding::Seeder(service, seedDir, photoDir).run();
             seedPlacePages(service, seedDir);
             seedPOIPages(service, seedDir);
+            if (core::fs::exists(seedDir / "pois.json")) seedPlacePicker(service);
         });
     } catch (const std::exception& e) {
         return core::Error("standin.seed", 1, e.what());

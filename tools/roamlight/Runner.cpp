@@ -428,6 +428,13 @@ core::Status Session::openScreen(const std::string& className) {
         settle();
         return {};
     }
+    // A tablet screen that presents itself in a sheet of its own (the place picker) does so.
+    if (auto modal = std::dynamic_pointer_cast<RLModalPresentable>(screen);
+        modal && visible && ui::Screen::mainScreen().isPad() && className.starts_with("RLPad")) {
+        modal->presentModalByViewController(visible);
+        settle();
+        return {};
+    }
     // A navigation controller (a picker) is presented, as the app shows one.
     if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(screen); stack && visible) {
         visible->presentViewController(stack, false);
