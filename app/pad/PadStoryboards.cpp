@@ -55,7 +55,6 @@ constexpr const char* kUserWebNavigationScene = "RLPadUserWebNavigationControlle
 constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
 constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
-constexpr const char* kAddPOINavigationScene = "RLPadAddPOINavigationController";
 // The trip editor's photo picker (built by other work).
 constexpr const char* kImagePickerScene = "RLPadImagePickerViewController";
 constexpr const char* kTripCommentScene = RLPadTripCommentViewController::kClassName;
@@ -270,14 +269,10 @@ void tripEditSegues(ui::Storyboard& board) {
                                             RLPadTripEditCoverPickerViewController::kClassName));
 }
 
-// The editor's date popover and place search (a placeholder until its
-// class is registered).
+// The editor's date popover (the place search's segue is registered with
+// its scenes below).
 void addTripEditSegues(ui::Storyboard& board) {
     using E = RLPadTripEditViewController;
-    auto orPlaceholder = [&board](const std::string& className) {
-        if (!board.hasScene(className)) board.registerScene(className, sceneOrPlaceholder(className, "PAD_PLACEHOLDER_TRIP_EDIT"));
-    };
-    orPlaceholder(kAddPOINavigationScene);
     board.registerScene(RLPadDatePickerViewController::kClassName,
                         [] { return std::make_shared<RLPadDatePickerViewController>(); });
     auto popover = [](const std::string& destination) {
@@ -289,8 +284,7 @@ void addTripEditSegues(ui::Storyboard& board) {
         return definition;
     };
     board.registerSegue(pad::kTripEditScene, E::kSegueDatePicker, popover(RLPadDatePickerViewController::kClassName));
-    board.registerSegue(pad::kTripEditScene, E::kSeguePOIPicker,
-                        ui::SegueDefinition(ui::SegueKind::Modal, kAddPOINavigationScene));
+    static_assert(std::string_view(E::kSeguePOIPicker) == std::string_view(pad::kSegueToPOIPicker));
 }
 
 void defineTripEditStoryboard() {

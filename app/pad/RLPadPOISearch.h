@@ -26,6 +26,8 @@
 // "trip"/"coordinate" on its first screen in prepareForSegue.
 //
 // Main thread only.
+#include "app/pad/RLPadTripEditLinks.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -67,7 +69,8 @@ public:
     static constexpr const char* kClassName = "RLPadAddPOINavigationController";
     static constexpr ui::Size kSheetSize{434, 593};
     static constexpr double kCornerRadius = 8;
-    using FinishBlock = std::function<void(const std::shared_ptr<OstraPOI>&)>;
+    // One type with what the trip editor hands over, so the segue's value is taken.
+    using FinishBlock = padedit::ChosenPlaceBlock;
 
     // A form sheet around `root`.
     static std::shared_ptr<RLPadAddPOINavigationController> create(const std::shared_ptr<ui::ViewController>& root);

@@ -34,7 +34,7 @@ inline constexpr const char* kKeyTrip = "trip";
 inline constexpr const char* kKeyCoordinate = "coordinate";
 
 using PickedAssetsBlock = std::function<void(std::vector<std::shared_ptr<media::Asset>> assets)>;
-using ChosenPlaceBlock = std::function<void(std::shared_ptr<OstraPOI> place)>;
+using ChosenPlaceBlock = std::function<void(const std::shared_ptr<OstraPOI>& place)>;
 
 }  // namespace padedit
 

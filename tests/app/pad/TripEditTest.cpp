@@ -13,6 +13,7 @@
 #include "app/net/OstraCompleteTripAPICall.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/pad/RLPadDatePickerViewController.h"
+#include "app/pad/RLPadPOISearch.h"
 #include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadTripEditCells.h"
 #include "app/pad/RLPadTripEditViewController.h"
@@ -536,29 +537,39 @@ TEST_F(TripEditTest, TheAddButtonsDoNothingWhileATextIsEdited) {
     EXPECT_EQ(2u, trip->points.size());
 }
 
-using PlaceSearchStandIn = padtest::FakeScreen<84>;
-
-TEST_F(TripEditTest, APlaceSearchOpensWithTheWaypointsCentreOnlyWhenItIsValid) {
-    fakescreens::registerStandIn<PlaceSearchStandIn>("RLPadAddPOINavigationController");
-    makeRemote();
-    trip->points.push_back(textPoint(kDay1, "nowhere"));
+TEST_F(TripEditTest, APlaceSearchOpensWithTheWaypointsCentreOnlyWhenItIsValidAndItsChoiceBecomesThePlace) {
+    makeCurrent();
+    auto nowhere = textPoint(kDay1, "nowhere");
+    trip->points.push_back(nowhere);
     trip->points.push_back(textPoint(kDay1 + kHour, "at the lake", place(11, "West Lake")));
     open();
-    for (int row : {0, 1}) {
+    for (int row : {1, 0}) {
         SCOPED_TRACE(row);
         auto cell = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath({row, 0}));
         ASSERT_TRUE(cell);
         editor->onWaypointLocation(*cell);
         settle();
-        auto search = std::dynamic_pointer_cast<PlaceSearchStandIn>(editor->navigationController()->presentedViewController());
+        auto sheet = std::dynamic_pointer_cast<RLPadAddPOINavigationController>(
+            editor->navigationController()->presentedViewController());
+        ASSERT_TRUE(sheet) << "the real place picker opens";
+        auto search = std::dynamic_pointer_cast<RLPadSearchPOIViewController>(pad::topOf(sheet));
         ASSERT_TRUE(search);
-        EXPECT_EQ(trip, search->object<OstraTrip>("trip"));
-        EXPECT_EQ(row == 1, search->has("coordinate"));
-        EXPECT_TRUE(search->has("finishBlock"));
-        editor->navigationController()->dismissViewControllerAnimated(false);
+        EXPECT_EQ(trip, search->trip);
+        EXPECT_EQ(row == 1, geo::CoordinateIsValid(search->coordinate));
+        ASSERT_TRUE(sheet->finishBlock) << "the editor's block is taken";
+        if (row == 1) {
+            editor->navigationController()->dismissViewControllerAnimated(false);
+            settle();
+            continue;
+        }
+        // Choosing a place closes the picker and makes it the waypoint's.
+        auto cafe = place(31, "Lakeside Cafe");
+        sheet->didSelectPlace(cafe);
         settle();
+        EXPECT_FALSE(editor->navigationController()->presentedViewController());
+        ASSERT_TRUE(nowhere->poi());
+        EXPECT_EQ(31u, nowhere->poi()->id);
     }
-    ui::ClassRegistry::shared().unregisterClass("RLPadAddPOINavigationController");
 }
 
 TEST_F(TripEditTest, TheDatePickerRunsInTheWaypointsZoneAndTheRowChangesOnlyWhenItCloses) {
