@@ -10,6 +10,7 @@
 #include "app/pad/PadLayout.h"
 #include "app/pad/RLPadDatePickerViewController.h"
 #include "app/pad/RLPadEmbedSegue.h"
+#include "app/pad/RLPadImagePicker.h"
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadRootTabBarController.h"
@@ -249,6 +250,7 @@ void defineTripEditStoryboard() {
         return std::static_pointer_cast<ui::ViewController>(RLNavigationController::create(editor));
     });
     board->setInitialScene(kTripEditNavigationScene);
+    padpick::defineScenes(*board);
 }
 
 std::shared_ptr<OstraUserInfo> padUserWithId(uint64_t id) {
@@ -277,6 +279,7 @@ void receiveUrl(ui::ClassRegistry::Builder<T>& builder) {
 
 void registerPadScreens() {
     auto& registry = ui::ClassRegistry::shared();
+    padpick::registerClasses();
     registry.registerClass<RLPadNavigationController, ui::NavigationController>(RLPadNavigationController::kClassName);
     registerPadScreen<RLPadRootTabBarController>().anyValue(
         "notification", [](RLPadRootTabBarController& self, const ui::Value& value) {
