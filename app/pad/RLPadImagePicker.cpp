@@ -1,6 +1,7 @@
 #include "app/pad/RLPadImagePicker.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/model/OstraTrip.h"
 #include "app/pad/PadLayout.h"
@@ -12,6 +13,7 @@
 #include "platform/core/Queues.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Font.h"
+#include "platform/media/Asset.h"
 #include "platform/media/AssetsGroup.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
@@ -63,7 +65,7 @@ void RLPadPickerHeader::build(ui::View& parent, bool withRightButton) {
     view->setBackgroundColor(padlayout::kPanelBackground);
     view->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     backButton = ui::Button::create({7, 8, 100, 40});
-    backButton->setTitle(core::localized("BACK"));
+    backButton->setTitle(core::localized("PAD_PICKER_BACK"));
     backButton->setTitleColor(padlayout::kAccent);
     backButton->accessibilityIdentifier = "back";
     view->addSubview(backButton);
@@ -105,8 +107,13 @@ std::shared_ptr<media::PhotoLibrary> RLPadImagePickerViewController::library() {
 
 void RLPadImagePickerViewController::didSelectAsset(const RLPadAssetList& assets) {
     RL_ASSERT_MAIN_THREAD();
+    // A photo deleted meanwhile would become a waypoint without a picture.
+    RLPadAssetList kept;
+    std::error_code ec;
+    for (const auto& asset : assets)
+        if (asset && std::filesystem::exists(asset->path(), ec)) kept.push_back(asset);
     std::weak_ptr<RLPadImagePickerViewController> weak = sharedAs<RLPadImagePickerViewController>();
-    auto finish = [weak, assets] {
+    auto finish = [weak, assets = std::move(kept)] {
         auto self = weak.lock();
         if (!self) return;
         self->ownLibrary_.reset();

@@ -77,7 +77,8 @@ public:
     void setLibrary(const std::shared_ptr<media::PhotoLibrary>& library);
     std::shared_ptr<media::PhotoLibrary> library();
 
-    // Dismisses, then finishBlock with `assets` when set.
+    // Dismisses, then finishBlock with `assets` when set (photos whose file
+    // is gone left out).
     void didSelectAsset(const RLPadAssetList& assets);
     // Dismisses, then finalizeAssetsLibrary and startTutorial; no result.
     void cancelFlow();
