@@ -14,6 +14,8 @@
 #include "app/net/RLInterfaceManager.h"
 #include "app/pad/RLPadImagePOIBinder.h"
 #include "app/pad/RLPadImagePicker.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
 #include "platform/core/Files.h"
 #include "platform/graphics/Exif.h"
 #include "platform/media/Asset.h"
@@ -62,7 +64,12 @@ protected:
         EXPECT_TRUE(core::writeAtomically(file, *jpeg).ok());
         gfx::Exif exif;
         exif.dateTimeOriginal = taken;
-        if (at) exif.gps = gfx::GpsPosition{at->latitude, at->longitude};
+        if (at) {
+            gfx::GpsPosition gps;
+            gps.latitude = at->latitude;
+            gps.longitude = at->longitude;
+            exif.gps = gps;
+        }
         EXPECT_TRUE(exif.write(file).ok());
         return std::make_shared<media::Asset>(file, relative);
     }
