@@ -71,7 +71,7 @@ RLPadImagePOIBinderPOICell::RLPadImagePOIBinderPOICell(ui::TableViewCellStyle st
     titleLabel = padlayout::addLabel(*containerView, {50, 6, kTitleWidth, 50}, 20, true, kBinderInk);
     titleLabel->numberOfLines = 2;
     countLabel = padlayout::addLabel(*containerView, {50, 58, kTitleWidth, 18}, 13, false, kBinderInk);
-    setHighlighted(false);
+    paint(false);
 }
 
 std::shared_ptr<OstraPOI> RLPadImagePOIBinderPOICell::place() const {
@@ -106,9 +106,14 @@ void RLPadImagePOIBinderPOICell::setHighlighted(bool highlighted, bool animated)
     // A selected row stays drawn highlighted when the touch ends.
     highlighted = highlighted || isSelected();
     RLTableViewCell::setHighlighted(highlighted, animated);
+    paint(highlighted);
+}
+
+void RLPadImagePOIBinderPOICell::paint(bool highlighted) {
     auto shown = place();
-    const int type = shown ? shown->type : 0;
-    typeImageView->setImage(ui::imageNamed(core::format(highlighted ? "image_binder_poi_%d_sl" : "image_binder_poi_%d", type)));
+    typeImageView->setImage(
+        shown ? ui::imageNamed(core::format(highlighted ? "image_binder_poi_%d_sl" : "image_binder_poi_%d", shown->type))
+              : nullptr);
     containerView->setBackgroundColor(highlighted ? gfx::Color::fromBytes(74, 189, 204) : kBinderRowBackground);
     containerView->layer()->borderColor = highlighted ? gfx::Color::fromBytes(46, 157, 171) : gfx::Color::fromBytes(201, 201, 201);
     titleLabel->textColor = highlighted ? gfx::Color::white() : kBinderInk;
@@ -163,10 +168,13 @@ void RLPadImagePOIBinderBindedImageCell::onDelete() {
     if (binder && photo) binder->unbindAsset(photo);
 }
 
-RLPadImagePOIBinderBindedHeader::RLPadImagePOIBinderBindedHeader()
-    : RLCollectionReusableView(ui::Rect(0, 0, 600, 50)) {
-    titleLabel = padlayout::addLabel(*this, {24, 14, 552, 30}, 18, true, kBinderInk);
-    titleLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+RLPadImagePOIBinderBindedHeader::RLPadImagePOIBinderBindedHeader() : RLCollectionReusableView(ui::Rect(0, 0, 600, 50)) {}
+
+std::shared_ptr<RLPadImagePOIBinderBindedHeader> RLPadImagePOIBinderBindedHeader::create() {
+    auto header = std::make_shared<RLPadImagePOIBinderBindedHeader>();
+    header->titleLabel = padlayout::addLabel(*header, {24, 14, 552, 30}, 18, true, kBinderInk);
+    header->titleLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    return header;
 }
 
 void RLPadImagePOIBinderBindedHeader::setTitleWithPlace(const OstraPOI& place) {
@@ -176,11 +184,15 @@ void RLPadImagePOIBinderBindedHeader::setTitleWithPlace(const OstraPOI& place) {
 void RLPadImagePOIBinderBindedHeader::setTitleWithTip() { titleLabel->setText(core::localizedFormat("请选择地点")); }
 
 RLPadImagePOIBinderBindedFooter::RLPadImagePOIBinderBindedFooter()
-    : RLCollectionReusableView(ui::Rect(0, 0, 600, RLPadImagePOIBinderViewController::kUnboundFooterHeight)) {
-    tipImage = ui::ImageView::create(bounds());
-    tipImage->setContentMode(gfx::ContentMode::Center);
-    tipImage->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    addSubview(tipImage);
+    : RLCollectionReusableView(ui::Rect(0, 0, 600, RLPadImagePOIBinderViewController::kUnboundFooterHeight)) {}
+
+std::shared_ptr<RLPadImagePOIBinderBindedFooter> RLPadImagePOIBinderBindedFooter::create() {
+    auto footer = std::make_shared<RLPadImagePOIBinderBindedFooter>();
+    footer->tipImage = ui::ImageView::create(footer->bounds());
+    footer->tipImage->setContentMode(gfx::ContentMode::Center);
+    footer->tipImage->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    footer->addSubview(footer->tipImage);
+    return footer;
 }
 
 void RLPadImagePOIBinderBindedFooter::setImageWithName(const std::string& name) {
@@ -243,10 +255,12 @@ void RLPadImagePOIBinderViewController::viewDidLoad() {
     assetCollectionView->registerClass<Bound>(Bound::kClassName);
     assetCollectionView->registerNibForSupplementaryView(kUnbindedHeaderNib, ui::CollectionElementKindSectionHeader,
                                                          kUnbindedHeaderNib);
-    assetCollectionView->registerClassForSupplementaryView<RLPadImagePOIBinderBindedHeader>(
-        ui::CollectionElementKindSectionHeader, RLPadImagePOIBinderBindedHeader::kClassName);
-    assetCollectionView->registerClassForSupplementaryView<RLPadImagePOIBinderBindedFooter>(
-        ui::CollectionElementKindSectionFooter, RLPadImagePOIBinderBindedFooter::kClassName);
+    assetCollectionView->registerSupplementaryFactory(ui::CollectionElementKindSectionHeader,
+                                                      RLPadImagePOIBinderBindedHeader::kClassName,
+                                                      [] { return RLPadImagePOIBinderBindedHeader::create(); });
+    assetCollectionView->registerSupplementaryFactory(ui::CollectionElementKindSectionFooter,
+                                                      RLPadImagePOIBinderBindedFooter::kClassName,
+                                                      [] { return RLPadImagePOIBinderBindedFooter::create(); });
     assetCollectionView->setDataSource(self);
     assetCollectionView->setDelegate(self);
     placeTableView->registerClass<RLPadImagePOIBinderPOICell>(RLPadImagePOIBinderPOICell::kClassName);
@@ -356,8 +370,10 @@ bool RLPadImagePOIBinderViewController::showsPlace(const OstraPOI& place) const 
     return selectedPlace && selectedPlace->isEqual(&place);
 }
 
-void RLPadImagePOIBinderViewController::bindAsset(const std::shared_ptr<media::Asset>& asset,
+void RLPadImagePOIBinderViewController::bindAsset(const std::shared_ptr<media::Asset>& given,
                                                   const std::shared_ptr<OstraPOI>& place) {
+    // Callers pass elements of the lists changed below.
+    const auto asset = given;
     if (!asset || !place) return;
     auto at = std::find(unbindedAssets.begin(), unbindedAssets.end(), asset);
     if (at == unbindedAssets.end()) return;
@@ -379,7 +395,8 @@ void RLPadImagePOIBinderViewController::bindAsset(const std::shared_ptr<media::A
         finishMove(shown ? std::optional<ui::IndexPath>(target) : std::nullopt, place));
 }
 
-void RLPadImagePOIBinderViewController::unbindAsset(const std::shared_ptr<media::Asset>& asset) {
+void RLPadImagePOIBinderViewController::unbindAsset(const std::shared_ptr<media::Asset>& given) {
+    const auto asset = given;
     if (!asset) return;
     auto place = POI::POI(*asset);
     if (!place) return;

@@ -76,6 +76,9 @@ public:
     void setSelected(bool selected, bool animated = false) override;
     // Colours and the type image "image_binder_poi_%d[_sl]".
     void setHighlighted(bool highlighted, bool animated = false) override;
+
+private:
+    void paint(bool highlighted);
 };
 
 class RLPadImagePOIBinderUnbindedImageCell : public RLCollectionViewCell {
@@ -108,6 +111,8 @@ class RLPadImagePOIBinderBindedHeader : public RLCollectionReusableView {
 public:
     static constexpr const char* kClassName = "RLPadImagePOIBinderBindedHeader";
     RLPadImagePOIBinderBindedHeader();
+    // With its title label (views are added once the object is shared).
+    static std::shared_ptr<RLPadImagePOIBinderBindedHeader> create();
     std::string className() const override { return kClassName; }
     std::shared_ptr<ui::Label> titleLabel;
     // "TRIP_EDIT_PLACE_RELATION_IMAGE" with the place's name.
@@ -120,6 +125,8 @@ class RLPadImagePOIBinderBindedFooter : public RLCollectionReusableView {
 public:
     static constexpr const char* kClassName = "RLPadImagePOIBinderBindedFooter";
     RLPadImagePOIBinderBindedFooter();
+    // With its image view.
+    static std::shared_ptr<RLPadImagePOIBinderBindedFooter> create();
     std::string className() const override { return kClassName; }
     std::shared_ptr<ui::ImageView> tipImage;
     // Empty name: no image.

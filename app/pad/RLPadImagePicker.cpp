@@ -440,7 +440,6 @@ void padpick::defineScenes(ui::Storyboard& board) {
         auto albums = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard)
                           ->instantiateViewControllerWithIdentifier(RLPadAlbumPickerViewController::kClassName);
         if (albums) stack->setViewControllers({albums}, false);
-        stack->modalPresentationStyle = ui::ModalPresentationStyle::FormSheet;
         return std::static_pointer_cast<ui::ViewController>(stack);
     });
     ui::SegueDefinition toPicker(ui::SegueKind::Modal, RLPadImagePickerViewController::kClassName);

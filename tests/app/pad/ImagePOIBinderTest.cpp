@@ -274,7 +274,8 @@ TEST_F(ImagePOIBinderTest, EveryPhotoStaysInExactlyOneListWhateverTheSequence) {
         settle(0.4);
         expectEachPhotoOnce(*binder);
         EXPECT_EQ(binder->assetCollectionView->numberOfItemsInSection(1), static_cast<int>(binder->unbindedAssets.size()));
-        EXPECT_TRUE(binder->assetCollectionView->reports().empty());
+        EXPECT_TRUE(binder->assetCollectionView->reports().empty())
+            << binder->assetCollectionView->reports().front().description();
     }
 }
 
