@@ -51,7 +51,7 @@ std::vector<ui::Value> loadUnbindedHeader(const ui::Value&) {
     label->setText(core::localized("TRIP_EDIT_UNBINDED_IMAGES"));
     label->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     label->accessibilityIdentifier = "unbindedTitle";
-    return {ui::Value(std::static_pointer_cast<ui::View>(header))};
+    return {ui::Value(header)};
 }
 
 }  // namespace
