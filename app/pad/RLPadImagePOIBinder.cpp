@@ -61,6 +61,8 @@ std::vector<ui::Value> loadUnbindedHeader(const ui::Value&) {
 RLPadImagePOIBinderPOICell::RLPadImagePOIBinderPOICell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : RLTableViewCell(style, std::move(reuseIdentifier)) {
     setFrame({0, 0, RLPadImagePOIBinderViewController::kPlaceTableWidth, kHeight});
+    // The container shows the selection itself.
+    selectionStyle = ui::TableViewCellSelectionStyle::None;
     auto content = contentView();
     containerView = ui::View::create(ui::Rect(12, 6, RLPadImagePOIBinderViewController::kPlaceTableWidth - 24, kHeight - 12));
     containerView->layer()->borderWidth = 1;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/shell/RLPlaceholderViewController.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -187,6 +188,36 @@ TEST_F(ImagePOIBinderTest, BindingEverythingLeavesTheTipFooterAndDoneHandsAllBac
     EXPECT_EQ(POI::POI(*picked[1])->name, "Station");
     EXPECT_EQ(POI::POI(*picked[0])->name, "Old town");
     EXPECT_EQ(POI::POI(*picked[2])->name, "Old town");
+}
+
+TEST_F(ImagePOIBinderTest, TheBinderIsDrawnInBothLanguages) {
+    addTripPlace(pickPoiJson(50, "Altstadt mit einem sehr langen Namen am Ufer des Sees und noch weiter bis zur Brücke"));
+    addTripPlace(pickPoiJson(60, "Station", 15));
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto binder = open(photos(4));
+        ASSERT_TRUE(binder);
+        select(*binder, 1);
+        tapUnbound(*binder, 0);
+        EXPECT_EQ(binder->header.titleLabel->text(), core::localized("TRIP_EDIT_IMAGES_SELECT_LOCATION_BTN"));
+        auto row = std::dynamic_pointer_cast<RLPadImagePOIBinderPOICell>(binder->placeTableView->cellForRowAtIndexPath({0, 1}));
+        ASSERT_TRUE(row);
+        // A name that needs more than 70 points in 192 drops to 15 points.
+        EXPECT_EQ(row->titleLabel->font()->pointSize(), 15);
+        EXPECT_EQ(row->countLabel->text(), core::localizedFormat("TRIP_EDIT_RELATION_IMAGE", 1));
+        auto unbound = binder->assetCollectionView->visibleSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader, {1, 0});
+        ASSERT_TRUE(unbound);
+        auto title = std::dynamic_pointer_cast<ui::Label>(unbound->subviews().front());
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), core::localized("TRIP_EDIT_UNBINDED_IMAGES"));
+        const auto titleFrame = binder->header.titleLabel->frame();
+        EXPECT_LE(titleFrame.maxX(), binder->header.rightButton->frame().minX());
+        renderPng(stack->view(), std::string("pad_binder_") + language + ".png");
+        stack->dismissViewControllerAnimated(false);
+        settle();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(ImagePOIBinderTest, DeletingAPlaceSendsItsPhotosToTheEndInBindingOrder) {
