@@ -385,16 +385,7 @@ void RLPadImagePOIBinderViewController::bindAsset(const std::shared_ptr<media::A
     const ui::IndexPath target{0, static_cast<int>(list.size())};
     unbindedAssets.erase(at);
     list.push_back(asset);
-    // Section 0 shows only the selected place's photos.
-    const bool shown = showsPlace(*place);
-    assetCollectionView->performBatchUpdates(
-        [&] {
-            if (shown)
-                assetCollectionView->moveItemAtIndexPath(source, target);
-            else
-                assetCollectionView->deleteItemsAtIndexPaths({source});
-        },
-        finishMove(shown ? std::optional<ui::IndexPath>(target) : std::nullopt, place));
+    moveItem(source, target, place);
 }
 
 void RLPadImagePOIBinderViewController::unbindAsset(const std::shared_ptr<media::Asset>& given) {
@@ -412,15 +403,24 @@ void RLPadImagePOIBinderViewController::unbindAsset(const std::shared_ptr<media:
     const ui::IndexPath target{1, static_cast<int>(unbindedAssets.size())};
     list.erase(at);
     unbindedAssets.push_back(asset);
+    moveItem(source, target, place);
+}
+
+void RLPadImagePOIBinderViewController::moveItem(const ui::IndexPath& from, const ui::IndexPath& to,
+                                                 const std::shared_ptr<OstraPOI>& place) {
+    // Section 0 shows only the selected place's photos: for another place
+    // the photo only leaves or joins the unbound section.
     const bool shown = showsPlace(*place);
     assetCollectionView->performBatchUpdates(
         [&] {
             if (shown)
-                assetCollectionView->moveItemAtIndexPath(source, target);
+                assetCollectionView->moveItemAtIndexPath(from, to);
+            else if (from.section == 1)
+                assetCollectionView->deleteItemsAtIndexPaths({from});
             else
-                assetCollectionView->insertItemsAtIndexPaths({target});
+                assetCollectionView->insertItemsAtIndexPaths({to});
         },
-        finishMove(target, place));
+        finishMove(shown || to.section == 1 ? std::optional<ui::IndexPath>(to) : std::nullopt, place));
 }
 
 void RLPadImagePOIBinderViewController::deletePlaceAtIndexPath(const ui::IndexPath& path) {

@@ -226,6 +226,8 @@ private:
     // After a move between sections: redraw the item at `target` and the
     // place's row (selected again when it was).
     std::function<void(bool)> finishMove(std::optional<ui::IndexPath> target, const std::shared_ptr<OstraPOI>& place);
+    // The grid's side of a bind or unbind (the lists already changed).
+    void moveItem(const ui::IndexPath& from, const ui::IndexPath& to, const std::shared_ptr<OstraPOI>& place);
     void reloadBoundSection();
     void updateTip();
 };

@@ -12,7 +12,18 @@
 namespace padtest {
 namespace {
 
-using ImagePickerTest = PadPickerTest;
+class ImagePickerTest : public PadPickerTest {
+protected:
+    // The photo grid of the album "Alps" holding `names`, its photos read.
+    std::shared_ptr<RLPadPhotoPickerViewController> openAlps(std::initializer_list<const char*> names) {
+        for (const char* name : names) photo(std::string("Alps/") + name);
+        stack = openPicker();
+        if (!stack) return nullptr;
+        idle();
+        return openAlbum(stack, 1);  // after the camera roll
+    }
+    std::shared_ptr<RLPadImagePickerViewController> stack;
+};
 
 std::vector<std::string> albumNames(const RLPadAlbumPickerViewController& grid) {
     std::vector<std::string> out;
@@ -83,11 +94,7 @@ TEST_F(ImagePickerTest, AlbumsKeepTheLibraryOrderWithTheCameraRollFirst) {
 }
 
 TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
-    for (const char* name : {"Alps/1.jpg", "Alps/2.jpg", "Alps/3.jpg"}) photo(name);
-    auto stack = openPicker();
-    ASSERT_TRUE(stack);
-    idle();
-    auto photos = openAlbum(stack, 1);  // after the camera roll
+    auto photos = openAlps({"1.jpg", "2.jpg", "3.jpg"});
     ASSERT_TRUE(photos);
     EXPECT_EQ(photos->header.titleLabel->text(), "Alps");
     ASSERT_EQ(photos->assets.size(), 3u);
@@ -109,11 +116,7 @@ TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
 }
 
 TEST_F(ImagePickerTest, OnePhotoFinishesAtOnceWithoutTheBinder) {
-    for (const char* name : {"Alps/1.jpg", "Alps/2.jpg"}) photo(name);
-    auto stack = openPicker();
-    ASSERT_TRUE(stack);
-    idle();
-    auto photos = openAlbum(stack, 1);
+    auto photos = openAlps({"1.jpg", "2.jpg"});
     ASSERT_TRUE(photos);
     tapItem(photos->collectionView, {0, 1});
     photos->nextButton->simulateTap();
@@ -127,11 +130,7 @@ TEST_F(ImagePickerTest, OnePhotoFinishesAtOnceWithoutTheBinder) {
 }
 
 TEST_F(ImagePickerTest, SeveralPhotosGoToTheBinderInPickedOrder) {
-    for (const char* name : {"Alps/1.jpg", "Alps/2.jpg", "Alps/3.jpg"}) photo(name);
-    auto stack = openPicker();
-    ASSERT_TRUE(stack);
-    idle();
-    auto photos = openAlbum(stack, 1);
+    auto photos = openAlps({"1.jpg", "2.jpg", "3.jpg"});
     ASSERT_TRUE(photos);
     tapItem(photos->collectionView, {0, 2});
     tapItem(photos->collectionView, {0, 0});
@@ -164,11 +163,7 @@ TEST_F(ImagePickerTest, BackFromTheAlbumsReleasesTheLibraryAndStartsTheTutorial)
 }
 
 TEST_F(ImagePickerTest, APhotoWhoseFileIsGoneIsNotHandedOn) {
-    for (const char* name : {"Alps/1.jpg", "Alps/2.jpg"}) photo(name);
-    auto stack = openPicker();
-    ASSERT_TRUE(stack);
-    idle();
-    auto photos = openAlbum(stack, 1);
+    auto photos = openAlps({"1.jpg", "2.jpg"});
     ASSERT_TRUE(photos);
     photos->selectAllButton->simulateTap();
     std::filesystem::remove(media::PhotoLibrary::folder() / "Alps/1.jpg");
