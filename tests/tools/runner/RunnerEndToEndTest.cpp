@@ -421,8 +421,8 @@ TEST_F(RunnerEndToEnd, TheTabletPhotoPickerOpensByNameOverTheTablet) {
     // The tablet editor's photo flow brings its album grid as its first screen.
     RunnerRun r = run("wait 2\ntree\nquit\n", {"--pad", "--open", "RLPadImagePickerViewController"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("RLPadAlbumPickerViewController"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("text=\"Albums\""), std::string::npos) << r.out;
+    for (const char* line : {"text=\"Albums\"", "text=\"Back\"", "CollectionView"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 TEST_F(RunnerEndToEnd, OpenedScreensShowOnAHomeThatRanBefore) {
