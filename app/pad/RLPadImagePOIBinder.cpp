@@ -135,7 +135,19 @@ RLPadImagePOIBinderUnbindedImageCell::RLPadImagePOIBinderUnbindedImageCell()
     contentView()->addSubview(selectedCoverView);
 }
 
-void RLPadImagePOIBinderUnbindedImageCell::updateUI() { imageView->setImage(binderThumbnail(data.object<media::Asset>())); }
+namespace {
+
+// The screen's kept thumbnail, else one decoded now.
+ui::ImagePtr binderCellThumbnail(const RLCollectionViewCell& cell) {
+    auto photo = cell.data.object<media::Asset>();
+    if (auto binder = std::dynamic_pointer_cast<RLPadImagePOIBinderViewController>(cell.viewController.lock()))
+        return binder->thumbnailOf(photo);
+    return binderThumbnail(photo);
+}
+
+}  // namespace
+
+void RLPadImagePOIBinderUnbindedImageCell::updateUI() { imageView->setImage(binderCellThumbnail(*this)); }
 
 void RLPadImagePOIBinderUnbindedImageCell::setHighlighted(bool highlighted) {
     RLCollectionViewCell::setHighlighted(highlighted);
@@ -158,7 +170,7 @@ RLPadImagePOIBinderBindedImageCell::RLPadImagePOIBinderBindedImageCell()
 }
 
 void RLPadImagePOIBinderBindedImageCell::updateUI() {
-    imageView->setImage(binderThumbnail(data.object<media::Asset>()));
+    imageView->setImage(binderCellThumbnail(*this));
     deleteButton->removeTarget(this);
     deleteButton->addTarget(sharedAs<RLPadImagePOIBinderBindedImageCell>(), &RLPadImagePOIBinderBindedImageCell::onDelete,
                             ui::ControlEventTouchUpInside);
@@ -304,6 +316,22 @@ void RLPadImagePOIBinderViewController::loadData() {
             // A place without id or name cannot be told apart or shown.
             if (place && place->id != 0 && !place->name.empty()) self->addPlace(place, false);
     });
+}
+
+ui::ImagePtr RLPadImagePOIBinderViewController::thumbnailOf(const std::shared_ptr<media::Asset>& photo) {
+    if (!photo) return nullptr;
+    if (auto kept = thumbnails_.find(photo.get()); kept != thumbnails_.end()) {
+        thumbnailOrder_.splice(thumbnailOrder_.begin(), thumbnailOrder_, kept->second.second);
+        return kept->second.first;
+    }
+    auto image = binderThumbnail(photo);
+    thumbnailOrder_.push_front(photo.get());
+    thumbnails_[photo.get()] = {image, thumbnailOrder_.begin()};
+    if (thumbnails_.size() > kKeptThumbnails) {
+        thumbnails_.erase(thumbnailOrder_.back());
+        thumbnailOrder_.pop_back();
+    }
+    return image;
 }
 
 bool RLPadImagePOIBinderViewController::hasPlace(const OstraPOI& place) const {
@@ -523,6 +551,9 @@ void RLPadImagePOIBinderViewController::didSelectItemAtIndexPath(ui::CollectionV
         showToastWithMessage(core::localized("TRIP_EDIT_ERROR_RELATION"));
         return;
     }
+    // The photo leaves the section: its selection must not stay behind on
+    // whatever comes to this index path.
+    view.deselectItemAtIndexPath(path, false);
     if (static_cast<size_t>(path.item()) < unbindedAssets.size())
         bindAsset(unbindedAssets[static_cast<size_t>(path.item())], selectedPlace);
 }

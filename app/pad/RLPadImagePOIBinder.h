@@ -27,10 +27,12 @@
 //
 // Main loop only.
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,6 +183,11 @@ public:
     void onBack() override;
     // The photos of a place (empty for an unknown one).
     const RLPadAssetList& bindedAssetsOf(const OstraPOI& place) const;
+    // The photo's thumbnail for the cells: every move redraws cells, so the
+    // last kKeptThumbnails used are kept rather than decoded again (the
+    // photos are in `assets`, so the keys stay valid).
+    static constexpr size_t kKeptThumbnails = 120;
+    ui::ImagePtr thumbnailOf(const std::shared_ptr<media::Asset>& photo);
 
     // ---- Hooks ----
     void loadView() override;
@@ -230,6 +237,10 @@ private:
     void moveItem(const ui::IndexPath& from, const ui::IndexPath& to, const std::shared_ptr<OstraPOI>& place);
     void reloadBoundSection();
     void updateTip();
+
+    std::list<const media::Asset*> thumbnailOrder_;  // most recent first
+    std::unordered_map<const media::Asset*, std::pair<ui::ImagePtr, std::list<const media::Asset*>::iterator>>
+        thumbnails_;
 };
 
 namespace padbinder {

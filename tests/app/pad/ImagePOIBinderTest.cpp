@@ -165,6 +165,7 @@ TEST_F(ImagePOIBinderTest, BindingEverythingLeavesTheTipFooterAndDoneHandsAllBac
     tapUnbound(*binder, 0);
     tapUnbound(*binder, 0);
     EXPECT_TRUE(binder->unbindedAssets.empty());
+    EXPECT_TRUE(binder->assetCollectionView->indexPathsForSelectedItems().empty());
     expectEachPhotoOnce(*binder);
     auto& grid = *binder->assetCollectionView;
     grid.layoutIfNeeded();
