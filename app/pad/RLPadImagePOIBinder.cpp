@@ -126,15 +126,6 @@ void RLPadImagePOIBinderPOICell::paint(bool highlighted) {
 
 // ---- Photo cells ----
 
-RLPadImagePOIBinderUnbindedImageCell::RLPadImagePOIBinderUnbindedImageCell()
-    : RLCollectionViewCell(ui::Rect({0, 0}, size())) {
-    imageView = binderPhotoView(*contentView());
-    selectedCoverView = ui::View::create(contentView()->bounds());
-    selectedCoverView->setBackgroundColor(gfx::Color(74 / 255.0, 189 / 255.0, 204 / 255.0, 0.45));
-    selectedCoverView->setHidden(true);
-    contentView()->addSubview(selectedCoverView);
-}
-
 namespace {
 
 // The screen's kept thumbnail, else one decoded now.
@@ -150,13 +141,8 @@ ui::ImagePtr binderCellThumbnail(const RLCollectionViewCell& cell) {
 void RLPadImagePOIBinderUnbindedImageCell::updateUI() { imageView->setImage(binderCellThumbnail(*this)); }
 
 void RLPadImagePOIBinderUnbindedImageCell::setHighlighted(bool highlighted) {
-    RLCollectionViewCell::setHighlighted(highlighted);
-    selectedCoverView->setHidden(!highlighted);
-}
-
-void RLPadImagePOIBinderUnbindedImageCell::setSelected(bool selected) {
-    RLCollectionViewCell::setSelected(selected);
-    setHighlighted(selected);
+    RLPadPhotoCollectionViewCell::setHighlighted(highlighted);
+    selectedCoverView->setHidden(!highlighted && !isSelected());
 }
 
 RLPadImagePOIBinderBindedImageCell::RLPadImagePOIBinderBindedImageCell()

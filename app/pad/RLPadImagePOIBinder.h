@@ -83,17 +83,15 @@ private:
     void paint(bool highlighted);
 };
 
-class RLPadImagePOIBinderUnbindedImageCell : public RLCollectionViewCell {
+// The photo grid's cell, its cover shown while highlighted too.
+class RLPadImagePOIBinderUnbindedImageCell : public RLPadPhotoCollectionViewCell {
 public:
     static constexpr const char* kClassName = "RLPadImagePOIBinderUnbindedImageCell";
     static ui::Size size() { return {130, 130}; }
-    RLPadImagePOIBinderUnbindedImageCell();
+    RLPadImagePOIBinderUnbindedImageCell() : RLPadPhotoCollectionViewCell(size()) {}
     std::string className() const override { return kClassName; }
-    std::shared_ptr<ui::ImageView> imageView;
-    std::shared_ptr<ui::View> selectedCoverView;
     void updateUI() override;
     void setHighlighted(bool highlighted) override;
-    void setSelected(bool selected) override;
 };
 
 class RLPadImagePOIBinderBindedImageCell : public RLCollectionViewCell {

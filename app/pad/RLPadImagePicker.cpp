@@ -255,7 +255,8 @@ void RLPadAlbumPickerViewController::didSelectItemAtIndexPath(ui::CollectionView
 
 // ---- Photo grid ----
 
-RLPadPhotoCollectionViewCell::RLPadPhotoCollectionViewCell() : RLCollectionViewCell(ui::Rect({0, 0}, size())) {
+RLPadPhotoCollectionViewCell::RLPadPhotoCollectionViewCell(ui::Size cellSize)
+    : RLCollectionViewCell(ui::Rect({0, 0}, cellSize)) {
     auto content = contentView();
     imageView = ui::ImageView::create(content->bounds());
     imageView->setContentMode(gfx::ContentMode::ScaleAspectFill);

@@ -158,7 +158,8 @@ class RLPadPhotoCollectionViewCell : public RLCollectionViewCell {
 public:
     static constexpr const char* kClassName = "RLPadPhotoCollectionViewCell";
     static ui::Size size() { return {140, 140}; }
-    RLPadPhotoCollectionViewCell();
+    // Cells of other grids (the binder's unbound photos) give their size.
+    explicit RLPadPhotoCollectionViewCell(ui::Size cellSize = size());
     std::string className() const override { return kClassName; }
 
     std::shared_ptr<ui::ImageView> imageView;
