@@ -15,6 +15,7 @@
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
+#include "platform/core/TimeZone.h"
 #include "tests/app/net/NetTestSupport.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -61,6 +62,27 @@ TEST_F(RLReviewTest, ReadsACompleteReview) {
     EXPECT_EQ(review->syncDate, localDate("2014-05-01 10:20:30"));
     EXPECT_EQ(review->date, review->syncDate);
     EXPECT_EQ(review->lastModified, core::Date(kReviewNow)) << "the moment of parsing";
+}
+
+TEST_F(RLReviewTest, DatesOfReviewsReadOneAfterAnotherFollowTheDeviceZone) {
+    const std::string text = "2014-05-01 10:20:30";
+    const Json answer = {{"id", 1}, {"datetime", text}};
+    struct Case {
+        const char* zone;
+        double seconds;  // the wall time 2014-05-01 10:20:30 in that zone
+    };
+    const Case cases[] = {{"UTC", 1398939630}, {"Asia/Shanghai", 1398939630 - 8 * 3600},
+                          {"America/New_York", 1398939630 + 4 * 3600}, {"UTC", 1398939630}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName(c.zone));
+        for (int i = 0; i < 2; ++i) {
+            auto review = RLReview::createWithData(answer);
+            ASSERT_TRUE(review->date);
+            EXPECT_EQ(review->date->timeIntervalSince1970(), c.seconds);
+        }
+    }
+    core::TimeZone::setDefaultTimeZone(std::nullopt);
 }
 
 TEST_F(RLReviewTest, ReaderLeavesDefaultsForMissingNullAndWrongValues) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,69 @@ void writeFile(const fs::path& path, const std::string& text) {
 bool anyErrorMentions(const std::string& part) {
     auto errors = Bundle::loadErrors();
     return std::any_of(errors.begin(), errors.end(), [&](const core::Error& e) { return e.message.find(part) != std::string::npos; });
+}
+
+// Keys an object of a JSON text defines more than once: the parser keeps the
+// last silently, so a second definition hides the first.
+class RepeatedKeys : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::vector<std::string> repeated;
+    bool broken = false;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        seen_.emplace_back();
+        return true;
+    }
+    bool key(string_t& key) override {
+        if (!seen_.back().insert(key).second) repeated.push_back(key);
+        return true;
+    }
+    bool end_object() override {
+        seen_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        broken = true;
+        return false;
+    }
+
+private:
+    std::vector<std::set<std::string>> seen_;
+};
+
+// Literal keys the code looks up (localized("KEY"), localizedFormat("KEY", ...)),
+// with the file and line naming them; keys built at run time are not seen.
+std::vector<std::pair<std::string, std::string>> literalKeysIn(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (core::trimWhitespace(line).rfind("//", 0) == 0) continue;
+            for (const std::string call : {"localized(\"", "localizedFormat(\"", "localizedString(\""}) {
+                for (size_t at = line.find(call); at != std::string::npos; at = line.find(call, at + 1)) {
+                    const size_t start = at + call.size(), end = line.find('"', start);
+                    if (end == std::string::npos || end + 1 >= line.size() || (line[end + 1] != ')' && line[end + 1] != ','))
+                        continue;
+                    found.emplace_back(line.substr(start, end - start),
+                                       entry.path().lexically_relative(rltest::sourceDir()).string() + ":" +
+                                           std::to_string(number));
+                }
+            }
+        }
+    }
+    return found;
 }
 
 // A small bundle of our own in the test's home.
@@ -325,4 +389,32 @@ TEST_F(MainBundleTest, TranslationsHaveTheSameKeysAndArguments) {
         EXPECT_EQ(core::placeholderKinds(enText), core::placeholderKinds(zhText)) << key;
     }
     EXPECT_TRUE(Bundle::loadErrors().empty());
+}
+
+TEST_F(MainBundleTest, EachTableDefinesEachKeyOnce) {
+    for (const char* table : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(table);
+        std::ifstream in(rltest::sourceDir() / "resources/strings" / (std::string(table) + ".json"), std::ios::binary);
+        ASSERT_TRUE(in);
+        RepeatedKeys keys;
+        EXPECT_TRUE(nlohmann::json::sax_parse(in, &keys));
+        EXPECT_FALSE(keys.broken);
+        EXPECT_EQ(keys.repeated, std::vector<std::string>{});
+    }
+}
+
+TEST_F(MainBundleTest, EveryKeyTheCodeNamesIsInBothTables) {
+    std::set<std::string> known[2];
+    const char* tables[2] = {"en", "zh-Hans"};
+    for (int t = 0; t < 2; ++t)
+        for (const auto& key : Bundle::keys(tables[t])) known[t].insert(key);
+    size_t looked = 0;
+    for (const char* folder : {"app", "platform"}) {
+        for (const auto& [key, where] : literalKeysIn(rltest::sourceDir() / folder)) {
+            ++looked;
+            for (int t = 0; t < 2; ++t)
+                EXPECT_TRUE(known[t].count(key)) << where << ": \"" << key << "\" is missing in " << tables[t];
+        }
+    }
+    EXPECT_GT(looked, 100u) << "the scan found the code's lookups";
 }
