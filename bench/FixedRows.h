@@ -28,10 +28,12 @@ public:
 
 // Times reloading and laying out every row of `table` against a bare table
 // of its frame and row count (rows `height` high) added to `host`;
-// `beforeRound` runs untimed before each of `table`'s rounds. Reports the
-// ratio and the row count.
+// `beforeRound` runs untimed before each of `table`'s rounds, `timedPrepare`
+// timed with it (the work that makes the table's data). Reports the ratio
+// and the row count.
 inline void layOutAgainstFixedRows(benchmark::State& state, ui::TableView& table, ui::View& host, double height,
-                                   const std::function<void()>& beforeRound = {}) {
+                                   const std::function<void()>& beforeRound = {},
+                                   const std::function<void()>& timedPrepare = {}) {
     int rows = 0;
     for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
     // A table that has not taken its data yet would time nothing.
@@ -54,6 +56,7 @@ inline void layOutAgainstFixedRows(benchmark::State& state, ui::TableView& table
 
         if (beforeRound) beforeRound();
         start = Clock::now();
+        if (timedPrepare) timedPrepare();
         table.reloadData();
         table.layoutIfNeeded();
         benchmark::DoNotOptimize(table.contentSize().height);

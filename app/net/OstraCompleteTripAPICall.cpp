@@ -52,7 +52,8 @@ void OstraCompleteTripAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReque
     auto model = OstraModel::sharedInstance();
     if (auto current = model->currentTripInfo(); current && current->travelId == postedId) model->clearCurrentTrip();
 
-    core::NotificationCenter::defaultCenter()->post(V_COMPLETE_TRIP);
+    // The ended trip's id, so an editor of another trip stays open.
+    core::NotificationCenter::defaultCenter()->post(V_COMPLETE_TRIP, nullptr, core::UserInfo(Json{{"filterkey", postedId}}));
 }
 
 void OstraCompleteTripAPICall::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {

@@ -7,7 +7,7 @@
 // answered or dismissed)
 // or the finished trip is shared (mileage 0, with points); the current trip
 // is cleared when it is the trip that was ended; V_COMPLETE_TRIP is posted on
-// the system centre. Failure and cancel only clear completingInServer (a
+// the system centre with the ended trip's id under "filterkey". Failure and cancel only clear completingInServer (a
 // network failure shows its toast; a server error the request's alert).
 #include <memory>
 

@@ -18,6 +18,9 @@
 #include "app/pad/RLPadShareViewControllers.h"
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadTripCommentViewController.h"
+#include "app/pad/RLPadTripEditViewController.h"
+#include "app/pad/RLPadTripCreateViewController.h"
+#include "app/pad/RLPadTripEditPopovers.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadTripsViewController.h"
 #include "app/pad/RLPadWaypointCommentsViewController.h"
@@ -31,6 +34,7 @@
 #include "app/pad/RLPadWebViewController.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/widgets/RLModalCompletionSegue.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -50,6 +54,9 @@ constexpr const char* kUserWebNavigationScene = "RLPadUserWebNavigationControlle
 constexpr const char* kLocalTripTabScene = "RLPadLocalTripTab";
 constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripEditNavigationScene = "RLPadTripEditNavigationController";
+constexpr const char* kAddPOINavigationScene = "RLPadAddPOINavigationController";
+// The trip editor's photo picker (built by other work).
+constexpr const char* kImagePickerScene = "RLPadImagePickerViewController";
 constexpr const char* kTripCommentScene = RLPadTripCommentViewController::kClassName;
 constexpr const char* kTripCommentNavigationScene = "RLPadTripCommentNavigationController";
 
@@ -241,15 +248,65 @@ void defineMainStoryboard() {
                          padPush(RLPadSignUpAvatarViewController::kClassName));
 }
 
+// The new-trip panel presents the editor; the editor opens its photo
+// picker and its settings and cover screens.
+void tripEditSegues(ui::Storyboard& board) {
+    ui::SegueDefinition toEditor(ui::SegueKind::Custom, kTripEditNavigationScene);
+    toEditor.make = [](const std::string& identifier, const std::shared_ptr<ui::ViewController>& source,
+                       const std::shared_ptr<ui::ViewController>& target) {
+        return std::make_shared<RLModalCompletionSegue>(identifier, source, target);
+    };
+    board.registerSegue(pad::kTripCreateScene, RLPadTripCreateViewController::kSegueToTripEdit, toEditor);
+    if (!board.hasScene(kImagePickerScene))
+        board.registerScene(kImagePickerScene, sceneOrPlaceholder(kImagePickerScene, "PAD_PLACEHOLDER_IMAGE_PICKER"));
+    board.registerSegue(pad::kTripEditScene, RLPadTripCreateViewController::kSegueToImagePicker,
+                        ui::SegueDefinition(ui::SegueKind::ModalInNavigation, kImagePickerScene));
+    using Settings = RLPadTripEditSettingPopoverViewController;
+    for (const char* segue : {Settings::kSegueToSetting, Settings::kSegueToSettingFinished})
+        board.registerSegue(pad::kTripEditScene, segue, ui::SegueDefinition(ui::SegueKind::Popover, Settings::kClassName));
+    board.registerSegue(pad::kTripEditScene, RLPadTripEditCoverPickerViewController::kSegueToCoverPicker,
+                        ui::SegueDefinition(ui::SegueKind::ModalInNavigation,
+                                            RLPadTripEditCoverPickerViewController::kClassName));
+}
+
+// The editor's date popover and place search (a placeholder until its
+// class is registered).
+void addTripEditSegues(ui::Storyboard& board) {
+    using E = RLPadTripEditViewController;
+    auto orPlaceholder = [&board](const std::string& className) {
+        if (!board.hasScene(className)) board.registerScene(className, sceneOrPlaceholder(className, "PAD_PLACEHOLDER_TRIP_EDIT"));
+    };
+    orPlaceholder(kAddPOINavigationScene);
+    board.registerScene(RLPadDatePickerViewController::kClassName,
+                        [] { return std::make_shared<RLPadDatePickerViewController>(); });
+    auto popover = [](const std::string& destination) {
+        ui::SegueDefinition definition(ui::SegueKind::Popover, destination);
+        definition.anchorView = [](ui::ViewController& source, const ui::Value& sender) -> std::shared_ptr<ui::View> {
+            if (auto view = sender.get<std::shared_ptr<ui::View>>(); view && *view) return *view;
+            return source.view();
+        };
+        return definition;
+    };
+    board.registerSegue(pad::kTripEditScene, E::kSegueDatePicker, popover(RLPadDatePickerViewController::kClassName));
+    board.registerSegue(pad::kTripEditScene, E::kSeguePOIPicker,
+                        ui::SegueDefinition(ui::SegueKind::Modal, kAddPOINavigationScene));
+}
+
 void defineTripEditStoryboard() {
     auto board = ui::Storyboard::define(pad::kTripEditStoryboard);
-    board->registerScene(pad::kTripEditScene, sceneOrPlaceholder(pad::kTripEditScene, "PAD_PLACEHOLDER_TRIP_EDIT"));
-    board->registerScene(pad::kTripCreateScene, sceneOrPlaceholder(pad::kTripCreateScene, "PAD_PLACEHOLDER_TRIP_CREATE"));
+    board->registerScene(pad::kTripEditScene, sceneOrOwn<RLPadTripEditViewController>(pad::kTripEditScene));
+    addTripEditSegues(*board);
+    addScene<RLPadTripCreateViewController>(*board);
+    addScene<RLPadTripPrivacyPickerViewController>(*board);
+    addScene<RLPadTripEditSettingPopoverViewController>(*board);
+    addScene<RLPadTripEditCoverPickerViewController>(*board);
+    RLPadTripEditCoverPickerViewCell::registerNib();
     board->registerScene(kTripEditNavigationScene, [] {
         auto editor = ui::Storyboard::define(pad::kTripEditStoryboard)->instantiateViewControllerWithIdentifier(pad::kTripEditScene);
         return std::static_pointer_cast<ui::ViewController>(RLNavigationController::create(editor));
     });
     board->setInitialScene(kTripEditNavigationScene);
+    tripEditSegues(*board);
     padpick::defineScenes(*board);
 }
 
@@ -275,6 +332,34 @@ void receiveUser(ui::ClassRegistry::Builder<T>& builder) {
 template <class T>
 void receiveUrl(ui::ClassRegistry::Builder<T>& builder) {
     builder.template receive<std::string>("url", [](T& self, std::string url) { self.setUrl(url); });
+}
+
+// The trip editor's screens, made from their own storyboard.
+template <class T>
+ui::ClassRegistry::Builder<T> registerTripEditScreen() {
+    return ui::ClassRegistry::shared().registerClass<T, RLViewController>(T::kClassName, [] {
+        auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
+        return board ? std::dynamic_pointer_cast<T>(board->instantiateViewControllerWithIdentifier(T::kClassName)) : nullptr;
+    });
+}
+
+void registerTripEditScreens() {
+    registerTripEditScreen<RLPadTripCreateViewController>();
+    using Settings = RLPadTripEditSettingPopoverViewController;
+    auto settings = registerTripEditScreen<Settings>();
+    settings.receive<std::shared_ptr<OstraTrip>>("trip", [](Settings& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    settings.receive<std::shared_ptr<ui::PopoverController>>(
+        "parentPopoverController",
+        [](Settings& self, std::shared_ptr<ui::PopoverController> popover) { self.setParentPopoverController(popover); });
+    settings.anyValue("actionBlock", [](Settings& self, const ui::Value& value) {
+        if (auto block = value.get<std::function<void(const RLPadTripUpdate&)>>()) self.actionBlock = *block;
+    });
+    using Cover = RLPadTripEditCoverPickerViewController;
+    auto cover = registerTripEditScreen<Cover>();
+    cover.receive<std::shared_ptr<OstraTrip>>("trip", [](Cover& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    cover.anyValue("actionBlock", [](Cover& self, const ui::Value& value) {
+        if (auto block = value.get<std::function<void(const std::shared_ptr<OstraWaypoint>&)>>()) self.actionBlock = *block;
+    });
 }
 
 void registerPadScreens() {
@@ -349,6 +434,7 @@ void registerPadScreens() {
     RLPadUserFollowCell::registerNib();
 
     registerPadScreen<RLPadTripsViewController>();
+    RLPadTripEditViewController::registerClass();
     auto waypointComments = registerPadScreen<RLPadWaypointCommentsViewController>();
     waypointComments.receive<std::shared_ptr<OstraWaypoint>>(
         "waypoint", [](RLPadWaypointCommentsViewController& self, std::shared_ptr<OstraWaypoint> waypoint) {
@@ -396,6 +482,7 @@ void registerPadScreens() {
         "notification", [](Page& self, std::shared_ptr<OstraNotificationInfo> notification) {
             self.setNotification(notification);
         });
+    registerTripEditScreens();
     auto userPage = registerPadScreen<RLPadUserViewController>();
     receiveUser(userPage);
     userPage.receive<std::shared_ptr<OstraNotificationInfo>>(

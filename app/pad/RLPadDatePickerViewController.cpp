@@ -8,6 +8,7 @@
 #include "app/category/NSString+DateFormat.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/DatePicker.h"
@@ -144,7 +145,8 @@ void RLPadDatePickerViewController::viewDidLoad() {
 
 int RLPadDatePickerViewController::setNowTimeShow(int part) const {
     if (!date || part < 0 || part > 5) return 0;
-    const std::string text = DateFormat::stringWithDateFormat(*date, "yyyy-MM-dd HH:mm:ss");
+    const std::string text = timeZone ? DateFormat::stringWithDateFormat(*date, "yyyy-MM-dd HH:mm:ss", *timeZone)
+                                      : DateFormat::stringWithDateFormat(*date, "yyyy-MM-dd HH:mm:ss");
     static constexpr size_t kStarts[] = {0, 5, 8, 11, 14, 17};
     static constexpr size_t kLengths[] = {4, 2, 2, 2, 2, 2};
     const auto at = kStarts[part];
@@ -276,7 +278,10 @@ void RLPadDatePickerViewController::scrollviewDidChangeNumber() {
     if (vaild) {
         char text[64];
         std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, 0);
-        date = DateFormat::dateWithDateFormat(text, "yyyy-MM-dd HH:mm:ss");
+        core::DateFormatter reader;
+        reader.setDateFormat("yyyy-MM-dd HH:mm:ss");
+        reader.setTimeZone(timeZone);
+        date = reader.dateFromString(text);
         selectTimeIsNotLegalLabel->setText("");
     } else {
         date.reset();

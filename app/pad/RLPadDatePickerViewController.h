@@ -3,7 +3,8 @@
 //
 // RLPadDatePickerViewController (320 x 250 popover content): five endless
 // wheels (year 2000-2098, month, day 1-31, hour, minute) in the device's
-// time zone. Every turn reads the wheels; a day the month does not have
+// time zone, or in `timeZone` when set (a waypoint's own zone, so the wheels
+// show the time its row shows). Every turn reads the wheels; a day the month does not have
 // (30 February, 31 April) shows SHOW_TIME_ERROR and makes the picker
 // invalid. When it goes away valid, finishBlock gets the chosen date (0
 // seconds); untouched, the date it was opened with. Dates outside 2000-2098
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "platform/core/Date.h"
+#include "platform/core/TimeZone.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
@@ -96,6 +98,7 @@ public:
     std::string className() const override { return kClassName; }
 
     std::optional<core::Date> date;
+    std::optional<core::TimeZone> timeZone;
     std::function<void(core::Date)> finishBlock;
     std::shared_ptr<ui::View> timeBroadcastView;
     std::shared_ptr<RLPadDatePickerScrollerView> yearScrollView, monthScrollView, dayScrollView, hourScrollView,
@@ -108,8 +111,8 @@ public:
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
     void setTimeBroadcastView();
-    // Part 0..5 of `date` (year, month, day, hour, minute, second) in the
-    // device's zone; other parts 0.
+    // Part 0..5 of `date` (year, month, day, hour, minute, second) in
+    // timeZone (the device's without one); other parts 0.
     int setNowTimeShow(int part) const;
     // The first visible index of each wheel for a value.
     static int firstVisibleIndex(const RLPadDatePickerScrollerView* wheel, int value, const RLPadDatePickerViewController& picker);

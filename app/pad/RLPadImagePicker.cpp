@@ -7,6 +7,8 @@
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadImagePOIBinder.h"
+#include "app/pad/RLPadTripEditLinks.h"
+#include "app/pad/RLPadTripEditViewController.h"
 #include "app/photo/PIKAlbumPickerController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -462,11 +464,32 @@ void padpick::registerClasses() {
         .anyValue("finishBlock", [](Stack& self, const ui::Value& value) {
             if (auto block = value.get<std::function<void(const RLPadAssetList&)>>()) self.finishBlock = *block;
         });
-    registry.registerClass<RLPadAlbumPickerViewController, RLViewController>(RLPadAlbumPickerViewController::kClassName)
+    // The editor hands its keys to the stack's first screen, which passes
+    // the blocks on to its stack.
+    using Albums = RLPadAlbumPickerViewController;
+    registry.registerClass<Albums, RLViewController>(Albums::kClassName)
         .receive<std::shared_ptr<media::PhotoLibrary>>(
-            "library", [](RLPadAlbumPickerViewController& self, std::shared_ptr<media::PhotoLibrary> library) {
-                self.library = library;
-            });
+            padedit::kKeyLibrary, [](Albums& self, std::shared_ptr<media::PhotoLibrary> library) { self.library = library; })
+        .anyValue(padedit::kKeyFinishBlock,
+                  [](Albums& self, const ui::Value& value) {
+                      auto block = value.get<padedit::PickedAssetsBlock>();
+                      auto stack = padpick::pickerOf(self);
+                      if (block && *block && stack)
+                          stack->finishBlock = [block = *block](const RLPadAssetList& assets) { block(assets); };
+                  })
+        .receive<std::weak_ptr<RLPadTripEditHost>>(padedit::kKeyEditor, [](Albums& self, std::weak_ptr<RLPadTripEditHost> host) {
+            auto stack = padpick::pickerOf(self);
+            if (!stack) return;
+            stack->finalizeAssetsLibrary = [host] {
+                if (auto editor = host.lock()) editor->finalizeAssetsLibrary();
+            };
+            stack->startTutorial = [host] {
+                if (auto editor = host.lock()) editor->startTutorial();
+            };
+            // The binder's trip places are the editor's trip's.
+            if (auto editor = std::dynamic_pointer_cast<RLPadTripEditViewController>(host.lock()))
+                stack->trip = editor->trip();
+        });
     registry.registerClass<RLPadPhotoPickerViewController, RLViewController>(RLPadPhotoPickerViewController::kClassName)
         .receive<std::shared_ptr<media::AssetsGroup>>(
             "assetGroup", [](RLPadPhotoPickerViewController& self, std::shared_ptr<media::AssetsGroup> group) {

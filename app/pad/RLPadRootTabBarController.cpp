@@ -9,6 +9,7 @@
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
+#include "app/pad/RLPadTripCreateViewController.h"
 #include "app/pad/RLPadTabBar.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/shell/OstraServices.h"
@@ -181,10 +182,12 @@ void RLPadRootTabBarController::showLocalTrip() {
         return;
     }
     auto create = storyboard->instantiateViewControllerWithIdentifier(pad::kTripCreateScene);
-    if (!create) return;
-    // The new-trip panel adds itself to the root once it is built; its
-    // stand-in is presented in its own stack, with a button that closes it.
-    presentViewController(RLNavigationController::create(create), true);
+    if (auto panel = std::dynamic_pointer_cast<RLPadTripCreateViewController>(create)) {
+        panel->addToViewController(sharedAs<ui::ViewController>());
+        return;
+    }
+    // A stand-in is presented in its own stack, with a button that closes it.
+    if (create) presentViewController(RLNavigationController::create(create), true);
 }
 
 void RLPadRootTabBarController::showSetings() {

@@ -10,9 +10,11 @@
 #include "app/net/RLAuthService.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/pad/RLPadTripCreateViewController.h"
+#include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/shell/OstraServices.h"
-#include "app/shell/RLPlaceholderViewController.h"
+#include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
@@ -144,12 +146,13 @@ TEST_F(TabFrameTest, SignedInTheLocalTripAndSettingsTabsKeepTheShownTab) {
     settle(1);
     EXPECT_EQ(root->selectedIndex, 2);
     EXPECT_EQ(bar()->selectedIndex, 2);
-    // Without a current trip: the new-trip panel (its stand-in, presented).
-    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
-    ASSERT_TRUE(presented);
-    auto panel = std::dynamic_pointer_cast<RLPlaceholderViewController>(pad::topOf(presented));
+    // Without a current trip: the new-trip panel, laid over the root.
+    EXPECT_FALSE(root->presentedViewController());
+    std::shared_ptr<RLPadTripCreateViewController> panel;
+    for (const auto& child : root->childViewControllers())
+        if (auto made = std::dynamic_pointer_cast<RLPadTripCreateViewController>(child)) panel = made;
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->standsInFor(), pad::kTripCreateScene);
+    EXPECT_EQ(panel->view()->superview(), root->view());
 }
 
 TEST_F(TabFrameTest, TheLocalTripTabWaitsForATripStillDownloading) {
@@ -174,9 +177,10 @@ TEST_F(TabFrameTest, WithACurrentTripTheLocalTripTabPresentsTheEditor) {
     settle(1);
     auto presented = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
     ASSERT_TRUE(presented);
-    auto editor = std::dynamic_pointer_cast<RLPlaceholderViewController>(pad::topOf(presented));
+    auto editor = std::dynamic_pointer_cast<RLPadTripEditViewController>(pad::topOf(presented));
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->standsInFor(), pad::kTripEditScene);
+    EXPECT_EQ(editor->trip(), trip);
+    OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
 }
 
 TEST_F(TabFrameTest, SigningOutGoesBackToTheFirstTab) {

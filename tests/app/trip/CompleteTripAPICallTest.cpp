@@ -30,7 +30,8 @@ protected:
             V_COMPLETE_TRIP, nullptr, [this](const core::Notification& n) {
                 ++completions;
                 EXPECT_FALSE(n.object);
-                EXPECT_TRUE(n.userInfo.empty());
+                // The ended trip's id, so an editor of another trip stays open.
+                endedIds.push_back(core::toId(n.userInfo.value("filterkey")));
             });
     }
     ~CompleteTripAPICallTest() override { core::NotificationCenter::defaultCenter()->removeObserver(token); }
@@ -50,6 +51,7 @@ protected:
 
     std::vector<std::shared_ptr<OstraTrip>> mileageShares, tripShares;
     int completions = 0;
+    std::vector<uint64_t> endedIds;
     core::ObserverToken token;
 };
 
@@ -66,6 +68,7 @@ TEST_F(CompleteTripAPICallTest, EndsTheCurrentTripAndStartsAFreshOne) {
     EXPECT_EQ(delegate->outcomes[0].kind, "succeed");
     EXPECT_FALSE(trip->completingInServer);
     EXPECT_EQ(completions, 1);
+    EXPECT_EQ(endedIds, std::vector<uint64_t>{4294967321ull});
     ASSERT_TRUE(model->currentTripInfo());
     EXPECT_NE(model->currentTripInfo(), trip);
     EXPECT_EQ(model->currentTripInfo()->travelId, 0u);

@@ -1,0 +1,614 @@
+// The tablet trip editor: its sections, the five edits on the current trip
+// (store and sync) and on an uploaded trip (the web API at once), how it
+// closes, and its screen (tables, privacy sheet, add buttons, tutorial).
+#include <filesystem>
+#include <fstream>
+
+#include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraLocalCache.h"
+#include "app/model/OstraPOI.h"
+#include "app/model/OstraSyncService.h"
+#include "app/model/OstraWaypoint.h"
+#include "app/model/RLOrderedDictionary.h"
+#include "app/net/OstraCompleteTripAPICall.h"
+#include "app/net/OstraServicesHooks.h"
+#include "app/pad/RLPadDatePickerViewController.h"
+#include "app/pad/RLPadRootTabBarController.h"
+#include "app/pad/RLPadTripEditCells.h"
+#include "app/pad/RLPadTripEditViewController.h"
+#include "app/pad/RLPadTripViewController.h"
+#include "app/pad/RLPadUserViewController.h"
+#include "app/widgets/OstraNotificationCenter.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Strings.h"
+#include "platform/media/Asset.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/ImageSamples.h"
+
+namespace {
+
+using padtest::Reply;
+using Editor = RLPadTripEditViewController;
+
+constexpr double kDay1 = 1388538000;  // 2014-01-01 01:00 UTC
+constexpr double kHour = 3600;
+constexpr double kDay = 86400;
+
+std::shared_ptr<OstraPOI> place(uint64_t id, const std::string& name) {
+    auto poi = std::make_shared<OstraPOI>();
+    poi->id = id;
+    poi->name = name;
+    poi->coord = geo::Coordinate{30.25, 120.15};
+    return poi;
+}
+
+std::shared_ptr<OstraWaypoint> textPoint(double seconds, const std::string& text,
+                                         const std::shared_ptr<OstraPOI>& poi = nullptr) {
+    auto point = std::make_shared<OstraWaypoint>();
+    point->setType(OstraWaypointType::Text);
+    point->date = core::Date(seconds);
+    point->timezone = core::TimeZone::utc();
+    point->note = text;
+    if (poi) {
+        point->setPoi(poi);
+        point->setCoordinateOnly(poi->coord);
+    }
+    return point;
+}
+
+class TripEditTest : public padtest::PadTest {
+protected:
+    void SetUp() override {
+        padtest::PadTest::SetUp();
+        core::TimeZone::setDefaultTimeZone(core::TimeZone::utc());
+        signIn(1, "demo");
+        trip = std::make_shared<OstraTrip>();
+        trip->travelId = 77;
+        trip->setName("Lakes");
+        trip->privacy = 0;
+    }
+    void TearDown() override {
+        if (editor) OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+        OstraModel::sharedInstance()->setCurrentTripInfo(nullptr);
+        core::TimeZone::setDefaultTimeZone(std::nullopt);
+        padtest::PadTest::TearDown();
+    }
+    // An uploaded trip of the user: created on the server, not current.
+    void makeRemote() { trip->setIsCreatedInServer(true); }
+    void makeCurrent() {
+        trip->setIsCreatedInServer(true);
+        OstraModel::sharedInstance()->setCurrentTripInfo(trip);
+    }
+    // Three sections on day 1 (no place, the lake, the temple), one on day 2.
+    void addDays() {
+        lake = place(11, "West Lake");
+        temple = place(12, "Lingyin");
+        trip->points.push_back(textPoint(kDay1 + 3 * kHour, "lake at ten", lake));
+        trip->points.push_back(textPoint(kDay1 + 1 * kHour, "breakfast"));
+        trip->points.push_back(textPoint(kDay1 + 2 * kHour, "temple", temple));
+        trip->points.push_back(textPoint(kDay1 + 4 * kHour, "lake again", lake));
+        trip->points.push_back(textPoint(kDay1 + kDay, "day two"));
+    }
+    // The editor in its navigation controller, presented over the root.
+    void open() {
+        startRoot();
+        auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
+        ASSERT_TRUE(board);
+        editorNav = board->instantiateInitialViewController();
+        ASSERT_TRUE(editorNav);
+        editor = std::dynamic_pointer_cast<Editor>(pad::topOf(editorNav));
+        ASSERT_TRUE(editor) << "the editor scene makes the real editor";
+        pad::handOver(editor, "trip", ui::Value(trip));
+        std::function<void(const std::string&)> exit = [this](const std::string& reason) { exits.push_back(reason); };
+        pad::handOver(editor, "exitAction", ui::Value(exit));
+        root->presentViewController(editorNav, false);
+        rltest::drain();
+        ASSERT_TRUE(rltest::runUntil([&] { return editor->places().has_value(); }));
+        window->layoutIfNeeded();
+    }
+    std::vector<std::string> sectionKeys() const {
+        std::vector<std::string> keys;
+        for (const auto& [key, section] : *editor->sectionedPoints()) keys.push_back(key);
+        return keys;
+    }
+    std::shared_ptr<ui::TableView> waypoints() const { return editor->waypointTableView.lock(); }
+    std::shared_ptr<ui::TableView> placeList() const { return editor->placeTableView.lock(); }
+    bool hasPoint(const std::shared_ptr<OstraWaypoint>& point) const {
+        for (size_t i = 0; i < trip->points.size(); ++i)
+            if (trip->points.objectAt(i) == point) return true;
+        return false;
+    }
+
+    std::shared_ptr<OstraTrip> trip;
+    std::shared_ptr<OstraPOI> lake, temple;
+    std::shared_ptr<ui::ViewController> editorNav;
+    std::shared_ptr<Editor> editor;
+    std::vector<std::string> exits;
+};
+
+// --- Sections ------------------------------------------------------------------------
+
+TEST_F(TripEditTest, SectionsGoByDayThenNoPlaceThenPlacesByTheirFirstTime) {
+    addDays();
+    makeRemote();
+    open();
+    // The lake's two waypoints form one section although the temple lies between them.
+    EXPECT_EQ((std::vector<std::string>{"1_0", "1_12", "1_11", "2_0"}), sectionKeys());
+    ASSERT_TRUE(editor->places());
+    ASSERT_EQ(2u, editor->places()->size());
+    EXPECT_EQ("Lingyin", (*editor->places())[0].place->name);
+    EXPECT_EQ(2, (*editor->places())[1].count);
+    EXPECT_EQ(4, waypoints()->numberOfSections());
+    EXPECT_EQ(2, waypoints()->numberOfRowsInSection(2));
+    EXPECT_EQ(2, placeList()->numberOfRowsInSection(0));
+    renderPng(editorNav->view(), "trip_edit.png");
+}
+
+TEST_F(TripEditTest, TheEditorDrawsInBothLanguages) {
+    addDays();
+    makeRemote();
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        open();
+        auto header = waypoints()->tableHeaderView();
+        ASSERT_TRUE(header);
+        EXPECT_EQ("RLPadTripEditHeaderView", header->className());
+        auto row = waypoints()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(row);
+        EXPECT_EQ("RLPadTripEditWaypointTextCell", row->className());
+        // Rows and the place list stay inside their columns.
+        EXPECT_LE(placeList()->frame().maxX(), waypoints()->frame().minX());
+        EXPECT_DOUBLE_EQ(waypoints()->frame().maxX(), editor->view()->bounds().width());
+        renderPng(editorNav->view(), std::string("trip_edit_") + language + ".png");
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+    }
+    core::setPreferredLanguages({"en"});
+}
+
+TEST_F(TripEditTest, AnUploadedTripsPageOpensItsEditorAndARemovalPopsThePage) {
+    makeRemote();
+    trip->points.push_back(textPoint(kDay1, "one"));
+    // The real trip page in place of its stand-in.
+    ui::ClassRegistry::shared().unregisterClass(pad::kTripPageScene);
+    pad::registerPadClasses();
+    startRoot();
+    auto page = pad::makeScreen<RLPadTripViewController>();
+    ASSERT_TRUE(page);
+    page->setTrip(trip);
+    push(page);
+    page->onEdit();
+    settle();
+    auto opened = std::dynamic_pointer_cast<Editor>(pad::topOf(page->presentedViewController()));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(trip, opened->trip());
+    opened->onBack(ui::Value(std::string(Editor::kExitRemoved)));
+    settle(0.6);
+    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_NE(page, nav->topViewController());
+    OstraNotificationCenter::sharedInstance()->removeListener(opened.get());
+}
+
+TEST_F(TripEditTest, AnEmptyTripShowsTheEmptyViewAndNoSeparator) {
+    makeRemote();
+    open();
+    EXPECT_FALSE(editor->emptyContentView.lock()->isHidden());
+    EXPECT_TRUE(editor->tableSeparator.lock()->isHidden());
+    EXPECT_EQ(0, waypoints()->numberOfSections());
+}
+
+// --- Trip changes ----------------------------------------------------------------------
+
+TEST_F(TripEditTest, OnlyTheFirstKeyOfATripChangeApplies) {
+    for (bool local : {true, false}) {
+        SCOPED_TRACE(local ? "current trip" : "uploaded trip");
+        trip = std::make_shared<OstraTrip>();
+        trip->travelId = local ? 78 : 79;
+        trip->setName("Lakes");
+        local ? makeCurrent() : makeRemote();
+        if (!local) OstraModel::sharedInstance()->setCurrentTripInfo(nullptr);
+        api.on("POST", "/trips/update/", Reply::json({{"status", "ok"}}));
+        open();
+        const size_t before = api.requestsTo("/trips/update/").size();
+        Editor::TripChange both = RLPadTripUpdate::withPrivacy(2);
+        both.name = "Rivers";
+        editor->updateTrip(both);
+        settle();
+        EXPECT_EQ(2, trip->privacy);
+        EXPECT_EQ("Lakes", trip->name().value_or(""));
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestsTo("/trips/update/").size() == before + 1; }));
+        const auto sent = api.requestsTo("/trips/update/").back();
+        EXPECT_FALSE(sent.formFields.empty());
+        bool hasName = false;
+        for (const auto& [k, v] : sent.formFields) hasName |= k == "name";
+        EXPECT_FALSE(hasName);
+
+        editor->updateTrip(Editor::TripChange{});
+        settle();
+        EXPECT_EQ(2, trip->privacy);
+        EXPECT_EQ("Lakes", trip->name().value_or(""));
+        EXPECT_EQ(before + 1, api.requestsTo("/trips/update/").size());
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+    }
+}
+
+TEST_F(TripEditTest, AFailedRemoteRenamePutsTheOldNameBackWithAToast) {
+    makeRemote();
+    api.on("POST", "/trips/update/", Reply::json({{"prompt", "no"}}, 500));
+    open();
+    Editor::TripChange change;
+    change.name = "Rivers";
+    editor->updateTrip(change);
+    EXPECT_EQ("Rivers", trip->name().value_or(""));
+    ASSERT_TRUE(rltest::runUntil([&] { return trip->name().value_or("") == "Lakes"; }));
+    settle();
+    bool toasted = false;
+    for (const auto& toast : ui::Toast::history()) toasted |= toast->text() == core::localized("ERROR_UPDATE_TRIP_NAME_FAILED");
+    EXPECT_TRUE(toasted);
+}
+
+TEST_F(TripEditTest, ALocalRenameIsLeftToTheSyncService) {
+    makeCurrent();
+    open();
+    const size_t before = api.requests().size();
+    Editor::TripChange change;
+    change.name = "Rivers";
+    editor->updateTrip(change);
+    EXPECT_EQ("Rivers", trip->name().value_or(""));
+    EXPECT_TRUE(trip->dirty);
+    settle();
+    EXPECT_TRUE(api.requestsTo("/trips/update/").empty());
+    (void)before;
+}
+
+TEST_F(TripEditTest, FinishingTheCurrentTripOfflineSetsItsEndAndKeepsTheEditor) {
+    http::Reachability::setForcedStatus(http::NetworkStatus::NotReachable);
+    makeCurrent();
+    trip->points.push_back(textPoint(kDay1, "one"));
+    open();
+    Editor::TripChange change;
+    change.finish = true;
+    editor->updateTrip(change);
+    settle();
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_EQ(core::localized("END_TRIP_PROMPT"), alerts[0]->message.value_or(""));
+    alerts[0]->tapButtonWithTitle(core::localized("CONFIRM"));
+    settle();
+    EXPECT_TRUE(trip->endDate.has_value());
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(editorNav, root->presentedViewController());
+}
+
+// --- Closing ---------------------------------------------------------------------------
+
+TEST_F(TripEditTest, AnotherTripsEndLeavesTheEditorOpenItsOwnClosesIt) {
+    makeRemote();
+    open();
+    core::NotificationCenter::defaultCenter()->post(V_COMPLETE_TRIP, nullptr, core::UserInfo(Json{{"filterkey", 5}}));
+    settle();
+    EXPECT_TRUE(exits.empty());
+    core::NotificationCenter::defaultCenter()->post(V_COMPLETE_TRIP, nullptr, core::UserInfo(Json{{"filterkey", 77}}));
+    settle();
+    ASSERT_EQ(1u, exits.size());
+    EXPECT_EQ("finished", exits[0]);
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(TripEditTest, TheCurrentTripsRemovalClosesItsEditorWithRemovedAndTellsTheUserPage) {
+    makeCurrent();
+    open();
+    int updates = 0;
+    auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
+        VNOTIFICATION_LOCAL_TRIP_UPDATED, nullptr, [&](const core::Notification&) { ++updates; });
+    // The sync service's removal carries no id.
+    core::NotificationCenter::defaultCenter()->post(V_REMOVE_TRAVEL_SUCCEED, nullptr, core::UserInfo{});
+    settle();
+    ASSERT_EQ(1u, exits.size());
+    EXPECT_EQ("removed", exits[0]);
+    EXPECT_EQ(1, updates);
+    core::NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+// --- Texts -----------------------------------------------------------------------------
+
+TEST_F(TripEditTest, ANewTextLeftEmptyGoesAgainWithoutARequest) {
+    for (bool local : {true, false}) {
+        SCOPED_TRACE(local ? "current trip" : "uploaded trip");
+        trip = std::make_shared<OstraTrip>();
+        trip->travelId = 90;
+        local ? makeCurrent() : makeRemote();
+        if (!local) OstraModel::sharedInstance()->setCurrentTripInfo(nullptr);
+        open();
+        const size_t requests = api.requests().size();
+        editor->addTextWaypoint();
+        ASSERT_EQ(1, waypoints()->numberOfSections());
+        auto added = editor->waypointAtIndexPath({0, 0});
+        ASSERT_TRUE(added);
+        Editor::WaypointChange change;
+        change.text = "  \n ";
+        editor->updateWaypoint(added, change);
+        EXPECT_EQ(1, waypoints()->numberOfSections()) << "it goes 0.25 s later";
+        settle(0.3);
+        EXPECT_EQ(0, waypoints()->numberOfSections());
+        EXPECT_FALSE(hasPoint(added));
+        EXPECT_FALSE(editor->emptyContentView.lock()->isHidden());
+        if (!local) {
+            EXPECT_EQ(requests, api.requests().size());
+        }
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+    }
+}
+
+TEST_F(TripEditTest, ClearingATextKeepsItUnlessItIsAPhoto) {
+    makeCurrent();
+    auto withText = textPoint(kDay1, "keep me");
+    auto withPlace = textPoint(kDay1 + kHour, "", place(3, "Pier"));
+    auto photo = textPoint(kDay1 + 2 * kHour, "caption");
+    photo->setType(OstraWaypointType::Photo);
+    for (auto& p : {withText, withPlace, photo}) trip->points.push_back(p);
+    open();
+    Editor::WaypointChange cleared;
+    cleared.text = "";
+    for (auto& p : {withText, withPlace, photo}) editor->updateWaypoint(p, cleared);
+    settle(0.3);
+    EXPECT_EQ("keep me", withText->note.value_or(""));
+    EXPECT_TRUE(hasPoint(withPlace));
+    EXPECT_EQ("", photo->note.value_or(""));
+    EXPECT_TRUE(hasPoint(photo));
+}
+
+TEST_F(TripEditTest, ADateOnAnotherDayMovesTheRowIntoThatDay) {
+    makeCurrent();
+    addDays();
+    open();
+    auto breakfast = editor->waypointAtIndexPath({0, 0});
+    ASSERT_EQ("breakfast", breakfast->note.value_or(""));
+    Editor::WaypointChange change;
+    change.date = core::Date(kDay1 + kDay + 2 * kHour);
+    editor->updateWaypoint(breakfast, change);
+    EXPECT_EQ((std::vector<std::string>{"1_12", "1_11", "2_0"}), sectionKeys());
+    auto path = editor->indexPathForWaypoint(breakfast);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(2, path->section);
+    EXPECT_TRUE(breakfast->lastModified.optional().has_value());
+}
+
+// --- Deleting --------------------------------------------------------------------------
+
+TEST_F(TripEditTest, DeletingTheLastOfASectionTakesItsHeaderAndPlaceRow) {
+    makeRemote();
+    addDays();
+    open();
+    auto temple = editor->waypointAtIndexPath({1, 0});
+    ASSERT_EQ("temple", temple->note.value_or(""));
+    editor->deleteWaypointAtIndexPath({1, 0});
+    settle(0.3);
+    EXPECT_EQ((std::vector<std::string>{"1_0", "1_11", "2_0"}), sectionKeys());
+    EXPECT_EQ(3, waypoints()->numberOfSections());
+    EXPECT_EQ(1, placeList()->numberOfRowsInSection(0));
+    EXPECT_TRUE(api.requestsTo("/trips/77/delete_waypoint/").empty()) << "never uploaded";
+}
+
+TEST_F(TripEditTest, AnUploadedWaypointOfTheCurrentTripOfflineStaysWithAToast) {
+    makeCurrent();
+    auto point = textPoint(kDay1, "sent");
+    point->remoteId = 501;
+    point->syncDate = core::Date(kDay1);
+    trip->points.push_back(point);
+    api.on("POST", "/trips/77/delete_waypoint/", Reply::json({{"prompt", "offline"}}, 503));
+    open();
+    editor->deleteWaypointAtIndexPath({0, 0});
+    ASSERT_TRUE(rltest::runUntil([&] { return !ui::Toast::history().empty(); }));
+    settle();
+    EXPECT_TRUE(hasPoint(point));
+    EXPECT_EQ(1, waypoints()->numberOfSections());
+    EXPECT_FALSE(waypoints()->isEditing());
+}
+
+TEST_F(TripEditTest, DeletingAWaypointWhileItUploadsStopsTheSyncFirst) {
+    makeCurrent();
+    auto point = textPoint(kDay1, "going up");
+    point->syncing = true;
+    trip->points.push_back(point);
+    open();
+    auto service = OstraSyncService::sharedInstance();
+    service->setStatus(OstraSyncStatus::Working);
+    editor->deleteWaypointAtIndexPath({0, 0});
+    EXPECT_NE(OstraSyncStatus::Working, service->status());
+    settle(0.3);
+    EXPECT_FALSE(hasPoint(point));
+}
+
+TEST_F(TripEditTest, AFailedRemoteEditShowsThePreviousValuesAgain) {
+    makeRemote();
+    auto point = textPoint(kDay1, "before");
+    point->remoteId = 9;
+    point->syncDate = core::Date(kDay1);
+    trip->points.push_back(point);
+    api.on("POST", "/trips/77/waypoints/9/edit/", Reply::json({{"prompt", "no"}}, 500));
+    open();
+    Editor::WaypointChange change;
+    change.text = "after";
+    editor->updateWaypoint(point, change);
+    EXPECT_EQ("after", point->note.value_or(""));
+    ASSERT_TRUE(rltest::runUntil([&] { return point->note.value_or("") == "before"; }));
+    EXPECT_TRUE(hasPoint(point));
+}
+
+// --- Photos ----------------------------------------------------------------------------
+
+TEST_F(TripEditTest, APhotoWhoseFileIsGoneIsSkipped) {
+    makeCurrent();
+    open();
+    const auto dir = home.root() / "Pictures";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "a.jpg", std::ios::binary);
+        out << rltest::sampleJpeg(64, 48);
+    }
+    auto present = std::make_shared<media::Asset>(dir / "a.jpg", "a.jpg");
+    auto gone = std::make_shared<media::Asset>(dir / "gone.jpg", "gone.jpg");
+    editor->addImageWaypoints({gone, present});
+    settle();
+    size_t photos = 0;
+    for (size_t i = 0; i < trip->points.size(); ++i) photos += trip->points.objectAt(i)->hasPhoto() ? 1 : 0;
+    EXPECT_EQ(1u, photos);
+    EXPECT_TRUE(editorNav->isViewLoaded());
+    EXPECT_FALSE(editor->hasAssetsLibrary());
+}
+
+TEST_F(TripEditTest, AFailedUploadOfANewPhotoRemovesItWithAToast) {
+    makeRemote();
+    api.on("POST", "/trips/77/add_waypoint/", Reply::json({{"prompt", "no"}}, 500));
+    open();
+    const auto dir = home.root() / "Pictures";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "b.jpg", std::ios::binary);
+        out << rltest::sampleJpeg(64, 48);
+    }
+    editor->addImageWaypoints({std::make_shared<media::Asset>(dir / "b.jpg", "b.jpg")});
+    settle();
+    ASSERT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/trips/77/add_waypoint/").empty(); }));
+    ASSERT_TRUE(rltest::runUntil([&] { return !ui::Toast::history().empty(); }));
+    settle(0.3);  // a never-uploaded waypoint goes 0.25 s later
+    EXPECT_TRUE(trip->points.empty());
+    EXPECT_EQ(0, waypoints()->numberOfSections());
+    bool toasted = false;
+    for (const auto& toast : ui::Toast::history()) toasted |= toast->text() == core::localized("ERROR_UPLOAD_PHOTO_FAILED");
+    EXPECT_TRUE(toasted);
+}
+
+// --- Screen ----------------------------------------------------------------------------
+
+TEST_F(TripEditTest, ThePrivacySheetNeverOffersMoreThanTheTrip) {
+    struct Case {
+        int trip;
+        std::vector<int> choices;
+    };
+    for (const auto& c : {Case{0, {0, 1, 2}}, Case{1, {1, 2}}, Case{2, {2}}})
+        EXPECT_EQ(c.choices, Editor::privacyChoices(c.trip)) << c.trip;
+}
+
+TEST_F(TripEditTest, TappingAPlaceScrollsBothTablesToIt) {
+    makeRemote();
+    addDays();
+    for (int i = 0; i < 12; ++i) trip->points.push_back(textPoint(kDay1 + 2 * kDay + i * 60, "filler"));
+    trip->points.push_back(textPoint(kDay1 + 3 * kDay, "far", place(20, "Far")));
+    open();
+    ASSERT_EQ(3u, editor->places()->size());
+    const double before = waypoints()->contentOffset().y;
+    editor->didSelectRowAtIndexPath(*placeList(), {0, 2});
+    settle(0.5);
+    EXPECT_GT(waypoints()->contentOffset().y, before);
+    const auto target = waypoints()->rectForSection(static_cast<int>(sectionKeys().size()) - 1);
+    EXPECT_NEAR(target.origin.y, waypoints()->contentOffset().y, waypoints()->bounds().size.height);
+}
+
+TEST_F(TripEditTest, TheAddButtonsDoNothingWhileATextIsEdited) {
+    makeCurrent();
+    trip->points.push_back(textPoint(kDay1, "one"));
+    open();
+    auto field = ui::TextField::create({{0, 0}, {100, 30}});
+    editor->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    editor->onTextWP();
+    settle();
+    EXPECT_EQ(1u, trip->points.size());
+    field->resignFirstResponder();
+    editor->onTextWP();
+    settle();
+    EXPECT_EQ(2u, trip->points.size());
+}
+
+using PlaceSearchStandIn = padtest::FakeScreen<84>;
+
+TEST_F(TripEditTest, APlaceSearchOpensWithTheWaypointsCentreOnlyWhenItIsValid) {
+    fakescreens::registerStandIn<PlaceSearchStandIn>("RLPadAddPOINavigationController");
+    makeRemote();
+    trip->points.push_back(textPoint(kDay1, "nowhere"));
+    trip->points.push_back(textPoint(kDay1 + kHour, "at the lake", place(11, "West Lake")));
+    open();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        auto cell = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath({row, 0}));
+        ASSERT_TRUE(cell);
+        editor->onWaypointLocation(*cell);
+        settle();
+        auto search = std::dynamic_pointer_cast<PlaceSearchStandIn>(editor->navigationController()->presentedViewController());
+        ASSERT_TRUE(search);
+        EXPECT_EQ(trip, search->object<OstraTrip>("trip"));
+        EXPECT_EQ(row == 1, search->has("coordinate"));
+        EXPECT_TRUE(search->has("finishBlock"));
+        editor->navigationController()->dismissViewControllerAnimated(false);
+        settle();
+    }
+    ui::ClassRegistry::shared().unregisterClass("RLPadAddPOINavigationController");
+}
+
+TEST_F(TripEditTest, TheDatePickerRunsInTheWaypointsZoneAndTheRowChangesOnlyWhenItCloses) {
+    makeCurrent();
+    auto point = textPoint(kDay1 + 20 * kHour, "late");
+    point->timezone = core::TimeZone::timeZoneForSecondsFromGMT(8 * 3600);
+    trip->points.push_back(point);
+    open();
+    auto cell = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    editor->onWaypointDate(*cell);
+    settle();
+    ASSERT_TRUE(editor->popoverController);
+    auto picker = std::dynamic_pointer_cast<RLPadDatePickerViewController>(editor->popoverController->contentViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->timeZone);
+    EXPECT_EQ(8 * 3600, picker->timeZone->secondsFromGMT(*point->date));
+    // 2014-01-01 21:00 UTC is 05:00 the next morning in the waypoint's zone: the wheels show 05.
+    (void)picker->view();
+    EXPECT_EQ(5, picker->setNowTimeShow(3));
+    EXPECT_EQ(2, picker->setNowTimeShow(2));
+    const core::Date chosen(kDay1 + 30 * kHour);
+    EXPECT_EQ(core::Date(kDay1 + 20 * kHour), *point->date) << "nothing changes while it is open";
+    ASSERT_TRUE(picker->finishBlock);
+    picker->finishBlock(chosen);
+    EXPECT_EQ(chosen, *point->date);
+}
+
+TEST_F(TripEditTest, TheBarTakesNoTouchesWhileTheKeyboardIsUp) {
+    makeCurrent();
+    open();
+    auto bar = editor->navigationController()->navigationBar();
+    editor->keyboardWillShow(core::Notification{});
+    EXPECT_FALSE(bar->userInteractionEnabled);
+    EXPECT_FALSE(waypoints()->scrollsToTop);
+    editor->keyboardWillHide(core::Notification{});
+    EXPECT_TRUE(bar->userInteractionEnabled);
+    EXPECT_TRUE(placeList()->scrollsToTop);
+}
+
+TEST_F(TripEditTest, TheTutorialShowsOnceAndOnlyOnAnEmptyTrip) {
+    makeCurrent();
+    open();
+    editor->startTutorial();
+    EXPECT_TRUE(editor->isTutorialShown());
+    editor->onImageWP();  // stops it
+    settle();
+    EXPECT_FALSE(editor->isTutorialShown());
+    editor->startTutorial();
+    EXPECT_FALSE(editor->isTutorialShown()) << "recorded as shown";
+}
+
+}  // namespace
