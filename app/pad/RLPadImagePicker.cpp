@@ -438,7 +438,17 @@ void padpick::defineScenes(ui::Storyboard& board) {
                         [] { return std::make_shared<RLPadPhotoPickerViewController>(); });
     board.registerScene(RLPadImagePOIBinderViewController::kClassName,
                         [] { return std::make_shared<RLPadImagePOIBinderViewController>(); });
-    board.registerScene(RLPadImagePickerViewController::kClassName, [] {
+    board.registerScene(RLPadImagePickerViewController::kClassName, []() -> std::shared_ptr<ui::ViewController> {
+        // A class registered under the name (a stand-in in tests) is made
+        // instead; the registry's own factory comes back here.
+        static bool making = false;
+        auto& registry = ui::ClassRegistry::shared();
+        if (!making && registry.hasFactory(RLPadImagePickerViewController::kClassName)) {
+            making = true;
+            auto made = registry.make<ui::ViewController>(RLPadImagePickerViewController::kClassName);
+            making = false;
+            if (made) return made;
+        }
         auto stack = std::make_shared<RLPadImagePickerViewController>();
         auto albums = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard)
                           ->instantiateViewControllerWithIdentifier(RLPadAlbumPickerViewController::kClassName);
