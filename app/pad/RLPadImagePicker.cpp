@@ -467,7 +467,9 @@ void padpick::defineScenes(ui::Storyboard& board) {
 void padpick::registerClasses() {
     auto& registry = ui::ClassRegistry::shared();
     using Stack = RLPadImagePickerViewController;
-    registry.registerClass<Stack, ui::NavigationController>(Stack::kClassName, [] { return Stack::createFromStoryboard(); })
+    // A class registered under the name already (a stand-in in tests) stays.
+    if (!registry.isRegistered(Stack::kClassName))
+        registry.registerClass<Stack, ui::NavigationController>(Stack::kClassName, [] { return Stack::createFromStoryboard(); })
         .receive<std::shared_ptr<media::PhotoLibrary>>(
             "library", [](Stack& self, std::shared_ptr<media::PhotoLibrary> library) { self.setLibrary(library); })
         .receive<std::shared_ptr<OstraTrip>>("trip", [](Stack& self, std::shared_ptr<OstraTrip> trip) { self.trip = trip; })
