@@ -12,6 +12,7 @@
 #include "app/pad/RLPadPOISearch.h"
 #include "app/pad/RLPadDatePickerViewController.h"
 #include "app/pad/RLPadEmbedSegue.h"
+#include "app/pad/RLPadImagePicker.h"
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadRootTabBarController.h"
@@ -302,6 +303,7 @@ void defineTripEditStoryboard() {
     });
     board->setInitialScene(kTripEditNavigationScene);
     tripEditSegues(*board);
+    padpick::defineScenes(*board);
     // The place picker and its new-place form.
     board->registerScene(pad::kPOIPickerScene, [] {
         auto search = RLPadSearchPOIViewController::initWithDefaultView();
@@ -369,6 +371,7 @@ void registerPadScreens() {
     auto& registry = ui::ClassRegistry::shared();
     RLPadSearchPOIViewController::registerClasses();
     RLPadAddNewPOIViewController::registerClasses();
+    padpick::registerClasses();
     registry.registerClass<RLPadNavigationController, ui::NavigationController>(RLPadNavigationController::kClassName);
     registerPadScreen<RLPadRootTabBarController>().anyValue(
         "notification", [](RLPadRootTabBarController& self, const ui::Value& value) {

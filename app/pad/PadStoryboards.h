@@ -2,7 +2,8 @@
 // The tablet's two storyboards, built in code: "MainStoryboard~iPad" (the
 // root tab frame, its tabs, the side-panel contents, the web pages, the
 // sign-in screens, the user-page holder and the follow lists) and
-// "TripEditStoryboard~iPad" (the trip editor and the new-trip panel).
+// "TripEditStoryboard~iPad" (the trip editor, the new-trip panel and the
+// editor's photo flow, RLPadImagePicker.h).
 // Scenes whose screens are not built yet (the tablet user page, trip
 // editor, new-trip panel, share picker) make a titled
 // RLPlaceholderViewController, or the real screen once its class is

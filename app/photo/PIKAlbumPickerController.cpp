@@ -88,14 +88,16 @@ void PIKAlbumPickerController::albumArrived(const std::shared_ptr<media::AssetsG
     setTitle(core::localized("SELECT_ALBUM"));
 }
 
-void PIKAlbumPickerController::albumsFailed(const core::Error& error) {
-    loadError_ = error;
+std::string PIKAlbumPickerController::albumErrorMessage(const core::Error& error) {
     const bool refused =
         error.code == media::kAssetsLibraryAccessUserDeniedError || error.code == media::kAssetsLibraryAccessGloballyDeniedError;
     const std::string suggestion = refused ? core::localized("ALBUM_ACCESS_SUGGESTION") : std::string();
-    ui::AlertView::create("Error", core::format("Album Error: %s - %s", error.message.c_str(), suggestion.c_str()),
-                          nullptr, "Ok")
-        ->show();
+    return core::format("Album Error: %s - %s", error.message.c_str(), suggestion.c_str());
+}
+
+void PIKAlbumPickerController::albumsFailed(const core::Error& error) {
+    loadError_ = error;
+    ui::AlertView::create("Error", albumErrorMessage(error), nullptr, "Ok")->show();
     core::logWarning("PIKAlbumPickerController", "A problem occured " + error.description());
 }
 

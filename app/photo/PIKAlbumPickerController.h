@@ -8,6 +8,7 @@
 // Portrait only. Main loop only.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/photo/PIKImagePickerController.h"
@@ -34,6 +35,9 @@ public:
     std::vector<std::shared_ptr<media::AssetsGroup>> assetGroups;
     // Why the albums could not be read, once the library has said so.
     const std::optional<core::Error>& loadError() const { return loadError_; }
+    // The failure alert's message: "Album Error: <description> - <recovery
+    // suggestion>" (the suggestion of a refusal is the settings hint).
+    static std::string albumErrorMessage(const core::Error& error);
 
     void viewDidLoad() override;
     // Passes the grid's choice on to the parent unchanged.

@@ -31,7 +31,9 @@ bool isAppScreenClass(const std::string& name) {
 
 // Navigation stacks of the app that bring their own first screen: --open
 // presents them over the app, as their callers do.
-bool isSelfRootedStack(const std::string& name) { return name == "PIKImagePickerController"; }
+bool isSelfRootedStack(const std::string& name) {
+    return name == "PIKImagePickerController" || name == "RLPadImagePickerViewController";
+}
 
 bool isOpenable(const std::string& name) {
     return (isAppScreenClass(name) || isSelfRootedStack(name)) && registry().hasFactory(name);

@@ -417,6 +417,14 @@ TEST_F(RunnerEndToEnd, AStackOfScreensOpenedByNameIsPresented) {
     EXPECT_EQ(r.err.find("pushing a navigation controller"), std::string::npos) << r.err;
 }
 
+TEST_F(RunnerEndToEnd, TheTabletPhotoPickerOpensByNameOverTheTablet) {
+    // The tablet editor's photo flow brings its album grid as its first screen.
+    RunnerRun r = run("wait 2\ntree\nquit\n", {"--pad", "--open", "RLPadImagePickerViewController"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line : {"text=\"Albums\"", "text=\"Back\"", "CollectionView"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST_F(RunnerEndToEnd, OpenedScreensShowOnAHomeThatRanBefore) {
     // The first run stores the splash picture and the first-run state; the
     // next launch lays the splash and the tabs' overlay over the window.
