@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "app/shell/RLPlaceholderViewController.h"
+#include "app/pad/RLPadPOISearch.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -117,14 +117,16 @@ TEST_F(ImagePOIBinderTest, WithoutPlacesATapOpensTheSearchWhoseChoiceIsAddedAndS
     tapUnbound(*binder, 0);
     auto shown = binder->presentedViewController();
     ASSERT_TRUE(shown);
-    auto search = std::dynamic_pointer_cast<RLPlaceholderViewController>(shown);
-    ASSERT_TRUE(search) << shown->className();
-    EXPECT_EQ(search->standsInFor(), RLPadImagePOIBinderViewController::kPOIPickerScene);
+    auto sheet = std::dynamic_pointer_cast<RLPadAddPOINavigationController>(shown);
+    ASSERT_TRUE(sheet) << "the real place picker opens: " << shown->className();
+    ASSERT_TRUE(sheet->finishBlock) << "the binder's block is taken";
     EXPECT_TRUE(binder->assetCollectionView->indexPathsForSelectedItems().empty());
-    shown->dismissViewControllerAnimated(false);
+    // The picker's choice closes it and is added and selected.
+    sheet->didSelectPlace(place(7, "Cafe"));
     settle();
-    // What the search's finishBlock does with its choice.
-    binder->addPlace(place(7, "Cafe"), true);
+    EXPECT_FALSE(binder->presentedViewController());
+    ASSERT_TRUE(binder->selectedPlace);
+    EXPECT_EQ(binder->selectedPlace->name, "Cafe");
     binder->addPlace(place(8, "Museum"), true);
     EXPECT_EQ(placeNames(binder->places), (std::vector<std::string>{"Cafe", "Museum"}));
     ASSERT_TRUE(binder->selectedPlace);
