@@ -70,8 +70,11 @@ protected:
     bool loaded(const std::shared_ptr<RLPhoneDestinationPlaceOverViewViewController>& page) {
         bool done = rltest::runUntil(
             [&] {
+                // The page's own script must be there: the blank document the
+                // view starts with is "complete" too, before the load begins.
                 return page->webView && !page->webView->isLoading() &&
-                       page->webView->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete";
+                       page->webView->stringByEvaluatingJavaScriptFromString(
+                           "document.readyState == 'complete' && typeof go == 'function'") == "true";
             },
             rltest::kWebEngineWait, "the introduction");
         rltest::drain();
