@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <stdexcept>
 #include <vector>
@@ -66,6 +68,14 @@ std::string sessionCookie(const std::string& token, double expires) {
     std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &gmt);
     return "sessionid=" + token + "; expires=" + date + "; HttpOnly; Max-Age=" +
            std::to_string(token.empty() ? 0 : static_cast<long long>(kSessionSeconds)) + "; Path=/";
+}
+
+bool validName(const std::string& name) {
+    if (name.size() < 2 || name.size() > 30) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || std::isalnum(u) || c == '_' || c == '-' || c == '.';
+    });
 }
 
 }  // namespace standin

@@ -12,6 +12,10 @@ class Store;
 
 inline constexpr double kSessionSeconds = 14 * 24 * 3600;
 
+// A user name the service takes: letters, digits, "_", "-", "." and any
+// non-ASCII letter; 2 to 30 bytes.
+bool validName(const std::string& name);
+
 std::string newSalt();
 std::string passwordHash(const std::string& password, const std::string& salt);
 // Compares in constant time.

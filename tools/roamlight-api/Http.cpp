@@ -199,4 +199,6 @@ std::string escapeHtml(const std::string& text) {
     return out;
 }
 
+Answer noUser() { return Answer::error(404, kErrorNotFound, "No such user"); }
+
 }  // namespace standin

@@ -79,6 +79,9 @@ struct Answer {
 // whole file, 200, as HTTP allows. Files say "Accept-Ranges: bytes".
 Answer withRange(Answer answer, const std::optional<std::string>& range);
 
+// 404 "No such user".
+Answer noUser();
+
 // Text made safe inside HTML ("<", ">", "&" and '"' as entities).
 std::string escapeHtml(const std::string& text);
 
@@ -93,6 +96,7 @@ inline constexpr int kErrorWaypointGone = 40040;
 inline constexpr int kErrorWaypointAlreadyDeleted = 40054;
 inline constexpr int kErrorTooLarge = 41300;
 inline constexpr int kErrorKeyTaken = 40900;
+inline constexpr int kErrorNameTaken = 40022;
 inline constexpr int kErrorTooSlow = 40800;
 inline constexpr int kErrorTooMany = 50300;
 

@@ -10,8 +10,6 @@ namespace standin {
 
 namespace {
 
-Answer noUser() { return Answer::error(404, kErrorNotFound, "No such user"); }
-
 // "users/<id>/places/?point=<lng>,<lat>&radius=<m>&detail=1": the user's
 // located waypoints (of trips the viewer may see) within the radius of the
 // point, as rows the places map reads.

@@ -16,22 +16,12 @@ namespace standin {
 namespace {
 
 inline constexpr int kErrorEmailTaken = 40021;
-inline constexpr int kErrorNameTaken = 40022;
 inline constexpr int kErrorInvalidField = 40023;
 
 bool looksLikeEmail(const std::string& text) {
     const auto at = text.find('@');
     return at != std::string::npos && at > 0 && text.find('.', at) != std::string::npos &&
            text.find(' ') == std::string::npos;
-}
-
-// Letters, digits, "_", "-", "." and any non-ASCII letter; 2 to 30 bytes.
-bool validName(const std::string& name) {
-    if (name.size() < 2 || name.size() > 30) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u >= 0x80 || std::isalnum(u) || c == '_' || c == '-' || c == '.';
-    });
 }
 
 bool emailTaken(Service& service, const std::string& email) {

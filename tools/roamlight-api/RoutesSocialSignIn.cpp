@@ -24,7 +24,6 @@ namespace {
 inline constexpr const char* kChecksumSalt = "k7Rq!%+m9Tz4-Hb";
 inline constexpr int kErrorBadChecksum = 40301;
 inline constexpr int kErrorNameInvalid = 40023;
-inline constexpr int kErrorNameTaken = 40022;
 
 // A page that goes on to `next` at once.
 Answer movingPage(const std::string& title, const std::string& next) {
@@ -58,13 +57,6 @@ Answer consentPage(const Request& req, const std::string& net, const std::string
 bool validDeviceId(const std::string& id) {
     return id.size() >= 8 && id.size() <= 64 &&
            std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-}
-
-bool validName(const std::string& name) {
-    return name.size() >= 2 && name.size() <= 30 && std::all_of(name.begin(), name.end(), [](char c) {
-               auto u = static_cast<unsigned char>(c);
-               return u >= 0x80 || std::isalnum(u) || c == '_' || c == '-' || c == '.';
-           });
 }
 
 // The name a network gives its user, the stand-in's one user of each network.

@@ -15,8 +15,6 @@ namespace {
 
 constexpr size_t kPageSize = 20;
 
-Answer noUser() { return Answer::error(404, kErrorNotFound, "No such user"); }
-
 size_t startOf(const Request& req) {
     const double from = numberField(req, "start").value_or(0);
     return from > 0 && from < 1e9 ? static_cast<size_t>(from) : 0;

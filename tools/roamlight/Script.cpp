@@ -10,10 +10,10 @@ namespace runner {
 
 namespace {
 
-constexpr const char* kDomain = "runner.script";
+constexpr const char* kScriptDomain = "runner.script";
 
 core::Error lineError(int number, const std::string& line, const std::string& what) {
-    return core::Error(kDomain, 1, core::format("line %d: %@: %@", number, what, line));
+    return core::Error(kScriptDomain, 1, core::format("line %d: %@: %@", number, what, line));
 }
 
 // A quoted text at the start of `rest` (after blanks); the text and what follows.
