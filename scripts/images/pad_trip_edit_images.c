@@ -1,0 +1,110 @@
+/* Draws the tablet trip editor's pictures into resources/images/ (our own
+ * simple drawings, at @2x): the header's cover of a trip without one (light,
+ * so the grey title and date read over it), and the waypoint rows' place and
+ * privacy marks, sized for the rows' 30-point buttons beside a 13-point title.
+ * Run again after changing a drawing:
+ *   cc scripts/images/pad_trip_edit_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/pte && /tmp/pte resources/images
+ */
+#include <cairo.h>
+#include <math.h>
+#include <stdio.h>
+
+#include "drawing.h"
+
+/* The page background with faint hills and a pale sun; the middle stays plain
+ * for the title box and the date. */
+static void emptyCover(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    rgb(cr, 246, 244, 239, 1);
+    cairo_paint(cr);
+    rgb(cr, 232, 228, 219, 1);
+    cairo_move_to(cr, 0, h);
+    cairo_line_to(cr, 0, h * 0.78);
+    cairo_curve_to(cr, w * 0.12, h * 0.62, w * 0.22, h * 0.7, w * 0.3, h * 0.8);
+    cairo_curve_to(cr, w * 0.45, h * 0.92, w * 0.6, h * 0.7, w * 0.74, h * 0.76);
+    cairo_curve_to(cr, w * 0.86, h * 0.82, w * 0.94, h * 0.66, w, h * 0.7);
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    rgb(cr, 222, 217, 206, 1);
+    cairo_move_to(cr, 0, h);
+    cairo_curve_to(cr, w * 0.2, h * 0.84, w * 0.4, h * 0.98, w * 0.55, h * 0.9);
+    cairo_curve_to(cr, w * 0.7, h * 0.82, w * 0.85, h * 0.94, w, h * 0.86);
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    rgb(cr, 74, 189, 204, 0.18);
+    cairo_arc(cr, w * 0.12, h * 0.3, 22, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+/* A pin. variant 0: the waypoint has a place (teal, filled); 1 ("_hl"): it has
+ * none (the light grey of the "add a place" title, an outline with a plus). */
+static void location(cairo_t* cr, double w, double h, int v) {
+    const double cx = w / 2, r = w * 0.3, top = h * 0.1;
+    cairo_move_to(cr, cx, h * 0.92);
+    cairo_arc(cr, cx, top + r, r, M_PI * 0.8, M_PI * 2.2);
+    cairo_close_path(cr);
+    if (v == 0) {
+        rgb(cr, 74, 189, 204, 1);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_arc(cr, cx, top + r, r * 0.4, 0, 2 * M_PI);
+        cairo_fill(cr);
+    } else {
+        rgb(cr, 201, 201, 201, 1);
+        cairo_set_line_width(cr, 1.4);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - r * 0.45, top + r);
+        cairo_line_to(cr, cx + r * 0.45, top + r);
+        cairo_move_to(cr, cx, top + r * 0.55);
+        cairo_line_to(cr, cx, top + r * 1.45);
+        cairo_stroke(cr);
+    }
+}
+
+/* Privacy in the rows' title grey: 0 a globe (everyone), 1 two heads
+ * (friends), 2 a lock (only me). */
+static void privacy(cairo_t* cr, double w, double h, int v) {
+    rgb(cr, 176, 176, 176, 1);
+    cairo_set_line_width(cr, 1.4);
+    if (v == 0) {
+        cairo_arc(cr, w / 2, h / 2, w * 0.4, 0, 2 * M_PI);
+        cairo_move_to(cr, w * 0.1, h / 2);
+        cairo_line_to(cr, w * 0.9, h / 2);
+        cairo_move_to(cr, w / 2, h * 0.1);
+        cairo_curve_to(cr, w * 0.25, h * 0.35, w * 0.25, h * 0.65, w / 2, h * 0.9);
+        cairo_move_to(cr, w / 2, h * 0.1);
+        cairo_curve_to(cr, w * 0.75, h * 0.35, w * 0.75, h * 0.65, w / 2, h * 0.9);
+        cairo_stroke(cr);
+    } else if (v == 1) {
+        cairo_arc(cr, w * 0.36, h * 0.32, w * 0.15, 0, 2 * M_PI);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, w * 0.68, h * 0.32, w * 0.15, 0, 2 * M_PI);
+        cairo_move_to(cr, w * 0.08, h * 0.9);
+        cairo_curve_to(cr, w * 0.12, h * 0.56, w * 0.58, h * 0.56, w * 0.62, h * 0.9);
+        cairo_move_to(cr, w * 0.55, h * 0.58);
+        cairo_curve_to(cr, w * 0.74, h * 0.54, w * 0.9, h * 0.62, w * 0.94, h * 0.9);
+        cairo_stroke(cr);
+    } else {
+        roundRect(cr, w * 0.2, h * 0.44, w * 0.6, h * 0.46, 2);
+        cairo_fill(cr);
+        cairo_move_to(cr, w * 0.32, h * 0.44);
+        cairo_curve_to(cr, w * 0.32, h * 0.06, w * 0.68, h * 0.06, w * 0.68, h * 0.44);
+        cairo_stroke(cr);
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1) gDir = argv[1];
+    /* The header is 763 x 240 points; the cover fills it aspect-filled. */
+    save("trip_edit_empty_cover", 763, 240, emptyCover, 0);
+    save("trip_edit_waypoint_location", 16, 16, location, 0);
+    save("trip_edit_waypoint_location_hl", 16, 16, location, 1);
+    char name[64];
+    for (int p = 0; p <= 2; ++p) {
+        snprintf(name, sizeof name, "trip_edit_waypoint_privacy_%d", p);
+        save(name, 16, 16, privacy, p);
+    }
+    return 0;
+}
