@@ -378,7 +378,7 @@ TEST_F(TripEditCellsTest, SectionHeaderAndPlaceRowTexts) {
     row->data = ui::Value(OstraTrip::SectionPlace{place, 2, 3});
     row->updateUI();
     EXPECT_EQ(row->titleLabel->text(), "West Lake");
-    EXPECT_EQ(row->countLabel->text(), "3张");
+    EXPECT_EQ(row->countLabel->text(), "3 photos");
     EXPECT_EQ(row->typeImageName(), "image_binder_poi_5");
     EXPECT_EQ(row->titleLabel->textColor, gfx::Color::fromBytes(92, 92, 92));
     row->setSelected(true);
@@ -435,6 +435,50 @@ TEST_F(TripEditCellsTest, EveryPictureTheEditorAndBinderNameIsInTheBundle) {
             EXPECT_TRUE(binderRow->typeImageView->image()) << "binder row, selected " << selected;
         }
     }
+}
+
+// The rows follow the interface language even when it changes while the app
+// runs: the place rows' photo count and the waypoint rows' privacy titles.
+TEST_F(TripEditCellsTest, PlaceCountAndPrivacyTitlesFollowTheLanguage) {
+    struct Case {
+        const char* language;
+        int count;
+        const char* countText;
+        const char* privacyTitles[3];
+    };
+    // Twice over, so a title kept from the first language would show.
+    const Case cases[] = {
+        {"en", 1, "1 photo", {"Public", "Friends only", "Private"}},
+        {"zh-Hans", 3, "3张", {"公开", "仅好友可见", "私密"}},
+        {"en", 12, "12 photos", {"Public", "Friends only", "Private"}},
+        {"zh-Hans", 1, "1张", {"公开", "仅好友可见", "私密"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.count);
+        core::setPreferredLanguages({c.language});
+        auto place = std::make_shared<OstraPOI>();
+        place->name = "A place whose name is longer than the row has room for";
+        place->type = 5;
+        auto row = ui::Nib::loadObject<RLPadTripEditPOICell>(RLPadTripEditPOICell::kClassName);
+        ASSERT_TRUE(row);
+        row->data = ui::Value(OstraTrip::SectionPlace{place, 1, c.count});
+        row->updateUI();
+        EXPECT_EQ(row->countLabel->text(), c.countText);
+        // The count shows whole beside the name, inside the row.
+        EXPECT_GE(row->countLabel->frame().width(), row->countLabel->sizeThatFits({1e4, 1e4}).width);
+        EXPECT_LE(row->titleLabel->frame().maxX(), row->countLabel->frame().minX());
+        EXPECT_LE(row->countLabel->frame().maxX(), row->containerView->bounds().width());
+        EXPECT_GT(row->titleLabel->frame().width(), 60);
+
+        auto cell = textCell("x");
+        ASSERT_TRUE(cell);
+        for (int privacy = 0; privacy <= 2; ++privacy) {
+            cell->updateUIPrivacy(privacy);
+            EXPECT_EQ(cell->privacyButton->titleForState(ui::ControlStateNormal).value_or(""), c.privacyTitles[privacy]);
+        }
+        cell->removeFromSuperview();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(TripEditCellsTest, HeaderAndRowsDrawnInBothLanguages) {
