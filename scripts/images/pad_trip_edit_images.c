@@ -1,7 +1,9 @@
 /* Draws the tablet trip editor's pictures into resources/images/ (our own
  * simple drawings, at @2x): the header's cover of a trip without one (light,
- * so the grey title and date read over it), and the waypoint rows' place and
- * privacy marks, sized for the rows' 30-point buttons beside a 13-point title.
+ * so the grey title and date read over it), the waypoint rows' place and
+ * privacy marks, sized for the rows' 30-point buttons beside a 13-point title,
+ * and its place sheet's new-place button (stretched between a 55-point left
+ * end holding the plus and a 20-point right end).
  * Run again after changing a drawing:
  *   cc scripts/images/pad_trip_edit_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/pte && /tmp/pte resources/images
  */
@@ -95,6 +97,36 @@ static void privacy(cairo_t* cr, double w, double h, int v) {
     }
 }
 
+/* The new-place button: a rounded box with a plus in a ring at the left.
+ * variant 0: white on the sheet, grey ink; 1 (pressed): teal, white ink. */
+static void newPlaceButton(cairo_t* cr, double w, double h, int v) {
+    if (v == 0)
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    else
+        rgb(cr, 74, 189, 204, 1);
+    roundRect(cr, 0.5, 0.5, w - 1, h - 1, 5);
+    cairo_fill_preserve(cr);
+    if (v == 0)
+        rgb(cr, 201, 201, 201, 1);
+    else
+        rgb(cr, 46, 157, 171, 1);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    if (v == 0)
+        rgb(cr, 153, 153, 153, 1);
+    else
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    const double cx = 24, cy = h / 2;
+    cairo_set_line_width(cr, 1.6);
+    cairo_arc(cr, cx, cy, 9, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - 5, cy);
+    cairo_line_to(cr, cx + 5, cy);
+    cairo_move_to(cr, cx, cy - 5);
+    cairo_line_to(cr, cx, cy + 5);
+    cairo_stroke(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     /* The header is 763 x 240 points; the cover fills it aspect-filled. */
@@ -106,5 +138,7 @@ int main(int argc, char** argv) {
         snprintf(name, sizeof name, "trip_edit_waypoint_privacy_%d", p);
         save(name, 16, 16, privacy, p);
     }
+    save("add_new_poi_btn_default", 80, 40, newPlaceButton, 0);
+    save("add_new_poi_btn_selected", 80, 40, newPlaceButton, 1);
     return 0;
 }
