@@ -65,36 +65,11 @@ static void location(cairo_t* cr, double w, double h, int v) {
     }
 }
 
-/* Privacy in the rows' title grey: 0 a globe (everyone), 1 two heads
- * (friends), 2 a lock (only me). */
+/* Privacy marks (drawing.h) in the rows' title grey. */
 static void privacy(cairo_t* cr, double w, double h, int v) {
     rgb(cr, 176, 176, 176, 1);
     cairo_set_line_width(cr, 1.4);
-    if (v == 0) {
-        cairo_arc(cr, w / 2, h / 2, w * 0.4, 0, 2 * M_PI);
-        cairo_move_to(cr, w * 0.1, h / 2);
-        cairo_line_to(cr, w * 0.9, h / 2);
-        cairo_move_to(cr, w / 2, h * 0.1);
-        cairo_curve_to(cr, w * 0.25, h * 0.35, w * 0.25, h * 0.65, w / 2, h * 0.9);
-        cairo_move_to(cr, w / 2, h * 0.1);
-        cairo_curve_to(cr, w * 0.75, h * 0.35, w * 0.75, h * 0.65, w / 2, h * 0.9);
-        cairo_stroke(cr);
-    } else if (v == 1) {
-        cairo_arc(cr, w * 0.36, h * 0.32, w * 0.15, 0, 2 * M_PI);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, w * 0.68, h * 0.32, w * 0.15, 0, 2 * M_PI);
-        cairo_move_to(cr, w * 0.08, h * 0.9);
-        cairo_curve_to(cr, w * 0.12, h * 0.56, w * 0.58, h * 0.56, w * 0.62, h * 0.9);
-        cairo_move_to(cr, w * 0.55, h * 0.58);
-        cairo_curve_to(cr, w * 0.74, h * 0.54, w * 0.9, h * 0.62, w * 0.94, h * 0.9);
-        cairo_stroke(cr);
-    } else {
-        roundRect(cr, w * 0.2, h * 0.44, w * 0.6, h * 0.46, 2);
-        cairo_fill(cr);
-        cairo_move_to(cr, w * 0.32, h * 0.44);
-        cairo_curve_to(cr, w * 0.32, h * 0.06, w * 0.68, h * 0.06, w * 0.68, h * 0.44);
-        cairo_stroke(cr);
-    }
+    privacyMark(cr, w, h, v);
 }
 
 /* The new-place button: a rounded box with a plus in a ring at the left.
