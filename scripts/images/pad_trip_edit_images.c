@@ -36,7 +36,7 @@ static void emptyCover(cairo_t* cr, double w, double h, int v) {
     cairo_close_path(cr);
     cairo_fill(cr);
     rgb(cr, 74, 189, 204, 0.18);
-    cairo_arc(cr, w * 0.12, h * 0.3, 22, 0, 2 * M_PI);
+    cairo_arc(cr, w * 0.2, h * 0.3, 22, 0, 2 * M_PI);
     cairo_fill(cr);
 }
 
