@@ -106,7 +106,7 @@ void RLPadTripEditPOICell::updateUI() {
     const auto row = data.get<OstraTrip::SectionPlace>();
     titleLabel->setText(row && row->place ? row->place->name : std::string());
     const std::string count = core::pluralString(static_cast<uint64_t>(std::max(row ? row->count : 0, 0)),
-                                                 core::localized("PAD_TRIP_EDIT_PLACE_PHOTOS"));
+                                                 core::localized("PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL"));
     countLabel->setText(count);
     layoutTexts();
     applyLook(isHighlighted() || isSelected());

@@ -53,7 +53,7 @@ public:
     std::shared_ptr<ui::Label> titleLabel, countLabel;
     std::shared_ptr<ui::ImageView> typeImageView;
 
-    // Title = the place's name, count = "PAD_TRIP_EDIT_PLACE_PHOTOS" with the
+    // Title = the place's name, count = "PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL" with the
     // row's photo count (plural forms), as wide as its text needs.
     void updateUI() override;
     // Selection looks like the highlight.
