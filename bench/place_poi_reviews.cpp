@@ -67,7 +67,7 @@ void BM_POIReviewsRead50Pages(benchmark::State& state) {
         std::vector<std::shared_ptr<RLReview>> reviews;
         for (const auto& text : pages) {
             auto parsed = core::parseJson(text);
-            auto page = RLDestinationList::readReviewPage(parsed.ok() ? *parsed : Json(), reviews);
+            auto page = RLDestinationList::readReviewPage(parsed.ok() ? *parsed : Json(), std::move(reviews));
             reviews = std::move(page.items);
         }
         const double work = secondsSince(start);
@@ -100,7 +100,7 @@ void BM_POIReviewsLayOutAllRows(benchmark::State& state) {
     std::vector<std::shared_ptr<RLReview>> reviews;
     for (const auto& text : poiReviewPages()) {
         auto parsed = core::parseJson(text);
-        reviews = RLDestinationList::readReviewPage(parsed.ok() ? *parsed : Json(), reviews).items;
+        reviews = RLDestinationList::readReviewPage(parsed.ok() ? *parsed : Json(), std::move(reviews)).items;
     }
     list->reviews = std::move(reviews);
     list->updateUI();

@@ -5,10 +5,7 @@
 namespace DateFormat {
 
 std::optional<core::Date> dateWithDateFormat(std::string_view self, std::string_view pattern) {
-    // One per thread: the pattern is set on every call.
-    thread_local core::DateFormatter parser;
-    parser.setDateFormat(pattern);
-    return parser.dateFromString(self);
+    return core::DateFormatter::dateFromStringWithPattern(self, pattern, std::nullopt);
 }
 
 }  // namespace DateFormat

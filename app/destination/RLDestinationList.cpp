@@ -234,7 +234,7 @@ void RLDestinationList::destinationPlaceDetail(const std::shared_ptr<OstraPlace>
 }
 
 void RLDestinationList::destinationReviewList(const std::shared_ptr<OstraPOI>& poi,
-                                              const std::vector<std::shared_ptr<RLReview>>& reviews,
+                                              std::vector<std::shared_ptr<RLReview>> reviews,
                                               const std::string& tipId,
                                               std::function<void(RLDestinationPage<RLReview>)> success,
                                               Failure failure) {
@@ -242,15 +242,16 @@ void RLDestinationList::destinationReviewList(const std::shared_ptr<OstraPOI>& p
     if (auto base = poi ? placePath(*poi) : std::nullopt)
         path = *base + core::format("tips/?start=%d&tip_id=%@", static_cast<int>(reviews.size()),
                                     core::percentEscapeQueryValue(tipId));
-    destinationGet(path, [success, reviews](Json& json) {
-        if (success) success(readReviewPage(json, reviews));
+    // The answer comes once: the earlier reviews move into its page.
+    destinationGet(path, [success, reviews = std::move(reviews)](Json& json) mutable {
+        if (success) success(readReviewPage(json, std::move(reviews)));
     }, failure);
 }
 
 RLDestinationPage<RLReview> RLDestinationList::readReviewPage(const Json& answer,
-                                                             const std::vector<std::shared_ptr<RLReview>>& reviews) {
+                                                             std::vector<std::shared_ptr<RLReview>> reviews) {
     RLDestinationPage<RLReview> page;
-    page.items = reviews;
+    page.items = std::move(reviews);
     for (const Json& entry : destinationArray(answer, "tips"))
         if (entry.is_object())
             if (auto review = RLReview::createWithData(entry)) page.items.push_back(std::move(review));

@@ -100,8 +100,10 @@ public:
     static void destinationPlaceDetail(const std::shared_ptr<OstraPlace>& place,
                                        std::function<void(RLDestinationPlaceDetail)> success, Failure failure);
     // ".../tips/?start=<reviews shown>&tip_id=<tipId>".
+    // The earlier reviews are taken by value: a caller done with its list
+    // moves it in; the page hands them back followed by the new ones.
     static void destinationReviewList(const std::shared_ptr<OstraPOI>& poi,
-                                      const std::vector<std::shared_ptr<RLReview>>& reviews, const std::string& tipId,
+                                      std::vector<std::shared_ptr<RLReview>> reviews, const std::string& tipId,
                                       std::function<void(RLDestinationPage<RLReview>)> success, Failure failure);
     // ".../cities/?start=<cities shown>".
     static void destinationCitys(const std::shared_ptr<OstraPlace>& place,
@@ -120,8 +122,9 @@ public:
     static bool keepsTool(const Json& tool, int placeType);
     // A review page: `reviews`, then the answer's "tips" read as reviews;
     // a "next_start" that is missing ends paging too (only a value goes on).
+    // Reading page after page, move the list in: it is extended, not copied.
     static RLDestinationPage<RLReview> readReviewPage(const Json& answer,
-                                                      const std::vector<std::shared_ptr<RLReview>>& reviews);
+                                                      std::vector<std::shared_ptr<RLReview>> reviews);
     // "next_start": false for null and "<null>", true for anything else.
     static bool hasNextStart(const Json& answer);
     // "destination/place/<type>/<identifier>/" with the identifier as one

@@ -150,6 +150,9 @@ std::shared_ptr<RLNewPOICellTableViewCell> RLNewPOICellTableViewCell::create(con
 void RLNewPOICellTableViewCell::build() {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
     setBackgroundColor(gfx::Color::clear());
+    // The button reaches 5 points below the row; it is the list's last row.
+    setClipsToBounds(false);
+    contentView()->setClipsToBounds(false);
     auto content = contentView();
     notFoundLabel = notFoundLine({0, 15, 200, 20});
     content->addSubview(notFoundLabel);
@@ -163,7 +166,9 @@ void RLNewPOICellTableViewCell::build() {
     addBtn->setTitleColor(kPoiRowSoftGrey, ui::ControlStateNormal);
     addBtn->setTitleColor(gfx::Color::white(), ui::ControlStateHighlighted);
     addBtn->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
-    addBtn->titleEdgeInsets = {0, 45, 0, 5};
+    // 45 points clear the picture's plus, 5 end the title. As content insets:
+    // title insets would narrow the title's own width and cut it short.
+    addBtn->contentEdgeInsets = {0, 45, 0, 5};
     std::weak_ptr<RLNewPOICellTableViewCell> weak = std::static_pointer_cast<RLNewPOICellTableViewCell>(shared_from_this());
     addBtn->addAction(
         [weak](const std::shared_ptr<ui::Control>&, const ui::Event*) {

@@ -38,9 +38,8 @@ std::shared_ptr<OstraDay> OstraDay::dayFromDict(const Json& dict) {
     if (!dict.is_object()) return day;
     day->dayIndex = static_cast<int>(core::intValue(dict, "day"));
     if (const Json* text = core::field(dict, "date"); text && text->is_string()) {
-        core::DateFormatter formatter("yyyy-MM-dd");
-        formatter.setTimeZone(core::TimeZone::systemTimeZone());
-        day->date = formatter.dateFromString(text->get<std::string>());
+        day->date = core::DateFormatter::dateFromStringWithPattern(text->get<std::string>(), "yyyy-MM-dd",
+                                                                   core::TimeZone::systemTimeZone());
         if (day->date) day->dateZone = core::TimeZone::systemTimeZone();
     }
     for (const Json& item : core::arrayValue(dict, "waypoints")) {

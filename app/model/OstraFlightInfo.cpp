@@ -21,9 +21,9 @@ std::optional<core::Date> departureTime(const Json* value, const std::optional<c
     if (value->is_number()) return RLModelValues::dateFromNumber(value);
     if (!value->is_string()) return std::nullopt;
     for (const char* pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
-        core::DateFormatter formatter(pattern);
-        formatter.setTimeZone(zone);  // nullopt: the device's zone
-        if (auto date = formatter.dateFromString(value->get_ref<const std::string&>())) return date;
+        // zone nullopt: the device's zone
+        if (auto date = core::DateFormatter::dateFromStringWithPattern(value->get_ref<const std::string&>(), pattern, zone))
+            return date;
     }
     return std::nullopt;
 }

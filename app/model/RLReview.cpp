@@ -70,12 +70,9 @@ std::shared_ptr<RLReview> RLReview::createWithData(const Json& dict) {
     if (const Json* user = core::field(dict, "user"); user && user->is_object())
         review->user = OstraUserInfo::userInfoFromDict(*user);
     if (const Json* when = core::field(dict, "datetime"); when && when->is_string()) {
-        // One per thread: a list reads its reviews by the page, and preparing
-        // a formatter costs more than reading the review. It follows the
-        // device zone, which it reads on every call.
-        thread_local core::DateFormatter formatter("yyyy-MM-dd HH:mm:ss");
-        formatter.setLocale(core::Locale::systemLocale());
-        if (auto date = formatter.dateFromString(when->get<std::string>())) {
+        // In the device zone, read on every call.
+        if (auto date = core::DateFormatter::dateFromStringWithPattern(when->get<std::string>(), "yyyy-MM-dd HH:mm:ss",
+                                                                       std::nullopt, core::Locale::systemLocale())) {
             review->syncDate = date;
             review->date = date;
         }

@@ -167,6 +167,11 @@ void RLPadAddPOINavigationController::shapeSheet() {
     auto sheetView = view();
     sheetView->layer()->cornerRadius = kCornerRadius;
     sheetView->setClipsToBounds(true);
+    // The sheet's cream is the editor's toolbar cream: without a shadow its top
+    // edge vanishes and the title seems to float above the page.
+    sheetView->layer()->shadowOpacity = kShadowOpacity;
+    sheetView->layer()->shadowRadius = kShadowRadius;
+    sheetView->layer()->shadowOffset = {0, 2};
     if (auto window = sheetView->window(); window && presentingViewController())
         sheetView->setFrame(frameForPresentation(window->bounds()));
 }

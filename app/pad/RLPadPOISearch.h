@@ -69,6 +69,9 @@ public:
     static constexpr const char* kClassName = "RLPadAddPOINavigationController";
     static constexpr ui::Size kSheetSize{434, 593};
     static constexpr double kCornerRadius = 8;
+    // The shadow that sets the sheet off from the screen under it.
+    static constexpr double kShadowOpacity = 0.35;
+    static constexpr double kShadowRadius = 10;
     // One type with what the trip editor hands over, so the segue's value is taken.
     using FinishBlock = padedit::ChosenPlaceBlock;
 

@@ -1,6 +1,7 @@
 #include "app/pad/RLPadTripEditCells.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/category/NSDate+DateFormat.h"
@@ -17,6 +18,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -37,13 +39,23 @@ const gfx::Color kTripEditPOIBorderOn = gfx::Color::fromBytes(46, 157, 171);
 const gfx::Color kTripEditPOICountOn = gfx::Color::fromBytes(22, 131, 145);
 
 constexpr double kTripEditRowTop = 16;
+// A place row's name starts right of the type icon; the count keeps an inset
+// from the row's right edge and a gap from the name.
+constexpr double kTripEditPOITitleLeft = 46;
+constexpr double kTripEditPOIInset = 8;
+constexpr double kTripEditPOIGap = 6;
 constexpr double kTripEditButtonGap = 8;
 
-// "PUBLIC_PRIVACY", "FRIEND_ONLY", "PRIVATE", looked up once per process.
+// "PUBLIC_PRIVACY", "FRIEND_ONLY", "PRIVATE": looked up once and kept, and
+// again when the interface language changes. Main loop only.
 const std::string& tripEditPrivacyTitle(int privacy) {
-    static const std::string titles[3] = {core::localized("PUBLIC_PRIVACY"), core::localized("FRIEND_ONLY"),
-                                          core::localized("PRIVATE")};
-    return titles[std::clamp(privacy, 0, 2)];
+    static std::string localization;
+    static std::array<std::string, 3> titles;
+    if (std::string current = core::Bundle::currentLocalization(); current != localization) {
+        titles = {core::localized("PUBLIC_PRIVACY"), core::localized("FRIEND_ONLY"), core::localized("PRIVATE")};
+        localization = std::move(current);
+    }
+    return titles[static_cast<size_t>(std::clamp(privacy, 0, 2))];
 }
 
 std::shared_ptr<ui::Button> tripEditRowButton(ui::View& parent, const char* identifier) {
@@ -93,9 +105,33 @@ void RLPadTripEditPOICell::updateUI() {
     }
     const auto row = data.get<OstraTrip::SectionPlace>();
     titleLabel->setText(row && row->place ? row->place->name : std::string());
-    countLabel->setText(core::format("%d张", row ? row->count : 0));
+    const std::string count = core::pluralString(static_cast<uint64_t>(std::max(row ? row->count : 0, 0)),
+                                                 core::localized("PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL"));
+    countLabel->setText(count);
+    layoutTexts();
     applyLook(isHighlighted() || isSelected());
     RLTableViewCell::updateUI();
+}
+
+void RLPadTripEditPOICell::layoutSubviews() {
+    RLTableViewCell::layoutSubviews();
+    // The row's box follows the row's width, whatever width it was made at.
+    if (containerView)
+        containerView->setFrame({12, 6, std::max(0.0, contentView()->bounds().width() - 24), kHeight - 12});
+    layoutTexts();
+}
+
+void RLPadTripEditPOICell::layoutTexts() {
+    if (!containerView) return;
+    // The count takes the width its text needs at the right; the name the rest.
+    const double inner = containerView->bounds().width();
+    const std::string& count = countLabel->text();
+    const double countWidth =
+        countLabel->font() ? std::ceil(gfx::TextMeasurer::current().lineWidth(count, *countLabel->font())) : 0;
+    const double countLeft = inner - kTripEditPOIInset - countWidth;
+    countLabel->setFrame({countLeft, 0, countWidth, kHeight - 12});
+    titleLabel->setFrame({kTripEditPOITitleLeft, 0, std::max(0.0, countLeft - kTripEditPOIGap - kTripEditPOITitleLeft),
+                          kHeight - 12});
 }
 
 void RLPadTripEditPOICell::applyLook(bool highlighted) {

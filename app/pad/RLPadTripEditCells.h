@@ -53,7 +53,8 @@ public:
     std::shared_ptr<ui::Label> titleLabel, countLabel;
     std::shared_ptr<ui::ImageView> typeImageView;
 
-    // Title = the place's name, count = "%d张".
+    // Title = the place's name, count = "PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL" with the
+    // row's photo count (plural forms), as wide as its text needs.
     void updateUI() override;
     // Selection looks like the highlight.
     void setHighlighted(bool highlighted, bool animated = false) override;
@@ -61,8 +62,12 @@ public:
     // The type icon's bundle name in either look ("image_binder_poi_<type>[_sl]").
     std::string typeImageName() const { return typeImageName_; }
 
+    void layoutSubviews() override;
+
 private:
     void applyLook(bool highlighted);
+    // Count and name in the container's current width.
+    void layoutTexts();
     std::string typeImageName_;
 };
 

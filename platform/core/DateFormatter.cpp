@@ -1,5 +1,6 @@
 #include "platform/core/DateFormatter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <unicode/calendar.h>
@@ -255,6 +256,24 @@ std::string DateFormatter::localizedStringFromDate(Date date, Style dateStyle, S
     formatter.setDateStyle(dateStyle);
     formatter.setTimeStyle(timeStyle);
     return formatter.stringFromDate(date);
+}
+
+std::optional<Date> DateFormatter::dateFromStringWithPattern(std::string_view text, std::string_view pattern,
+                                                             std::optional<TimeZone> zone, std::optional<Locale> locale) {
+    // A handful of patterns per thread; the least recently added goes first.
+    constexpr size_t kKeptPatterns = 8;
+    thread_local std::vector<std::unique_ptr<DateFormatter>> kept;
+    auto found = std::find_if(kept.begin(), kept.end(),
+                              [&](const std::unique_ptr<DateFormatter>& f) { return f->pattern_ == pattern; });
+    if (found == kept.end()) {
+        if (kept.size() == kKeptPatterns) kept.erase(kept.begin());
+        kept.push_back(std::make_unique<DateFormatter>(pattern));
+        found = kept.end() - 1;
+    }
+    DateFormatter& formatter = **found;
+    formatter.setTimeZone(std::move(zone));
+    formatter.setLocale(std::move(locale));
+    return formatter.dateFromString(text);
 }
 
 }  // namespace core

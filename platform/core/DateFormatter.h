@@ -68,6 +68,14 @@ public:
     // A date in styles, in the default zone and current locale.
     static std::string localizedStringFromDate(Date date, Style dateStyle, Style timeStyle);
 
+    // `text` read with `pattern` in `zone` (nullopt: the default zone) and
+    // `locale` (nullopt: the current locale), by a formatter this thread keeps
+    // for the pattern: readers of many dated items prepare the pattern once,
+    // not once per item. Any thread; the zone and locale are those of the call.
+    static std::optional<Date> dateFromStringWithPattern(std::string_view text, std::string_view pattern,
+                                                         std::optional<TimeZone> zone,
+                                                         std::optional<Locale> locale = std::nullopt);
+
 private:
     struct Cache;
     Cache& prepared() const;  // with mutex_ held

@@ -1,8 +1,8 @@
 /* Shared by the picture generators: the output folder (set from the
  * command line), drawing a picture of w x h points at 2x into
  * "<folder>/<name>@2x.png" with round caps and joins, a rounded rectangle
- * path, a colour of 0..255 components, a heart path and the rows' delete
- * button (a red badge with a white bar). Include after
+ * path, a colour of 0..255 components, a heart path, the rows' delete
+ * button (a red badge with a white bar) and the privacy marks. Include after
  * <cairo.h>, <math.h> and <stdio.h>. */
 #ifndef ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
 #define ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
@@ -60,6 +60,33 @@ static inline void deleteBadge(cairo_t* cr, double w, double h) {
     cairo_set_line_width(cr, 2);
     cairo_move_to(cr, w * 0.3, h / 2);
     cairo_line_to(cr, w * 0.7, h / 2);
+    cairo_stroke(cr);
+}
+
+/* A privacy mark in the current colour and line width: 0 a globe
+ * (everyone), 1 two heads (friends), 2 a lock (only me). */
+static inline void privacyMark(cairo_t* cr, double w, double h, int v) {
+    if (v == 0) {
+        cairo_arc(cr, w / 2, h / 2, w * 0.38, 0, 2 * M_PI);
+        cairo_move_to(cr, w * 0.12, h / 2);
+        cairo_line_to(cr, w * 0.88, h / 2);
+        cairo_move_to(cr, w / 2, h * 0.12);
+        cairo_curve_to(cr, w * 0.25, h * 0.35, w * 0.25, h * 0.65, w / 2, h * 0.88);
+        cairo_move_to(cr, w / 2, h * 0.12);
+        cairo_curve_to(cr, w * 0.75, h * 0.35, w * 0.75, h * 0.65, w / 2, h * 0.88);
+    } else if (v == 1) {
+        cairo_arc(cr, w * 0.36, h * 0.35, w * 0.14, 0, 2 * M_PI);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, w * 0.66, h * 0.35, w * 0.14, 0, 2 * M_PI);
+        cairo_move_to(cr, w * 0.12, h * 0.85);
+        cairo_curve_to(cr, w * 0.15, h * 0.55, w * 0.55, h * 0.55, w * 0.6, h * 0.85);
+        cairo_move_to(cr, w * 0.5, h * 0.6);
+        cairo_curve_to(cr, w * 0.7, h * 0.55, w * 0.88, h * 0.6, w * 0.9, h * 0.85);
+    } else {
+        roundRect(cr, w * 0.22, h * 0.45, w * 0.56, h * 0.42, 2);
+        cairo_move_to(cr, w * 0.34, h * 0.45);
+        cairo_curve_to(cr, w * 0.34, h * 0.1, w * 0.66, h * 0.1, w * 0.66, h * 0.45);
+    }
     cairo_stroke(cr);
 }
 

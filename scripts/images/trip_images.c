@@ -127,32 +127,11 @@ static void shareNet(cairo_t* cr, double w, double h, int v) {
     }
     cairo_stroke(cr);
 }
-/* Privacy: 0 a globe (everyone), 1 two heads (friends), 2 a lock (only me). */
+/* Privacy marks in the accent colour (drawing.h). */
 static void privacy(cairo_t* cr, double w, double h, int v) {
     teal(cr);
     cairo_set_line_width(cr, 1.6);
-    if (v == 0) {
-        cairo_arc(cr, w / 2, h / 2, w * 0.38, 0, 2 * M_PI);
-        cairo_move_to(cr, w * 0.12, h / 2);
-        cairo_line_to(cr, w * 0.88, h / 2);
-        cairo_move_to(cr, w / 2, h * 0.12);
-        cairo_curve_to(cr, w * 0.25, h * 0.35, w * 0.25, h * 0.65, w / 2, h * 0.88);
-        cairo_move_to(cr, w / 2, h * 0.12);
-        cairo_curve_to(cr, w * 0.75, h * 0.35, w * 0.75, h * 0.65, w / 2, h * 0.88);
-    } else if (v == 1) {
-        cairo_arc(cr, w * 0.36, h * 0.35, w * 0.14, 0, 2 * M_PI);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, w * 0.66, h * 0.35, w * 0.14, 0, 2 * M_PI);
-        cairo_move_to(cr, w * 0.12, h * 0.85);
-        cairo_curve_to(cr, w * 0.15, h * 0.55, w * 0.55, h * 0.55, w * 0.6, h * 0.85);
-        cairo_move_to(cr, w * 0.5, h * 0.6);
-        cairo_curve_to(cr, w * 0.7, h * 0.55, w * 0.88, h * 0.6, w * 0.9, h * 0.85);
-    } else {
-        roundRect(cr, w * 0.22, h * 0.45, w * 0.56, h * 0.42, 2);
-        cairo_move_to(cr, w * 0.34, h * 0.45);
-        cairo_curve_to(cr, w * 0.34, h * 0.1, w * 0.66, h * 0.1, w * 0.66, h * 0.45);
-    }
-    cairo_stroke(cr);
+    privacyMark(cr, w, h, v);
 }
 /* The no-date hint: a speech panel and its arrow. */
 static void hintBg(cairo_t* cr, double w, double h, int v) {

@@ -134,6 +134,22 @@ TEST_F(Day, ReadsADayOfTheApi) {
     EXPECT_TRUE(OstraDay::dayFromDict(Json("x"))->points.empty());
 }
 
+// Day after day read while the device's zone moves: each day's midnight is
+// in the zone of its own reading, and the day keeps that zone.
+TEST_F(Day, DaysReadOneAfterAnotherTakeTheZoneOfTheirReading) {
+    for (const char* zone : {"Asia/Shanghai", "America/New_York", "Asia/Shanghai", "UTC"}) {
+        SCOPED_TRACE(zone);
+        rltest::useZone(zone);
+        auto day = OstraDay::dayFromDict(Json::parse(R"({"day": 1, "date": "2014-05-06"})"));
+        core::Calendar calendar;
+        calendar.setTimeZone(core::TimeZone::timeZoneWithName(zone));
+        EXPECT_EQ(day->date, midnight(calendar, 2014, 5, 6));
+        ASSERT_TRUE(day->dateZone);
+        EXPECT_EQ(day->dateZone->name(), zone);
+    }
+    rltest::useZone("Asia/Shanghai");
+}
+
 TEST_F(Day, ItineraryDayListsFlightsPlacesThenUnlocatedItems) {
     core::RunLoop::main().setNow(1400000000);
     OstraJourneyDay day;

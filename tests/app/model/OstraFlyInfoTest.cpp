@@ -113,6 +113,30 @@ TEST_F(OstraFlyInfoTest, DepartureTimeSourcesInTheirOrder) {
     }
 }
 
+// Readings one after another on a thread, with the device's zone moving and
+// GMT readings between them: each reading uses the zone it asks for.
+TEST_F(OstraFlyInfoTest, DepartureReadingsOneAfterAnotherKeepTheirZones) {
+    struct Case {
+        const char* deviceZone;
+        const char* json;
+        core::Date expected;
+    };
+    const char* local = R"({"flight_statuses": {"departure_date": {"date_local": "2014-05-06 10:00:00"}}})";
+    const char* gmt = R"({"departure_date": "2014-05-06 02:30:00"})";
+    const char* localDay = R"({"flight_statuses": {"departure_date": {"date_local": "2014-05-06"}}})";
+    const Case cases[] = {
+        {"Asia/Shanghai", local, core::Date(1399341600)},    {"America/New_York", local, core::Date(1399384800)},
+        {"America/New_York", gmt, core::Date(1399343400)},   {"Asia/Shanghai", gmt, core::Date(1399343400)},
+        {"Asia/Shanghai", localDay, core::Date(1399305600)}, {"America/New_York", localDay, core::Date(1399348800)},
+        {"Asia/Shanghai", local, core::Date(1399341600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.deviceZone << " " << c.json);
+        core::TimeZone::setDefaultTimeZone(core::TimeZone::timeZoneWithName(c.deviceZone));
+        EXPECT_EQ(OstraFlightInfo::flightFromDict(Json::parse(c.json))->departureDate, c.expected);
+    }
+}
+
 TEST_F(OstraFlyInfoTest, UserCitiesFillInWhenTheServerKnowsNone) {
     auto flight = OstraFlightInfo::flightFromDict(Json::parse(R"json({
         "flight": "ZZ1",

@@ -11,7 +11,9 @@
 #include "app/pad/RLPadPOISearch.h"
 #include "app/widgets/OstraMoreCell.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/geo/LocationSource.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
@@ -174,6 +176,7 @@ TEST_F(PlaceSearchTest, TheLastRowLoadsMoreOrOffersANewPlace) {
     row = std::dynamic_pointer_cast<RLNewPOICellTableViewCell>(hotels->table->cellForRowAtIndexPath(at(0)));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->poiName, "nowhere");
+    renderPng(sheet->view(), "pad_place_search_new_place.png");
     // Choosing the last row does nothing by itself.
     hotels->didSelectRowAtIndexPath(*hotels->table, at(0));
     settle();
@@ -265,6 +268,42 @@ TEST_F(PlaceSearchTest, BadAnswersKeepTheRowsWithAToastAndNamelessPlacesAreSkipp
     ASSERT_TRUE(waitKey(0, "k"));
     ASSERT_EQ(list->result()->size(), 1u);
     EXPECT_EQ(list->result()->front()->name, "Kept");
+}
+
+// The new-place button grows with its title; where it has the room (under its
+// widest) the title shows whole, right of the picture's plus.
+TEST_F(PlaceSearchTest, TheNewPlaceButtonShowsItsWholeTitleWhereItHasRoom) {
+    struct Case {
+        int type;
+        const char* keyword;
+    };
+    const Case cases[] = {{5, "Noodles"}, {6, "x"}, {10, "nowhere"}, {11, "Old Town Hall"}, {15, "Bahnhof"},
+                          {21, "Kayak"}, {10, "A hotel name long enough to need more than the widest button"}};
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << language << " " << c.type << " " << c.keyword);
+            auto row = RLNewPOICellTableViewCell::create("new");
+            row->setFrame({0, 0, RLPadSearchPOIViewController::kPageWidth, RLNewPOICellTableViewCell::height()});
+            row->poiType = c.type;
+            row->poiName = c.keyword;
+            row->update();
+            row->layoutIfNeeded();
+            row->addBtn->layoutIfNeeded();
+            const auto button = row->addBtn->frame();
+            const auto title = row->addBtn->titleLabel()->frame();
+            EXPECT_LE(button.maxX(), RLNewPOICellTableViewCell::kMaxButtonWidth);
+            // The button reaches below the row: the row must not cut it off.
+            EXPECT_TRUE(button.maxY() <= RLNewPOICellTableViewCell::height() ||
+                        (!row->clipsToBounds() && !row->contentView()->clipsToBounds()));
+            EXPECT_GE(title.minX(), 45);
+            EXPECT_LE(title.maxX(), button.width());
+            if (button.width() < RLNewPOICellTableViewCell::kMaxButtonWidth)
+                EXPECT_GE(title.width(), row->addBtn->titleLabel()->sizeThatFits({1e4, 1e4}).width)
+                    << row->addBtn->titleLabel()->text();
+        }
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(PlaceSearchTest, TheNewPlaceRowPushesTheFormWithTheKeywordAndType) {

@@ -1,14 +1,19 @@
 // The tablet trip editor's header and rows: text limits and commits, the
-// name check, privacy, upload state, times and hit areas.
+// name check, privacy, upload state, times and hit areas, and the pictures
+// they and the photo binder's place rows name.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/category/NSDate+DateFormat.h"
+#include "app/map/OstraMapAnnotationBase.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLOrderedDictionary.h"
+#include "app/pad/RLPadImagePOIBinder.h"
+#include "app/pad/RLPadPOISearch.h"
 #include "app/pad/RLPadTripEditCells.h"
 #include "app/pad/RLPadTripEditHeader.h"
 #include "app/pad/RLPadTripEditTypes.h"
@@ -373,7 +378,7 @@ TEST_F(TripEditCellsTest, SectionHeaderAndPlaceRowTexts) {
     row->data = ui::Value(OstraTrip::SectionPlace{place, 2, 3});
     row->updateUI();
     EXPECT_EQ(row->titleLabel->text(), "West Lake");
-    EXPECT_EQ(row->countLabel->text(), "3张");
+    EXPECT_EQ(row->countLabel->text(), "3 photos");
     EXPECT_EQ(row->typeImageName(), "image_binder_poi_5");
     EXPECT_EQ(row->titleLabel->textColor, gfx::Color::fromBytes(92, 92, 92));
     row->setSelected(true);
@@ -383,6 +388,97 @@ TEST_F(TripEditCellsTest, SectionHeaderAndPlaceRowTexts) {
     EXPECT_EQ(row->countLabel->textColor, gfx::Color::fromBytes(22, 131, 145));
     row->setSelected(false);
     EXPECT_EQ(row->containerView->backgroundColor(), gfx::Color::fromBytes(251, 247, 237));
+}
+
+// Every picture the editor's header and rows and the binder's place rows ask
+// the bundle for exists: a missing one leaves an empty cover or a button
+// without its mark. Place types are those the app has map pins for, and the
+// place search's tabs.
+TEST_F(TripEditCellsTest, EveryPictureTheEditorAndBinderNameIsInTheBundle) {
+    auto header = headerFor(tripNamed("No cover yet"));
+    EXPECT_TRUE(header->coverImageView->image()) << "trip_edit_empty_cover";
+    header->removeFromSuperview();
+
+    for (const bool withPlace : {true, false}) {
+        auto cell = textCell("x", withPlace ? "West Lake" : "");
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->locationButton->imageForState(ui::ControlStateNormal)) << cell->locationImageName();
+        for (int privacy = 0; privacy <= 2; ++privacy) {
+            cell->updateUIPrivacy(privacy);
+            EXPECT_TRUE(cell->privacyButton->imageForState(ui::ControlStateNormal)) << cell->privacyImageName();
+        }
+        cell->removeFromSuperview();
+    }
+
+    std::set<int> types;
+    for (int type = 0; type <= 1000; ++type)
+        if (OstraMapAnnotationBase::imageNameForPOIType(type)) types.insert(type);
+    for (const auto& tab : RLPadSearchPOIViewController::tabs()) types.insert(tab.type);
+    ASSERT_FALSE(types.empty());
+    auto row = ui::Nib::loadObject<RLPadTripEditPOICell>(RLPadTripEditPOICell::kClassName);
+    auto binderRow = std::make_shared<RLPadImagePOIBinderPOICell>(ui::TableViewCellStyle::Default,
+                                                                  RLPadImagePOIBinderPOICell::kClassName);
+    ASSERT_TRUE(row);
+    for (const int type : types) {
+        SCOPED_TRACE(testing::Message() << "place type " << type);
+        auto place = std::make_shared<OstraPOI>();
+        place->name = "West Lake";
+        place->type = type;
+        row->data = ui::Value(OstraTrip::SectionPlace{place, 1, 2});
+        binderRow->data = ui::Value(std::make_shared<RLPadBinderPlaceRow>(RLPadBinderPlaceRow{place, 2}));
+        row->updateUI();
+        binderRow->updateUI();
+        for (const bool selected : {false, true}) {
+            row->setSelected(selected);
+            binderRow->setSelected(selected);
+            EXPECT_TRUE(row->typeImageView->image()) << row->typeImageName();
+            EXPECT_TRUE(binderRow->typeImageView->image()) << "binder row, selected " << selected;
+        }
+    }
+}
+
+// The rows follow the interface language even when it changes while the app
+// runs: the place rows' photo count and the waypoint rows' privacy titles.
+TEST_F(TripEditCellsTest, PlaceCountAndPrivacyTitlesFollowTheLanguage) {
+    struct Case {
+        const char* language;
+        int count;
+        const char* countText;
+        const char* privacyTitles[3];
+    };
+    // Twice over, so a title kept from the first language would show.
+    const Case cases[] = {
+        {"en", 1, "1 photo", {"Public", "Friends only", "Private"}},
+        {"zh-Hans", 3, "3张", {"公开", "仅好友可见", "私密"}},
+        {"en", 12, "12 photos", {"Public", "Friends only", "Private"}},
+        {"zh-Hans", 1, "1张", {"公开", "仅好友可见", "私密"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.count);
+        core::setPreferredLanguages({c.language});
+        auto place = std::make_shared<OstraPOI>();
+        place->name = "A place whose name is longer than the row has room for";
+        place->type = 5;
+        auto row = ui::Nib::loadObject<RLPadTripEditPOICell>(RLPadTripEditPOICell::kClassName);
+        ASSERT_TRUE(row);
+        row->data = ui::Value(OstraTrip::SectionPlace{place, 1, c.count});
+        row->updateUI();
+        EXPECT_EQ(row->countLabel->text(), c.countText);
+        // The count shows whole beside the name, inside the row.
+        EXPECT_GE(row->countLabel->frame().width(), row->countLabel->sizeThatFits({1e4, 1e4}).width);
+        EXPECT_LE(row->titleLabel->frame().maxX(), row->countLabel->frame().minX());
+        EXPECT_LE(row->countLabel->frame().maxX(), row->containerView->bounds().width());
+        EXPECT_GT(row->titleLabel->frame().width(), 60);
+
+        auto cell = textCell("x");
+        ASSERT_TRUE(cell);
+        for (int privacy = 0; privacy <= 2; ++privacy) {
+            cell->updateUIPrivacy(privacy);
+            EXPECT_EQ(cell->privacyButton->titleForState(ui::ControlStateNormal).value_or(""), c.privacyTitles[privacy]);
+        }
+        cell->removeFromSuperview();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(TripEditCellsTest, HeaderAndRowsDrawnInBothLanguages) {

@@ -150,6 +150,17 @@ TEST_F(TripEditTest, SectionsGoByDayThenNoPlaceThenPlacesByTheirFirstTime) {
     EXPECT_EQ(4, waypoints()->numberOfSections());
     EXPECT_EQ(2, waypoints()->numberOfRowsInSection(2));
     EXPECT_EQ(2, placeList()->numberOfRowsInSection(0));
+    // Each place row's box spans the list, with the name and the count inside.
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        auto cell = std::dynamic_pointer_cast<RLPadTripEditPOICell>(placeList()->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->containerView->frame().width(), placeList()->bounds().width() - 24);
+        EXPECT_LE(cell->titleLabel->frame().maxX(), cell->countLabel->frame().minX());
+        EXPECT_LE(cell->countLabel->frame().maxX(), cell->containerView->bounds().width());
+        EXPECT_GE(cell->countLabel->frame().width(), cell->countLabel->sizeThatFits({1e4, 1e4}).width);
+    }
     renderPng(editorNav->view(), "trip_edit.png");
 }
 
@@ -558,6 +569,21 @@ TEST_F(TripEditTest, APlaceSearchOpensWithTheWaypointsCentreOnlyWhenItIsValidAnd
         EXPECT_EQ(row == 1, geo::CoordinateIsValid(search->coordinate));
         ASSERT_TRUE(sheet->finishBlock) << "the editor's block is taken";
         if (row == 1) {
+            renderPng(window, "trip_edit_place_sheet.png");
+            // The sheet's page holds its title and close button, and a shadow
+            // sets the sheet off from the editor's bar of the same cream.
+            const ui::Rect page = search->view()->convertRectToView(search->view()->bounds(), window);
+            EXPECT_GE(page.minY(), window->bounds().minY());
+            EXPECT_LE(page.maxY(), window->bounds().maxY());
+            for (const std::shared_ptr<ui::View>& part : {std::shared_ptr<ui::View>(search->titleView),
+                                                         std::shared_ptr<ui::View>(search->closeButton)}) {
+                const ui::Rect shown = part->convertRectToView(part->bounds(), window);
+                EXPECT_GE(shown.minY(), page.minY());
+                EXPECT_GE(shown.minX(), page.minX());
+                EXPECT_LE(shown.maxX(), page.maxX());
+                EXPECT_LE(shown.maxY(), page.maxY());
+            }
+            EXPECT_GT(sheet->view()->layer()->shadowOpacity, 0);
             editor->navigationController()->dismissViewControllerAnimated(false);
             settle();
             continue;

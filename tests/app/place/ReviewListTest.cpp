@@ -1,5 +1,7 @@
 // The review list of a point: pages, own reviews to the editor, the
 // editor's reports, and the add button while dragging.
+#include <algorithm>
+
 #include "app/destination/RLDestinationPOICells.h"
 #include "app/model/RLReview.h"
 #include "platform/ui/Button.h"
@@ -59,10 +61,16 @@ TEST_F(ReviewListTest, TheNextPageStartsAfterTheReviewsHeld) {
     api.onSequence("GET", kReviewListPath, {Reply::json(page(1, 20, Json(20))), Reply::json(page(21, 5, Json(nullptr)))});
     auto list = open();
     ASSERT_TRUE(list);
+    ASSERT_TRUE(list->reviews && list->reviews->size() == 20u);
+    const auto firstPage = *list->reviews;
     list->loadMoreData();
     settleNewer(kReviewListPath, 2);
     EXPECT_EQ(api.requestsTo(kReviewListPath).back().queryValue("start"), "20");
     EXPECT_EQ(list->reviewCount(), 25u);
+    // The reviews held stay first, the same objects, then the new page's.
+    ASSERT_TRUE(list->reviews && list->reviews->size() == 25u);
+    EXPECT_TRUE(std::equal(firstPage.begin(), firstPage.end(), list->reviews->begin()));
+    for (size_t i = 0; i < 25; ++i) EXPECT_EQ((*list->reviews)[i]->remoteId, i + 1) << i;
     EXPECT_FALSE(list->hasMoreData());
     auto cell = std::dynamic_pointer_cast<RLDestinationReviewLineCell>(
         list->cellForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(24, 0)));

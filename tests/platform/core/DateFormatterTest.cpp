@@ -1,5 +1,7 @@
 #include <atomic>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -237,6 +239,72 @@ TEST_F(DateFormatterTest, OneFormatterServesSeveralThreads) {
                 Date date(1394300000 + (t * 300 + i) * 3600.0);
                 std::string text = shared.stringFromDate(date);
                 if (shared.dateFromString(text) != date) ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// The per-thread readers keep one formatter per pattern; each call's zone and
+// locale must still be its own, whatever the calls before it on the thread.
+TEST_F(DateFormatterTest, PatternReadsTakeEachCallsZoneAndLocale) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        const char* zone;  // nullptr: the default zone (New York here)
+        const char* locale;
+        std::optional<Date> expected;
+    };
+    TimeZone::setDefaultTimeZone(formatterZone("America/New_York"));
+    const Case cases[] = {
+        {"2014-05-01 18:00:00", "yyyy-MM-dd HH:mm:ss", "Asia/Shanghai", nullptr, Date(kMayDay)},
+        {"2014-05-01 06:00:00", "yyyy-MM-dd HH:mm:ss", nullptr, nullptr, Date(kMayDay)},
+        {"2014-05-01", "yyyy-MM-dd", "Asia/Shanghai", nullptr, Date(kMayDayShanghaiMidnight)},
+        {"2014-05-01 10:00:00", "yyyy-MM-dd HH:mm:ss", "UTC", nullptr, Date(kMayDay)},
+        {"2014-05-01", "yyyy-MM-dd", nullptr, nullptr, Date(kMayDayShanghaiMidnight + 12 * 3600)},
+        {"May 1 2014 18:00", "MMM d yyyy HH:mm", "Asia/Shanghai", "en_US", Date(kMayDay)},
+        {"5月 1 2014 18:00", "MMM d yyyy HH:mm", "Asia/Shanghai", "zh_CN", Date(kMayDay)},
+        {"May 1 2014 18:00", "MMM d yyyy HH:mm", "Asia/Shanghai", "zh_CN", std::nullopt},
+        {"2014-05-01 10:00", "yyyy-MM-dd HH:mm:ss", "UTC", nullptr, std::nullopt},
+    };
+    // Twice through, so every case follows a call with other settings.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.text << " / " << c.pattern << " / " << (c.zone ? c.zone : "default")
+                                            << " / " << (c.locale ? c.locale : "current"));
+            std::optional<TimeZone> zone;
+            if (c.zone) zone = formatterZone(c.zone);
+            std::optional<Locale> locale;
+            if (c.locale) locale = Locale(c.locale);
+            EXPECT_EQ(DateFormatter::dateFromStringWithPattern(c.text, c.pattern, zone, locale), c.expected);
+        }
+    }
+    // More patterns than a thread keeps: the first is made again, correctly.
+    for (int i = 0; i < 12; ++i) {
+        const std::string mark = "n" + std::to_string(i);
+        EXPECT_EQ(DateFormatter::dateFromStringWithPattern("2014" + mark, "yyyy'" + mark + "'", formatterZone("UTC")),
+                  Date(1388534400))
+            << mark;
+    }
+    EXPECT_EQ(DateFormatter::dateFromStringWithPattern("2014-05-01 18:00:00", "yyyy-MM-dd HH:mm:ss",
+                                                       formatterZone("Asia/Shanghai")),
+              Date(kMayDay));
+    TimeZone::setDefaultTimeZone(std::nullopt);
+}
+
+TEST_F(DateFormatterTest, PatternReadsOnSeveralThreadsInTheirOwnZones) {
+    const char* zones[] = {"Asia/Shanghai", "America/New_York", "UTC", "Asia/Tokyo"};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const DateFormatter writer = formatter("yyyy-MM-dd HH:mm:ss", zones[t]);
+            for (int i = 0; i < 200; ++i) {
+                const Date date(1394300000 + (t * 200 + i) * 3600.0);
+                const auto read = DateFormatter::dateFromStringWithPattern(writer.stringFromDate(date),
+                                                                           "yyyy-MM-dd HH:mm:ss", formatterZone(zones[t]));
+                if (read != date) ++wrong;
             }
         });
     }
