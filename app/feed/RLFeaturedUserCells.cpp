@@ -90,6 +90,12 @@ std::shared_ptr<RLFeaturedUserCell> RLFeaturedUserCell::create() {
     cell->userBtn->layer()->cornerRadius = 4;
     cell->userBtn->setTitleColor(gfx::Color::white());
     cell->userBtn->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
+    // The look before any relation is known: a user without one (a listing
+    // that leaves it out) keeps this title instead of an empty button.
+    const std::string follow = core::localized("FOLLOW");
+    cell->userBtn->setTitle(follow, ui::ControlStateNormal);
+    cell->userBtn->setTitle(follow, ui::ControlStateHighlighted);
+    cell->userBtn->accessibilityLabel = follow;
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->coverImageView, cell->userNameLabel,
                                                                   cell->userInfoLabel, cell->userContentLabel,
                                                                   cell->userBtn})

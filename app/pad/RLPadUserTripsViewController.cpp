@@ -83,6 +83,10 @@ void registerTileRowNib(const char* name, double width, double height, int count
         auto cell = made.object<RLPadContainerCell>();
         if (!cell) return {};
         cell->setFrame({0, 0, width, height});
+        // The content view takes the row's size only at layout: laid out
+        // first, the tiles are placed in it and follow it when the table
+        // gives the row its own width.
+        cell->layoutIfNeeded();
         auto content = cell->contentView();
         const double tileWidth = (width - kTileGap * (count + 1)) / count;
         for (int i = 0; i < count; ++i) {

@@ -519,14 +519,27 @@ void RLUserViewController::updateAvatarLeftBtn() {
     const unsigned unread = model ? model->notification_count() : 0;
     if (!isOwnPage() || unread == 0) {
         messageBadgeView->setHidden(true);
+        setMessageWordsBelow(0);
         return;
     }
     messageBadgeView->setHidden(false);
     messageBadgeView->setCount(static_cast<int>(std::min<unsigned>(unread, INT32_MAX)));
     const ui::Rect badge = messageBadgeView->bounds();
-    messageBadgeView->setFrame(
-        ui::Rect(btnMessage->bounds().width() - badge.width() - kBadgeInset, kBadgeInset, badge.width(), badge.height()));
+    const ui::Rect placed(btnMessage->bounds().width() - badge.width() - kBadgeInset, kBadgeInset, badge.width(),
+                          badge.height());
+    messageBadgeView->setFrame(placed);
     if (!messageBadgeView->superview()) btnMessage->addSubview(messageBadgeView);
+    setMessageWordsBelow(placed.maxY());
+}
+
+// The button shows words where its picture would be: with the badge in its
+// corner they move into the band under it rather than run beneath it.
+void RLUserViewController::setMessageWordsBelow(double top) {
+    ui::EdgeInsets insets;
+    insets.top = top;
+    if (btnMessage->contentEdgeInsets == insets) return;
+    btnMessage->contentEdgeInsets = insets;
+    btnMessage->setNeedsLayout();
 }
 
 void RLUserViewController::updateAvatarRightBtn() {

@@ -212,5 +212,7 @@ private:
                    const std::string& title);
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     void offerFriendship();
+    // Lays the message button's words out below `top` (0: centred).
+    void setMessageWordsBelow(double top);
     void loadCover(const std::shared_ptr<OstraUserInfo>& user);
 };

@@ -31,10 +31,13 @@ void RLCustomUIActionSheetViewController::slideIn() {
 
 void RLCustomUIActionSheetViewController::slideOut() {
     if (!actionSheetView) return;
-    std::weak_ptr<RLCustomUIActionSheetViewController> weak = sharedAs<RLCustomUIActionSheetViewController>();
+    // The running slide keeps the sheet alive until it ends: the screens that
+    // slide a sheet up hold no reference to it, and a sheet gone before the
+    // end would leave its dimmed cover over the screen, taking every tap.
+    auto self = sharedAs<RLCustomUIActionSheetViewController>();
     ui::Animation::beginAnimations(kSlideOutAnimation);
-    ui::Animation::setAnimationDidStopHandler([weak](const std::string& name, bool finished) {
-        if (auto self = weak.lock()) self->animationDidStop(name, finished);
+    ui::Animation::setAnimationDidStopHandler([self](const std::string& name, bool finished) {
+        self->animationDidStop(name, finished);
     });
     RLPosition::setFrameY(actionSheetView, view()->frame().height());
     ui::Animation::commitAnimations();

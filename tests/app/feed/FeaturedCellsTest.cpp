@@ -200,6 +200,20 @@ TEST_F(FeaturedFollow, UnfollowGoesThroughTheSheet) {
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/21/") == 1; }));
 }
 
+TEST_F(FeaturedFollow, AUserWithoutAKnownRelationStillShowsATitledButton) {
+    signIn();
+    Json withoutRelation = userJson(21, "Ada");
+    withoutRelation.erase("relationship");
+    for (const Json& user : {withoutRelation, userJson(21, "Ada", 3)}) {
+        auto cell = made<RLFeaturedUserCell>(ui::Value(OstraUserInfo::userInfoFromDict(user)));
+        EXPECT_EQ(title(cell), core::localized("FOLLOW")) << user.dump();
+        EXPECT_EQ(cell->userBtn->accessibilityLabel, core::localized("FOLLOW"));
+        const ui::Rect text = cell->userBtn->titleLabel()->frame();
+        EXPECT_GT(text.width(), 0) << "the title is laid out inside the button";
+        EXPECT_LE(text.width(), cell->userBtn->bounds().width());
+    }
+}
+
 TEST_F(FeaturedFollow, FriendsAndSignedOutUsersSendNothing) {
     signIn();
     auto friendCell = userCell(4);

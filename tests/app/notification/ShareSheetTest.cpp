@@ -265,6 +265,27 @@ TEST_F(ShareSheet, WithoutQQAnAppRecommendationToastsAndATripAlerts) {
     EXPECT_EQ(alert->message, std::optional<std::string>(core::localized("没有安装QQ客户端")));
 }
 
+// The screens that slide the sheet up keep no reference to it: closing it
+// must still take its dimmed cover away, or the screen under it takes no
+// more taps.
+TEST_F(ShareSheet, ClosingASheetNobodyHoldsTakesItsCoverAway) {
+    std::weak_ptr<Sheet> weak;
+    std::weak_ptr<ui::View> cover;
+    {
+        auto sheet = show([&](Sheet& s) { s.sharedWaypoint = waypoint(31, 1, "note"); });
+        weak = sheet;
+        cover = sheet->view();
+        ASSERT_EQ(cover.lock()->superview(), nav->view());
+    }
+    auto cancel = weak.lock();
+    ASSERT_TRUE(cancel) << "shown, the sheet is held by its host";
+    cancel->slideOut();
+    cancel.reset();
+    rltest::advance(1);
+    auto left = cover.lock();
+    EXPECT_TRUE(!left || !left->superview()) << "the cover still lies over the screen";
+    EXPECT_TRUE(weak.expired()) << "closed, nothing keeps the sheet";
+}
 
 // The panel in both languages: the buttons that show are stacked without gaps
 // or overlaps and the panel rests on the bottom edge.

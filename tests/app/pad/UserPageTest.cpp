@@ -7,6 +7,7 @@
 
 #include "app/model/OstraModel.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/pad/RLPadContainerCell.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/pad/RLPadUserPMViewController.h"
 #include "app/pad/RLPadUserTripsViewController.h"
@@ -97,6 +98,48 @@ TEST_F(UserPageTest, APageWithoutAUserShowsTheSignedInUserWithoutMessageAndRelat
     ASSERT_TRUE(trips) << "the trips list is embedded";
     EXPECT_EQ(trips->user, me);
     EXPECT_EQ(trips->view()->superview(), page->tripsEmbedView.lock());
+}
+
+// The trips list is laid out at its row width before the page gives it its
+// own: every tile and its texts must still lie inside the row shown.
+TEST_F(UserPageTest, TheEmbeddedTripTilesFitTheirRows) {
+    auto me = signIn(1, "demo");
+    api.on("GET", "/users/1/", Reply::json(profileJson(1, 5)));
+    Json trips = Json::array();
+    for (uint64_t id = 100; id < 103; ++id)
+        trips.push_back({{"id", id}, {"name", "trip" + std::to_string(id)}, {"waypoints", 33},
+                         {"recommendations", 5}, {"user", padtest::userJson(1, "demo")}});
+    api.on("GET", "/users/1/trips/", Reply::json({{"trips", trips}, {"trip_count", 3}}));
+    auto page = pad::makeScreen<RLPadUserViewController>();
+    ASSERT_TRUE(page);
+    push(page);
+    settle();
+    auto list = page->tripsViewController.lock();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 3; }, 10, "trips"));
+    settle();
+    window->layoutIfNeeded();
+    auto table = list->table();
+    ASSERT_TRUE(table);
+    const auto cells = table->visibleCells();
+    ASSERT_FALSE(cells.empty());
+    for (const auto& cell : cells) {
+        auto row = std::dynamic_pointer_cast<RLPadContainerCell>(cell);
+        ASSERT_TRUE(row);
+        const ui::Rect bounds = row->contentView()->bounds();
+        for (int i = 0; i < row->dataCount(); ++i) {
+            auto tile = row->tileAt(i);
+            if (!tile || tile->isHidden()) continue;
+            const ui::Rect f = tile->frame();
+            SCOPED_TRACE(row->className() + " tile " + std::to_string(i));
+            EXPECT_GE(f.x(), 0);
+            EXPECT_LE(f.maxX(), bounds.width());
+            for (const auto& sub : tile->subviews()) {
+                if (!std::dynamic_pointer_cast<ui::Label>(sub)) continue;
+                EXPECT_LE(sub->frame().maxX(), f.width()) << "a text of the tile runs past its edge";
+            }
+        }
+    }
 }
 
 TEST_F(UserPageTest, TheRelationButtonFollowsTheRelation) {

@@ -130,8 +130,18 @@ TEST_F(ProfilePage, TheBadgeShowsTheUnreadCountOfTheOwnPageOnly) {
     const auto frame = page->messageBadgeView->frame();
     EXPECT_DOUBLE_EQ(frame.x(), page->btnMessage->bounds().width() - frame.width() - 7);
     EXPECT_DOUBLE_EQ(frame.y(), 7);
+    // The button's words stay readable beside the badge, not under it.
+    page->btnMessage->layoutIfNeeded();
+    const ui::Rect words = page->btnMessage->titleLabel()->frame();
+    EXPECT_GT(words.width(), 0);
+    EXPECT_GE(words.y(), frame.maxY()) << "the words sit below the badge";
+    EXPECT_LE(words.maxY(), page->btnMessage->bounds().height());
     model->setNotification_count(0);
     EXPECT_TRUE(page->messageBadgeView->isHidden());
+    page->btnMessage->layoutIfNeeded();
+    const ui::Rect centred = page->btnMessage->titleLabel()->frame();
+    const ui::Rect beside = page->btnSetting->titleLabel()->frame();
+    EXPECT_DOUBLE_EQ(centred.y(), beside.y()) << "without the badge in line with the other buttons' words";
 
     auto badge = RLProfileMsgBadgeView::create();
     for (auto [count, text] : std::vector<std::pair<int, std::string>>{{-3, "0"}, {0, "0"}, {12, "12"}}) {
