@@ -22,7 +22,7 @@
 // the in-app browser (others); a hot place opens its point-of-interest page
 // or its place page (countries and route maps too, as places); the "more"
 // footer opens the points of interest (sights) or the cities. Screens of
-// later work open by class name, a titled placeholder until they exist.
+// other folders open by class name (a titled placeholder for one not registered).
 // Want-to-go asks a signed-out user to sign in and sends nothing.
 //
 // Analytics: "目的地 - 国家/城市页面点击" with the labels of

@@ -2,7 +2,7 @@
 // Opening what a notification row is about, the same way from both
 // notification lists: the target screen (OstraNotificationInfo::
 // presentViewControler) pushed, a profile pushed on the list's own stack,
-// a placeholder while the target's screen class is not registered yet, the
+// a placeholder for a target class that is not registered, the
 // app's store page for a type this version does not know, else nothing.
 // Main loop only.
 #include <memory>
@@ -26,7 +26,7 @@ inline constexpr const char* kStorePageURL = "itms-apps://itunes.apple.com/app/i
 std::optional<std::string> targetClassName(const OstraNotificationInfo& notification);
 
 // The profile of `user` pushed on the navigation controller of `screen`
-// (a placeholder while the profile screen is not built); nothing without
+// (a placeholder when the profile class is not registered); nothing without
 // either. `area` names the caller in the log.
 void showProfile(const std::shared_ptr<OstraUserInfo>& user, const std::shared_ptr<ui::ViewController>& screen,
                  const std::string& area);

@@ -4,10 +4,9 @@
 // sign-in screens, the user-page holder and the follow lists) and
 // "TripEditStoryboard~iPad" (the trip editor, the new-trip panel and the
 // editor's photo flow, RLPadImagePicker.h).
-// Scenes whose screens are not built yet (the tablet user page, trip
-// editor, new-trip panel, share picker) make a titled
-// RLPlaceholderViewController, or the real screen once its class is
-// registered. The hot-trips grid, the trip page and its comment screens make
+// The children the tab bar makes for the local-trip and settings tabs are
+// titled RLPlaceholderViewControllers that never show: the root takes
+// those tabs' taps (the new trip or its editor, the sign-out sheet). The hot-trips grid, the trip page and its comment screens make
 // the class registered under their name (a stand-in in tests), else their own.
 //
 // Segues: "RLPadPushSegue..." push onto the outer stack, "RLLeftPanel." and

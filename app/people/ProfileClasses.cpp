@@ -23,7 +23,11 @@ void registerProfileClasses() {
     ui::ClassRegistry::shared().registerClass<RLAddFriendDialog, RLBaseDialog>(
         RLAddFriendDialog::kClassName, [] { return RLAddFriendDialog::create(); });
     RLHotUserViewController::registerNib();
-    shell::registerOlderScreen<RLHotUserViewController>(RLHotUserViewController::kClassName)
+    // By name it is made as the featured tab makes it (create: the recommended
+    // travellers); the sign-on guide hands its own step type.
+    ui::ClassRegistry::shared()
+        .registerClass<RLHotUserViewController, OstraViewControllerBase>(
+            RLHotUserViewController::kClassName, [] { return RLHotUserViewController::create(); })
         .key("type", &RLHotUserViewController::setType)
         .key("followingTypes", &RLHotUserViewController::setFollowingTypes);
     RLUserAddViewController::registerNib();

@@ -20,8 +20,8 @@
 //
 // Opened by name with "poi" or "data" (an OstraPOI, or a sight of type 4,
 // asked for under its own type; anything else is not requested), or "poiId"
-// for the runner. Screens of later work open by class
-// name, a titled placeholder until they exist. Analytics codes 1 to 8 of
+// for the runner. The screens of other folders open by class name (a
+// titled placeholder for one not registered). Analytics codes 1 to 8 of
 // trackEvent. Main loop only.
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
-// Stands in for a screen class that is not registered yet (the root
-// screen's tabs of later work): its title over an empty screen, so the app
-// can be run and driven before every screen exists. Its title is the one the
+// Stands in for a screen class that is not registered (in tests that
+// register only some, and the tablet's hidden tab children): its title over
+// an empty screen, so an action still leads somewhere. Its title is the one the
 // screen will have (callers give it), never the class name. Pushed, it has
 // the app's back arrow; as the root of a
 // presented navigation stack it offers a done button that closes it; in

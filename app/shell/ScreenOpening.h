@@ -25,9 +25,9 @@ namespace shell {
 std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
                                                std::initializer_list<std::pair<const char*, ui::Value>> values);
 
-// makeScreen(className, values) when the class is registered; while it is
-// not yet (a screen of later work), a placeholder titled `title` standing in
-// for it, so an action still leads somewhere. nullptr only when a registered
+// makeScreen(className, values) when the class is registered; else a
+// placeholder titled `title` standing in for it, so an action still leads
+// somewhere. nullptr only when a registered
 // class makes no screen.
 std::shared_ptr<ui::ViewController> screenOrPlaceholder(const std::string& className,
                                                         std::initializer_list<std::pair<const char*, ui::Value>> values,

@@ -1,7 +1,7 @@
 #pragma once
 // A screen made by its class name through the class registry and handed its
 // values by key, for code that opens a screen it cannot include (a screen
-// of a higher folder, or one still to come). Main thread only.
+// of a higher folder). Main thread only.
 #include <memory>
 #include <string>
 #include <utility>

@@ -6,6 +6,8 @@
 
 #include "app/feed/RLFeaturedCollectionViewLayout.h"
 #include "app/model/OstraTrip.h"
+#include "app/people/ProfileClasses.h"
+#include "app/people/RLHotUserViewController.h"
 #include "app/photo/RLPhotoGallery.h"
 #include "app/shell/RLWebViewController.h"
 #include "platform/core/Settings.h"
@@ -219,6 +221,25 @@ TEST_F(FeaturedTab, TheUsersHeaderNeedsASignedInUser) {
     screen->onSectionHeader(ui::IndexPath::forItem(0, 4));
     EXPECT_EQ(shell::classNameOf(settledTop()), "RLHotUserViewController");
     EXPECT_EQ(outside::Analytics::events("按钮点击-推荐页面").size(), 1u);
+}
+
+TEST_F(FeaturedTab, TheUsersHeaderOpensTheRecommendedTravellersNotTheSinaFriends) {
+    // The real screen, made by name as the header makes it.
+    registerProfileClasses();
+    api.on("GET", "/accounts/recommended_users/guide/",
+           Reply::json({{"items", {{{"user", {{"id", 31}, {"username", "Wanderer"}}}, {"latest_trip", nullptr}}}}}));
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    signIn();
+    screen->onSectionHeader(ui::IndexPath::forItem(0, 4));
+    auto hot = std::dynamic_pointer_cast<RLHotUserViewController>(settledTop());
+    ASSERT_TRUE(hot) << shell::classNameOf(settledTop());
+    EXPECT_EQ(hot->type, 3);
+    ASSERT_TRUE(rltest::runUntil([&] { return hot->userlist.has_value(); }, 10, "the travellers"));
+    EXPECT_EQ(api.requestCount("/accounts/recommended_users/guide/"), 1u);
+    EXPECT_EQ(api.requestCount("/accounts/recommended_friends/sina/"), 0u);
+    EXPECT_EQ(hot->navigationItem()->title(), core::localized("FOLLOW_TRAVELLERS"));
+    EXPECT_EQ(hot->userlist->size(), 1u);
 }
 
 TEST_F(FeaturedTab, CellsAndBannersReportTheirEvents) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "app/model/OstraWaypoint.h"
+#include "app/offline/RouteScreens.h"
 #include "app/photo/XJImageCache.h"
 #include "platform/core/Queues.h"
 #include "platform/core/UserDefaults.h"
@@ -128,6 +129,25 @@ TEST(TripStore, TheUpdateCheckIsGatedBy300SecondsEitherWay) {
             EXPECT_EQ(server.requestCount(), 0u);
         }
     }
+}
+
+TEST(TripStore, ACountChangedThroughTheAppsSlotRewritesTheStoredCopyOfADownloadedTripOnly) {
+    // The comment screens change a trip's count and save it through the
+    // slot the store installs when the app is wired.
+    rltest::TempHome home;
+    offline::registerTripScreens();
+    auto& slot = RLOfflineTripSlot::shared();
+    auto stored = OstraTrip::travelInfoFromDict(nlohmann::json{{"id", 4101}, {"name", "Lakes"}, {"comment_count", 3}});
+    tripStore().setDownloadStatus(4, *stored);
+    tripStore().saveModelDictOfTrip(*stored);
+    auto other = OstraTrip::travelInfoFromDict(nlohmann::json{{"id", 4102}, {"name", "Hills"}, {"comment_count", 1}});
+    for (const auto& trip : {stored, other}) {
+        trip->setReplyCount(trip->replyCount() + 1);
+        if (slot.isOfflineOfTrip(trip)) slot.saveModelDictOfTrip(trip);
+    }
+    EXPECT_EQ(tripStore().modelDictOfTrip(*stored).value("comment_count", 0), 4);
+    EXPECT_FALSE(tripStore().isOfflineOfTrip(*other));
+    EXPECT_TRUE(tripStore().modelDictOfTrip(*other).is_null()) << "a trip not downloaded is not stored by a count";
 }
 
 TEST(TripStore, DeletingDropsTheEntryEvenWithoutAFolderAndStopsARunningDownload) {
