@@ -83,16 +83,18 @@ core::Status seedInto(const std::filesystem::path& dataDir) {
     return {};
 }
 
+void copySeed(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::copy(SeededTemplate::dataDir(), dataDir, std::filesystem::copy_options::recursive, ec);
+    if (ec) throw std::runtime_error("cannot copy the seeded stand-in data: " + ec.message());
+}
+
 StandIn::StandIn(standin::ServerOptions options) : options_(withSeeds(std::move(options))) {
     outerDir_ = newTempDir("roamlight-standin");
     dataDir_ = outerDir_ / "data";
     options_.dataDir = dataDir_;
-    if (!options_.reset) {
-        std::error_code ec;
-        std::filesystem::copy(SeededTemplate::dataDir(), dataDir_, std::filesystem::copy_options::recursive, ec);
-        if (ec) throw std::runtime_error("cannot copy the seeded stand-in data: " + ec.message());
-    }
     try {
+        if (!options_.reset) copySeed(dataDir_);
         start();
     } catch (...) {
         std::error_code ec;

@@ -54,6 +54,10 @@ private:
 std::filesystem::path sharedSeedDir();
 // Seeds the stand-in's data into `dataDir` (a new folder), as a fresh start does.
 [[nodiscard]] core::Status seedInto(const std::filesystem::path& dataDir);
+// Copies the seed (made once per process or test run) to `dataDir`, a new
+// folder: a stand-in started over it finds the data a fresh start seeds.
+// Throws std::runtime_error when it cannot.
+void copySeed(const std::filesystem::path& dataDir);
 
 // One seeded user of resources/standin/users.json.
 struct SeedUser {
