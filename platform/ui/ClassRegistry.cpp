@@ -113,13 +113,13 @@ ClassRegistry& ClassRegistry::shared() {
     return *registry;
 }
 
-void ClassRegistry::addClass(const std::string& name, std::type_index type, std::function<Value()> make,
-                             std::optional<std::type_index> super, SelfMaker self, std::function<void()> kind) {
+void ClassRegistry::addClass(const std::string& name, std::type_index type, Factory make,
+                             std::optional<std::type_index> super, SelfMaker self, KindThrower kind) {
     ClassInfo& info = classes_[name];
     info.name = name;
     info.make = std::move(make);
-    info.self = std::move(self);
-    info.kind = std::move(kind);
+    info.self = self;
+    info.kind = kind;
     info.super = super;
     nameOfType_.insert_or_assign(type, name);
 }
@@ -138,10 +138,6 @@ bool ClassRegistry::isRegistered(const std::string& name) const { return classes
 
 void ClassRegistry::addKeyType(const std::string& className, const std::string& key, std::string type) {
     classes_[className].keyTypes[key] = std::move(type);
-}
-
-void ClassRegistry::forgetFactory(const std::string& name) {
-    if (auto it = classes_.find(name); it != classes_.end()) it->second.make = nullptr;
 }
 
 bool ClassRegistry::hasFactory(const std::string& name) const {
@@ -185,7 +181,10 @@ Value ClassRegistry::makeValue(const std::string& name) {
         report({name, "", Value(), core::Error("ClassRegistry", 7, "class " + name + " has no factory")});
         return Value();
     }
-    return it->second.make();
+    // The object as its registered class, so a base's catch finds it.
+    auto made = it->second.make();
+    if (!made) return Value();
+    return it->second.self(made.get(), made);
 }
 
 const ClassRegistry::ClassInfo* ClassRegistry::infoFor(std::type_index type) const {

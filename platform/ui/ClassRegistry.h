@@ -48,8 +48,7 @@ public:
             using U = typename D::element_type;
             if (!v) return;
             object_ = std::const_pointer_cast<std::remove_const_t<U>>(std::shared_ptr<U>(v));
-            auto* raw = const_cast<std::remove_const_t<U>*>(v.get());
-            thrower_ = [raw] { throw raw; };
+            thrower_ = [](void* raw) { throw static_cast<std::remove_const_t<U>*>(raw); };
             any_ = std::forward<T>(v);
         } else {
             any_ = std::forward<T>(v);
@@ -69,7 +68,7 @@ public:
         if (!thrower_) return nullptr;
         if (auto* exact = std::any_cast<std::shared_ptr<T>>(&any_)) return *exact;
         try {
-            thrower_();
+            thrower_(object_.get());
         } catch (T* p) {
             return std::shared_ptr<T>(object_, p);
         } catch (...) {
@@ -123,7 +122,8 @@ private:
 
     std::any any_;
     std::shared_ptr<void> object_;
-    std::function<void()> thrower_;
+    // Throws the object as its own type, so a catch of a base finds it.
+    void (*thrower_)(void*) = nullptr;
 };
 
 // What a key's value is, in a word a reader of a screen list understands:
@@ -207,8 +207,8 @@ public:
             return *this;
         }
         // A key with a typed receiver written as a lambda.
-        template <class V>
-        Builder& receive(const std::string& key, std::function<void(T&, V)> fn) {
+        template <class V, class F>
+        Builder& receive(const std::string& key, F fn) {
             registry_.addSetter(name_, key, makeSetter<V>(key, std::move(fn)), keyTypeName<V>());
             return *this;
         }
@@ -263,36 +263,33 @@ public:
 
     static ClassRegistry& shared();
 
-    // Registers T under `name` with a factory (default: std::make_shared<T>()).
-    // Super, when given and registered, lends T its keys. Registering a name
-    // again replaces its factory and keeps its keys.
-    template <class T, class Super = void>
-    Builder<T> registerClass(const std::string& name, std::function<std::shared_ptr<T>()> factory = nullptr) {
-        if (!factory) {
-            if constexpr (std::is_default_constructible_v<T>) factory = [] { return std::make_shared<T>(); };
+    // Registers T under `name` with a factory (default: std::make_shared<T>()):
+    // a callable returning std::shared_ptr<T>, or an empty std::function or
+    // nullptr for the default. Super, when given and registered, lends T its
+    // keys. Registering a name again replaces its factory and keeps its keys.
+    //
+    // Every class the app registers instantiates this, so it keeps to one
+    // type-erased callable per class (the factory); the rest are plain
+    // function pointers, which cost the compiler far less than std::function.
+    template <class T, class Super = void, class F = std::nullptr_t>
+    Builder<T> registerClass(const std::string& name, F factory = nullptr) {
+        Factory make;
+        if constexpr (std::is_null_pointer_v<F>) {
+            make = defaultFactory<T>();
+        } else if constexpr (IsStdFunction<F>::value) {
+            if (factory) make = [factory = std::move(factory)]() -> std::shared_ptr<void> { return factory(); };
+            else make = defaultFactory<T>();
+        } else {
+            make = [factory = std::move(factory)]() -> std::shared_ptr<void> { return std::shared_ptr<T>(factory()); };
         }
-        std::function<Value()> make;
-        if (factory) make = [factory]() -> Value { return Value(factory()); };
-        std::optional<std::type_index> super;
-        if constexpr (!std::is_void_v<Super>) super = std::type_index(typeid(Super));
-        // Rebuilds a typed handle from the complete object, so keys declared
-        // by any registered base can reach it.
-        auto self = [](void* complete, const std::shared_ptr<void>& owner) -> Value {
-            return Value(std::shared_ptr<T>(owner, static_cast<T*>(complete)));
-        };
-        // Answers what T is without making one: the caller catches a base.
-        auto kind = [] { throw static_cast<T*>(nullptr); };
-        addClass(name, std::type_index(typeid(T)), std::move(make), super, self, kind);
-        return Builder<T>(*this, name);
+        return registerWith<T, Super>(name, std::move(make));
     }
 
     // Registers a base class under `name` for the keys it lends its
     // subclasses: it makes nothing by name (hasFactory() is false).
     template <class T, class Super = void>
     Builder<T> registerBaseClass(const std::string& name) {
-        auto builder = registerClass<T, Super>(name, [] { return std::shared_ptr<T>(); });
-        forgetFactory(name);
-        return builder;
+        return registerWith<T, Super>(name, nullptr);
     }
 
     bool isRegistered(const std::string& name) const;
@@ -374,13 +371,41 @@ private:
     ClassRegistry();
     // The toolkit's own classes ("View", "ViewController", "NavigationController", ...).
     void registerBuiltIns();
-    using SelfMaker = std::function<Value(void* complete, const std::shared_ptr<void>& owner)>;
+    // Makes an object, held as void: `self` gives it back typed.
+    using Factory = std::function<std::shared_ptr<void>()>;
+    using SelfMaker = Value (*)(void* complete, const std::shared_ptr<void>& owner);
+    using KindThrower = void (*)();
+    template <class X>
+    struct IsStdFunction : std::false_type {};
+    template <class R, class... A>
+    struct IsStdFunction<std::function<R(A...)>> : std::true_type {};
+    template <class T>
+    static Factory defaultFactory() {
+        if constexpr (std::is_default_constructible_v<T>)
+            return static_cast<std::shared_ptr<void> (*)()>([]() -> std::shared_ptr<void> { return std::make_shared<T>(); });
+        else
+            return nullptr;
+    }
+    template <class T, class Super>
+    Builder<T> registerWith(const std::string& name, Factory make) {
+        std::optional<std::type_index> super;
+        if constexpr (!std::is_void_v<Super>) super = std::type_index(typeid(Super));
+        // Rebuilds a typed handle from the complete object, so keys declared
+        // by any registered base can reach it.
+        SelfMaker self = [](void* complete, const std::shared_ptr<void>& owner) -> Value {
+            return Value(std::shared_ptr<T>(owner, static_cast<T*>(complete)));
+        };
+        // Answers what T is without making one: the caller catches a base.
+        KindThrower kind = [] { throw static_cast<T*>(nullptr); };
+        addClass(name, std::type_index(typeid(T)), std::move(make), super, self, kind);
+        return Builder<T>(*this, name);
+    }
     struct ClassInfo {
         std::string name;
-        std::function<Value()> make;
-        SelfMaker self;
+        Factory make;
+        SelfMaker self = nullptr;
         std::optional<std::type_index> super;
-        std::function<void()> kind;  // throws a null T*
+        KindThrower kind = nullptr;  // throws a null T*
         std::map<std::string, Setter> setters;
         std::map<std::string, std::string> keyTypes;
         std::map<std::string, Getter> getters;
@@ -390,8 +415,8 @@ private:
         if constexpr (std::is_polymorphic_v<T>) return std::type_index(typeid(*object));
         else return std::type_index(typeid(T));
     }
-    void addClass(const std::string& name, std::type_index type, std::function<Value()> make,
-                  std::optional<std::type_index> super, SelfMaker self, std::function<void()> kind);
+    void addClass(const std::string& name, std::type_index type, Factory make,
+                  std::optional<std::type_index> super, SelfMaker self, KindThrower kind);
     // The object as its registered dynamic class (as itself when unregistered).
     template <class T>
     Value selfValue(const std::shared_ptr<T>& object) const {
@@ -403,7 +428,6 @@ private:
         return info->self(complete, std::const_pointer_cast<std::remove_const_t<T>>(object));
     }
     void addSetter(const std::string& className, const std::string& key, Setter s, std::string type);
-    void forgetFactory(const std::string& name);
     void addKeyType(const std::string& className, const std::string& key, std::string type);
     void addGetter(const std::string& className, const std::string& key, Getter g);
     const ClassInfo* infoFor(std::type_index type) const;
