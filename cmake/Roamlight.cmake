@@ -30,12 +30,14 @@ function(rl_library target folder)
   endif()
 endfunction()
 
-# rl_test(<target> <folder> [DEPS ...]): one GoogleTest program per folder.
+# rl_test(<target> <folder> [DEPS ...] [ENV NAME=VALUE...] [FIXTURES ...]):
+# one GoogleTest program per folder; its CTest tests get ENV and require the
+# CTest fixtures FIXTURES (made once per run before the first of them).
 # A listed folder that does not exist stops the configure (a typo, or tests
 # moved away), unless it is in RL_TESTS_TO_COME; one without test files yet
 # is reported and skipped.
 function(rl_test target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV;FIXTURES" ${ARGN})
   if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
     if(folder IN_LIST RL_TESTS_TO_COME)
       message(STATUS "${target}: tests/${folder} comes with its first code")
@@ -59,12 +61,17 @@ function(rl_test target folder)
   if(RL_PCH)
     target_precompile_headers(${target} PRIVATE ${RL_PCH_HEADERS} <gtest/gtest.h>)
   endif()
-  # Entry points of child processes (tests/support/ChildProcess.h) are run by
-  # their parent test only, so CTest does not list them.
-  set(env "RL_SOURCE_DIR=${PROJECT_SOURCE_DIR};RL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  # Entry points ("DISABLED_<Suite>Entry": of child processes, see
+  # tests/support/ChildProcess.h, or of a fixture's set-up) are run by their
+  # parent test or fixture only, so CTest does not list them.
+  set(env "RL_SOURCE_DIR=${PROJECT_SOURCE_DIR};RL_BUILD_DIR=${PROJECT_BINARY_DIR}" ${ARG_ENV})
   if(RL_CTEST_PER_TEST)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-DISABLED_*ChildEntry.*"
-      PROPERTIES ENVIRONMENT "${env}")
+    set(fixtures "")
+    if(ARG_FIXTURES)
+      set(fixtures FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "-DISABLED_*Entry.*"
+      PROPERTIES ENVIRONMENT "${env}" ${fixtures})
     return()
   endif()
   # One CTest test per suite (cmake/RLSuiteTests.cmake says why).
@@ -78,6 +85,8 @@ set(RL_ENV [==[${env}]==])
 set(RL_SKIP [==[^DISABLED_]==])
 set(RL_SHARDED [==[^RunnerEndToEnd$]==])
 set(RL_SHARDS 4)
+set(RL_FIXTURES [==[${ARG_FIXTURES}]==])
+set(RL_COSTS [==[${RL_SUITE_COSTS}]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/RLSuiteTests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

@@ -121,7 +121,7 @@ void addMiscRoutes(Router& router, Service& service) {
         if (!upload) return Answer::error(404, kErrorNotFound, "No such file");
         auto bytes = core::readData(service.mediaDir / upload->file);
         if (!bytes) return Answer::error(404, kErrorNotFound, "The file is gone");
-        return Answer::file(std::string(bytes->begin(), bytes->end()), upload->contentType);
+        return Answer::file(bytesText(*bytes), upload->contentType);
     });
     router.get("maps/api/geocode/json", Access::Public, [&service](Request& req) { return geocode(service, req); });
 

@@ -229,7 +229,7 @@ void addRouteMapRoutes(Router& router, Service& service) {
         if (!service.store.item(kRouteMapKind, id)) return Answer::error(404, kErrorNotFound, "No such map file");
         auto bytes = core::readData(service.routeMapDir / routeMapFileName(id));
         if (!bytes) return Answer::error(404, kErrorNotFound, "The map file is not there (build the project first)");
-        return Answer::file(std::string(bytes->begin(), bytes->end()), "application/vnd.sqlite3");
+        return Answer::file(bytesText(*bytes), "application/vnd.sqlite3");
     });
 }
 

@@ -52,7 +52,7 @@ std::string SeedContent::shared(const std::string& name) {
     if (!store_.upload(name)) {
         auto bytes = core::readData(photoDir_ / name);
         if (!bytes) throw SeedError("missing " + (photoDir_ / name).string());
-        if (s_.storeUpload(name, std::string(bytes->begin(), bytes->end()), contentTypeOf(name), 0,
+        if (s_.storeUpload(name, bytesText(*bytes), contentTypeOf(name), 0,
                            KeyUse::OwnOrNew) != Service::Stored::Yes)
             throw SeedError("cannot write " + name);
     }
@@ -104,7 +104,7 @@ void SeedContent::places(const Json& all) {
         const auto flag = seedDir_ / "flags" / ("flag-" + code + "@2x.png");
         if (auto bytes = core::readData(flag)) {
             const std::string key = "flag-" + core::asciiLowercase(code) + ".png";
-            if (s_.storeUpload(key, std::string(bytes->begin(), bytes->end()), "image/png", 0, KeyUse::OwnOrNew) !=
+            if (s_.storeUpload(key, bytesText(*bytes), "image/png", 0, KeyUse::OwnOrNew) !=
                 Service::Stored::Yes)
                 throw SeedError("cannot write " + key);
             doc["icon_key"] = key;

@@ -79,7 +79,7 @@ void SeedContent::attachPhoto(Json& doc, uint64_t waypointId, double time, const
     auto written = exif.write(base.bytes);
     if (!written.ok()) throw SeedError("cannot write EXIF: " + written.error().message);
     std::string key = core::format("seed-%llu.jpg", static_cast<unsigned long long>(waypointId));
-    if (s_.storeUpload(key, std::string(written->begin(), written->end()), "image/jpeg", 0, KeyUse::OwnOrNew) !=
+    if (s_.storeUpload(key, bytesText(*written), "image/jpeg", 0, KeyUse::OwnOrNew) !=
         Service::Stored::Yes)
         throw SeedError("cannot write " + key);
     doc["photo_key"] = key;

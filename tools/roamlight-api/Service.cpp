@@ -62,6 +62,10 @@ void Service::removeLeftoverUploads() {
     core::removeLeftoverTemporaryFiles(mediaDir);
 }
 
+std::string bytesText(const std::vector<uint8_t>& bytes) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 double nowSeconds() { return core::Date::now().timeIntervalSince1970(); }
 
 std::optional<uint64_t> idField(const Request& request, std::string_view name) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Store.h"
@@ -41,6 +42,10 @@ struct Service {
     // temporary files of atomic writes in the media folder.
     void removeLeftoverUploads();
 };
+
+// File bytes as a string, copied in one piece (an element-wise copy of a
+// photo or map file is slow in a Debug build, and seeding copies hundreds).
+std::string bytesText(const std::vector<uint8_t>& bytes);
 
 // Seconds since 1970, now.
 double nowSeconds();

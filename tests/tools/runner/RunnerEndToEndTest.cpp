@@ -13,6 +13,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -97,24 +98,19 @@ const std::string kSignInScript = kThroughTheTutorial +
 
 class RunnerEndToEnd : public ::testing::Test {
 protected:
-    // One seeded stand-in for the suite: seeding takes seconds, and no test changes its data.
+    // One seeded stand-in for the suite: no test changes its data.
     static void SetUpTestSuite() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "roamlight-runner-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(tmpl.data()));
-        serverDir = tmpl;
-        standin::ServerOptions options;
-        options.dataDir = serverDir / "server";
-        options.seedDir = RL_STANDIN_SEED_DIR;
-        options.photoDir = RL_STANDIN_PHOTO_DIR;
-        options.routeMapDir = RL_STANDIN_ROUTE_MAP_DIR;
-        server = new standin::Server(options);
-        ASSERT_TRUE(server->start().ok());
+        try {
+            api = new standintest::StandIn();
+            server = &api->server();
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
     }
     static void TearDownTestSuite() {
-        delete server;
         server = nullptr;
-        std::error_code error;
-        std::filesystem::remove_all(serverDir, error);
+        delete api;
+        api = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(server); }
     // The id of the demo user's seeded Swiss trip, "" when it is missing.
@@ -156,8 +152,8 @@ protected:
     }
 
     rltest::TempHome home;
+    static inline standintest::StandIn* api = nullptr;
     static inline standin::Server* server = nullptr;
-    static inline std::filesystem::path serverDir;
 };
 
 TEST_F(RunnerEndToEnd, LaunchesDrawsAndListsTheTabBar) {

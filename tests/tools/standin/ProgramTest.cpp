@@ -116,6 +116,13 @@ private:
 
 class StandInProgramTest : public ::testing::Test {
 protected:
+    // A data folder holding the seed, for runs about something else than a
+    // fresh start (which the first test and --reset show): the program then
+    // starts without seeding again.
+    std::string seeded(const std::filesystem::path& folder) {
+        copySeed(folder);
+        return folder.string();
+    }
     rltest::TempHome home;
     std::filesystem::path data = home.root() / "server";
 };
@@ -153,7 +160,7 @@ TEST_F(StandInProgramTest, PrintsItsAddressAndKeepsItsDataAcrossRunsUnlessReset)
 
 TEST_F(StandInProgramTest, FailuresAndLatencyAsAsked) {
     Program program(
-        {"--data", data.string(), "--fail", "trips/hot/=503", "--fail", "users/{id}/=404", "--latency", "300"});
+        {"--data", seeded(data), "--fail", "trips/hot/=503", "--fail", "users/{id}/=404", "--latency", "300"});
     Client client(program.firstLine());
     ASSERT_FALSE(client.baseUrl.empty()) << program.errors();
     auto started = std::chrono::steady_clock::now();
@@ -183,12 +190,10 @@ TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
         EXPECT_EQ(program.firstLine(1), "") << "no address for a run that never listened";
     }
     // A port already taken is an error of its own, not a usage mistake.
-    Program first({"--data", data.string()});
+    Program first({"--data", seeded(data)});
     std::string base = first.firstLine();
     std::string port = base.substr(base.rfind(':') + 1);
-    // It seeds its own data before it tries the port: on a busy machine that
-    // takes as long as a first start, which firstLine allows 60 s.
-    Program second({"--data", (home.root() / "other").string(), "--port", port});
+    Program second({"--data", seeded(home.root() / "other"), "--port", port});
     EXPECT_EQ(second.exitCode(60), 1) << "a second server on the same port would get half the requests";
     EXPECT_NE(second.errors().find("cannot listen"), std::string::npos);
     EXPECT_EQ(first.stop(), 0);
@@ -196,7 +201,7 @@ TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
 
 TEST_F(StandInProgramTest, ATouchedRoutePartIsNewerAndAnUnknownOneStopsTheStart) {
     const double before = standin::nowSeconds();
-    Program program({"--data", data.string(), "--touch-route", "5002=summary"});
+    Program program({"--data", seeded(data), "--touch-route", "5002=summary"});
     Client client(program.firstLine());
     ASSERT_FALSE(client.baseUrl.empty()) << program.errors();
     const Json stamps = jsonOf(client.get("route_maps/5002/last_modified/"));
@@ -244,7 +249,7 @@ TEST_F(StandInProgramTest, AKillDuringWritesLeavesAnIntactDatabaseThatKeepsEvery
     uint64_t trip = 0;
     std::set<std::string> acknowledged;
     {
-        Program program({"--data", data.string()});
+        Program program({"--data", seeded(data)});
         const std::string base = program.firstLine();
         ASSERT_FALSE(base.empty()) << program.errors();
         Client setup(base);

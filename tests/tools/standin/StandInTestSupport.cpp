@@ -35,9 +35,11 @@ standin::ServerOptions withSeeds(standin::ServerOptions options) {
 }
 
 // Seeding takes seconds in a Debug build and every stand-in starts from the
-// same seed, so a program seeds once, into a folder of its own, and each
-// stand-in starts from a copy of it. The seed's times are relative to now,
-// which is why the copy is made within the process, never kept across runs.
+// same seed, so each stand-in starts from a copy of a seed made once. Under
+// CTest that seed is made once per run, before the first test that needs it
+// (the StandInSeed fixture, which sets RL_STANDIN_SEEDED); a program run by
+// hand seeds once, into a folder of its own. The seed's times are relative to
+// now, which is why it is never kept from one run to the next.
 class SeededTemplate {
 public:
     static const std::filesystem::path& dataDir() {
@@ -47,16 +49,17 @@ public:
 
 private:
     SeededTemplate() {
+        if (auto shared = sharedSeedDir(); !shared.empty() && std::filesystem::exists(shared / "standin.sqlite")) {
+            dataDir_ = shared;
+            return;
+        }
         outerDir_ = newTempDir("roamlight-standin-seed");
         dataDir_ = outerDir_ / "data";
-        auto options = withSeeds({});
-        options.dataDir = dataDir_;
-        standin::Server server(options);
-        auto started = server.start();
-        if (!started.ok()) throw std::runtime_error("the stand-in did not seed: " + started.error().message);
-        // Stopping closes the database, so its journal is folded into the file.
+        auto made = seedInto(dataDir_);
+        if (!made.ok()) throw std::runtime_error(made.error().message);
     }
     ~SeededTemplate() {
+        if (outerDir_.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(outerDir_, ec);
     }
@@ -65,16 +68,33 @@ private:
 
 }  // namespace
 
+std::filesystem::path sharedSeedDir() {
+    const char* dir = std::getenv("RL_STANDIN_SEEDED");
+    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path();
+}
+
+core::Status seedInto(const std::filesystem::path& dataDir) {
+    auto options = withSeeds({});
+    options.dataDir = dataDir;
+    standin::Server server(options);
+    auto started = server.start();
+    if (!started.ok()) return core::Error("standintest", 1, "the stand-in did not seed: " + started.error().message);
+    // Stopping closes the database, so its journal is folded into the file.
+    return {};
+}
+
+void copySeed(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::copy(SeededTemplate::dataDir(), dataDir, std::filesystem::copy_options::recursive, ec);
+    if (ec) throw std::runtime_error("cannot copy the seeded stand-in data: " + ec.message());
+}
+
 StandIn::StandIn(standin::ServerOptions options) : options_(withSeeds(std::move(options))) {
     outerDir_ = newTempDir("roamlight-standin");
     dataDir_ = outerDir_ / "data";
     options_.dataDir = dataDir_;
-    if (!options_.reset) {
-        std::error_code ec;
-        std::filesystem::copy(SeededTemplate::dataDir(), dataDir_, std::filesystem::copy_options::recursive, ec);
-        if (ec) throw std::runtime_error("cannot copy the seeded stand-in data: " + ec.message());
-    }
     try {
+        if (!options_.reset) copySeed(dataDir_);
         start();
     } catch (...) {
         std::error_code ec;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Error.h"
 #include "platform/core/Json.h"
 #include "platform/http/CookieStorage.h"
 #include "platform/http/Request.h"
@@ -47,6 +48,16 @@ private:
     std::unique_ptr<standin::Server> server_;
     std::string base_;
 };
+
+// The seed every stand-in copies, when a test run made it once for all its
+// programs (RL_STANDIN_SEEDED, set by CTest); empty otherwise.
+std::filesystem::path sharedSeedDir();
+// Seeds the stand-in's data into `dataDir` (a new folder), as a fresh start does.
+[[nodiscard]] core::Status seedInto(const std::filesystem::path& dataDir);
+// Copies the seed (made once per process or test run) to `dataDir`, a new
+// folder: a stand-in started over it finds the data a fresh start seeds.
+// Throws std::runtime_error when it cannot.
+void copySeed(const std::filesystem::path& dataDir);
 
 // One seeded user of resources/standin/users.json.
 struct SeedUser {
