@@ -26,8 +26,12 @@ build: configure
 # server, which goes when ctest ends.
 XVFB_RUN ?= xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
 
+# The tests mostly wait (page loads, the stand-in, timers), so twice as many
+# run at once as there are cores.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
+
 test: build
-	cd $(BUILD_DIR) && $(XVFB_RUN) ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && $(XVFB_RUN) ctest --output-on-failure -j $(TEST_JOBS) --timeout 300
 
 # The stand-in web API on a free loopback port, then the runner against it
 # (ARGS go to the runner, STANDIN_ARGS to the stand-in, e.g. "--reset --latency 300").
