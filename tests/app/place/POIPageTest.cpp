@@ -241,16 +241,19 @@ TEST_F(POIPageTest, WantToGoFollowsTheAnswerAndAFailureChangesNothing) {
     auto page = openPage(poiDetailJson(0, 0, 0, 0));
     ASSERT_TRUE(page);
     auto button = page->btnBookmark.lock();
+    // The answers go through their own request stack: wait for each to be
+    // written and delivered, not only for the request to arrive.
+    auto answered = countAnswers("/tinysites/v2/sites/5/4501/wish_to_go/add/");
     api.on("POST", "/tinysites/v2/sites/5/4501/wish_to_go/add/", Reply::withStatus(500));
     page->onBookmark();
-    waitForRequests("/tinysites/v2/sites/5/4501/wish_to_go/add/", 1);
+    letAnswersArrive(answered, 1);
     EXPECT_FALSE(button->isSelected());
     EXPECT_FALSE(page->poi->inMyWishList);
     api.on("POST", "/tinysites/v2/sites/5/4501/wish_to_go/add/", Reply::json({{"ok", true}}));
     page->onBookmark();
-    waitForRequests("/tinysites/v2/sites/5/4501/wish_to_go/add/", 2);
-    EXPECT_TRUE(button->isSelected());
+    EXPECT_TRUE(rltest::runUntil([&] { return button->isSelected(); }, 10, "the selected button"));
     EXPECT_TRUE(page->poi->inMyWishList);
+    EXPECT_EQ(api.requestCount("/tinysites/v2/sites/5/4501/wish_to_go/add/"), 2u);
 }
 
 TEST_F(POIPageTest, ScrollingStretchesTheCoverFadesTheToolbarAndPullingOpensThePhotos) {
