@@ -25,6 +25,9 @@ function(rl_library target folder)
   # so files are compiled in small batches; names at file scope must therefore
   # be unique within a library.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE ${RL_UNITY_BATCH})
+  # Batched files count as included ones, so a lambda capturing a type of an
+  # unnamed namespace warns.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(RL_PCH)
     target_precompile_headers(${target} PRIVATE ${RL_PCH_HEADERS})
   endif()

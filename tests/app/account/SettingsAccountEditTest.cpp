@@ -25,9 +25,10 @@ protected:
         push(screen);
         // A boolean answer sets the flag; wait for it, else for the request.
         const Json* usable = type.is_object() ? core::field(type, "has_usable_password") : nullptr;
-        if (usable && usable->is_boolean())
+        if (usable && usable->is_boolean()) {
             EXPECT_TRUE(rltest::runUntil(
                 [&] { return RLSettingsPasswordViewController::noUsablePassword() == !usable->get<bool>(); }));
+        }
         EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/change_password/") > 0; }));
         rltest::advance(0.5);
         return screen;

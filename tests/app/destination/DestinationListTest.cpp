@@ -152,7 +152,9 @@ TEST_F(DestinationListReaders, BadAnswersReadAsEmpty) {
         EXPECT_TRUE(home.destinations.empty()) << answer.dump();
         EXPECT_TRUE(home.searchdata.is_array());
         // Any object reads as a point of interest (its answers carry no type).
-        if (!answer.is_object()) EXPECT_FALSE(RLDestinationList::readPOI(answer).poi);
+        if (!answer.is_object()) {
+            EXPECT_FALSE(RLDestinationList::readPOI(answer).poi);
+        }
         EXPECT_FALSE(RLDestinationList::readPlaceDetail(answer).place);
         EXPECT_TRUE(RLDestinationList::readPlaces(answer, "data").empty());
     }

@@ -61,7 +61,9 @@ TEST_F(PlaceCells, HeaderShowsNameCountsAndPhotosByTheirSize) {
         cell->updateUI();
         EXPECT_EQ(cell->photoCountLabel->isHidden(), c.hidden) << c.photos;
         EXPECT_EQ(cell->photoIcon->isHidden(), c.hidden) << c.photos;
-        if (!c.hidden) EXPECT_EQ(cell->photoCountLabel->text(), c.text) << c.photos;
+        if (!c.hidden) {
+            EXPECT_EQ(cell->photoCountLabel->text(), c.text) << c.photos;
+        }
     }
     OstraModel::sharedInstance()->chinese = false;
     cell->updateUI();

@@ -172,7 +172,9 @@ TEST_F(FeaturedTab, ItemTapsOpenTheScreenOfTheirType) {
             ASSERT_TRUE(browser);
             EXPECT_EQ(browser->url(), c.url) << c.section;
         }
-        if (c.section == 1) EXPECT_EQ(std::dynamic_pointer_cast<KeptScreen>(top)->number<uint64_t>("tripId"), 1u);
+        if (c.section == 1) {
+            EXPECT_EQ(std::dynamic_pointer_cast<KeptScreen>(top)->number<uint64_t>("tripId"), 1u);
+        }
         pop();
     }
 }
@@ -197,7 +199,9 @@ TEST_F(FeaturedTab, HeaderTapsOpenListsOrTheHeadersPage) {
         screen->onSectionHeader(ui::IndexPath::forItem(0, c.section));
         auto top = settledTop();
         EXPECT_EQ(shell::classNameOf(top), c.screenClass) << c.section;
-        if (c.url) EXPECT_EQ(std::dynamic_pointer_cast<RLWebViewController>(top)->url(), *c.url) << c.section;
+        if (c.url) {
+            EXPECT_EQ(std::dynamic_pointer_cast<RLWebViewController>(top)->url(), *c.url) << c.section;
+        }
         const auto events = outside::Analytics::events("按钮点击-推荐页面");
         ASSERT_EQ(events.size(), before + 1) << c.section;
         EXPECT_EQ(events.back().label, answer["elements"][c.section]["title"].get<std::string>());

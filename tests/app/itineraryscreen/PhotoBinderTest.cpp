@@ -77,7 +77,12 @@ protected:
         EXPECT_TRUE(core::writeAtomically(file, *jpeg).ok());
         gfx::Exif exif;
         exif.dateTimeOriginal = taken.value_or("2014:06:05 10:00:00");
-        if (at) exif.gps = gfx::GpsPosition{at->latitude, at->longitude};
+        if (at) {
+            gfx::GpsPosition gps;
+            gps.latitude = at->latitude;
+            gps.longitude = at->longitude;
+            exif.gps = gps;
+        }
         EXPECT_TRUE(exif.write(file).ok());
         return std::make_shared<media::Asset>(file, name);
     }

@@ -337,7 +337,9 @@ TEST_F(OfflineScreensTest, ThePageRefreshesAMinorChangeUnlessTheTripDownloads) {
             EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*trip), 0);
             EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], t.name);
         }
-        if (c.renamed) EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], "Renamed");
+        if (c.renamed) {
+            EXPECT_EQ(tripStore().modelDictOfTrip(*trip)["name"], "Renamed");
+        }
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
     }

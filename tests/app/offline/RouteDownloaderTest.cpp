@@ -202,7 +202,9 @@ TEST_F(RouteDownloaderTest, AStopInTheMapStageResumesFromThePartialFileWithoutCo
     auto maps = server.requestsTo("/maps/42.mbtiles");
     ASSERT_EQ(maps.size(), 2u);
     auto range = maps[1].header("Range");
-    if (range) EXPECT_NE(*range, "bytes=0-");  // resumed from the part on disk, when any reached it
+    if (range) {
+        EXPECT_NE(*range, "bytes=0-");  // resumed from the part on disk, when any reached it
+    }
 }
 
 TEST_F(RouteDownloaderTest, AStopAfterThreeSummaryPicturesResumesAtTheFourth) {

@@ -92,7 +92,9 @@ TEST_F(RouteScreensTest, TheBarShowsEachStatus) {
         EXPECT_EQ(bar->bgButton->titleForState(ui::ControlStateNormal), c.title);
         EXPECT_EQ(bar->leftProgressView->isHidden(), !c.ring);
         EXPECT_EQ(bar->rightTitleLabel->isHidden(), !c.ring);
-        if (c.ring) EXPECT_EQ(bar->rightTitleLabel->text(), c.label);
+        if (c.ring) {
+            EXPECT_EQ(bar->rightTitleLabel->text(), c.label);
+        }
     }
     EXPECT_NE(core::localizedFormat("DOWNLOAD_OFFLINE_MAP", 5.234567).find("5.23"), std::string::npos);
     EXPECT_EQ(routeSizeText(1500000, 5200000), "1.5/5.2M");

@@ -72,7 +72,9 @@ TEST_F(TileRowTest, ARowShowsItsItemsInTheFirstTilesAndHidesTheRest) {
             auto tile = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(i));
             ASSERT_TRUE(tile);
             EXPECT_EQ(tile->isHidden(), i >= c.shown);
-            if (i < c.shown) EXPECT_EQ(tile->user()->userId, static_cast<uint64_t>(100 + i));
+            if (i < c.shown) {
+                EXPECT_EQ(tile->user()->userId, static_cast<uint64_t>(100 + i));
+            }
         }
     }
 }
@@ -123,7 +125,9 @@ TEST_F(TileRowTest, AFollowTileShowsTheRelation) {
         row->updateUI();
         auto tile = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(0));
         EXPECT_EQ(tile->relationButtonView->isHidden(), c.titleKey == nullptr);
-        if (c.titleKey) EXPECT_EQ(tile->relationButtonView->titleForState(ui::ControlStateNormal), core::localized(c.titleKey));
+        if (c.titleKey) {
+            EXPECT_EQ(tile->relationButtonView->titleForState(ui::ControlStateNormal), core::localized(c.titleKey));
+        }
         EXPECT_EQ(tile->relationMarkView->image(), c.mark ? ui::imageNamed(c.mark) : nullptr);
         EXPECT_EQ(tile->nameLabel->text(), "user5");
         EXPECT_EQ(tile->followerLabel->text(), core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER") + " 43");

@@ -87,7 +87,9 @@ TEST(LinkCommandRefresh, AlwaysStopsAndAppliesOnlyToAFollowingCountOfAnId) {
         auto command = RLPadLinkCommand::parse(c.link);
         EXPECT_EQ(command.kind, Kind::Refresh);
         EXPECT_EQ(command.refreshUserId, c.user);
-        if (c.user) EXPECT_EQ(command.followingDelta, c.delta);
+        if (c.user) {
+            EXPECT_EQ(command.followingDelta, c.delta);
+        }
     }
     EXPECT_EQ(RLPadLinkCommand::parse("app:refresh:user:7:following").kind, Kind::None);
 }

@@ -298,9 +298,10 @@ TEST_F(PlaceSearchTest, TheNewPlaceButtonShowsItsWholeTitleWhereItHasRoom) {
                         (!row->clipsToBounds() && !row->contentView()->clipsToBounds()));
             EXPECT_GE(title.minX(), 45);
             EXPECT_LE(title.maxX(), button.width());
-            if (button.width() < RLNewPOICellTableViewCell::kMaxButtonWidth)
+            if (button.width() < RLNewPOICellTableViewCell::kMaxButtonWidth) {
                 EXPECT_GE(title.width(), row->addBtn->titleLabel()->sizeThatFits({1e4, 1e4}).width)
                     << row->addBtn->titleLabel()->text();
+            }
         }
     }
     core::setPreferredLanguages({"en"});

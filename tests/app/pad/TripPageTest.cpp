@@ -145,7 +145,9 @@ TEST_F(TripPageTest, BadAnswersLeaveTheHeaderOrWhatWasShown) {
         EXPECT_EQ(page->sectionCount(), c.sections);
         EXPECT_EQ(!page->header->isHidden(), c.header);
         EXPECT_EQ(page->table()->numberOfSections(), c.sections);
-        if (c.status != 200) EXPECT_FALSE(ui::Toast::history().back()->text().empty()) << "the failure is told";
+        if (c.status != 200) {
+            EXPECT_FALSE(ui::Toast::history().back()->text().empty()) << "the failure is told";
+        }
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
     }
@@ -319,8 +321,12 @@ TEST_F(TripPageTest, LeavingCountsPagesForSignUpAndRating) {
         rltest::drain();
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->tapButtonAtIndex(alert->cancelButtonIndex);
         rltest::drain();
-        if (i == 2) EXPECT_EQ(count("IPAD_ASK_FOR_SIGN_UP"), signUps + 1) << "the second page left";
-        if (i == 10) EXPECT_EQ(count("PROFILE_LIKE_US"), ratings + 1) << "the tenth";
+        if (i == 2) {
+            EXPECT_EQ(count("IPAD_ASK_FOR_SIGN_UP"), signUps + 1) << "the second page left";
+        }
+        if (i == 10) {
+            EXPECT_EQ(count("PROFILE_LIKE_US"), ratings + 1) << "the tenth";
+        }
     }
     EXPECT_EQ(RLPadTripViewController::leftCount(), 20);
     EXPECT_EQ(count("IPAD_ASK_FOR_SIGN_UP"), signUps + 1) << "once";

@@ -47,8 +47,9 @@ protected:
         page->userInfo->userId = id;
         push(page);
         window->layoutIfNeeded();
-        if (waitForLoad)
+        if (waitForLoad) {
             EXPECT_TRUE(rltest::runUntil([&] { return page->isModelLoaded(); }, 10, "the user and the pins"));
+        }
         rltest::advance(1);
         rltest::drain();
         window->layoutIfNeeded();
@@ -147,7 +148,9 @@ TEST_F(SecondProfile, FlagsShowTheFirstTwoPassports) {
         auto page = openPage(2);
         EXPECT_EQ(page->leftFlag->accessibilityLabel.empty(), !c.left);
         EXPECT_EQ(page->rightFlag->accessibilityLabel.empty(), !c.right);
-        if (c.left) EXPECT_EQ(page->leftFlag->accessibilityLabel, "Country 0");
+        if (c.left) {
+            EXPECT_EQ(page->leftFlag->accessibilityLabel, "Country 0");
+        }
         pop();
     }
 }

@@ -368,7 +368,9 @@ TEST_F(PreviewMaps, TheMapsOpenOnTheTripsRegionAndDrawNothingWithoutAPosition) {
         SCOPED_TRACE(k.name);
         auto screen = ui::ClassRegistry::shared().make<OstraViewControllerBase>(k.name);
         ASSERT_TRUE(screen);
-        if (k.trip) ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(screen, "trip", ui::Value(k.trip)).ok());
+        if (k.trip) {
+            ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(screen, "trip", ui::Value(k.trip)).ok());
+        }
         push(screen);
         std::shared_ptr<OstraGMap> map;
         if (auto newer = std::dynamic_pointer_cast<NewMap>(screen)) map = newer->map;

@@ -81,7 +81,9 @@ TEST_F(CommentThread, TheLongThreadComesInTwoPagesWithRepliesNamingTheirUsers) {
     const auto& held = *screen->comments();
     size_t replies = 0, longNames = 0;
     for (size_t i = 0; i < held.size(); ++i) {
-        if (i > 0) EXPECT_LE(held[i - 1]->date, held[i]->date) << "oldest first";
+        if (i > 0) {
+            EXPECT_LE(held[i - 1]->date, held[i]->date) << "oldest first";
+        }
         const std::string text = held[i]->text.value_or("");
         if (text.rfind("Reply ", 0) == 0) {
             ++replies;

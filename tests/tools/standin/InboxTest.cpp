@@ -63,9 +63,15 @@ TEST_F(StandInInbox, TheUnreadOfEveryKindAreCountedPerFilter) {
             EXPECT_EQ(n->updatedWaypointsCount, 5);
             EXPECT_EQ(n->waypoints.size(), 3u);
         }
-        if (n->type == 17) EXPECT_TRUE(n->passport && n->passport->destination);
-        if (n->type == 19) EXPECT_TRUE(n->extUser);
-        if (n->type == 25) EXPECT_TRUE(n->title && n->url);
+        if (n->type == 17) {
+            EXPECT_TRUE(n->passport && n->passport->destination);
+        }
+        if (n->type == 19) {
+            EXPECT_TRUE(n->extUser);
+        }
+        if (n->type == 25) {
+            EXPECT_TRUE(n->title && n->url);
+        }
     }
 }
 
