@@ -8,9 +8,56 @@ set(RL_PCH_HEADERS
   <mutex> <optional> <string> <string_view> <unordered_map> <vector>
   <nlohmann/json.hpp>)
 
-# rl_library(<target> <folder> [DEPS ...] [PKG ...])
+# rl_batch(<target> <size>): the target's files compiled in batches of at
+# most <size>, spread evenly over their folder's batches. A batch never
+# crosses a folder, so a file added or removed moves only its own folder's
+# batches (the others stay compiled and cached), and no batch is a remnant
+# of one or two files. A file with options of its own (marked
+# SKIP_UNITY_BUILD_INCLUSION, or with its own flags or definitions) compiles
+# alone; mark it before the call so that it is not counted. Names at file
+# scope must be unique within the target.
+function(rl_batch target size)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_MODE GROUP)
+  # Batched files count as included ones, so a lambda capturing a type of an
+  # unnamed namespace warns.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  get_target_property(srcs ${target} SOURCES)
+  set(folders "")
+  foreach(src IN LISTS srcs)
+    set(alone OFF)
+    foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value ${src} ${property})
+      if(value)
+        set(alone ON)
+      endif()
+    endforeach()
+    if(alone)
+      continue()
+    endif()
+    get_filename_component(dir ${src} DIRECTORY)
+    file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+    string(MAKE_C_IDENTIFIER "${dir}" key)
+    list(APPEND folders ${key})
+    list(APPEND files_${key} ${src})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(key IN LISTS folders)
+    list(LENGTH files_${key} count)
+    math(EXPR batches "(${count} + ${size} - 1) / ${size}")
+    set(index 0)
+    foreach(src IN LISTS files_${key})
+      math(EXPR batch "${index} * ${batches} / ${count}")
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${key}_${batch}")
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+endfunction()
+
+# rl_library(<target> <folder> [BATCH <size>] [DEPS ...] [PKG ...]): BATCH
+# defaults to RL_UNITY_BATCH; a file to compile alone is marked
+# SKIP_UNITY_BUILD_INCLUSION before the call.
 function(rl_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "DEPS;PKG" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     add_library(${target} INTERFACE)
@@ -22,12 +69,11 @@ function(rl_library target folder)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PKG})
   # Most of a file's compile time is the headers it shares with its neighbours,
-  # so files are compiled in small batches; names at file scope must therefore
-  # be unique within a library.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE ${RL_UNITY_BATCH})
-  # Batched files count as included ones, so a lambda capturing a type of an
-  # unnamed namespace warns.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # so files are compiled in small batches.
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH ${RL_UNITY_BATCH})
+  endif()
+  rl_batch(${target} ${ARG_BATCH})
   if(RL_PCH)
     target_precompile_headers(${target} PRIVATE ${RL_PCH_HEADERS})
   endif()

@@ -5,6 +5,7 @@
 #include "app/itinerary/ALAsset+POI.h"
 #include "app/itineraryscreen/OstraTrip+POI.h"
 #include "app/model/OstraPOI.h"
+#include "app/model/OstraTrip.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPOISearch.h"

@@ -108,6 +108,17 @@ void ClassRegistry::registerBuiltIns() {
     registerClass<ImagePickerController, ViewController>("ImagePickerController");
 }
 
+core::Error ClassRegistry::notAnObjectOf(const std::string& className) {
+    return core::Error("ClassRegistry", 3, "object is not a " + className);
+}
+
+core::Error ClassRegistry::wrongType(const std::string& key, const std::string& className, const Value& value,
+                                     const std::type_info& wanted) {
+    return core::Error("ClassRegistry", 2,
+                       "wrong type for key '" + key + "' of " + className + ": got " + value.typeName() + ", wants " +
+                           demangledName(wanted));
+}
+
 ClassRegistry& ClassRegistry::shared() {
     static ClassRegistry* registry = new ClassRegistry();
     return *registry;
@@ -217,7 +228,7 @@ core::Status ClassRegistry::setValue(std::type_index type, const Value& self, co
     for (size_t depth = 0; info && depth <= classes_.size(); ++depth) {
         auto s = info->setters.find(key);
         if (s != info->setters.end()) {
-            core::Status st = s->second(self, value);
+            core::Status st = s->second(self, value, key, info->name);
             if (!st.ok()) report({className, key, value, st.error()});
             return st;
         }

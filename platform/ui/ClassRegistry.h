@@ -169,7 +169,11 @@ public:
 
 class ClassRegistry {
 public:
-    using Setter = std::function<core::Status(const Value& self, const Value& value)>;
+    // A key's setter; it is told its key and the name of the class that
+    // declared it for its refusals (capturing them would copy two texts
+    // per setter and per copy).
+    using Setter =
+        std::function<core::Status(const Value& self, const Value& value, const std::string& key, const std::string& className)>;
     using Getter = std::function<Value(const Value& self)>;
 
     // What was refused: an unknown class or key, a value of the wrong type,
@@ -191,14 +195,14 @@ public:
         Builder& key(const std::string& key, void (T::*setter)(V)) {
             using Plain = std::decay_t<V>;
             registry_.addSetter(name_, key,
-                                makeSetter<Plain>(key, [setter](T& t, Plain v) { (t.*setter)(std::move(v)); }),
+                                makeSetter<Plain>([setter](T& t, Plain v) { (t.*setter)(std::move(v)); }),
                                 keyTypeName<Plain>());
             return *this;
         }
         // A key that is a public member.
         template <class V>
         Builder& property(const std::string& key, V T::*member) {
-            registry_.addSetter(name_, key, makeSetter<V>(key, [member](T& t, V v) { t.*member = std::move(v); }),
+            registry_.addSetter(name_, key, makeSetter<V>([member](T& t, V v) { t.*member = std::move(v); }),
                                 keyTypeName<V>());
             registry_.addGetter(name_, key, [member](const Value& self) -> Value {
                 auto t = self.object<T>();
@@ -209,7 +213,7 @@ public:
         // A key with a typed receiver written as a lambda.
         template <class V, class F>
         Builder& receive(const std::string& key, F fn) {
-            registry_.addSetter(name_, key, makeSetter<V>(key, std::move(fn)), keyTypeName<V>());
+            registry_.addSetter(name_, key, makeSetter<V>(std::move(fn)), keyTypeName<V>());
             return *this;
         }
         // A key the object takes itself, as an UndefinedKeyReceiver (with its
@@ -223,9 +227,9 @@ public:
         Builder& anyValue(const std::string& key, std::function<void(T&, const Value&)> fn) {
             registry_.addSetter(
                 name_, key,
-                [fn, key, name = name_](const Value& self, const Value& v) -> core::Status {
+                [fn](const Value& self, const Value& v, const std::string&, const std::string& className) -> core::Status {
                     auto t = self.object<T>();
-                    if (!t) return core::Error("ClassRegistry", 3, "object is not a " + name);
+                    if (!t) return notAnObjectOf(className);
                     fn(*t, v);
                     return {};
                 },
@@ -244,15 +248,12 @@ public:
 
     private:
         template <class V, class F>
-        Setter makeSetter(const std::string& key, F fn) {
-            return [fn, key, name = name_](const Value& self, const Value& v) -> core::Status {
+        static Setter makeSetter(F fn) {
+            return [fn](const Value& self, const Value& v, const std::string& key, const std::string& className) -> core::Status {
                 auto t = self.object<T>();
-                if (!t) return core::Error("ClassRegistry", 3, "object is not a " + name);
+                if (!t) return notAnObjectOf(className);
                 auto typed = v.get<V>();
-                if (!typed)
-                    return core::Error("ClassRegistry", 2,
-                                       "wrong type for key '" + key + "' of " + name + ": got " + v.typeName() +
-                                           ", wants " + demangledName(typeid(V)));
+                if (!typed) return wrongType(key, className, v, typeid(V));
                 fn(*t, std::move(*typed));
                 return {};
             };
@@ -262,6 +263,11 @@ public:
     };
 
     static ClassRegistry& shared();
+
+    // A setter's refusals, built out of line: every key's setter reports them.
+    static core::Error notAnObjectOf(const std::string& className);
+    static core::Error wrongType(const std::string& key, const std::string& className, const Value& value,
+                                 const std::type_info& wanted);
 
     // Registers T under `name` with a factory (default: std::make_shared<T>()):
     // a callable returning std::shared_ptr<T>, or an empty std::function or

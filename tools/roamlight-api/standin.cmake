@@ -24,8 +24,8 @@ list(FILTER rl_standin_srcs EXCLUDE REGEX "/(main|gen_standin_photos)\\.cpp$")
 add_library(rl_standin STATIC ${rl_standin_srcs})
 # Batched like the app's libraries (its files share the same heavy headers);
 # the HTTP library's header stays in Server.cpp's own unit.
-set_target_properties(rl_standin PROPERTIES UNITY_BUILD ${RL_UNITY} UNITY_BUILD_BATCH_SIZE ${RL_UNITY_BATCH})
 set_source_files_properties(${RL_STANDIN_DIR}/Server.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+rl_batch(rl_standin ${RL_UNITY_BATCH})
 target_include_directories(rl_standin PUBLIC ${PROJECT_SOURCE_DIR})
 # The offset datum conversion is the app's own (the service answers both datums).
 target_link_libraries(rl_standin PUBLIC rl_core rl_http rl_graphics rl_app SQLite::SQLite3 OpenSSL::Crypto PkgConfig::HTTPLIB Threads::Threads)
