@@ -33,7 +33,9 @@ constexpr const char* kSettingsTabScene = "RLPadSettingsTab";
 constexpr const char* kTripCommentScene = RLPadTripCommentViewController::kClassName;
 constexpr const char* kTripCommentNavigationScene = "RLPadTripCommentNavigationController";
 
-ui::SegueDefinition padPush(const std::string& destination) { return ui::SegueDefinition(ui::SegueKind::Push, destination); }
+ui::SegueDefinition padPush(const std::string& destination) {
+    return ui::SegueDefinition(ui::SegueKind::Push, destination);
+}
 
 // The sign-in panel and the push segues every host of web links offers.
 void addHostSegues(ui::Storyboard& board, const std::string& scene) {
@@ -89,8 +91,9 @@ void defineMainStoryboard() {
     board->registerScene(RLPadMapReplayViewController::kClassName, [] {
         return std::static_pointer_cast<ui::ViewController>(RLPadMapReplayViewController::create());
     });
-    board->registerScene(RLPadTripViewController::kWaypointCommentsScene,
-                         padboard::sceneOrOwn<RLPadWaypointCommentsViewController>(RLPadTripViewController::kWaypointCommentsScene));
+    board->registerScene(
+        RLPadTripViewController::kWaypointCommentsScene,
+        padboard::sceneOrOwn<RLPadWaypointCommentsViewController>(RLPadTripViewController::kWaypointCommentsScene));
     board->registerScene(kTripCommentNavigationScene, [] {
         auto comments = pad::makeScreen(kTripCommentScene);
         return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(comments));
@@ -106,7 +109,8 @@ void defineMainStoryboard() {
     for (auto [scene, pane] : {std::pair{kInboxNavigationScene, RLPadUserInboxViewController::kClassName},
                                std::pair{kUserWebNavigationScene, RLPadUserWebViewController::kClassName}})
         board->registerScene(scene, [pane = std::string(pane)] {
-            return std::static_pointer_cast<ui::ViewController>(RLPadNavigationController::create(pad::makeScreen(pane)));
+            return std::static_pointer_cast<ui::ViewController>(
+                RLPadNavigationController::create(pad::makeScreen(pane)));
         });
     board->registerScene(kLocalTripTabScene, padboard::sceneOrPlaceholder(kLocalTripTabScene, "PAD_TAB_LOCAL_TRIP"));
     board->registerScene(kSettingsTabScene, padboard::sceneOrPlaceholder(kSettingsTabScene, "PAD_TAB_SETTINGS"));
@@ -114,8 +118,10 @@ void defineMainStoryboard() {
     // The root: its tabs, the sign-in panel, the pages it pushes.
     const std::string root = RLPadRootTabBarController::kClassName;
     board->registerSegue(root, pad::tabEmbedSegue(0), RLPadEmbedSegue::definition(pad::kHotTripsScene));
-    board->registerSegue(root, pad::tabEmbedSegue(1), RLPadEmbedSegue::definition(RLPadProductsViewController::kClassName));
-    board->registerSegue(root, pad::tabEmbedSegue(2), RLPadEmbedSegue::definition(pad::kUserPageScene, pad::kUserTabTitle));
+    board->registerSegue(root, pad::tabEmbedSegue(1),
+                         RLPadEmbedSegue::definition(RLPadProductsViewController::kClassName));
+    board->registerSegue(root, pad::tabEmbedSegue(2),
+                         RLPadEmbedSegue::definition(pad::kUserPageScene, pad::kUserTabTitle));
     board->registerSegue(root, pad::tabEmbedSegue(3), RLPadEmbedSegue::definition(kLocalTripTabScene));
     board->registerSegue(root, pad::tabEmbedSegue(4), RLPadEmbedSegue::definition(kSettingsTabScene));
     addHostSegues(*board, root);
@@ -126,8 +132,9 @@ void defineMainStoryboard() {
                          RLPadEmbedSegue::definition(RLPadMapReplayViewController::kClassName,
                                                      RLPadMapReplayViewController::kClassName));
     board->registerSegue(trip, pad::kSegueAuth, RLPadEmbedSegue::definition(kSignInNavigationScene, pad::kSegueAuth));
-    board->registerSegue(trip, RLPadTripViewController::kSegueTripComment,
-                         RLPadEmbedSegue::definition(kTripCommentNavigationScene, RLPadTripViewController::kSegueTripComment));
+    board->registerSegue(
+        trip, RLPadTripViewController::kSegueTripComment,
+        RLPadEmbedSegue::definition(kTripCommentNavigationScene, RLPadTripViewController::kSegueTripComment));
     board->registerSegue(trip, RLPadTripViewController::kSegueToUser, padPush(RLPadUserPageViewController::kClassName));
 
     const std::string holder = RLPadUserPageViewController::kClassName;
@@ -136,7 +143,8 @@ void defineMainStoryboard() {
 
     const std::string page = RLPadWebPageViewController::kClassName;
     addHostSegues(*board, page);
-    board->registerSegue(page, pad::kSegueTripShare, RLPadEmbedSegue::definition(pad::kShareNavigationScene, pad::kSegueTripShare));
+    board->registerSegue(page, pad::kSegueTripShare,
+                         RLPadEmbedSegue::definition(pad::kShareNavigationScene, pad::kSegueTripShare));
     board->registerSegue(page, pad::kSegueToPM, padPush(kPMScene));
 
     // The share screens push their composers inside the panel's (or the
@@ -146,7 +154,8 @@ void defineMainStoryboard() {
         {RLPadTripShareSelectViewController::kClassName, RLPadTripShareComposeViewController::kClassName},
         {RLPadWaypointShareSelectViewController::kClassName, RLPadWaypointShareComposeViewController::kClassName}};
     for (const auto& [select, composer] : composers)
-        for (const char* segue : {padshare::kSegueComposeSina, padshare::kSegueComposeQzone, padshare::kSegueComposeTencent})
+        for (const char* segue :
+             {padshare::kSegueComposeSina, padshare::kSegueComposeQzone, padshare::kSegueComposeTencent})
             board->registerSegue(select, segue, padPush(composer));
     board->registerSegue(RLPadTripShareComposeViewController::kClassName, padshare::kSegueComposePhoto,
                          padPush(RLPadTripShareComposePhotoViewController::kClassName));

@@ -45,7 +45,7 @@ std::shared_ptr<OstraUserInfo> padUserWithId(uint64_t id) {
 template <class T>
 ui::ClassRegistry::Builder<T> registerPadScreen() {
     return ui::ClassRegistry::shared().registerClass<T, RLViewController>(T::kClassName,
-                                                                         [] { return pad::makeScreen<T>(); });
+                                                                          [] { return pad::makeScreen<T>(); });
 }
 
 template <class T>
@@ -65,7 +65,8 @@ template <class T>
 ui::ClassRegistry::Builder<T> registerTripEditScreen() {
     return ui::ClassRegistry::shared().registerClass<T, RLViewController>(T::kClassName, [] {
         auto board = ui::Storyboard::storyboardWithName(pad::kTripEditStoryboard);
-        return board ? std::dynamic_pointer_cast<T>(board->instantiateViewControllerWithIdentifier(T::kClassName)) : nullptr;
+        return board ? std::dynamic_pointer_cast<T>(board->instantiateViewControllerWithIdentifier(T::kClassName))
+                     : nullptr;
     });
 }
 
@@ -73,18 +74,22 @@ void registerTripEditScreens() {
     registerTripEditScreen<RLPadTripCreateViewController>();
     using Settings = RLPadTripEditSettingPopoverViewController;
     auto settings = registerTripEditScreen<Settings>();
-    settings.receive<std::shared_ptr<OstraTrip>>("trip", [](Settings& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    settings.receive<std::shared_ptr<OstraTrip>>(
+        "trip", [](Settings& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
     settings.receive<std::shared_ptr<ui::PopoverController>>(
-        "parentPopoverController",
-        [](Settings& self, std::shared_ptr<ui::PopoverController> popover) { self.setParentPopoverController(popover); });
+        "parentPopoverController", [](Settings& self, std::shared_ptr<ui::PopoverController> popover) {
+            self.setParentPopoverController(popover);
+        });
     settings.anyValue("actionBlock", [](Settings& self, const ui::Value& value) {
         if (auto block = value.get<std::function<void(const RLPadTripUpdate&)>>()) self.actionBlock = *block;
     });
     using Cover = RLPadTripEditCoverPickerViewController;
     auto cover = registerTripEditScreen<Cover>();
-    cover.receive<std::shared_ptr<OstraTrip>>("trip", [](Cover& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    cover.receive<std::shared_ptr<OstraTrip>>("trip",
+                                              [](Cover& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
     cover.anyValue("actionBlock", [](Cover& self, const ui::Value& value) {
-        if (auto block = value.get<std::function<void(const std::shared_ptr<OstraWaypoint>&)>>()) self.actionBlock = *block;
+        if (auto block = value.get<std::function<void(const std::shared_ptr<OstraWaypoint>&)>>())
+            self.actionBlock = *block;
     });
 }
 
@@ -181,7 +186,8 @@ void registerScreens() {
     registry
         .registerClass<RLPadDatePickerViewController, ui::ViewController>(
             RLPadDatePickerViewController::kClassName, [] { return std::make_shared<RLPadDatePickerViewController>(); })
-        .receive<double>("date", [](RLPadDatePickerViewController& self, double seconds) { self.setDate(core::Date(seconds)); })
+        .receive<double>("date",
+                         [](RLPadDatePickerViewController& self, double seconds) { self.setDate(core::Date(seconds)); })
         .anyValue("finishBlock", [](RLPadDatePickerViewController& self, const ui::Value& value) {
             if (auto block = value.get<std::function<void(core::Date)>>()) self.finishBlock = *block;
         });
@@ -195,7 +201,8 @@ void registerScreens() {
             });
     auto tripPage = registerPadScreen<RLPadTripViewController>();
     using Page = RLPadTripViewController;
-    tripPage.receive<std::shared_ptr<OstraTrip>>("trip", [](Page& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
+    tripPage.receive<std::shared_ptr<OstraTrip>>(
+        "trip", [](Page& self, std::shared_ptr<OstraTrip> trip) { self.setTrip(trip); });
     tripPage.receive<uint64_t>("tripId", [](Page& self, uint64_t id) {
         auto trip = std::make_shared<OstraTrip>();
         trip->travelId = id;
@@ -206,14 +213,14 @@ void registerScreens() {
         return *self.directAccessInfo;
     };
     tripPage.receive<std::shared_ptr<OstraWaypoint>>(
-        "waypoint", [access](Page& self, std::shared_ptr<OstraWaypoint> waypoint) { access(self).waypoint = waypoint; });
+        "waypoint",
+        [access](Page& self, std::shared_ptr<OstraWaypoint> waypoint) { access(self).waypoint = waypoint; });
     tripPage.receive<bool>("showTripComment", [access](Page& self, bool show) { access(self).showTripComment = show; });
     tripPage.receive<bool>("showWaypointComment",
                            [access](Page& self, bool show) { access(self).showWaypointComment = show; });
     tripPage.receive<std::shared_ptr<OstraNotificationInfo>>(
-        "notification", [](Page& self, std::shared_ptr<OstraNotificationInfo> notification) {
-            self.setNotification(notification);
-        });
+        "notification",
+        [](Page& self, std::shared_ptr<OstraNotificationInfo> notification) { self.setNotification(notification); });
     registerTripEditScreens();
     auto userPage = registerPadScreen<RLPadUserViewController>();
     receiveUser(userPage);
@@ -232,12 +239,11 @@ void registerScreens() {
     auto achievements = registerPadScreen<RLPadUserAchievementViewController>();
     receiveUser(achievements);
     auto pm = registerPadScreen<RLPadUserPMViewController>();
-    pm.receive<std::shared_ptr<OstraUserInfo>>("user",
-                                               [](RLPadUserPMViewController& self, std::shared_ptr<OstraUserInfo> user) {
-                                                   self.setUser(user);
-                                               });
     pm.receive<std::shared_ptr<OstraUserInfo>>(
-        "userChatTo", [](RLPadUserPMViewController& self, std::shared_ptr<OstraUserInfo> user) { self.setUserChatTo(user); });
+        "user", [](RLPadUserPMViewController& self, std::shared_ptr<OstraUserInfo> user) { self.setUser(user); });
+    pm.receive<std::shared_ptr<OstraUserInfo>>(
+        "userChatTo",
+        [](RLPadUserPMViewController& self, std::shared_ptr<OstraUserInfo> user) { self.setUserChatTo(user); });
     // The runner names the partner by id; the signed-in user talks.
     pm.receive<uint64_t>("userId", [](RLPadUserPMViewController& self, uint64_t id) {
         self.setUser(OstraModel::sharedInstance()->currentUserInfo());

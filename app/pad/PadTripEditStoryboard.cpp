@@ -1,5 +1,7 @@
 #include "app/pad/PadBoard.h"
 
+#include <string_view>
+
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadAddNewPOIViewController.h"
 #include "app/pad/RLPadDatePickerViewController.h"
@@ -10,8 +12,6 @@
 #include "app/pad/RLPadTripEditViewController.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/widgets/RLModalCompletionSegue.h"
-
-#include <string_view>
 
 namespace {
 
@@ -29,15 +29,17 @@ void tripEditSegues(ui::Storyboard& board) {
     };
     board.registerSegue(pad::kTripCreateScene, RLPadTripCreateViewController::kSegueToTripEdit, toEditor);
     if (!board.hasScene(kImagePickerScene))
-        board.registerScene(kImagePickerScene, padboard::sceneOrPlaceholder(kImagePickerScene, "PAD_PLACEHOLDER_IMAGE_PICKER"));
+        board.registerScene(kImagePickerScene,
+                            padboard::sceneOrPlaceholder(kImagePickerScene, "PAD_PLACEHOLDER_IMAGE_PICKER"));
     board.registerSegue(pad::kTripEditScene, RLPadTripCreateViewController::kSegueToImagePicker,
                         ui::SegueDefinition(ui::SegueKind::ModalInNavigation, kImagePickerScene));
     using Settings = RLPadTripEditSettingPopoverViewController;
     for (const char* segue : {Settings::kSegueToSetting, Settings::kSegueToSettingFinished})
-        board.registerSegue(pad::kTripEditScene, segue, ui::SegueDefinition(ui::SegueKind::Popover, Settings::kClassName));
-    board.registerSegue(pad::kTripEditScene, RLPadTripEditCoverPickerViewController::kSegueToCoverPicker,
-                        ui::SegueDefinition(ui::SegueKind::ModalInNavigation,
-                                            RLPadTripEditCoverPickerViewController::kClassName));
+        board.registerSegue(pad::kTripEditScene, segue,
+                            ui::SegueDefinition(ui::SegueKind::Popover, Settings::kClassName));
+    board.registerSegue(
+        pad::kTripEditScene, RLPadTripEditCoverPickerViewController::kSegueToCoverPicker,
+        ui::SegueDefinition(ui::SegueKind::ModalInNavigation, RLPadTripEditCoverPickerViewController::kClassName));
 }
 
 // The editor's date popover (the place search's segue is registered with
@@ -72,7 +74,8 @@ void defineTripEditStoryboard() {
     padboard::addScene<RLPadTripEditCoverPickerViewController>(*board);
     RLPadTripEditCoverPickerViewCell::registerNib();
     board->registerScene(kTripEditNavigationScene, [] {
-        auto editor = ui::Storyboard::define(pad::kTripEditStoryboard)->instantiateViewControllerWithIdentifier(pad::kTripEditScene);
+        auto editor = ui::Storyboard::define(pad::kTripEditStoryboard)
+                          ->instantiateViewControllerWithIdentifier(pad::kTripEditScene);
         return std::static_pointer_cast<ui::ViewController>(RLNavigationController::create(editor));
     });
     board->setInitialScene(kTripEditNavigationScene);

@@ -172,8 +172,8 @@ public:
     // A key's setter; it is told its key and the name of the class that
     // declared it for its refusals (capturing them would copy two texts
     // per setter and per copy).
-    using Setter =
-        std::function<core::Status(const Value& self, const Value& value, const std::string& key, const std::string& className)>;
+    using Setter = std::function<core::Status(const Value& self, const Value& value, const std::string& key,
+                                              const std::string& className)>;
     using Getter = std::function<Value(const Value& self)>;
 
     // What was refused: an unknown class or key, a value of the wrong type,
@@ -194,8 +194,7 @@ public:
         template <class V>
         Builder& key(const std::string& key, void (T::*setter)(V)) {
             using Plain = std::decay_t<V>;
-            registry_.addSetter(name_, key,
-                                makeSetter<Plain>([setter](T& t, Plain v) { (t.*setter)(std::move(v)); }),
+            registry_.addSetter(name_, key, makeSetter<Plain>([setter](T& t, Plain v) { (t.*setter)(std::move(v)); }),
                                 keyTypeName<Plain>());
             return *this;
         }
@@ -227,7 +226,8 @@ public:
         Builder& anyValue(const std::string& key, std::function<void(T&, const Value&)> fn) {
             registry_.addSetter(
                 name_, key,
-                [fn](const Value& self, const Value& v, const std::string&, const std::string& className) -> core::Status {
+                [fn](const Value& self, const Value& v, const std::string&,
+                     const std::string& className) -> core::Status {
                     auto t = self.object<T>();
                     if (!t) return notAnObjectOf(className);
                     fn(*t, v);
@@ -249,7 +249,8 @@ public:
     private:
         template <class V, class F>
         static Setter makeSetter(F fn) {
-            return [fn](const Value& self, const Value& v, const std::string& key, const std::string& className) -> core::Status {
+            return [fn](const Value& self, const Value& v, const std::string& key,
+                        const std::string& className) -> core::Status {
                 auto t = self.object<T>();
                 if (!t) return notAnObjectOf(className);
                 auto typed = v.get<V>();
