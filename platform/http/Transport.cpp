@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRetriesAfterTimeout = 1;
+constexpr long kUnsafeRequestMaxIdleSeconds = 1;
 constexpr size_t kEasyPoolSize = 8;
 
 using Abort = Transfer::State::Abort;
@@ -390,6 +391,11 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     if (!isSafeMethod(st->currentMethod)) {
         curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, detail::onConnectionReady);
         curl_easy_setopt(e, CURLOPT_PREREQDATA, st.get());
+        // Only a connection used moments ago (idle under one to two seconds,
+        // by libcurl's whole seconds) carries it: a server drops idle ones
+        // after a few seconds, and one that drops it just as the request
+        // goes out would fail the form as a lost connection.
+        curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kUnsafeRequestMaxIdleSeconds);
     }
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, st->errorBuffer);
     if (r.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");

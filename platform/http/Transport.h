@@ -11,8 +11,9 @@
 // status, headers and body are delivered either way.
 //
 // Only a GET or HEAD is ever sent twice (after a time-out, or when a reused
-// connection dies before any answer). Any other request runs on a connection
-// of its own and is sent once: a connection lost under it fails with
+// connection dies before any answer). Any other request is sent once, on a
+// new connection or on one used moments ago (so not on one the server is
+// about to drop as idle): a connection lost under it fails with
 // kConnectionLost, a time-out with kTimedOut, since the server may have
 // acted on it already.
 #include <atomic>

@@ -357,6 +357,7 @@ struct ApiFixture::Impl {
         r.method = req.method;
         r.path = req.path;
         r.target = req.target;
+        r.remotePort = req.remote_port;
         if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
         r.queryItems = http::formDecode(r.query);
         for (const auto& [k, v] : req.headers) {

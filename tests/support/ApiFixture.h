@@ -44,6 +44,7 @@ struct RecordedRequest {
     Pairs formFields;    // URL-encoded body, or multipart parts without a file name
     std::vector<RecordedPart> parts;  // every multipart part
     std::string body;    // raw body (empty for multipart)
+    int remotePort = 0;  // the client's end: requests on one kept-alive connection share it
 
     std::optional<std::string> header(std::string_view name) const;  // any case
     std::optional<std::string> queryValue(std::string_view name) const;

@@ -125,7 +125,7 @@ struct Limits {
     size_t maxBodyBytes = 0;
     int readTimeoutMs = 0;
     int writeTimeoutMs = 5000;
-    int keepAliveMs = 1000;
+    int keepAliveMs = 5000;
     size_t keepAliveRequests = 100;
     int connectionsPerClient = 0;
     // After a refused request the client may still be sending its body: it
@@ -316,6 +316,13 @@ public:
         return open_.size();
     }
 
+    size_t waitingConnections() {
+        std::lock_guard lock(mutex_);
+        size_t n = 0;
+        for (const auto& [client, socks] : waiting_) n += socks.size();
+        return n;
+    }
+
 private:
     enum class Admission { Serve, Wait, Refuse };
 
@@ -327,13 +334,17 @@ private:
             switch (admit(sock, client)) {
                 case Admission::Wait: return true;  // the socket stays open, queued by its address
                 case Admission::Serve:
-                    served = serve(connection);
+                    served = serve(connection, client);
                     release(sock, client);
                     break;
                 case Admission::Refuse:
                     connection.writeAnswer(Answer::error(503, kErrorTooMany, "Too many connections from your address"));
                     break;
             }
+            // The end of the stream goes out before what arrived unread is
+            // dropped: a request that crossed it finds the connection ended,
+            // not reset, and a client repeats it if it may.
+            ::shutdown(sock, SHUT_WR);
             connection.dropUnread();
         }
         ::shutdown(sock, SHUT_RDWR);
@@ -374,21 +385,29 @@ private:
         if (--perClient_[client] <= 0) perClient_.erase(client);
     }
 
-    bool serve(Connection& connection) {
+    // Whether connections of `client` wait for a place.
+    bool othersWaiting(const std::string& client) {
+        std::lock_guard lock(mutex_);
+        return waiting_.count(client) > 0;
+    }
+
+    bool serve(Connection& connection, const std::string& client) {
         t_connection = &connection;
         bool ok = true;
         for (size_t count = 1; count <= limits.keepAliveRequests && svr_sock_ != INVALID_SOCKET; ++count) {
             if (!connection.waitForRequest()) break;
             connection.beginRequest();
             bool closed = false;
-            ok = process_request(connection, count == limits.keepAliveRequests, closed, nullptr);
+            // With others of its address waiting, the place goes on after this answer.
+            const bool last = count == limits.keepAliveRequests || othersWaiting(client);
+            ok = process_request(connection, last, closed, nullptr);
             // A request not read whole leaves the connection's framing unknown: it ends here.
             if (connection.failure() != Connection::Failure::None) {
                 if (!connection.headersAreDone()) answerUnreadRequest(connection);
                 connection.closeAfterAnswer();
                 break;
             }
-            if (!ok || closed || connection.closesAfterAnswer()) break;
+            if (!ok || closed || last || connection.closesAfterAnswer()) break;
         }
         t_connection = nullptr;
         if (connection.closesAfterAnswer()) connection.linger();
@@ -641,6 +660,7 @@ core::Status Server::start() {
     s.http.limits.maxBodyBytes = o.maxBodyBytes;
     s.http.limits.readTimeoutMs = o.readTimeoutMs;
     s.http.limits.connectionsPerClient = o.connectionsPerClient;
+    s.http.limits.keepAliveMs = std::max(1, o.keepAliveSeconds) * 1000;
     const size_t workers = static_cast<size_t>(std::max(1, o.workers));
     s.http.new_task_queue = [&http = s.http, workers] { return http.makeQueue(workers); };
     // What the answers' "Keep-Alive" header says is what serve() does.
@@ -716,6 +736,7 @@ void Server::wait() {
 int Server::port() const { return impl_->port; }
 
 size_t Server::servedConnections() const { return impl_->http.servedConnections(); }
+size_t Server::waitingConnections() const { return impl_->http.waitingConnections(); }
 
 std::string Server::baseUrl() const { return "http://" + impl_->options.host + ":" + std::to_string(impl_->port); }
 

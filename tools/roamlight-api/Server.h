@@ -56,6 +56,11 @@ struct ServerOptions {
     size_t maxHeaderBytes = 64 * 1024;      // the request line and headers
     size_t maxParts = 256;                  // parts of a multipart form
     int readTimeoutMs = 2000;               // the headers whole; each wait for body bytes
+    // How long an idle connection is kept for a next request: well beyond
+    // the moment for which a client still sends a form on it, so the server
+    // never drops one under a form on its way. A connection whose address has
+    // others waiting is not kept: its answer says "Connection: close".
+    int keepAliveSeconds = 5;
     int workers = 64;
     int connectionsPerClient = 40;          // open connections of one client address
     bool logRequests = false;  // one line per request in the log (core::log)
@@ -80,6 +85,8 @@ public:
     const Router& router() const;
     // Connections being served now (not those waiting for their address's turn), for tests.
     size_t servedConnections() const;
+    // Connections waiting for their address's turn, for tests.
+    size_t waitingConnections() const;
     // The data, for tests and benchmarks that prepare content directly
     // (valid after start()).
     Store& store();

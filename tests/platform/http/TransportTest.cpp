@@ -1,6 +1,8 @@
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/CookieStorage.h"
@@ -389,6 +391,30 @@ TEST_F(Transport, AConnectionThatDiesUnderARequestRepeatsOnlyAHarmlessOne) {
             EXPECT_EQ(answer.bodyText(), R"({"try":2})");
         }
     }
+}
+
+TEST_F(Transport, AFormGoesOnlyOnAConnectionUsedMomentsAgo) {
+    // A server drops a connection idle for a few seconds; a form sent on it
+    // just as it does would fail as lost. A form still shares a connection
+    // used moments ago (no handshake per form), but not one idle for two seconds.
+    api.on("GET", "/warm", Reply::json({{"ok", true}}));
+    api.on("POST", "/form", Reply::json({{"ok", true}}));
+    const RepeatCase& post = kRepeatCases[1];
+    ASSERT_EQ(std::string(post.method), "POST");
+    Response warm = fetch(get("/warm"));
+    ASSERT_FALSE(warm.failed()) << warm.error->message;
+    Response soon = fetch(requestFor(post, "/form"));
+    ASSERT_FALSE(soon.failed()) << soon.error->message;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    Response late = fetch(requestFor(post, "/form"));
+    ASSERT_FALSE(late.failed()) << late.error->message;
+
+    auto forms = api.requestsTo("/form");
+    ASSERT_EQ(forms.size(), 2u);
+    const int warmPort = api.requestsTo("/warm").at(0).remotePort;
+    ASSERT_NE(warmPort, 0);
+    EXPECT_EQ(forms[0].remotePort, warmPort) << "a connection used moments ago is shared";
+    EXPECT_NE(forms[1].remotePort, warmPort) << "a connection idle for seconds is not";
 }
 
 TEST_F(Transport, SlowButSteadyAnswerIsNotATimeOut) {

@@ -1,7 +1,15 @@
 // Eight signed-in clients uploading at the same time lose nothing: every
-// photo, waypoint and track point each of them sent is there afterwards.
+// photo, waypoint and track point each of them sent is there afterwards. An
+// address at its bound of connections hands a place on after an answer.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Strings.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
@@ -14,6 +22,9 @@ constexpr int kBatchesEach = 3;
 constexpr int kPointsPerBatch = 50;
 
 using Pending = std::shared_ptr<std::optional<http::Response>>;
+
+// What went wrong with an answer: the transport's error, else the body.
+std::string why(const http::Response& r) { return r.error ? r.error->message : r.bodyText(); }
 
 bool allAnswered(const std::vector<Pending>& pending) {
     for (const auto& p : pending)
@@ -63,7 +74,7 @@ TEST(StandInConcurrency, EightClientsUploadingAtOnceLoseNothing) {
         }
     }
     ASSERT_TRUE(rltest::runUntil([&] { return allAnswered(uploads); }, 60, "every upload answered"));
-    for (const auto& p : uploads) ASSERT_EQ((*p)->statusCode, 200) << (*p)->bodyText();
+    for (const auto& p : uploads) ASSERT_EQ((*p)->statusCode, 200) << why(**p);
 
     // Then every waypoint post at once, each naming its uploaded photo.
     std::vector<Pending> posts;
@@ -76,7 +87,7 @@ TEST(StandInConcurrency, EightClientsUploadingAtOnceLoseNothing) {
                               {}, posts.back());
         }
     ASSERT_TRUE(rltest::runUntil([&] { return allAnswered(posts); }, 60, "every waypoint answered"));
-    for (const auto& p : posts) ASSERT_EQ((*p)->statusCode, 200) << (*p)->bodyText();
+    for (const auto& p : posts) ASSERT_EQ((*p)->statusCode, 200) << why(**p);
 
     Client reader(api.baseUrl());
     for (size_t u = 0; u < clients.size(); ++u) {
@@ -96,6 +107,42 @@ TEST(StandInConcurrency, EightClientsUploadingAtOnceLoseNothing) {
         Json rows = jsonOf(reader.get("trips/" + std::to_string(trips[u]) + "/trackpoints/"));
         EXPECT_EQ(core::arrayValue(rows, "trackpoints").size(), static_cast<size_t>(kBatchesEach * kPointsPerBatch + kPhotosEach));
     }
+}
+
+TEST(StandInConcurrency, AnAddressAtItsBoundHandsOnAPlaceAfterAnAnswer) {
+    // Kept-alive connections of an address at its bound would hold their
+    // places while idle; with one of the address's connections waiting, the
+    // next answer closes its connection and the waiting one is served.
+    rltest::TempHome home;
+    standin::ServerOptions options;
+    options.connectionsPerClient = 2;
+    options.keepAliveSeconds = 60;  // only a handed-on place serves the waiting one within the test
+    StandIn api(options);
+    const std::string request = "GET /trips/hot/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    auto closes = [](const RawClient::Answer& a) {
+        return (core::asciiLowercase(a.head) + "\r\n").find("\r\nconnection: close\r\n") != std::string::npos;
+    };
+    std::vector<std::unique_ptr<RawClient>> served;
+    for (int i = 0; i < options.connectionsPerClient; ++i) {
+        served.push_back(std::make_unique<RawClient>(api.server().port(), "127.0.0.3"));
+        ASSERT_TRUE(served.back()->send(request));
+        auto answer = served.back()->readAnswer(10);
+        ASSERT_EQ(answer.status, 200) << answer.head;
+        EXPECT_FALSE(closes(answer)) << "kept alive while no one waits: " << answer.head;
+    }
+    RawClient waiting(api.server().port(), "127.0.0.3");
+    ASSERT_TRUE(waiting.send(request));
+    ASSERT_TRUE(
+        rltest::runUntil([&] { return api.server().waitingConnections() == 1; }, 10, "the third connection waiting"));
+    EXPECT_FALSE(waiting.heardFrom());
+
+    ASSERT_TRUE(served[0]->send(request));
+    auto last = served[0]->readAnswer(10);
+    EXPECT_EQ(last.status, 200) << last.head;
+    EXPECT_TRUE(closes(last)) << last.head;
+    auto answer = waiting.readAnswer(10);
+    EXPECT_EQ(answer.status, 200) << "served in its turn, not after the keep-alive time";
+    EXPECT_EQ(api.server().waitingConnections(), 0u);
 }
 
 }  // namespace
