@@ -23,14 +23,23 @@ std::shared_ptr<http::ImageDownloadOperation> RLImageDownloader::downloadWithURL
         address, http::ImageDownloadNoOptions, nullptr,
         [endTask, address, folder, success = std::move(success), failure = std::move(failure)](
             http::ImagePtr image, const std::optional<core::Error>& error, http::ImageCacheType) {
-            endTask();
-            if (image) {
-                const std::string key = http::ImageDownloader::cacheKeyForURL(address);
-                XJImageCache::sharedImageCache()->storeImage(image, std::nullopt, key, true, folder);
-                success(image);
-            } else {
+            if (!image) {
+                endTask();
                 failure(error.value_or(core::Error{"RLImageDownloader", -1, "The image could not be downloaded."}));
+                return;
             }
+            // Counted as kept only once its file is on disk: a trip marked
+            // downloaded has every photo it counted.
+            const std::string key = http::ImageDownloader::cacheKeyForURL(address);
+            XJImageCache::sharedImageCache()->storeImageThen(
+                image, key, folder, [endTask, image, success, failure](const core::Status& written) {
+                    endTask();
+                    if (written)
+                        success(image);
+                    else
+                        failure(core::Error{"RLImageDownloader", -1,
+                                            "The image could not be stored: " + written.error().message});
+                });
         });
     // A cancelled download never completes: its task ends on the cancel, not
     // when background time runs out.

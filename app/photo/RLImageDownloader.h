@@ -2,15 +2,18 @@
 // Downloads one image into a given folder of the shared image cache (the
 // offline trips and route maps keep their pictures there). The shared image
 // downloader answers from the cache when it can (its read-only folders
-// included), else from the network; an image it gets is stored in `folder`
-// under the cache's file name for the URL, then `success` runs with it. Any
-// other outcome runs `failure` with the error; nothing is written then. The
-// download runs inside a background task of the application, ended when the
-// download ends, is cancelled or background time runs out.
+// included), else from the network; an image it gets is written whole in
+// `folder` under the cache's file name for the URL, and `success` runs with
+// it once the file is there. A failed download runs `failure` with the
+// error, nothing written; a failed write runs `failure` too. The download
+// runs inside a background task of the application, ended when the image is
+// stored or given up, the download is cancelled or background time runs out.
 //
 // Main loop only; both blocks run on the main loop, and both must be given.
-// Cancelling the returned operation calls neither block (the caller stopped
-// it and knows) and ends its background task at once.
+// Cancelling the returned operation while it downloads calls neither block
+// (the caller stopped it and knows) and ends its background task at once;
+// once the image is in, the operation is finished and the write ends with
+// a block, so a caller that stopped meanwhile checks that it still waits.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -129,25 +129,48 @@ uint64_t XJImageCache::costForImage(const gfx::Image& image) {
 
 // --- Storing ------------------------------------------------------------------------
 
+namespace {
+
+// On the I/O queue: the given bytes, or a JPEG of the image, written whole
+// into `dir`. A failed write leaves no file: the next lookup misses and the
+// image is fetched again.
+core::Status writeImageFile(const gfx::Image& image, const std::optional<core::Data>& data, const std::string& key,
+                            const std::string& dir) {
+    core::Data bytes;
+    if (data) {
+        bytes = *data;
+    } else {
+        auto jpeg = image.jpegData(1.0);
+        if (!jpeg) return core::Error("XJImageCache", -1, "The image could not be encoded");
+        bytes = std::move(*jpeg);
+    }
+    if (bytes.empty()) return core::Error("XJImageCache", -1, "The image has no bytes");
+    if (auto made = core::createDirectories(dir); !made) return made;
+    return core::writeAtomically(XJImageCache::cachePathForKey(key, dir), bytes);
+}
+
+}  // namespace
+
 void XJImageCache::storeImage(ImagePtr image, const std::optional<core::Data>& imageData, const std::string& key,
                               bool toDisk, const std::optional<std::string>& folder) {
     if (!image || key.empty()) return;
     memCache->setObject(key, image, costForImage(*image));
     if (!toDisk) return;
     std::string dir = folder ? *folder : diskCachePath;
-    ioQueue->async([image, data = imageData, key, dir] {
-        core::Data bytes;
-        if (data) {
-            bytes = *data;
-        } else {
-            auto jpeg = image->jpegData(1.0);
-            if (!jpeg) return;
-            bytes = std::move(*jpeg);
-        }
-        if (bytes.empty()) return;
-        if (!core::createDirectories(dir)) return;
-        // A failed write leaves no file: the next lookup misses and the image is fetched again.
-        core::writeAtomically(cachePathForKey(key, dir), bytes).ignore();
+    ioQueue->async([image, data = imageData, key, dir] { writeImageFile(*image, data, key, dir).ignore(); });
+}
+
+void XJImageCache::storeImageThen(ImagePtr image, const std::string& key, const std::string& folder,
+                                  std::function<void(core::Status)> done) {
+    if (!image || key.empty()) {
+        core::dispatchMain([done = std::move(done)] { done(core::Error("XJImageCache", -1, "No image to store")); });
+        return;
+    }
+    memCache->setObject(key, image, costForImage(*image));
+    std::string dir = folder.empty() ? diskCachePath : folder;
+    ioQueue->async([image, key, dir, done = std::move(done)]() mutable {
+        core::Status written = writeImageFile(*image, std::nullopt, key, dir);
+        core::dispatchMain([written, done = std::move(done)] { done(written); });
     });
 }
 

@@ -101,6 +101,12 @@ public:
     void storeImage(ImagePtr image, const std::optional<core::Data>& imageData, const std::string& key, bool toDisk);
     void storeImage(ImagePtr image, const std::string& key);
     void storeImage(ImagePtr image, const std::string& key, bool toDisk);
+    // Stores a JPEG of `image` as above into `folder` (the default folder when
+    // empty), then runs `done` on the main loop once the file is written
+    // whole, or with why it is not: a download that keeps its images (the
+    // offline trips) counts one only then.
+    void storeImageThen(ImagePtr image, const std::string& key, const std::string& folder,
+                        std::function<void(core::Status)> done);
 
     // --- Looking up -----------------------------------------------------------------
     ImagePtr imageFromMemoryCacheForKey(const std::string& key);

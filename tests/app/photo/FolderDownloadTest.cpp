@@ -54,14 +54,15 @@ TEST_F(FolderDownload, AnImageIsStoredInTheFolderUnderTheCacheNameAndHandedOver)
     ASSERT_TRUE(operation);
     EXPECT_EQ(openTasks(), 1u) << "the download runs inside a background task";
     ASSERT_TRUE(rltest::runUntil([&] { return outcome->ended(); }));
+    // The file is there when the success block runs, not only later.
+    const fs::path file = fileFor(url, tripFolder);
+    ASSERT_TRUE(fs::exists(file)) << file;
     settle();
     EXPECT_EQ(outcome->successes, 1);
     EXPECT_EQ(outcome->failures, 0);
     ASSERT_TRUE(outcome->image);
     EXPECT_EQ(outcome->image->pixelWidth(), 120);
     EXPECT_EQ(openTasks(), 0u);
-    const fs::path file = fileFor(url, tripFolder);
-    ASSERT_TRUE(fs::exists(file)) << file;
     auto bytes = core::readData(file);
     ASSERT_TRUE(bytes);
     auto stored = gfx::Image::decode(*bytes);
@@ -111,6 +112,21 @@ TEST_F(FolderDownload, WhatCannotBeLoadedRunsOnlyTheFailureBlockAndWritesNothing
         EXPECT_EQ(filesIn(tripFolder), 0u);
         EXPECT_EQ(openTasks(), 0u);
     }
+}
+
+TEST_F(FolderDownload, AnImageThatCannotBeWrittenRunsOnlyTheFailureBlock) {
+    // A file where the folder should be: the image arrives but cannot be kept.
+    ASSERT_TRUE(core::createDirectories(tripFolder.parent_path()));
+    ASSERT_TRUE(core::writeAtomically(tripFolder, core::Data{'x'}));
+    const std::string url = serveJpeg("/photos/unkept.jpg", 60, 40);
+    auto outcome = download(core::Url::fromString(url), tripFolder);
+    ASSERT_TRUE(rltest::runUntil([&] { return outcome->ended(); }));
+    settle();
+    EXPECT_EQ(outcome->successes, 0);
+    EXPECT_EQ(outcome->failures, 1);
+    ASSERT_TRUE(outcome->error);
+    EXPECT_NE(outcome->error->message.find("could not be stored"), std::string::npos) << outcome->error->message;
+    EXPECT_EQ(openTasks(), 0u);
 }
 
 TEST_F(FolderDownload, ACancelledDownloadCallsNeitherBlockAndEndsItsTaskAtOnce) {
