@@ -50,7 +50,11 @@ void LocationSource::managerStarted(const std::shared_ptr<LocationManager>& mana
         if (core::Device::compareSystemVersion("8.0") < 0) requestAuthorization(RequestKind::Always);
         return;
     }
-    if (deliverOnStart_ && current_) {
+    if (!current_) {
+        reportNoFixLater(manager);
+        return;
+    }
+    if (deliverOnStart_) {
         std::weak_ptr<LocationSource> self = weak_from_this();
         core::dispatchMain([self, weak] {
             auto source = self.lock();
@@ -63,9 +67,23 @@ void LocationSource::managerStarted(const std::shared_ptr<LocationManager>& mana
     }
 }
 
+void LocationSource::reportNoFixLater(const std::shared_ptr<LocationManager>& manager) {
+    if (!noFixAfter_) return;
+    std::weak_ptr<LocationSource> self = weak_from_this();
+    std::weak_ptr<LocationManager> weak = manager;
+    core::dispatchAfter(*noFixAfter_, [self, weak, fixes = fixesPushed_] {
+        auto source = self.lock();
+        auto m = weak.lock();
+        if (!source || !m || source->fixesPushed_ != fixes || source->current_ || !m->isUpdatingLocation()) return;
+        if (!source->servicesEnabled_ || !isAuthorized(source->status_)) return;
+        m->deliverError(kLocationErrorLocationUnknown);
+    });
+}
+
 void LocationSource::pushLocation(Location fix) {
     if (fix.timestamp == core::Date()) fix.timestamp = core::Date::now();
     current_ = fix;
+    ++fixesPushed_;
     if (!servicesEnabled_ || !isAuthorized(status_)) return;
     for (const auto& m : liveManagers(true)) m->deliverLocation(fix);
 }
@@ -98,7 +116,9 @@ void LocationSource::setAuthorizationStatus(AuthorizationStatus status) {
     for (const auto& m : liveManagers(false)) m->deliverAuthorizationStatus(status);
     if (refuses(status)) {
         for (const auto& m : liveManagers(true)) m->deliverError(kLocationErrorDenied);
-    } else if (isAuthorized(status) && servicesEnabled_ && deliverOnStart_ && current_) {
+    } else if (isAuthorized(status) && servicesEnabled_ && !current_) {
+        for (const auto& m : liveManagers(true)) reportNoFixLater(m);
+    } else if (isAuthorized(status) && servicesEnabled_ && deliverOnStart_) {
         Location fresh = *current_;
         fresh.timestamp = core::Date::now();
         for (const auto& m : liveManagers(true)) m->deliverLocation(fresh);

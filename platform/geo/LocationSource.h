@@ -4,9 +4,11 @@
 // are on and the compass exists. Tests script it (fixes and errors now or at
 // chosen times on the loop's clock, authorisation changes, the user's answer
 // to a permission request); the runner replays a GPX file through it
-// (replayGpx). Nothing here moves by itself.
+// (replayGpx). Nothing here moves by itself, but for the no-fix report a
+// device without a position may ask for (setReportsNoFixAfter).
 //
 // Main thread only; forgotten with the process state (tests).
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -44,6 +46,12 @@ public:
     void clearCurrentLocation() { current_.reset(); }
     // Whether a start delivers the current position as a fresh fix (default yes).
     void setDeliversCurrentLocationOnStart(bool deliver) { deliverOnStart_ = deliver; }
+    // A device that has no position to give (no GPS, no track replayed):
+    // a manager that starts updating, authorised, while there is no current
+    // position is told kLocationErrorLocationUnknown `seconds` later on the
+    // loop's clock unless a fix has come meanwhile; it keeps updating, so a
+    // later fix still reaches it. Unset (default): it waits silently.
+    void setReportsNoFixAfter(std::optional<double> seconds) { noFixAfter_ = seconds; }
 
     // --- Permission ------------------------------------------------------------
     // NotDetermined at first. A change is told to every manager's delegate at
@@ -84,8 +92,11 @@ private:
     void managerStarted(const std::shared_ptr<LocationManager>& manager);
     void requestAuthorization(RequestKind kind);
     std::vector<std::shared_ptr<LocationManager>> liveManagers(bool updatingOnly) const;
+    void reportNoFixLater(const std::shared_ptr<LocationManager>& manager);
 
     std::optional<Location> current_;
+    uint64_t fixesPushed_ = 0;
+    std::optional<double> noFixAfter_;
     bool deliverOnStart_ = true;
     AuthorizationStatus status_ = AuthorizationStatus::NotDetermined;
     std::optional<AuthorizationStatus> answer_;

@@ -50,6 +50,7 @@ constexpr const char* kDomain = "runner";
 // Long enough for a push, a pop or a presentation to end.
 constexpr double kSettleSeconds = 0.45;
 constexpr double kWaitForSeconds = 10;
+constexpr double kNoFixSeconds = 3;  // without a track: until a start with no position hears there is none
 
 core::Error runnerError(int code, const std::string& message) { return core::Error(kDomain, code, message); }
 
@@ -387,6 +388,11 @@ core::Status Session::start() {
         outside::PhotoUploader::setUploadHost(options_.api + "/upload");
         OstraGeo::setGeocoderBase(options_.api);
     }
+
+    // No GPS here: without a track to replay, a screen waiting for a
+    // position hears after a few seconds that none can be found, as on a
+    // phone without a signal, instead of waiting for ever.
+    if (options_.gpx.empty()) geo::LocationSource::shared()->setReportsNoFixAfter(kNoFixSeconds);
 
     auto app = ui::Application::sharedApplication();
     app->setDelegate(std::make_shared<OstraAppDelegate>());

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Date.h"
@@ -208,6 +209,51 @@ TEST_F(LocationManagerTest, ScheduledFixesAndErrorsArriveAtTheirVirtualTimes) {
     rltest::advance(5);
     ASSERT_EQ(log->fixes.size(), 2u);
     EXPECT_EQ(log->fixes[1].timestamp, start.dateByAddingTimeInterval(20));
+}
+
+TEST_F(LocationManagerTest, ADeviceWithoutAPositionSaysSoOnceItWasAskedTo) {
+    struct Case {
+        const char* what;
+        std::optional<double> reportAfter;
+        std::function<void(LocationManager&)> meanwhile;  // one second after the start
+        std::vector<int> errors;  // three seconds after the start
+    };
+    const std::vector<Case> cases = {
+        {"reported after two seconds", 2.0, nullptr, {geo::kLocationErrorLocationUnknown}},
+        {"not asked to: waits silently", std::nullopt, nullptr, {}},
+        {"a fix came first", 2.0, [&](LocationManager&) { source->pushLocation(kStart); }, {}},
+        {"stopped first", 2.0, [](LocationManager& m) { m.stopUpdatingLocation(); }, {}},
+    };
+    authorize();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->clearCurrentLocation();
+        source->setReportsNoFixAfter(c.reportAfter);
+        auto [manager, log] = makeManager();
+        manager->startUpdatingLocation();
+        rltest::advance(1);
+        if (c.meanwhile) c.meanwhile(*manager);
+        rltest::advance(2);
+        EXPECT_EQ(log->errors, c.errors);
+        manager->stopUpdatingLocation();
+    }
+
+    // Started while permission is still to be asked for (a system that does
+    // not prompt on start): the two seconds count from the answer.
+    core::Device::setSystemVersion("8.1");
+    source->clearCurrentLocation();
+    source->setReportsNoFixAfter(2.0);
+    source->setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+    auto [manager, log] = makeManager();
+    manager->startUpdatingLocation();
+    rltest::advance(5);
+    EXPECT_TRUE(log->errors.empty()) << "no permission yet";
+    authorize();
+    rltest::advance(2);
+    EXPECT_EQ(log->errors, std::vector{int(geo::kLocationErrorLocationUnknown)});
+    EXPECT_TRUE(manager->isUpdatingLocation()) << "it keeps trying";
+    source->pushLocation(kStart);
+    EXPECT_EQ(log->fixes.size(), 1u) << "a later fix still comes";
 }
 
 TEST_F(LocationManagerTest, ErrorsGoToUpdatingManagersOnly) {

@@ -670,10 +670,13 @@ TEST_F(RunnerEndToEnd, TheOwnersEditButtonOpensTheUploadedTripsEditorAndItsMap) 
 
 TEST_F(RunnerEndToEnd, TheDestinationTabLeadsToACountrysPageAndOnToACity) {
     // By taps: past the start overlay (the sign-in it opens, closed), the tab,
-    // Japan in the grid, then Tokyo among Japan's hot places.
+    // Japan in the grid, then Tokyo among Japan's hot places, and on to its
+    // places list, which without a track to replay hears that the device has
+    // no position and lists the places anyway.
     RunnerRun r = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
                                             "tap \"Places\"\nwait \"日本\"\ntap \"日本\"\nwait \"Must see\"\n"
-                                            "shot japan.png\ntap \"东京\"\nwait \"Trips\"\nwait 1\nshot tokyo.png\ntree\nquit\n");
+                                            "shot japan.png\ntap \"东京\"\nwait \"Trips\"\nwait 1\nshot tokyo.png\ntree\n"
+                                            "tap \"Places\"\nwait \"Be the first to go\"\nshot places.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* text : {"RLDestinationPlaceHeaderCell", "RLDestinationPlaceButtonCell", "text=\"Tokyo\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
