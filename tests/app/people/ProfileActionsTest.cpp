@@ -166,8 +166,9 @@ TEST_F(ProfileActions, AnotherUsersAvatarOpensThePopupAndTheCoverIsInert) {
 TEST_F(ProfileActions, TheOwnAvatarAndCoverAreShownAtOnceAndUploaded) {
     auto me = signIn(99);
     serve(99, {{"user_info", userJson(99, "Me", 5)}, {"trips", Json::array()}});
-    api.on("POST", "/accounts/upload_avatar/", Reply::json({{"avatar_l", "http://127.0.0.1:9/l.png"}}));
-    // The cover's answer waits, so that a second pick arrives during the upload.
+    // The answers wait, so that a second pick arrives during the upload
+    // however slowly the machine runs the picks.
+    api.on("POST", "/accounts/upload_avatar/", Reply::json({{"avatar_l", "http://127.0.0.1:9/l.png"}}).after(3));
     api.on("POST", "/accounts/upload_usercover/", Reply::json({{"url", "http://127.0.0.1:9/c.png"}}).after(3));
     auto page = open(me);
     ASSERT_TRUE(page);
