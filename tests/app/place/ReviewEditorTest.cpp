@@ -169,10 +169,12 @@ TEST_F(ReviewEditorTest, AFailedUploadKeepsTheEditorOpen) {
     EXPECT_FALSE(editor->removeButton->isHidden());
     fill(*editor, std::string(25, 'c'), 2);
     editor->onDone();
+    EXPECT_TRUE(review->syncing) << "sending";
     waitForRequests("/tips/update/", 1);
+    // The server has the request; its refusal reaches the editor a moment later.
+    ASSERT_TRUE(rltest::runUntil([&] { return !review->syncing; }, 10, "the refusal answered: saving again retries"));
     EXPECT_TRUE(report_->actions.empty());
     EXPECT_EQ(settledTop(), editor);
-    EXPECT_FALSE(review->syncing) << "saving again retries";
 }
 
 TEST_F(ReviewEditorTest, OnTheCurrentTripNothingIsSentAndTheNamingSheetComesFirst) {
