@@ -6,6 +6,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
@@ -295,7 +296,7 @@ TEST_F(UserListsTest, WishTilesShowTheirPlaceAndCoverAndOpenNothing) {
 
 TEST_F(UserListsTest, ALateCoverDoesNotLandInATileShowingAnotherPlace) {
     const std::string slow = api.baseUrl() + "/img/slow.png";
-    api.on("GET", "/img/slow.png", Reply::raw(std::string("x")).after(0.3));
+    api.on("GET", "/img/slow.png", Reply::raw(std::string("x")).after(1.0));
     RLPadUserWishCell::registerNib();
     auto row = ui::Nib::loadObject<RLPadUserWishCell>(RLPadUserWishCell::kClassName);
     ASSERT_TRUE(row);
@@ -305,13 +306,16 @@ TEST_F(UserListsTest, ALateCoverDoesNotLandInATileShowingAnotherPlace) {
     row->updateUI();
     auto tile = std::dynamic_pointer_cast<RLPadUserWishCellCoverView>(row->tileAt(0));
     EXPECT_TRUE(tile->coverContainerView.lock()->isHidden());
-    // Reused for a place without a cover before the first picture answers.
+    // The first picture is on its way (the reuse would cancel it before it left, on a busy machine)...
+    ASSERT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/img/slow.png").empty(); }, 10, "asked"));
+    // ...and the tile is reused for a place without a cover before it answers.
     row->setItems({ui::Value(second)});
     row->updateUI();
     auto placeholder = ui::imageNamed("place_holder_big.png");
     EXPECT_EQ(tile->coverImageView.lock()->image(), placeholder);
-    ASSERT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/img/slow.png").empty(); }, 10, "asked"));
-    settle(0.6);
+    // Real time for the first picture's answer (a second after it was asked) to arrive.
+    static_cast<void>(core::RunLoop::main().runUntil([] { return false; }, 1.5));
+    settle();
     EXPECT_EQ(tile->coverImageView.lock()->image(), placeholder);
     EXPECT_EQ(tile->placeNameLabel.lock()->text(), "B");
 }
