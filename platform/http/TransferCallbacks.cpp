@@ -128,14 +128,14 @@ void queueProgress(const std::shared_ptr<Transfer::State>& st, bool upload, Prog
         }
     }
     if (!post) return;
-    core::dispatchMain([st, upload] {
+    core::dispatchMain([st, upload, generation = cancelAllGeneration().load()] {
         Progress p;
         {
             std::lock_guard lock(st->progressMutex);
             p = upload ? st->up : st->down;
             (upload ? st->upQueued : st->downQueued) = false;
         }
-        if (st->cancelled || st->finished) return;
+        if (st->cancelled || st->finished || cancelAllGeneration().load() != generation) return;
         auto& cb = upload ? st->callbacks.uploadProgress : st->callbacks.downloadProgress;
         if (cb) cb(p);
     });
@@ -149,6 +149,12 @@ int onProgress(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t 
         reportProgress(st, dltotal, dlnow, ultotal, ulnow);
     }
     return 0;
+}
+
+std::atomic<uint64_t>& cancelAllGeneration() {
+    // Never destroyed: a posted task may read it during exit.
+    static auto* generation = new std::atomic<uint64_t>(0);
+    return *generation;
 }
 
 int onConnectionReady(void* userdata, char*, char*, int, int) {

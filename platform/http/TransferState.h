@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,6 +99,10 @@ int onConnectionReady(void* userdata, char* remoteIp, char* localIp, int remoteP
 // Hands a progress figure to the main loop; while one report of a direction
 // waits there, newer figures replace its value instead of queueing more.
 void queueProgress(const std::shared_ptr<Transfer::State>& st, bool upload, Progress value);
+
+// Moved on by Transport::cancelAll: a report or completion posted to the main
+// loop before it (its transfer already off the books) is dropped when it runs.
+std::atomic<uint64_t>& cancelAllGeneration();
 
 }  // namespace detail
 

@@ -181,6 +181,7 @@ std::shared_ptr<Transfer> Transport::start(Request request, TransferCallbacks ca
 }
 
 void Transport::cancelAll() {
+    ++detail::cancelAllGeneration();
     {
         std::lock_guard lock(mutex_);
         for (auto& [id, weak] : registry_) {
@@ -662,8 +663,9 @@ void Transport::deliver(const std::shared_ptr<Transfer::State>& st) {
     }
     Response response = std::move(st->response);
     drop(st);
-    core::dispatchMain([st, response = std::move(response)]() mutable {
-        if (st->cancelled) return;
+    const uint64_t generation = detail::cancelAllGeneration().load();
+    core::dispatchMain([st, response = std::move(response), generation]() mutable {
+        if (st->cancelled || detail::cancelAllGeneration().load() != generation) return;
         st->finished = true;
         auto completion = std::move(st->callbacks.completion);
         st->callbacks = {};  // let go of whatever the callbacks hold

@@ -74,8 +74,9 @@ public:
     // completion on the main loop too, never from inside start().
     std::shared_ptr<Transfer> start(Request request, TransferCallbacks callbacks);
 
-    // Cancels every transfer and waits until the network thread has let go
-    // of them (their files closed).
+    // Cancels every transfer, including a completion or report already on
+    // its way to the main loop, and waits until the network thread has let
+    // go of them (their files closed).
     void cancelAll();
     // Transfers started and not yet finished or dropped (leak checks).
     size_t activeTransfers() const;

@@ -511,6 +511,23 @@ TEST_F(Transport, CancelledTransferDeliversNothing) {
     EXPECT_FALSE(finished->isFinished());
 }
 
+TEST_F(Transport, CancelAllDropsACompletionAlreadyOnItsWayToTheMainLoop) {
+    // What a fresh start between tests relies on: an answer that arrived for
+    // the one before never runs its completion in the next.
+    api.on("GET", "/fast", Reply::json({}));
+    int called = 0;
+    http::TransferCallbacks callbacks;
+    callbacks.completion = [&](Response) { ++called; };
+    http::Transport::shared().start(get("/fast"), callbacks);
+    while (http::Transport::shared().activeTransfers() > 0) std::this_thread::yield();  // the loop is not pumped
+    http::Transport::shared().cancelAll();
+    drain();
+    EXPECT_EQ(called, 0);
+    // Transfers started afterwards complete as ever.
+    http::Transport::shared().start(get("/fast"), callbacks);
+    EXPECT_TRUE(runUntil([&] { return called == 1; }));
+}
+
 TEST_F(Transport, ReportsProgressOnTheMainLoopBeforeCompletion) {
     std::string download(1 << 20, 'd');
     api.on("POST", "/up", Reply::text(download, "application/octet-stream"));
