@@ -307,8 +307,14 @@ TEST_F(WaypointCommentsTest, AFailedReplyToastsTheReplyText) {
         popover->setInputText(popover->inputText() + "x");
         const size_t before = ui::Toast::history().size();
         popover->sendButtonAction();
-        ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() > before; }, 10, "the toast"));
-        EXPECT_EQ(ui::Toast::history().back()->text(), core::localized(c.toast));
+        // The request's own network toast may come before or after it, in another turn.
+        auto toasted = [&] {
+            const auto& history = ui::Toast::history();
+            for (size_t i = before; i < history.size(); ++i)
+                if (history[i]->text() == core::localized(c.toast)) return true;
+            return false;
+        };
+        ASSERT_TRUE(rltest::runUntil(toasted, 10, "the toast"));
         EXPECT_EQ(popover->toUserName.empty(), !c.reply) << "the target stays";
     }
 }
