@@ -60,6 +60,14 @@ void receiveUrl(ui::ClassRegistry::Builder<T>& builder) {
     builder.template receive<std::string>("url", [](T& self, std::string url) { self.setUrl(url); });
 }
 
+// The notification a screen was opened for.
+template <class T>
+void receiveNotification(ui::ClassRegistry::Builder<T>& builder) {
+    builder.template receive<std::shared_ptr<OstraNotificationInfo>>(
+        "notification",
+        [](T& self, std::shared_ptr<OstraNotificationInfo> notification) { self.setNotification(notification); });
+}
+
 // The trip editor's screens, made from their own storyboard.
 template <class T>
 ui::ClassRegistry::Builder<T> registerTripEditScreen() {
@@ -109,10 +117,7 @@ void registerScreens() {
         });
     auto holder = registerPadScreen<RLPadUserPageViewController>();
     receiveUser(holder);
-    holder.receive<std::shared_ptr<OstraNotificationInfo>>(
-        "notification", [](RLPadUserPageViewController& self, std::shared_ptr<OstraNotificationInfo> notification) {
-            self.setNotification(notification);
-        });
+    receiveNotification(holder);
     auto page = registerPadScreen<RLPadWebPageViewController>();
     receiveUrl(page);
     registerPadScreen<RLPadProductsViewController>();
@@ -218,16 +223,11 @@ void registerScreens() {
     tripPage.receive<bool>("showTripComment", [access](Page& self, bool show) { access(self).showTripComment = show; });
     tripPage.receive<bool>("showWaypointComment",
                            [access](Page& self, bool show) { access(self).showWaypointComment = show; });
-    tripPage.receive<std::shared_ptr<OstraNotificationInfo>>(
-        "notification",
-        [](Page& self, std::shared_ptr<OstraNotificationInfo> notification) { self.setNotification(notification); });
+    receiveNotification(tripPage);
     registerTripEditScreens();
     auto userPage = registerPadScreen<RLPadUserViewController>();
     receiveUser(userPage);
-    userPage.receive<std::shared_ptr<OstraNotificationInfo>>(
-        "notification", [](RLPadUserViewController& self, std::shared_ptr<OstraNotificationInfo> notification) {
-            self.setNotification(notification);
-        });
+    receiveNotification(userPage);
     auto trips = registerPadScreen<RLPadUserTripsViewController>();
     receiveUser(trips);
     auto favourites = registerPadScreen<RLPadUserFavViewController>();
