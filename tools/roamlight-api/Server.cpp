@@ -125,7 +125,7 @@ struct Limits {
     size_t maxBodyBytes = 0;
     int readTimeoutMs = 0;
     int writeTimeoutMs = 5000;
-    int keepAliveMs = 5000;
+    int keepAliveMs = 0;  // from the options, as the fields above
     size_t keepAliveRequests = 100;
     int connectionsPerClient = 0;
     // After a refused request the client may still be sending its body: it
