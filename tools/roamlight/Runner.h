@@ -35,6 +35,9 @@ class WebView;
 
 namespace runner {
 
+class CheckLog;
+class ScreenCheck;
+
 struct Options {
     bool pad = false;
     std::filesystem::path home;
@@ -43,10 +46,14 @@ struct Options {
     std::filesystem::path script;
     std::filesystem::path shots = ".";
     std::string openClass;
-    // --list: print the screens --open takes and end; --check: check the
+    // --list: print the screens --open takes and end; --dry-run: check the
     // options, the script and --open's screen and end without launching.
     bool list = false;
-    bool check = false;
+    bool dryRun = false;
+    // --check: the screen check (ScreenCheck.h) after every step;
+    // --check-exceptions: the findings it lets through (CheckExceptions.h).
+    bool checkEachStep = false;
+    std::filesystem::path checkExceptions;
     // Keys handed to the opened screen (--set KEY=VALUE), in order.
     std::vector<std::pair<std::string, std::string>> openKeys;
     // Unset: a window when DISPLAY or WAYLAND_DISPLAY is set, else headless.
@@ -70,8 +77,13 @@ struct Touchdown {
     ui::Point local;
 };
 Touchdown touchdownAt(ui::Point point);
+// Whether the touch counts as a tap on `view`, as a tap line counts it.
+bool touchReaches(const Touchdown& touch, const std::shared_ptr<ui::View>& view);
 // A view as `tree` prints it: class, path, label and text.
 std::string describeView(const std::shared_ptr<ui::View>& view);
+// Its path and the text it shows, as `tree` prints them.
+std::string viewPath(const std::shared_ptr<ui::View>& view);
+std::string shownText(const std::shared_ptr<ui::View>& view);
 
 // Errors name the option.
 core::Result<Options> parseArguments(const std::vector<std::string>& arguments);
@@ -110,9 +122,16 @@ public:
     // Lets the main loop run for the running transitions to end.
     void settle();
 
+    // The screen check: its findings and, at the end, its summary. A
+    // failing finding fails the run.
+    void checkScreen(const std::string& when, bool printAll);
+    void endChecks();
+    bool checkFailed() const;
+
     const Options& options() const { return options_; }
 
 private:
+    core::Status perform(const Command& command);
     core::Status tap(const Command& command);
     core::Status tapInPage(const std::shared_ptr<ui::WebView>& web, const std::string& text);
     core::Status type(const std::string& text);
@@ -126,6 +145,8 @@ private:
     Options options_;
     std::ostream& out_;
     bool finished_ = false;
+    std::unique_ptr<ScreenCheck> check_;
+    std::unique_ptr<CheckLog> checkLog_;
 };
 
 }  // namespace runner

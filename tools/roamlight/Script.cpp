@@ -135,6 +135,8 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
         c.argument = address;
     } else if (word == "quit" && bare.empty()) {
         c.kind = Command::Kind::Quit;
+    } else if (word == "check" && bare.empty()) {
+        c.kind = Command::Kind::Check;
     } else {
         return lineError(number, line, "not a command");
     }

@@ -13,6 +13,8 @@
 //                      or button with that text, shows (10 s at most)
 //   tree               prints the views on screen
 //   shot NAME.png      the screen as the user sees it, into the shots folder
+//   check              audits the screen (ScreenCheck.h); its findings fail
+//                      the run at the end of the script
 //   open URL           opens an address as the app's pages do: an own link
 //                      ("roamlight://...") goes to the router, a service
 //                      address of a trip or user becomes one, any other opens
@@ -28,7 +30,7 @@
 namespace runner {
 
 struct Command {
-    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit };
+    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit, Check };
     Kind kind = Kind::Tree;
     // Tap: a label (quoted) or a path; Type, WaitFor: the text; Swipe: the
     // direction; Shot: the file name; Open: the address.

@@ -1,0 +1,32 @@
+#pragma once
+// The rules of the screen check (ScreenCheck.h), each over a scene of the
+// screen, adding what it finds. Main thread only.
+#include <string>
+#include <vector>
+
+#include "tools/roamlight/ScreenCheck.h"
+
+namespace runner {
+
+class ContentRecord;
+class Scene;
+
+// reach, size, outside (ScreenCheckTouch.cpp).
+void checkTouches(const Scene& scene, std::vector<CheckFinding>& findings);
+// fit, overlap (ScreenCheckText.cpp).
+void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings);
+// contrast (ScreenCheckText.cpp).
+void checkColours(const Scene& scene, std::vector<CheckFinding>& findings);
+// last-row (ScreenCheckLists.cpp).
+void checkLists(const Scene& scene, std::vector<CheckFinding>& findings);
+// language (ScreenLanguage.cpp).
+void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector<CheckFinding>& findings);
+
+// The other view of a finding, as its own view is written.
+std::string describeOther(const CheckFinding& finding);
+
+// Whether the eye sees anything of the node now: something of it shows and
+// no opaque view drawn later covers it.
+bool eyeSees(const Scene& scene, int node);
+
+}  // namespace runner
