@@ -17,10 +17,14 @@ namespace runner {
 
 namespace {
 
-// Two colours whose channels all differ by less than this look the same.
-constexpr double kSameColour = 0.12;
-// Line boxes hold more than their glyphs: overlaps this small are spacing.
-constexpr double kLineSlack = 2;
+// A text whose colour's channels all differ from what lies behind by less
+// than this is not read; a picture's, by less than the second (pictures may
+// be faint on purpose: a paper texture, a shadow).
+constexpr double kSameTextColour = 0.12;
+constexpr double kSamePictureColour = 0.06;
+// A line box holds more than its glyphs (the space over capitals and under
+// the baseline, as a share of the font's size): overlaps within it are spacing.
+constexpr double kLineBoxSpacing = 0.2;
 
 gfx::AttributedText runsOf(const ui::Label& label) {
     if (!label.attributedText().empty()) return label.attributedText();
@@ -34,6 +38,7 @@ bool isBlank(const std::string& text) {
 // A text drawn by a view: where it lies in the view and whether it was cut.
 struct DrawnText {
     gfx::Rect area;  // in the view's bounds
+    double fontSize = 0;
     bool cut = false;
     gfx::Size needs;  // on one line, and as high as all its lines at the width given
     gfx::Size gets;
@@ -55,6 +60,7 @@ DrawnText drawnLabel(const ui::Label& label) {
     const gfx::Rect r = label.textRectForBounds(label.bounds(), label.numberOfLines);
     DrawnText out;
     out.gets = inner.size;
+    out.fontSize = font->pointSize();
     const auto wrap =
         label.lineBreakMode == gfx::LineBreakMode::CharWrap ? gfx::LineBreakMode::CharWrap : gfx::LineBreakMode::WordWrap;
     gfx::Size all = measurer.sizeOfText(runs, *font, {inner.width(), 0}, wrap, 0);
@@ -78,6 +84,7 @@ DrawnText drawnChrome(const ui::ChromeLabel& label) {
     const gfx::Rect b = label.bounds().standardized();
     DrawnText out;
     out.gets = b.size;
+    out.fontSize = font->pointSize();
     gfx::Size all = measurer.sizeOfText(label.text, *font, {b.width(), 0}, gfx::LineBreakMode::WordWrap, 0);
     out.needs = {measurer.lineWidth(label.text, *font), all.height};
     if (!(b.width() > 0) || !(b.height() > 0)) {
@@ -97,6 +104,7 @@ DrawnText drawnChrome(const ui::ChromeLabel& label) {
 struct ShownText {
     int node = 0;
     gfx::Rect area;  // on the screen, what shows of it
+    gfx::Rect ink;   // the part of area its glyphs take
     DrawnText drawn;
     bool mayShorten = false;
 };
@@ -121,6 +129,9 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
         if (!eyeSees(scene, text.node)) continue;
         text.area = text.drawn.area.isEmpty() ? gfx::Rect{}
                                               : screenRectOf(*view, text.drawn.area).intersection(nodes[i].shown);
+        // What the glyphs take of it.
+        const double spacing = std::min(text.drawn.fontSize * kLineBoxSpacing, text.area.height() / 4);
+        if (!text.area.isEmpty()) text.ink = text.area.inset({spacing, 0, spacing, 0});
         out.push_back(text);
     }
     return out;
@@ -204,7 +215,7 @@ void checkPictureColour(const Scene& scene, int index, const std::shared_ptr<con
     if (behind.kind != Backdrop::Kind::Colour) return;
     gfx::Color lo = drawnOver(gfx::Color::fromRGBA(box.lo), node.alpha, behind.colour);
     gfx::Color hi = drawnOver(gfx::Color::fromRGBA(box.hi), node.alpha, behind.colour);
-    if (std::max(channelGap(lo, behind.colour), channelGap(hi, behind.colour)) >= kSameColour) return;
+    if (std::max(channelGap(lo, behind.colour), channelGap(hi, behind.colour)) >= kSamePictureColour) return;
     findings.push_back(findingAbout(CheckRule::Contrast, node.view,
                                     core::format("its picture (%@ to %@) is drawn on %@", hexOf(lo), hexOf(hi),
                                                  hexOf(behind.colour))));
@@ -222,19 +233,19 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
                                                      sizeText(text.drawn.needs), std::ceil(text.drawn.needs.width),
                                                      sizeText(text.drawn.gets))));
     }
-    // Texts the same scrolling moves, by their tops.
-    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.area.minY() < b.area.minY(); });
+    // Texts the same scrolling moves, by the tops of their glyphs.
+    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.ink.minY() < b.ink.minY(); });
     for (size_t i = 0; i < texts.size(); ++i) {
         const auto& a = texts[i];
-        if (a.area.isEmpty()) continue;
-        for (size_t j = i + 1; j < texts.size() && texts[j].area.minY() < a.area.maxY() - kLineSlack; ++j) {
+        if (a.ink.isEmpty()) continue;
+        for (size_t j = i + 1; j < texts.size() && texts[j].ink.minY() < a.ink.maxY(); ++j) {
             const auto& b = texts[j];
             const auto& na = nodes[static_cast<size_t>(a.node)];
             const auto& nb = nodes[static_cast<size_t>(b.node)];
-            if (b.area.isEmpty() || na.scroller != nb.scroller) continue;
+            if (b.ink.isEmpty() || na.scroller != nb.scroller) continue;
             if (scene.isWithin(a.node, b.node) || scene.isWithin(b.node, a.node)) continue;
-            gfx::Rect both = a.area.intersection(b.area);
-            if (both.width() <= 1 || both.height() <= kLineSlack) continue;
+            gfx::Rect both = a.ink.intersection(b.ink);
+            if (both.width() <= 1 || both.height() <= 1) continue;
             // Named in the order they are drawn: the later one lies over the other.
             const auto& under = a.node < b.node ? na : nb;
             const auto& top = a.node < b.node ? nb : na;
@@ -258,7 +269,7 @@ void checkColours(const Scene& scene, std::vector<CheckFinding>& findings) {
             // A clear text is one not meant to show.
             if (colour.a() < 0.05) continue;
             gfx::Color drawn = drawnOver(colour, node.alpha, behind.colour);
-            if (channelGap(drawn, behind.colour) >= kSameColour) continue;
+            if (channelGap(drawn, behind.colour) >= kSameTextColour) continue;
             findings.push_back(findingAbout(
                 CheckRule::Contrast, node.view,
                 core::format("its text (%@) is drawn on %@", hexOf(drawn), hexOf(behind.colour))));

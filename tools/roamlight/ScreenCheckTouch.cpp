@@ -23,9 +23,11 @@ namespace {
 
 // Less than this much cut off a control is a rounding, not a fault.
 constexpr double kCutTolerance = 2;
-// A view lying over a control with at least this much fill is a panel
-// shown over it on purpose (a dimmed sheet), not something in its way.
+// A view lying over a control with at least this much fill, over a good
+// part of its window, is a panel shown over it on purpose (a dimmed sheet,
+// an overlay), not something in its way (a ring drawn over a picture).
 constexpr double kPanelFill = 0.15;
+constexpr double kPanelShareOfWindow = 0.25;
 
 std::string sizeWords(double w, double h) {
     auto r = [](double v) { return std::round(v * 10) / 10; };
@@ -141,15 +143,66 @@ std::optional<gfx::Rect> emptyPicture(const std::shared_ptr<ui::View>& view) {
     return drawn;
 }
 
+double rectArea(const gfx::Rect& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }
+
 // Whether the views from the taker up to (not including) what it shares
 // with the control include a panel filled over the whole control.
 bool panelOver(const Scene& scene, int taker, int control) {
     const auto& nodes = scene.nodes();
-    const gfx::Rect shown = nodes[static_cast<size_t>(control)].shown;
+    const auto& node = nodes[static_cast<size_t>(control)];
+    const double window = rectArea(node.window->frame());
     for (int k = taker; k >= 0 && !scene.isWithin(control, k); k = nodes[static_cast<size_t>(k)].parent) {
+        const gfx::Rect panel = nodes[static_cast<size_t>(k)].shown;
         auto fill = scene.fillOf(k);
-        if (fill && fill->a() >= kPanelFill && nodes[static_cast<size_t>(k)].shown.intersection(shown) == shown)
+        if (fill && fill->a() >= kPanelFill && panel.intersection(node.shown) == node.shown &&
+            rectArea(panel) >= window * kPanelShareOfWindow)
             return true;
+    }
+    return false;
+}
+
+// A smaller tap target laid over part of a larger one (a photo's button
+// over its row's): each takes its own taps.
+bool layeredTarget(const Scene& scene, int taker, int control) {
+    for (int k = taker; k >= 0 && !scene.isWithin(control, k); k = scene.nodes()[static_cast<size_t>(k)].parent) {
+        if (!takesTaps(scene, k)) continue;
+        const gfx::Rect shown = scene.nodes()[static_cast<size_t>(control)].shown;
+        return scene.nodes()[static_cast<size_t>(k)].shown.intersection(shown) != shown;
+    }
+    return false;
+}
+
+template <class Cell>
+int cellHolding(const Scene& scene, int index) {
+    for (int k = index; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
+        if (std::dynamic_pointer_cast<Cell>(scene.nodes()[static_cast<size_t>(k)].view)) return k;
+    return -1;
+}
+
+// Whether the node lies in a section header or footer of the list (they
+// stay pinned while rows scroll under them).
+bool inSectionView(const Scene& scene, int node, int list) {
+    const auto& view = scene.nodes()[static_cast<size_t>(list)].view;
+    if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
+        for (int s = 0; s < table->numberOfSections(); ++s)
+            for (const auto& part : {table->headerViewForSection(s), table->footerViewForSection(s)})
+                if (part && scene.isWithin(node, scene.indexOf(part.get()))) return true;
+        return false;
+    }
+    for (int k = node; k > list; k = scene.nodes()[static_cast<size_t>(k)].parent) {
+        const auto& v = scene.nodes()[static_cast<size_t>(k)].view;
+        if (std::dynamic_pointer_cast<ui::CollectionReusableView>(v) && !std::dynamic_pointer_cast<ui::CollectionViewCell>(v))
+            return true;
+    }
+    return false;
+}
+
+// A list's pinned section header over a row scrolled under it.
+bool pinnedOverRow(const Scene& scene, int taker, int control) {
+    for (int cell : {cellHolding<ui::TableViewCell>(scene, control), cellHolding<ui::CollectionViewCell>(scene, control)}) {
+        if (cell < 0) continue;
+        const int list = scene.nodes()[static_cast<size_t>(cell)].parent;
+        if (list >= 0 && scene.isWithin(taker, list) && inSectionView(scene, taker, list)) return true;
     }
     return false;
 }
@@ -171,7 +224,9 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
     const int taker = scene.indexOf(touch.view.get());
     // What lies outside its scroll view moves off it when the list scrolls.
     if (node.scroller >= 0 && !scene.isWithin(taker, node.scroller)) return;
-    if (taker >= 0 && panelOver(scene, taker, index)) return;
+    if (taker >= 0 && (panelOver(scene, taker, index) || layeredTarget(scene, taker, index) ||
+                       pinnedOverRow(scene, taker, index)))
+        return;
     auto finding = findingAbout(CheckRule::Reach, node.view, describeView(touch.view) + " lies over its centre");
     setOther(finding, touch.view);
     findings.push_back(std::move(finding));

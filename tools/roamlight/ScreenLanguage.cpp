@@ -26,11 +26,32 @@ bool isHan(char32_t c) {
 
 bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
+bool hasHan(std::string_view text) {
+    for (char32_t c : gfx::text::decodeUtf8(std::string(text)))
+        if (isHan(c)) return true;
+    return false;
+}
+
+// A Han value whose object gives its English too ("name" beside
+// "name_en") is the other language's version, not content of its own.
+bool hasEnglishTwin(const Json& object, const std::string& key) {
+    auto twin = object.find(key + "_en");
+    return twin != object.end() && twin->is_string() && !twin->get_ref<const std::string&>().empty();
+}
+
 void collectStrings(const Json& json, ContentRecord& record, int depth) {
     if (depth > 64) return;
     if (json.is_string()) {
         record.add(json.get_ref<const std::string&>());
-    } else if (json.is_array() || json.is_object()) {
+    } else if (json.is_object()) {
+        for (const auto& [key, value] : json.items()) {
+            if (value.is_string() && hasEnglishTwin(json, key) && hasHan(value.get_ref<const std::string&>())) {
+                record.addTranslated(value.get_ref<const std::string&>());
+                continue;
+            }
+            collectStrings(value, record, depth + 1);
+        }
+    } else if (json.is_array()) {
         for (const auto& item : json) collectStrings(item, record, depth + 1);
     }
 }
@@ -110,6 +131,15 @@ void ContentRecord::add(std::string_view text) {
         texts_.erase(order_.front());
         order_.pop_front();
     }
+}
+
+void ContentRecord::addTranslated(std::string_view text) {
+    if (translated_.size() < kMaxTexts) translated_.emplace(text);
+}
+
+bool ContentRecord::hasEnglishVersion(std::string_view text) const {
+    return std::any_of(translated_.begin(), translated_.end(),
+                       [&](const std::string& name) { return name.find(text) != std::string::npos; });
 }
 
 bool ContentRecord::contains(std::string_view text) const {
@@ -246,7 +276,9 @@ std::optional<EnglishTexts::Match> EnglishTexts::find(std::string_view text) con
                 if (alone && !p.openEnd && !wordEndsAt(text, end, first)) continue;
                 size_t done = alone ? end : matchPieces(text, p.pieces, 1, end, p.openEnd);
                 if (done == std::string_view::npos) continue;
-                return Match{p.key, p.value, std::string(text.substr(at, done - at))};
+                // A format at an end takes the rest of the text that way.
+                size_t from = p.openStart ? 0 : at, to = p.openEnd ? text.size() : done;
+                return Match{p.key, p.value, std::string(text.substr(from, to - from))};
             }
         }
     }
@@ -263,10 +295,12 @@ void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector
         if (text.empty() || !eyeSees(scene, static_cast<int>(i))) continue;
         if (!chinese) {
             for (const auto& run : hanRuns(text)) {
-                if (content.contains(run)) continue;
-                findings.push_back(findingAbout(CheckRule::Language, nodes[i].view,
-                                                "shows Han characters \"" + run +
-                                                    "\" in the English interface that no answer or typed text held"));
+                const bool given = content.contains(run);
+                if (given && !content.hasEnglishVersion(run)) continue;
+                findings.push_back(findingAbout(
+                    CheckRule::Language, nodes[i].view,
+                    "shows Han characters \"" + run + "\" in the English interface" +
+                        (given ? ", where the service gives them in English too" : " that no answer or typed text held")));
                 break;
             }
             continue;

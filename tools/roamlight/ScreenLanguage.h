@@ -17,7 +17,9 @@ namespace runner {
 
 // The texts the app was given rather than wrote: every string of the
 // service's JSON answers, and what the user typed. Bounded: past
-// kMaxTexts or kMaxBytes the oldest are forgotten.
+// kMaxTexts or kMaxBytes the oldest are forgotten. A Han value an answer
+// gives beside its English ("name" and "name_en") is kept apart: the
+// English interface is to show the English one.
 class ContentRecord {
 public:
     static constexpr size_t kMaxTexts = 50000;
@@ -34,12 +36,16 @@ public:
     // The strings of a JSON body (anything else holds none).
     void addAnswer(std::string_view body);
     void add(std::string_view text);
+    void addTranslated(std::string_view text);
     // Whether `text` lies within a recorded text.
     bool contains(std::string_view text) const;
+    // Whether `text` lies within a Han value given with its English.
+    bool hasEnglishVersion(std::string_view text) const;
     size_t size() const { return order_.size(); }
 
 private:
     std::unordered_set<std::string> texts_;
+    std::unordered_set<std::string> translated_;
     std::deque<std::string> order_;
     size_t bytes_ = 0;
     bool listening_ = false;

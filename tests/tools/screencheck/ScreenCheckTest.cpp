@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -51,9 +52,14 @@ std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20)
     return std::make_shared<const gfx::Image>(std::move(image));
 }
 
-class Rows : public ui::TableViewDataSource {
+class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     explicit Rows(int count) : count_(count) {}
+    std::shared_ptr<ui::View> header;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView&, int) override { return header; }
+    std::optional<double> heightForHeaderInSection(ui::TableView&, int) override {
+        return header ? std::optional<double>(30) : std::nullopt;
+    }
     int numberOfRowsInSection(ui::TableView&, int) override { return count_; }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
         auto cell = ui::TableViewCell::create();
@@ -206,6 +212,13 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
              s.overlay({95, 95, 70, 70});
          },
          CheckRule::Reach, "Button", "Avatar", "View 0/1"},
+        {"a white ring view holding the avatar's picture over the avatar button",
+         [](ScreenCheckTest& t) {
+             t.button("Avatar", {100, 100, 60, 60});
+             auto ring = t.overlay({100, 100, 60, 60}, kWhite);
+             ring->setCornerRadius(30);
+         },
+         CheckRule::Reach, "Button", "Avatar", "View 0/1 lies over its centre"},
         {"the same button under an opaque screen pushed over it",
          [](ScreenCheckTest& t) {
              auto& s = t;
@@ -284,6 +297,26 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
              panel->addSubview(b);
          },
          std::nullopt},
+        {"a photo's button over part of its row's button",
+         [](ScreenCheckTest& t) {
+             t.button("", {0, 100, 320, 200})->accessibilityLabel = "row";
+             auto photo = t.overlay({15, 100, 290, 160});
+             auto button = ui::Button::create({0, 0, 290, 160});
+             button->accessibilityLabel = "photo";
+             photo->addSubview(button);
+         },
+         std::nullopt},
+        {"a row scrolled under its section's pinned header",
+         [](ScreenCheckTest& t) {
+             auto list = t.table(20, {0, 0, 320, 300});
+             auto header = ui::View::create({0, 0, 320, 30});  // see-through, a day's title on it
+             t.source->header = header;
+             list->setDelegate(t.source);
+             list->reloadData();
+             list->setContentOffset({0, 50});  // row 0 centre under the header
+             list->layoutIfNeeded();
+         },
+         std::nullopt},
         {"a row of a list under a clear view inside it",
          [](ScreenCheckTest& t) {
              auto& s = t;
@@ -353,7 +386,7 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              s.label("5 days", {20, 20, 100, 20});
              s.label("12", {30, 22, 20, 20});
          },
-         CheckRule::Overlap, "Label", "5 days", "Label 0/1 \"12\" is drawn over its text"},
+         CheckRule::Overlap, "Label", "5 days", "Label 0/1 text=\"12\" is drawn over its text"},
         {"two captions whose frames meet but texts do not",
          [](ScreenCheckTest& t) {
              auto& s = t;
@@ -370,10 +403,15 @@ TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
     label("完成", {20, 20, 100, 20});
     auto city = label("Kyoto 京都", {20, 50, 100, 20});
     label("by 小林", {20, 80, 100, 20});
+    label("瑞士", {20, 110, 100, 20});  // named in English by the service as well
     check.content().addAnswer(R"({"trips":[{"city":"京都府","owner":{"name":"小林 一茶"}}]})");
+    check.content().addAnswer(R"({"countries":[{"name":"瑞士","name_en":"Switzerland"}],"trip":{"country":"瑞士"}})");
     auto findings = examine(CheckRule::Language);
-    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "完成");
+    EXPECT_EQ(findings[1].text, "瑞士");
+    clearScreen();
+    label("完成", {20, 20, 100, 20});
     EXPECT_NE(findings[0].problem.find("English interface"), std::string::npos);
     // Typed by the user, it is content as well.
     check.content().add("完成");
@@ -388,7 +426,7 @@ TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
     findings = examine(CheckRule::Language);
     ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "Done");
-    EXPECT_NE(findings[0].problem.find("(DONE)"), std::string::npos) << findings[0].problem;
+    EXPECT_NE(findings[0].problem.find("the English text \"Done\" ("), std::string::npos) << findings[0].problem;
     EXPECT_EQ(findings[1].text, "12 Countries and areas");
     // A trip of the service called so is content.
     check.content().addAnswer(R"([{"title":"Done"}])");
@@ -428,11 +466,16 @@ TEST(ScreenCheckContent, RecordsTheStringsOfAnswersWithinItsBounds) {
     runner::ContentRecord record;
     record.addAnswer(R"({"a":["北京市",{"b":"Kyoto"}],"n":12,"url":"42"})");
     record.addAnswer("<html>上海</html>");
+    // A name given in English as well is not the content to show in English.
+    record.addAnswer(R"({"name":"瑞士","name_en":"Switzerland"})");
     record.addAnswer(R"({"broken":)");
     EXPECT_TRUE(record.contains("北京"));
     EXPECT_TRUE(record.contains("Kyoto"));
     EXPECT_FALSE(record.contains("上海"));
-    EXPECT_EQ(record.size(), 2u);  // digits alone are no words
+    EXPECT_FALSE(record.contains("瑞士"));
+    EXPECT_TRUE(record.hasEnglishVersion("瑞士"));
+    EXPECT_TRUE(record.contains("Switzerland"));
+    EXPECT_EQ(record.size(), 3u);  // digits alone are no words
     for (size_t i = 0; i < runner::ContentRecord::kMaxTexts + 10; ++i) record.add("name " + std::to_string(i));
     EXPECT_EQ(record.size(), runner::ContentRecord::kMaxTexts);
     EXPECT_FALSE(record.contains("北京"));  // the oldest went first
@@ -467,10 +510,13 @@ TEST_F(ScreenCheckTest, ALoadingIndicatorThatOutlivesItsRequestsIsNamed) {
     auto findings = examine(CheckRule::Loading);
     ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
     EXPECT_EQ(findings[0].viewClass, "ActivityIndicator");
-    // Stopped in the grace, nothing is said.
-    spinner->stopAnimating();
-    spinner->startAnimating();
-    core::RunLoop::main().postAfter(0.2, [spinner] { spinner->stopAnimating(); });
+    // One that stops within the grace is not named.
+    spinner->removeFromSuperview();
+    auto brief = ui::ActivityIndicator::withStyle(ui::ActivityIndicatorStyle::Gray);
+    brief->setFrame({150, 270, 20, 20});
+    root->addSubview(brief);
+    brief->startAnimating();
+    core::RunLoop::main().postAfter(0.2, [brief] { brief->stopAnimating(); });
     EXPECT_TRUE(examine(CheckRule::Loading).empty());
 }
 
@@ -501,7 +547,7 @@ TEST_F(ScreenCheckTest, ColoursThatVanishIntoWhatLiesBehindAreNamed) {
              b->accessibilityLabel = "want to go";
              s.root->addSubview(b);
          },
-         CheckRule::Contrast, "ImageView", "", "its picture (#FAFAFA to #FAFAFA) is drawn on #FFFFFF"},
+         CheckRule::Contrast, "ImageView", "", "its picture (#F9F9F9 to #F9F9F9) is drawn on #FFFFFF"},
         {"a white title on a button's picture",
          [](ScreenCheckTest& t) {
              auto& s = t;
