@@ -25,6 +25,10 @@ void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector
 // The other view of a finding, as its own view is written.
 std::string describeOther(const CheckFinding& finding);
 
+// Whether `over` lies in a section header or footer a list pins over the
+// rows that scroll under it, and `under` in one of that list's rows.
+bool pinnedOverRow(const Scene& scene, int over, int under);
+
 // Whether the eye sees anything of the node now: something of it shows and
 // no opaque view drawn later covers it.
 bool eyeSees(const Scene& scene, int node);

@@ -244,6 +244,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             const auto& nb = nodes[static_cast<size_t>(b.node)];
             if (b.ink.isEmpty() || na.scroller != nb.scroller) continue;
             if (scene.isWithin(a.node, b.node) || scene.isWithin(b.node, a.node)) continue;
+            if (pinnedOverRow(scene, a.node, b.node) || pinnedOverRow(scene, b.node, a.node)) continue;
             gfx::Rect both = a.ink.intersection(b.ink);
             if (both.width() <= 1 || both.height() <= 1) continue;
             // Named in the order they are drawn: the later one lies over the other.

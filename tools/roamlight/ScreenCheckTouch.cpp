@@ -197,16 +197,6 @@ bool inSectionView(const Scene& scene, int node, int list) {
     return false;
 }
 
-// A list's pinned section header over a row scrolled under it.
-bool pinnedOverRow(const Scene& scene, int taker, int control) {
-    for (int cell : {cellHolding<ui::TableViewCell>(scene, control), cellHolding<ui::CollectionViewCell>(scene, control)}) {
-        if (cell < 0) continue;
-        const int list = scene.nodes()[static_cast<size_t>(cell)].parent;
-        if (list >= 0 && scene.isWithin(taker, list) && inSectionView(scene, taker, list)) return true;
-    }
-    return false;
-}
-
 void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findings) {
     const auto& node = scene.nodes()[static_cast<size_t>(index)];
     const gfx::Rect b = node.view->bounds();
@@ -233,6 +223,15 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
 }
 
 }  // namespace
+
+bool pinnedOverRow(const Scene& scene, int over, int under) {
+    for (int cell : {cellHolding<ui::TableViewCell>(scene, under), cellHolding<ui::CollectionViewCell>(scene, under)}) {
+        if (cell < 0) continue;
+        const int list = scene.nodes()[static_cast<size_t>(cell)].parent;
+        if (list >= 0 && scene.isWithin(over, list) && inSectionView(scene, over, list)) return true;
+    }
+    return false;
+}
 
 bool eyeSees(const Scene& scene, int node) {
     return !scene.nodes()[static_cast<size_t>(node)].shown.isEmpty() && !scene.coveredFor(node);

@@ -85,6 +85,12 @@ std::vector<std::string> asciiWords(std::string_view text) {
     return words;
 }
 
+// Unit symbols read alike in either language.
+bool isUnitSymbol(const std::string& word) {
+    static const std::set<std::string> units = {"km", "cm", "mm", "kg", "mg", "ml", "KB", "kB", "MB", "GB", "TB", "Hz", "kHz"};
+    return units.count(word) > 0;
+}
+
 bool isInterfaceChinese() { return core::Bundle::currentLocalization().rfind("zh", 0) == 0; }
 
 // The interface texts a view shows (its content, a field's typed text, is not one).
@@ -184,7 +190,10 @@ const EnglishTexts& EnglishTexts::fromBundle() {
 EnglishTexts::EnglishTexts(const std::vector<std::pair<std::string, std::string>>& english,
                            const std::vector<std::pair<std::string, std::string>>& chinese) {
     std::set<std::string> alsoChinese;
-    for (const auto& [key, value] : chinese) alsoChinese.insert(value);
+    for (const auto& [key, value] : chinese) {
+        alsoChinese.insert(value);
+        for (auto& word : asciiWords(value)) chineseWords_.insert(word);
+    }
     for (const auto& [key, value] : english) {
         if (alsoChinese.count(value)) continue;
         // Plural forms, each with its number.
@@ -285,6 +294,52 @@ std::optional<EnglishTexts::Match> EnglishTexts::find(std::string_view text) con
     return std::nullopt;
 }
 
+std::vector<std::string> strayEnglishWords(std::string_view text, const ContentRecord& content,
+                                           const EnglishTexts& english) {
+    // Tokens: runs between spaces, list marks and Han characters.
+    struct Token {
+        size_t begin, end;
+    };
+    std::vector<Token> tokens;
+    const std::u32string wide = gfx::text::decodeUtf8(std::string(text));
+    std::string utf8;
+    size_t start = std::string::npos;
+    auto separates = [](char32_t c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == 0xB7 || c == 0x2022 || c == ',' || c == ';' || c == ':' ||
+               c == '/' || c == '|' || c == '(' || c == ')' || c == 0x3000 || isHan(c) || (c >= 0x3000 && c <= 0x303F) ||
+               (c >= 0xFF00 && c <= 0xFFEF);
+    };
+    for (char32_t c : wide) {
+        const bool sep = separates(c);
+        if (sep && start != std::string::npos) {
+            tokens.push_back({start, utf8.size()});
+            start = std::string::npos;
+        }
+        if (!sep && start == std::string::npos) start = utf8.size();
+        utf8 += gfx::text::encodeUtf8(std::u32string(1, c));
+    }
+    if (start != std::string::npos) tokens.push_back({start, utf8.size()});
+    // The longest runs of tokens that are whole texts of content are content.
+    std::vector<bool> given(tokens.size(), false);
+    for (size_t length = tokens.size(); length > 0; --length) {
+        for (size_t i = 0; i + length <= tokens.size(); ++i) {
+            bool free = true;
+            for (size_t k = i; k < i + length && free; ++k) free = !given[k];
+            if (!free) continue;
+            std::string_view span = std::string_view(utf8).substr(tokens[i].begin, tokens[i + length - 1].end - tokens[i].begin);
+            if (!content.holds(span)) continue;
+            for (size_t k = i; k < i + length; ++k) given[k] = true;
+        }
+    }
+    std::vector<std::string> stray;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (given[k]) continue;
+        for (auto& word : asciiWords(std::string_view(utf8).substr(tokens[k].begin, tokens[k].end - tokens[k].begin)))
+            if (!english.chineseUses(word) && !isUnitSymbol(word)) stray.push_back(word);
+    }
+    return stray;
+}
+
 // ---- The rule ----
 
 void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector<CheckFinding>& findings) {
@@ -295,22 +350,31 @@ void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector
         if (text.empty() || !eyeSees(scene, static_cast<int>(i))) continue;
         if (!chinese) {
             for (const auto& run : hanRuns(text)) {
-                const bool given = content.contains(run);
-                if (given && !content.hasEnglishVersion(run)) continue;
-                findings.push_back(findingAbout(
-                    CheckRule::Language, nodes[i].view,
-                    "shows Han characters \"" + run + "\" in the English interface" +
-                        (given ? ", where the service gives them in English too" : " that no answer or typed text held")));
+                const bool translated = content.hasEnglishVersion(run);
+                if (content.contains(run) && !translated) continue;
+                findings.push_back(findingAbout(CheckRule::Language, nodes[i].view,
+                                                "shows Han characters \"" + run + "\" in the English interface" +
+                                                    (translated ? ", where the service gives them in English too"
+                                                                : " that no answer or typed text held")));
                 break;
             }
             continue;
         }
-        if (asciiWords(text).empty()) continue;
-        auto match = EnglishTexts::fromBundle().find(text);
-        if (!match || content.contains(text) || content.contains(match->span)) continue;
+        if (asciiWords(text).empty() || content.holds(text)) continue;
+        const auto& english = EnglishTexts::fromBundle();
+        if (auto match = english.find(text); match && !content.contains(match->span)) {
+            findings.push_back(findingAbout(CheckRule::Language, nodes[i].view,
+                                            "shows the English text \"" + match->span + "\" (" + match->key +
+                                                ") in the Chinese interface"));
+            continue;
+        }
+        auto stray = strayEnglishWords(text, content, english);
+        if (stray.empty()) continue;
+        std::string words;
+        for (const auto& word : stray) words += (words.empty() ? "" : " ") + word;
         findings.push_back(findingAbout(CheckRule::Language, nodes[i].view,
-                                        "shows the English text \"" + match->span + "\" (" + match->key +
-                                            ") in the Chinese interface"));
+                                        "shows English words (" + words +
+                                            ") in the Chinese interface that no answer, typed text or Chinese string holds"));
     }
 }
 

@@ -39,6 +39,8 @@ public:
     void addTranslated(std::string_view text);
     // Whether `text` lies within a recorded text.
     bool contains(std::string_view text) const;
+    // Whether `text` is a recorded text, whole.
+    bool holds(std::string_view text) const { return texts_.count(std::string(text)) > 0; }
     // Whether `text` lies within a Han value given with its English.
     bool hasEnglishVersion(std::string_view text) const;
     size_t size() const { return order_.size(); }
@@ -73,6 +75,8 @@ public:
 
     // The first English text within `text`, whole words at its ends.
     std::optional<Match> find(std::string_view text) const;
+    // Whether the Chinese strings use the word themselves ("GPS", "App").
+    bool chineseUses(const std::string& word) const { return chineseWords_.count(word) > 0; }
 
 private:
     struct Pattern {
@@ -84,6 +88,13 @@ private:
     std::vector<Pattern> patterns_;
     // Patterns by a word of theirs (two or more ASCII letters).
     std::vector<std::pair<std::string, size_t>> byWord_;
+    std::unordered_set<std::string> chineseWords_;
 };
+
+// The English words of a text in the Chinese interface that came from
+// neither content (the parts of it that are whole recorded texts: a name, a
+// city) nor the Chinese strings: "by" of "by demo".
+std::vector<std::string> strayEnglishWords(std::string_view text, const ContentRecord& content,
+                                           const EnglishTexts& english);
 
 }  // namespace runner

@@ -380,6 +380,20 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          },
          CheckRule::Fit, "ChromeLabel", "A title far too long to be shown whole in the bar at the top of it",
          "the text is cut"},
+        {"a row's caption scrolled under its section's pinned title",
+         [](ScreenCheckTest& t) {
+             auto list = t.table(20, {0, 0, 320, 300});
+             auto header = ui::View::create({0, 0, 320, 30});
+             auto title = ui::Label::create({10, 0, 200, 30});
+             title->setText("DAY 1");
+             header->addSubview(title);
+             t.source->header = header;
+             list->setDelegate(t.source);
+             list->reloadData();
+             list->setContentOffset({0, 40});
+             list->layoutIfNeeded();
+         },
+         std::nullopt},
         {"a dot's count drawn over a caption",
          [](ScreenCheckTest& t) {
              auto& s = t;
@@ -423,15 +437,27 @@ TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
     label("完成", {20, 50, 100, 20});
     label("Swiss Alps", {20, 80, 100, 20});  // a trip's name
     label("12 Countries and areas", {20, 110, 200, 20});
+    // English the app writes itself around content, and English the Chinese strings use too.
+    label("by 小林", {20, 140, 100, 20});
+    label("Globetrotter Lv. 6", {20, 170, 200, 20});
+    label("Shanghai · Jiaxing", {20, 200, 200, 20});
+    label("GPS 已开启", {20, 230, 200, 20});
+    label("213km", {20, 260, 200, 20});
+    check.content().addAnswer(
+        R"({"trip":{"name":"Swiss Alps"},"user":{"name":"小林","level":"Globetrotter"},"cities":["Shanghai","Jiaxing"]})");
     findings = examine(CheckRule::Language);
-    ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
+    ASSERT_EQ(findings.size(), 4u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "Done");
     EXPECT_NE(findings[0].problem.find("the English text \"Done\" ("), std::string::npos) << findings[0].problem;
     EXPECT_EQ(findings[1].text, "12 Countries and areas");
+    EXPECT_EQ(findings[2].text, "by 小林");
+    EXPECT_NE(findings[2].problem.find("English words (by)"), std::string::npos) << findings[2].problem;
+    EXPECT_EQ(findings[3].text, "Globetrotter Lv. 6");
+    EXPECT_NE(findings[3].problem.find("English words (Lv)"), std::string::npos) << findings[3].problem;
     // A trip of the service called so is content.
     check.content().addAnswer(R"([{"title":"Done"}])");
     findings = examine(CheckRule::Language);
-    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    ASSERT_EQ(findings.size(), 3u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "12 Countries and areas");
 }
 
