@@ -1,6 +1,7 @@
 // The runner's screen check on a busy phone screen (a list of 60 cards of a
-// picture, two captions and a button under a bar: some 330 views), beside
-// drawing the same screen as a `shot` does, from the same run.
+// picture, two captions and a button under a bar: some 330 views) after a
+// long tour (20,000 texts of the service's answers recorded), beside drawing
+// the same screen as a `shot` does, from the same run.
 #include <benchmark/benchmark.h>
 
 #include "platform/graphics/Image.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tools/roamlight/ScreenCheck.h"
+#include "tools/roamlight/ScreenLanguage.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ std::shared_ptr<Window> busyScreen() {
 void BM_CheckABusyScreen(benchmark::State& state) {
     auto window = busyScreen();
     runner::ScreenCheck check;
+    for (int i = 0; i < 20000; ++i) check.content().add("旅行日记 Trip " + std::to_string(i));
     size_t findings = 0;
     for (auto _ : state) findings = check.examine().size();
     state.counters["findings"] = static_cast<double>(findings);

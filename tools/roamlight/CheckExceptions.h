@@ -18,9 +18,9 @@
 // Every exception says why in its comment. Blank lines and lines that are
 // only a comment are skipped. For example:
 //
-//   reach    RLUserViewController_ver2  RLAvatarRingView  # issue 97: the ring lies over the avatar
-//   picture  *                          "poicell_*"       # issue 98: the row icons are not drawn yet
-//   fit      *                          Label "Rail j*"   # issue 99
+//   reach    RLUserViewController  Button "avatar"  # issue 97: the ring lies over the avatar
+//   picture  *                     "poicell_*"      # issue 98: the row icons are not drawn yet
+//   fit      *                     Label "Rail j*"  # issue 99
 //
 // A finding an exception matches is printed as excepted and does not fail
 // the run; an exception that matched nothing by the end of the run is

@@ -20,6 +20,7 @@
 #include "tools/roamlight/Runner.h"
 #include "tools/roamlight/ScreenCheckRules.h"
 #include "tools/roamlight/ScreenLanguage.h"
+#include "tools/roamlight/ScreenList.h"
 #include "tools/roamlight/ScreenScene.h"
 
 namespace runner {
@@ -68,17 +69,33 @@ bool isShownController(const std::shared_ptr<ui::ViewController>& controller) {
 
 double areaOf(const gfx::Rect& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }
 
-// A container's child that fills most of it (a tab of a custom tab frame).
+// A container's child screen that fills most of it (a tab of a custom tab
+// frame); a part of a screen that is no screen of its own (a list a picker
+// shows) is not one.
 std::shared_ptr<ui::ViewController> shownChild(const std::shared_ptr<ui::ViewController>& parent) {
     const double whole = areaOf(screenRectOf(*parent->view(), parent->view()->bounds()));
     const auto& children = parent->childViewControllers();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (!isShownController(*it)) continue;
+        if (!isShownController(*it) || whyNotOpenable(ui::ClassRegistry::shared().classNameOf(*it))) continue;
         auto view = (*it)->view();
         if (areaOf(screenRectOf(*view, view->bounds()).intersection(ui::Screen::mainScreen().bounds())) >= whole / 2)
             return *it;
     }
     return nullptr;
+}
+
+// The last shown controller of those presented one over the other from
+// `controller` (one presented over a covered one shows, its presenter not).
+std::shared_ptr<ui::ViewController> shownPresented(const std::shared_ptr<ui::ViewController>& controller) {
+    std::shared_ptr<ui::ViewController> shown;
+    auto p = controller->presentedViewController();
+    for (int depth = 0; p && p != controller && depth < 16; ++depth) {
+        if (isShownController(p)) shown = p;
+        auto next = p->presentedViewController();
+        if (next == p) break;
+        p = next;
+    }
+    return shown;
 }
 
 // What the finger waits for: a transfer, or a page loading.
@@ -160,8 +177,7 @@ std::string frontScreenName() {
         for (auto it = windows.rbegin(); it != windows.rend() && !controller; ++it) controller = (*it)->rootViewController();
     }
     for (int depth = 0; controller && depth < 32; ++depth) {
-        if (auto presented = controller->presentedViewController();
-            presented && presented != controller && isShownController(presented)) {
+        if (auto presented = shownPresented(controller)) {
             controller = presented;
         } else if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(controller);
                    nav && nav->topViewController()) {

@@ -19,8 +19,10 @@
 //             content (ui::LabelFit); bar titles and buttons included
 //   overlap   two texts overlap where they are drawn
 //   language  Han characters in the English interface that did not come
-//             from the service or the user, or a text of the English
-//             strings shown in the Chinese interface
+//             from the service or the user (or that the service gave in
+//             English too), or in the Chinese interface a text of the
+//             English strings, or English words around content that neither
+//             the content nor the Chinese strings hold
 //   last-row  at its largest offset the last row of a list stays below
 //             what shows of it (out of the window, under a bar)
 //   loading   a loading indicator still turns with no request running,

@@ -31,7 +31,7 @@ gfx::AttributedText runsOf(const ui::Label& label) {
     return {gfx::TextRun{label.text(), nullptr, std::nullopt, std::nullopt}};
 }
 
-bool isBlank(const std::string& text) {
+bool isBlankText(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; });
 }
 
@@ -117,11 +117,11 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
         ShownText text;
         text.node = static_cast<int>(i);
         if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) {
-            if (isBlank(label->text())) continue;
+            if (isBlankText(label->text())) continue;
             text.drawn = drawnLabel(*label);
             text.mayShorten = label->fit == ui::LabelFit::MayShortenContent;
         } else if (auto chrome = std::dynamic_pointer_cast<ui::ChromeLabel>(view)) {
-            if (isBlank(chrome->text)) continue;
+            if (isBlankText(chrome->text)) continue;
             text.drawn = drawnChrome(*chrome);
         } else {
             continue;
@@ -192,7 +192,7 @@ std::vector<gfx::Color> textColours(const std::shared_ptr<ui::View>& view) {
         std::vector<gfx::Color> out;
         bool plain = false;
         for (const auto& run : runsOf(*label)) {
-            if (isBlank(run.text)) continue;
+            if (isBlankText(run.text)) continue;
             if (run.color && !label->highlighted)
                 out.push_back(*run.color);
             else

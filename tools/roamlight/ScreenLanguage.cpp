@@ -296,7 +296,7 @@ std::optional<EnglishTexts::Match> EnglishTexts::find(std::string_view text) con
 
 std::vector<std::string> strayEnglishWords(std::string_view text, const ContentRecord& content,
                                            const EnglishTexts& english) {
-    // Tokens: runs between spaces, list marks and Han characters.
+    // Tokens: runs between spaces, list marks, quotation marks and Han characters.
     struct Token {
         size_t begin, end;
     };
@@ -306,8 +306,8 @@ std::vector<std::string> strayEnglishWords(std::string_view text, const ContentR
     size_t start = std::string::npos;
     auto separates = [](char32_t c) {
         return c == ' ' || c == '\t' || c == '\n' || c == 0xB7 || c == 0x2022 || c == ',' || c == ';' || c == ':' ||
-               c == '/' || c == '|' || c == '(' || c == ')' || c == 0x3000 || isHan(c) || (c >= 0x3000 && c <= 0x303F) ||
-               (c >= 0xFF00 && c <= 0xFFEF);
+               c == '/' || c == '|' || c == '(' || c == ')' || c == '"' || (c >= 0x2018 && c <= 0x201F) || c == 0xAB ||
+               c == 0xBB || isHan(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF);
     };
     for (char32_t c : wide) {
         const bool sep = separates(c);

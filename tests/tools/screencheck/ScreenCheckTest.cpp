@@ -443,8 +443,9 @@ TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
     label("Shanghai · Jiaxing", {20, 200, 200, 20});
     label("GPS 已开启", {20, 230, 200, 20});
     label("213km", {20, 260, 200, 20});
+    label("“What a light on the water!”", {20, 290, 200, 20});
     check.content().addAnswer(
-        R"({"trip":{"name":"Swiss Alps"},"user":{"name":"小林","level":"Globetrotter"},"cities":["Shanghai","Jiaxing"]})");
+        R"({"comment":"What a light on the water!","trip":{"name":"Swiss Alps"},"user":{"name":"小林","level":"Globetrotter"},"cities":["Shanghai","Jiaxing"]})");
     findings = examine(CheckRule::Language);
     ASSERT_EQ(findings.size(), 4u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "Done");
