@@ -265,6 +265,8 @@ std::string viewPath(const std::shared_ptr<ui::View>& view) { return pathOf(view
 
 std::string shownText(const std::shared_ptr<ui::View>& view) { return textOf(view); }
 
+std::string quotedForTree(const std::string& text) { return quotedText(text); }
+
 std::string describeView(const std::shared_ptr<ui::View>& view) {
     if (!view) return "nothing";
     std::string out = view->className();

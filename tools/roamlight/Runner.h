@@ -84,6 +84,8 @@ std::string describeView(const std::shared_ptr<ui::View>& view);
 // Its path and the text it shows, as `tree` prints them.
 std::string viewPath(const std::shared_ptr<ui::View>& view);
 std::string shownText(const std::shared_ptr<ui::View>& view);
+// A text in double quotes as `tree` writes it (\" \\ \n inside).
+std::string quotedForTree(const std::string& text);
 
 // Errors name the option.
 core::Result<Options> parseArguments(const std::vector<std::string>& arguments);

@@ -40,24 +40,10 @@ constexpr std::array<std::pair<CheckRule, std::string_view>, 10> kRuleNames = {{
     {CheckRule::Contrast, "contrast"},
 }};
 
-// A text as `tree` quotes it.
-std::string checkQuoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out.push_back('\\');
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out.push_back(c);
-    }
-    return out + "\"";
-}
-
 std::string viewWords(const std::string& viewClass, const std::string& path, const std::string& text) {
     std::string out = viewClass;
     if (!path.empty()) out += (out.empty() ? "" : " ") + path;
-    if (!text.empty()) out += (out.empty() ? "" : " ") + checkQuoted(text);
+    if (!text.empty()) out += (out.empty() ? "" : " ") + quotedForTree(text);
     return out;
 }
 
@@ -67,18 +53,16 @@ bool isShownController(const std::shared_ptr<ui::ViewController>& controller) {
     return view->window() && !view->isHidden() && view->alpha() > 0.01;
 }
 
-double areaOf(const gfx::Rect& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }
-
 // A container's child screen that fills most of it (a tab of a custom tab
 // frame); a part of a screen that is no screen of its own (a list a picker
 // shows) is not one.
 std::shared_ptr<ui::ViewController> shownChild(const std::shared_ptr<ui::ViewController>& parent) {
-    const double whole = areaOf(screenRectOf(*parent->view(), parent->view()->bounds()));
+    const double whole = rectArea(screenRectOf(*parent->view(), parent->view()->bounds()));
     const auto& children = parent->childViewControllers();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (!isShownController(*it) || whyNotOpenable(ui::ClassRegistry::shared().classNameOf(*it))) continue;
         auto view = (*it)->view();
-        if (areaOf(screenRectOf(*view, view->bounds()).intersection(ui::Screen::mainScreen().bounds())) >= whole / 2)
+        if (rectArea(screenRectOf(*view, view->bounds()).intersection(ui::Screen::mainScreen().bounds())) >= whole / 2)
             return *it;
     }
     return nullptr;

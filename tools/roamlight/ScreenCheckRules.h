@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Geometry.h"
 #include "tools/roamlight/ScreenCheck.h"
 
 namespace runner {
@@ -21,6 +22,10 @@ void checkColours(const Scene& scene, std::vector<CheckFinding>& findings);
 void checkLists(const Scene& scene, std::vector<CheckFinding>& findings);
 // language (ScreenLanguage.cpp).
 void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector<CheckFinding>& findings);
+
+// A rectangle's area (0 for an empty or negative one), and a size as "WxH".
+double rectArea(const gfx::Rect& rect);
+std::string sizeWords(double width, double height);
 
 // The other view of a finding, as its own view is written.
 std::string describeOther(const CheckFinding& finding);

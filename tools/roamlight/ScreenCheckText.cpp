@@ -137,11 +137,6 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
     return out;
 }
 
-std::string sizeText(gfx::Size s) {
-    auto r = [](double v) { return std::round(v * 10) / 10; };
-    return core::format("%gx%g", r(s.width), r(s.height));
-}
-
 std::string hexOf(const gfx::Color& c) {
     auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     char out[8];
@@ -229,9 +224,10 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
     for (const auto& text : texts) {
         if (!text.drawn.cut || text.mayShorten) continue;
         findings.push_back(findingAbout(CheckRule::Fit, nodes[static_cast<size_t>(text.node)].view,
-                                        core::format("the text is cut: it needs %@ (on one line %g wide), the frame gives %@",
-                                                     sizeText(text.drawn.needs), std::ceil(text.drawn.needs.width),
-                                                     sizeText(text.drawn.gets))));
+                                        core::format("the text is cut: %g pt wide on one line, %g pt high wrapped to "
+                                                     "the frame, which gives %@",
+                                                     std::ceil(text.drawn.needs.width), std::ceil(text.drawn.needs.height),
+                                                     sizeWords(text.drawn.gets.width, text.drawn.gets.height))));
     }
     // Texts the same scrolling moves, by the tops of their glyphs.
     std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.ink.minY() < b.ink.minY(); });
@@ -252,7 +248,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             const auto& top = a.node < b.node ? nb : na;
             auto finding = findingAbout(CheckRule::Overlap, under.view,
                                         core::format("%@ is drawn over its text (%@ in common)", describeView(top.view),
-                                                     sizeText(both.size)));
+                                                     sizeWords(both.size.width, both.size.height)));
             setOther(finding, top.view);
             findings.push_back(std::move(finding));
         }

@@ -29,11 +29,6 @@ constexpr double kCutTolerance = 2;
 constexpr double kPanelFill = 0.15;
 constexpr double kPanelShareOfWindow = 0.25;
 
-std::string sizeWords(double w, double h) {
-    auto r = [](double v) { return std::round(v * 10) / 10; };
-    return core::format("%gx%g", r(w), r(h));
-}
-
 template <class T>
 std::shared_ptr<T> ancestorOfKind(const Scene& scene, int index) {
     for (int p = scene.nodes()[static_cast<size_t>(index)].parent; p >= 0; p = scene.nodes()[static_cast<size_t>(p)].parent)
@@ -143,8 +138,6 @@ std::optional<gfx::Rect> emptyPicture(const std::shared_ptr<ui::View>& view) {
     return drawn;
 }
 
-double rectArea(const gfx::Rect& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }
-
 // Whether the views from the taker up to (not including) what it shares
 // with the control include a panel filled over the whole control.
 bool panelOver(const Scene& scene, int taker, int control) {
@@ -231,6 +224,13 @@ bool pinnedOverRow(const Scene& scene, int over, int under) {
         if (list >= 0 && scene.isWithin(over, list) && inSectionView(scene, over, list)) return true;
     }
     return false;
+}
+
+double rectArea(const gfx::Rect& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }
+
+std::string sizeWords(double width, double height) {
+    auto r = [](double v) { return std::round(v * 10) / 10; };
+    return core::format("%gx%g", r(width), r(height));
 }
 
 bool eyeSees(const Scene& scene, int node) {

@@ -305,10 +305,11 @@ TEST_F(BundleTest, ImagesFollowTheScaleAndDeviceRules) {
 }
 
 TEST_F(BundleTest, NamesOfMissingPicturesAreKeptAndLoggedOnceButProbesAreNot) {
+    writeFile(root / "images/there.png", "x");
     rltest::LogCapture log;
     EXPECT_FALSE(Bundle::imageNamed("missing"));
     EXPECT_FALSE(Bundle::imageNamed("variant_en", Bundle::ImageMiss::Expected));
-    EXPECT_TRUE(Bundle::imageNamed("icon"));
+    EXPECT_TRUE(Bundle::imageNamed("there"));
     EXPECT_FALSE(Bundle::imageNamed("missing"));
     EXPECT_FALSE(Bundle::imageNamed("../escape"));
     EXPECT_FALSE(Bundle::imageNamed(""));  // no name asks for no picture

@@ -398,6 +398,7 @@ TEST_F(RunnerEndToEnd, TheCheckAuditsEachStepAndItsFindingsFailTheRunUnlessExcep
     EXPECT_EQ(r.exitCode, summary[1] == "0" ? 0 : 1) << r.err;
 
     // Listed as exceptions, the same findings let the run pass; one that meets nothing is named at the end.
+    std::filesystem::remove_all(home.root() / "app");  // a new home again: the tutorial first
     auto known = home.root() / "known.txt";
     std::ofstream(known) << "# every finding, for the test\n* * *  # issue 0\nreach NoSuchScreen Button \"Go\"  # issue 1\n";
     RunnerRun excepted = run(tour, {"--check", "--check-exceptions", known.string()});
@@ -409,6 +410,7 @@ TEST_F(RunnerEndToEnd, TheCheckAuditsEachStepAndItsFindingsFailTheRunUnlessExcep
         << excepted.out;
 
     // A broken exceptions file stops the run before the launch, naming its line.
+    std::filesystem::remove_all(home.root() / "app");
     std::ofstream(known) << "tap * *  # no such rule\n";
     RunnerRun broken = run(tour, {"--check-exceptions", known.string()});
     EXPECT_EQ(broken.exitCode, 2);

@@ -349,7 +349,7 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
     const std::vector<Broken> cases = {
         {"a one-line label too narrow for its text",
          [](ScreenCheckTest& t) { t.label("Rail journeys", {20, 20, 40, 20}); },
-         CheckRule::Fit, "Label", "Rail journeys", "the frame gives 40x20"},
+         CheckRule::Fit, "Label", "Rail journeys", "65 pt wide on one line, 24 pt high wrapped to the frame, which gives 40x20"},
         {"the same label showing a name it may shorten",
          [](ScreenCheckTest& t) {
              t.label("Rail journeys", {20, 20, 40, 20})->fit =
