@@ -31,6 +31,13 @@ bool containsChinese(std::string_view text);
 // number written in plain digits. Too few forms: the first one.
 std::string pluralStringForNumber(uint64_t number, std::string_view forms);
 
+// Every count the interface shows goes through here: the localised forms of
+// `key` (a key ending "_PLURAL") for `count`, negative counts read as 0. The
+// number is written in plain digits, or as `shown` (a short "12k" still
+// takes the form of the whole count). Forms without "%@" are captions.
+std::string localizedCount(std::string_view key, int64_t count);
+std::string localizedCount(std::string_view key, int64_t count, std::string_view shown);
+
 // A count for the profile header: plain up to 9999, then thousands ("10K")
 // in an English interface, or ten-thousands with one decimal below 95001
 // ("9.5万") in the Chinese one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraTrip.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
@@ -356,7 +357,7 @@ void RLPadPhotoPickerViewController::updateUI() {
 
 void RLPadPhotoPickerViewController::updateUISelectedCount() {
     const int count = collectionView ? static_cast<int>(collectionView->indexPathsForSelectedItems().size()) : 0;
-    selectedCountLabel->setText(core::localizedFormat("TRIP_EDIT_SELECT_IMAGE", count));
+    selectedCountLabel->setText(Ostra::localizedCount("TRIP_EDIT_SELECT_IMAGE_PLURAL", count));
     nextButton->setEnabled(count > 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -209,9 +210,9 @@ void RLPadUserTripTileView::updateUI() {
             if (auto image = ownerButton->imageView())
                 ZQNetworking::setImageWithURL(image, shown->userInfo->avatar_m->absoluteString(), avatarPlaceholder);
         if (auto b = waypointCount.lock())
-            b->setTitle(core::format("%ld%@", static_cast<long>(shown->waypointsCount), core::localized("FOOTPRINTS")));
+            b->setTitle(Ostra::localizedCount("N_WAYPOINTS_PLURAL", shown->waypointsCount));
         if (auto b = favCount.lock())
-            b->setTitle(core::format("%ld%@", static_cast<long>(shown->recommenCount()), core::localized("BOOKMARKS")));
+            b->setTitle(Ostra::localizedCount("N_BOOKMARKS_PLURAL", shown->recommenCount()));
     }
     RLPadContainerCellCoverView::updateUI();
 }
@@ -240,8 +241,7 @@ void RLPadUserFavCellCoverView::updateUI() {
         addSubview(tripFavoritesLabel);
     }
     if (auto shown = trip())
-        tripFavoritesLabel->setText(core::format(core::localized("PAD_USER_DETAILS_FAV_TRIP_FAV_COUNT"),
-                                                 static_cast<long>(shown->recommenCount())));
+        tripFavoritesLabel->setText(Ostra::localizedCount("N_BOOKMARKS_PLURAL", shown->recommenCount()));
 }
 
 // ---- Rows ----

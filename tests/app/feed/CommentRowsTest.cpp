@@ -195,7 +195,7 @@ TEST_F(CommentRows, TheLikersRowIsShortWithoutLikesAndShowsAtMostSixAvatars) {
     EXPECT_EQ(row->label->text(), "7 ");
     EXPECT_EQ(row->label->frame().origin, (ui::Point{15, 2}));
     EXPECT_DOUBLE_EQ(row->count->frame().x(), row->label->frame().maxX());
-    EXPECT_EQ(row->count->text(), core::localized("PERSON") + core::localized("LIKE"));
+    EXPECT_EQ(row->count->text(), "likes");
     for (size_t slot = 0; slot < 6; ++slot) EXPECT_TRUE(row->avatars[slot]->image()) << "slot " << slot;
     EXPECT_EQ(row->users().size(), 7u) << "all kept; six shown";
 

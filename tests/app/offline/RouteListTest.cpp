@@ -116,7 +116,7 @@ TEST_F(RouteListTest, RowsShowTheRouteAndATapOpensItsSummary) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->nameLabel->text(), "Route 0");
     EXPECT_EQ(first->subtitleLabel->text(), "Three days");
-    EXPECT_EQ(first->downloadCountLabel->text(), core::localizedFormat("ROUTE_DOWNLOADS", 7));
+    EXPECT_EQ(first->downloadCountLabel->text(), "7 downloads");
     EXPECT_TRUE(first->routeIconView->isHidden()) << "online rows show no route icon";
     EXPECT_TRUE(first->statusButton->isHidden()) << "a route never downloaded has no badge";
     EXPECT_EQ(first->cardView->frame(), (ui::Rect{15, 15, 290, 91}));

@@ -134,7 +134,7 @@ TEST_F(UserListsTest, FavouritesMakeRowsOfTwoWithTheirCounts) {
     auto row = std::dynamic_pointer_cast<RLPadUserFavCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
     auto tile = std::dynamic_pointer_cast<RLPadUserFavCellCoverView>(row->tileAt(0));
     ASSERT_TRUE(tile && tile->tripFavoritesLabel);
-    EXPECT_EQ(tile->tripFavoritesLabel->text(), core::format(core::localized("PAD_USER_DETAILS_FAV_TRIP_FAV_COUNT"), 4));
+    EXPECT_EQ(tile->tripFavoritesLabel->text(), "4 bookmarks");
     EXPECT_EQ(tile->favCount.lock()->frame().x(), tile->waypointCount.lock()->frame().maxX() + 24);
     auto title = list->titleView.lock();
     EXPECT_FALSE(title->isHidden());
