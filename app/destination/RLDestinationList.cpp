@@ -136,7 +136,7 @@ RLDestinationPOIDetail RLDestinationList::readPOI(const Json& answer) {
             if (entry.is_object())
                 if (auto review = RLReview::createWithData(entry)) reviews.data.emplace_back(review);
         if (poi->reviewCount >= 5) {
-            reviews.data.emplace_back(core::localizedFormat("DESTINATION_SECTION_MORE_REVIEWS", poi->reviewCount));
+            reviews.data.emplace_back(Ostra::localizedCount("DESTINATION_SECTION_MORE_REVIEWS_PLURAL", poi->reviewCount));
             reviews.more = true;
         }
         out.poidetail.push_back(std::move(reviews));

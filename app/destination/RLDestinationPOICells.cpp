@@ -108,7 +108,7 @@ RLDestinationNearbySide poiNearbySide(const ui::Rect& frame, const std::shared_p
 }
 
 void poiNearbyFill(RLDestinationNearbySide& side, const std::shared_ptr<OstraPOI>& poi, bool small) {
-    side.name->setText(poi ? poi->name : "");
+    side.name->setText(poi ? poi->localizedName() : "");
     std::optional<std::string> address;
     if (poi) {
         const auto& url = small ? poi->smallCoverUrl : poi->coverUrl;
@@ -438,7 +438,7 @@ std::shared_ptr<RLDestinationPOIInfoViewCell> RLDestinationPOIInfoViewCell::crea
 
 void RLDestinationPOIInfoViewCell::updateUI() {
     auto poi = data.object<OstraPOI>();
-    nameLabel->setText(poi ? poi->name : "");
+    nameLabel->setText(poi ? poi->localizedName() : "");
     ratingView->setRating(poi ? poi->rating : 0);
     reasonLabel->setText(poiCellOneLine(poi ? poi->recommendReason : ""));
     const int reviews = poi ? poi->reviewCount : 0;

@@ -107,8 +107,7 @@ void RLDestinationPlaceHeaderCell::updateUI() {
         for (const auto& label : {nameLabel, beenLabel, wantLabel, photoCountLabel}) label->setText("");
         return;
     }
-    const bool chinese = OstraModel::sharedInstance()->chinese;
-    nameLabel->setText(!chinese && !place->name_en.empty() ? place->name_en : place->name);
+    nameLabel->setText(place->localizedName());
     beenLabel->setText(core::format("%@ %@", RLNumberFormatter::abbreviationStringWithNumber(place->visitedCount),
                                     core::localized("PHONE_DEST_BEEN_THERE")));
     wantLabel->setText(Ostra::localizedCount("N_LIKES_PLURAL", place->wishCount,
