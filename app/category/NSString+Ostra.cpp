@@ -35,6 +35,11 @@ bool containsChinese(std::string_view text) {
 
 std::string pluralStringForNumber(uint64_t number, std::string_view forms) { return core::pluralString(number, forms); }
 
+std::string tripSummary(std::string_view startDate, int days, const std::vector<std::string>& cities) {
+    return core::localizedFormat("SHARE_TRIP_WEIXIN_DESCRIPTION", std::string(startDate),
+                                 localizedCount("N_DAYS_PLURAL", days), core::join(cities, " • "));
+}
+
 std::string localizedCount(std::string_view key, int64_t count) {
     return core::pluralString(static_cast<uint64_t>(std::max<int64_t>(count, 0)), core::localized(key));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Ostra {
 
@@ -37,6 +38,10 @@ std::string pluralStringForNumber(uint64_t number, std::string_view forms);
 // takes the form of the whole count). Forms without "%@" are captions.
 std::string localizedCount(std::string_view key, int64_t count);
 std::string localizedCount(std::string_view key, int64_t count, std::string_view shown);
+
+// A trip's summary in WeChat messages: its start date, its length in days
+// and the cities it went through (joined with " • ").
+std::string tripSummary(std::string_view startDate, int days, const std::vector<std::string>& cities);
 
 // A count for the profile header: plain up to 9999, then thousands ("10K")
 // in an English interface, or ten-thousands with one decimal below 95001

@@ -187,7 +187,7 @@ std::string RLNewPOICellTableViewCell::titleFor(int poiType, const std::string& 
     case 11: key = "POI_ADD_ATTRACTION_%S"; break;
     case 15: key = "POI_ADD_TRAFFIC_%S"; break;
     case 21: key = "POI_ADD_ACTIVITY_%S"; break;
-    default: return kBadTypeTitle;
+    default: return core::localized(kBadTypeTitle);
     }
     return core::localizedFormat(key, name);
 }

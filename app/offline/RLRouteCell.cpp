@@ -150,7 +150,7 @@ void RLRouteCell::updateUI() {
     if (route_->coverUrl) ZQNetworking::setImageWithURL(coverImageView, route_->coverUrl->absoluteString(),
                                                          ui::imageNamed("route_nocover"));
     nameLabel->setText(route_->name);
-    subtitleLabel->setText(route_->subtitle.empty() ? std::string("缺副标题") : route_->subtitle);
+    subtitleLabel->setText(route_->subtitle.empty() ? core::localized("ROUTE_NO_SUBTITLE") : route_->subtitle);
     const double nameShift = OstraModel::sharedInstance()->chinese ? 0 : 4;
     routeIconView->setHidden(!offlineMode_);
     if (offlineMode_) {

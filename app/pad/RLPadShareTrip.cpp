@@ -370,7 +370,7 @@ void RLPadTripShareComposePhotoViewController::didSelectWaypoint(const std::shar
     auto& chosen = *selectedWaypoints;
     if (button->isSelected()) {
         if (chosen.size() >= static_cast<size_t>(padshare::kMaxChosenPhotos)) {
-            showAlertTitle("", core::format(padshare::kTooManyPhotosFormat, padshare::kMaxChosenPhotos));
+            showAlertTitle("", core::localizedFormat(padshare::kTooManyPhotosFormat, padshare::kMaxChosenPhotos));
             button->setSelected(false);
             button->layer()->borderWidth = 0;
             return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/category/NSString+Ostra.h"
+#include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -60,13 +61,13 @@ void fitToTitle(const std::shared_ptr<ui::Button>& button) {
     button->setFrame(frame);
 }
 
+// As the hot-trips tiles: the start date, then the length in days.
 std::string tripDates(const OstraTrip& trip) {
-    auto model = OstraModel::sharedInstance();
-    auto& mutableTrip = const_cast<OstraTrip&>(trip);
-    std::string text = model->stringFromDate(mutableTrip.startDate()).value_or("");
-    if (trip.endDate)
-        if (auto end = model->stringFromDate(trip.endDate); end && *end != text) text += " - " + *end;
-    return text;
+    auto start = trip.storedStartDate();
+    const int days = const_cast<OstraTrip&>(trip).duration();  // worked out once, then kept
+    const std::string length = Ostra::localizedCount("PAD_N_DAYS_TRIP_PLURAL", std::max(0, days));
+    if (!start) return length;
+    return core::format("%@   %@", DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd"), length);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void OstraSelectPhotoViewController::setImageSelected(bool selected, int row, in
         for (const auto& entry : selectedStatus) count += entry.second;
         if (count == maxPhotos) {
             // The text names ten whatever the maximum is.
-            showAlert("", kTooManyMessage);
+            showAlert("", core::localizedFormat("PICK_AT_MOST_N_PHOTOS", kMostPhotos));
             return;
         }
     }

@@ -96,7 +96,7 @@ void RLTipEditCell::updateUI() {
         return;
     }
     tagButton->setHidden(false);
-    tagButton->setTitle(core::format("贴士：%@", *names), ui::ControlStateNormal);
+    tagButton->setTitle(core::localizedFormat("TIP_TAGS_FORMAT", *names), ui::ControlStateNormal);
     tagButton->sizeToFit();
     const auto fitted = tagButton->frame().size;
     const double width = std::min(fitted.width + 30, 115.0);

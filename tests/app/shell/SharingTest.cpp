@@ -261,7 +261,7 @@ TEST_F(Sharing, NoMailAccountOnlySaysSo) {
     EXPECT_TRUE(outside::MailComposer::presentedComposers().empty());
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message, std::optional<std::string>("没有设定邮箱"));
+    EXPECT_EQ(alert->message, std::optional<std::string>("No e-mail account is set up"));
 }
 
 }  // namespace
