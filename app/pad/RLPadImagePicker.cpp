@@ -219,7 +219,9 @@ void RLPadAlbumPickerViewController::albumArrived(const std::shared_ptr<media::A
 
 void RLPadAlbumPickerViewController::albumsFailed(const core::Error& error) {
     loadError_ = error;
-    ui::AlertView::create("Error", PIKAlbumPickerController::albumErrorMessage(error), nullptr, "Ok")->show();
+    ui::AlertView::create(core::localized("ERROR_ALERT_TITLE"), PIKAlbumPickerController::albumErrorMessage(error), nullptr,
+                          core::localized("OK"))
+        ->show();
 }
 
 void RLPadAlbumPickerViewController::onBack() {

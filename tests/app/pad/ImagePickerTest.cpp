@@ -67,7 +67,7 @@ TEST_F(ImagePickerTest, ARefusedLibraryAlertsWithTheEnumerationTexts) {
     EXPECT_EQ(alert->title.value_or(""), "Error");
     EXPECT_EQ(alert->message.value_or(""), PIKAlbumPickerController::albumErrorMessage(*grid->loadError()));
     EXPECT_NE(alert->message.value_or("").find(grid->loadError()->message), std::string::npos);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "Ok");
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
 }
 
 TEST_F(ImagePickerTest, AlbumsKeepTheLibraryOrderWithTheCameraRollFirst) {
