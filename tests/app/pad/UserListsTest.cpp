@@ -326,7 +326,7 @@ TEST_F(UserListsTest, WishTilesShowTheirPlaceAndCoverAndOpenNothing) {
     EXPECT_EQ(withCover->placeNameLabel.lock()->text(), "Kyoto");
     EXPECT_FALSE(withCover->placeSeparator.lock()->isHidden());
     EXPECT_EQ(withCover->beenCount.lock()->titleForState(ui::ControlStateNormal),
-              "5" + core::localized("BEEN_HERE"));
+              "5 been here");
     EXPECT_EQ(withCover->wishCount.lock()->frame().x(), withCover->beenCount.lock()->frame().maxX() + 24);
     EXPECT_TRUE(list->hasMoreData());
     // Tapping opens nothing.
