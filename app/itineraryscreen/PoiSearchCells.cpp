@@ -81,7 +81,7 @@ void OstraPOICell::setPoi(const std::shared_ptr<OstraPOI>& poi) {
     }
     const auto iconName = poi->searchIconImage();
     icon->setImage(iconName ? ui::imageNamed(*iconName) : nullptr);
-    nameLabel->setText(poi->name);
+    nameLabel->setText(poi->localizedName());
     const std::string address = poi->address.value_or("");
     descriptionLabel->setText(address.empty() ? OstraModel::sharedInstance()->parentAddressOfPlace(poi) : address);
 }

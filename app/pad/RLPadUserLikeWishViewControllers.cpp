@@ -177,7 +177,7 @@ void RLPadUserWishCellCoverView::updateUI() {
             auto iconName = shown->placeTypeIconName();
             icon->setImage(iconName ? ui::imageNamed(*iconName) : nullptr);
         }
-        if (auto name = placeNameLabel.lock()) name->setText(shown->name);
+        if (auto name = placeNameLabel.lock()) name->setText(shown->localizedName());
         const std::string parent = shown->parentPlaceName();
         if (auto country = placeCountryLabel.lock()) country->setText(parent);
         if (auto separator = placeSeparator.lock()) separator->setHidden(parent.empty());

@@ -140,7 +140,7 @@ void OstraWishCell::setPlace(const std::shared_ptr<OstraPlace>& place) {
         auto frame = nameLabel->frame();
         nameLabel->setFrame({kWishNameXWithoutIcon, frame.y(), 308 - kWishNameXWithoutIcon, frame.height()});
     }
-    nameLabel->setText(place->name);
+    nameLabel->setText(place->localizedName());
 
     std::string second;
     if (showDistanceOnly_ && place->distanceInKM > 0)
