@@ -2,6 +2,7 @@
 
 #include "app/net/OstraAPIBase.h"
 #include "app/shell/ScreenOpening.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Url.h"
 

@@ -10,6 +10,7 @@
 #include "app/model/RLReview.h"
 #include "app/widgets/OstraImageLabel.h"
 #include "app/widgets/OstraLabel.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
