@@ -91,7 +91,8 @@ Language languageOf(const Request& request) {
 Phrasebook Phrasebook::fromSeeds(const std::filesystem::path& seedDir) {
     Phrasebook book;
     addPlaces(book, readSeed(seedDir / "places.json"));
-    for (const auto& pair : core::arrayValue(readSeed(seedDir / "texts.json"), "texts")) {
+    const Json texts = readSeed(seedDir / "texts.json");
+    for (const auto& pair : core::arrayValue(texts, "texts")) {
         const std::string en = core::stringValue(pair, "en"), zh = core::stringValue(pair, "zh");
         if (!en.empty() && !zh.empty()) book.add(en, zh);
     }
