@@ -152,7 +152,7 @@ TEST_F(TripShareTest, TheEleventhPhotoIsRefusedAndLeftUnchosen) {
     tapPhoto(chooser, 11);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_FALSE(alerts.empty());
-    EXPECT_EQ(alerts.back()->message.value_or(""), core::format("最多只能选择%d张照片", 10));
+    EXPECT_EQ(alerts.back()->message.value_or(""), "Pick at most 10 photos");
     alerts.back()->dismissWithClickedButtonIndex(0, false);
     EXPECT_EQ(composer->selectedWaypoints->size(), 10u);
     EXPECT_FALSE(row(chooser, 3)->imageButtons[2].lock()->isSelected());

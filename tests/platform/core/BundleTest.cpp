@@ -378,7 +378,7 @@ TEST_F(MainBundleTest, BothLanguagesHaveAPluralRule) {
 TEST_F(MainBundleTest, EveryCountTextHasTheFormsOfItsLanguage) {
     // Rule 0 takes one form for every number, rules 1 and 2 two.
     const char* tables[] = {"en", "zh-Hans"};
-    const std::regex countBeforeNoun(R"(%(\d\$)?(l{0,2})[du] [A-Za-z])");
+    const std::regex countBeforeNoun(R"(%(\d\$)?(l{0,2})[du] [A-Za-z]{3,})");  // "%d km" is a unit
     for (const char* table : tables) {
         SCOPED_TRACE(table);
         const int rule = std::stoi(Bundle::localizedString(core::kPluralRuleKey, "-1", table));

@@ -70,7 +70,9 @@ TEST_F(StandInLanguage, PlacesAndSectionTitlesOfTheDestinationHome) {
                 sawSwitzerland = true;
                 EXPECT_EQ(name, asked.chinese ? "瑞士" : "Switzerland");
             }
-            if (!asked.chinese) EXPECT_EQ(name, english);
+            if (!asked.chinese) {
+                EXPECT_EQ(name, english);
+            }
         }
         EXPECT_TRUE(sawSwitzerland);
         for (const auto& city : core::arrayValue(sectionOf(answer, "cities"), "data"))
