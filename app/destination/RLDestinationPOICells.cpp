@@ -438,7 +438,7 @@ std::shared_ptr<RLDestinationPOIInfoViewCell> RLDestinationPOIInfoViewCell::crea
 
 void RLDestinationPOIInfoViewCell::updateUI() {
     auto poi = data.object<OstraPOI>();
-    nameLabel->setText(poi ? poi->localizedName() : "");
+    nameLabel->setText(poi ? poi->name : "");
     ratingView->setRating(poi ? poi->rating : 0);
     reasonLabel->setText(poiCellOneLine(poi ? poi->recommendReason : ""));
     const int reviews = poi ? poi->reviewCount : 0;

@@ -42,7 +42,7 @@ bool overviewSignedIn() {
 
 std::string RLDestinationPlaceOverviewHeaderCell::countText(int count) {
     if (count < 100000) return core::format("%d", count);
-    return core::format("%d%@", count / 10000, core::localized("10K_SHORT"));
+    return core::format("%d万", count / 10000);
 }
 
 std::shared_ptr<RLDestinationPlaceOverviewHeaderCell> RLDestinationPlaceOverviewHeaderCell::create() {

@@ -74,7 +74,7 @@ void RLPhoneDestinationPlaceOverViewViewController::registerClass() {
 }
 
 std::string RLPhoneDestinationPlaceOverViewViewController::countText(int count, bool chinese) {
-    if (chinese) return count < 100000 ? core::format("%d", count) : core::format("%d%@", count / 10000, core::localized("10K_SHORT"));
+    if (chinese) return count < 100000 ? core::format("%d", count) : core::format("%d万", count / 10000);
     return count < 10000 ? core::format(" %d", count) : core::format(" %dk", count / 1000);
 }
 

@@ -139,7 +139,7 @@ std::string RLDestNearByCell::likeText(int count, bool chinese) {
     if (count == 0) return "";
     std::string number;
     if (chinese)
-        number = count < 100000 ? core::format("%d", count) : core::format("%d%@", count / 10000, core::localized("10K_SHORT"));
+        number = count < 100000 ? core::format("%d", count) : core::format("%d万", count / 10000);
     else
         number = count < 10000 ? core::format("%d", count) : core::format("%dk", count / 1000);
     return Ostra::localizedCount("N_LIKES_PLURAL", count, number);

@@ -490,7 +490,7 @@ TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
         settle();
         EXPECT_EQ(binder->ostraTitle(), core::localized("TRIP_EDIT_IMAGES_ADD_LOCATION"));
         EXPECT_EQ(binder->lblPressDrag->text(), core::localized("TRIP_EDIT_IMAGES_PRESS_DRAG"));
-        EXPECT_EQ(binder->lblLeft->text(), "2 photos without a place");
+        EXPECT_EQ(binder->lblLeft->text(), std::string(language) == "en" ? "2 photos without a place" : "还有2张照片没有地点");
         EXPECT_EQ(binder->btnAddLocation->titleForState(ui::ControlStateNormal).value_or(""),
                   core::localized("TRIP_EDIT_IMAGES_ADD_LOCATION_BTN"));
         for (const auto& label : {binder->lblPressDrag, binder->lblLeft})

@@ -208,7 +208,7 @@ TEST_F(ImagePOIBinderTest, TheBinderIsDrawnInBothLanguages) {
         ASSERT_TRUE(row);
         // A name that needs more than 70 points in 192 drops to 15 points.
         EXPECT_EQ(row->titleLabel->font()->pointSize(), 15);
-        EXPECT_EQ(row->countLabel->text(), "1 photo");
+        EXPECT_EQ(row->countLabel->text(), std::string(language) == "en" ? "1 photo" : "1张照片");
         auto unbound = binder->assetCollectionView->visibleSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader, {1, 0});
         ASSERT_TRUE(unbound);
         auto title = std::dynamic_pointer_cast<ui::Label>(unbound->subviews().front());

@@ -341,7 +341,7 @@ TEST_F(WaypointShareTest, APhotoStopsAtFiveLinesATextHasNoPhotoAndGrowsToTen) {
             EXPECT_FALSE(input->text().empty()) << "a default waypoint text";
         } else {
             EXPECT_EQ(input->frame().minY(), image->frame().minY()) << "the text takes the photo's place";
-            EXPECT_EQ(input->text(), "旅程「Coast」中的这段留言超赞！");
+            EXPECT_EQ(input->text(), "A great moment from the trip “Coast”!");
         }
         EXPECT_EQ(composer->buttonContainerView.lock()->frame().minY(), input->frame().maxY() + 10);
         popover->dismissPopoverAnimated(false);

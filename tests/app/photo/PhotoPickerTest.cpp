@@ -180,7 +180,7 @@ TEST_F(PhotoPickerTest, TheGridHasFourColumnsOnAPhoneAndTheNewestRowInView) {
     EXPECT_TRUE(log.contains("enumerating photos", "PIKAssetTablePicker"));
     EXPECT_TRUE(log.contains("done enumerating photos", "PIKAssetTablePicker"));
     EXPECT_EQ(grid->title(), core::localized("PICK_PHOTOS"));
-    EXPECT_EQ(grid->navigationItem()->rightBarButtonItem()->title, "完成");
+    EXPECT_EQ(grid->navigationItem()->rightBarButtonItem()->title, "Done") << "the English interface's Done";
     EXPECT_EQ(grid->columns, 4);
     EXPECT_EQ(grid->tableView()->numberOfRowsInSection(0), 3);
     EXPECT_EQ(grid->assetsForIndexPath(ui::IndexPath::forRow(2, 0)).size(), 1u) << "the last row holds one photo";
