@@ -474,9 +474,9 @@ TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsComments) {
                       "wait \"comment input\"\nwait 2\nshot comments.png\ntree\nquit\n",
                       {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(coast.front().id)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The waypoint's header, its likers and count lines, and the reply bar at rest.
-    for (const char* text : {"RLLocationLabel", "text=\"Add a comment...\"", "label=\"write comment\"", "text=\"likes\"",
-                             "text=\"comments\""})
+    // The waypoint's header, its likers and count lines (one like, in its form), and the reply bar at rest.
+    for (const char* text : {"RLLocationLabel", "text=\"Add a comment...\"", "label=\"write comment\"", "text=\"1 \"",
+                             "text=\"like\"", "text=\"comments\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_GT(readFile(home.root() / "shots/comments.png").size(), 1000u);
 }
