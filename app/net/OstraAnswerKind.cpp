@@ -29,7 +29,7 @@ constexpr std::array kKindsOfPaths = {
 
 // The path of a URL or of a path with a query: scheme and host, query and
 // fragment gone, leading "/" too.
-std::string_view pathOf(std::string_view url) {
+std::string_view answerPathOf(std::string_view url) {
     if (auto scheme = url.find("://"); scheme != std::string_view::npos) {
         auto slash = url.find('/', scheme + 3);
         url = slash == std::string_view::npos ? std::string_view() : url.substr(slash);
@@ -67,7 +67,7 @@ bool endsWithPattern(std::string_view path, std::string_view pattern) {
 }  // namespace
 
 OstraAnswerKind ostraAnswerKindForURL(std::string_view url) {
-    const std::string_view path = pathOf(url);
+    const std::string_view path = answerPathOf(url);
     for (const auto& entry : kKindsOfPaths)
         if (endsWithPattern(path, entry.pattern)) return entry.kind;
     return OstraAnswerKind::Page;
