@@ -226,6 +226,7 @@ TEST(StandIns, ComposersAndTheEditorAnswerByThemselvesAMomentAfterTheyShow) {
     EXPECT_TRUE(mailListener->results.empty());
     EXPECT_TRUE(smsListener->results.empty());
     EXPECT_TRUE(editorListener->events.empty());
+    rltest::advance(1);
     ASSERT_TRUE(rltest::runUntil([&] {
         return !mailListener->results.empty() && !smsListener->results.empty() && !editorListener->events.empty();
     }));

@@ -306,6 +306,7 @@ TEST(SocialApps, SignInsAndPaymentsAreAnsweredByThemselvesWhenSet) {
     ASSERT_TRUE(WXApi::sendReq(PayReq{"partner", "prepay", "Sign=WXPay", "nonce", 1400000000, "sign"}));
     rltest::drain();
     EXPECT_EQ(all(), 0u);  // the other app shows for a moment first
+    rltest::advance(1);
     ASSERT_TRUE(rltest::runUntil([&] { return all() == 4; }));
     EXPECT_EQ(sina->events.at(0).rfind("in:", 0), 0u);
     EXPECT_TRUE(client.isLoggedIn());

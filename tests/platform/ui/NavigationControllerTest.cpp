@@ -199,11 +199,13 @@ TEST_F(NavigationControllerTest, ATitleViewGetsTheWidthItAskedForWheneverTheBarH
     EXPECT_LE(field->frame().maxX(), right->frame().x());
 
     // The screen hides its back button (the bar is rebuilt and laid out
-    // again): the field takes the 230 points it asked for, centred.
+    // again): the field takes the 230 points it asked for, as near the
+    // centre as Cancel lets it.
     b->navigationItem()->setHidesBackButton(true);
     bar->layoutIfNeeded();
     EXPECT_EQ(field->frame().width(), 230);
-    EXPECT_DOUBLE_EQ(field->frame().midX(), 160);
+    EXPECT_LE(field->frame().maxX(), bar->viewForItem(b->navigationItem()->rightBarButtonItem())->frame().x());
+    EXPECT_GT(field->frame().midX(), 100);
     // Narrowed again and given room again, several times over: never less.
     for (int round = 0; round < 3; ++round) {
         b->navigationItem()->setHidesBackButton(false);

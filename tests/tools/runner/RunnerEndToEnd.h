@@ -145,12 +145,17 @@ protected:
                           (home.root() / "shots").string()},
                          0, nullptr, input);
     }
-    // The drawn sample albums in the device's photo library, as `make run` puts them there.
+    // The drawn sample albums in the device's photo library, as `make run`
+    // puts them there (with their times: the albums list photos by date).
     void putSampleLibrary() {
+        const std::filesystem::path from = RL_SAMPLE_LIBRARY_DIR, to = home.root() / "app/Pictures";
         std::error_code error;
-        std::filesystem::create_directories(home.root() / "app/Pictures", error);
-        std::filesystem::copy(RL_SAMPLE_LIBRARY_DIR, home.root() / "app/Pictures",
-                              std::filesystem::copy_options::recursive, error);
+        std::filesystem::create_directories(to, error);
+        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
+            std::filesystem::last_write_time(to / std::filesystem::relative(entry.path(), from),
+                                             entry.last_write_time(), error);
         ASSERT_FALSE(error) << error.message();
     }
     // Damages the preferences a launch left, as a full disk would: the next

@@ -576,7 +576,10 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
                       "tap \"Route maps of the Alps\"\nwait \"Grand tour of Switzerland\"\nwait 1\nshot routes.png\ntree\n"
                       "tap \"Grand tour of Switzerland\"\nwait \"Days 1 and 2: Zürich and Luzern\"\nwait 1\nshot summary.png\n"
                       "tap \"" + download + "\"\nwait \"View offline map\"\ntap \"View offline map\"\nwait 2\n"
-                      "shot map.png\ntree\nquit\n");
+                      "shot map.png\ntree\n"
+                      // Four pinches on Switzerland (the whole world shows first) bring the route's own zooms.
+                      "pinch out 163,297\npinch out 163,297\npinch out 163,297\npinch out 163,297\nwait 1\n"
+                      "shot route.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     const size_t map = r.out.rfind("window @0");
     ASSERT_NE(map, std::string::npos) << r.out;
@@ -584,8 +587,9 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
     for (const char* text : {"RLRouteCell", "text=\"Grand tour of Switzerland\"", "text=\"Lake Lucerne by boat\""})
         EXPECT_NE(list.find(text), std::string::npos) << text << "\n" << list;
     EXPECT_NE(mapPage.find("MapView"), std::string::npos) << mapPage;
-    for (const char* shot : {"routes.png", "summary.png", "map.png"})
+    for (const char* shot : {"routes.png", "summary.png", "map.png", "route.png"})
         EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
+    EXPECT_NE(r.out.find("pinch out: TileMapView 0/0/0 took it, zoom 6.00 -> 8.00"), std::string::npos) << r.out;
     // The route is stored whole in the app's home.
     const auto folder = home.root() / "app/Documents/Offline/Routes/5001";
     ASSERT_TRUE(std::filesystem::exists(folder / "5001.mbtiles")) << folder;

@@ -18,11 +18,12 @@ namespace {
 
 // Past the start overlay by its sign-in, closed: the tabs take taps.
 const std::string kToTheTabs = kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n";
-// Signed in, in the trip editor (its first-photo hint put off): "New photo"
-// opens the albums; then the Switzerland album's grid, whose Done is the
-// bar's right button (0/1/1).
+// Signed in, in the trip editor: its first-photo hint's "Add a photo" (the
+// hint after it put off) offers the library, whose Switzerland album's grid
+// shows; its Done is the bar's right button (0/1/1).
 const std::string kToTheSwissAlbum = kSignInScript +
-                                     "wait \"Later\"\ntap \"Later\"\nwait 1\ntap \"New photo\"\nwait \"Switzerland (9)\"\n"
+                                     "wait \"Add a photo\"\ntap \"Add a photo\"\nwait \"Got it\"\ntap \"Later\"\n"
+                                     "wait 1\ntap \"Choose from library\"\nwait \"Switzerland (9)\"\n"
                                      "tap \"Switzerland (9)\"\nwait 1\n";
 
 // The zooms each pinch line reports for `view`, before and after, in order.
@@ -34,9 +35,11 @@ std::vector<std::pair<double, double>> zoomsOf(const std::string& out, const std
     return zooms;
 }
 
-// The frame `tree` printed for the first view whose line holds `marker`: x, width.
-std::pair<double, double> xAndWidthOf(const std::string& out, const std::string& marker) {
-    const std::regex frame(R"(\(([-0-9.]+),[-0-9.]+ ([0-9.]+)x[0-9.]+\)[^\n]*)" + marker);
+// The frame `tree` printed for the first view of that class whose line then
+// holds `marker` (a regular expression): x and width; -1s when none did.
+std::pair<double, double> xAndWidthOf(const std::string& out, const std::string& className,
+                                      const std::string& marker) {
+    const std::regex frame(className + R"( \(([-0-9.]+),[-0-9.]+ ([0-9.]+)x[0-9.]+\)[^\n]*)" + marker);
     std::smatch m;
     if (!std::regex_search(out, m, frame)) return {-1, -1};
     return {std::stod(m[1]), std::stod(m[2])};
@@ -57,7 +60,7 @@ TEST_F(RunnerEndToEnd, TheKeyboardsSearchKeySearchesAndTheFieldFitsTheBar) {
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     // The results' search field, the bar's title view, lies inside the bar
     // beside the back button and takes a tap at its centre.
-    const auto [x, width] = xAndWidthOf(r.out, "label=\"search field\" text=\"Kyoto\"\n");
+    const auto [x, width] = xAndWidthOf(r.out, "TextField", "label=\"search field\" text=\"Kyoto\"");
     EXPECT_GT(width, 100) << r.out;
     EXPECT_LE(x + width, 320) << r.out;
     EXPECT_NE(r.out.find("tap \"search field\": TextField"), std::string::npos) << r.out;
@@ -117,7 +120,7 @@ TEST_F(RunnerEndToEnd, ADragCarriesAPhotoOntoAPlaceAndThePlacePickersFieldTakesT
     const size_t picker = r.out.find("tap \"Add a place\"");
     ASSERT_NE(picker, std::string::npos);
     const std::string pickerTree = r.out.substr(picker);
-    const auto [x, width] = xAndWidthOf(pickerTree, "label=\"keyword\"");
+    const auto [x, width] = xAndWidthOf(pickerTree, "TextField", "label=\"keyword\"");
     EXPECT_GT(width, 100) << pickerTree;
     EXPECT_GE(x, 0);
     EXPECT_LE(x + width, 320);
@@ -129,11 +132,22 @@ TEST_F(RunnerEndToEnd, OnePhotoPickedGoesThroughThePhotoEditorToTheWaypointEdito
     putSampleLibrary();
     // The editor stand-in answers by itself a moment later: the photo as it was.
     RunnerRun r = run(kToTheSwissAlbum + "tap 0/0/2/0/0\ntap 0/1/1\nwait \"Add a description\"\nwait 1\n"
-                                         "shot waypoint.png\ntree\nquit\n");
+                                         "shot waypoint.png\ntree\n"
+                                         // The place search, pushed: its keyword field in the bar.
+                                         "tap \"Sight\"\nwait \"Kapellbrücke\"\ntree\ntap \"Search places\"\n"
+                                         "type \"Kapell\"\nkey return\nwait 2\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
+    const size_t search = r.out.find("tap \"Sight\"");
+    ASSERT_NE(search, std::string::npos) << r.out;
+    const std::string editor = r.out.substr(0, search), places = r.out.substr(search);
     for (const char* text : {"text=\"Add a description\"", "text=\"Sight\"", "label=\"Done\""})
-        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+        EXPECT_NE(editor.find(text), std::string::npos) << text << "\n" << editor;
     EXPECT_EQ(readFile(home.root() / "shots/waypoint.png").substr(1, 3), "PNG");
+    const auto [x, width] = xAndWidthOf(places, "TextField", "text=\"Search places\"");
+    EXPECT_GT(width, 100) << places;
+    EXPECT_LE(x + width, 320) << places;
+    EXPECT_NE(places.find("tap \"Search places\": TextField"), std::string::npos) << places;
+    EXPECT_NE(places.find("key return: TextField"), std::string::npos) << places;
 }
 
 TEST_F(RunnerEndToEnd, ASignInThroughTheWeiboAppSignsTheDemoUserIn) {
