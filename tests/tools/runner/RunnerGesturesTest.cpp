@@ -69,6 +69,10 @@ TEST_F(RunnerEndToEnd, TheKeyboardsSearchKeySearchesAndTheFieldFitsTheBar) {
     RunnerRun none = run("key return\nquit\n", {"--open", "OstraMapShowViewController", "--set", "userId=1"});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.err.find("key return: nothing on screen has the keyboard"), std::string::npos) << none.err;
+    // Nor does a pinch where nothing zooms: the bar over the map.
+    RunnerRun bar = run("pinch out 160,40\nquit\n", {"--open", "OstraMapShowViewController", "--set", "userId=1"});
+    EXPECT_EQ(bar.exitCode, 1);
+    EXPECT_NE(bar.err.find("pinch out: nothing there zooms"), std::string::npos) << bar.err;
 }
 
 TEST_F(RunnerEndToEnd, ALongPressSavesABrowsedPhotoAndAPinchZoomsIt) {
