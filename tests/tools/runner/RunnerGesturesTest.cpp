@@ -37,8 +37,7 @@ std::vector<std::pair<double, double>> zoomsOf(const std::string& out, const std
 
 // The frame `tree` printed for the first view of that class whose line then
 // holds `marker` (a regular expression): x and width; -1s when none did.
-std::pair<double, double> xAndWidthOf(const std::string& out, const std::string& className,
-                                      const std::string& marker) {
+std::pair<double, double> xAndWidthOf(const std::string& out, const std::string& className, const std::string& marker) {
     const std::regex frame(className + R"( \(([-0-9.]+),[-0-9.]+ ([0-9.]+)x[0-9.]+\)[^\n]*)" + marker);
     std::smatch m;
     if (!std::regex_search(out, m, frame)) return {-1, -1};
@@ -50,13 +49,15 @@ std::pair<double, double> xAndWidthOf(const std::string& out, const std::string&
 TEST_F(RunnerEndToEnd, TheKeyboardsSearchKeySearchesAndTheFieldFitsTheBar) {
     // The Featured tab's search field, typed into: the keyboard's Search key
     // goes through the field's delegate, which opens the destination search.
-    RunnerRun r = run(kToTheTabs + "tap \"search\"\ntype \"Kyoto\"\nkey return\nwait \"Kyoto Station\"\nwait 1\n"
-                                   "shot search.png\ntree\ntap \"search field\"\nquit\n");
+    RunnerRun r = run(kToTheTabs +
+                      "tap \"search\"\ntype \"Kyoto\"\nkey return\nwait \"Kyoto Station\"\nwait 1\n"
+                      "shot search.png\ntree\ntap \"search field\"\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     EXPECT_NE(r.out.find("key return: TextField 0/1/2 label=\"search field\" text=\"Kyoto\" took it"),
               std::string::npos)
         << r.out;
-    for (const char* text : {"text=\"Kyoto Station\"", "text=\"Three days in Kyoto\"", "text=\"京都\""})
+    for (const char* text :
+         {"text=\"Kyoto Station\"", "text=\"Three days in Kyoto\"", "label=\"Kyoto\" text=\"Kyoto\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     // The results' search field, the bar's title view, lies inside the bar
     // beside the back button and takes a tap at its centre.
@@ -80,10 +81,11 @@ TEST_F(RunnerEndToEnd, ALongPressSavesABrowsedPhotoAndAPinchZoomsIt) {
     ASSERT_FALSE(swiss.empty());
     // A photo of the trip page opens the browser; a pinch zooms the photo,
     // a long press on it offers to save it.
-    RunnerRun r = run("wait \"Swiss rails and lakes\"\nwait 2\nswipe up\nswipe up\nswipe up\n"
-                      "tap 0/0/1/0/0/5/3\nwait 3\npinch out\npinch in\nlongpress 160,284\nwait \"Save photo\"\n"
-                      "tap \"Save photo\"\nwait \"Photo saved to your album\"\nquit\n",
-                      {"--open", "OstraTripViewController", "--set", "tripId=" + swiss});
+    RunnerRun r =
+        run("wait \"Swiss rails and lakes\"\nwait 2\nswipe up\nswipe up\nswipe up\n"
+            "tap 0/0/1/0/0/5/3\nwait 3\npinch out\npinch in\nlongpress 160,284\nwait \"Save photo\"\n"
+            "tap \"Save photo\"\nwait \"Photo saved to your album\"\nquit\n",
+            {"--open", "OstraTripViewController", "--set", "tripId=" + swiss});
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     EXPECT_NE(r.out.find("longpress 160,284: GVTapDetectingImageView"), std::string::npos) << r.out;
     const auto zooms = zoomsOf(r.out, "GVZoomingScrollView");
@@ -108,13 +110,14 @@ TEST_F(RunnerEndToEnd, ADragCarriesAPhotoOntoAPlaceAndThePlacePickersFieldTakesT
     putSampleLibrary();
     // Three photos picked: the binder, whose photos a long press picks up
     // and a drag carries onto a place.
-    RunnerRun r = run(kToTheSwissAlbum +
-                      "tap 0/0/2/0/0\ntap 0/0/2/0/2\ntap 0/0/2/0/4\ntap 0/1/1\nwait \"3 photos without a place\"\n"
-                      "wait 1\ndrag 0/0/4/0 \"Harbour, Interlaken\"\nwait \"2 photos without a place\"\n"
-                      "shot bound.png\ntree\n"
-                      // The place picker, pushed in the binder's stack: its keyword field in the bar.
-                      "tap \"Add a place\"\nwait 2\nshot picker.png\ntree\ntap \"keyword\"\ntype \"Luzern\"\n"
-                      "key return\nwait 2\nquit\n");
+    RunnerRun r =
+        run(kToTheSwissAlbum +
+            "tap 0/0/2/0/0\ntap 0/0/2/0/2\ntap 0/0/2/0/4\ntap 0/1/1\nwait \"3 photos without a place\"\n"
+            "wait \"Harbour, Interlaken\"\ndrag 0/0/4/0 \"Harbour, Interlaken\"\nwait \"2 photos without a place\"\n"
+            "shot bound.png\ntree\n"
+            // The place picker, pushed in the binder's stack: its keyword field in the bar.
+            "tap \"Add a place\"\nwait 2\nshot picker.png\ntree\ntap \"keyword\"\ntype \"Luzern\"\n"
+            "key return\nwait 2\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     EXPECT_NE(r.out.find("drag 0/0/4/0 to \"Harbour, Interlaken\": View 0/0/4/0/0 took it"), std::string::npos)
         << r.out;
@@ -135,11 +138,12 @@ TEST_F(RunnerEndToEnd, ADragCarriesAPhotoOntoAPlaceAndThePlacePickersFieldTakesT
 TEST_F(RunnerEndToEnd, OnePhotoPickedGoesThroughThePhotoEditorToTheWaypointEditor) {
     putSampleLibrary();
     // The editor stand-in answers by itself a moment later: the photo as it was.
-    RunnerRun r = run(kToTheSwissAlbum + "tap 0/0/2/0/0\ntap 0/1/1\nwait \"Add a description\"\nwait 1\n"
-                                         "shot waypoint.png\ntree\n"
-                                         // The place search, pushed: its keyword field in the bar.
-                                         "tap \"Sight\"\nwait \"Kapellbrücke\"\ntree\ntap \"Search places\"\n"
-                                         "type \"Kapell\"\nkey return\nwait 2\nquit\n");
+    RunnerRun r = run(kToTheSwissAlbum +
+                      "tap 0/0/2/0/0\ntap 0/1/1\nwait \"Add a description\"\nwait 1\n"
+                      "shot waypoint.png\ntree\n"
+                      // The place search, pushed: its keyword field in the bar.
+                      "tap \"Sight\"\nwait \"Kapellbrücke\"\ntree\ntap \"Search places\"\n"
+                      "type \"Kapell\"\nkey return\nwait 2\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     const size_t search = r.out.find("tap \"Sight\"");
     ASSERT_NE(search, std::string::npos) << r.out;
@@ -157,14 +161,16 @@ TEST_F(RunnerEndToEnd, OnePhotoPickedGoesThroughThePhotoEditorToTheWaypointEdito
 TEST_F(RunnerEndToEnd, ASignInThroughTheWeiboAppSignsTheDemoUserIn) {
     // The Weibo stand-in authorises by itself; the stand-in web API signs in
     // its user of that network, the demo user, whom the app then welcomes.
-    RunnerRun r = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"Sina Weibo\"\n"
-                                            "wait \"Follow your friends\"\ntree\nquit\n");
+    RunnerRun r = run(kThroughTheTutorial +
+                      "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"Sina Weibo\"\n"
+                      "wait \"Follow your friends\"\ntree\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     EXPECT_NE(r.out.find("label=\"follow all\""), std::string::npos) << r.out;
     // Refused in the other app, on a new home: nobody is signed in.
     std::filesystem::remove_all(home.root() / "app");
-    RunnerRun refused = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"Sina Weibo\"\n"
-                                                  "wait 3\ntree\nquit\n",
+    RunnerRun refused = run(kThroughTheTutorial +
+                                "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"Sina Weibo\"\n"
+                                "wait 3\ntree\nquit\n",
                             {"--answer", "weibo=cancel"});
     ASSERT_EQ(refused.exitCode, 0) << refused.err;
     EXPECT_EQ(refused.out.find("Follow your friends"), std::string::npos) << refused.out;
