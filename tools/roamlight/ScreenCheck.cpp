@@ -43,7 +43,7 @@ constexpr std::array<std::pair<CheckRule, std::string_view>, 10> kRuleNames = {{
 std::string viewWords(const std::string& viewClass, const std::string& path, const std::string& text) {
     std::string out = viewClass;
     if (!path.empty()) out += (out.empty() ? "" : " ") + path;
-    if (!text.empty()) out += (out.empty() ? "" : " ") + quotedForTree(text);
+    if (!text.empty()) out += (out.empty() ? "" : " ") + quotedText(text);
     return out;
 }
 
