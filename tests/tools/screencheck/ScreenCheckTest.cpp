@@ -447,18 +447,18 @@ TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
     check.content().addAnswer(
         R"({"comment":"What a light on the water!","trip":{"name":"Swiss Alps"},"user":{"name":"小林","level":"Globetrotter"},"cities":["Shanghai","Jiaxing"]})");
     findings = examine(CheckRule::Language);
-    ASSERT_EQ(findings.size(), 4u) << describeAll(findings);
+    // "Lv." is the Chinese strings' own abbreviation, the level's name an answer's.
+    ASSERT_EQ(findings.size(), 3u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "Done");
     EXPECT_NE(findings[0].problem.find("the English text \"Done\" ("), std::string::npos) << findings[0].problem;
     EXPECT_EQ(findings[1].text, "12 Countries and areas");
     EXPECT_EQ(findings[2].text, "by 小林");
-    EXPECT_NE(findings[2].problem.find("English words (by)"), std::string::npos) << findings[2].problem;
-    EXPECT_EQ(findings[3].text, "Globetrotter Lv. 6");
-    EXPECT_NE(findings[3].problem.find("English words (Lv)"), std::string::npos) << findings[3].problem;
+    EXPECT_NE(findings[2].problem.find("the English text \"by\" (REVIEW_BY)"), std::string::npos)
+        << findings[2].problem;
     // A trip of the service called so is content.
     check.content().addAnswer(R"([{"title":"Done"}])");
     findings = examine(CheckRule::Language);
-    ASSERT_EQ(findings.size(), 3u) << describeAll(findings);
+    ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "12 Countries and areas");
 }
 
