@@ -234,6 +234,9 @@ void OstraFlyCell::showFlyInfo(const std::shared_ptr<OstraFlyInfo>& fly) {
         state_ = State::Stopovers;
         setRouteShown(true);
         completeInformationBtn->setTitle(std::string());
+        // A reused cell may carry the insets of the route-missing button.
+        completeInformationBtn->imageEdgeInsets = {};
+        completeInformationBtn->titleEdgeInsets = {};
         completeInformationBtn->setHidden(false);
         const auto code = arrivalCodeLabel->frame();
         completeInformationBtn->setFrame({code.maxX() + 7.5, 54, 20, 20});

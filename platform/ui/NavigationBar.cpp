@@ -175,6 +175,18 @@ void NavigationBar::rebuild() {
     setNeedsDisplay();
 }
 
+// A custom title view keeps the width it was made with: a narrower bar
+// squeezes it for a while, and it gets its width back when there is room.
+// A width the owner sets later is its new width.
+double NavigationBar::customTitleWidth() {
+    const double now = titleView_->frame().width();
+    if (sizedTitleView_.lock() != titleView_ || now != titleWidthSet_) {
+        sizedTitleView_ = titleView_;
+        titleWidth_ = now;
+    }
+    return titleWidth_;
+}
+
 void NavigationBar::layoutSubviews() {
     Rect b = bounds();
     double h = b.height();
@@ -209,10 +221,11 @@ void NavigationBar::layoutSubviews() {
     if (titleView_) {
         auto top = topItem();
         bool custom = top && top->titleView() == titleView_;
-        double w = custom ? titleView_->frame().width() : titleView_->sizeThatFits({0, 0}).width;
+        double w = custom ? customTitleWidth() : titleView_->sizeThatFits({0, 0}).width;
         double th = custom ? std::min(titleView_->frame().height(), h) : h;
         double maxW = std::max(0.0, right - left);
         w = std::min(w, maxW);
+        if (custom) titleWidthSet_ = w;
         double x = b.midX() - w / 2;
         x = std::max(left, std::min(x, right - w));
         titleView_->setFrame(Rect(x, (h - th) / 2, w, th));

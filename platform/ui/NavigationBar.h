@@ -93,6 +93,7 @@ public:
 private:
     void apply(const Appearance& a);
     Color foreground() const;
+    double customTitleWidth();
 
     std::vector<NavigationItemPtr> items_;
     std::string container_;
@@ -101,6 +102,8 @@ private:
     std::vector<std::pair<BarButtonItemPtr, std::shared_ptr<View>>> leftViews_, rightViews_;
     std::shared_ptr<ChromeButton> backButton_;
     std::shared_ptr<View> titleView_;
+    std::weak_ptr<View> sizedTitleView_;  // the custom title view whose own width is titleWidth_
+    double titleWidth_ = 0, titleWidthSet_ = -1;
 };
 
 using NavigationBarPtr = std::shared_ptr<NavigationBar>;

@@ -389,12 +389,10 @@ TEST_F(PhotoBinder, ThePlacePickerSearchesOnlyForAKeywordAndHandsASightBackFirst
     EXPECT_EQ(list->type, 0);
     EXPECT_EQ(pickerScreen->txtSearchBar->placeholder, core::localized("POI_SEARCH_SITE"));
     const size_t before = api.requestCount("/place/pois/");
-    pickerScreen->txtSearchBar->setText("");
-    pickerScreen->textFieldShouldReturn(*pickerScreen->txtSearchBar);
+    typeInBarField(pickerScreen->txtSearchBar, "");
     rltest::drain();
     EXPECT_EQ(api.requestCount("/place/pois/"), before) << "an empty field starts nothing";
-    pickerScreen->txtSearchBar->setText("Kunst");
-    pickerScreen->textFieldShouldReturn(*pickerScreen->txtSearchBar);
+    typeInBarField(pickerScreen->txtSearchBar, "Kunst");
     ASSERT_TRUE(rltest::runUntil([&] { return list->hasKeyword(); }));
     settle();
     const auto asked = api.requestsTo("/place/pois/").back();
@@ -431,8 +429,7 @@ TEST_F(PhotoBinder, CancellingThePickerAddsNothingAndAHotelStartsAStayOnTheEarli
     settle();
     pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
     auto list = pickerScreen->list();
-    pickerScreen->txtSearchBar->setText("Krone");
-    pickerScreen->textFieldShouldReturn(*pickerScreen->txtSearchBar);
+    typeInBarField(pickerScreen->txtSearchBar, "Krone");
     ASSERT_TRUE(rltest::runUntil([&] { return list->hasKeyword() && list->result() && !list->result()->empty(); }));
     list->didSelectRowAtIndexPath(*list->table, {0, 0});
     settle();
@@ -498,6 +495,15 @@ TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
         EXPECT_LE(binder->poiColView->frame().maxY(), binder->lblPressDrag->frame().y());
         EXPECT_LE(binder->lblLeft->frame().maxY(), binder->assetColView->frame().y());
         ui::renderToPng(binder->view(), pngPath(std::string("photo_binder_") + language + ".png")).ignore();
+        // The add button opens the place picker, whose keyword field takes taps.
+        api.clearRequests();
+        EXPECT_TRUE(ui::sim::tap(binder->btnAddLocation));
+        settle();
+        auto pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
+        ASSERT_TRUE(pickerScreen);
+        typeInBarField(pickerScreen->txtSearchBar, "Kunst");
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/place/pois/") >= 1; }));
+        EXPECT_EQ(api.requestsTo("/place/pois/").back().queryValue("keyword"), "Kunst");
         nav->popToRootViewControllerAnimated(false);
         settle();
     }

@@ -178,6 +178,30 @@ TEST_F(NavigationControllerTest, BarShowsTheTopItemAndItsBackButtonPops) {
     EXPECT_DOUBLE_EQ(titleView->frame().midX(), 160);
 }
 
+// A wide custom title view is squeezed while the bar's items leave it little
+// room and gets its own width back once they go; a width its owner sets
+// later counts from then on.
+TEST_F(NavigationControllerTest, ACustomTitleViewGetsItsWidthBackWhenThereIsRoom) {
+    a->setTitle("A rather long title for the back button");
+    auto b = LoggingController::make("B", log);
+    nav->pushViewController(b, false);
+    auto bar = nav->navigationBar();
+    auto field = ui::View::create(ui::Rect(0, 0, 230, 30));
+    b->navigationItem()->setTitleView(field);
+    bar->layoutIfNeeded();
+    EXPECT_LT(field->frame().width(), 230) << "the long back button leaves less room";
+    EXPECT_GE(field->frame().minX(), bar->backButtonView()->frame().maxX());
+    b->navigationItem()->setHidesBackButton(true);
+    bar->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(field->frame().width(), 230);
+    EXPECT_DOUBLE_EQ(field->frame().midX(), 160);
+    field->setFrame(ui::Rect(0, 0, 120, 30));
+    bar->setNeedsLayout();
+    bar->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(field->frame().width(), 120);
+    EXPECT_DOUBLE_EQ(field->frame().midX(), 160);
+}
+
 TEST_F(NavigationControllerTest, HiddenOrOpaqueBarsMoveTheContent) {
     auto b = LoggingController::make("B", log);
     b->edgesForExtendedLayout = ui::RectEdgeNone;
