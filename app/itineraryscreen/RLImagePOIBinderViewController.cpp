@@ -61,7 +61,7 @@ void registerBinderNib() {
         auto left = ui::Label::create({10, 194, size.width - 20, 20});
         left->setFont(Gotham::defaultBoldWithSize(14));
         left->textColor = gfx::Color::fromBytes(80, 80, 80);
-        auto assetLayout = ui::CollectionViewFlowLayout::create();
+        auto assetLayout = RLPhotoGridLayout::create();
         assetLayout->setItemSize(RLAssetCollectionViewCell::size());
         assetLayout->setMinimumLineSpacing(4);
         assetLayout->setMinimumInteritemSpacing(4);

@@ -494,6 +494,12 @@ TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
             EXPECT_LE(label->sizeThatFits({1000, 100}).width, label->frame().width()) << label->text();
         EXPECT_LE(binder->poiColView->frame().maxY(), binder->lblPressDrag->frame().y());
         EXPECT_LE(binder->lblLeft->frame().maxY(), binder->assetColView->frame().y());
+        // The two photos sit side by side from the left, not at either edge.
+        auto firstPhoto = binder->assetColView->cellForItemAtIndexPath({0, 0});
+        auto secondPhoto = binder->assetColView->cellForItemAtIndexPath({0, 1});
+        ASSERT_TRUE(firstPhoto && secondPhoto);
+        EXPECT_DOUBLE_EQ(firstPhoto->frame().x(), 4);
+        EXPECT_DOUBLE_EQ(secondPhoto->frame().x(), firstPhoto->frame().maxX() + 4);
         ui::renderToPng(binder->view(), pngPath(std::string("photo_binder_") + language + ".png")).ignore();
         // The add button opens the place picker, whose keyword field takes taps.
         api.clearRequests();
