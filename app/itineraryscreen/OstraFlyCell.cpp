@@ -234,7 +234,8 @@ void OstraFlyCell::showFlyInfo(const std::shared_ptr<OstraFlyInfo>& fly) {
         state_ = State::Stopovers;
         setRouteShown(true);
         completeInformationBtn->setTitle(std::string());
-        // A reused cell may carry the insets of the route-missing button.
+        // A reused cell may have shown the route-missing button, whose insets
+        // put the picture right of a title this one has not.
         completeInformationBtn->imageEdgeInsets = {};
         completeInformationBtn->titleEdgeInsets = {};
         completeInformationBtn->setHidden(false);
