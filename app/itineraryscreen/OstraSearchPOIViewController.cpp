@@ -58,8 +58,6 @@ void registerPoiSearchNib() {
         view->setBackgroundColor(gfx::Color::fromBytes(251, 247, 237));
         auto searchView = ui::View::create({0, 0, 250, kPoiSearchBarHeight});
         auto field = ui::TextField::create({0, 7, 250, 30});
-        // The bar may give the title view less room; the field follows it.
-        field->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
         field->borderStyle = ui::TextBorderStyle::RoundedRect;
         field->setBackgroundColor(gfx::Color::white());
         field->returnKeyType = ui::ReturnKeyType::Search;
