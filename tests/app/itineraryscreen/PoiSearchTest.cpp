@@ -202,8 +202,7 @@ TEST_F(PoiSearch, AKeywordThatFindsNothingShowsTheAddRowAloneAndRaisesTheKeyboar
     // No centre: waits for a fix; the fix fails, so the search goes without one.
     screen->locationManagerUpdateFailed(*RoamlightLocationManager::sharedInstance());
     answered(*screen, 1);
-    screen->field->setText("zzz");
-    screen->doSearch();
+    typeInBarField(screen->field, "zzz");
     ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("zzz"); }));
     const auto sent = api.lastRequest();
     EXPECT_FALSE(sent.queryValue("latitude"));
