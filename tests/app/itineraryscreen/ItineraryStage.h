@@ -124,12 +124,12 @@ protected:
     static void typeInBarField(const std::shared_ptr<ui::TextField>& field, const std::string& word) {
         ASSERT_TRUE(field);
         ASSERT_GE(field->frame().width(), 100) << "too narrow to type in";
-        auto bar = field->superview();
-        while (bar && !std::dynamic_pointer_cast<ui::NavigationBar>(bar)) {
-            const auto inParent = field->convertRectToView(field->bounds(), bar);
-            EXPECT_GE(inParent.minX(), -0.5);
-            EXPECT_LE(inParent.maxX(), bar->bounds().width() + 0.5) << "sticks out of " << bar->className();
-            bar = bar->superview();
+        std::shared_ptr<ui::View> bar;
+        for (auto v = field->superview(); v && !bar; v = v->superview()) {
+            const auto inside = field->convertRectToView(field->bounds(), v);
+            EXPECT_GE(inside.minX(), v->bounds().minX() - 0.5) << "sticks out of " << v->className();
+            EXPECT_LE(inside.maxX(), v->bounds().maxX() + 0.5) << "sticks out of " << v->className();
+            if (std::dynamic_pointer_cast<ui::NavigationBar>(v)) bar = v;
         }
         ASSERT_TRUE(bar) << "not in the navigation bar";
         const double h = field->bounds().height() / 2;
