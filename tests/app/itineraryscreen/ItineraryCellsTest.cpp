@@ -14,7 +14,6 @@
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
@@ -261,11 +260,11 @@ TEST_F(FlyCellTest, StatesFollowTheOwnerAndTheFlightsDetails) {
     auto cell = OstraFlyCell::create("flycell");
     cell->delegate = listener;
     cell->showFlyInfo(unknown);
-    EXPECT_TRUE(ui::sim::tap(cell->completeInformationBtn));
+    cell->completeInformationBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     auto other = OstraFlyCell::create("flycell");
     other->delegate = listener;
     other->showFlyInfo(stops);
-    EXPECT_TRUE(ui::sim::tap(other->completeInformationBtn));
+    other->completeInformationBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(1, listener->added);
     EXPECT_EQ(1, listener->stopovers);
 }

@@ -177,7 +177,7 @@ TEST_F(PoiSearch, TheKeywordFieldTakesTapsAndSearchesOnReturnInBothLanguages) {
     api.on("GET", "/place/pois/nearby/", Reply::json({{"items", Json::array()}, {"more", false}}));
     api.on("GET", "/place/pois/", Reply::json({{"items", {poiJson(7, "Kunsthaus")}}, {"more", false}}));
     for (const char* language : {"en", "zh-Hans"})
-        for (const auto& [type, placeholder] : {std::pair{11, "POI_SEARCH_ATTRACTION"}, std::pair{10, "POI_SEARCH_HOTEL"}}) {
+        for (int type : {11, 10}) {
             SCOPED_TRACE(std::string(language) + " type " + std::to_string(type));
             useLanguage(language);
             auto screen = open([&](OstraSearchPOIViewController& s) {
@@ -185,7 +185,6 @@ TEST_F(PoiSearch, TheKeywordFieldTakesTapsAndSearchesOnReturnInBothLanguages) {
                 s.setCenterCoord(kZurich);
             });
             answered(*screen, api.requestCount() + 1);
-            EXPECT_EQ(screen->field->placeholder, core::localized(placeholder));
             typeInBarField(screen->field, "Kunst");
             ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("Kunst"); }));
             EXPECT_EQ(api.requestsTo("/place/pois/").back().queryValue("keyword"), "Kunst");

@@ -303,6 +303,11 @@ TEST_F(OfflineScreensTest, BatchDeleteShowsEveryDeleteButtonAndTakesTheTappedRow
         rltest::drain();
         auto list = openList();
         ASSERT_EQ(list->tableView->numberOfRowsInSection(0), 3);
+        // The first visit's hint lies over the list until tapped.
+        if (!list->deleteTutorialImageView->isHidden()) {
+            ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+            EXPECT_TRUE(list->deleteTutorialImageView->isHidden());
+        }
         auto trash = nav->navigationBar()->viewForItem(list->navigationItem()->rightBarButtonItem());
         ASSERT_TRUE(trash);
         ASSERT_TRUE(ui::sim::tap(trash));
@@ -376,6 +381,8 @@ TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
 
         // Its itinerary opens from the stored copy with the first day's
         // first row below the day's header, as online.
+        rltest::advance(1);  // the push ends
+        window->layoutIfNeeded();
         ASSERT_TRUE(ui::sim::tap(page->summaryButton));
         rltest::advance(1);
         window->layoutIfNeeded();
