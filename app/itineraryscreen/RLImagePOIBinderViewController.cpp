@@ -179,6 +179,11 @@ void RLImagePOIBinderViewController::viewDidLoad() {
         });
         assetColView->addGestureRecognizer(longPressGesRegr);
     }
+    // The app's back arrow instead of the picker's titled back button, which
+    // left the title too little room.
+    auto back = OstraViewFactory::backButton();
+    back->addTarget(self, &RLImagePOIBinderViewController::vBack, ui::ControlEventTouchUpInside);
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(back));
     auto ok = OstraViewFactory::okButton();
     ok->accessibilityLabel = "OK";
     ok->addTarget(self, &RLImagePOIBinderViewController::done, ui::ControlEventTouchUpInside);

@@ -26,6 +26,7 @@
 #include "platform/core/Settings.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/graphics/Exif.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/media/Asset.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -494,6 +495,15 @@ TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
             EXPECT_LE(label->sizeThatFits({1000, 100}).width, label->frame().width()) << label->text();
         EXPECT_LE(binder->poiColView->frame().maxY(), binder->lblPressDrag->frame().y());
         EXPECT_LE(binder->lblLeft->frame().maxY(), binder->assetColView->frame().y());
+        // The title has the room between the back arrow and OK.
+        auto bar = nav->navigationBar();
+        auto backView = bar->viewForItem(binder->navigationItem()->leftBarButtonItem());
+        auto okView = bar->viewForItem(binder->navigationItem()->rightBarButtonItem());
+        ASSERT_TRUE(backView && okView);
+        EXPECT_FALSE(bar->backButtonView());
+        EXPECT_EQ(bar->displayedTitle(), binder->ostraTitle());
+        EXPECT_LE(gfx::TextMeasurer::current().lineWidth(binder->ostraTitle(), *gfx::Font::boldSystemFontOfSize(17)),
+                  okView->frame().x() - backView->frame().maxX());
         // The two photos sit side by side from the left, not at either edge.
         auto firstPhoto = binder->assetColView->cellForItemAtIndexPath({0, 0});
         auto secondPhoto = binder->assetColView->cellForItemAtIndexPath({0, 1});
