@@ -33,6 +33,13 @@ uint64_t campaignTrip(Service& service) {
     return 0;
 }
 
+// "3" -> "三", for the tours' Chinese titles.
+std::string chineseDays(const std::string& days) {
+    if (days == "5") return "五";
+    if (days == "8") return "八";
+    return "三";
+}
+
 }  // namespace
 
 void addPageRoutes(Router& router, Service& service) {
@@ -81,42 +88,60 @@ void addPageRoutes(Router& router, Service& service) {
         return Answer::html(servicePage("Summer on the lakes", script, body));
     });
     router.get("pages/tours/", Access::Public, [](Request& req) {
+        const bool zh = req.prefersChinese();
         std::string days = req.queryValue("days").value_or("3");
+        if (days != "5" && days != "8") days = "3";
+        auto tourTitle = [zh](const std::string& d) { return zh ? "湖区" + chineseDays(d) + "日" : d + " days by the lakes"; };
         Json list = Json::array();
         for (const char* d : {"3", "5", "8"})
-            list.push_back({{"title", std::string(d) + " days by the lakes"},
+            list.push_back({{"title", tourTitle(d)},
                             {"is_current", days == d},
                             {"return_value", "/pages/tours/?days=" + std::string(d)}});
         std::string script = "var _roamlight_header_list = " + quoted(core::toCompactJson(list)) + ";";
-        return Answer::html(servicePage(days + " days by the lakes", script,
-                                        "<p>Trains, boats and one mountain hut; " + days + " days in all.</p>"));
+        return Answer::html(servicePage(tourTitle(days), script,
+                                        zh ? "<p>火车、游船和一间山间小屋，共 " + days + " 天。</p>"
+                                           : "<p>Trains, boats and one mountain hut; " + days + " days in all.</p>"));
     });
     // The deals tab's page: six products, two for each length of tour, each
-    // with a trip that went there, its guide and the tour in a page of its own.
+    // with a trip that went there, its guide and the tour in a page of its
+    // own. Signed in, it leads to the user's orders first.
     router.get("tp/list/", Access::Public, [&service](Request& req) {
+        const bool zh = req.prefersChinese();
         struct Product {
             const char* days;
             const char* title;
+            const char* titleZh;
             const char* price;
         };
-        const Product products[] = {{"3", "3 days by the lakes", "CHF 690"},   {"3", "3 days of tea and temples", "¥ 2,380"},
-                                    {"5", "5 days by the lakes", "CHF 1,150"}, {"5", "5 days on the Tokaido", "¥ 98,000"},
-                                    {"8", "8 days by the lakes", "CHF 1,890"}, {"8", "8 days round Iceland", "ISK 289,000"}};
+        const Product products[] = {{"3", "3 days by the lakes", "湖区三日", "CHF 690"},
+                                    {"3", "3 days of tea and temples", "茶园与寺庙三日", "¥ 2,380"},
+                                    {"5", "5 days by the lakes", "湖区五日", "CHF 1,150"},
+                                    {"5", "5 days on the Tokaido", "东海道五日", "¥ 98,000"},
+                                    {"8", "8 days by the lakes", "湖区八日", "CHF 1,890"},
+                                    {"8", "8 days round Iceland", "环冰岛八日", "ISK 289,000"}};
         const std::string trip = std::to_string(campaignTrip(service));
+        std::string body;
+        if (req.userId != 0) {
+            const size_t orders = ordersOf(service, req.userId).size();
+            body += "<p><a class=\"orders\" href=\"/orders/\">" +
+                    std::string(zh ? "我的订单（" + std::to_string(orders) + "）" : "Your orders (" + std::to_string(orders) + ")") +
+                    "</a></p>";
+        }
         // The summer campaign above the products: on the tablet a page of its own, with its share button.
-        std::string body = "<p><a class=\"banner\" href=\"app:jump:webview:" + req.baseUrl +
-                           "/pages/campaign/\">Summer on the lakes</a></p><ul style=\"list-style:none;padding:0\">";
+        body += "<p><a class=\"banner\" href=\"app:jump:webview:" + req.baseUrl + "/pages/campaign/\">" +
+                (zh ? "湖上夏日" : "Summer on the lakes") + "</a></p><ul style=\"list-style:none;padding:0\">";
         int guide = 2;
         for (const auto& p : products) {
             const std::string tour = req.baseUrl + "/pages/tours/?days=" + p.days;
-            body += std::string("<li><a href=\"/pages/tours/?days=") + p.days + "\">" + p.title + "</a><small>" + p.price +
-                    "</small> <a class=\"more\" href=\"app:jump:trip:" + trip + "\">The trip</a>"
-                    "<a class=\"more\" href=\"app:jump:user:" + std::to_string(guide) + "\">The guide</a>"
-                    "<a class=\"more\" href=\"app:jump:webview:" + tour + "\">Details</a></li>";
+            body += std::string("<li><a href=\"/pages/tours/?days=") + p.days + "\">" + (zh ? p.titleZh : p.title) +
+                    "</a><small>" + p.price + "</small> <a class=\"more\" href=\"app:jump:trip:" + trip + "\">" +
+                    (zh ? "那次旅程" : "The trip") + "</a><a class=\"more\" href=\"app:jump:user:" + std::to_string(guide) +
+                    "\">" + (zh ? "向导" : "The guide") + "</a><a class=\"more\" href=\"app:jump:webview:" + tour + "\">" +
+                    (zh ? "详情" : "Details") + "</a></li>";
             guide = guide % 7 + 2;
         }
         body += "</ul>";
-        return Answer::html(servicePage("Travel deals", "", body));
+        return Answer::html(servicePage(zh ? "特价旅行" : "Travel deals", "", body));
     });
     router.get("pages/clubs/", Access::Public, [](Request& req) {
         std::string club = req.queryValue("club").value_or("Hiking");

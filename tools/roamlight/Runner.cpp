@@ -25,6 +25,7 @@
 #include "platform/geo/LocationSource.h"
 #include "platform/outside/PhotoUploader.h"
 #include "platform/outside/PushService.h"
+#include "platform/outside/WeChat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
@@ -393,6 +394,10 @@ core::Status Session::start() {
     // position hears after a few seconds that none can be found, as on a
     // phone without a signal, instead of waiting for ever.
     if (options_.gpx.empty()) geo::LocationSource::shared()->setReportsNoFixAfter(kNoFixSeconds);
+
+    // WeChat answers as its user would, at once: a share is sent, an order
+    // is paid, and the app hears of it.
+    outside::WeChatApp::setAutoAnswer(outside::WXSuccess);
 
     auto app = ui::Application::sharedApplication();
     app->setDelegate(std::make_shared<OstraAppDelegate>());

@@ -146,6 +146,7 @@ void Client::start(const std::string& method, const std::string& path, Pairs for
     request.formFields = std::move(form);
     request.fileParts = std::move(files);
     request.cookieStorage = cookies_;
+    request.headers = headers;
     http::TransferCallbacks callbacks;
     callbacks.completion = [into](http::Response r) { *into = std::move(r); };
     http::Transport::shared().start(std::move(request), std::move(callbacks));
