@@ -505,6 +505,7 @@ void RLPadUserInboxViewController::loadView() {
     footer->setBackgroundColor(padlayout::kPanelBackground);
     footer->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin;
     auto clear = ui::Button::create(ui::Rect(16, 6, bounds.width() - 32, 44));
+    clear->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     clear->setTitle(core::localized("PAD_CLEAR_NOTIFICATIONS"));
     clear->setTitleColor(padlayout::kAccent);
     clear->addTarget(sharedAs<RLPadUserInboxViewController>(), &RLPadUserInboxViewController::onClearNotifications,
