@@ -67,6 +67,23 @@ void RLFeedVacationViewController::webViewDidFinishLoad(ui::WebView&) {
     hideWVProgressHUD();
     hideLoadingIndicator();
     updateBackButton();
+    if (reloadOnFirstPage_ && webView && !webView->canGoBack()) {
+        reloadOnFirstPage_ = false;
+        webView->reload();
+    }
+}
+
+void RLFeedVacationViewController::signedInUserChanged() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!webView) return;
+    if (lastLoadFailed_ || webView->currentUrl().empty()) {
+        loadPage();
+    } else if (webView->canGoBack()) {
+        reloadOnFirstPage_ = true;
+        webView->goToFirst();
+    } else {
+        webView->reload();
+    }
 }
 
 void RLFeedVacationViewController::webViewDidFailLoadWithError(ui::WebView& web, const core::Error& error) {

@@ -14,8 +14,9 @@
 // its history) the left bar slot holds the back button, whose tap goes one
 // page back; the root screen's bar shows it. Touching the tab again while
 // it is on view goes back to the first page, or on the first page scrolls
-// it to the top. A change of the signed-in user loads the page shown again
-// (the browser's rule), the deals of a signed-in user differing.
+// it to the top. A change of the signed-in user takes the tab back to its
+// first page and loads it again from the server (the deals of a signed-in
+// user differ; the history's pages were the other user's).
 //
 // Main loop only. Made by initWithDefaultView (nib
 // "RLFeedVacationViewController") or by class name.
@@ -48,6 +49,7 @@ public:
 
     // One page back; nothing on the first page.
     void vBack() override;
+    void signedInUserChanged() override;
     // The tab touched again while on view.
     void viewDidShown() override;
     // The back button while the web view can go back, else none.
@@ -60,4 +62,6 @@ public:
 
 private:
     bool lastLoadFailed_ = false;
+    // Going to the first page, which then loads again.
+    bool reloadOnFirstPage_ = false;
 };

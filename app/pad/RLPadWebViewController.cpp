@@ -108,8 +108,13 @@ void RLPadWebViewController::followSignedInUser() {
     const uint64_t user = OstraModel::signedInUserId();
     if (!web || user == pageUserId) return;
     pageUserId = user;
+    signedInUserChanged();
+}
+
+void RLPadWebViewController::signedInUserChanged() {
+    auto web = webView.lock();
     // Another host's page knows nothing of our session.
-    if (isOstraServiceURL(web->currentUrl())) web->reload();
+    if (web && isOstraServiceURL(web->currentUrl())) web->reload();
 }
 
 bool RLPadWebViewController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
@@ -403,6 +408,28 @@ void RLPadProductsViewController::updateUI() {
 
 void RLPadProductsViewController::onBack() {
     if (auto web = webView.lock(); web && web->canGoBack()) web->goBack();
+}
+
+void RLPadProductsViewController::signedInUserChanged() {
+    auto web = webView.lock();
+    if (!web) return;
+    if (web->currentUrl().empty()) {
+        // The first load, under way with the cookies it started with, starts again; one to come takes the new ones.
+        if (web->isLoading()) loadData();
+    } else if (web->canGoBack()) {
+        reloadOnFirstPage_ = true;
+        web->goToFirst();
+    } else {
+        web->reload();
+    }
+}
+
+void RLPadProductsViewController::webViewDidFinishLoad(ui::WebView& view) {
+    RLPadWebViewController::webViewDidFinishLoad(view);
+    if (reloadOnFirstPage_ && !view.canGoBack()) {
+        reloadOnFirstPage_ = false;
+        view.reload();
+    }
 }
 
 void RLPadProductsViewController::viewDidShown() {

@@ -78,9 +78,11 @@ public:
     void updateUIWeb();
     // Back through the page's history, else off the stack (animated).
     void goBackOrPop();
-    // Loads the page again when the signed-in user is not the one it was
-    // loaded for (a page of the service only).
+    // When the signed-in user is not the one the page was loaded for:
+    // signedInUserChanged().
     void followSignedInUser();
+    // Loads the page shown again when it is one of the service's.
+    virtual void signedInUserChanged();
 
 protected:
     // The signed-in user's id (0: nobody) the page was loaded for.
@@ -137,6 +139,14 @@ public:
     void onBack() override;
     // The tab touched again: the first page, else the page's top.
     void viewDidShown() override;
+    // Back to the first page, loaded again from the server.
+    void signedInUserChanged() override;
+    void webViewDidFinishLoad(ui::WebView& view) override;
+
+private:
+    bool reloadOnFirstPage_ = false;
+
+public:
     // Trip, user and web pushes are the parent's.
     void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
 };

@@ -251,8 +251,12 @@ void RLWebViewController::followSignedInUser() {
     const uint64_t user = OstraModel::signedInUserId();
     if (user == pageUserId_ || !webView) return;
     pageUserId_ = user;
+    signedInUserChanged();
+}
+
+void RLWebViewController::signedInUserChanged() {
     // Another host's page knows nothing of our session.
-    if (isOstraServiceURL(webView->currentUrl())) webView->reload();
+    if (webView && isOstraServiceURL(webView->currentUrl())) webView->reload();
 }
 
 void RLWebViewController::viewDidUnload() {

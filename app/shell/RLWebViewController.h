@@ -123,9 +123,11 @@ public:
     void onSelectClub(const Json& club) override;
     void onSelectProduct(const Json& product) override;
     void updateUIAfterLogin();
-    // Loads the page again when the signed-in user is not the one it was
-    // loaded for (a page of the service only).
+    // When the signed-in user is not the one the page was loaded for:
+    // signedInUserChanged().
     void followSignedInUser();
+    // Loads the page shown again when it is one of the service's.
+    virtual void signedInUserChanged();
     void configCancelButton();
     // Leaving.
     void vBack() override;

@@ -203,8 +203,11 @@ TEST_F(DealsTabOnTheRoot, ThePageFollowsTheSignedInSession) {
     // The service's page differs signed in: it names the session it was sent.
     api.on("GET", "/tp/list/", [](const rltest::RecordedRequest& request) {
         const std::string who = request.cookie("sessionid").value_or("nobody");
-        return Reply::text("<!DOCTYPE html><html><body><p id=\"who\">" + who + "</p></body></html>", "text/html");
+        return Reply::text("<!DOCTYPE html><html><body><p id=\"who\">" + who +
+                               "</p><a href=\"/pages/other/\">Other</a></body></html>",
+                           "text/html");
     });
+    api.on("GET", "/pages/other/", Reply::text("<!DOCTYPE html><html><body><p>Other</p></body></html>", "text/html"));
     ASSERT_TRUE(tab);
     ASSERT_TRUE(touchDeals());
     ASSERT_TRUE(showing(api.url("/tp/list/")));
@@ -224,10 +227,20 @@ TEST_F(DealsTabOnTheRoot, ThePageFollowsTheSignedInSession) {
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tp/list/") > asked && who() == "demo-session"; },
                                  rltest::kWebEngineWait, "the signed-in page"));
 
-    // Signed out, the store still holds the cookie, yet the page is a signed-out page.
+    // Signed out on a page further on, the store still holds the cookie, yet
+    // the tab is back on its first page, a signed-out page from the server.
+    ASSERT_TRUE(ui::sim::tap(tab->webView, centreOf("a")));
+    ASSERT_TRUE(showing(api.url("/pages/other/")));
+    ASSERT_TRUE(backButton());
+    const size_t before = api.requestCount("/tp/list/");
     OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
-    ASSERT_TRUE(rltest::runUntil([&] { return who() == "nobody"; }, rltest::kWebEngineWait, "the signed-out page"));
-    EXPECT_FALSE(api.lastRequest().cookie("sessionid"));
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount("/tp/list/") > before && !tab->webView->isLoading() && who() == "nobody"; },
+        rltest::kWebEngineWait, "the signed-out first page"));
+    EXPECT_FALSE(api.requestsTo("/tp/list/").back().cookie("sessionid"));
+    EXPECT_FALSE(tab->webView->canGoBack());
+    rltest::drain();
+    EXPECT_FALSE(backButton());
 }
 
 TEST_F(VacationTab, TheRootScreensFifthTabIsTheDealsPage) {
