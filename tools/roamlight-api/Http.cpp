@@ -41,10 +41,6 @@ std::optional<std::string> Request::formValue(std::string_view name) const { ret
 std::optional<std::string> Request::header(std::string_view name) const { return find(headers, name, true); }
 std::optional<std::string> Request::cookie(std::string_view name) const { return find(cookies, name, false); }
 
-bool Request::prefersChinese() const {
-    return core::asciiLowercase(header("Accept-Language").value_or("")).rfind("zh", 0) == 0;
-}
-
 std::optional<std::string> Request::value(std::string_view name) const {
     if (auto v = formValue(name)) return v;
     return queryValue(name);

@@ -49,9 +49,6 @@ struct Request {
     std::optional<std::string> cookie(std::string_view name) const;
     // A form field, else a query item of that name.
     std::optional<std::string> value(std::string_view name) const;
-    // The reader asks for Chinese first ("Accept-Language" begins with "zh"):
-    // the web pages answer in it.
-    bool prefersChinese() const;
     const UploadPart* file(std::string_view name) const;
     // params[i] read as an id; 0 when absent or not a number.
     uint64_t idParam(size_t i) const;

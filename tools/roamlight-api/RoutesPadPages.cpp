@@ -8,6 +8,7 @@
 #include "platform/core/Json.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
@@ -29,49 +30,48 @@ std::string padInboxLink(Service& service, const Item& notification) {
     return {};
 }
 
-std::string padInboxText(Service& service, const Item& notification, bool zh) {
+std::string padInboxText(Service& service, const Item& notification, const Request& req) {
     const Json& doc = notification.doc;
-    std::string who = zh ? "有人" : "Someone";
+    std::string who = say(req, "Someone");
     if (auto user = service.store.user(core::idValue(doc, "from"))) who = user->name;
     std::string what = core::stringValue(doc, "message");
     if (what.empty()) {
         switch (static_cast<int>(core::intValue(doc, "type"))) {
         case 16:
-            what = zh ? "给你发了私信" : "sent you a message";
+            what = say(req, "sent you a message");
             break;
         case 1:
         case 2:
         case 11:
         case 18:
-            what = zh ? "评论了" : "commented";
+            what = say(req, "commented");
             break;
         default:
-            what = zh ? "有新动态" : "has news for you";
+            what = say(req, "has news for you");
         }
     }
-    return who + (zh ? "：" : ": ") + what;
+    return who + (languageOf(req) == Language::Chinese ? "：" : ": ") + what;
 }
 
 }  // namespace
 
 void addPadPageRoutes(Router& router, Service& service) {
     router.get("message/ipad/", Access::Public, [&service](Request& req) {
-        const bool zh = req.prefersChinese();
-        const std::string title = zh ? "消息" : "Messages";
+        const std::string title = say(req, "Messages");
         std::string rows;
-        std::string script = "var roamlight_banner_title = '" + title + "';";
+        std::string script = "var roamlight_banner_title = " + core::toCompactJson(Json(title)) + ";";
         if (req.userId == 0) {
-            rows = std::string("<p>") + (zh ? "登录后查看你的消息。" : "Sign in to see your messages.") + "</p>";
+            rows = "<p>" + say(req, "Sign in to see your messages.") + "</p>";
         } else {
             int unread = 0;
             for (const auto& n : service.store.ownedBy("notification", req.userId)) {
                 if (core::boolValue(n.doc, "read")) continue;
                 ++unread;
                 const std::string link = padInboxLink(service, n);
-                const std::string text = escapeHtml(padInboxText(service, n, zh));
+                const std::string text = escapeHtml(padInboxText(service, n, req));
                 rows += link.empty() ? "<p>" + text + "</p>" : "<a href=\"" + link + "\">" + text + "</a>";
             }
-            if (unread == 0) rows = std::string("<p>") + (zh ? "没有新消息。" : "Nothing new.") + "</p>";
+            if (unread == 0) rows = "<p>" + say(req, "Nothing new.") + "</p>";
             script += " var roamlight_notification_count = '" + std::to_string(unread) + "';";
         }
         return Answer::html(

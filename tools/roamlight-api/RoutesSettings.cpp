@@ -6,6 +6,7 @@
 #include "platform/core/Json.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -113,22 +114,19 @@ void addSettingsRoutes(Router& router, Service& service) {
     // The order centre: the signed-in user's orders, each paid through the
     // app. Signed out, the page asks for the sign-in, as the service's does.
     router.get("orders/", Access::Public, [&service](Request& req) {
-        const bool zh = req.prefersChinese();
-        const std::string title = zh ? "我的订单" : "Orders";
+        const std::string title = say(req, "Orders");
         if (req.userId == 0)
-            return Answer::html(settingsPage(
-                title, std::string("<p>") + (zh ? "登录后查看你的订单。" : "Sign in to see your orders.") +
-                           "</p><a href=\"app:login\">" + (zh ? "登录" : "Sign in") + "</a>"));
+            return Answer::html(settingsPage(title, "<p>" + say(req, "Sign in to see your orders.") +
+                                                        "</p><a href=\"app:login\">" + say(req, "Sign in") + "</a>"));
         std::string body;
         const Json orders = ordersOf(service, req.userId);
         for (const auto& order : orders) {
             const std::string oid = core::stringValue(order, "oid");
-            std::string name = zh ? core::stringValue(order, "title_zh") : std::string();
-            if (name.empty()) name = core::stringValue(order, "title");
-            body += "<div class=\"item\"><b>" + escapeHtml(name) + "</b><br>" + escapeHtml(core::stringValue(order, "price")) +
-                    "<a href=\"app:transaction:wxpay:" + oid + "\">" + (zh ? "微信支付" : "Pay with WeChat") + "</a></div>";
+            body += "<div class=\"item\"><b>" + escapeHtml(say(req, core::stringValue(order, "title"))) + "</b><br>" +
+                    escapeHtml(core::stringValue(order, "price")) + "<a href=\"app:transaction:wxpay:" + oid + "\">" +
+                    say(req, "Pay with WeChat") + "</a></div>";
         }
-        if (orders.empty()) body = std::string("<p>") + (zh ? "还没有订单。" : "No orders yet.") + "</p>";
+        if (orders.empty()) body = "<p>" + say(req, "No orders yet.") + "</p>";
         return Answer::html(settingsPage(title, body));
     });
     router.get("featured_apps/", Access::Public, [](Request&) {
