@@ -66,11 +66,56 @@ void RLFeedVacationViewController::webViewDidFinishLoad(ui::WebView&) {
     if (webView) webView->setHidden(false);
     hideWVProgressHUD();
     hideLoadingIndicator();
+    updateBackButton();
+    if (reloadOnFirstPage_ && webView && !webView->canGoBack()) {
+        reloadOnFirstPage_ = false;
+        webView->reload();
+    }
+}
+
+void RLFeedVacationViewController::signedInUserChanged() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!webView) return;
+    if (lastLoadFailed_ || webView->currentUrl().empty()) {
+        loadPage();
+    } else if (webView->canGoBack()) {
+        reloadOnFirstPage_ = true;
+        webView->goToFirst();
+    } else {
+        webView->reload();
+    }
 }
 
 void RLFeedVacationViewController::webViewDidFailLoadWithError(ui::WebView& web, const core::Error& error) {
     RLWebViewController::webViewDidFailLoadWithError(web, error);
+    // A newer load (a link, going back) replacing this one is no failure of the tab's page.
+    if (error.domain == ui::kWebViewErrorDomain && error.code == ui::kWebViewCancelled) return;
     lastLoadFailed_ = true;
+    updateBackButton();
+}
+
+void RLFeedVacationViewController::updateBackButton() {
+    const bool back = webView && webView->canGoBack();
+    auto item = navigationItem();
+    if (back == (item->leftBarButtonItem() != nullptr)) return;
+    if (back)
+        configBackButton();
+    else
+        item->setLeftBarButtonItem(nullptr);
+    navigationItemDidChange();
+}
+
+void RLFeedVacationViewController::vBack() {
+    RL_ASSERT_MAIN_THREAD();
+    if (webView && webView->canGoBack()) webView->goBack();
+}
+
+void RLFeedVacationViewController::viewDidShown() {
+    RL_ASSERT_MAIN_THREAD();
+    if (webView && webView->canGoBack())
+        webView->goToFirst();
+    else
+        scrollViewSrollToTop();
 }
 
 void RLFeedVacationViewController::scrollViewSrollToTop() {

@@ -10,6 +10,14 @@
 // appearance (a failed load would otherwise leave the tab blank for good).
 // While a load runs the web view is hidden behind the loading indicator.
 //
+// A way back: on any page but the tab's first (the web view can go back in
+// its history) the left bar slot holds the back button, whose tap goes one
+// page back; the root screen's bar shows it. Touching the tab again while
+// it is on view goes back to the first page, or on the first page scrolls
+// it to the top. A change of the signed-in user takes the tab back to its
+// first page and loads it again from the server (the deals of a signed-in
+// user differ; the history's pages were the other user's).
+//
 // Main loop only. Made by initWithDefaultView (nib
 // "RLFeedVacationViewController") or by class name.
 #include <memory>
@@ -39,6 +47,14 @@ public:
     // The page to its top, animated.
     void scrollViewSrollToTop() override;
 
+    // One page back; nothing on the first page.
+    void vBack() override;
+    void signedInUserChanged() override;
+    // The tab touched again while on view.
+    void viewDidShown() override;
+    // The back button while the web view can go back, else none.
+    void updateBackButton();
+
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
@@ -46,4 +62,6 @@ public:
 
 private:
     bool lastLoadFailed_ = false;
+    // Going to the first page, which then loads again.
+    bool reloadOnFirstPage_ = false;
 };

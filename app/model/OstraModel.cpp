@@ -11,6 +11,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/OstraWebSession.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -133,6 +134,12 @@ bool OstraModel::hasSignedInUser() {
     return model && model->currentUserInfo();
 }
 
+uint64_t OstraModel::signedInUserId() {
+    auto model = existingInstance();
+    auto user = model ? model->currentUserInfo() : nullptr;
+    return user ? user->userId : 0;
+}
+
 OstraModel::OstraModel() = default;
 
 OstraModel::~OstraModel() {
@@ -211,6 +218,7 @@ void OstraModel::build() {
 
 void OstraModel::installHooks() {
     std::weak_ptr<OstraModel> weak = weak_from_this();
+    webSession::install();
 
     auto& net = OstraNetHooks::shared();
     net.userDidLogout = [weak] {
@@ -280,8 +288,14 @@ void OstraModel::installHooks() {
 
 void OstraModel::setCurrentUserInfo(std::shared_ptr<OstraUserInfo> user) {
     RL_ASSERT_MAIN_THREAD();
+    const uint64_t before = currentUserInfo_ ? currentUserInfo_->userId : 0;
+    const bool wasSignedIn = currentUserInfo_ != nullptr;
     currentUserInfo_ = std::move(user);
     uint64_t id = currentUserInfo_ ? currentUserInfo_->userId : 0;
+    // Pages loaded from now on carry the new session (or none).
+    webSession::changed();
+    if (id != before || wasSignedIn != (currentUserInfo_ != nullptr))
+        core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_SIGNED_IN_USER_CHANGED);
     outside::CrashReporter::setUserIdentifier(core::format("%llu", static_cast<unsigned long long>(id)));
     outside::CrashReporter::setUserName(currentUserInfo_ ? currentUserInfo_->userName : std::string());
     outside::CrashReporter::setObjectValue(

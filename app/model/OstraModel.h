@@ -141,6 +141,8 @@ public:
     static std::shared_ptr<OstraModel> existingInstance();
     // A user is signed in (false before the app state exists).
     static bool hasSignedInUser();
+    // The signed-in user's id; 0 when nobody is signed in.
+    static uint64_t signedInUserId();
 
     OstraModel();
     ~OstraModel() override;

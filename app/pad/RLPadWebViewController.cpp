@@ -1,11 +1,14 @@
 #include "app/pad/RLPadWebViewController.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/OstraWebSession.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/RLAuthService.h"
 #include "app/net/RLInterfaceManager.h"
@@ -82,13 +85,36 @@ void RLPadWebViewController::viewDidLoad() {
     // Pages call the app with addresses of any scheme; they reach the delegate with their frame.
     ui::WebView::registerAppScheme("*");
     if (auto web = webView.lock()) web->setDelegate(sharedAs<RLPadWebViewController>());
+    std::weak_ptr<RLPadWebViewController> weak = sharedAs<RLPadWebViewController>();
+    core::NotificationCenter::defaultCenter()->addObserver(
+        sharedAs<RLPadWebViewController>(),
+        [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->followSignedInUser();
+        },
+        VNOTIFICATION_SIGNED_IN_USER_CHANGED);
 }
 
 void RLPadWebViewController::loadData() {
     auto web = webView.lock();
     if (!web || url.empty()) return;
     showLoadingIndicator();
+    pageUserId = OstraModel::signedInUserId();
     web->loadRequest(ui::WebRequest::requestWithURL(url));
+}
+
+void RLPadWebViewController::followSignedInUser() {
+    RL_ASSERT_MAIN_THREAD();
+    auto web = webView.lock();
+    const uint64_t user = OstraModel::signedInUserId();
+    if (!web || user == pageUserId) return;
+    pageUserId = user;
+    signedInUserChanged();
+}
+
+void RLPadWebViewController::signedInUserChanged() {
+    auto web = webView.lock();
+    // Another host's page knows nothing of our session.
+    if (web && isOstraServiceURL(web->currentUrl())) web->reload();
 }
 
 bool RLPadWebViewController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
@@ -296,7 +322,8 @@ void RLPadWebPageViewController::showAuthView() { showLeftPanel(pad::kSegueAuth)
 void RLPadWebPageViewController::hideAuthView() { hideLeftPanel(); }
 
 void RLPadWebPageViewController::didSignIn() {
-    if (auto web = webView.lock()) web->reload();
+    // Loaded again once: the change of user may have reloaded it already.
+    followSignedInUser();
 }
 
 std::map<std::string, std::string> RLPadWebPageViewController::shareData() const {
@@ -332,6 +359,32 @@ void RLPadWebPageViewController::prepareForSegue(const std::shared_ptr<ui::Story
 
 // ---- Products ----
 
+void RLPadProductsViewController::loadView() {
+    RLPadWebViewController::loadView();
+    auto root = view();
+    const double width = root->bounds().width();
+    auto bar = ui::View::create(ui::Rect(0, 0, width, kPageHeaderHeight));
+    bar->setBackgroundColor(padlayout::kAccent);
+    bar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    bar->setHidden(true);
+    auto back = ui::Button::create(ui::Rect(8, 20, 44, 44));
+    back->accessibilityLabel = "back";
+    back->setImage(ui::imageNamed("navbar_back"));
+    back->addTarget(sharedAs<RLPadProductsViewController>(), &RLPadProductsViewController::onBack,
+                    ui::ControlEventTouchUpInside);
+    bar->addSubview(back);
+    auto title = ui::Label::create(ui::Rect(64, 20, width - 128, 44));
+    title->setFont(gfx::Font::boldSystemFontOfSize(18));
+    title->textColor = gfx::Color::white();
+    title->textAlignment = gfx::TextAlignment::Center;
+    title->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    bar->addSubview(title);
+    root->addSubview(bar);
+    backBar = bar;
+    backButton = back;
+    backBarTitle = title;
+}
+
 void RLPadProductsViewController::viewDidLoad() {
     RLPadWebViewController::viewDidLoad();
     url = ostraWebBase() + "/tp/list/";
@@ -339,7 +392,53 @@ void RLPadProductsViewController::viewDidLoad() {
 
 void RLPadProductsViewController::updateUI() {
     RLPadWebViewController::updateUI();
+    auto web = webView.lock();
+    auto bar = backBar.lock();
+    if (web && bar) {
+        // The page below the bar while there is a way back, else the whole view.
+        const bool back = web->canGoBack();
+        bar->setHidden(!back);
+        const auto bounds = view()->bounds();
+        const double top = back ? kPageHeaderHeight : 0;
+        web->setFrame(ui::Rect(0, top, bounds.width(), bounds.height() - top));
+        if (auto title = backBarTitle.lock()) title->setText(back ? pageVariable("document.title") : std::string());
+    }
     updateUIWeb();
+}
+
+void RLPadProductsViewController::onBack() {
+    if (auto web = webView.lock(); web && web->canGoBack()) web->goBack();
+}
+
+void RLPadProductsViewController::signedInUserChanged() {
+    auto web = webView.lock();
+    if (!web) return;
+    if (web->currentUrl().empty()) {
+        // The first load, under way with the cookies it started with, starts again; one to come takes the new ones.
+        if (web->isLoading()) loadData();
+    } else if (web->canGoBack()) {
+        reloadOnFirstPage_ = true;
+        web->goToFirst();
+    } else {
+        web->reload();
+    }
+}
+
+void RLPadProductsViewController::webViewDidFinishLoad(ui::WebView& view) {
+    RLPadWebViewController::webViewDidFinishLoad(view);
+    if (reloadOnFirstPage_ && !view.canGoBack()) {
+        reloadOnFirstPage_ = false;
+        view.reload();
+    }
+}
+
+void RLPadProductsViewController::viewDidShown() {
+    auto web = webView.lock();
+    if (!web) return;
+    if (web->canGoBack())
+        web->goToFirst();
+    else
+        web->scrollView()->setContentOffset(ui::Point(0, 0), true);
 }
 
 void RLPadProductsViewController::performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) {
@@ -433,6 +532,7 @@ void RLPadUserInboxViewController::loadView() {
     footer->setBackgroundColor(padlayout::kPanelBackground);
     footer->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin;
     auto clear = ui::Button::create(ui::Rect(16, 6, bounds.width() - 32, 44));
+    clear->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     clear->setTitle(core::localized("PAD_CLEAR_NOTIFICATIONS"));
     clear->setTitleColor(padlayout::kAccent);
     clear->addTarget(sharedAs<RLPadUserInboxViewController>(), &RLPadUserInboxViewController::onClearNotifications,
@@ -446,7 +546,11 @@ void RLPadUserInboxViewController::loadView() {
         web->setFrame(frame);
     }
     // The empty state: what shows while there is nothing unread.
-    auto empty = ui::Label::create(ui::Rect(20, bounds.height() / 2 - 20, bounds.width() - 40, 40));
+    // The view has the screen's size until the pane sizes it: the label follows.
+    auto empty = ui::Label::create(ui::Rect(20, bounds.height() / 2 - 30, bounds.width() - 40, 60));
+    empty->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin |
+                              ui::ViewAutoresizingFlexibleBottomMargin;
+    empty->numberOfLines = 0;
     empty->textAlignment = gfx::TextAlignment::Center;
     empty->textColor = gfx::Color::gray();
     empty->setText(core::localized("PAD_INBOX_EMPTY"));
@@ -475,16 +579,24 @@ void RLPadUserInboxViewController::updateUI() {
     title->setTitle(unread ? core::format(core::localized("PAD_USER_DETAILS_NOTIFICATION_TITLE"), count)
                            : core::localized("MESSAGE"));
     if (auto footer = footerView.lock()) footer->setHidden(!unread);
-    if (auto web = webView.lock()) web->setHidden(!unread);
+    // Signed out, the page itself says what to do (it asks for the sign-in).
+    if (auto web = webView.lock()) web->setHidden(!unread && OstraModel::hasSignedInUser());
     title->updateUI();
 }
 
 void RLPadUserInboxViewController::loadDataCount() {
     auto web = webView.lock();
     if (!web || web->isLoading()) return;
+    // Only the signed-in user's own page tells the count: a signed-out page,
+    // another host's or one that says nothing leaves the badge as it is.
+    if (!OstraModel::hasSignedInUser() || pageUserId != OstraModel::signedInUserId() ||
+        !isOstraServiceURL(web->currentUrl()))
+        return;
     const std::string text = pageVariable("roamlight_notification_count");
-    const long count = std::strtol(text.c_str(), nullptr, 10);
-    OstraModel::sharedInstance()->setNotification_count(count > 0 ? static_cast<unsigned>(count) : 0);
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return;
+    OstraModel::sharedInstance()->setNotification_count(static_cast<unsigned>(std::stoul(text)));
 }
 
 void RLPadUserInboxViewController::webViewDidFinishLoad(ui::WebView& view) {

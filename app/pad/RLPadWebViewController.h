@@ -17,6 +17,16 @@
 //   RLPadUserInboxViewController  the notification inbox ("/message/ipad/"),
 //                                 its title and unread count from the page.
 //
+// Pages of the service are loaded with the signed-in session
+// (OstraWebSession.h); when the signed-in user changes, a page of the
+// service shown by any of these loads again. The inbox takes its unread
+// count only from a page of the service read while a user is signed in, and
+// only a count the page gives: a signed-out page never sets it.
+//
+// The products tab keeps a way back: on any page but its first a bar above
+// the page holds a back button and the page's title, and touching the tab
+// again while it is on view goes back to the first page.
+//
 // Main loop only. Made from their scenes (pad::makeScreen).
 #include <map>
 #include <memory>
@@ -68,6 +78,17 @@ public:
     void updateUIWeb();
     // Back through the page's history, else off the stack (animated).
     void goBackOrPop();
+    // When the signed-in user is not the one the page was loaded for:
+    // signedInUserChanged().
+    void followSignedInUser();
+    // Loads the page shown again when it is one of the service's.
+    virtual void signedInUserChanged();
+
+protected:
+    // The signed-in user's id (0: nobody) the page was loaded for.
+    uint64_t pageUserId = 0;
+
+public:
     // The viewport script for a width.
     static std::string viewportScript(double width);
 };
@@ -106,8 +127,26 @@ class RLPadProductsViewController : public RLPadWebViewController {
 public:
     static constexpr const char* kClassName = "RLPadProductsViewController";
     std::string className() const override { return kClassName; }
+    // A bar over the page, shown while the page can go back: the back
+    // button and the page's title.
+    std::weak_ptr<ui::View> backBar;
+    std::weak_ptr<ui::Button> backButton;
+    std::weak_ptr<ui::Label> backBarTitle;
+    void loadView() override;
     void viewDidLoad() override;
     void updateUI() override;
+    // One page back.
+    void onBack() override;
+    // The tab touched again: the first page, else the page's top.
+    void viewDidShown() override;
+    // Back to the first page, loaded again from the server.
+    void signedInUserChanged() override;
+    void webViewDidFinishLoad(ui::WebView& view) override;
+
+private:
+    bool reloadOnFirstPage_ = false;
+
+public:
     // Trip, user and web pushes are the parent's.
     void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
 };

@@ -246,6 +246,13 @@ void OstraCustomTabbar::buttonSelected(const std::shared_ptr<ui::Control>& sende
     int index = static_cast<int>(it - views.begin());
     auto d = delegate();
     if (d && !d->shouldSelectIndex(index)) return;
+    // The tab on view touched again: its screen hears of it (a web tab goes
+    // back to its first page), as tabs do.
+    if (index == selectedIndex && index != kTripIndex) {
+        if (d) d->buttonOfIndexSelected(index);
+        sender->setSelected(true);
+        return;
+    }
     bool taken = setSelectedIndex(index, false);
     sender->setSelected(taken);
 }

@@ -6,7 +6,9 @@
 // the centre button.
 //
 // Selection: touching a button asks the delegate (the root screen), then
-// setSelectedIndex(index, force NO). Index 2 never becomes selected: it
+// setSelectedIndex(index, force NO); touching the selected tab's button
+// again tells the delegate buttonOfIndexSelected once more (the root screen
+// then tells the tab's screen viewDidShown). Index 2 never becomes selected: it
 // opens the trip editor (signed in) or the sign-in prompt, whose sign-in
 // tries again a second later; index 3 without a signed-in user prompts for
 // sign-in and tries again at once after it. The centre button's picture

@@ -166,6 +166,11 @@ void OstraViewControllerBase::configHomeButton() {
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(button));
 }
 
+void OstraViewControllerBase::navigationItemDidChange() {
+    if (auto parent = std::dynamic_pointer_cast<OstraViewControllerBase>(parentViewController()))
+        parent->childNavigationItemDidChange(*this);
+}
+
 void OstraViewControllerBase::vBack() {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }

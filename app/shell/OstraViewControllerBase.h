@@ -202,6 +202,11 @@ public:
     // and reports the event "返回主页面" with the class name and the stack's
     // depth once the pop has started.
     virtual void vHome();
+    // The navigation item changed while the screen is on view: the parent
+    // that shows its child's item as its own (the phone's root screen with
+    // its tabs) takes it again.
+    void navigationItemDidChange();
+    virtual void childNavigationItemDidChange(const ui::ViewController& child) { (void)child; }
     const std::string& ostraTitle() const { return ostraTitle_; }
     // Stores and shows the title; a non-empty one also removes the title view (the logo).
     void setOstraTitle(const std::string& title);

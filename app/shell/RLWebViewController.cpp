@@ -6,6 +6,8 @@
 #include "app/category/NSNumber+idValue.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/OstraWebSession.h"
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraAppKeys.h"
 #include "app/shell/AppNotifications.h"
 #include "app/shell/RLViewControllerRouter.h"
@@ -213,6 +215,7 @@ void RLWebViewController::viewDidLoad() {
     webView->setFrame(ui::Rect(frame.origin.x, frame.origin.y, size.width, size.height - 64));
     webView->setDelegate(sharedAs<RLWebViewController>());
     updateUI();
+    pageUserId_ = OstraModel::signedInUserId();
     if (!url_.empty())
         webView->loadRequest(
             ui::WebRequest::requestWithURL(url_, ui::URLRequestCachePolicy::ReloadRevalidatingCacheData, kLoadTimeout));
@@ -222,9 +225,38 @@ void RLWebViewController::viewWillAppear(bool animated) {
     OstraViewControllerBase::viewWillAppear(animated);
     // Every appearance: the base drops observers when the screen is covered.
     observeShareResult();
+    observeSignedInUser();
     bool reload = checkIfUserLogin && OstraModel::sharedInstance()->currentUserInfo();
     checkIfUserLogin = false;
-    if (reload) updateUIAfterLogin();
+    if (reload)
+        updateUIAfterLogin();
+    else
+        followSignedInUser();
+}
+
+void RLWebViewController::observeSignedInUser() {
+    auto center = core::NotificationCenter::defaultCenter();
+    center->removeObserver(this, VNOTIFICATION_SIGNED_IN_USER_CHANGED);
+    std::weak_ptr<RLWebViewController> weak = sharedAs<RLWebViewController>();
+    center->addObserver(
+        sharedAs<RLWebViewController>(),
+        [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->followSignedInUser();
+        },
+        VNOTIFICATION_SIGNED_IN_USER_CHANGED);
+}
+
+void RLWebViewController::followSignedInUser() {
+    RL_ASSERT_MAIN_THREAD();
+    const uint64_t user = OstraModel::signedInUserId();
+    if (user == pageUserId_ || !webView) return;
+    pageUserId_ = user;
+    signedInUserChanged();
+}
+
+void RLWebViewController::signedInUserChanged() {
+    // Another host's page knows nothing of our session.
+    if (webView && isOstraServiceURL(webView->currentUrl())) webView->reload();
 }
 
 void RLWebViewController::viewDidUnload() {
@@ -473,6 +505,7 @@ void RLWebViewController::onSelectProduct(const Json& product) {
 }
 
 void RLWebViewController::updateUIAfterLogin() {
+    pageUserId_ = OstraModel::signedInUserId();
     if (webView) webView->reload();
 }
 

@@ -24,6 +24,11 @@
 // callback names the page gives must be plain (dotted) identifiers; only
 // http and https addresses are opened outside the app.
 //
+// The session: pages of the service are loaded with the signed-in user's
+// session (OstraWebSession.h). When the signed-in user changes (a sign-in,
+// a sign-out, another user), a shown page of the service loads again at
+// once, a covered one when it shows again.
+//
 // Leaving: vBack asks the page (roamlight_back("zh"|"en")); a non-empty
 // answer is confirmed first; otherwise back goes through the page history
 // unless the page has none or "disable_back" is set, when popupOrDissmiss
@@ -118,6 +123,11 @@ public:
     void onSelectClub(const Json& club) override;
     void onSelectProduct(const Json& product) override;
     void updateUIAfterLogin();
+    // When the signed-in user is not the one the page was loaded for:
+    // signedInUserChanged().
+    void followSignedInUser();
+    // Loads the page shown again when it is one of the service's.
+    virtual void signedInUserChanged();
     void configCancelButton();
     // Leaving.
     void vBack() override;
@@ -196,8 +206,11 @@ private:
     void leaveAfterConfirm();
     void sizeTitleView();
     void observeShareResult();
+    void observeSignedInUser();
 
     std::string url_;
+    // The signed-in user's id (0: nobody) the page was loaded for.
+    uint64_t pageUserId_ = 0;
     // What the place jump and the comments request carry to their answers.
     struct PendingPlace {
         std::string view;

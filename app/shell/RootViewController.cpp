@@ -339,6 +339,10 @@ void RootViewController::updateNavigationItem() {
     to->backBarButtonItem = from->backBarButtonItem;
 }
 
+void RootViewController::childNavigationItemDidChange(const ui::ViewController& child) {
+    if (currentController.get() == &child) updateNavigationItem();
+}
+
 void RootViewController::showCurrentTrip() {
     RL_ASSERT_MAIN_THREAD();
     auto model = OstraModel::sharedInstance();

@@ -72,6 +72,8 @@ public:
     int indexOfController(const std::string& className) const;
     void updateNavigationBar(bool animated);
     void updateNavigationItem();
+    // The tab on view changed its item (the deals tab's back button).
+    void childNavigationItemDidChange(const ui::ViewController& child) override;
     void configViewBar();
     void createViewControllers();
     void loadViewControllers() {}

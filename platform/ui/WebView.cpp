@@ -14,11 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Log.h"
+#include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/http/Cookie.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -34,6 +37,38 @@ constexpr double kEngineAnswerTimeout = 5;
 std::set<std::string>& appSchemes() {
     static std::set<std::string> schemes;
     return schemes;
+}
+
+struct AppCookieState {
+    WebView::CookieSource source;
+};
+
+AppCookieState& appCookieState() {
+    static AppCookieState* state = [] {
+        auto* p = new AppCookieState();
+        core::registerResetHook([p] { *p = AppCookieState(); });
+        return p;
+    }();
+    return *state;
+}
+
+// What the source answers, as the engine takes it.
+std::vector<webengine::AppCookie> currentAppCookies() {
+    std::vector<webengine::AppCookie> cookies;
+    const auto& source = appCookieState().source;
+    if (!source) return cookies;
+    for (const auto& cookie : source()) {
+        if (cookie.name.empty() || cookie.domain.empty()) continue;
+        webengine::AppCookie c;
+        c.name = cookie.name;
+        c.value = cookie.value;
+        c.domain = cookie.domain;
+        c.path = cookie.path.empty() ? "/" : cookie.path;
+        c.secure = cookie.secure;
+        c.httpOnly = cookie.httpOnly;
+        cookies.push_back(std::move(c));
+    }
+    return cookies;
 }
 
 // Schemes the phone itself answers (the dialler, messages, mail): a web view
@@ -366,6 +401,7 @@ bool WebView::ensurePage() {
     for (const char* scheme : kSystemSchemes) engine->registerAppScheme(scheme);
     // The app's language may have changed since the engine started.
     engine->setPreferredLanguages(webhost::pageLanguages());
+    engine->setAppCookies(currentAppCookies());
     auto page = std::make_unique<Page>(*this, *engine);
     if (!page->page) return false;
     page_ = std::move(page);
@@ -412,7 +448,17 @@ void WebView::loadRequest(const WebRequest& request) {
     }
     page_->page->setUserAgent(customUserAgent());
     page_->page->setOpaque(opaque);
+    settleAppCookies();
     page_->page->load(request.url, cacheHeaders(request.cachePolicy));
+}
+
+void WebView::settleAppCookies() {
+    if (!page_) return;
+    auto self = sharedAs<WebView>();  // nothing of the app runs meanwhile, but the engine's callbacks do
+    webengine::Engine& engine = page_->engine;
+    engine.setAppCookies(currentAppCookies());
+    if (!waitForEngine(engine, [&] { return engine.cookiesSettled(); }, kEngineAnswerTimeout))
+        core::logWarning("WebView", "the app's cookies have not reached the web engine yet; loading all the same");
 }
 
 void WebView::stopLoading() {
@@ -422,17 +468,30 @@ void WebView::stopLoading() {
 
 void WebView::reload() {
     RL_ASSERT_MAIN_THREAD();
-    if (page_ && !page_->page->url().empty()) page_->page->reload();
+    if (!page_ || page_->page->url().empty()) return;
+    settleAppCookies();
+    page_->page->reload();
 }
 
 void WebView::goBack() {
     RL_ASSERT_MAIN_THREAD();
-    if (page_) page_->page->goBack();
+    if (!page_) return;
+    settleAppCookies();
+    page_->page->goBack();
 }
 
 void WebView::goForward() {
     RL_ASSERT_MAIN_THREAD();
-    if (page_) page_->page->goForward();
+    if (!page_) return;
+    settleAppCookies();
+    page_->page->goForward();
+}
+
+void WebView::goToFirst() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!page_ || !page_->page->canGoBack()) return;
+    settleAppCookies();
+    page_->page->goToFirst();
 }
 
 bool WebView::canGoBack() const { return page_ && page_->page->canGoBack(); }
@@ -524,6 +583,19 @@ void WebView::registerAppScheme(const std::string& scheme) {
 }
 
 bool WebView::isEngineRunning() { return webhost::isRunning(); }
+
+void WebView::setAppCookieSource(CookieSource source) {
+    RL_ASSERT_MAIN_THREAD();
+    appCookieState().source = std::move(source);
+    appCookiesChanged();
+}
+
+void WebView::appCookiesChanged() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!webhost::isRunning()) return;
+    std::string error;
+    if (auto engine = webhost::runningEngine(error)) engine->setAppCookies(currentAppCookies());
+}
 
 gfx::Image WebView::snapshot() {
     if (!page_) return {};

@@ -24,6 +24,12 @@
 // dialler, messages, mail). Loading one starts no engine, so a hidden web
 // view can dial.
 //
+// Pages carry the app's cookies as the cookie source gives them
+// (setAppCookieSource): it is asked before every load, reload and history
+// step, and the step waits (serving the engine only, a few seconds at most)
+// until the engine's store holds the answer. appCookiesChanged() hands a
+// new answer over at once, for the links of pages already shown.
+//
 // Every delegate call arrives on the main loop. Each did-start is followed
 // by exactly one did-finish or did-fail (the time-out counts as a failure,
 // stopping a load fails it as cancelled, and a page process that dies fails
@@ -33,6 +39,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +47,10 @@
 #include "platform/core/Error.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ScrollView.h"
+
+namespace http {
+struct Cookie;
+}
 
 namespace ui {
 
@@ -143,9 +154,12 @@ public:
     // ---- Loading ----
     void loadRequest(const WebRequest& request);
     void stopLoading();
+    // The page again from its server (no cached copy), with the app's cookies as they are now.
     void reload();
     void goBack();
     void goForward();
+    // Back to the first page of the history (nothing when it shows).
+    void goToFirst();
     bool canGoBack() const;
     bool canGoForward() const;
     bool isLoading() const { return loading_; }
@@ -202,6 +216,19 @@ public:
     static void registerAppScheme(const std::string& scheme);
     static bool isEngineRunning();
 
+    // ---- The app's cookies ----
+    // The cookies pages are sent besides their own: each goes to the host
+    // its domain names only (host-only without a leading "."), as the cookie
+    // rules say, on every port of that host. The engine's store holds them
+    // for the session only, in memory. Cookies of an earlier answer missing
+    // from a later one are deleted from it (by name, domain and path). No
+    // source, or none since the process state was reset: no app cookies.
+    using CookieSource = std::function<std::vector<http::Cookie>()>;
+    static void setAppCookieSource(CookieSource source);
+    // The source's answer changed: a running engine takes it now, without
+    // waiting for the next load.
+    static void appCookiesChanged();
+
     // ---- Drawing ----
     // The engine's picture of the page at the view's size, one pixel per
     // point; empty before anything was loaded or when the engine fails.
@@ -224,6 +251,8 @@ private:
 
     // Starts the engine and this view's page when needed; false when the engine is unavailable.
     bool ensurePage();
+    // The source's cookies in the engine's store before a navigation of ours.
+    void settleAppCookies();
     void attachScrollView();
     void failBeforeStart(core::Error error);
     void armTimeout();

@@ -19,7 +19,7 @@
 namespace webengine {
 
 // Changes whenever anything below changes shape.
-inline constexpr int kInterfaceVersion = 2;
+inline constexpr int kInterfaceVersion = 3;
 inline constexpr const char* kEntryPointName = "rl_webengine_entry";
 
 enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -74,6 +74,21 @@ protected:
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// A cookie the app hands to its pages (Engine::setAppCookies). The engine
+// keeps it for the session only.
+struct AppCookie {
+    std::string name;
+    std::string value;
+    // A host: the cookie goes to that host only; with a leading "." to the
+    // domain and its subdomains. Cookies know no ports.
+    std::string domain;
+    std::string path = "/";
+    bool secure = false;
+    bool httpOnly = false;
+
+    bool operator==(const AppCookie&) const = default;
+};
+
 // One offscreen page. Destroying it refuses its undecided navigations and
 // drops the callbacks of its unfinished scripts and snapshots.
 class Page {
@@ -84,9 +99,11 @@ public:
     // Answers a navigation (each id once; unknown ids are ignored).
     virtual void decide(uint64_t id, bool allow) = 0;
     virtual void stop() = 0;
-    virtual void reload() = 0;
+    virtual void reload() = 0;  // from the server, never a cached copy
     virtual void goBack() = 0;
     virtual void goForward() = 0;
+    // To the first page of the history; nothing when it is shown already.
+    virtual void goToFirst() = 0;
     virtual bool canGoBack() const = 0;
     virtual bool canGoForward() const = 0;
     virtual bool isLoading() const = 0;
@@ -107,7 +124,8 @@ public:
     // the display cannot be opened.
     virtual std::string defaultUserAgent() = 0;
     // Opens the display (DISPLAY must name one) and makes the ephemeral
-    // context. Later calls answer the first call's outcome.
+    // context: cookies, caches and storage live in memory only and end
+    // with the process. Later calls answer the first call's outcome.
     virtual bool start(std::string& error) = 0;
     // Navigations to these schemes (lower case, no ":") reach the client
     // with their frame and are never loaded. May be called before start.
@@ -118,6 +136,14 @@ public:
     // The languages pages are asked in, best first ("zh-CN", "en"): the
     // Accept-Language header and navigator.languages. May be called before start.
     virtual void setPreferredLanguages(const std::vector<std::string>& languages) = 0;
+    // The cookies of the app among the store's: afterwards the store holds
+    // exactly these of the app's, those of the last call missing from this
+    // one (same name, domain and path) deleted, whatever value a page gave
+    // them since. A page's own cookies of other names stay. Changes reach
+    // the store in order, asynchronously: cookiesSettled() tells when a load
+    // started now carries them. May be called before start.
+    virtual void setAppCookies(const std::vector<AppCookie>& cookies) = 0;
+    virtual bool cookiesSettled() const = 0;
     // After a successful start.
     virtual std::unique_ptr<Page> createPage(PageClient& client, int width, int height) = 0;
 

@@ -34,7 +34,64 @@ bool GtkEngine::start(std::string& error) {
     for (auto& scheme : schemes_) registerWithContext(scheme);
     applyLanguages();
     started_ = true;
+    storeCookies();
     return true;
+}
+
+void GtkEngine::setAppCookies(const std::vector<AppCookie>& cookies) {
+    wantedCookies_ = cookies;
+    storeCookies();
+}
+
+bool GtkEngine::cookiesSettled() const {
+    return !started_ || (cookieChangesInFlight_ == 0 && sentCookies_ == wantedCookies_);
+}
+
+namespace {
+
+bool sameIdentity(const AppCookie& a, const AppCookie& b) {
+    return a.name == b.name && a.domain == b.domain && a.path == b.path;
+}
+
+// maxAge -1 keeps it for the session; 0 deletes the stored one of its
+// identity, whatever its value.
+SoupCookie* soupCookieOf(const AppCookie& cookie, int maxAge) {
+    SoupCookie* made = soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
+                                       cookie.path.empty() ? "/" : cookie.path.c_str(), maxAge);
+    soup_cookie_set_secure(made, cookie.secure);
+    soup_cookie_set_http_only(made, cookie.httpOnly);
+    return made;
+}
+
+}  // namespace
+
+void GtkEngine::storeCookies() {
+    if (!started_ || cookieChangesInFlight_ > 0 || sentCookies_ == wantedCookies_) return;
+    WebKitCookieManager* manager =
+        webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(context_));
+    std::vector<SoupCookie*> changes;
+    for (const auto& old : sentCookies_)
+        if (std::none_of(wantedCookies_.begin(), wantedCookies_.end(), [&](const AppCookie& c) { return sameIdentity(c, old); }))
+            changes.push_back(soupCookieOf(old, 0));
+    for (const auto& wanted : wantedCookies_)
+        if (std::find(sentCookies_.begin(), sentCookies_.end(), wanted) == sentCookies_.end())
+            changes.push_back(soupCookieOf(wanted, -1));
+    sentCookies_ = wantedCookies_;
+    cookieChangesInFlight_ = static_cast<int>(changes.size());
+    for (SoupCookie* change : changes) {
+        webkit_cookie_manager_add_cookie(manager, change, nullptr, &GtkEngine::onCookieStored, this);
+        soup_cookie_free(change);
+    }
+}
+
+void GtkEngine::onCookieStored(GObject* manager, GAsyncResult* result, gpointer self) {
+    GError* error = nullptr;
+    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error)) {
+        g_message("a cookie of the app did not reach the web engine's store: %s", error ? error->message : "");
+        if (error) g_error_free(error);
+    }
+    auto* engine = static_cast<GtkEngine*>(self);
+    if (--engine->cookieChangesInFlight_ == 0) engine->storeCookies();
 }
 
 void GtkEngine::setPreferredLanguages(const std::vector<std::string>& languages) {

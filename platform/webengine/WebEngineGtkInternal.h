@@ -64,9 +64,11 @@ public:
     void load(const std::string& url, const HeaderList& headers) override;
     void decide(uint64_t id, bool allow) override;
     void stop() override { webkit_web_view_stop_loading(view_); }
-    void reload() override { webkit_web_view_reload(view_); }
+    // From the server: a reload is asked for when what the page shows may have changed (the session).
+    void reload() override { webkit_web_view_reload_bypass_cache(view_); }
     void goBack() override { webkit_web_view_go_back(view_); }
     void goForward() override { webkit_web_view_go_forward(view_); }
+    void goToFirst() override;
     bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
     bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
     bool isLoading() const override { return webkit_web_view_is_loading(view_); }
@@ -139,6 +141,8 @@ public:
     std::string defaultUserAgent() override;
     bool start(std::string& error) override;
     void setPreferredLanguages(const std::vector<std::string>& languages) override;
+    void setAppCookies(const std::vector<AppCookie>& cookies) override;
+    bool cookiesSettled() const override;
     void registerAppScheme(const std::string& scheme) override;
     bool isAppScheme(const std::string& url) const { return schemes_.count(lowerScheme(url)) > 0; }
 
@@ -159,7 +163,14 @@ private:
     static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer);
     void registerWithContext(const std::string& scheme);
     void applyLanguages();
+    // Sends what the store lacks of wantedCookies_, once the changes sent
+    // before have reached it (one batch at a time, so they land in order).
+    void storeCookies();
+    static void onCookieStored(GObject* manager, GAsyncResult* result, gpointer self);
     std::vector<std::string> languages_;
+    std::vector<AppCookie> wantedCookies_;
+    std::vector<AppCookie> sentCookies_;  // what the store holds of the app's once the batch lands
+    int cookieChangesInFlight_ = 0;
     bool started_ = false;
     std::string failure_;
     WebKitWebContext* context_ = nullptr;

@@ -60,6 +60,16 @@ void GtkPage::load(const std::string& url, const HeaderList& headers) {
     g_object_unref(request);
 }
 
+void GtkPage::goToFirst() {
+    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
+    GList* back = webkit_back_forward_list_get_back_list(history);
+    const int steps = static_cast<int>(g_list_length(back));
+    g_list_free(back);
+    if (steps == 0) return;
+    if (WebKitBackForwardListItem* first = webkit_back_forward_list_get_nth_item(history, -steps))
+        webkit_web_view_go_to_back_forward_list_item(view_, first);
+}
+
 void GtkPage::decide(uint64_t id, bool allow) {
     auto it = undecided_.find(id);
     if (it == undecided_.end()) return;

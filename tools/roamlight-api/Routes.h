@@ -38,6 +38,8 @@ void addFeaturedRoutes(Router& router, Service& service);
 void addSettingsRoutes(Router& router, Service& service);  // push switches, links, password, orders and payment  // the featured page and its photos
 void addRouteMapRoutes(Router& router, Service& service);  // a place's route maps, their parts and map files
 void addPlaceSubListRoutes(Router& router, Service& service);  // a place's sub-lists: nearby by category, photos, pages
+// The orders of a user, as seeded ("orders" of misc.json: demo has two).
+Json ordersOf(Service& service, uint64_t userId);
 // The tablet's profile fields ("places", "notifications_count") of a
 // users/<id>/ answer asked with "is_ipad" (RoutesPadUser.cpp).
 void addPadProfileFields(Service& service, const Request& req, uint64_t user, Json& answer);

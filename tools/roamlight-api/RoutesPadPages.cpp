@@ -1,12 +1,14 @@
 // The tablet's web pages: the notification inbox of the user page
 // ("message/ipad/"), whose links open the trip's or the waypoint's comments,
 // the conversation with the sender or the sender's page, and which tells the
-// app the unread count in "roamlight_notification_count".
+// app the unread count in "roamlight_notification_count". Signed out, it
+// asks for the sign-in and tells no count, as the service's page does.
 #include "tools/roamlight-api/Routes.h"
 
 #include "platform/core/Json.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
@@ -28,50 +30,53 @@ std::string padInboxLink(Service& service, const Item& notification) {
     return {};
 }
 
-std::string padInboxText(Service& service, const Item& notification) {
+std::string padInboxText(Service& service, const Item& notification, const Request& req) {
     const Json& doc = notification.doc;
-    std::string who = "Someone";
+    std::string who = say(req, "Someone");
     if (auto user = service.store.user(core::idValue(doc, "from"))) who = user->name;
     std::string what = core::stringValue(doc, "message");
     if (what.empty()) {
         switch (static_cast<int>(core::intValue(doc, "type"))) {
         case 16:
-            what = "sent you a message";
+            what = say(req, "sent you a message");
             break;
         case 1:
         case 2:
         case 11:
         case 18:
-            what = "commented";
+            what = say(req, "commented");
             break;
         default:
-            what = "has news for you";
+            what = say(req, "has news for you");
         }
     }
-    return who + ": " + what;
+    return who + (languageOf(req) == Language::Chinese ? "：" : ": ") + what;
 }
 
 }  // namespace
 
 void addPadPageRoutes(Router& router, Service& service) {
     router.get("message/ipad/", Access::Public, [&service](Request& req) {
+        const std::string title = say(req, "Messages");
         std::string rows;
-        int unread = 0;
-        if (req.userId != 0)
+        std::string script = "var roamlight_banner_title = " + core::toCompactJson(Json(title)) + ";";
+        if (req.userId == 0) {
+            rows = "<p>" + say(req, "Sign in to see your messages.") + "</p>";
+        } else {
+            int unread = 0;
             for (const auto& n : service.store.ownedBy("notification", req.userId)) {
                 if (core::boolValue(n.doc, "read")) continue;
                 ++unread;
                 const std::string link = padInboxLink(service, n);
-                const std::string text = escapeHtml(padInboxText(service, n));
+                const std::string text = escapeHtml(padInboxText(service, n, req));
                 rows += link.empty() ? "<p>" + text + "</p>" : "<a href=\"" + link + "\">" + text + "</a>";
             }
-        if (req.userId == 0) rows = "<p>Sign in to see your messages.</p>";
-        else if (unread == 0) rows = "<p>Nothing new.</p>";
+            if (unread == 0) rows = "<p>" + say(req, "Nothing new.") + "</p>";
+            script += " var roamlight_notification_count = '" + std::to_string(unread) + "';";
+        }
         return Answer::html(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
-            "<title>Messages</title><script>var roamlight_notification_count = '" +
-            std::to_string(unread) +
-            "'; var roamlight_banner_title = 'Messages';</script>"
+            "<title>" + title + "</title><script>" + script + "</script>"
             "<style>body{font-family:sans-serif;margin:16px}a,p{display:block;margin:14px 0;color:#2a9dab}</style>"
             "</head><body>" +
             rows + "</body></html>");

@@ -88,6 +88,8 @@ void addPageRoutes(Router& router, Service& service) {
     });
     router.get("pages/tours/", Access::Public, [](Request& req) {
         std::string days = req.queryValue("days").value_or("3");
+        // The page writes the length: only the lengths it offers.
+        if (days != "5" && days != "8") days = "3";
         Json list = Json::array();
         for (const char* d : {"3", "5", "8"})
             list.push_back({{"title", say(req, std::string(d) + " days by the lakes")},
@@ -98,7 +100,8 @@ void addPageRoutes(Router& router, Service& service) {
                                         "<p>" + say(req, "Trains, boats and one mountain hut.") + "</p>"));
     });
     // The deals tab's page: six products, two for each length of tour, each
-    // with a trip that went there, its guide and the tour in a page of its own.
+    // with a trip that went there, its guide and the tour in a page of its
+    // own. Signed in, it leads to the user's orders first.
     router.get("tp/list/", Access::Public, [&service](Request& req) {
         struct Product {
             const char* days;
@@ -109,9 +112,16 @@ void addPageRoutes(Router& router, Service& service) {
                                     {"5", "5 days by the lakes", "CHF 1,150"}, {"5", "5 days on the Tokaido", "¥ 98,000"},
                                     {"8", "8 days by the lakes", "CHF 1,890"}, {"8", "8 days round Iceland", "ISK 289,000"}};
         const std::string trip = std::to_string(campaignTrip(service));
+        std::string body;
+        if (req.userId != 0) {
+            const std::string count = std::to_string(ordersOf(service, req.userId).size());
+            const bool chinese = languageOf(req) == Language::Chinese;
+            body += "<p><a class=\"orders\" href=\"/orders/\">" + say(req, "Your orders") +
+                    (chinese ? "（" + count + "）" : " (" + count + ")") + "</a></p>";
+        }
         // The summer campaign above the products: on the tablet a page of its own, with its share button.
-        std::string body = "<p><a class=\"banner\" href=\"app:jump:webview:" + req.baseUrl + "/pages/campaign/\">" +
-                           say(req, "Summer on the lakes") + "</a></p><ul style=\"list-style:none;padding:0\">";
+        body += "<p><a class=\"banner\" href=\"app:jump:webview:" + req.baseUrl + "/pages/campaign/\">" +
+                say(req, "Summer on the lakes") + "</a></p><ul style=\"list-style:none;padding:0\">";
         int guide = 2;
         for (const auto& p : products) {
             const std::string tour = req.baseUrl + "/pages/tours/?days=" + p.days;

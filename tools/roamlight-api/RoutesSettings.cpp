@@ -6,6 +6,7 @@
 #include "platform/core/Json.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -24,10 +25,20 @@ Json linkState(const Json& userDoc) {
     return sns;
 }
 
-// The orders of a user (seeded for demo in misc.json).
+// The browser's bar shows the page's "roamlight_banner_title".
+std::string settingsPage(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+           "<title>" + title + "</title><script>var roamlight_banner_title = " + core::toCompactJson(Json(title)) +
+           ";</script><style>body{font-family:sans-serif;margin:16px;color:#5c5c5c}"
+           "a{display:block;margin:14px 0;color:#2a9dab}.item{border-bottom:1px solid #ddd;padding:8px 0}</style>"
+           "</head><body><h2>" + title + "</h2>" + body + "</body></html>";
+}
+
+}  // namespace
+
 Json ordersOf(Service& service, uint64_t userId) {
     auto text = service.store.meta("orders");
-    if (!text) return Json::array();
+    if (!text || userId == 0) return Json::array();
     auto all = core::parseJson(*text);
     Json mine = Json::array();
     if (all.ok() && all->is_array())
@@ -35,15 +46,6 @@ Json ordersOf(Service& service, uint64_t userId) {
             if (core::idValue(order, "user_id") == userId) mine.push_back(order);
     return mine;
 }
-
-std::string settingsPage(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
-           "<title>" + title + "</title><style>body{font-family:sans-serif;margin:16px;color:#5c5c5c}"
-           "a{display:block;margin:14px 0;color:#2a9dab}.item{border-bottom:1px solid #ddd;padding:8px 0}</style>"
-           "</head><body><h2>" + title + "</h2>" + body + "</body></html>";
-}
-
-}  // namespace
 
 void addSettingsRoutes(Router& router, Service& service) {
     // Stored switches; a key never stored is on, except those the seed left out.
@@ -109,17 +111,23 @@ void addSettingsRoutes(Router& router, Service& service) {
                 }
         return Answer::error(404, kErrorNotFound, "No such order to pay.");
     });
-    // The order centre: each order pays through the app.
+    // The order centre: the signed-in user's orders, each paid through the
+    // app. Signed out, the page asks for the sign-in, as the service's does.
     router.get("orders/", Access::Public, [&service](Request& req) {
+        const std::string title = say(req, "Orders");
+        if (req.userId == 0)
+            return Answer::html(settingsPage(title, "<p>" + say(req, "Sign in to see your orders.") +
+                                                        "</p><a href=\"app:login\">" + say(req, "Sign in") + "</a>"));
         std::string body;
         const Json orders = ordersOf(service, req.userId);
         for (const auto& order : orders) {
             const std::string oid = core::stringValue(order, "oid");
-            body += "<div class=\"item\"><b>" + core::stringValue(order, "title") + "</b><br>" +
-                    core::stringValue(order, "price") + "<a href=\"app:transaction:wxpay:" + oid + "\">Pay with WeChat</a></div>";
+            body += "<div class=\"item\"><b>" + escapeHtml(say(req, core::stringValue(order, "title"))) + "</b><br>" +
+                    escapeHtml(core::stringValue(order, "price")) + "<a href=\"app:transaction:wxpay:" + oid + "\">" +
+                    say(req, "Pay with WeChat") + "</a></div>";
         }
-        if (orders.empty()) body = "<p>No orders yet.</p>";
-        return Answer::html(settingsPage("Orders", body));
+        if (orders.empty()) body = "<p>" + say(req, "No orders yet.") + "</p>";
+        return Answer::html(settingsPage(title, body));
     });
     router.get("featured_apps/", Access::Public, [](Request&) {
         std::string body;

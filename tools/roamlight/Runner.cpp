@@ -25,6 +25,7 @@
 #include "platform/geo/LocationSource.h"
 #include "platform/outside/PhotoUploader.h"
 #include "platform/outside/PushService.h"
+#include "platform/outside/WeChat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"

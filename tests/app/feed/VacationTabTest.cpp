@@ -1,11 +1,16 @@
 // The deals tab on the real web engine: the page of the web base loaded
 // once, a failed load tried again at the next appearance, the status-bar
 // tap, the tab's chrome, and the root screen's fifth tab.
+#include <cstdio>
 #include <filesystem>
 
 #include "app/feed/RLFeedVacationViewController.h"
 #include "app/shell/RootViewController.h"
+#include "platform/http/Cookie.h"
+#include "platform/http/CookieStorage.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/WebView.h"
@@ -97,6 +102,145 @@ TEST_F(VacationTab, AStatusBarTapScrollsThePageToTheTop) {
     tab->scrollViewSrollToTop();
     rltest::advance(1);
     EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+// The root screen with its five tabs, on the window.
+class DealsTabOnTheRoot : public VacationTab {
+protected:
+    void SetUp() override {
+        VacationTab::SetUp();
+        RootViewController::registerNib();
+        root = RootViewController::initWithDefaultView();
+        stack = RLNavigationController::create(root);
+        window->setRootViewController(stack);
+        OstraModel::sharedInstance()->rootNavigationController = stack;
+        rltest::drain();
+        // The first run's overlay covers the tabs until it goes.
+        root->removeTutorialView();
+        rltest::advance(0.6);
+        window->layoutIfNeeded();
+        tab = std::dynamic_pointer_cast<RLFeedVacationViewController>(root->controllers.at(4));
+    }
+    // A finger on the deals tab's button of the bar; false when the button did not take it.
+    bool touchDeals() {
+        const bool took = ui::sim::tap(root->bar->buttonAtIndex(4));
+        rltest::advance(0.5);
+        return took;
+    }
+    // The centre of the page's first element matching `selector`, in the web view.
+    ui::Point centreOf(const std::string& selector) {
+        const std::string at = tab->webView->stringByEvaluatingJavaScriptFromString(
+            "(function(){var r=document.querySelector('" + selector +
+            "').getBoundingClientRect();return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
+        double x = -1, y = -1;
+        EXPECT_EQ(std::sscanf(at.c_str(), "%lf,%lf", &x, &y), 2) << at;
+        return {x, y};
+    }
+    // The page at `url` shows, its load ended and heard.
+    ::testing::AssertionResult showing(const std::string& url) {
+        auto result = rltest::runUntil(
+            [&] {
+                auto web = tab->webView;
+                return !web->isLoading() && !web->isHidden() &&
+                       web->stringByEvaluatingJavaScriptFromString("document.readyState + ' ' + location.href") ==
+                           "complete " + url;
+            },
+            rltest::kWebEngineWait, url);
+        rltest::drain();
+        window->layoutIfNeeded();
+        return result;
+    }
+    // The back button the root's bar shows for the tab, or nullptr.
+    std::shared_ptr<ui::View> backButton() const {
+        auto item = root->navigationItem()->leftBarButtonItem();
+        return item ? item->customView : nullptr;
+    }
+
+    std::shared_ptr<RootViewController> root;
+    std::shared_ptr<RLNavigationController> stack;
+    std::shared_ptr<RLFeedVacationViewController> tab;
+};
+
+TEST_F(DealsTabOnTheRoot, AFollowedLinkHasAWayBackAndTheTabTouchedAgainGoesToTheFirstPage) {
+    api.on("GET", "/tp/list/", Reply::text(kPage, "text/html; charset=utf-8"));
+    api.on("GET", "/pages/tours/",
+           Reply::text("<!DOCTYPE html><html><body><h2>3 days</h2><a id=\"on\" href=\"/pages/more/\">More</a></body></html>",
+                       "text/html; charset=utf-8"));
+    api.on("GET", "/pages/more/", Reply::text("<!DOCTYPE html><html><body><p>More</p></body></html>", "text/html"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(touchDeals());
+    ASSERT_TRUE(showing(api.url("/tp/list/")));
+    EXPECT_FALSE(backButton()) << "none on the first page";
+
+    // A link followed by a finger: the bar offers the way back, and a finger on it takes it.
+    ASSERT_TRUE(ui::sim::tap(tab->webView, centreOf("a")));
+    ASSERT_TRUE(showing(api.url("/pages/tours/?days=3")));
+    ASSERT_TRUE(backButton());
+    EXPECT_EQ(backButton()->accessibilityLabel, "back");
+    ASSERT_TRUE(ui::sim::tap(backButton()));
+    ASSERT_TRUE(showing(api.url("/tp/list/")));
+    EXPECT_FALSE(backButton());
+    EXPECT_EQ(root->navigationItem()->title(), core::localized("PRODUCTS_TITLE"));
+
+    // Two pages deep, the tab touched again goes to its first page at once.
+    ASSERT_TRUE(ui::sim::tap(tab->webView, centreOf("a")));
+    ASSERT_TRUE(showing(api.url("/pages/tours/?days=3")));
+    ASSERT_TRUE(ui::sim::tap(tab->webView, centreOf("#on")));
+    ASSERT_TRUE(showing(api.url("/pages/more/")));
+    ASSERT_TRUE(touchDeals());
+    ASSERT_TRUE(showing(api.url("/tp/list/")));
+    EXPECT_FALSE(tab->webView->canGoBack());
+    EXPECT_FALSE(backButton());
+    EXPECT_EQ(root->currentController, tab);
+    // On the first page, touched again, it goes to the page's top.
+    auto scroll = tab->webView->scrollView();
+    scroll->setContentOffset({0, 800});
+    ASSERT_TRUE(touchDeals());
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+TEST_F(DealsTabOnTheRoot, ThePageFollowsTheSignedInSession) {
+    // The service's page differs signed in: it names the session it was sent.
+    api.on("GET", "/tp/list/", [](const rltest::RecordedRequest& request) {
+        const std::string who = request.cookie("sessionid").value_or("nobody");
+        return Reply::text("<!DOCTYPE html><html><body><p id=\"who\">" + who +
+                               "</p><a href=\"/pages/other/\">Other</a></body></html>",
+                           "text/html");
+    });
+    api.on("GET", "/pages/other/", Reply::text("<!DOCTYPE html><html><body><p>Other</p></body></html>", "text/html"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(touchDeals());
+    ASSERT_TRUE(showing(api.url("/tp/list/")));
+    auto who = [&] { return tab->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('who').textContent"); };
+    EXPECT_EQ(who(), "nobody");
+
+    // A sign-in (the answer's cookie in the store, then the user): the page on view loads again with it.
+    http::Cookie cookie;
+    cookie.name = "sessionid";
+    cookie.value = "demo-session";
+    cookie.domain = "127.0.0.1";
+    http::CookieStorage::shared()->setCookie(cookie);
+    const size_t asked = api.requestCount("/tp/list/");
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = 1;
+    OstraModel::sharedInstance()->setCurrentUserInfo(user);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tp/list/") > asked && who() == "demo-session"; },
+                                 rltest::kWebEngineWait, "the signed-in page"));
+
+    // Signed out on a page further on, the store still holds the cookie, yet
+    // the tab is back on its first page, a signed-out page from the server.
+    ASSERT_TRUE(ui::sim::tap(tab->webView, centreOf("a")));
+    ASSERT_TRUE(showing(api.url("/pages/other/")));
+    ASSERT_TRUE(backButton());
+    const size_t before = api.requestCount("/tp/list/");
+    OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount("/tp/list/") > before && !tab->webView->isLoading() && who() == "nobody"; },
+        rltest::kWebEngineWait, "the signed-out first page"));
+    EXPECT_FALSE(api.requestsTo("/tp/list/").back().cookie("sessionid"));
+    EXPECT_FALSE(tab->webView->canGoBack());
+    rltest::drain();
+    EXPECT_FALSE(backButton());
 }
 
 TEST_F(VacationTab, TheRootScreensFifthTabIsTheDealsPage) {

@@ -2,6 +2,7 @@
 // gives, the page variables the screens read, the inbox pane, the products
 // tab.
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "tests/app/pad/PadTestSupport.h"
 
@@ -106,8 +108,9 @@ TEST_F(PadWebTest, TripLinksOpenTheTripPageAtItsComments) {
 
 TEST_F(PadWebTest, TheFollowingCountLinkCountsOnlyForTheSignedInUser) {
     page("/p/", html(""));
-    auto screen = openPage("/p/");
+    // Signed in first: a sign-in loads a shown page of the service again.
     auto me = signIn(7);
+    auto screen = openPage("/p/");
     me->followingCount = 5;
     int posted = 0;
     core::NotificationCenter::defaultCenter()->addObserverForName(VNOTIFICATION_FOLLOWING_COUNT_CHANGED, nullptr,
@@ -201,6 +204,7 @@ TEST_F(PadWebTest, APageWithoutTheShareFlagHasNoShareButton) {
 }
 
 TEST_F(PadWebTest, TheInboxShowsItsCountOrItsEmptyState) {
+    signIn();
     struct Case {
         const char* count;
         bool shown;
@@ -221,6 +225,91 @@ TEST_F(PadWebTest, TheInboxShowsItsCountOrItsEmptyState) {
         EXPECT_EQ(inbox->webView.lock()->isHidden(), !c.shown);
         EXPECT_EQ(inbox->footerView.lock()->isHidden(), !c.shown);
     }
+}
+
+TEST_F(PadWebTest, TheInboxTakesItsCountOnlyFromTheSignedInUsersOwnPage) {
+    auto model = OstraModel::sharedInstance();
+    const struct {
+        const char* what;
+        bool signedIn;
+        std::string script;  // the page's
+        unsigned count;      // the badge's afterwards, from 47
+        bool pageShown;
+    } cases[] = {
+        {"signed out: the page asks for the sign-in and tells nothing", false, "", 47, true},
+        {"signed out, whatever the page says", false, "var roamlight_notification_count = '0';", 47, true},
+        {"signed in, a page without the count", true, "", 47, true},
+        {"signed in, a count that is no number", true, "var roamlight_notification_count = 'many';", 47, true},
+        {"signed in, the page's count", true, "var roamlight_notification_count = '5';", 5, true},
+        {"signed in, nothing unread", true, "var roamlight_notification_count = '0';", 0, false},
+    };
+    startRoot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.signedIn)
+            signIn();
+        else
+            model->setCurrentUserInfo(nullptr);
+        model->setNotification_count(47);
+        page("/message/ipad/", html(c.script));
+        auto inbox = pad::makeScreen<RLPadUserInboxViewController>();
+        push(inbox);
+        ASSERT_TRUE(loadedAt(inbox, api.url("/message/ipad/")));
+        settle();
+        EXPECT_EQ(model->notification_count(), c.count);
+        EXPECT_EQ(inbox->webView.lock()->isHidden(), !c.pageShown);
+        // Leaving reads the page once more, by the same rule.
+        nav->popViewControllerAnimated(false);
+        settle(1);
+        EXPECT_EQ(model->notification_count(), c.count);
+    }
+}
+
+TEST_F(PadWebTest, TheProductsTabKeepsAWayBackToItsFirstPage) {
+    page("/tp/list/", html("", "<a id=\"tour\" href=\"/pages/tour/\">A tour</a>"));
+    page("/pages/tour/", html("", "<a id=\"more\" href=\"/pages/more/\">More</a>"));
+    page("/pages/more/", html("", "<p>More</p>"));
+    startRoot();
+    auto products = std::dynamic_pointer_cast<RLPadProductsViewController>(root->childViewControllers()[1]);
+    ASSERT_TRUE(products);
+    auto fingerOnTab = [&] {
+        ASSERT_TRUE(ui::sim::tap(bar()->items[1]));
+        settle();
+    };
+    auto fingerOnLink = [&](const std::string& id) {
+        auto web = products->webView.lock();
+        const std::string at = web->stringByEvaluatingJavaScriptFromString(
+            "(function(){var r=document.getElementById('" + id +
+            "').getBoundingClientRect();return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
+        double x = -1, y = -1;
+        ASSERT_EQ(std::sscanf(at.c_str(), "%lf,%lf", &x, &y), 2) << at;
+        ASSERT_TRUE(ui::sim::tap(web, ui::Point(x, y)));
+    };
+    fingerOnTab();
+    ASSERT_TRUE(loadedAt(products, api.url("/tp/list/")));
+    auto back = products->backButton.lock();
+    auto bar = products->backBar.lock();
+    ASSERT_TRUE(back && bar);
+    EXPECT_TRUE(bar->isHidden()) << "none on the first page";
+
+    fingerOnLink("tour");
+    ASSERT_TRUE(loadedAt(products, api.url("/pages/tour/")));
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(products->backBarTitle.lock()->text(), "Page title");
+    EXPECT_EQ(products->webView.lock()->frame().y(), bar->frame().maxY()) << "the page below the bar";
+    ASSERT_TRUE(ui::sim::tap(back));
+    ASSERT_TRUE(loadedAt(products, api.url("/tp/list/")));
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(products->webView.lock()->frame().y(), 0);
+
+    fingerOnLink("tour");
+    ASSERT_TRUE(loadedAt(products, api.url("/pages/tour/")));
+    fingerOnLink("more");
+    ASSERT_TRUE(loadedAt(products, api.url("/pages/more/")));
+    fingerOnTab();
+    ASSERT_TRUE(loadedAt(products, api.url("/tp/list/")));
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(root->selectedIndex, 1);
 }
 
 TEST_F(PadWebTest, ClearingNotificationsReloadsTheInbox) {

@@ -11,6 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools/runner/RunnerEndToEnd.h"
+#include "tests/support/ApiFixture.h"
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Server.h"
+#include "tools/roamlight-api/Store.h"
 
 using runnertest::kSignInScript;
 using runnertest::kThroughTheTutorial;
@@ -630,4 +635,75 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
     EXPECT_FALSE(std::filesystem::exists(folder / "5001.mbtiles.tmp"));
     for (const char* part : {"5001.model", "5001.summary", "5001.poi"})
         EXPECT_TRUE(std::filesystem::exists(folder / part)) << part;
+}
+
+// After the sign-in by the trip button, the trip editor closes and the
+// recommended travellers' two pages are passed by.
+const std::string kSignedInOnTheTabs =
+    kSignInScript + "tap \"back\"\nwait \"Follow your friends\"\ntap \"next\"\nwait \"Follow travellers\"\n"
+                    "tap \"next\"\nwait 1\n";
+
+// The part of a run's output from the line that begins with `from` to the
+// next that begins with `to`.
+std::string between(const std::string& out, const std::string& from, const std::string& to) {
+    const size_t start = out.find("\n" + from);
+    const size_t end = start == std::string::npos ? std::string::npos : out.find("\n" + to, start + 1);
+    return start == std::string::npos ? std::string() : out.substr(start, end - start);
+}
+
+TEST_F(RunnerEndToEnd, TheServicesPagesAreTheSignedInUsersAndTheDealsTabHasAWayBack) {
+    // A page of another host records what it was sent.
+    rltest::ApiFixture elsewhere;
+    elsewhere.on("GET", "/elsewhere/",
+                 rltest::ApiFixture::Reply::text("<!DOCTYPE html><html><body><a href=\"#\">Elsewhere</a></body></html>",
+                                                 "text/html"));
+    const std::string elsewhereUrl = "http://localhost:" + std::to_string(elsewhere.port()) + "/elsewhere/";
+    RunnerRun r = run(kSignedInOnTheTabs +
+                      // The deals: demo's orders first; a followed link brings the back button, which
+                      // leads back, and touching the tab again returns to the list.
+                      "tap \"Deals\"\nwait \"Your orders (2)\"\ntap \"3 days by the lakes\"\nwait \"back\"\n"
+                      "tap \"back\"\nwait \"Your orders (2)\"\ntap \"3 days by the lakes\"\nwait \"back\"\n"
+                      "tap \"Deals\"\nwait \"Your orders (2)\"\nwait 1\ntree\n"
+                      // The order centre: demo's orders, one paid through WeChat and back.
+                      "tap \"Me\"\nwait 2\ntap \"settings\"\nwait 1\ntap \"Orders\"\nwait \"Pay with WeChat\"\n"
+                      "shot orders.png\ntap \"Pay with WeChat\"\nwait \"cancel\"\ntree\n"
+                      // Another host's page.
+                      "open " + elsewhereUrl + "\nwait \"Elsewhere\"\n"
+                      // Signed out, the order centre is a signed-out page.
+                      "tap \"back\"\nwait 1\ntap \"back\"\nwait \"Sign out\"\ntap \"Sign out\"\nwait \"Confirm\"\n"
+                      "tap \"Confirm\"\nwait 2\nopen /orders/\nwait \"Sign in\"\nshot signed-out.png\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
+    // Back on the deals list by the tab: no back button in the bar.
+    const std::string list = between(r.out, "window @0", "tap \"Me\"");
+    ASSERT_FALSE(list.empty()) << r.out;
+    EXPECT_NE(list.find("WebView"), std::string::npos) << list;
+    EXPECT_EQ(list.find("label=\"back\""), std::string::npos) << list;
+    // The order centre's link reached the page, the payment came back paid: the close button.
+    EXPECT_NE(r.out.find("tap \"Pay with WeChat\": a link of the page in WebView"), std::string::npos) << r.out;
+    const std::string paid = between(r.out, "tap \"Pay with WeChat\"", "open ");
+    EXPECT_NE(paid.find("label=\"cancel\""), std::string::npos) << paid;
+    // The other host got no cookie of the app.
+    auto asked = elsewhere.requestsTo("/elsewhere/");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].cookie("sessionid"));
+    EXPECT_FALSE(asked[0].header("Cookie")) << *asked[0].header("Cookie");
+    for (const char* shot : {"orders.png", "signed-out.png"})
+        EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
+}
+
+TEST_F(RunnerEndToEnd, TheTabletInboxPaneListsTheSeededNotificationsAndTheBadgeKeepsItsCount) {
+    // Demo's 47 unread, counted at sign-in; the pane's page is demo's own, and
+    // reading it, then leaving it, leaves the badge at 47.
+    RunnerRun r = run("wait 1\ntap \"user\"\nwait 1\ntap \"User name\"\ntype \"demo\"\ntap \"Password\"\n"
+                      "type \"roamlight\"\ntap \"Sign in\"\nwait \"Not now\"\ntap \"Not now\"\ntap \"user\"\nwait 3\n"
+                      "tap \"inbox\"\nwait \"mika: Are you still in Hangzhou next week?\"\nwait 1\ntree\nshot inbox.png\n"
+                      "tap \"close\"\nwait 1\ntree\nquit\n",
+                      {"--pad"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
+    const std::string open = between(r.out, "window @0", "tap \"close\"");
+    EXPECT_NE(open.find("text=\"Messages (47)\""), std::string::npos) << open;
+    EXPECT_NE(open.find("label=\"inbox\" text=\"47\""), std::string::npos) << open;
+    const std::string closed = r.out.substr(r.out.rfind("window @0"));
+    EXPECT_NE(closed.find("label=\"inbox\" text=\"47\""), std::string::npos) << closed;
+    EXPECT_EQ(readFile(home.root() / "shots" / "inbox.png").substr(1, 3), "PNG");
 }

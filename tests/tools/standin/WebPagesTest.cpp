@@ -1,0 +1,83 @@
+// The stand-in's web pages that show the user's own data depend on the
+// session, as the service's do: the order centre, the tablet's inbox and
+// the deals page; each in the reader's language.
+#include <gtest/gtest.h>
+
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
+
+namespace standintest {
+namespace {
+
+class StandInWebPages : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    StandIn api;
+
+    static bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
+    // The page at `path` as `client` gets it, in `language`.
+    static std::string page(Client& client, const std::string& path, const std::string& language) {
+        client.headers = {{"Accept-Language", language}};
+        auto answer = client.get(path);
+        EXPECT_EQ(answer.statusCode, 200) << path;
+        EXPECT_NE(answer.header("Content-Type").value_or("").find("text/html"), std::string::npos) << path;
+        return answer.bodyText();
+    }
+};
+
+TEST_F(StandInWebPages, SignedInTheyShowTheUsersOwnDataAndSignedOutTheyAskForTheSignIn) {
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    Client nobody(api.baseUrl());
+    const struct {
+        const char* language;
+        const char* pay;
+        const char* order;
+        const char* signIn;
+        const char* ordersLink;
+        const char* inboxSignIn;
+    } languages[] = {
+        {"en-US,en;q=0.9", "Pay with WeChat", "Glacier Express, first class", "Sign in to see your orders.",
+         "Your orders (2)", "Sign in to see your messages."},
+        {"zh-CN,zh;q=0.9", "微信支付", "冰川快车，头等座", "登录后查看你的订单。", "我的订单（2）", "登录后查看你的消息。"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        // The order centre: demo's two orders, each paid through the app.
+        std::string orders = page(demo, "orders/", l.language);
+        EXPECT_TRUE(has(orders, l.order));
+        EXPECT_TRUE(has(orders, "app:transaction:wxpay:RL201412050001"));
+        EXPECT_TRUE(has(orders, "app:transaction:wxpay:RL201412110002"));
+        EXPECT_TRUE(has(orders, l.pay));
+        EXPECT_TRUE(has(orders, "roamlight_banner_title"));
+        orders = page(nobody, "orders/", l.language);
+        EXPECT_TRUE(has(orders, l.signIn));
+        EXPECT_TRUE(has(orders, "href=\"app:login\""));
+        EXPECT_FALSE(has(orders, "app:transaction:"));
+
+        // The tablet's inbox: the count only for a signed-in reader.
+        std::string inbox = page(demo, "message/ipad/", l.language);
+        EXPECT_TRUE(has(inbox, "var roamlight_notification_count = '47';")) << "the seeded unread";
+        EXPECT_TRUE(has(inbox, "href=\"app:"));
+        inbox = page(nobody, "message/ipad/", l.language);
+        EXPECT_FALSE(has(inbox, "roamlight_notification_count"));
+        EXPECT_TRUE(has(inbox, l.inboxSignIn));
+
+        // The deals: the same products, and the way to the orders when signed in.
+        EXPECT_TRUE(has(page(demo, "tp/list/", l.language), "href=\"/orders/\">" + std::string(l.ordersLink)));
+        EXPECT_FALSE(has(page(nobody, "tp/list/", l.language), "/orders/"));
+    }
+}
+
+TEST_F(StandInWebPages, ASessionThatEndedIsASignedOutReader) {
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    ASSERT_TRUE(has(page(demo, "orders/", "en"), "Pay with WeChat"));
+    ASSERT_EQ(demo.post("accounts/logout/").statusCode, 200);
+    const std::string orders = page(demo, "orders/", "en");
+    EXPECT_FALSE(has(orders, "Pay with WeChat"));
+    EXPECT_TRUE(has(orders, "Sign in to see your orders."));
+}
+
+}  // namespace
+}  // namespace standintest
