@@ -71,11 +71,22 @@ std::string placePageUrl(const std::string& url, const Request& req) {
     return url.starts_with("/") ? req.baseUrl + url : url;
 }
 
+// The tools of a place without a page of its own in the seed: its places, its trips and a
+// page of the web host, so every country and city has a page to use.
+Json placePageDefaultTools(int type) {
+    if (type == 1 || type == 2)
+        return Json::array({{{"type", 1}, {"url", "/pages/campaign/"}}, {{"type", 2}, {"url", ""}}, {{"type", 3}, {"url", ""}}});
+    return Json::array({{{"type", 2}, {"url", ""}}, {{"type", 3}, {"url", ""}}, {{"type", 7}, {"url", "/pages/campaign/"}}});
+}
+
 }  // namespace
 
 void addPlacePageParts(Service& service, const Item& place, Json& page, const Request& req) {
     const Json& doc = place.doc;
-    if (const Json* tools = core::field(doc, "page_tools"); tools && tools->is_array()) {
+    const int placeType = static_cast<int>(core::intValue(doc, "type"));
+    const Json* seededTools = core::field(doc, "page_tools");
+    const Json defaultTools = placePageDefaultTools(placeType);
+    if (const Json* tools = seededTools && seededTools->is_array() ? seededTools : &defaultTools) {
         Json out = Json::array();
         for (const auto& tool : *tools) {
             Json copy = tool;
@@ -108,7 +119,14 @@ void addPlacePageParts(Service& service, const Item& place, Json& page, const Re
     if (experiences > 0)
         abstract.push_back({{"type", "experience"}, {"count", experiences}, {"text", core::format("%d", experiences)}});
 
-    const std::string hottest = core::stringValue(doc, "page_hottest");
+    std::string hottest = core::stringValue(doc, "page_hottest");
+    if (hottest.empty()) {
+        // Not in the seed: a country's or province's cities, a city's points of interest or its sights.
+        if (placeType == 1 || placeType == 2)
+            hottest = "cities";
+        else if (placeType == 3)
+            hottest = !placePageContents(service, place, 5).empty() ? "pois" : "sights";
+    }
     const size_t limit = static_cast<size_t>(std::max<int64_t>(0, core::intValue(doc, "page_hottest_count", 6)));
     std::vector<Item> sites;
     if (hottest == "sights") {
@@ -123,6 +141,8 @@ void addPlacePageParts(Service& service, const Item& place, Json& page, const Re
     } else {
         return;
     }
+    // No section at all rather than a titled empty one.
+    if (sites.empty()) return;
     Json out = Json::array();
     for (const auto& site : sites) {
         if (out.size() >= limit) break;
