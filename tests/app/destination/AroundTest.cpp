@@ -196,8 +196,8 @@ TEST_F(Around, FooterSeguesHandThePlaceAndTheSubList) {
     api.on("GET", kAroundCityPath, Reply::json({{"11", aroundSection(1, 9)}, {"21", aroundSection(1, 1)}}));
     auto screen = open(placeJson(3, 1234, "Luzern"), kAroundCityPath);
     ASSERT_TRUE(screen);
-    // The "see all" footer of the first section lies within the screen with its title whole,
-    // and a finger on it opens the point-of-interest tabs.
+    // A "see all" footer lies within the screen with its title whole, and a finger on it
+    // opens the city's list of that kind.
     std::shared_ptr<RLDestNearbyReuseableFooterView> seeAll;
     for (const auto& view : screen->colView->subviews())
         if (auto footer = std::dynamic_pointer_cast<RLDestNearbyReuseableFooterView>(view); footer && !footer->isHidden())
@@ -209,9 +209,9 @@ TEST_F(Around, FooterSeguesHandThePlaceAndTheSubList) {
     EXPECT_LE(button.maxX(), screen->colView->bounds().width());
     EXPECT_GE(button.width(), seeAll->btnDetail->titleLabel()->sizeThatFits({0, 0}).width);
     EXPECT_TRUE(ui::sim::tap(seeAll->btnDetail));
-    auto tabs = std::dynamic_pointer_cast<RLPhoneDestinationPOITabCollectionViewController>(settledTop());
-    ASSERT_TRUE(tabs);
-    EXPECT_EQ(tabs->selectedIndex, 1) << "the attractions tab";
+    auto kindList = std::dynamic_pointer_cast<RLPhoneDestinationPOITabListViewController>(settledTop());
+    ASSERT_TRUE(kindList);
+    EXPECT_EQ(kindList->place, screen->place);
     pop();
 
     // The point-of-interest tabs open on the chosen tab.

@@ -173,7 +173,7 @@ TEST_F(DestinationTab, TheButtonOpensNearbyOrCancelsTheSearch) {
     EXPECT_FALSE(button->isSelected());
     EXPECT_DOUBLE_EQ(button->frame().width(), 40);
     EXPECT_TRUE(button->imageForState(ui::ControlStateNormal)) << "the image is put back";
-    EXPECT_EQ(button->titleForState(ui::ControlStateNormal), "");
+    EXPECT_FALSE(button->titleForState(ui::ControlStateNormal)) << "no title squeezed in beside the icon";
     EXPECT_FALSE(screen->rankVC);
     EXPECT_FALSE(container->superview());
     EXPECT_FALSE(screen->destinationView()->rankViewVisible);

@@ -132,12 +132,14 @@ TEST_F(TipsList, TheTagRowGetsAllInFrontOnlyWhenTheServerNamesTags) {
     EXPECT_TRUE(list->paginator->hasMorePage());
     EXPECT_EQ(list->tableView->contentOffset().y, list->tableView->tableHeaderView()->frame().height())
         << "the tag row is scrolled away after the first answer";
-    // The rows lie below the grown header: the first tip starts where the header ends and
-    // shows whole at the top once the tag row is scrolled away.
+    // The rows lie below the grown header: the strip over the tips starts where the tag row
+    // ends, the first tip right under it, whole at the top once the tag row is scrolled away.
     const double headerBottom = list->tableView->tableHeaderView()->frame().maxY();
+    const auto strip = list->tableView->rectForHeaderInSection(0);
     auto firstRow = list->tableView->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
-    EXPECT_EQ(firstRow.y(), headerBottom);
-    EXPECT_EQ(firstRow.y(), list->tableView->contentOffset().y);
+    EXPECT_EQ(strip.y(), headerBottom);
+    EXPECT_EQ(firstRow.y(), strip.maxY());
+    EXPECT_GE(firstRow.y(), list->tableView->contentOffset().y);
     auto firstCell = list->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
     ASSERT_TRUE(firstCell);
     EXPECT_GE(firstCell->frame().y(), headerBottom);
