@@ -119,25 +119,37 @@ void addPlacePageParts(Service& service, const Item& place, Json& page, const Re
     if (experiences > 0)
         abstract.push_back({{"type", "experience"}, {"count", experiences}, {"text", core::format("%d", experiences)}});
 
-    std::string hottest = core::stringValue(doc, "page_hottest");
-    if (hottest.empty()) {
-        // Not in the seed: a country's or province's cities, a city's points of interest or its sights.
-        if (placeType == 1 || placeType == 2)
-            hottest = "cities";
-        else if (placeType == 3)
-            hottest = !placePageContents(service, place, 5).empty() ? "pois" : "sights";
-    }
+    const std::string hottest = core::stringValue(doc, "page_hottest");
     const size_t limit = static_cast<size_t>(std::max<int64_t>(0, core::intValue(doc, "page_hottest_count", 6)));
-    std::vector<Item> sites;
-    if (hottest == "sights") {
-        sites = sights;
-        std::stable_sort(sites.begin(), sites.end(), [](const Item& a, const Item& b) {
+    auto popularSights = [&] {
+        auto sorted = sights;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Item& a, const Item& b) {
             return core::intValue(a.doc, "popularity") > core::intValue(b.doc, "popularity");
         });
+        return sorted;
+    };
+    std::vector<Item> sites;
+    if (hottest == "sights") {
+        sites = popularSights();
     } else if (hottest == "pois") {
         sites = placePageContents(service, place, 5);
     } else if (hottest == "cities") {
         sites = placePageContents(service, place, 3);
+    } else if (hottest.empty()) {
+        // Not in the seed: a country's or province's cities, a city's points of interest, else its
+        // sights; only those with a picture, so no tile stays grey.
+        std::vector<std::vector<Item>> candidates;
+        if (placeType == 1 || placeType == 2) candidates.push_back(placePageContents(service, place, 3));
+        if (placeType == 3) {
+            candidates.push_back(placePageContents(service, place, 5));
+            candidates.push_back(popularSights());
+        }
+        for (auto& candidate : candidates) {
+            std::erase_if(candidate, [](const Item& site) { return core::stringValue(site.doc, "cover_key").empty(); });
+            if (candidate.empty()) continue;
+            sites = std::move(candidate);
+            break;
+        }
     } else {
         return;
     }

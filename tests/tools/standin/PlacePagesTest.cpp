@@ -79,7 +79,7 @@ TEST_F(PlacePages, EverySeededCountryAndCityHasToolsAndHotPlaces) {
     auto seed = core::parseJson(*text);
     ASSERT_TRUE(seed.ok());
     std::set<std::string> seededCities, pagedCities;
-    for (const auto& city : core::arrayValue(*seed, "cities")) seededCities.insert(core::stringValue(city, "name"));
+    for (const auto& city : core::arrayValue(*seed, "cities")) seededCities.insert(core::stringValue(city, "name_en"));
     for (const auto& entry : core::arrayValue(*seed, "countries")) {
         const Json dict = {{"type", 1}, {"id", core::stringValue(entry, "code")}, {"name", core::stringValue(entry, "name")}};
         auto country = OstraPlace::placeFromDict(&dict);
@@ -88,7 +88,7 @@ TEST_F(PlacePages, EverySeededCountryAndCityHasToolsAndHotPlaces) {
         ASSERT_TRUE(page) << country->name;
         expectWholePage(*page, country->name);
         for (const auto& city : cities(country)) {
-            pagedCities.insert(city->name);
+            pagedCities.insert(city->name_en);
             auto cityPage = detail(city);
             ASSERT_TRUE(cityPage) << city->name;
             expectWholePage(*cityPage, city->name);
