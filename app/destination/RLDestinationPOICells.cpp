@@ -421,9 +421,9 @@ std::shared_ptr<RLDestinationPOIInfoViewCell> RLDestinationPOIInfoViewCell::crea
     cell->ratingView->setEmptySelectedImage(ui::imageNamed("dest_review_star"));
     cell->ratingView->setFullSelectedImage(ui::imageNamed("dest_review_star_hl"));
     cell->ratingView->setFloatRatings(true);
-    cell->reviewCountLabel = featuredcells::label(ui::Rect(100, 38, 86, 20), gfx::Font::systemFontOfSize(12), kPOICellText);
+    cell->reviewCountLabel = featuredcells::label(ui::Rect(100, 38, 82, 20), gfx::Font::systemFontOfSize(12), kPOICellText);
     cell->reviewAccessory = ui::ImageView::withImage(ui::imageNamed("accessory"));
-    cell->reviewAccessory->setFrame(ui::Rect(186, 40, 16, 16));
+    cell->reviewAccessory->setFrame(ui::Rect(183, 40, 16, 16));
     cell->reasonLabel = featuredcells::label(ui::Rect(12, 64, 296, 30), gfx::Font::systemFontOfSize(12), kPOICellText);
     cell->reasonLabel->numberOfLines = 2;
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->nameLabel, cell->ratingView,
@@ -431,16 +431,16 @@ std::shared_ptr<RLDestinationPOIInfoViewCell> RLDestinationPOIInfoViewCell::crea
                                                                   cell->reasonLabel})
         content->addSubview(view);
     // The stars and the count together are the way to the reviews.
-    auto area = ui::View::create(ui::Rect(0, 34, 204, 28));
+    auto area = ui::View::create(ui::Rect(0, 34, 200, 28));
     area->accessibilityLabel = "reviews";
     content->addSubview(area);
     poiCellTap<RLDestinationPOIInfoViewCell>(area, cell, &RLDestinationPOIInfoViewCell::tapRatingViewRecognizerHandler);
     // The way to write one, whether or not there are reviews yet.
-    auto write = ui::Button::create(ui::Rect(208, 35, 100, 26));
+    auto write = ui::Button::create(ui::Rect(202, 35, 108, 26));
     write->tag = kWriteReviewTag;
     write->setTitle(core::localized("DESTINATION_WRITE_REVIEW"), ui::ControlStateNormal);
     write->setTitleColor(gfx::RGB(74, 189, 204), ui::ControlStateNormal);
-    write->titleLabel()->setFont(gfx::Font::boldSystemFontOfSize(12));
+    write->titleLabel()->setFont(gfx::Font::boldSystemFontOfSize(11));
     write->layer()->cornerRadius = 13;
     write->layer()->borderWidth = 1;
     write->layer()->borderColor = gfx::RGB(74, 189, 204);
