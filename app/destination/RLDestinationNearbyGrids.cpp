@@ -444,8 +444,8 @@ void RLDestNearbyReuseableFooterView::registerClass() {
 
 void RLDestNearbyReuseableFooterView::build() {
     if (btnDetail) return;
-    btnDetail = ui::Button::create(ui::Rect(15, 0, 290, 30));
-    btnDetail->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    // Laid out by layoutSubviews: the view is often made 0 wide and sized later.
+    btnDetail = ui::Button::create(ui::Rect(15, 0, std::max(0.0, bounds().width() - 30), 30));
     btnDetail->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
     btnDetail->setTitleColor(gfx::RGB(74, 189, 204), ui::ControlStateNormal);
     std::weak_ptr<RLDestNearbyReuseableFooterView> weak =
@@ -456,6 +456,11 @@ void RLDestNearbyReuseableFooterView::build() {
         },
         ui::ControlEventTouchUpInside);
     addSubview(btnDetail);
+}
+
+void RLDestNearbyReuseableFooterView::layoutSubviews() {
+    RLCollectionReusableView::layoutSubviews();
+    if (btnDetail) btnDetail->setFrame(ui::Rect(15, 0, std::max(0.0, bounds().width() - 30), 30));
 }
 
 void RLDestNearbyReuseableFooterView::setPoiKey(const std::string& key) {

@@ -207,6 +207,7 @@ public:
     // when the place has none of that kind.
     std::shared_ptr<RLPlaceSubitem> subitemForCategory() const;
     void onMoreButton();
+    void layoutSubviews() override;
 
 private:
     void build();

@@ -175,7 +175,9 @@ double RLDestinationBasicInfoViewLineCell::heightWithData(const ui::Value& data)
 void RLDestinationBasicInfoViewLineCell::updateUI() {
     const Json row = data.get<Json>().value_or(Json());
     const int kind = row.is_object() ? static_cast<int>(core::intValue(row, "type")) : 0;
-    const std::string content = poiCellOneLine(row.is_object() ? core::stringValue(row, "content") : "");
+    std::string content = poiCellOneLine(row.is_object() ? core::stringValue(row, "content") : "");
+    // Numbers are written with a full-width comma between them; shown, they take a plain one.
+    if (kind == 8) content = core::replaceAll(content, "，", ", ");
     textLabel_->setText(core::format("%@: %@", core::localized(poiBasicInfoKey(kind)), content));
     iconView->setImage(ui::imageNamed(core::format("dest_basicinfo_icon%d", kind)));
     moreIcon->setHidden(!(kind == 1 || kind == 2 || kind == 8 || kind == 9));
@@ -419,9 +421,9 @@ std::shared_ptr<RLDestinationPOIInfoViewCell> RLDestinationPOIInfoViewCell::crea
     cell->ratingView->setEmptySelectedImage(ui::imageNamed("dest_review_star"));
     cell->ratingView->setFullSelectedImage(ui::imageNamed("dest_review_star_hl"));
     cell->ratingView->setFloatRatings(true);
-    cell->reviewCountLabel = featuredcells::label(ui::Rect(100, 38, 180, 20), gfx::Font::systemFontOfSize(12), kPOICellText);
+    cell->reviewCountLabel = featuredcells::label(ui::Rect(100, 38, 82, 20), gfx::Font::systemFontOfSize(12), kPOICellText);
     cell->reviewAccessory = ui::ImageView::withImage(ui::imageNamed("accessory"));
-    cell->reviewAccessory->setFrame(ui::Rect(292, 40, 16, 16));
+    cell->reviewAccessory->setFrame(ui::Rect(183, 40, 16, 16));
     cell->reasonLabel = featuredcells::label(ui::Rect(12, 64, 296, 30), gfx::Font::systemFontOfSize(12), kPOICellText);
     cell->reasonLabel->numberOfLines = 2;
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->nameLabel, cell->ratingView,
@@ -429,10 +431,29 @@ std::shared_ptr<RLDestinationPOIInfoViewCell> RLDestinationPOIInfoViewCell::crea
                                                                   cell->reasonLabel})
         content->addSubview(view);
     // The stars and the count together are the way to the reviews.
-    auto area = ui::View::create(ui::Rect(0, 34, 320, 28));
+    auto area = ui::View::create(ui::Rect(0, 34, 200, 28));
     area->accessibilityLabel = "reviews";
     content->addSubview(area);
     poiCellTap<RLDestinationPOIInfoViewCell>(area, cell, &RLDestinationPOIInfoViewCell::tapRatingViewRecognizerHandler);
+    // The way to write one, whether or not there are reviews yet.
+    auto write = ui::Button::create(ui::Rect(202, 35, 108, 26));
+    write->tag = kWriteReviewTag;
+    write->setTitle(core::localized("DESTINATION_WRITE_REVIEW"), ui::ControlStateNormal);
+    write->setTitleColor(gfx::RGB(74, 189, 204), ui::ControlStateNormal);
+    write->titleLabel()->setFont(gfx::Font::boldSystemFontOfSize(11));
+    write->layer()->cornerRadius = 13;
+    write->layer()->borderWidth = 1;
+    write->layer()->borderColor = gfx::RGB(74, 189, 204);
+    write->accessibilityLabel = "write a review";
+    std::weak_ptr<RLDestinationPOIInfoViewCell> weak = cell;
+    write->addAction(
+        [weak](const std::shared_ptr<ui::Control>& sender, const ui::Event*) {
+            auto self = weak.lock();
+            if (self && self->onWriteReview) self->onWriteReview(sender ? sender->tag : kWriteReviewTag);
+        },
+        ui::ControlEventTouchUpInside);
+    content->addSubview(write);
+    cell->writeReviewButton = write;
     return cell;
 }
 

@@ -26,11 +26,13 @@
 // selects the row; the empty right half of a one-entry pair does nothing.
 // RLDestinationPOIInfoViewCell: `data` an OstraPOI; name, stars, reason,
 // review count ("DESTINATION_NO_REVIEWS" or "N_REVIEWS_PLURAL"). A tap
-// on the stars opens the review list when there are reviews.
+// on the stars opens the review list when there are reviews; the "write a
+// review" button beside them (tag 100) calls onWriteReview, set by the page.
 //
 // "The owner" is the screen the cell's viewController names; a selection
 // goes to the delegate of the table the cell is in, with the cell's row.
 // Main loop only.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -190,6 +192,10 @@ public:
     std::shared_ptr<ui::Label> reasonLabel;
     std::shared_ptr<ui::Label> reviewCountLabel;
     std::shared_ptr<ui::ImageView> reviewAccessory;
+    // "Write a review", tag kWriteReviewTag; its tap goes to onWriteReview with the tag.
+    static constexpr int kWriteReviewTag = 100;
+    std::shared_ptr<ui::Button> writeReviewButton;
+    std::function<void(int tag)> onWriteReview;
     void updateUI() override;
     void tapRatingViewRecognizerHandler();
 };

@@ -1,10 +1,14 @@
 #include "app/destination/RLDestinationPlaceLists.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/destination/DestinationOpening.h"
 #include "app/destination/RLDestinationList.h"
 #include "app/destination/RLDestinationPlaceCell.h"
 #include "app/model/OstraPlace.h"
 #include "app/shell/ScreenOpening.h"
+#include "app/widgets/RLCollectionViewFlowLayout.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -30,7 +34,32 @@ std::shared_ptr<OstraPlace> placeListAt(const std::vector<std::shared_ptr<OstraP
     return places[static_cast<size_t>(path.item())];
 }
 
-const ui::EdgeInsets kPlaceListInsets(10, 10, 10, 10);
+// As many 147-wide columns as fit with gaps of at least 8 (two on a phone), the spare
+// width shared out evenly: the gap between columns is whole, the sides take the rest.
+constexpr double kPlaceListMinGap = 8;
+int placeListColumns(double width) {
+    const double cell = RLDestinationPlaceCell::size().width;
+    return std::max(1, static_cast<int>((width - kPlaceListMinGap) / (cell + kPlaceListMinGap)));
+}
+double placeListSpacing(double width) {
+    const int columns = placeListColumns(width);
+    const double spare = width - columns * RLDestinationPlaceCell::size().width;
+    return std::max(0.0, std::floor(spare / (columns + 1)));
+}
+ui::EdgeInsets placeListInsets(double width) {
+    const int columns = placeListColumns(width);
+    const double rows = columns * RLDestinationPlaceCell::size().width + (columns - 1) * placeListSpacing(width);
+    const double side = std::max(0.0, std::floor((width - rows) / 2));
+    return {10, side, 10, side};
+}
+
+// A grid: an odd last place stays in the left column.
+void placeListGrid(const std::shared_ptr<ui::CollectionView>& view) {
+    if (!view) return;
+    auto layout = RLCollectionViewFlowLayout::create();
+    layout->alignsColumns = true;
+    view->setCollectionViewLayout(layout);
+}
 
 }  // namespace
 
@@ -54,6 +83,7 @@ void RLDestinationPlacesViewController::registerClass() {
 void RLDestinationPlacesViewController::viewDidLoad() {
     RLCollectionViewController::viewDidLoad();
     RLDestinationPlaceCell::registerOn(collection());
+    placeListGrid(collection());
 }
 
 void RLDestinationPlacesViewController::configUI() {
@@ -106,9 +136,14 @@ std::optional<ui::Size> RLDestinationPlacesViewController::sizeForItemAtIndexPat
     return RLDestinationPlaceCell::size();
 }
 
-std::optional<ui::EdgeInsets> RLDestinationPlacesViewController::insetForSectionAtIndex(ui::CollectionView&,
-                                                                                       ui::CollectionViewLayout&, int) {
-    return kPlaceListInsets;
+std::optional<ui::EdgeInsets> RLDestinationPlacesViewController::insetForSectionAtIndex(ui::CollectionView& view,
+                                                                       ui::CollectionViewLayout&, int) {
+    return placeListInsets(view.bounds().width());
+}
+
+std::optional<double> RLDestinationPlacesViewController::minimumInteritemSpacingForSectionAtIndex(ui::CollectionView& view,
+                                                                        ui::CollectionViewLayout&, int) {
+    return placeListSpacing(view.bounds().width());
 }
 
 // ---- Cities of a place ----
@@ -131,6 +166,7 @@ void RLDestinationCitysViewController::registerClass() {
 void RLDestinationCitysViewController::viewDidLoad() {
     RLLoadMoreCollectionViewController::viewDidLoad();
     RLDestinationPlaceCell::registerOn(collection());
+    placeListGrid(collection());
 }
 
 void RLDestinationCitysViewController::configUI() {
@@ -185,7 +221,12 @@ std::optional<ui::Size> RLDestinationCitysViewController::sizeForItemAtIndexPath
     return RLDestinationPlaceCell::size();
 }
 
-std::optional<ui::EdgeInsets> RLDestinationCitysViewController::insetForSectionAtIndex(ui::CollectionView&,
-                                                                                      ui::CollectionViewLayout&, int) {
-    return kPlaceListInsets;
+std::optional<ui::EdgeInsets> RLDestinationCitysViewController::insetForSectionAtIndex(ui::CollectionView& view,
+                                                                       ui::CollectionViewLayout&, int) {
+    return placeListInsets(view.bounds().width());
+}
+
+std::optional<double> RLDestinationCitysViewController::minimumInteritemSpacingForSectionAtIndex(ui::CollectionView& view,
+                                                                        ui::CollectionViewLayout&, int) {
+    return placeListSpacing(view.bounds().width());
 }

@@ -14,7 +14,8 @@
 // "data") and records an event with an empty name, the title and
 // {"_placeName"}. Keys "citiesTitle", "parentPlace".
 //
-// Both: a failure keeps the list and shows the message as a toast. Scenes of
+// Both: as many columns as fit at least 8 points apart (two on a phone), the
+// gaps even. A failure keeps the list and shows the message as a toast. Scenes of
 // "RLDestinationStoryboard" made by name; main loop only.
 #include <memory>
 #include <string>
@@ -48,6 +49,9 @@ public:
                                                    const ui::IndexPath& indexPath) override;
     std::optional<ui::EdgeInsets> insetForSectionAtIndex(ui::CollectionView& view, ui::CollectionViewLayout& layout,
                                                          int section) override;
+    std::optional<double> minimumInteritemSpacingForSectionAtIndex(ui::CollectionView& view,
+                                                                   ui::CollectionViewLayout& layout,
+                                                                   int section) override;
 };
 
 class RLDestinationCitysViewController : public RLLoadMoreCollectionViewController {
@@ -75,4 +79,7 @@ public:
                                                    const ui::IndexPath& indexPath) override;
     std::optional<ui::EdgeInsets> insetForSectionAtIndex(ui::CollectionView& view, ui::CollectionViewLayout& layout,
                                                          int section) override;
+    std::optional<double> minimumInteritemSpacingForSectionAtIndex(ui::CollectionView& view,
+                                                                   ui::CollectionViewLayout& layout,
+                                                                   int section) override;
 };

@@ -1,10 +1,13 @@
 #include "app/destination/RLDestinationPlacePageCells.h"
 
+#include <utility>
+
 #include "app/category/NSString+Ostra.h"
 #include "app/feed/RLFeaturedCells.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
+#include "app/shell/ScreenOpening.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "app/widgets/RLNumberFormatter.h"
 #include "platform/core/Bundle.h"
@@ -13,9 +16,11 @@
 #include "platform/core/Locale.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -73,6 +78,15 @@ void RLDestinationPOICell::updateUI() {
 
 // ---- Header cell ----
 
+void RLDestinationPlaceHeaderCell::openUsers(int tab) {
+    auto place = data.object<OstraPlace>();
+    auto owner = viewController.lock();
+    if (!place || !owner) return;
+    auto list = shell::screenOrPlaceholder("RLPlaceWishesListViewController",
+                                           {{"place", ui::Value(place)}, {"tab", ui::Value(tab)}}, place->name);
+    if (auto nav = owner->navigationController(); nav && list) nav->pushViewController(list, true);
+}
+
 ui::Size RLDestinationPlaceHeaderCell::size() { return {ui::Screen::mainScreen().bounds().width(), 223}; }
 
 std::shared_ptr<RLDestinationPlaceHeaderCell> RLDestinationPlaceHeaderCell::create() {
@@ -86,8 +100,16 @@ std::shared_ptr<RLDestinationPlaceHeaderCell> RLDestinationPlaceHeaderCell::crea
     content->addSubview(shade);
     cell->nameLabel = featuredcells::label(ui::Rect(12, 166, width - 24, 28), gfx::Font::boldSystemFontOfSize(22),
                                            gfx::Color::white());
-    cell->beenLabel = featuredcells::label(ui::Rect(12, 196, 110, 20), gfx::Font::systemFontOfSize(12), gfx::Color::white());
-    cell->wantLabel = featuredcells::label(ui::Rect(124, 196, 110, 20), gfx::Font::systemFontOfSize(12), gfx::Color::white());
+    // Tall enough for a finger; the text stays where it was.
+    cell->beenLabel = featuredcells::label(ui::Rect(12, 192, 110, 28), gfx::Font::systemFontOfSize(12), gfx::Color::white());
+    cell->wantLabel = featuredcells::label(ui::Rect(124, 192, 110, 28), gfx::Font::systemFontOfSize(12), gfx::Color::white());
+    std::weak_ptr<RLDestinationPlaceHeaderCell> weak = cell;
+    for (const auto& [label, tab] : {std::pair{cell->beenLabel, 0}, std::pair{cell->wantLabel, 1}}) {
+        label->userInteractionEnabled = true;
+        label->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, tab](auto&) {
+            if (auto self = weak.lock()) self->openUsers(tab);
+        }));
+    }
     cell->photoIcon = ui::ImageView::withImage(ui::imageNamed("dest_place_photo_icon"));
     cell->photoIcon->setFrame(ui::Rect(width - 70, 198, 16, 16));
     cell->photoIcon->setContentMode(ui::ContentMode::Center);

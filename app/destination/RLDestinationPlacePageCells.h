@@ -75,6 +75,8 @@ public:
     std::shared_ptr<ui::ImageView> photoIcon;
     std::shared_ptr<ui::Label> photoCountLabel;
     void updateUI() override;
+    // The counters open the users who have been there (tab 0) or want to go (tab 1).
+    void openUsers(int tab);
 };
 
 class RLDestinationPlaceButtonCell : public RLCollectionViewCell {

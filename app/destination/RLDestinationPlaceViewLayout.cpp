@@ -1,5 +1,7 @@
 #include "app/destination/RLDestinationPlaceViewLayout.h"
 
+#include "app/widgets/RLCollectionViewFlowLayout.h"
+
 #include "platform/core/Format.h"
 #include "platform/ui/Window.h"
 
@@ -44,6 +46,8 @@ std::string RLDestinationPlaceViewLayout::keyWithKind(const std::string& kind, c
 
 void RLDestinationPlaceViewLayout::prepareLayout() {
     ui::CollectionViewFlowLayout::prepareLayout();
+    // Tool buttons and place tiles are grids: a short last row keeps to the columns above.
+    RLAlignGridColumns(*this);
     decorationAttributes_.clear();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The place page's flow layout. Sizes, spacings and insets come from the
 // page as the flow layout's delegate; this layout adds:
+//   - grid sections (items of one width) keep a short last row on the
+//     columns of the first (RLAlignGridColumns);
 //   - a content height of at least the screen height + 1, so the page can
 //     always be pulled down (stretching the cover, opening the photo wall);
 //   - thin separators between the tool buttons of the section the

@@ -59,6 +59,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // It loads nothing, so it never shows the loading indicator.
+    bool shouldShowLoadingIndicator() override { return false; }
     void rankButtonClicked(const RLRankButton& button);
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;

@@ -298,8 +298,9 @@ void RLDestinationViewController::trackEvent(int event, const ui::Value& data) {
 void RLDestinationViewController::onNearby() {
     auto button = searchButton.lock();
     if (button && button->isSelected()) {
+        // Back to the nearby look it had before the search: the icon alone (a title beside
+        // it would not fit the narrow button).
         hideSearchRankViewAnimated(true);
-        button->setTitle(core::localized("EXPLORE_AROUND_LOWER"), ui::ControlStateNormal);
         return;
     }
     openSegue("RLDestinationSegueNearby", ui::Value(), kDestinationNearbyScreen, core::localized("DEST_MYNEARBY"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "app/destination/RLDestinationList.h"
 #include "app/model/OstraModel.h"
@@ -220,6 +221,25 @@ void RLPhoneDestinationPlaceOverViewViewController::setupUI() {
     }
 }
 
+// Each half of the row: the button as wide as its picture and title, its counter right after
+// it, both within the half (a counter laid over the button's title would read as one word).
+void RLPhoneDestinationPlaceOverViewViewController::layoutCounters() {
+    if (!containerView || !beenButton || !wishButton) return;
+    const double half = containerView->bounds().width() / 2;
+    const std::pair<std::shared_ptr<ui::Button>, std::shared_ptr<ui::Label>> pairs[] = {{beenButton, beenLabel},
+                                                                                         {wishButton, wishLabel}};
+    double left = 0;
+    for (const auto& [button, label] : pairs) {
+        const double counter = label->text().empty() ? 0 : std::ceil(label->sizeThatFits({0, 0}).width);
+        const double room = std::max(0.0, half - 20 - counter);
+        const double width = std::min(std::ceil(button->sizeThatFits({0, 0}).width) + 8, room);
+        const double x = left + std::floor((half - width - counter) / 2);
+        button->setFrame(ui::Rect(x, 190, width, 40));
+        label->setFrame(ui::Rect(x + width, 190, counter, 40));
+        left += half;
+    }
+}
+
 void RLPhoneDestinationPlaceOverViewViewController::showPlace() {
     if (!place || !beenLabel) return;
     const bool chinese = OstraModel::sharedInstance()->chinese;
@@ -231,6 +251,7 @@ void RLPhoneDestinationPlaceOverViewViewController::showPlace() {
     beenButton->setImage(ui::imageNamed(place->beenHere ? "phone_dest_been_there_hl.png" : "phone_dest_been_there"),
                          ui::ControlStateNormal);
     beenButton->setTitleColor(place->beenHere ? kOverviewMarked : kOverviewUnmarked, ui::ControlStateNormal);
+    layoutCounters();
 
     std::vector<RLGalleryPhoto> photos;
     if (place->hotPlaceList)

@@ -90,5 +90,6 @@ public:
 
 private:
     void buildContainer();
+    void layoutCounters();
     void marked(bool beenHere, bool added);
 };

@@ -35,7 +35,7 @@ constexpr const char* kPOIPageEvent = "目的地 - POI详情页点击";
 constexpr const char* kPOIAddReviewEvent = "添加点评所有入口- 点击";
 const gfx::Color kPOIPageBackground = gfx::RGB(251, 247, 237);
 constexpr double kPOIToolbarHeight = 64;
-constexpr int kPOIHeaderWriteReviewTag = 100;
+constexpr int kPOIHeaderWriteReviewTag = RLDestinationPOIInfoViewCell::kWriteReviewTag;
 
 }  // namespace
 
@@ -218,6 +218,10 @@ void RLDestinationPOIViewController::viewWillAppear(bool animated) {
     RLTableViewController::viewWillAppear(animated);
     // The page draws its own toolbar.
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+    if (reloadOnReturn) {
+        reloadOnReturn = false;
+        loadData();
+    }
 }
 
 void RLDestinationPOIViewController::configUI() {
@@ -362,6 +366,12 @@ std::shared_ptr<ui::TableViewCell> RLDestinationPOIViewController::cellForRowAtI
     if (!cell) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "none");
     cell->setViewController(weakAs<ui::ViewController>());
     cell->data = itemAt(indexPath);
+    if (auto info = std::dynamic_pointer_cast<RLDestinationPOIInfoViewCell>(cell)) {
+        std::weak_ptr<RLDestinationPOIViewController> weak = sharedAs<RLDestinationPOIViewController>();
+        info->onWriteReview = [weak](int tag) {
+            if (auto self = weak.lock()) self->onWriteReview(tag);
+        };
+    }
     cell->updateUI();
     return cell;
 }
@@ -575,6 +585,7 @@ void RLDestinationPOIViewController::tapCoverRecognizerHandler() {
 
 void RLDestinationPOIViewController::onWriteReview(int senderTag) {
     trackEvent(senderTag == kPOIHeaderWriteReviewTag ? 5 : 6, {});
+    reloadOnReturn = true;
     push(shell::screenOrPlaceholder("RLReviewEditViewController", {{"poi", ui::Value(poi)}},
                                     core::localized("RLREVIE_ADD_TITLE")));
 }

@@ -18,6 +18,10 @@
 // in a sheet when there are several; the one chosen is dialled with only
 // its digits, "*", "#" and "," in the "tel:" address.
 //
+// Writing a review: the header row's button (whether or not the point has
+// reviews) and the floating one open the editor; back from it, the page
+// loads the point again so a saved review shows.
+//
 // Opened by name with "poi" or "data" (an OstraPOI, or a sight of type 4,
 // asked for under its own type; anything else is not requested), or "poiId"
 // for the runner. The screens of other folders open by class name (a
@@ -74,6 +78,9 @@ public:
     std::shared_ptr<OstraPOI> childrenPOI;
     bool hasActivity = false;
     bool isLoaded = false;
+    // Set while the review editor it opened is up: back on screen, the page asks again so
+    // a saved review shows.
+    bool reloadOnReturn = false;
 
     // ---- Views ----
     std::weak_ptr<ui::Button> btnBookmark;

@@ -81,8 +81,9 @@ void RLPOITabListViewCell::build() {
     btnBeen->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
     view->addSubview(btnBeen);
     btnWish = ui::Button::create({268, 64, 36, 32});
-    btnWish->setImage(ui::imageNamed("like2.png"), ui::ControlStateNormal);
-    btnWish->setImage(ui::imageNamed("like2_select.png"), ui::ControlStateSelected);
+    // The row is white: the grey outline heart, red once on the list (the bar's white heart would vanish).
+    btnWish->setImage(ui::imageNamed("feed_like"), ui::ControlStateNormal);
+    btnWish->setImage(ui::imageNamed("feed_like_selected"), ui::ControlStateSelected);
     btnWish->accessibilityLabel = "want to go";
     view->addSubview(btnWish);
     std::weak_ptr<RLPOITabListViewCell> weak = sharedAs<RLPOITabListViewCell>();

@@ -250,10 +250,11 @@ Json placeDict(Service& service, const Item& place, uint64_t viewer, const Reque
         out["address"] = address != doc.end() && address->is_string() ? *address : Json("");
         out["tel"] = text(doc, "tel");
         out["verified"] = core::boolValue(doc, "verified", true);
-        out["rating"] = core::doubleValue(doc, "rating");
-        out["rating_users"] = core::intValue(doc, "rating_users");
-        if (detail == Detail::Full)
-            out["tips_count"] = static_cast<int>(service.store.withField("tip", "poi_id", place.id).size());
+        // The stars come with reviews: a point nobody has reviewed yet has none.
+        const int reviews = static_cast<int>(service.store.withField("tip", "poi_id", place.id).size());
+        out["rating"] = reviews > 0 ? core::doubleValue(doc, "rating") : 0.0;
+        out["rating_users"] = reviews > 0 ? core::intValue(doc, "rating_users") : 0;
+        if (detail == Detail::Full) out["tips_count"] = reviews;
         out["opening_time"] = text(doc, "opening_time");
         out["website"] = text(doc, "website");
     }

@@ -71,11 +71,22 @@ std::string placePageUrl(const std::string& url, const Request& req) {
     return url.starts_with("/") ? req.baseUrl + url : url;
 }
 
+// The tools of a place without a page of its own in the seed: its places, its trips and a
+// page of the web host, so every country and city has a page to use.
+Json placePageDefaultTools(int type) {
+    if (type == 1 || type == 2)
+        return Json::array({{{"type", 1}, {"url", "/pages/campaign/"}}, {{"type", 2}, {"url", ""}}, {{"type", 3}, {"url", ""}}});
+    return Json::array({{{"type", 2}, {"url", ""}}, {{"type", 3}, {"url", ""}}, {{"type", 7}, {"url", "/pages/campaign/"}}});
+}
+
 }  // namespace
 
 void addPlacePageParts(Service& service, const Item& place, Json& page, const Request& req) {
     const Json& doc = place.doc;
-    if (const Json* tools = core::field(doc, "page_tools"); tools && tools->is_array()) {
+    const int placeType = static_cast<int>(core::intValue(doc, "type"));
+    const Json* seededTools = core::field(doc, "page_tools");
+    const Json defaultTools = placePageDefaultTools(placeType);
+    if (const Json* tools = seededTools && seededTools->is_array() ? seededTools : &defaultTools) {
         Json out = Json::array();
         for (const auto& tool : *tools) {
             Json copy = tool;
@@ -110,19 +121,40 @@ void addPlacePageParts(Service& service, const Item& place, Json& page, const Re
 
     const std::string hottest = core::stringValue(doc, "page_hottest");
     const size_t limit = static_cast<size_t>(std::max<int64_t>(0, core::intValue(doc, "page_hottest_count", 6)));
-    std::vector<Item> sites;
-    if (hottest == "sights") {
-        sites = sights;
-        std::stable_sort(sites.begin(), sites.end(), [](const Item& a, const Item& b) {
+    auto popularSights = [&] {
+        auto sorted = sights;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Item& a, const Item& b) {
             return core::intValue(a.doc, "popularity") > core::intValue(b.doc, "popularity");
         });
+        return sorted;
+    };
+    std::vector<Item> sites;
+    if (hottest == "sights") {
+        sites = popularSights();
     } else if (hottest == "pois") {
         sites = placePageContents(service, place, 5);
     } else if (hottest == "cities") {
         sites = placePageContents(service, place, 3);
+    } else if (hottest.empty()) {
+        // Not in the seed: a country's or province's cities, a city's points of interest, else its
+        // sights; only those with a picture, so no tile stays grey.
+        std::vector<std::vector<Item>> candidates;
+        if (placeType == 1 || placeType == 2) candidates.push_back(placePageContents(service, place, 3));
+        if (placeType == 3) {
+            candidates.push_back(placePageContents(service, place, 5));
+            candidates.push_back(popularSights());
+        }
+        for (auto& candidate : candidates) {
+            std::erase_if(candidate, [](const Item& site) { return core::stringValue(site.doc, "cover_key").empty(); });
+            if (candidate.empty()) continue;
+            sites = std::move(candidate);
+            break;
+        }
     } else {
         return;
     }
+    // No section at all rather than a titled empty one.
+    if (sites.empty()) return;
     Json out = Json::array();
     for (const auto& site : sites) {
         if (out.size() >= limit) break;

@@ -111,9 +111,13 @@ void SeedContent::places(const Json& all) {
         }
         store_.insert("place", 0, 0, 0, doc);
     }
+    int64_t cityIndex = 0;
     for (const auto& c : core::arrayValue(all, "cities")) {
         Json doc = c;
         doc["type"] = 3;
+        // Every city has a cover for its tile: its own photo, else one of the set in turn.
+        doc["cover_key"] = photoKey(core::intValue(c, "photo", 2 + 5 * cityIndex++));
+        doc.erase("photo");
         cities_[core::stringValue(c, "name_en")] = store_.insert("place", 0, 0, 0, doc);
         cityDocs_[core::stringValue(c, "name_en")] = doc;
     }

@@ -39,7 +39,8 @@ void placeTips(Service& service, const Json& seed) {
         if (!service.store.user(writer)) throw std::runtime_error("place_tips.json: an unknown writer");
         const double when = first + static_cast<double>(i) * 3600 * 7;
         Json doc = {{"content", texts[index % texts.size()].get<std::string>()},
-                    {"rating", 0},
+                    // Three to five stars: the point's reviews show them.
+                    {"rating", 3 + i % 3},
                     {"datetime", when},
                     {"poi_id", poi.id},
                     {"target_type", 5},

@@ -1,10 +1,13 @@
 // The around tab of a place: its sections, cells, headers, footers and
 // insets, against the fixture server.
+#include "app/destination/RLDestinationNearbyGrids.h"
 #include "app/destination/RLPhoneDestinationAroundViewController.h"
 #include "app/destination/RLPhoneDestinationPOITabs.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/RLPlaceSubitem.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
@@ -193,6 +196,24 @@ TEST_F(Around, FooterSeguesHandThePlaceAndTheSubList) {
     api.on("GET", kAroundCityPath, Reply::json({{"11", aroundSection(1, 9)}, {"21", aroundSection(1, 1)}}));
     auto screen = open(placeJson(3, 1234, "Luzern"), kAroundCityPath);
     ASSERT_TRUE(screen);
+    // A "see all" footer lies within the screen with its title whole, and a finger on it
+    // opens the city's list of that kind.
+    std::shared_ptr<RLDestNearbyReuseableFooterView> seeAll;
+    for (const auto& view : screen->colView->subviews())
+        if (auto footer = std::dynamic_pointer_cast<RLDestNearbyReuseableFooterView>(view); footer && !footer->isHidden())
+            seeAll = footer;
+    ASSERT_TRUE(seeAll);
+    ASSERT_TRUE(seeAll->btnDetail);
+    const auto button = seeAll->btnDetail->convertRectToView(seeAll->btnDetail->bounds(), screen->colView);
+    EXPECT_GE(button.x(), 0);
+    EXPECT_LE(button.maxX(), screen->colView->bounds().width());
+    EXPECT_GE(button.width(), seeAll->btnDetail->titleLabel()->sizeThatFits({0, 0}).width);
+    EXPECT_TRUE(ui::sim::tap(seeAll->btnDetail));
+    auto kindList = std::dynamic_pointer_cast<RLPhoneDestinationPOITabListViewController>(settledTop());
+    ASSERT_TRUE(kindList);
+    EXPECT_EQ(kindList->place, screen->place);
+    pop();
+
     // The point-of-interest tabs open on the chosen tab.
     screen->performSegueWithIdentifier("RLNearbyPOI", ui::Value(2));
     auto real = std::dynamic_pointer_cast<RLPhoneDestinationPOITabCollectionViewController>(settledTop());

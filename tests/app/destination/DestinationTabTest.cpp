@@ -11,7 +11,9 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
 #include "platform/outside/Analytics.h"
+#include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/destination/DestinationTestSupport.h"
@@ -58,6 +60,14 @@ protected:
         return screen;
     }
     std::shared_ptr<KeptScreen> topKept() { return std::dynamic_pointer_cast<KeptScreen>(settledTop()); }
+    // Whether a loading indicator shows anywhere in `view`'s tree.
+    static bool showsIndicator(const std::shared_ptr<ui::View>& view) {
+        if (!view) return false;
+        if (std::dynamic_pointer_cast<RLActivityIndicatorView>(view) && !view->isHidden()) return true;
+        for (const auto& sub : view->subviews())
+            if (showsIndicator(sub)) return true;
+        return false;
+    }
 };
 
 TEST_F(DestinationTab, TheGridShowsASectionPerElementWithItsHeader) {
@@ -136,9 +146,10 @@ TEST_F(DestinationTab, TheButtonOpensNearbyOrCancelsTheSearch) {
     EXPECT_DOUBLE_EQ(button->frame().width(), 40);
     ASSERT_TRUE(button->imageForState(ui::ControlStateNormal));
 
-    screen->textFieldDidBeginEditing(*field);
+    EXPECT_TRUE(ui::sim::tap(field)) << "the field takes the finger";
     rltest::advance(1);
     rltest::drain();
+    EXPECT_TRUE(field->isFirstResponder());
     EXPECT_TRUE(button->isSelected());
     EXPECT_EQ(button->titleForState(ui::ControlStateSelected), core::localized("CANCEL"));
     EXPECT_DOUBLE_EQ(button->frame().width(), 82);
@@ -153,22 +164,23 @@ TEST_F(DestinationTab, TheButtonOpensNearbyOrCancelsTheSearch) {
     EXPECT_EQ(container->frame(), ui::Rect(bounds.x(), 64, bounds.width(), bounds.height() - 64));
     EXPECT_EQ(container->superview(), screen->view());
     EXPECT_TRUE(screen->destinationView()->rankViewVisible);
+    EXPECT_FALSE(showsIndicator(container)) << "the overlay loads nothing, so nothing spins over it";
 
-    // Cancel: the overlay goes, the nearby look and width come back.
-    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    // Cancel: the overlay goes, the nearby look and width come back: the icon alone, no clipped title.
+    EXPECT_TRUE(ui::sim::tap(button));
     rltest::advance(1);
     rltest::drain();
     EXPECT_FALSE(button->isSelected());
     EXPECT_DOUBLE_EQ(button->frame().width(), 40);
     EXPECT_TRUE(button->imageForState(ui::ControlStateNormal)) << "the image is put back";
-    EXPECT_EQ(button->titleForState(ui::ControlStateNormal), core::localized("EXPLORE_AROUND_LOWER"));
+    EXPECT_FALSE(button->titleForState(ui::ControlStateNormal)) << "no title squeezed in beside the icon";
     EXPECT_FALSE(screen->rankVC);
     EXPECT_FALSE(container->superview());
     EXPECT_FALSE(screen->destinationView()->rankViewVisible);
     EXPECT_EQ(settledTop(), screen) << "cancel opens nothing";
 
     // Not cancelling: the near-me screen.
-    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(ui::sim::tap(button));
     auto nearby = std::dynamic_pointer_cast<RLPhoneDestinationNearbyViewController>(settledTop());
     ASSERT_TRUE(nearby);
     EXPECT_EQ(nearby->storyboard()->name(), "RLDestinationStoryboard");

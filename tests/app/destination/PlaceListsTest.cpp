@@ -3,6 +3,7 @@
 #include "app/destination/RLDestinationPlaceLists.h"
 #include "app/model/OstraPlace.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/app/destination/DestinationTestSupport.h"
 
 namespace desttest {
@@ -28,6 +29,16 @@ protected:
         waitFor(path, requests);
         return screen;
     }
+    // A finger on the item's cell, scrolled into view first.
+    static void tapItem(const std::shared_ptr<ui::CollectionView>& grid, int item) {
+        const auto path = ui::IndexPath::forItem(item, 0);
+        grid->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
+        grid->layoutIfNeeded();
+        auto cell = grid->cellForItemAtIndexPath(path);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(ui::sim::tap(cell)) << "item " << item << " takes the finger";
+        rltest::drain();
+    }
     void waitFor(const std::string& path, size_t requests) {
         EXPECT_TRUE(rltest::runUntil(
             [&] { return api.requestCount(path) >= requests && RLInterfaceManager::shared()->operations().empty(); }, 10,
@@ -37,16 +48,32 @@ protected:
     }
 };
 
-TEST_F(PlaceLists, PlacesWithoutAnIdentifierAskForIndexZero) {
-    api.on("GET", "/destination/index_places/0/", Reply::json(placesAnswer({placeJson(3, 1, "Bern")})));
+TEST_F(PlaceLists, PlacesWithoutAnIdentifierAskForIndexZeroAndLieInTwoColumns) {
+    api.on("GET", "/destination/index_places/0/",
+           Reply::json(placesAnswer({placeJson(3, 1, "Bern"), placeJson(3, 2, "Basel"), placeJson(3, 3, "Chur")})));
     auto screen = open<RLDestinationPlacesViewController>({{"placesTitle", std::string("All")}}, "/destination/index_places/0/");
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), "All");
-    ASSERT_EQ(screen->places.size(), 1u);
-    auto cell = std::dynamic_pointer_cast<RLDestinationPlaceCell>(
-        screen->collection()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
-    ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->nameLabel->text(), "Bern");
+    ASSERT_EQ(screen->places.size(), 3u);
+    auto grid = screen->collection();
+    std::vector<ui::Rect> frames;
+    for (int i = 0; i < 3; ++i) {
+        auto cell = std::dynamic_pointer_cast<RLDestinationPlaceCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(i, 0)));
+        ASSERT_TRUE(cell) << i;
+        frames.push_back(cell->frame());
+        EXPECT_GE(cell->frame().x(), 0) << i;
+        EXPECT_LE(cell->frame().maxX(), grid->bounds().width()) << i;
+    }
+    EXPECT_EQ(std::dynamic_pointer_cast<RLDestinationPlaceCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)))
+                  ->nameLabel->text(),
+              "Bern");
+    // Two side by side, the third below the first; the gaps at the sides match the one between.
+    EXPECT_EQ(frames[0].y(), frames[1].y());
+    EXPECT_GT(frames[1].x(), frames[0].maxX());
+    EXPECT_EQ(frames[2].x(), frames[0].x());
+    EXPECT_GT(frames[2].y(), frames[0].maxY());
+    EXPECT_NEAR(frames[0].x(), grid->bounds().width() - frames[1].maxX(), 1);
+    EXPECT_NEAR(frames[0].x(), frames[1].x() - frames[0].maxX(), 1);
 }
 
 TEST_F(PlaceLists, AnEmptyOrFailedAnswerKeepsThePlaces) {
@@ -65,7 +92,7 @@ TEST_F(PlaceLists, AnEmptyOrFailedAnswerKeepsThePlaces) {
         EXPECT_EQ(screen->places.size(), 2u) << sent;
     }
     // A sight opens the point-of-interest page under "poi".
-    screen->didSelectItemAtIndexPath(*screen->collection(), ui::IndexPath::forItem(1, 0));
+    tapItem(screen->collection(), 1);
     auto top = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(top);
     EXPECT_EQ(shell::classNameOf(top), "RLDestinationPOIViewController");
@@ -96,7 +123,7 @@ TEST_F(PlaceLists, CitiesPageUntilNextStartIsNull) {
     EXPECT_EQ(screen->cities.size(), 40u);
     EXPECT_FALSE(screen->hasMoreData()) << "\"<null>\" ends the paging";
 
-    screen->didSelectItemAtIndexPath(*screen->collection(), ui::IndexPath::forItem(3, 0));
+    tapItem(screen->collection(), 3);
     auto top = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(top);
     EXPECT_EQ(shell::classNameOf(top), "RLDestinationPlaceViewController");

@@ -72,6 +72,28 @@ TEST_F(PlacePageTest, LoadsTheDetailsIntoHeaderToolsAndHotPlaces) {
     EXPECT_EQ(page->sectionForSeparator(), 1);
 }
 
+TEST_F(PlacePageTest, TheHeaderCountersOpenTheUsersWhoHaveBeenOrWantToGo) {
+    fakescreens::registerStandIn<FakeScreen<86>>("RLPlaceWishesListViewController");
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    auto header = std::dynamic_pointer_cast<RLDestinationPlaceHeaderCell>(
+        page->collection()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+    ASSERT_TRUE(header);
+    const std::pair<std::shared_ptr<ui::Label>, int> cases[] = {{header->beenLabel, 0}, {header->wantLabel, 1}};
+    for (const auto& [label, tab] : cases) {
+        SCOPED_TRACE(label->text());
+        EXPECT_GE(label->frame().width(), label->sizeThatFits({0, 0}).width) << "the count reads whole";
+        EXPECT_TRUE(ui::sim::tap(label));
+        auto list = std::dynamic_pointer_cast<KeptScreen>(settledTop());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(shell::classNameOf(list), "RLPlaceWishesListViewController");
+        EXPECT_EQ(list->object<OstraPlace>("place"), page->place);
+        EXPECT_EQ(list->number<int>("tab"), tab);
+        pop();
+    }
+    EXPECT_EQ(settledTop(), page) << "the header's own tap (the photo wall) did not fire as well";
+}
+
 TEST_F(PlacePageTest, BeforeAnyAnswerTheWantToGoButtonHides) {
     api.on("GET", "/destination/place/3/1234/", Reply::withStatus(500));
     auto page = std::dynamic_pointer_cast<Page>(shell::makeScreen(Page::kClassName, {{"place", ui::Value(city())}}));
@@ -132,6 +154,18 @@ TEST_F(PlacePageTest, ToolsOpenTheirScreensAndPagesWithAnAddressOnly) {
     auto page = open(placePageJson());
     ASSERT_TRUE(page);
     auto grid = page->collection();
+    // Four a row; the short second row keeps to the columns of the first.
+    std::vector<ui::Rect> frames;
+    for (int i = 0; i < 6; ++i) {
+        auto attributes = grid->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(i, 1));
+        ASSERT_TRUE(attributes) << i;
+        frames.push_back(attributes->frame);
+        EXPECT_LE(attributes->frame.maxX(), grid->bounds().width()) << i;
+    }
+    EXPECT_EQ(frames[3].y(), frames[0].y());
+    EXPECT_GT(frames[4].y(), frames[0].y());
+    EXPECT_EQ(frames[4].x(), frames[0].x());
+    EXPECT_EQ(frames[5].x(), frames[1].x());
     struct Case {
         int item;  // in the order kept: 1, 2, 3, 4 (no address), 7, 6
         const char* screen;  // nullptr: nothing opens
@@ -148,7 +182,7 @@ TEST_F(PlacePageTest, ToolsOpenTheirScreensAndPagesWithAnAddressOnly) {
     for (const auto& c : cases) {
         const size_t depth = nav->viewControllers().size();
         const size_t events = outside::Analytics::events("目的地 - 国家/城市页面点击").size();
-        page->didSelectItemAtIndexPath(*grid, ui::IndexPath::forItem(c.item, 1));
+        tapItem(grid, ui::IndexPath::forItem(c.item, 1));
         auto top = settledTop();
         const auto sent = outside::Analytics::events("目的地 - 国家/城市页面点击");
         ASSERT_EQ(sent.size(), events + 1) << c.item;

@@ -8,6 +8,8 @@
 #include "app/model/OstraPlace.h"
 #include "app/net/RLInterfaceManager.h"
 #include "platform/core/Json.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/app/destination/DestinationTestSupport.h"
 
 namespace desttest {
@@ -83,6 +85,15 @@ protected:
         grid->setContentOffset(ui::Point(0, y));
         page->scrollViewDidScroll(*grid);
         if (release) page->scrollViewDidEndDragging(*grid, false);
+    }
+    // A finger on the grid's item, scrolled into view first.
+    static void tapItem(const std::shared_ptr<ui::CollectionView>& grid, const ui::IndexPath& path) {
+        grid->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
+        grid->layoutIfNeeded();
+        auto cell = grid->cellForItemAtIndexPath(path);
+        ASSERT_TRUE(cell) << path.item();
+        EXPECT_TRUE(ui::sim::tap(cell)) << "item " << path.item() << " takes the finger";
+        rltest::drain();
     }
     // The class name of the screen on top, once its push or presentation ended.
     std::string topName() {

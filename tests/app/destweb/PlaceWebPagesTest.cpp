@@ -1,6 +1,8 @@
 // The place's web pages on the real web engine: the overview page with its
 // carousel, counters, marks and the two commands of its introduction, and
 // the experience page's address.
+#include <tuple>
+
 #include "app/destination/DestinationClasses.h"
 #include "app/destination/RLDestinationExperiencePages.h"
 #include "app/destination/RLDestinationPlaceExploreViewController.h"
@@ -11,6 +13,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WebView.h"
 #include "app/shell/ScreenOpening.h"
@@ -106,6 +109,18 @@ TEST_F(PlaceWebPages, TheIntroductionSetsItsHeightAndOpensTheMap) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->url(), api.url(kIntroPath));
     EXPECT_FALSE(page->containerView->isHidden()) << "details present, with an introduction";
+    // Each button with its counter right after it, in its own half: no counter over a title.
+    const double half = page->containerView->bounds().width() / 2;
+    const std::tuple<std::shared_ptr<ui::Button>, std::shared_ptr<ui::Label>, double> counters[] = {
+        {page->beenButton, page->beenLabel, 0}, {page->wishButton, page->wishLabel, half}};
+    for (const auto& [button, label, left] : counters) {
+        SCOPED_TRACE(label->text());
+        EXPECT_GE(button->frame().x(), left);
+        EXPECT_GE(button->frame().width(), button->sizeThatFits({0, 0}).width) << "the title reads whole";
+        EXPECT_GE(label->frame().x(), button->frame().maxX());
+        EXPECT_GE(label->frame().width(), label->sizeThatFits({0, 0}).width);
+        EXPECT_LE(label->frame().maxX(), left + half);
+    }
     struct Case {
         const char* height;
         double expected;

@@ -10,7 +10,11 @@
 #include "platform/outside/Analytics.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/core/Settings.h"
@@ -318,6 +322,51 @@ TEST_F(POIPageTest, TheWriteReviewButtonNeedsFourReviewsAndOpensTheEditor) {
     const auto events = outside::Analytics::events("添加点评所有入口- 点击");
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().label, "POI详情页-(浮层)");
+}
+
+TEST_F(POIPageTest, APointWithoutReviewsOffersTheHeaderButtonAndTheSavedReviewShows) {
+    (void)signIn(7);
+    Json detail = poiDetailJson(0, 0, 0, 0);
+    detail["rating"] = 0;
+    auto page = openPage(detail);
+    ASSERT_TRUE(page);
+    auto info = std::dynamic_pointer_cast<RLDestinationPOIInfoViewCell>(
+        page->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->reviewCountLabel->text(), core::localized("DESTINATION_NO_REVIEWS"));
+    EXPECT_TRUE(page->btnWriteReview.lock()->isHidden()) << "the floating one waits for four reviews";
+    auto write = info->writeReviewButton;
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->tag, 100);
+    EXPECT_FALSE(write->isHidden());
+    // Within the row, clear of the count beside the stars.
+    EXPECT_LE(write->frame().maxX(), info->contentView()->bounds().width());
+    EXPECT_GE(write->frame().x(), info->reviewCountLabel->frame().maxX());
+    EXPECT_GE(write->frame().width(), write->titleLabel()->sizeThatFits({0, 0}).width);
+    EXPECT_TRUE(ui::sim::tap(write)) << "the button takes the finger";
+    auto editor = std::dynamic_pointer_cast<RLReviewEditViewController>(settledTop());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->poi, page->poi);
+    const auto events = outside::Analytics::events("添加点评所有入口- 点击");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().label, "POI详情页-(上方)");
+
+    // Written and saved: back on the page, the point is asked for again and its review shows.
+    api.on("POST", "/tips/add/", Reply::json({{"id", 8801}}));
+    api.on("GET", "/destination/place/5/4501/", Reply::json(poiDetailJson(1, 1, 0, 0)));
+    editor->textView->setText(std::string(40, 'g'));
+    editor->ratingView->setRating(4);
+    auto done = editor->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(done && done->customView);
+    EXPECT_TRUE(ui::sim::tap(done->customView));
+    settleNewer("/tips/add/", 1);
+    settleNewer("/destination/place/5/4501/", 2);
+    EXPECT_EQ(settledTop(), page);
+    EXPECT_EQ(page->poi->reviewCount, 1);
+    const int reviews = sectionOfType(*page, 2);
+    ASSERT_GE(reviews, 0) << "the review section is there";
+    ASSERT_EQ(page->poiDetailArray[static_cast<size_t>(reviews)].data.size(), 1u);
+    EXPECT_GT(page->table()->rectForRowAtIndexPath(ui::IndexPath::forRow(0, reviews)).height(), 0);
 }
 
 TEST_F(POIPageTest, BadAnswersKeepThePageWhole) {

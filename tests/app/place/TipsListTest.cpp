@@ -132,6 +132,23 @@ TEST_F(TipsList, TheTagRowGetsAllInFrontOnlyWhenTheServerNamesTags) {
     EXPECT_TRUE(list->paginator->hasMorePage());
     EXPECT_EQ(list->tableView->contentOffset().y, list->tableView->tableHeaderView()->frame().height())
         << "the tag row is scrolled away after the first answer";
+    // The rows lie below the grown header: the strip over the tips starts where the tag row
+    // ends, the first tip right under it, whole at the top once the tag row is scrolled away.
+    const double headerBottom = list->tableView->tableHeaderView()->frame().maxY();
+    const auto strip = list->tableView->rectForHeaderInSection(0);
+    auto firstRow = list->tableView->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(strip.y(), headerBottom);
+    EXPECT_EQ(firstRow.y(), strip.maxY());
+    EXPECT_GE(firstRow.y(), list->tableView->contentOffset().y);
+    auto firstCell = list->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(firstCell);
+    EXPECT_GE(firstCell->frame().y(), headerBottom);
+    // A tap just below the top of the list lands on the first tip, not on the tag row.
+    auto hit = list->tableView->hitTest({40, list->tableView->contentOffset().y + 4}, nullptr);
+    bool inFirstTip = false;
+    for (auto v = hit; v; v = v->superview())
+        if (v == firstCell) inFirstTip = true;
+    EXPECT_TRUE(inFirstTip);
 }
 
 TEST_F(TipsList, PagingContinuesFromTheCursorAndEnds) {
