@@ -58,6 +58,10 @@ uint64_t Request::idParam(size_t i) const {
     return core::toId(&text);
 }
 
+bool Request::prefersChinese() const {
+    return core::asciiLowercase(header("Accept-Language").value_or("")).rfind("zh", 0) == 0;
+}
+
 Answer Answer::json(const Json& value, int status) {
     Answer a;
     a.status = status;
@@ -80,6 +84,27 @@ Answer Answer::file(std::string body, std::string contentType) {
     Answer a = bytes(std::move(body), std::move(contentType));
     a.ranges = true;
     return a;
+}
+
+namespace {
+
+// The reason phrases of the answers written without the HTTP library.
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 408: return "Request Timeout";
+        case 413: return "Payload Too Large";
+        case 431: return "Request Header Fields Too Large";
+        case 503: return "Service Unavailable";
+        default: return "Bad Request";
+    }
+}
+
+}  // namespace
+
+std::string closingAnswerBytes(const Answer& answer) {
+    return "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) +
+           "\r\nContent-Type: " + answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size()) +
+           "\r\nConnection: close\r\n\r\n" + answer.body;
 }
 
 namespace {

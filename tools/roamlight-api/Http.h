@@ -41,6 +41,7 @@ struct Request {
     std::string body;               // raw body of anything that is not a form
     std::vector<std::string> params;
     uint64_t userId = 0;  // the signed-in user, 0 when none
+    std::string clientAddress;  // who sent it (every loopback address is one: this machine)
     std::string baseUrl;  // "http://127.0.0.1:<port>", for URLs in answers
 
     std::optional<std::string> queryValue(std::string_view name) const;
@@ -52,6 +53,8 @@ struct Request {
     const UploadPart* file(std::string_view name) const;
     // params[i] read as an id; 0 when absent or not a number.
     uint64_t idParam(size_t i) const;
+    // Whether the reader asks for Chinese first ("Accept-Language").
+    bool prefersChinese() const;
 };
 
 struct Answer {
@@ -79,6 +82,10 @@ struct Answer {
 // whole file, 200, as HTTP allows. Files say "Accept-Ranges: bytes".
 Answer withRange(Answer answer, const std::optional<std::string>& range);
 
+// The bytes of a refusal written before any route saw the request (408,
+// 413, 431, 503; others as 400's reason), ending the connection.
+std::string closingAnswerBytes(const Answer& answer);
+
 // 404 "No such user".
 Answer noUser();
 
@@ -95,6 +102,10 @@ inline constexpr int kErrorWaypointGone = 40040;
 // A waypoint deleted twice (or never there): the app then removes it as deleted.
 inline constexpr int kErrorWaypointAlreadyDeleted = 40054;
 inline constexpr int kErrorTooLarge = 41300;
+// A text longer than the app lets its user write.
+inline constexpr int kErrorTextTooLong = 40013;
+// Too many failed password checks: try again later ("Retry-After").
+inline constexpr int kErrorTooManyTries = 42900;
 inline constexpr int kErrorKeyTaken = 40900;
 inline constexpr int kErrorNameTaken = 40022;
 inline constexpr int kErrorTooSlow = 40800;

@@ -134,7 +134,7 @@ void addMiscRoutes(Router& router, Service& service) {
         auto trip = service.store.item("trip", req.idParam(0));
         if (!trip || !canReadTrip(service, *trip, req.userId)) return Answer::error(404, kErrorNotFound, "No such trip");
         std::string body = "<p>" + escapeHtml(core::stringValue(trip->doc, "summary")) + "</p><ul>";
-        for (const auto& wp : service.store.children("waypoint", trip->id)) {
+        for (const auto& wp : visibleWaypoints(service, *trip, req.userId)) {
             std::string key = core::stringValue(wp.doc, "photo_key");
             // Each waypoint is an anchor: shared links point at "#wp<id>".
             body += "<li id=\"wp" + std::to_string(wp.id) + "\">" + escapeHtml(core::stringValue(wp.doc, "text"));

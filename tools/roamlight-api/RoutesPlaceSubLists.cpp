@@ -80,8 +80,7 @@ void addPlaceSubListRoutes(Router& router, Service& service) {
         std::vector<Item> photos;
         if (type >= 3)
             for (auto& waypoint : service.store.withField("waypoint", type == 3 ? "city_id" : "poi_id", place->id))
-                if (!core::stringValue(waypoint.doc, "photo_key").empty() && core::intValue(waypoint.doc, "privacy") != 2)
-                    photos.push_back(std::move(waypoint));
+                if (!core::stringValue(waypoint.doc, "photo_key").empty()) photos.push_back(std::move(waypoint));
         std::stable_sort(photos.begin(), photos.end(), [](const Item& a, const Item& b) {
             return core::doubleValue(a.doc, "time") > core::doubleValue(b.doc, "time");
         });
@@ -90,7 +89,7 @@ void addPlaceSubListRoutes(Router& router, Service& service) {
         size_t next = start;
         for (; next < photos.size() && items.size() < kPhotoWallPage; ++next) {
             auto trip = service.store.item("trip", photos[next].parent);
-            if (!trip || !canReadTrip(service, *trip, req.userId)) continue;
+            if (!trip || !canReadWaypoint(service, photos[next], *trip, req.userId)) continue;
             items.push_back(waypointDict(service, photos[next], *trip, req.userId, req));
         }
         const bool more = next < photos.size();

@@ -92,6 +92,12 @@ Json routeSummary(Service& service, const Item& route, const Request& req) {
         if (core::stringValue(item, "model") == "image") {
             Json images = Json::array();
             for (const auto& picture : core::arrayValue(item, "images")) {
+                // A waypoint's photo shows to those who may see the waypoint.
+                if (core::hasKey(picture, "waypoint_id")) {
+                    auto waypoint = service.store.item("waypoint", core::idValue(picture, "waypoint_id"));
+                    auto trip = waypoint ? service.store.item("trip", waypoint->parent) : std::nullopt;
+                    if (!trip || !canReadWaypoint(service, *waypoint, *trip, req.userId)) continue;
+                }
                 Json image = {{"url", Service::mediaUrl(req, core::stringValue(picture, "photo_key"))},
                               {"name", core::stringValue(picture, "name")},
                               {"content_type", core::intValue(picture, "content_type", 1)}};

@@ -196,6 +196,7 @@ public:
             for (const auto& trip : core::arrayValue(pad, "trips")) this->trip(trip);
             seedPadTrips(s_, pad);
         }
+        if (core::fs::exists(seedDir_ / "privacy.json")) privateItems(readJson(seedDir_ / "privacy.json"));
     }
 };
 

@@ -68,6 +68,15 @@ std::string bytesText(const std::vector<uint8_t>& bytes) {
 
 double nowSeconds() { return core::Date::now().timeIntervalSince1970(); }
 
+Answer tooManyTries(const Request& request, double seconds) {
+    const std::string wait = std::to_string(static_cast<long long>(std::ceil(seconds)));
+    Answer answer = Answer::error(429, kErrorTooManyTries,
+                                  request.prefersChinese() ? "尝试次数过多，请 " + wait + " 秒后再试。"
+                                                           : "Too many tries. Try again in " + wait + " seconds.");
+    answer.headers.emplace_back("Retry-After", wait);
+    return answer;
+}
+
 std::optional<uint64_t> idField(const Request& request, std::string_view name) {
     auto text = request.value(name);
     if (!text || text->empty()) return std::nullopt;
