@@ -61,7 +61,8 @@ void SeedContent::privateItems(const Json& seed) {
             const double when = core::doubleValue(doc, "time") + 600;
             store_.insert("comment", id, owner, when, {{"target_type", 1}, {"comment", *comment}, {"date_added", when}});
         }
-        store_.mark(kLikeWaypoint, owner, std::to_string(id), true);
+        // Liked by whoever the seed names: their liked photos show it to those who may see it.
+        for (const auto& fan : core::arrayValue(w, "liked_by")) store_.mark(kLikeWaypoint, core::toId(&fan), std::to_string(id), true);
     }
     refreshTripContent(s_, trip->id);
 

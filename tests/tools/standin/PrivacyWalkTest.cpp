@@ -322,7 +322,8 @@ const std::map<std::string, Walk>& walkTable() {
         {"users/{id}/achievement/", {ofOwner("achievement/")}},
         {"users/{id}/followers/", {ofOwner("followers/")}},
         {"users/{id}/followings/", {ofOwner("followings/")}},
-        {"users/{id}/photos/liked/", {ofOwner("photos/liked/")}},
+        {"users/{id}/photos/liked/",
+         {[](const PrivateSeed& s) { return std::vector<std::string>{"users/" + num(s.friendId) + "/photos/liked/"}; }}},
         {"users/{id}/places/",
          {[](const PrivateSeed& s) {
               return std::vector<std::string>{"users/" + num(s.owner) + "/places/",
