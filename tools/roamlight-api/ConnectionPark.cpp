@@ -1,5 +1,7 @@
 #include "tools/roamlight-api/ConnectionPark.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -18,6 +20,30 @@ bool wouldBlock(ssize_t n) { return n < 0 && (errno == EAGAIN || errno == EWOULD
 
 }  // namespace
 
+std::string socketAddress(int sock, End end, int& port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    char text[INET6_ADDRSTRLEN] = "";
+    port = 0;
+    const auto call = end == End::Peer ? ::getpeername : ::getsockname;
+    if (call(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        port = ntohs(v4.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        port = ntohs(v6.sin6_port);
+    }
+    return text;
+}
+
+std::string clientKey(const std::string& address) {
+    if (address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0) return "loopback";
+    return address;
+}
+
 ConnectionPark::ConnectionPark(Limits limits, Ready ready) : limits_(limits), ready_(std::move(ready)) {
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { run(); });
@@ -35,13 +61,15 @@ size_t ConnectionPark::headersEnd(const std::string& bytes, size_t searchFrom) {
 
 bool ConnectionPark::park(ParkedConnection connection) {
     const size_t end = headersEnd(connection.bytes, 0);
-    const bool tooLarge = end > limits_.maxHeaderBytes || (end == 0 && connection.bytes.size() > limits_.maxHeaderBytes);
+    const bool tooLarge =
+        end > limits_.maxHeaderBytes || (end == 0 && connection.bytes.size() > limits_.maxHeaderBytes);
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
     }
     if (tooLarge) {
-        closeAfter(connection.sock, closingAnswerBytes(Answer::error(431, kErrorTooLarge, "The request's headers are too large")));
+        closeAfter(connection.sock,
+                   closingAnswerBytes(Answer::error(431, kErrorTooLarge, "The request's headers are too large")));
         return true;
     }
     if (end > 0) {
@@ -58,8 +86,9 @@ bool ConnectionPark::park(ParkedConnection connection) {
         ++mine;
         ++waiting_;
         Entry entry;
-        entry.deadline = connection.firstByte ? *connection.firstByte + std::chrono::milliseconds(limits_.headerTimeoutMs)
-                                              : now + std::chrono::milliseconds(limits_.idleMs);
+        entry.deadline = connection.firstByte
+                             ? *connection.firstByte + std::chrono::milliseconds(limits_.headerTimeoutMs)
+                             : now + std::chrono::milliseconds(limits_.idleMs);
         entry.connection = std::move(connection);
         incoming_.push_back(std::move(entry));
     }
@@ -81,8 +110,10 @@ void ConnectionPark::closeAfter(int sock, const std::string& answer) {
             sock = -1;
         }
     }
-    if (sock >= 0) ::close(sock);
-    else wake();
+    if (sock >= 0)
+        ::close(sock);
+    else
+        wake();
 }
 
 void ConnectionPark::stop() {

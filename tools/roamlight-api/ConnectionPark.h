@@ -25,13 +25,20 @@ namespace standin {
 
 using ParkClock = std::chrono::steady_clock;
 
+// The numeric address of a socket's end, and its port ("" and 0 when unknown).
+enum class End { Peer, Own };
+std::string socketAddress(int sock, End end, int& port);
+// The address a client is counted under: every loopback address
+// (127.0.0.0/8, ::1) is this machine, however many of them it connects from.
+std::string clientKey(const std::string& address);
+
 // A connection on its way to or from a worker.
 struct ParkedConnection {
     int sock = -1;
     std::string client;  // the address it is counted under
-    std::string bytes;   // read already: the start of its next request
+    std::string bytes;  // read already: the start of its next request
     std::optional<ParkClock::time_point> firstByte;  // when that request began to arrive
-    size_t served = 0;   // requests answered on it so far
+    size_t served = 0;  // requests answered on it so far
 };
 
 class ConnectionPark {
@@ -90,10 +97,10 @@ private:
     const Limits limits_;
     const Ready ready_;
     mutable std::mutex mutex_;
-    std::vector<Entry> incoming_;              // under mutex_, for the park's thread
+    std::vector<Entry> incoming_;  // under mutex_, for the park's thread
     std::map<std::string, size_t> perClient_;  // waiting ones, under mutex_
-    size_t waiting_ = 0, draining_ = 0;        // under mutex_
-    bool stopping_ = false;                    // under mutex_
+    size_t waiting_ = 0, draining_ = 0;  // under mutex_
+    bool stopping_ = false;  // under mutex_
     int wakeFd_ = -1;
     std::thread thread_;
 };

@@ -147,8 +147,8 @@ namespace {
 
 int readableTrips(Service& service, uint64_t userId, uint64_t viewer) {
     const auto trips = service.store.ownedBy("trip", userId);
-    return static_cast<int>(
-        std::count_if(trips.begin(), trips.end(), [&](const Item& trip) { return canReadTrip(service, trip, viewer); }));
+    return static_cast<int>(std::count_if(trips.begin(), trips.end(),
+                                          [&](const Item& trip) { return canReadTrip(service, trip, viewer); }));
 }
 
 }  // namespace
@@ -603,7 +603,8 @@ Json notificationDict(Service& service, const Item& notification, const Request&
         Json items = Json::array();
         for (const auto& id : ids)
             if (auto wp = service.store.item("waypoint", core::toId(&id)))
-                if (auto trip = service.store.item("trip", wp->parent); trip && canReadWaypoint(service, *wp, *trip, viewer)) {
+                if (auto trip = service.store.item("trip", wp->parent);
+                    trip && canReadWaypoint(service, *wp, *trip, viewer)) {
                     Json w = waypointDict(service, *wp, *trip, viewer, request);
                     items.push_back({{"id", wp->id}, {"trip_id", trip->id}, {"photo_s", w.value("photo_s", "")}});
                 }
@@ -614,13 +615,15 @@ Json notificationDict(Service& service, const Item& notification, const Request&
         Json out2 = {{"content", text(system, "content")}};
         if (auto place = service.store.item("place", core::idValue(system, "dest_id")))
             out2["dest"] = placeDict(service, *place, viewer, request, Detail::Brief);
-        if (auto trip = service.store.item("trip", core::idValue(system, "trip_id")); trip && canReadTrip(service, *trip, viewer))
+        if (auto trip = service.store.item("trip", core::idValue(system, "trip_id"));
+            trip && canReadTrip(service, *trip, viewer))
             out2["trip"] = tripDict(service, *trip, viewer, request);
         for (const char* key : {"url", "cover"})
             if (core::hasKey(system, key)) out2[key] = system[key];
         out["system_message"] = out2;
     }
-    if (auto trip = service.store.item("trip", core::idValue(doc, "trip_id")); trip && canReadTrip(service, *trip, viewer))
+    if (auto trip = service.store.item("trip", core::idValue(doc, "trip_id"));
+        trip && canReadTrip(service, *trip, viewer))
         out["trip"] = tripDict(service, *trip, 0, request);
     if (auto wp = service.store.item("waypoint", core::idValue(doc, "waypoint_id")))
         if (auto trip = service.store.item("trip", wp->parent); trip && canReadWaypoint(service, *wp, *trip, viewer))

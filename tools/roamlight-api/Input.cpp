@@ -13,8 +13,10 @@ size_t jsonValuesAtMost(std::string_view text, size_t stopAfter) {
     for (size_t i = 0; i < text.size() && count <= stopAfter; ++i) {
         const char c = text[i];
         if (inText) {
-            if (c == '\\') ++i;
-            else if (c == '"') inText = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
         } else if (c == '"') {
             inText = true;
         } else if (c == '[' || c == '{' || c == ',') {

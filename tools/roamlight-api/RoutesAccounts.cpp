@@ -396,7 +396,8 @@ void addAccountRoutes(Router& router, Service& service) {
                 if (!core::trimWhitespace(net).empty()) nets.push_back(core::trimWhitespace(net));
             if (nets.empty()) return Answer::error(400, kErrorBadRequest, "Choose a network to share to.");
             for (const auto& [name, value] : req.form)
-                if (value.size() > kMaxShareField) return Answer::error(400, kErrorBadRequest, "\"" + name + "\" is too long.");
+                if (value.size() > kMaxShareField)
+                    return Answer::error(400, kErrorBadRequest, "\"" + name + "\" is too long.");
             if (auto refusal = refuseLongTexts(req, {kShareText})) return *refusal;
             if (!sharedItemVisible(service, req)) return Answer::error(404, kErrorNotFound, "Nothing to share there");
             for (const auto& net : nets)

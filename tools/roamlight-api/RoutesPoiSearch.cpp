@@ -131,9 +131,9 @@ void addPoiSearchRoutes(Router& router, Service& service) {
     router.get("trips/pois/nearby/", Access::Public, [&service](Request& req) {
         auto points = photoLocations(req.queryValue("locations").value_or(""));
         if (!points)
-            return Answer::error(400, kErrorBadRequest,
-                                 "\"locations\" is a list of at most " + std::to_string(kMaxPhotoLocations) +
-                                     " [latitude, longitude].");
+            return Answer::error(
+                400, kErrorBadRequest,
+                "\"locations\" is a list of at most " + std::to_string(kMaxPhotoLocations) + " [latitude, longitude].");
         Json out = Json::array();
         for (const auto& poi : service.store.withField("place", "type", 5)) {
             const geo::Coordinate at = poiCoordinate(poi);

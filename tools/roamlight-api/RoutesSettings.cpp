@@ -108,7 +108,8 @@ void addSettingsRoutes(Router& router, Service& service) {
         if (fresh.empty() || fresh != again)
             return Answer::error(400, kErrorBadRequest, "The two new passwords must be the same and not empty.");
         if (fresh.size() > kMaxPasswordBytes)
-            return Answer::error(400, kErrorBadRequest, "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
+            return Answer::error(400, kErrorBadRequest,
+                                 "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
         user->salt = newSalt();
         user->hash = passwordHash(fresh, user->salt);
         user->doc.erase("no_usable_password");

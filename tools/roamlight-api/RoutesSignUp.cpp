@@ -41,7 +41,8 @@ bool nameTaken(Service& service, const std::string& name) {
 constexpr size_t kMaxEmailBytes = 254;
 
 std::optional<Answer> emailProblem(Service& service, const std::string& email) {
-    if (email.size() > kMaxEmailBytes || !looksLikeEmail(email)) return Answer::error(400, kErrorInvalidField, "That is not an e-mail address.");
+    if (email.size() > kMaxEmailBytes || !looksLikeEmail(email))
+        return Answer::error(400, kErrorInvalidField, "That is not an e-mail address.");
     if (emailTaken(service, email)) return Answer::error(400, kErrorEmailTaken, "That e-mail address is taken.");
     return std::nullopt;
 }
@@ -95,7 +96,8 @@ void addSignUpRoutes(Router& router, Service& service) {
         if (auto problem = nameProblem(service, name)) return *problem;
         if (password.empty()) return Answer::error(400, kErrorInvalidField, "Please choose a password.");
         if (password.size() > kMaxPasswordBytes)
-            return Answer::error(400, kErrorInvalidField, "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
+            return Answer::error(400, kErrorInvalidField,
+                                 "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
         UserRecord user;
         for (const auto& existing : service.store.users()) user.id = std::max(user.id, existing.id);
         user.id += 1;

@@ -366,7 +366,8 @@ void addSyncRoutes(Router& router, Service& service) {
         auto flight = req.formValue("flight");
         if (!flight || flight->empty()) return badField("flight");
         Json doc = Json::object();
-        if (auto refusal = formTexts(req, {"flight", "departure_date", "departure_date_timezone"}, doc)) return *refusal;
+        if (auto refusal = formTexts(req, {"flight", "departure_date", "departure_date_timezone"}, doc))
+            return *refusal;
         uint64_t id = service.store.insert("flight", o.trip->id, req.userId, nowSeconds(), doc);
         return Answer::json(flightDict(service, *service.store.item("flight", id)));
     });
@@ -471,7 +472,8 @@ void addSyncRoutes(Router& router, Service& service) {
         bool on = std::string(method) == "POST";
         router.add(method, "tips/{id}/liked/", Access::SignedIn, [&service, on](Request& req) {
             auto tip = service.store.item("tip", req.idParam(0));
-            if (!tip || !canReadTip(service, *tip, req.userId)) return Answer::error(404, kErrorNotFound, "No such tip");
+            if (!tip || !canReadTip(service, *tip, req.userId))
+                return Answer::error(404, kErrorNotFound, "No such tip");
             service.store.mark(kLikeTip, req.userId, std::to_string(tip->id), on);
             return Answer::json({{"ok", true}, {"liked_count", service.store.countMarksOn(kLikeTip, std::to_string(tip->id))}});
         });

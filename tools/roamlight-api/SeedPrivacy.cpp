@@ -40,7 +40,8 @@ void SeedContent::privateItems(const Json& seed) {
     double offset = 0;
     for (const auto& w : core::arrayValue(seed, "waypoints")) {
         Json doc = beside->doc;
-        for (const char* key : {"photo_key", "photo_w", "photo_h", "model", "cover", "shared", "text", "exif"}) doc.erase(key);
+        for (const char* key : {"photo_key", "photo_w", "photo_h", "model", "cover", "shared", "text", "exif"})
+            doc.erase(key);
         doc["time"] = doc["last_modified"] = core::doubleValue(beside->doc, "time") + ++offset;
         doc["text"] = core::stringValue(w, "text");
         doc["privacy"] = core::intValue(w, "privacy");
@@ -50,7 +51,8 @@ void SeedContent::privateItems(const Json& seed) {
             const Base& base = basePhotos_.at(static_cast<size_t>(core::intValue(w, "photo")) % basePhotos_.size());
             const std::string key =
                 "private-" + core::sha1Hex(bytesText(base.bytes) + std::to_string(id)).substr(0, 20) + ".jpg";
-            if (s_.storeUpload(key, bytesText(base.bytes), "image/jpeg", owner, KeyUse::OwnOrNew) != Service::Stored::Yes)
+            if (s_.storeUpload(key, bytesText(base.bytes), "image/jpeg", owner, KeyUse::OwnOrNew) !=
+                Service::Stored::Yes)
                 throw SeedError("cannot write " + key);
             doc["photo_key"] = key;
             doc["photo_w"] = base.width;
@@ -59,10 +61,12 @@ void SeedContent::privateItems(const Json& seed) {
         store_.insert("waypoint", trip->id, owner, core::doubleValue(doc, "time"), doc, id);
         if (auto comment = core::optionalString(w, "comment")) {
             const double when = core::doubleValue(doc, "time") + 600;
-            store_.insert("comment", id, owner, when, {{"target_type", 1}, {"comment", *comment}, {"date_added", when}});
+            store_.insert("comment", id, owner, when,
+                          {{"target_type", 1}, {"comment", *comment}, {"date_added", when}});
         }
         // Liked by whoever the seed names: their liked photos show it to those who may see it.
-        for (const auto& fan : core::arrayValue(w, "liked_by")) store_.mark(kLikeWaypoint, core::toId(&fan), std::to_string(id), true);
+        for (const auto& fan : core::arrayValue(w, "liked_by"))
+            store_.mark(kLikeWaypoint, core::toId(&fan), std::to_string(id), true);
     }
     refreshTripContent(s_, trip->id);
 

@@ -4,8 +4,6 @@
 // that slow or hostile clients meet the limits of ServerOptions.
 #include "tools/roamlight-api/Server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -99,27 +97,6 @@ bool waitFor(int sock, short events, int ms) {
     }
 }
 
-std::string numericAddress(const sockaddr_storage& address, int& port) {
-    char text[INET6_ADDRSTRLEN] = "";
-    if (address.ss_family == AF_INET) {
-        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-        port = ntohs(v4.sin_port);
-    } else if (address.ss_family == AF_INET6) {
-        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-        port = ntohs(v6.sin6_port);
-    }
-    return text;
-}
-
-// The address a client is counted under: every loopback address is this
-// machine, one client however many of 127.0.0.0/8 it connects from.
-std::string clientKey(const std::string& address) {
-    if (address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0) return "loopback";
-    return address;
-}
-
 struct Limits {
     size_t maxHeaderBytes = 0;
     size_t maxBodyBytes = 0;
@@ -209,8 +186,10 @@ public:
         return n;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = socketAddress(sock_, End::Peer, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { ip = socketAddress(sock_, End::Own, port); }
     socket_t socket() const override { return sock_; }
 
     void headersDone() { headersDone_ = true; }
@@ -265,15 +244,6 @@ private:
     int writeWait() const {
         return answerDeadline_ ? std::min(limits_.writeTimeoutMs, millisecondsUntil(*answerDeadline_))
                                : limits_.writeTimeoutMs;
-    }
-
-    template <typename Call>
-    void address(Call call, std::string& ip, int& port) const {
-        sockaddr_storage storage{};
-        socklen_t length = sizeof storage;
-        port = 0;
-        ip.clear();
-        if (call(sock_, reinterpret_cast<sockaddr*>(&storage), &length) == 0) ip = numericAddress(storage, port);
     }
 
     int sock_;
@@ -362,18 +332,15 @@ private:
 
     // A new connection: parked until its first request's headers are in.
     bool process_and_close_socket(socket_t sock) override {
-        sockaddr_storage storage{};
-        socklen_t length = sizeof storage;
         int port = 0;
-        std::string client;
-        if (::getpeername(sock, reinterpret_cast<sockaddr*>(&storage), &length) == 0)
-            client = clientKey(numericAddress(storage, port));
         ParkedConnection c;
         c.sock = sock;
-        c.client = client;
+        c.client = clientKey(socketAddress(sock, End::Peer, port));
         if (!park_ || !park_->park(std::move(c))) {
-            if (park_) park_->closeAfter(sock, closingAnswerBytes(tooMany()));
-            else ::close(sock);
+            if (park_)
+                park_->closeAfter(sock, closingAnswerBytes(tooMany()));
+            else
+                ::close(sock);
         }
         return true;
     }
@@ -465,8 +432,7 @@ private:
     // client's side.
     static void dropUnread(int sock) {
         char scratch[16384];
-        while (::recv(sock, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
-        }
+        while (::recv(sock, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {}
     }
 
     // Headers that did not arrive in time or in size get an answer too.
@@ -774,7 +740,8 @@ core::Status Server::start() {
     park.maxHeaderBytes = o.maxHeaderBytes;
     park.headerTimeoutMs = std::min(o.readTimeoutMs, o.requestTimeoutMs);
     park.idleMs = s.http.limits.keepAliveMs;
-    s.http.startServing(static_cast<size_t>(workers), o.slowRequests > 0 ? o.slowRequests : std::max(1, workers / 4), park);
+    s.http.startServing(static_cast<size_t>(workers), o.slowRequests > 0 ? o.slowRequests : std::max(1, workers / 4),
+                        park);
     s.thread = std::thread([this] { impl_->http.listen_after_bind(); });
     while (!s.http.is_running()) std::this_thread::yield();
     std::lock_guard lock(s.mutex);

@@ -61,9 +61,12 @@ struct ServerOptions {
     size_t maxHeaderBytes = 64 * 1024;      // the request line and headers
     size_t maxParts = 256;                  // parts of a multipart form
     int readTimeoutMs = 2000;               // the headers whole; each wait for body bytes
-    int requestTimeoutMs = 30000;           // the request whole from its first byte; its answer written
-    int slowAfterMs = 1000;                 // a request still arriving then is slow
-    int slowRequests = 0;                   // slow ones served at once; 0: a quarter of the workers
+    // The request whole from its first byte (however steadily it drips), and its answer written.
+    int requestTimeoutMs = 30000;
+    // A request still arriving this long after its first byte is slow; slow
+    // ones are served at once on at most slowRequests workers (0: a quarter).
+    int slowAfterMs = 1000;
+    int slowRequests = 0;
     // How long an idle connection is kept for a next request (without a
     // worker): well beyond the moment for which a client still sends a form
     // on it, so the server never drops one under a form on its way.

@@ -13,18 +13,24 @@ Privacy privacyOf(const Item& item) { return privacyFromNumber(core::intValue(it
 
 Privacy privacyFromNumber(int64_t value) {
     switch (value) {
-        case 0: return Privacy::Everyone;
-        case 1: return Privacy::Friends;
-        default: return Privacy::Owner;
+    case 0:
+        return Privacy::Everyone;
+    case 1:
+        return Privacy::Friends;
+    default:
+        return Privacy::Owner;
     }
 }
 
 bool mayRead(Service& service, uint64_t owner, Privacy privacy, uint64_t viewer) {
     if (viewer != 0 && viewer == owner) return true;
     switch (privacy) {
-        case Privacy::Everyone: return true;
-        case Privacy::Friends: return viewer != 0 && service.store.isMarked(kFriend, owner, std::to_string(viewer));
-        case Privacy::Owner: return false;
+    case Privacy::Everyone:
+        return true;
+    case Privacy::Friends:
+        return viewer != 0 && service.store.isMarked(kFriend, owner, std::to_string(viewer));
+    case Privacy::Owner:
+        return false;
     }
     return false;
 }

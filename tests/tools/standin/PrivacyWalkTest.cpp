@@ -89,7 +89,8 @@ struct PrivateSeed {
             }
         }
         // What everyone sees beside them: the public trip's own tips.
-        for (const auto& tip : store.children("tip", s.publicTrip)) s.markers.push_back({core::stringValue(tip.doc, "content"), 0});
+        for (const auto& tip : store.children("tip", s.publicTrip))
+            s.markers.push_back({core::stringValue(tip.doc, "content"), 0});
         auto notifications = store.ownedBy("notification", s.owner);
         if (!notifications.empty()) s.notification = notifications.front().id;
         auto routes = store.children(standin::kRouteMapKind, 0);
@@ -169,14 +170,17 @@ const std::map<std::string, Walk>& walkTable() {
         {"accounts/notifications/v2/", {one("accounts/notifications/v2/?with_counts=1"), Reader::Own}},
         {"accounts/notifications/v2/count/", {one("accounts/notifications/v2/count/"), Reader::Own}},
         {"accounts/notifications/{id}/",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"accounts/notifications/" + num(s.notification) + "/"}; },
+         {[](const PrivateSeed& s) {
+              return std::vector<std::string>{"accounts/notifications/" + num(s.notification) + "/"};
+          },
           Reader::Own}},
         {"accounts/oauth2_qq/connect/", {one("accounts/oauth2_qq/connect/"), Reader::Own}},
         {"accounts/oauth2_qq/login/", {one("accounts/oauth2_qq/login/?id=walk"), Reader::Own}},
         {"accounts/oauth2_qq/login/status/", {one("accounts/oauth2_qq/login/status/?id=walk&checksum=0"), Reader::Own}},
         {"accounts/oauth2_sina/connect/", {one("accounts/oauth2_sina/connect/"), Reader::Own}},
         {"accounts/oauth2_sina/login/", {one("accounts/oauth2_sina/login/?id=walk"), Reader::Own}},
-        {"accounts/oauth2_sina/login/status/", {one("accounts/oauth2_sina/login/status/?id=walk&checksum=0"), Reader::Own}},
+        {"accounts/oauth2_sina/login/status/",
+         {one("accounts/oauth2_sina/login/status/?id=walk&checksum=0"), Reader::Own}},
         {"accounts/oauth2_tencent/connect/", {one("accounts/oauth2_tencent/connect/"), Reader::Own}},
         {"accounts/oauth2_tencent/login/", {one("accounts/oauth2_tencent/login/?id=walk"), Reader::Own}},
         {"accounts/oauth2_tencent/login/status/",
@@ -201,22 +205,21 @@ const std::map<std::string, Walk>& walkTable() {
           },
           Reader::Own}},
         {"check_version/", {one("check_version/?version=1.0")}},
-        {"destination/index_places/{index}/",
-         {[](const PrivateSeed&) {
-              return std::vector<std::string>{"destination/index_places/cities/", "destination/index_places/sights/"};
-          }}},
+        {"destination/index_places/{index}/", {[](const PrivateSeed&) {
+             return std::vector<std::string>{"destination/index_places/cities/", "destination/index_places/sights/"};
+         }}},
         {"destination/last_modified/", {one("destination/last_modified/")}},
-        {"destination/place/nearbypoi/{type}/{name}/",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"destination/place/nearbypoi/" + s.poiPath() + "?v=1"}; }}},
-        {"destination/place/nearbypoi/{type}/{name}/{category}",
-         {[](const PrivateSeed& s) {
-              return std::vector<std::string>{"destination/place/nearbypoi/5/" + num(s.poi) + "/0?sort=distance&start=0"};
-          }}},
-        {"destination/place/poi/{type}/{name}/",
-         {[](const PrivateSeed& s) {
-              return std::vector<std::string>{"destination/place/poi/" + s.cityPath() + "?v=1",
-                                              "destination/place/poi/" + s.countryPath() + "?v=1"};
-          }}},
+        {"destination/place/nearbypoi/{type}/{name}/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"destination/place/nearbypoi/" + s.poiPath() + "?v=1"};
+         }}},
+        {"destination/place/nearbypoi/{type}/{name}/{category}", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"destination/place/nearbypoi/5/" + num(s.poi) +
+                                             "/0?sort=distance&start=0"};
+         }}},
+        {"destination/place/poi/{type}/{name}/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"destination/place/poi/" + s.cityPath() + "?v=1",
+                                             "destination/place/poi/" + s.countryPath() + "?v=1"};
+         }}},
         {"destination/place/{id}/{name}/route_maps/", {one("destination/place/1/CH/route_maps/")}},
         {"destination/place/{type}/{name}/", {atPlaces("")}},
         {"destination/place/{type}/{name}/cities/", {atPlaces("cities/")}},
@@ -229,29 +232,30 @@ const std::map<std::string, Walk>& walkTable() {
         {"destination/v3/", {one("destination/v3/")}},
         {"downloads/", {one("downloads/")}},
         {"featured/", {one("featured/")}},
-        {"featured/photos/",
-         {[](const PrivateSeed&) {
-              return std::vector<std::string>{"featured/photos/?start=0", "featured/photos/?start=18",
-                                              "featured/photos/?start=36"};
-          }}},
+        {"featured/photos/", {[](const PrivateSeed&) {
+             return std::vector<std::string>{"featured/photos/?start=0", "featured/photos/?start=18",
+                                             "featured/photos/?start=36"};
+         }}},
         {"featured_apps/", {one("featured_apps/?src=app")}},
-        {"feeds/around/",
-         {[](const PrivateSeed& s) {
-              return std::vector<std::string>{"feeds/around/?single=1&lat=" + std::to_string(s.lat) +
-                                              "&lng=" + std::to_string(s.lng)};
-          }}},
+        {"feeds/around/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"feeds/around/?single=1&lat=" + std::to_string(s.lat) +
+                                             "&lng=" + std::to_string(s.lng)};
+         }}},
         {"hasexperience/", {one("hasexperience/?latitude=38.64&longitude=34.84")}},
         {"ipad/check_version/", {one("ipad/check_version/?version=1.0")}},
-        {"m/destination/{type}/{name}/experience/",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"m/destination/" + s.cityPath() + "experience/"}; }}},
+        {"m/destination/{type}/{name}/experience/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"m/destination/" + s.cityPath() + "experience/"};
+         }}},
         {"m/nearby/products", {one("m/nearby/products?lat=38.64&lng=34.84")}},
         {"maps/api/geocode/json", {one("maps/api/geocode/json?latlng=38.64,34.84")}},
         {"media/{name}", {one("media/photo-00.jpg")}},
         {"message/ipad/", {one("message/ipad/"), Reader::Own}},
-        {"message/{id}", {[](const PrivateSeed& s) { return std::vector<std::string>{"message/" + num(s.owner)}; }, Reader::Own}},
+        {"message/{id}",
+         {[](const PrivateSeed& s) { return std::vector<std::string>{"message/" + num(s.owner)}; }, Reader::Own}},
         {"misc/qiniu_upload_token/", {one("misc/qiniu_upload_token/"), Reader::Own}},
-        {"mobile/destination/{type}/{name}/intro/",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"mobile/destination/" + s.cityPath() + "intro/"}; }}},
+        {"mobile/destination/{type}/{name}/intro/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"mobile/destination/" + s.cityPath() + "intro/"};
+         }}},
         {"orders/", {one("orders/"), Reader::Own}},
         {"pages/achievement/{name}/", {one("pages/achievement/levels/")}},
         {"pages/campaign/", {one("pages/campaign/")}},
@@ -261,30 +265,33 @@ const std::map<std::string, Walk>& walkTable() {
         {"payment/{name}/params/", {one("payment/wxpay/params/?oid=walk"), Reader::Own}},
         {"place/pois/", {one("place/pois/?keyword=&category=0&count=20&latitude=38.64&longitude=34.84")}},
         {"place/pois/nearby/", {one("place/pois/nearby/?keyword=&category=0&latitude=38.64&longitude=34.84&count=20")}},
-        {"place/pois/{id}/", {[](const PrivateSeed& s) { return std::vector<std::string>{"place/pois/" + num(s.poi) + "/"}; }}},
-        {"route_maps/files/{name}",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"route_maps/files/" + num(s.routeMap) + ".mbtiles"}; }}},
-        {"route_maps/{id}/",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"route_maps/" + num(s.routeMap) + "/?download=1"}; }}},
+        {"place/pois/{id}/",
+         {[](const PrivateSeed& s) { return std::vector<std::string>{"place/pois/" + num(s.poi) + "/"}; }}},
+        {"route_maps/files/{name}", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"route_maps/files/" + num(s.routeMap) + ".mbtiles"};
+         }}},
+        {"route_maps/{id}/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"route_maps/" + num(s.routeMap) + "/?download=1"};
+         }}},
         {"route_maps/{id}/info/",
          {[](const PrivateSeed& s) { return std::vector<std::string>{"route_maps/" + num(s.routeMap) + "/info/"}; }}},
-        {"route_maps/{id}/last_modified/",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"route_maps/" + num(s.routeMap) + "/last_modified/"}; }}},
-        {"route_maps/{id}/summary/",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"route_maps/" + num(s.routeMap) + "/summary/"}; }}},
-        {"search/",
-         {[](const PrivateSeed&) {
-              return std::vector<std::string>{"search/?key=cappadocia&start=0&count=50", "search/?key=g&start=0&count=50"};
-          }}},
+        {"route_maps/{id}/last_modified/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"route_maps/" + num(s.routeMap) + "/last_modified/"};
+         }}},
+        {"route_maps/{id}/summary/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"route_maps/" + num(s.routeMap) + "/summary/"};
+         }}},
+        {"search/", {[](const PrivateSeed&) {
+             return std::vector<std::string>{"search/?key=cappadocia&start=0&count=50",
+                                             "search/?key=g&start=0&count=50"};
+         }}},
         {"splash_screen/", {one("splash_screen/")}},
-        {"tinysites/v2/sites/{type}/{name}/have_been_to/list/",
-         {[](const PrivateSeed& s) {
-              return std::vector<std::string>{"tinysites/v2/sites/" + s.cityPath() + "have_been_to/list/"};
-          }}},
-        {"tinysites/v2/sites/{type}/{name}/wish_to_go/list/",
-         {[](const PrivateSeed& s) {
-              return std::vector<std::string>{"tinysites/v2/sites/" + s.cityPath() + "wish_to_go/list/"};
-          }}},
+        {"tinysites/v2/sites/{type}/{name}/have_been_to/list/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"tinysites/v2/sites/" + s.cityPath() + "have_been_to/list/"};
+         }}},
+        {"tinysites/v2/sites/{type}/{name}/wish_to_go/list/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"tinysites/v2/sites/" + s.cityPath() + "wish_to_go/list/"};
+         }}},
         {"tp/last_modified/", {one("tp/last_modified/")}},
         {"tp/list/", {one("tp/list/")}},
         {"trips/hot/", {one("trips/hot/?start=0&count=100")}},
@@ -292,44 +299,43 @@ const std::map<std::string, Walk>& walkTable() {
         {"trips/{id}/", {perTrip("")}},
         {"trips/{id}/comments/", {perTrip("comments/")}},
         {"trips/{id}/covered_places", {[](const PrivateSeed& s) {
-              std::vector<std::string> out;
-              for (uint64_t trip : s.trips()) out.push_back("trips/" + num(trip) + "/covered_places");
-              return out;
-          }}},
+             std::vector<std::string> out;
+             for (uint64_t trip : s.trips()) out.push_back("trips/" + num(trip) + "/covered_places");
+             return out;
+         }}},
         {"trips/{id}/flights/", {perTrip("flights/")}},
         {"trips/{id}/hotels/", {perTrip("hotels/")}},
         {"trips/{id}/last_modified/", {perTrip("last_modified/")}},
         {"trips/{id}/private_url/", {perTrip("private_url/"), Reader::Own}},
         {"trips/{id}/schedule/", {perTrip("schedule/")}},
         {"trips/{id}/trackpoints/", {perTrip("trackpoints/")}},
-        {"trips/{id}/waypoints/",
-         {[](const PrivateSeed& s) {
-              std::vector<std::string> out;
-              for (uint64_t trip : s.trips()) {
-                  out.push_back("trips/" + num(trip) + "/waypoints/");
-                  out.push_back("trips/" + num(trip) + "/waypoints/?target_type=5&target_id=" + num(s.poi));
-              }
-              return out;
-          }}},
+        {"trips/{id}/waypoints/", {[](const PrivateSeed& s) {
+             std::vector<std::string> out;
+             for (uint64_t trip : s.trips()) {
+                 out.push_back("trips/" + num(trip) + "/waypoints/");
+                 out.push_back("trips/" + num(trip) + "/waypoints/?target_type=5&target_id=" + num(s.poi));
+             }
+             return out;
+         }}},
         {"trips/{id}/waypoints/{id}/", {perPoint("")}},
         {"trips/{id}/waypoints/{id}/replies/", {perPoint("replies/")}},
-        {"u/{id}/bookmarks/topics/", {[](const PrivateSeed& s) { return std::vector<std::string>{"u/" + num(s.owner) + "/bookmarks/topics/"}; }}},
+        {"u/{id}/bookmarks/topics/",
+         {[](const PrivateSeed& s) { return std::vector<std::string>{"u/" + num(s.owner) + "/bookmarks/topics/"}; }}},
         {"users/search/", {one("users/search/?q=a")}},
-        {"users/{id}/",
-         {[](const PrivateSeed& s) {
-              return std::vector<std::string>{"users/" + num(s.owner) + "/", "users/" + num(s.owner) + "/?is_ipad=1"};
-          }}},
+        {"users/{id}/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"users/" + num(s.owner) + "/", "users/" + num(s.owner) + "/?is_ipad=1"};
+         }}},
         {"users/{id}/achievement/", {ofOwner("achievement/")}},
         {"users/{id}/followers/", {ofOwner("followers/")}},
         {"users/{id}/followings/", {ofOwner("followings/")}},
-        {"users/{id}/photos/liked/",
-         {[](const PrivateSeed& s) { return std::vector<std::string>{"users/" + num(s.friendId) + "/photos/liked/"}; }}},
-        {"users/{id}/places/",
-         {[](const PrivateSeed& s) {
-              return std::vector<std::string>{"users/" + num(s.owner) + "/places/",
-                                              "users/" + num(s.owner) + "/places/?point=" + std::to_string(s.lng) + "," +
-                                                  std::to_string(s.lat) + "&radius=1000&detail=1"};
-          }}},
+        {"users/{id}/photos/liked/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"users/" + num(s.friendId) + "/photos/liked/"};
+         }}},
+        {"users/{id}/places/", {[](const PrivateSeed& s) {
+             return std::vector<std::string>{"users/" + num(s.owner) + "/places/",
+                                             "users/" + num(s.owner) + "/places/?point=" + std::to_string(s.lng) + "," +
+                                                 std::to_string(s.lat) + "&radius=1000&detail=1"};
+         }}},
         {"users/{id}/recommendations/", {ofOwner("recommendations/")}},
         {"users/{id}/tips/", {ofOwner("tips/")}},
         {"users/{id}/trips/", {ofOwner("trips/?start=0&count=100")}},
@@ -357,9 +363,10 @@ protected:
         ASSERT_EQ(seed.friendsTips.size(), 2u);
         ASSERT_EQ(seed.privateTips.size(), 2u);
         for (const auto& user : seedUsers()) {
-            Client* client = user.id == seed.owner ? &owner : user.id == seed.friendId ? &friendClient
-                                                         : user.name == "tom"          ? &stranger
-                                                                                      : nullptr;
+            Client* client = user.id == seed.owner      ? &owner
+                             : user.id == seed.friendId ? &friendClient
+                             : user.name == "tom"       ? &stranger
+                                                        : nullptr;
             if (client) {
                 ASSERT_EQ(client->signIn(user.name, user.password).statusCode, 200) << user.name;
             }
@@ -377,7 +384,10 @@ protected:
             if (marker.text == text) return marker.level;
         return 3;
     }
-    int unreadOfOwner() { return static_cast<int>(core::intValue(jsonOf(owner.get("accounts/notifications/v2/count/")), "notification_count")); }
+    int unreadOfOwner() {
+        return static_cast<int>(
+            core::intValue(jsonOf(owner.get("accounts/notifications/v2/count/")), "notification_count"));
+    }
 
     rltest::TempHome home;
     StandIn api;
@@ -407,8 +417,7 @@ TEST_F(StandInPrivacy, EveryReadRouteShowsEachReaderWhatTheyMaySeeAndNoMore) {
                 EXPECT_LT(answer.statusCode, 500) << answer.bodyText().substr(0, 300);
                 const auto theirs = seen(answer.bodyText());
                 viewerSaw[&viewer].insert(theirs.begin(), theirs.end());
-                for (const auto& text : theirs)
-                    EXPECT_LE(levelOf(text), viewer.level) << "leaked: \"" << text << "\"";
+                for (const auto& text : theirs) EXPECT_LE(levelOf(text), viewer.level) << "leaked: \"" << text << "\"";
                 if (walk.reader == Reader::Own) continue;
                 std::set<std::string> expected;
                 for (const auto& text : mine)
@@ -441,22 +450,45 @@ TEST_F(StandInPrivacy, LikesCommentsAndSharesOfWhatOneMayNotSeeAreRefusedAndNoti
     };
     auto likeTip = [](uint64_t tip) { return "tips/" + num(tip) + "/liked/"; };
     const std::vector<Write> writes = {
-        {"a comment on a private waypoint", "POST", "comments/add/",
-         {{"id", num(privatePoint)}, {"type", "1"}, {"comment", "Where is it?"}}, 2},
+        {"a comment on a private waypoint",
+         "POST",
+         "comments/add/",
+         {{"id", num(privatePoint)}, {"type", "1"}, {"comment", "Where is it?"}},
+         2},
         {"a like of a private waypoint", "POST", "recommendations/add/", {{"id", num(privatePoint)}, {"type", "1"}}, 2},
-        {"an unlike of a private waypoint", "POST", "recommendations/delete/", {{"id", num(privatePoint)}, {"type", "1"}}, 2},
+        {"an unlike of a private waypoint",
+         "POST",
+         "recommendations/delete/",
+         {{"id", num(privatePoint)}, {"type", "1"}},
+         2},
         {"a like of a private trip", "POST", "recommendations/add/", {{"id", num(seed.privateTrip)}, {"type", "0"}}, 2},
-        {"a comment on a private trip", "POST", "comments/add/",
-         {{"id", num(seed.privateTrip)}, {"type", "0"}, {"comment", "Nice"}}, 2},
+        {"a comment on a private trip",
+         "POST",
+         "comments/add/",
+         {{"id", num(seed.privateTrip)}, {"type", "0"}, {"comment", "Nice"}},
+         2},
         {"a like of a private trip's tip", "POST", likeTip(seed.privateTips.at(0)), {}, 2},
         {"an unlike of a private trip's tip", "DELETE", likeTip(seed.privateTips.at(1)), {}, 2},
-        {"a share of a private trip", "POST", "accounts/share_to_sns/trip/",
-         {{"share_to", "sina"}, {"text", "Look"}, {"trip_id", num(seed.privateTrip)}}, 2},
-        {"a share of a private waypoint", "POST", "accounts/share_to_sns/waypoint/",
-         {{"share_to", "sina"}, {"text", "Look"}, {"waypoint_id", num(privatePoint)}}, 2},
-        {"a comment on a friends-only waypoint", "POST", "comments/add/",
-         {{"id", num(friendsPoint)}, {"type", "1"}, {"comment", "See you there"}}, 1},
-        {"a like of a friends-only waypoint", "POST", "recommendations/add/", {{"id", num(friendsPoint)}, {"type", "1"}}, 1},
+        {"a share of a private trip",
+         "POST",
+         "accounts/share_to_sns/trip/",
+         {{"share_to", "sina"}, {"text", "Look"}, {"trip_id", num(seed.privateTrip)}},
+         2},
+        {"a share of a private waypoint",
+         "POST",
+         "accounts/share_to_sns/waypoint/",
+         {{"share_to", "sina"}, {"text", "Look"}, {"waypoint_id", num(privatePoint)}},
+         2},
+        {"a comment on a friends-only waypoint",
+         "POST",
+         "comments/add/",
+         {{"id", num(friendsPoint)}, {"type", "1"}, {"comment", "See you there"}},
+         1},
+        {"a like of a friends-only waypoint",
+         "POST",
+         "recommendations/add/",
+         {{"id", num(friendsPoint)}, {"type", "1"}},
+         1},
         {"a like of a friends-only trip's tip", "POST", likeTip(seed.friendsTips.at(0)), {}, 1},
     };
     const std::vector<Viewer> writers = {{"another user", &stranger, 0}, {"a friend", &friendClient, 1}};
@@ -464,7 +496,8 @@ TEST_F(StandInPrivacy, LikesCommentsAndSharesOfWhatOneMayNotSeeAreRefusedAndNoti
         for (const auto& w : writes) {
             SCOPED_TRACE(std::string(writer.who) + ": " + w.what);
             const int unread = unreadOfOwner();
-            const int comments = store.countChildren("comment", privatePoint) + store.countChildren("comment", seed.privateTrip) +
+            const int comments = store.countChildren("comment", privatePoint) +
+                                 store.countChildren("comment", seed.privateTrip) +
                                  store.countChildren("comment", friendsPoint);
             const auto answer = writer.client->send(w.method, w.path, w.form);
             const bool allowed = w.level <= writer.level;
@@ -483,7 +516,8 @@ TEST_F(StandInPrivacy, LikesCommentsAndSharesOfWhatOneMayNotSeeAreRefusedAndNoti
     EXPECT_FALSE(store.isMarked("like:waypoint", seed.friendId, num(privatePoint)));
     EXPECT_FALSE(store.isMarked("like:tip", seed.friendId, num(seed.privateTips.at(0))));
     // Nobody signed in writes nothing at all.
-    EXPECT_EQ(anonymous.post("comments/add/", {{"id", num(friendsPoint)}, {"type", "1"}, {"comment", "Hi"}}).statusCode, 401);
+    EXPECT_EQ(anonymous.post("comments/add/", {{"id", num(friendsPoint)}, {"type", "1"}, {"comment", "Hi"}}).statusCode,
+              401);
 }
 
 }  // namespace

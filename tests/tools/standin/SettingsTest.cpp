@@ -75,8 +75,10 @@ TEST(StandInSettings, APasswordChangeEndsEveryOtherSessionOfTheAccount) {
     ASSERT_EQ(tablet.signIn(demoUser().name, demoUser().password).statusCode, 200);
     ASSERT_EQ(mika.signIn(seedUsers().at(1).name, seedUsers().at(1).password).statusCode, 200);
     ASSERT_EQ(tablet.get("accounts/check_sync/").statusCode, 200);
-    ASSERT_EQ(phone.post("accounts/change_password/",
-                         {{"old_password", demoUser().password}, {"new_password", "new-lakes"}, {"new_password_confirm", "new-lakes"}})
+    ASSERT_EQ(phone
+                  .post("accounts/change_password/", {{"old_password", demoUser().password},
+                                                      {"new_password", "new-lakes"},
+                                                      {"new_password_confirm", "new-lakes"}})
                   .statusCode,
               200);
     // The app that changed it stays signed in (it goes on with its session); the others are out.

@@ -93,8 +93,9 @@ TEST(StandInSignIn, RepeatedFailuresMustWaitWhileAFewDoNot) {
     ASSERT_EQ(other.signIn(mika.name, mika.password).statusCode, 200);
     // Guessing through a password change waits the same way.
     for (int i = 0; i < kFailures; ++i)
-        ASSERT_EQ(other.post("accounts/change_password/",
-                             {{"old_password", "guess"}, {"new_password", "x1"}, {"new_password_confirm", "x1"}})
+        ASSERT_EQ(other
+                      .post("accounts/change_password/",
+                            {{"old_password", "guess"}, {"new_password", "x1"}, {"new_password_confirm", "x1"}})
                       .statusCode,
                   400);
     expectToWait(other.post("accounts/change_password/",

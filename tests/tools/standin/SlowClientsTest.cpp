@@ -92,8 +92,10 @@ TEST(StandInSlowClients, FortySlowClientsLeaveTheOthersServed) {
         for (const auto& c : bodies) n += c->heardFrom();
         return n;
     };
-    ASSERT_TRUE(rltest::runUntil([&] { return heard() >= kSlow - share; }, 30, "the slow bodies beyond the share refused"));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.server().parkedConnections() == kSlow; }, 30, "the half headers parked"));
+    ASSERT_TRUE(
+        rltest::runUntil([&] { return heard() >= kSlow - share; }, 30, "the slow bodies beyond the share refused"));
+    ASSERT_TRUE(
+        rltest::runUntil([&] { return api.server().parkedConnections() == kSlow; }, 30, "the half headers parked"));
     EXPECT_EQ(api.server().servedConnections(), share);
 
     // Everybody else is served meanwhile, writes included.
