@@ -624,10 +624,10 @@ Json notificationDict(Service& service, const Item& notification, const Request&
     }
     if (auto trip = service.store.item("trip", core::idValue(doc, "trip_id"));
         trip && canReadTrip(service, *trip, viewer))
-        out["trip"] = tripDict(service, *trip, 0, request);
+        out["trip"] = tripDict(service, *trip, viewer, request);
     if (auto wp = service.store.item("waypoint", core::idValue(doc, "waypoint_id")))
         if (auto trip = service.store.item("trip", wp->parent); trip && canReadWaypoint(service, *wp, *trip, viewer))
-            out["waypoint"] = waypointDict(service, *wp, *trip, 0, request);
+            out["waypoint"] = waypointDict(service, *wp, *trip, viewer, request);
     if (auto comment = service.store.item("comment", core::idValue(doc, "comment_id")))
         out["comment"] = {{"id", comment->id}, {"content", text(comment->doc, "comment")}};
     else if (uint64_t gone = core::idValue(doc, "comment_id"))

@@ -490,6 +490,8 @@ TEST_F(StandInPrivacy, LikesCommentsAndSharesOfWhatOneMayNotSeeAreRefusedAndNoti
          {{"id", num(friendsPoint)}, {"type", "1"}},
          1},
         {"a like of a friends-only trip's tip", "POST", likeTip(seed.friendsTips.at(0)), {}, 1},
+        {"a comment on a friends-only trip", "POST", "comments/add/",
+         {{"id", num(seed.friendsTrip)}, {"type", "0"}, {"comment", "Say hello to them"}}, 1},
     };
     const std::vector<Viewer> writers = {{"another user", &stranger, 0}, {"a friend", &friendClient, 1}};
     for (const auto& writer : writers) {
@@ -510,8 +512,22 @@ TEST_F(StandInPrivacy, LikesCommentsAndSharesOfWhatOneMayNotSeeAreRefusedAndNoti
                       comments);
         }
     }
-    // What the friend may do reached the owner: a comment and a like, each notified.
+    // What the friend may do reached the owner: the comments, each notified
+    // with what the owner sees of the trip and the waypoint (the friend's
+    // like of it is seeded, so liking again notifies nobody).
     EXPECT_EQ(store.countChildren("comment", friendsPoint), 1);
+    int aboutTheTrip = 0, aboutThePoint = 0;
+    const Json inbox = jsonOf(owner.get("accounts/notifications/v2/?start=0"));
+    for (const auto& n : core::arrayValue(inbox, "notifications")) {
+        const Json& trip = core::objectValue(n, "trip");
+        if (core::idValue(trip, "id") == seed.friendsTrip && core::intValue(n, "type") == 2) {
+            ++aboutTheTrip;
+            EXPECT_EQ(core::intValue(trip, "waypoints"), 1) << "the owner's trip as the owner sees it";
+        }
+        if (core::idValue(core::objectValue(n, "waypoint"), "id") == friendsPoint) ++aboutThePoint;
+    }
+    EXPECT_EQ(aboutTheTrip, 1);
+    EXPECT_EQ(aboutThePoint, 1);
     EXPECT_TRUE(store.isMarked("like:waypoint", seed.friendId, num(friendsPoint)));
     EXPECT_FALSE(store.isMarked("like:waypoint", seed.friendId, num(privatePoint)));
     EXPECT_FALSE(store.isMarked("like:tip", seed.friendId, num(seed.privateTips.at(0))));
