@@ -2,34 +2,21 @@
 
 #include <string>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/Strings.h"
 
 namespace standin {
 
-size_t jsonValuesAtMost(std::string_view text, size_t stopAfter) {
-    // One value, and one more at each opening and separator outside texts.
-    size_t count = 1;
-    bool inText = false;
-    for (size_t i = 0; i < text.size() && count <= stopAfter; ++i) {
-        const char c = text[i];
-        if (inText) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inText = false;
-        } else if (c == '"') {
-            inText = true;
-        } else if (c == '[' || c == '{' || c == ',') {
-            ++count;
-        }
-    }
-    return count;
-}
+namespace {
+
+// What one value of a list the app sends takes once parsed, at most: a
+// number, or a short text such as an open id.
+constexpr uint64_t kBytesPerValue = 512;
+
+}  // namespace
 
 core::Result<Json> boundedJson(std::string_view text, size_t maxValues) {
-    if (jsonValuesAtMost(text, maxValues) > maxValues)
-        return core::Error("standin.input", 1, "more than " + std::to_string(maxValues) + " values");
-    return core::parseJson(text);
+    return core::parseJson(text, core::JsonBudget{maxValues, maxValues * kBytesPerValue});
 }
 
 ListField jsonListField(const Request& req, std::string_view name, size_t maxElements, size_t valuesPerElement) {
@@ -41,9 +28,10 @@ ListField jsonListField(const Request& req, std::string_view name, size_t maxEle
         return out;
     };
     if (!text) return refuse("is needed: a JSON list");
-    if (jsonValuesAtMost(*text, 1 + maxElements * valuesPerElement) > 1 + maxElements * valuesPerElement)
-        return refuse("holds more than " + std::to_string(maxElements) + " elements");
-    auto parsed = core::parseJson(*text);
+    auto parsed = boundedJson(*text, 1 + maxElements * valuesPerElement);
+    if (!parsed.ok() && parsed.error().code == core::kJsonOverBudget)
+        return refuse("is beyond its bounds: at most " + std::to_string(maxElements) + " elements, " +
+                      std::to_string(core::kMaxJsonDepth) + " levels");
     if (!parsed.ok() || !parsed->is_array()) return refuse("must be a JSON list");
     if (parsed->size() > maxElements) return refuse("holds more than " + std::to_string(maxElements) + " elements");
     out.list = std::move(*parsed);

@@ -1,8 +1,8 @@
 #pragma once
 // What routes read from a client under bounds that fit what the app sends,
 // so that a hostile request costs bounded work and stores nothing large:
-// JSON lists by their length, counted in one scan of the text before any
-// tree is built, and texts by what the app lets its users write. A field
+// JSON by a budget of values (the parse stops at the first one past it,
+// building no more), and texts by what the app lets its users write. A field
 // beyond its bound is refused with a 400 answer whose prompt (in the
 // reader's language) the app shows.
 #include <cstddef>
@@ -15,13 +15,8 @@
 
 namespace standin {
 
-// How many values a JSON text holds at most, counted without parsing it:
-// every list, object, number, text and literal at any depth (empty lists
-// and objects count twice). Stops counting past `stopAfter`.
-size_t jsonValuesAtMost(std::string_view text, size_t stopAfter);
-
-// The text parsed when it holds at most `maxValues` values (as counted
-// above), else an error that says so; otherwise as core::parseJson.
+// A JSON text parsed under a budget of `maxValues` values (and memory to
+// match): the parse stops at the first value past it (core::kJsonOverBudget).
 core::Result<Json> boundedJson(std::string_view text, size_t maxValues);
 
 // Lists of ids the app sends (notifications read at once, users followed
