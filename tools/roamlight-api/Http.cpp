@@ -58,10 +58,6 @@ uint64_t Request::idParam(size_t i) const {
     return core::toId(&text);
 }
 
-bool Request::prefersChinese() const {
-    return core::asciiLowercase(header("Accept-Language").value_or("")).rfind("zh", 0) == 0;
-}
-
 Answer Answer::json(const Json& value, int status) {
     Answer a;
     a.status = status;

@@ -53,8 +53,6 @@ struct Request {
     const UploadPart* file(std::string_view name) const;
     // params[i] read as an id; 0 when absent or not a number.
     uint64_t idParam(size_t i) const;
-    // Whether the reader asks for Chinese first ("Accept-Language").
-    bool prefersChinese() const;
 };
 
 struct Answer {

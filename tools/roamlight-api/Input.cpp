@@ -4,6 +4,7 @@
 
 #include "platform/core/JsonDepth.h"
 #include "platform/core/Strings.h"
+#include "tools/roamlight-api/Language.h"
 
 namespace standin {
 
@@ -45,7 +46,7 @@ std::optional<Answer> refuseLongTexts(const Request& req, std::initializer_list<
         if (!text || text->size() <= bound.maxUnits || core::utf16Length(*text) <= bound.maxUnits) continue;
         const std::string most = std::to_string(bound.maxUnits);
         return Answer::error(400, kErrorTextTooLong,
-                             req.prefersChinese()
+                             languageOf(req) == Language::Chinese
                                  ? std::string(bound.whatZh) + "最多 " + most + " 个字。"
                                  : std::string(bound.what) + " can be at most " + most + " characters long.");
     }

@@ -35,7 +35,7 @@ Answer movingPage(const std::string& title, const std::string& next) {
 // The network's question to its user, in Chinese when the page's reader
 // prefers it: "Allow" (允许) goes on to the success, "Cancel" (取消) to the failure.
 Answer consentPage(const Request& req, const std::string& net, const std::string& base) {
-    const bool chinese = req.prefersChinese();
+    const bool chinese = core::asciiLowercase(req.header("Accept-Language").value_or("")).rfind("zh", 0) == 0;
     const std::string title = chinese ? "使用 " + net + " 帐号登录" : "Sign in with " + net;
     const std::string question =
         chinese ? "Roamlight 想使用你的 " + net + " 帐号：你的名字和头像。未经你同意，它不会发布任何内容。"

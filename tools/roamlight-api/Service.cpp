@@ -8,6 +8,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Files.h"
+#include "tools/roamlight-api/Language.h"
 
 namespace standin {
 
@@ -71,7 +72,7 @@ double nowSeconds() { return core::Date::now().timeIntervalSince1970(); }
 Answer tooManyTries(const Request& request, double seconds) {
     const std::string wait = std::to_string(static_cast<long long>(std::ceil(seconds)));
     Answer answer = Answer::error(429, kErrorTooManyTries,
-                                  request.prefersChinese() ? "尝试次数过多，请 " + wait + " 秒后再试。"
+                                  languageOf(request) == Language::Chinese ? "尝试次数过多，请 " + wait + " 秒后再试。"
                                                            : "Too many tries. Try again in " + wait + " seconds.");
     answer.headers.emplace_back("Retry-After", wait);
     return answer;
