@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -62,12 +61,7 @@ std::string startSession(Store& store, uint64_t user) {
 }
 
 std::string sessionCookie(const std::string& token, double expires) {
-    std::time_t t = static_cast<std::time_t>(expires);
-    std::tm gmt{};
-    gmtime_r(&t, &gmt);
-    char date[64];
-    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &gmt);
-    return "sessionid=" + token + "; expires=" + date + "; HttpOnly; Max-Age=" +
+    return "sessionid=" + token + "; expires=" + httpDate(expires) + "; HttpOnly; Max-Age=" +
            std::to_string(token.empty() ? 0 : static_cast<long long>(kSessionSeconds)) + "; Path=/";
 }
 

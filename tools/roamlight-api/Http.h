@@ -67,8 +67,13 @@ struct Answer {
     // The API's error shape: {"error_code": code, "prompt": text}.
     static Answer error(int status, int errorCode, std::string prompt);
     static Answer bytes(std::string body, std::string contentType);
-    // A file: like bytes(), and a request may ask for a part of it.
-    static Answer file(std::string body, std::string contentType);
+    // A file: like bytes(), and a request may ask for a part of it. It names
+    // its version for a resumed download ("If-Range"): a strong "ETag", a
+    // digest of its bytes (a changed file gets another), and, given the
+    // file's modification time (seconds since 1970), "Last-Modified" while
+    // that lies a second or more in the past (a file may change again within
+    // its second, which the date cannot tell).
+    static Answer file(std::string body, std::string contentType, std::optional<double> modified = std::nullopt);
     static Answer html(std::string body) { return bytes(std::move(body), "text/html; charset=utf-8"); }
 };
 
@@ -78,7 +83,16 @@ struct Answer {
 // or past the end gives 416 with "Content-Range: bytes */<size>". A header
 // of another form (several ranges, other units, no numbers) is ignored: the
 // whole file, 200, as HTTP allows. Files say "Accept-Ranges: bytes".
-Answer withRange(Answer answer, const std::optional<std::string>& range);
+// With "If-Range" (`ifRange`) the range is cut only while its validator is
+// the file's own: its "ETag" compared strongly (a weak tag never matches)
+// or its "Last-Modified" date exactly. Another validator means the client's
+// part came from another version of the file: the whole file, 200.
+Answer withRange(Answer answer, const std::optional<std::string>& range,
+                 const std::optional<std::string>& ifRange = std::nullopt);
+
+// An HTTP date ("Tue, 15 Dec 2026 08:55:54 GMT") of seconds since 1970,
+// in English whatever the process's locale.
+std::string httpDate(double secondsSince1970);
 
 // The bytes of a refusal written before any route saw the request (408,
 // 413, 431, 503; others as 400's reason), ending the connection.

@@ -119,9 +119,9 @@ void addMiscRoutes(Router& router, Service& service) {
         const std::string& key = req.params[0];
         auto upload = Service::isSafeKey(key) ? service.store.upload(key) : std::nullopt;
         if (!upload) return Answer::error(404, kErrorNotFound, "No such file");
-        auto bytes = core::readData(service.mediaDir / upload->file);
-        if (!bytes) return Answer::error(404, kErrorNotFound, "The file is gone");
-        return Answer::file(bytesText(*bytes), upload->contentType);
+        auto file = fileAnswer(service.mediaDir / upload->file, upload->contentType);
+        if (!file) return Answer::error(404, kErrorNotFound, "The file is gone");
+        return std::move(*file);
     });
     router.get("maps/api/geocode/json", Access::Public, [&service](Request& req) { return geocode(service, req); });
 

@@ -233,9 +233,9 @@ void addRouteMapRoutes(Router& router, Service& service) {
             return Answer::error(404, kErrorNotFound, "No such map file");
         const uint64_t id = std::strtoull(stem.c_str(), nullptr, 10);
         if (!service.store.item(kRouteMapKind, id)) return Answer::error(404, kErrorNotFound, "No such map file");
-        auto bytes = core::readData(service.routeMapDir / routeMapFileName(id));
-        if (!bytes) return Answer::error(404, kErrorNotFound, "The map file is not there (build the project first)");
-        return Answer::file(bytesText(*bytes), "application/vnd.sqlite3");
+        auto file = fileAnswer(service.routeMapDir / routeMapFileName(id), "application/vnd.sqlite3");
+        if (!file) return Answer::error(404, kErrorNotFound, "The map file is not there (build the project first)");
+        return std::move(*file);
     });
 }
 

@@ -570,7 +570,7 @@ struct Server::Impl {
         // status; ranges are answered here, for files only (withRange).
         const_cast<httplib::Request&>(req).ranges.clear();
         Request r = convert(req);
-        Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header("Range"));
+        Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header("Range"), r.header("If-Range"));
         if (options.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.latencyMs));
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k, v);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/core/Date.h"
+#include "platform/core/FileStamp.h"
 #include "platform/core/Files.h"
 #include "tools/roamlight-api/Language.h"
 
@@ -65,6 +66,15 @@ void Service::removeLeftoverUploads() {
 
 std::string bytesText(const std::vector<uint8_t>& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::optional<Answer> fileAnswer(const std::filesystem::path& path, std::string contentType) {
+    // Stamped before it is read: a file changed in between is sent with the
+    // older date, which a later "If-Range" then no longer matches.
+    const auto stamp = core::fileStamp(path);
+    auto bytes = core::readData(path);
+    if (!stamp || !bytes) return std::nullopt;
+    return Answer::file(bytesText(*bytes), std::move(contentType), static_cast<double>(stamp->modifiedNs) / 1e9);
 }
 
 double nowSeconds() { return core::Date::now().timeIntervalSince1970(); }

@@ -50,6 +50,10 @@ struct Service {
 // photo or map file is slow in a Debug build, and seeding copies hundreds).
 std::string bytesText(const std::vector<uint8_t>& bytes);
 
+// The file at `path` as a file answer (Answer::file, its modification time
+// as "Last-Modified"); nullopt when it cannot be read.
+std::optional<Answer> fileAnswer(const std::filesystem::path& path, std::string contentType);
+
 // Seconds since 1970, now.
 double nowSeconds();
 
