@@ -27,7 +27,8 @@ Owned ownTrip(Service& service, const Request& req, uint64_t id) {
     Owned o;
     o.trip = service.store.item("trip", id);
     if (!o.trip) o.refusal = Answer::error(404, kErrorNotFound, "No such trip");
-    else if (o.trip->owner != req.userId) o.refusal = Answer::error(403, kErrorForbidden, "This is not your trip");
+    else if (o.trip->owner != req.userId)
+        o.refusal = refusedChange(canReadTrip(service, *o.trip, req.userId), "No such trip", "This is not your trip");
     if (o.refusal) o.trip.reset();
     return o;
 }
@@ -375,7 +376,9 @@ void addSyncRoutes(Router& router, Service& service) {
         return [&service, keys](Request& req) {
             auto flight = service.store.item("flight", req.idParam(0));
             if (!flight) return Answer::error(404, kErrorNotFound, "No such flight");
-            if (flight->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your flight");
+            if (flight->owner != req.userId)
+                return refusedChange(canReadTripPart(service, *flight, req.userId), "No such flight",
+                                     "This is not your flight");
             if (auto refusal = formTexts(req, keys, flight->doc)) return *refusal;
             service.store.update("flight", flight->id, flight->doc);
             return Answer::json(flightDict(service, *flight));
@@ -387,7 +390,9 @@ void addSyncRoutes(Router& router, Service& service) {
     router.add("DELETE", "flights/{id}/", Access::SignedIn, [&service](Request& req) {
         auto flight = service.store.item("flight", req.idParam(0));
         if (!flight) return Answer::error(404, kErrorNotFound, "No such flight");
-        if (flight->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your flight");
+        if (flight->owner != req.userId)
+            return refusedChange(canReadTripPart(service, *flight, req.userId), "No such flight",
+                                 "This is not your flight");
         service.store.remove("flight", flight->id);
         return Answer::json({{"ok", true}});
     });
@@ -414,7 +419,8 @@ void addSyncRoutes(Router& router, Service& service) {
     router.add("PUT", "trips/hotels/{id}/", Access::SignedIn, [&service](Request& req) {
         auto hotel = service.store.item("hotel", req.idParam(0));
         if (!hotel) return Answer::error(404, kErrorNotFound, "No such stay");
-        if (hotel->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your stay");
+        if (hotel->owner != req.userId)
+            return refusedChange(canReadTripPart(service, *hotel, req.userId), "No such stay", "This is not your stay");
         if (auto refusal = formTexts(req, kStayFields, hotel->doc)) return *refusal;
         service.store.update("hotel", hotel->id, hotel->doc);
         return Answer::json(hotelDict(service, *hotel, req));
@@ -422,7 +428,8 @@ void addSyncRoutes(Router& router, Service& service) {
     router.add("DELETE", "trips/hotels/{id}/", Access::SignedIn, [&service](Request& req) {
         auto hotel = service.store.item("hotel", req.idParam(0));
         if (!hotel) return Answer::error(404, kErrorNotFound, "No such stay");
-        if (hotel->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your stay");
+        if (hotel->owner != req.userId)
+            return refusedChange(canReadTripPart(service, *hotel, req.userId), "No such stay", "This is not your stay");
         service.store.remove("hotel", hotel->id);
         return Answer::json({{"ok", true}});
     });
@@ -435,7 +442,8 @@ void addSyncRoutes(Router& router, Service& service) {
                 auto id = idField(req, "tip_id");
                 existing = id ? service.store.item("tip", *id) : std::nullopt;
                 if (!existing) return Answer::error(404, kErrorNotFound, "No such tip");
-                if (existing->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your tip");
+                if (existing->owner != req.userId)
+                    return refusedChange(canReadTip(service, *existing, req.userId), "No such tip", "This is not your tip");
             }
             if (auto refusal = refuseLongTexts(req, {kTipText, kTipPlaceName})) return *refusal;
             auto rating = numberField(req, "rating");
@@ -481,7 +489,8 @@ void addSyncRoutes(Router& router, Service& service) {
     router.add("DELETE", "tips/{id}/delete/", Access::SignedIn, [&service](Request& req) {
         auto tip = service.store.item("tip", req.idParam(0));
         if (!tip) return Answer::error(404, kErrorNotFound, "No such tip");
-        if (tip->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your tip");
+        if (tip->owner != req.userId)
+            return refusedChange(canReadTip(service, *tip, req.userId), "No such tip", "This is not your tip");
         service.store.remove("tip", tip->id);
         return Answer::json({{"ok", true}});
     });

@@ -92,7 +92,7 @@ void addTripRoutes(Router& router, Service& service) {
     // The owner's friends-only trip: its web link with the owner and a key.
     router.get("trips/{id}/private_url/", Access::SignedIn, [&service](Request& req) {
         auto trip = service.store.item("trip", req.idParam(0));
-        if (!trip) return noTrip();
+        if (!trip || !canReadTrip(service, *trip, req.userId)) return noTrip();
         if (trip->owner != req.userId || core::intValue(trip->doc, "privacy") != 1)
             return Answer::error(403, kErrorForbidden, "Only the owner of a friends-only trip has its link.");
         const std::string key = core::md5Hex(std::to_string(req.userId) + std::to_string(trip->id) + "h3#w!Zq&m");

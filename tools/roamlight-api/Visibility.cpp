@@ -47,10 +47,17 @@ bool canReadWaypoint(Service& service, const Item& waypoint, const Item& trip, u
     return waypoint.parent == trip.id && mayRead(service, trip.owner, waypointPrivacy(waypoint, trip), viewer);
 }
 
-bool canReadTip(Service& service, const Item& tip, uint64_t viewer) {
-    if (tip.parent == 0) return true;
-    auto trip = service.store.item("trip", tip.parent);
+bool canReadTip(Service& service, const Item& tip, uint64_t viewer) { return canReadTripPart(service, tip, viewer); }
+
+bool canReadTripPart(Service& service, const Item& part, uint64_t viewer) {
+    if (part.parent == 0) return true;
+    auto trip = service.store.item("trip", part.parent);
     return !trip || canReadTrip(service, *trip, viewer);
+}
+
+Answer refusedChange(bool mayReadIt, std::string missing, std::string notYours) {
+    return mayReadIt ? Answer::error(403, kErrorForbidden, std::move(notYours))
+                     : Answer::error(404, kErrorNotFound, std::move(missing));
 }
 
 std::vector<Item> visibleWaypoints(Service& service, const Item& trip, uint64_t viewer) {

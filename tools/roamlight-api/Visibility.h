@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Store.h"
 
 namespace standin {
@@ -34,6 +35,12 @@ Privacy waypointPrivacy(const Item& waypoint, const Item& trip);
 bool canReadWaypoint(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer);
 // A tip outside any trip (or of a trip removed since) is everyone's.
 bool canReadTip(Service& service, const Item& tip, uint64_t viewer);
+// A flight, stay or tip of a trip: as the trip (none, or removed since: everyone's).
+bool canReadTripPart(Service& service, const Item& part, uint64_t viewer);
+// The refusal of a change to an item by a user who does not own it: as for
+// an item that is not there (404, `missing`) when they may not even see it,
+// else 403 (`notYours`).
+Answer refusedChange(bool mayReadIt, std::string missing, std::string notYours);
 // The trip's waypoints the viewer may see, by time (none when the trip is
 // not theirs to read).
 std::vector<Item> visibleWaypoints(Service& service, const Item& trip, uint64_t viewer);

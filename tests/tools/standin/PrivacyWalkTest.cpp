@@ -7,7 +7,8 @@
 // reader may not see, and each reader sees on each route exactly what the
 // owner sees there of what they may see. Likes, comments and shares of what
 // a user may not see are refused as for an item that is not there, and
-// notify nobody.
+// notify nobody; so are an owner's own changes asked by someone else who
+// may not see the trip (one who may is told it is not theirs).
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -534,6 +535,69 @@ TEST_F(StandInPrivacy, LikesCommentsAndSharesOfWhatOneMayNotSeeAreRefusedAndNoti
     // Nobody signed in writes nothing at all.
     EXPECT_EQ(anonymous.post("comments/add/", {{"id", num(friendsPoint)}, {"type", "1"}, {"comment", "Hi"}}).statusCode,
               401);
+}
+
+// Changes only an owner may make (to the trip, its waypoints, track,
+// flights, stays and tips) are refused to everybody else: as for a trip
+// that is not there to whoever may not see it, as not theirs to a friend
+// who may; either way nothing changes.
+TEST_F(StandInPrivacy, ChangesToSomeoneElsesTripAreRefusedAsIfItWereNotThereToWhoMayNotSeeIt) {
+    auto& store = api.server().store();
+    struct Trip {
+        uint64_t id, point, tip;
+        int level;
+    };
+    const Trip trips[] = {{seed.friendsTrip, seed.friendsTripPoint, seed.friendsTips.at(0), 1},
+                          {seed.privateTrip, seed.privateTripPoint, seed.privateTips.at(0), 2}};
+    // Everything the changes below could touch.
+    auto snapshot = [&] {
+        std::string all;
+        for (const auto& t : trips) {
+            all += store.item("trip", t.id).value_or(standin::Item{}).doc.dump();
+            for (const char* kind : {"waypoint", "flight", "hotel", "tip"})
+                for (const auto& child : store.children(kind, t.id)) all += child.doc.dump();
+            all += std::to_string(store.countTrackPoints(t.id));
+        }
+        return all;
+    };
+    const std::string before = snapshot();
+    const std::vector<Viewer> writers = {{"another user", &stranger, 0}, {"a friend", &friendClient, 1}};
+    for (const auto& t : trips) {
+        const std::string trip = "trips/" + num(t.id) + "/";
+        struct Change {
+            const char* what;
+            std::string method, path;
+            Pairs form;
+        };
+        const std::vector<Change> changes = {
+            {"a new name", "POST", "trips/update/", {{"id", num(t.id)}, {"name", "Mine now"}, {"privacy", "0"}}},
+            {"an end", "POST", "trips/end/", {{"id", num(t.id)}, {"time", "1500000000"}}},
+            {"a deletion", "POST", "trips/delete/", {{"id", num(t.id)}}},
+            {"another cover", "POST", trip + "change_cover/", {{"waypoint_id", num(t.point)}}},
+            {"track points",
+             "POST",
+             trip + "add_trackpoints/",
+             {{"trackpoints", R"([{"lat":38.64,"lng":34.84,"time":1500000000}])"}}},
+            {"a new waypoint", "POST", trip + "add_waypoint/", {{"time", "1500000000"}, {"text", "Was here"}}},
+            {"a waypoint edited", "POST", trip + "waypoints/" + num(t.point) + "/edit/", {{"time", "1500000000"}}},
+            {"a waypoint deleted", "POST", trip + "delete_waypoint/", {{"id", num(t.point)}}},
+            {"a flight", "POST", trip + "flights/", {{"flight", "TK2000"}}},
+            {"a stay", "POST", trip + "hotels/", {{"check_in_date", "1500000000"}, {"check_out_date", "1500090000"}}},
+            {"a tip in it", "POST", "tips/add/", {{"trip_id", num(t.id)}, {"content", "Mine"}, {"rating", "5"}}},
+            {"its tip edited", "POST", "tips/update/", {{"tip_id", num(t.tip)}, {"content", "Mine"}, {"rating", "1"}}},
+            {"its tip deleted", "DELETE", "tips/" + num(t.tip) + "/delete/", {}},
+        };
+        for (const auto& writer : writers) {
+            for (const auto& c : changes) {
+                SCOPED_TRACE(std::string(writer.who) + ", trip of privacy " + std::to_string(t.level) + ": " + c.what);
+                const auto answer = writer.client->send(c.method, c.path, c.form);
+                const bool maySee = t.level <= writer.level;
+                EXPECT_EQ(answer.statusCode, maySee ? 403 : 404) << answer.bodyText();
+                EXPECT_EQ(core::intValue(jsonOf(answer), "error_code"), maySee ? 40300 : 40400) << answer.bodyText();
+            }
+        }
+    }
+    EXPECT_EQ(snapshot(), before) << "a refused change changed something";
 }
 
 }  // namespace
