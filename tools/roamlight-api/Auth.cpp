@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -61,13 +61,37 @@ std::string startSession(Store& store, uint64_t user) {
 }
 
 std::string sessionCookie(const std::string& token, double expires) {
-    std::time_t t = static_cast<std::time_t>(expires);
-    std::tm gmt{};
-    gmtime_r(&t, &gmt);
-    char date[64];
-    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &gmt);
-    return "sessionid=" + token + "; expires=" + date + "; HttpOnly; Max-Age=" +
+    return "sessionid=" + token + "; expires=" + httpDate(expires) + "; HttpOnly; Max-Age=" +
            std::to_string(token.empty() ? 0 : static_cast<long long>(kSessionSeconds)) + "; Path=/";
+}
+
+double PasswordGuard::waitFor(const std::string& account, const std::string& address, double now) {
+    std::lock_guard lock(mutex_);
+    double until = 0;
+    for (auto* table : {&accounts_, &addresses_})
+        if (auto found = table->find(table == &accounts_ ? account : address); found != table->end())
+            until = std::max(until, found->second.until);
+    return std::max(0.0, until - now);
+}
+
+void PasswordGuard::count(Failures& f, int free, double now) {
+    if (now - f.last > kFailureMemory) f = {};
+    f.last = now;
+    if (++f.count > free) f.until = now + std::min(kLongestWait, std::ldexp(1.0, std::min(f.count - free - 1, 20)));
+}
+
+void PasswordGuard::failed(const std::string& account, const std::string& address, double now) {
+    std::lock_guard lock(mutex_);
+    // Forgotten failures leave no entry behind: a flood of names is bounded by the memory's span.
+    for (auto* table : {&accounts_, &addresses_})
+        std::erase_if(*table, [now](const auto& entry) { return now - entry.second.last > kFailureMemory; });
+    count(accounts_[account], kFreeFailures, now);
+    count(addresses_[address], kFreeAddressFailures, now);
+}
+
+void PasswordGuard::succeeded(const std::string& account) {
+    std::lock_guard lock(mutex_);
+    accounts_.erase(account);
 }
 
 bool validName(const std::string& name) {

@@ -83,15 +83,6 @@ int relationOf(Service& service, uint64_t viewer, uint64_t user) {
     return 1;
 }
 
-bool canReadTrip(Service& service, const Item& trip, uint64_t viewer) {
-    if (viewer != 0 && trip.owner == viewer) return true;
-    switch (core::intValue(trip.doc, "privacy")) {
-        case 0: return true;
-        case 1: return viewer != 0 && service.store.isMarked(kFriend, trip.owner, std::to_string(viewer));
-        default: return false;
-    }
-}
-
 Json passportDicts(Service& service, uint64_t userId, const Request& request) {
     // One stamp per country the user's trips visited.
     std::vector<std::string> codes;
@@ -118,8 +109,7 @@ std::vector<Item> citiesOf(Service& service, uint64_t userId, uint64_t viewer) {
     std::vector<Item> cities;
     std::vector<uint64_t> seen;
     for (const auto& trip : service.store.ownedBy("trip", userId)) {
-        if (!canReadTrip(service, trip, viewer)) continue;
-        for (const auto& wp : service.store.children("waypoint", trip.id)) {
+        for (const auto& wp : visibleWaypoints(service, trip, viewer)) {
             const uint64_t city = core::idValue(wp.doc, "city_id");
             if (city == 0 || std::find(seen.begin(), seen.end(), city) != seen.end()) continue;
             seen.push_back(city);
@@ -153,6 +143,16 @@ Json experienceDict(int64_t level, int64_t points) {
 
 }  // namespace
 
+namespace {
+
+int readableTrips(Service& service, uint64_t userId, uint64_t viewer) {
+    const auto trips = service.store.ownedBy("trip", userId);
+    return static_cast<int>(std::count_if(trips.begin(), trips.end(),
+                                          [&](const Item& trip) { return canReadTrip(service, trip, viewer); }));
+}
+
+}  // namespace
+
 Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail) {
     auto user = service.store.user(userId);
     if (!user) return Json::object();
@@ -172,7 +172,7 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
     mileage += core::doubleValue(doc, "extra_mileage");
     out.update(Json{
         {"bio", text(doc, "bio")},
-        {"trips", service.store.countOwned("trip", userId)},
+        {"trips", readableTrips(service, userId, viewer)},
         {"friends", service.store.countMarksBy(kFriend, userId)},
         {"followers_count", service.store.countMarksOn(kFollow, target)},
         {"followings_count", service.store.countMarksBy(kFollow, userId)},
@@ -218,6 +218,22 @@ Json countryDict(Service& service, const std::string& code, uint64_t viewer, con
     return placeDict(service, found.front(), viewer, request);
 }
 
+namespace {
+
+// How many waypoints at a point of interest the viewer may see.
+int visibleWaypointsAt(Service& service, uint64_t poi, uint64_t viewer) {
+    int count = 0;
+    std::map<uint64_t, std::optional<Item>> trips;
+    for (const auto& waypoint : service.store.withField("waypoint", "poi_id", poi)) {
+        auto [trip, fresh] = trips.try_emplace(waypoint.parent);
+        if (fresh) trip->second = service.store.item("trip", waypoint.parent);
+        if (trip->second && canReadWaypoint(service, waypoint, *trip->second, viewer)) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 Json placeDict(Service& service, const Item& place, uint64_t viewer, const Request& request, Detail detail) {
     const Json& doc = place.doc;
     int type = static_cast<int>(core::intValue(doc, "type"));
@@ -237,7 +253,7 @@ Json placeDict(Service& service, const Item& place, uint64_t viewer, const Reque
     if (detail == Detail::Full) {
         out["visited_count"] = service.store.countMarksOn(kBeen, markTarget);
         out["wish_to_go_count"] = service.store.countMarksOn(kWish, markTarget);
-        out["waypoints"] = static_cast<int>(service.store.withField("waypoint", "poi_id", place.id).size());
+        out["waypoints"] = visibleWaypointsAt(service, place.id, viewer);
     }
     if (viewer) {
         out["wished_to_go"] = service.store.isMarked(kWish, viewer, markTarget);
@@ -251,7 +267,8 @@ Json placeDict(Service& service, const Item& place, uint64_t viewer, const Reque
         out["tel"] = text(doc, "tel");
         out["verified"] = core::boolValue(doc, "verified", true);
         // The stars come with reviews: a point nobody has reviewed yet has none.
-        const int reviews = static_cast<int>(service.store.withField("tip", "poi_id", place.id).size());
+        const int reviews = static_cast<int>(
+            visibleTips(service, service.store.withField("tip", "poi_id", place.id), viewer).size());
         out["rating"] = reviews > 0 ? core::doubleValue(doc, "rating") : 0.0;
         out["rating_users"] = reviews > 0 ? core::intValue(doc, "rating_users") : 0;
         if (detail == Detail::Full) out["tips_count"] = reviews;
@@ -370,16 +387,31 @@ Json tripContent(Service& service, const std::vector<Item>& points) {
     content["sights"] = sights;
     content["restaurants"] = restaurants;
     content["malls"] = malls;
+    Privacy mostPrivate = Privacy::Everyone;
+    for (const auto& p : points) mostPrivate = std::max(mostPrivate, privacyOf(p));
+    content["most_private"] = static_cast<int64_t>(mostPrivate);
     return content;
 }
+
+namespace {
+
+// What the trip's lists show to the viewer: as the writers keep it when the
+// viewer may see every waypoint, else worked out from those they may see.
+Json contentFor(Service& service, const Item& trip, uint64_t viewer, const std::vector<Item>* points) {
+    const Json* kept = core::field(trip.doc, "content");
+    if (kept && kept->is_object() && core::hasKey(*kept, "most_private")) {
+        const Privacy mostPrivate = privacyFromNumber(core::intValue(*kept, "most_private"));
+        if (mayRead(service, trip.owner, std::max(mostPrivate, privacyOf(trip)), viewer)) return *kept;
+    }
+    return points ? tripContent(service, *points) : tripContent(service, visibleWaypoints(service, trip, viewer));
+}
+
+}  // namespace
 
 Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request, const std::vector<Item>* points) {
     const Json& doc = trip.doc;
     auto target = std::to_string(trip.id);
-    // Kept by the writers; worked out here for a trip stored without it.
-    const Json content = doc.contains("content") ? doc["content"]
-                         : points                ? tripContent(service, *points)
-                                                 : tripContent(service, trip.id);
+    const Json content = contentFor(service, trip, viewer, points);
     double start = core::doubleValue(doc, "time");
     std::string zone = text(doc, "first_timezone");
     Json out = {
@@ -440,7 +472,7 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
 }
 
 Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request) {
-    const auto points = service.store.children("waypoint", trip.id);
+    const auto points = visibleWaypoints(service, trip, viewer);
     Json out = tripDict(service, trip, viewer, request, &points);
     double start = core::doubleValue(trip.doc, "time");
     std::string zone = text(trip.doc, "first_timezone");
@@ -469,8 +501,9 @@ Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request
     return out;
 }
 
-uint64_t waypointAtPlace(Service& service, const Item& trip, int placeType, const std::string& placeId) {
-    for (const auto& p : service.store.children("waypoint", trip.id)) {
+uint64_t waypointAtPlace(Service& service, const Item& trip, int placeType, const std::string& placeId,
+                         uint64_t viewer) {
+    for (const auto& p : visibleWaypoints(service, trip, viewer)) {
         const Json& doc = p.doc;
         bool here = false;
         switch (placeType) {
@@ -501,7 +534,7 @@ Json placeRow(const Item& waypoint, const Request& request) {
                                      core::doubleValue(doc, "lng"), core::doubleValue(doc, "lat")})});
 }
 
-Json trackRows(Service& service, const Item& trip, const Request& request) {
+Json trackRows(Service& service, const Item& trip, uint64_t viewer, const Request& request) {
     struct Row {
         double time;
         Json row;
@@ -510,7 +543,7 @@ Json trackRows(Service& service, const Item& trip, const Request& request) {
     for (const auto& tp : service.store.trackPoints(trip.id))
         rows.push_back({tp.time, Json::array({tp.id, tp.shownLongitude, tp.shownLatitude, tp.longitude, tp.latitude, "", "",
                                               tp.time, 0})});
-    for (const auto& p : service.store.children("waypoint", trip.id)) {
+    for (const auto& p : visibleWaypoints(service, trip, viewer)) {
         const Json& doc = p.doc;
         if (!located(doc)) continue;
         std::string key = text(doc, "photo_key");
@@ -571,7 +604,8 @@ Json notificationDict(Service& service, const Item& notification, const Request&
         Json items = Json::array();
         for (const auto& id : ids)
             if (auto wp = service.store.item("waypoint", core::toId(&id)))
-                if (auto trip = service.store.item("trip", wp->parent)) {
+                if (auto trip = service.store.item("trip", wp->parent);
+                    trip && canReadWaypoint(service, *wp, *trip, viewer)) {
                     Json w = waypointDict(service, *wp, *trip, viewer, request);
                     items.push_back({{"id", wp->id}, {"trip_id", trip->id}, {"photo_s", w.value("photo_s", "")}});
                 }
@@ -582,15 +616,19 @@ Json notificationDict(Service& service, const Item& notification, const Request&
         Json out2 = {{"content", text(system, "content")}};
         if (auto place = service.store.item("place", core::idValue(system, "dest_id")))
             out2["dest"] = placeDict(service, *place, viewer, request, Detail::Brief);
-        if (auto trip = service.store.item("trip", core::idValue(system, "trip_id")))
+        if (auto trip = service.store.item("trip", core::idValue(system, "trip_id"));
+            trip && canReadTrip(service, *trip, viewer))
             out2["trip"] = tripDict(service, *trip, viewer, request);
         for (const char* key : {"url", "cover"})
             if (core::hasKey(system, key)) out2[key] = system[key];
         out["system_message"] = out2;
     }
-    if (auto trip = service.store.item("trip", core::idValue(doc, "trip_id"))) out["trip"] = tripDict(service, *trip, 0, request);
+    if (auto trip = service.store.item("trip", core::idValue(doc, "trip_id"));
+        trip && canReadTrip(service, *trip, viewer))
+        out["trip"] = tripDict(service, *trip, viewer, request);
     if (auto wp = service.store.item("waypoint", core::idValue(doc, "waypoint_id")))
-        if (auto trip = service.store.item("trip", wp->parent)) out["waypoint"] = waypointDict(service, *wp, *trip, 0, request);
+        if (auto trip = service.store.item("trip", wp->parent); trip && canReadWaypoint(service, *wp, *trip, viewer))
+            out["waypoint"] = waypointDict(service, *wp, *trip, viewer, request);
     if (auto comment = service.store.item("comment", core::idValue(doc, "comment_id")))
         out["comment"] = {{"id", comment->id}, {"content", text(comment->doc, "comment")}};
     else if (uint64_t gone = core::idValue(doc, "comment_id"))

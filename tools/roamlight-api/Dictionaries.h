@@ -13,6 +13,7 @@
 #include "platform/core/Json.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Store.h"
+#include "tools/roamlight-api/Visibility.h"
 
 namespace standin {
 
@@ -32,13 +33,6 @@ inline constexpr const char* kBeen = "been";
 // followed, 0 blocked, -1 no viewer.
 int relationOf(Service& service, uint64_t viewer, uint64_t user);
 
-// Who may read a trip and everything under it (its page, waypoints, track,
-// comments, flights, stays, lists that show it): a public trip (privacy 0)
-// anyone; a friends-only one (1) its owner and the users the owner made
-// friends; a private one (2) its owner alone. Routes answer 404 to the
-// others, as for a trip that is not there.
-bool canReadTrip(Service& service, const Item& trip, uint64_t viewer);
-
 // Brief: id, name, pictures and relation (users inside other objects);
 // Full adds the counts, mileage and passports (profiles, sign-in).
 enum class Detail { Brief, Full };
@@ -46,22 +40,25 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
 // A user as lists of users show one (follow lists, search results): the
 // brief dictionary and the user's "bio".
 Json listedUserDict(Service& service, uint64_t userId, const Request& request);
-// The trip dictionary without "days"; `points`: the trip's waypoints when
-// the caller has read them already.
+// The trip dictionary without "days"; `points`: the trip's waypoints the
+// viewer may see, when the caller has read them already. What the trip's
+// lists show of its waypoints (count, cover, places) is of those alone.
 Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request,
               const std::vector<Item>* points = nullptr);
 // The trip page: tripDict plus "days" (the photo and text waypoints by local
 // day), "tips" and, for a trip that has one, its advertisement "top_ad".
 Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request);
-// The first waypoint of the trip at a place (type 1 a country code, 2 a
-// province, 3 a city, else a point of interest, by id); 0 when none is.
-uint64_t waypointAtPlace(Service& service, const Item& trip, int placeType, const std::string& placeId);
+// The first waypoint of the trip the viewer may see at a place (type 1 a
+// country code, 2 a province, 3 a city, else a point of interest, by id); 0
+// when none is.
+uint64_t waypointAtPlace(Service& service, const Item& trip, int placeType, const std::string& placeId,
+                         uint64_t viewer);
 // `author`: the waypoint owner's brief dictionary when the caller has it
 // already (the waypoints of one trip share it).
 Json waypointDict(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer, const Request& request,
                   const Json* author = nullptr);
-// Nine-value rows of the trip's track and waypoints, by time.
-Json trackRows(Service& service, const Item& trip, const Request& request);
+// Nine-value rows of the trip's track and the waypoints the viewer may see, by time.
+Json trackRows(Service& service, const Item& trip, uint64_t viewer, const Request& request);
 // A waypoint as a row of a user's places: [id, trip id, photo URL or null,
 // text, [longitude, latitude, real longitude, real latitude]].
 Json placeRow(const Item& waypoint, const Request& request);
@@ -79,14 +76,15 @@ Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& 
 Json flightDict(Service& service, const Item& flight);
 Json hotelDict(Service& service, const Item& hotel, const Request& request);
 Json passportDicts(Service& service, uint64_t userId, const Request& request);
-// The cities (places) of the user's waypoints in trips the viewer may read,
-// each once, in trip order.
+// The cities (places) of the user's waypoints the viewer may see, each
+// once, in trip order.
 std::vector<Item> citiesOf(Service& service, uint64_t userId, uint64_t viewer);
 // The name of a level number (1 to 6).
 std::string levelName(int64_t level);
 
 // What a trip's lists show of its waypoints (count, cover, countries,
-// cities, kinds of places, the last moment), worked out from the waypoints.
+// cities, kinds of places, the last moment, and the most private of them),
+// worked out from the waypoints.
 Json tripContent(Service& service, uint64_t tripId);
 Json tripContent(Service& service, const std::vector<Item>& points);
 // Works out the distance along the trip's located points (kilometres, the

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 
+#include "platform/core/Digest.h"
 #include "platform/core/Json.h"
 #include "platform/core/Strings.h"
 
@@ -76,10 +81,54 @@ Answer Answer::bytes(std::string body, std::string contentType) {
     return a;
 }
 
-Answer Answer::file(std::string body, std::string contentType) {
+Answer Answer::file(std::string body, std::string contentType, std::optional<double> modified) {
     Answer a = bytes(std::move(body), std::move(contentType));
     a.ranges = true;
+    a.headers.emplace_back("ETag", "\"" + core::md5Hex(a.body) + "\"");
+    // The file's time is the system's, not the main loop's (a test's virtual clock).
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (modified && *modified <= now - 1)
+        a.headers.emplace_back("Last-Modified", httpDate(*modified));
     return a;
+}
+
+std::string httpDate(double secondsSince1970) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto t = static_cast<std::time_t>(std::floor(secondsSince1970));
+    std::tm gmt{};
+    gmtime_r(&t, &gmt);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[gmt.tm_wday % 7], gmt.tm_mday,
+                  kMonths[gmt.tm_mon % 12], gmt.tm_year + 1900, gmt.tm_hour, gmt.tm_min, gmt.tm_sec);
+    return text;
+}
+
+namespace {
+
+// The reason phrases of the answers written without the HTTP library.
+const char* reasonPhrase(int status) {
+    switch (status) {
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Bad Request";
+    }
+}
+
+}  // namespace
+
+std::string closingAnswerBytes(const Answer& answer) {
+    return "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) +
+           "\r\nContent-Type: " + answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size()) +
+           "\r\nConnection: close\r\n\r\n" + answer.body;
 }
 
 namespace {
@@ -95,12 +144,23 @@ std::optional<uint64_t> rangeNumber(std::string_view text) {
     return v;
 }
 
+// Whether an "If-Range" validator names this version of the file.
+bool isThisVersion(const Answer& answer, const std::string& ifRange) {
+    const std::string validator = core::trimWhitespace(ifRange);
+    if (validator.empty() || validator.starts_with("W/")) return false;
+    const char* header = validator.front() == '"' ? "ETag" : "Last-Modified";
+    for (const auto& [name, value] : answer.headers)
+        if (name == header) return value == validator;
+    return false;
+}
+
 }  // namespace
 
-Answer withRange(Answer answer, const std::optional<std::string>& range) {
+Answer withRange(Answer answer, const std::optional<std::string>& range, const std::optional<std::string>& ifRange) {
     if (!answer.ranges) return answer;
     answer.headers.emplace_back("Accept-Ranges", "bytes");
     if (!range || answer.status != 200) return answer;
+    if (ifRange && !isThisVersion(answer, *ifRange)) return answer;
     // One "bytes=first-last" span; anything else gets the whole body.
     const std::string trimmed = core::trimWhitespace(*range);
     std::string_view asked = trimmed;

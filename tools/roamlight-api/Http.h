@@ -41,6 +41,7 @@ struct Request {
     std::string body;               // raw body of anything that is not a form
     std::vector<std::string> params;
     uint64_t userId = 0;  // the signed-in user, 0 when none
+    std::string clientAddress;  // who sent it (every loopback address is one: this machine)
     std::string baseUrl;  // "http://127.0.0.1:<port>", for URLs in answers
 
     std::optional<std::string> queryValue(std::string_view name) const;
@@ -66,8 +67,13 @@ struct Answer {
     // The API's error shape: {"error_code": code, "prompt": text}.
     static Answer error(int status, int errorCode, std::string prompt);
     static Answer bytes(std::string body, std::string contentType);
-    // A file: like bytes(), and a request may ask for a part of it.
-    static Answer file(std::string body, std::string contentType);
+    // A file: like bytes(), and a request may ask for a part of it. It names
+    // its version for a resumed download ("If-Range"): a strong "ETag", a
+    // digest of its bytes (a changed file gets another), and, given the
+    // file's modification time (seconds since 1970), "Last-Modified" while
+    // that lies a second or more in the past (a file may change again within
+    // its second, which the date cannot tell).
+    static Answer file(std::string body, std::string contentType, std::optional<double> modified = std::nullopt);
     static Answer html(std::string body) { return bytes(std::move(body), "text/html; charset=utf-8"); }
 };
 
@@ -77,7 +83,20 @@ struct Answer {
 // or past the end gives 416 with "Content-Range: bytes */<size>". A header
 // of another form (several ranges, other units, no numbers) is ignored: the
 // whole file, 200, as HTTP allows. Files say "Accept-Ranges: bytes".
-Answer withRange(Answer answer, const std::optional<std::string>& range);
+// With "If-Range" (`ifRange`) the range is cut only while its validator is
+// the file's own: its "ETag" compared strongly (a weak tag never matches)
+// or its "Last-Modified" date exactly. Another validator means the client's
+// part came from another version of the file: the whole file, 200.
+Answer withRange(Answer answer, const std::optional<std::string>& range,
+                 const std::optional<std::string>& ifRange = std::nullopt);
+
+// An HTTP date ("Tue, 15 Dec 2026 08:55:54 GMT") of seconds since 1970,
+// in English whatever the process's locale.
+std::string httpDate(double secondsSince1970);
+
+// The bytes of a refusal written before any route saw the request (408,
+// 413, 431, 503; others as 400's reason), ending the connection.
+std::string closingAnswerBytes(const Answer& answer);
 
 // 404 "No such user".
 Answer noUser();
@@ -95,6 +114,10 @@ inline constexpr int kErrorWaypointGone = 40040;
 // A waypoint deleted twice (or never there): the app then removes it as deleted.
 inline constexpr int kErrorWaypointAlreadyDeleted = 40054;
 inline constexpr int kErrorTooLarge = 41300;
+// A text longer than the app lets its user write.
+inline constexpr int kErrorTextTooLong = 40013;
+// Too many failed password checks: try again later ("Retry-After").
+inline constexpr int kErrorTooManyTries = 42900;
 inline constexpr int kErrorKeyTaken = 40900;
 inline constexpr int kErrorNameTaken = 40022;
 inline constexpr int kErrorTooSlow = 40800;

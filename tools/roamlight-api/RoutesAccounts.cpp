@@ -7,6 +7,7 @@
 #include "platform/graphics/Image.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Input.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -93,10 +94,10 @@ bool markNotificationRead(Service& service, uint64_t viewer, uint64_t id) {
 // "user_ids" (a JSON list of ids as text): each known user other than the
 // signed-in one gets the mark (or loses it, with a follow's friendship).
 Answer markMany(Service& service, Request& req, const char* kind, bool on) {
-    auto ids = core::parseJson(req.formValue("user_ids").value_or(""));
-    if (!ids.ok() || !ids->is_array()) return Answer::error(400, kErrorBadRequest, "user_ids must be a JSON list");
+    ListField ids = jsonListField(req, "user_ids", kMaxIdList);
+    if (ids.refusal) return *ids.refusal;
     int changed = 0;
-    for (const auto& value : *ids) {
+    for (const auto& value : ids.list) {
         const uint64_t other = core::toId(&value);
         if (other == 0 || other == req.userId || !service.store.user(other)) continue;
         service.store.mark(kind, req.userId, std::to_string(other), on);
@@ -128,6 +129,26 @@ void addRelationRoutes(Router& router, Service& service, const std::string& fami
     });
 }
 
+// Shares kept per user, and the longest field of one (a trip's waypoint ids).
+constexpr size_t kShareLogLength = 100;
+constexpr size_t kMaxShareField = 64 * 1024;
+// A post's text: the networks take less.
+constexpr TextBound kShareText{"text", 2000, "A post", "分享内容"};
+
+// Whether the trip or waypoint a share names (if any) is one the user may see.
+bool sharedItemVisible(Service& service, const Request& req) {
+    if (auto id = idField(req, "trip_id")) {
+        auto trip = service.store.item("trip", *id);
+        if (!trip || !canReadTrip(service, *trip, req.userId)) return false;
+    }
+    if (auto id = idField(req, "waypoint_id")) {
+        auto waypoint = service.store.item("waypoint", *id);
+        auto trip = waypoint ? service.store.item("trip", waypoint->parent) : std::nullopt;
+        if (!trip || !canReadWaypoint(service, *waypoint, *trip, req.userId)) return false;
+    }
+    return true;
+}
+
 // A number stored as meta text; nullopt for anything else.
 std::optional<uint64_t> metaNumber(const std::string& text) {
     auto parsed = core::parseJson(text);
@@ -144,8 +165,16 @@ void addAccountRoutes(Router& router, Service& service) {
         if (!name || !password || name->empty() || password->empty())
             return Answer::error(400, kErrorBadRequest, "Please enter your user name and password.");
         auto user = service.store.userNamed(*name);
-        if (!user || !passwordMatches(*password, user->salt, user->hash))
+        // Failures count against the account whichever of its names was typed.
+        const std::string account = user ? "user:" + std::to_string(user->id) : "name:" + core::asciiLowercase(*name);
+        const double now = nowSeconds();
+        if (double wait = service.passwords->waitFor(account, req.clientAddress, now); wait > 0)
+            return tooManyTries(req, wait);
+        if (!user || password->size() > kMaxPasswordBytes || !passwordMatches(*password, user->salt, user->hash)) {
+            service.passwords->failed(account, req.clientAddress, now);
             return Answer::error(400, kErrorWrongPassword, "The user name or password is not right.");
+        }
+        service.passwords->succeeded(account);
         std::string token = startSession(service.store, user->id);
         Answer answer = Answer::json(userDict(service, user->id, user->id, req, Detail::Full));
         answer.headers.emplace_back("Set-Cookie", sessionCookie(token, nowSeconds() + kSessionSeconds));
@@ -164,15 +193,6 @@ void addAccountRoutes(Router& router, Service& service) {
         for (const char* net : {"sina", "tencent", "qq"})
             if (!sns.contains(net)) sns[net] = false;
         return Answer::json(sns);
-    });
-    router.post("accounts/update_push_notifications/", Access::SignedIn, [&service](Request& req) {
-        auto user = service.store.user(req.userId);
-        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-        Json settings = core::objectValue(user->doc, "push");
-        for (const auto& [key, value] : req.form) settings[key] = core::boolValue(value);
-        user->doc["push"] = settings;
-        service.store.updateUserDoc(user->id, user->doc);
-        return Answer::json({{"ok", true}, {"push", settings}});
     });
     for (const char* path : {"add_device_token/", "accounts/add_device_token/"}) {
         Access access = std::string(path).rfind("accounts/", 0) == 0 ? Access::SignedIn : Access::Public;
@@ -199,10 +219,12 @@ void addAccountRoutes(Router& router, Service& service) {
     });
     router.post("accounts/read_notification/", Access::SignedIn, [&service](Request& req) {
         // Many at once: "ids" is the JSON text of an array of ids.
-        if (auto idsText = req.formValue("ids")) {
-            auto ids = core::parseJson(*idsText);
-            if (!ids.ok() || !ids->is_array()) return Answer::error(400, kErrorBadRequest, "ids is not a list");
-            for (const auto& id : *ids) markNotificationRead(service, req.userId, core::toId(&id));
+        if (req.formValue("ids")) {
+            ListField ids = jsonListField(req, "ids", kMaxIdList);
+            if (ids.refusal) return *ids.refusal;
+            service.store.transaction([&] {
+                for (const auto& id : ids.list) markNotificationRead(service, req.userId, core::toId(&id));
+            });
             return ok();
         }
         auto id = idField(req, "id");
@@ -263,7 +285,7 @@ void addAccountRoutes(Router& router, Service& service) {
         return Answer::json({{"waypoints", tripPage(service, *trip, req.userId, req)},
                              {"flights", {{"items", flights}}},
                              {"hotels", {{"items", hotels}}},
-                             {"trackpoints", {{"trackpoints", trackRows(service, *trip, req)}}}});
+                             {"trackpoints", {{"trackpoints", trackRows(service, *trip, req.userId, req)}}}});
     });
 
     // --- shares reported by the app ---------------------------------------------------------
@@ -361,9 +383,10 @@ void addAccountRoutes(Router& router, Service& service) {
         return ok();
     });
     // Posts to the networks on the user's behalf: kept (path, fields, photo
-    // size) under "share_log:<user>", never sent anywhere. "share_to" is a
-    // list joined by "," whose empty entries are ignored; every named
-    // network must be linked, and at least one named.
+    // size) under "share_log:<user>", the latest kShareLogLength, never sent
+    // anywhere. "share_to" is a list joined by "," whose empty entries are
+    // ignored; every named network must be linked, and at least one named.
+    // A trip or waypoint shared must be one the user may see.
     for (const char* path : {"accounts/share_to_sns/", "accounts/share_to_sns/{kind}/"}) {
         router.post(path, Access::SignedIn, [&service](Request& req) {
             auto user = service.store.user(req.userId);
@@ -372,6 +395,11 @@ void addAccountRoutes(Router& router, Service& service) {
             for (const auto& net : core::split(req.formValue("share_to").value_or(""), ","))
                 if (!core::trimWhitespace(net).empty()) nets.push_back(core::trimWhitespace(net));
             if (nets.empty()) return Answer::error(400, kErrorBadRequest, "Choose a network to share to.");
+            for (const auto& [name, value] : req.form)
+                if (value.size() > kMaxShareField)
+                    return Answer::error(400, kErrorBadRequest, "\"" + name + "\" is too long.");
+            if (auto refusal = refuseLongTexts(req, {kShareText})) return *refusal;
+            if (!sharedItemVisible(service, req)) return Answer::error(404, kErrorNotFound, "Nothing to share there");
             for (const auto& net : nets)
                 if (!core::boolValue(core::objectValue(user->doc, "sns_sync"), net))
                     return Answer::error(400, kErrorBadRequest, "Link your " + net + " account first.");
@@ -388,6 +416,7 @@ void addAccountRoutes(Router& router, Service& service) {
             if (auto before = service.store.meta(key))
                 if (auto parsed = core::parseJson(*before); parsed.ok() && parsed->is_array()) log = *parsed;
             log.push_back(share);
+            if (log.size() > kShareLogLength) log.erase(log.begin(), log.end() - kShareLogLength);
             service.store.setMeta(key, log.dump());
             return Answer::json({{"ok", true}, {"shares", log.size()}});
         });
@@ -406,9 +435,10 @@ void addAccountRoutes(Router& router, Service& service) {
     addRelationRoutes(router, service, "accounts/friends/", kFriend);
     addRelationRoutes(router, service, "accounts/blacklist/", kBlock);
     router.post("accounts/recommended_friends/{name}/invites/", Access::SignedIn, [](Request& req) {
-        auto ids = core::parseJson(req.formValue("openids").value_or(""));
-        if (!ids.ok() || !ids->is_array()) return Answer::error(400, kErrorBadRequest, "openids must be a JSON list");
-        return Answer::json({{"ok", true}, {"invited", ids->size()}});
+        ListField ids = jsonListField(req, "openids", kMaxIdList);
+        if (ids.refusal) return *ids.refusal;
+        if (auto refusal = refuseLongTexts(req, {kInvitationText})) return *refusal;
+        return Answer::json({{"ok", true}, {"invited", ids.list.size()}});
     });
 }
 

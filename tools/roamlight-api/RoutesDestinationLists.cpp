@@ -79,9 +79,13 @@ std::vector<FeedRun> feedRuns(Service& service, const Request& req, const std::f
     for (auto& point : service.store.children("waypoint", 0, Order::Descending))
         if (where(point.doc)) byTrip[point.parent].push_back(std::move(point));
     std::vector<FeedRun> runs;
-    for (auto& [tripId, points] : byTrip) {
+    for (auto& [tripId, found] : byTrip) {
         auto trip = service.store.item("trip", tripId);
-        if (!trip || core::intValue(trip->doc, "privacy") != 0 || !canReadTrip(service, *trip, req.userId)) continue;
+        if (!trip || core::intValue(trip->doc, "privacy") != 0) continue;
+        std::vector<Item> points;
+        for (auto& point : found)
+            if (canReadWaypoint(service, point, *trip, req.userId)) points.push_back(std::move(point));
+        if (points.empty()) continue;
         FeedRun run;
         run.firstId = points.front().id;
         const Json author = userDict(service, trip->owner, req.userId, req);
@@ -205,7 +209,7 @@ void addDestinationListRoutes(Router& router, Service& service) {
         std::vector<Item> found;
         for (auto& trip : service.store.children("trip", 0, Order::Descending))
             if (core::intValue(trip.doc, "privacy") == 0 && canReadTrip(service, trip, req.userId) &&
-                waypointAtPlace(service, trip, type, id) != 0)
+                waypointAtPlace(service, trip, type, id, req.userId) != 0)
                 found.push_back(std::move(trip));
         Json items = Json::array();
         for (size_t i = start; i < found.size() && i < start + kListPage; ++i)

@@ -28,7 +28,7 @@ std::string featuredLink(const Request& req, const std::string& path) {
     return path.starts_with("/") ? req.baseUrl + path : path;
 }
 
-// The public photo waypoints, oldest first, at most `limit`.
+// The photo waypoints everyone may see, oldest first, at most `limit`.
 std::vector<std::pair<Item, Item>> featuredPhotos(Service& service, size_t limit) {
     std::vector<std::pair<Item, Item>> out;
     std::map<uint64_t, std::optional<Item>> trips;
@@ -40,7 +40,7 @@ std::vector<std::pair<Item, Item>> featuredPhotos(Service& service, size_t limit
             auto trip = service.store.item("trip", wp.parent);
             if (trip && canReadTrip(service, *trip, 0)) it->second = std::move(trip);
         }
-        if (it->second) out.emplace_back(std::move(wp), *it->second);
+        if (it->second && canReadWaypoint(service, wp, *it->second, 0)) out.emplace_back(std::move(wp), *it->second);
     }
     return out;
 }

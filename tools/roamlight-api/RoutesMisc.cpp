@@ -119,9 +119,9 @@ void addMiscRoutes(Router& router, Service& service) {
         const std::string& key = req.params[0];
         auto upload = Service::isSafeKey(key) ? service.store.upload(key) : std::nullopt;
         if (!upload) return Answer::error(404, kErrorNotFound, "No such file");
-        auto bytes = core::readData(service.mediaDir / upload->file);
-        if (!bytes) return Answer::error(404, kErrorNotFound, "The file is gone");
-        return Answer::file(bytesText(*bytes), upload->contentType);
+        auto file = fileAnswer(service.mediaDir / upload->file, upload->contentType);
+        if (!file) return Answer::error(404, kErrorNotFound, "The file is gone");
+        return std::move(*file);
     });
     router.get("maps/api/geocode/json", Access::Public, [&service](Request& req) { return geocode(service, req); });
 
@@ -134,7 +134,7 @@ void addMiscRoutes(Router& router, Service& service) {
         auto trip = service.store.item("trip", req.idParam(0));
         if (!trip || !canReadTrip(service, *trip, req.userId)) return Answer::error(404, kErrorNotFound, "No such trip");
         std::string body = "<p>" + escapeHtml(core::stringValue(trip->doc, "summary")) + "</p><ul>";
-        for (const auto& wp : service.store.children("waypoint", trip->id)) {
+        for (const auto& wp : visibleWaypoints(service, *trip, req.userId)) {
             std::string key = core::stringValue(wp.doc, "photo_key");
             // Each waypoint is an anchor: shared links point at "#wp<id>".
             body += "<li id=\"wp" + std::to_string(wp.id) + "\">" + escapeHtml(core::stringValue(wp.doc, "text"));

@@ -28,7 +28,7 @@ double poiPageViewportHalf(int type) {
 }  // namespace
 
 void addPOIPageParts(Service& service, const Item& poi, Json& page, const Request& req) {
-    auto tips = service.store.withField("tip", "poi_id", poi.id);
+    auto tips = visibleTips(service, service.store.withField("tip", "poi_id", poi.id), req.userId);
     std::sort(tips.begin(), tips.end(), [](const Item& a, const Item& b) {
         const double da = core::doubleValue(a.doc, "datetime"), db = core::doubleValue(b.doc, "datetime");
         return da != db ? da > db : a.id > b.id;
@@ -41,7 +41,8 @@ void addPOIPageParts(Service& service, const Item& poi, Json& page, const Reques
     for (const auto& id : core::arrayValue(poi.doc, "page_nearby"))
         if (auto near = service.store.item("place", core::toId(&id))) {
             Json entry = placeDict(service, *near, req.userId, req, Detail::Brief);
-            entry["tips_count"] = static_cast<int>(service.store.withField("tip", "poi_id", near->id).size());
+            entry["tips_count"] = static_cast<int>(
+                visibleTips(service, service.store.withField("tip", "poi_id", near->id), req.userId).size());
             nearby.push_back(std::move(entry));
         }
     page["nearby"] = {{"nearby_pois", nearby},

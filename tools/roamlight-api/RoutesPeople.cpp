@@ -3,6 +3,7 @@
 
 #include "platform/core/Strings.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Input.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -23,8 +24,7 @@ Answer placesAround(Service& service, const Request& req, uint64_t user) {
         return Answer::error(400, kErrorBadRequest, "point=<longitude>,<latitude> and radius=<metres> are needed");
     Json items = Json::array();
     for (const auto& trip : service.store.ownedBy("trip", user)) {
-        if (!canReadTrip(service, trip, req.userId)) continue;
-        for (const auto& wp : service.store.children("waypoint", trip.id)) {
+        for (const auto& wp : visibleWaypoints(service, trip, req.userId)) {
             if (!core::hasKey(wp.doc, "latitude") || !core::hasKey(wp.doc, "longitude")) continue;
             const double km = kilometresBetween(*lat, *lng, core::doubleValue(wp.doc, "latitude"),
                                                 core::doubleValue(wp.doc, "longitude"));
@@ -125,6 +125,7 @@ void addPeopleRoutes(Router& router, Service& service) {
         if (!service.store.user(other)) return noUser();
         auto content = req.formValue("content");
         if (!content || content->empty()) return Answer::error(400, kErrorBadRequest, "The message is empty");
+        if (auto refusal = refuseLongTexts(req, {kMessageText})) return *refusal;
         if (service.store.isMarked(kBlock, other, std::to_string(req.userId)))
             return Answer::error(403, kErrorForbidden, "This user does not take your messages");
         double now = nowSeconds();

@@ -1,11 +1,13 @@
 // What a place's sub-lists read: the points of interest of one category
 // around a point of interest (paged, sorted by distance or popularity), the
-// travellers' photos of a place (paged by a cursor), and three pages of the
+// travellers' photos of a place the reader may see (paged by a cursor), and three pages of the
 // web host: a place's introduction (it reports its height and links to the
 // place's map), a place's experiences and the travel products near a
 // position.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
@@ -77,22 +79,25 @@ void addPlaceSubListRoutes(Router& router, Service& service) {
         auto place = placeOfPath(service, req.params[0], req.params[1]);
         if (!place) return noSubListPlace();
         const auto type = core::intValue(place->doc, "type");
-        std::vector<Item> photos;
+        // The photos the viewer may see, with their trips; pages count those alone.
+        std::vector<std::pair<Item, Item>> photos;
+        std::map<uint64_t, std::optional<Item>> trips;
         if (type >= 3)
-            for (auto& waypoint : service.store.withField("waypoint", type == 3 ? "city_id" : "poi_id", place->id))
-                if (!core::stringValue(waypoint.doc, "photo_key").empty() && core::intValue(waypoint.doc, "privacy") != 2)
-                    photos.push_back(std::move(waypoint));
-        std::stable_sort(photos.begin(), photos.end(), [](const Item& a, const Item& b) {
-            return core::doubleValue(a.doc, "time") > core::doubleValue(b.doc, "time");
+            for (auto& waypoint : service.store.withField("waypoint", type == 3 ? "city_id" : "poi_id", place->id)) {
+                if (core::stringValue(waypoint.doc, "photo_key").empty()) continue;
+                auto [trip, fresh] = trips.try_emplace(waypoint.parent);
+                if (fresh) trip->second = service.store.item("trip", waypoint.parent);
+                if (trip->second && canReadWaypoint(service, waypoint, *trip->second, req.userId))
+                    photos.emplace_back(std::move(waypoint), *trip->second);
+            }
+        std::stable_sort(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
+            return core::doubleValue(a.first.doc, "time") > core::doubleValue(b.first.doc, "time");
         });
         const size_t start = idField(req, "start").value_or(0);
         Json items = Json::array();
-        size_t next = start;
-        for (; next < photos.size() && items.size() < kPhotoWallPage; ++next) {
-            auto trip = service.store.item("trip", photos[next].parent);
-            if (!trip || !canReadTrip(service, *trip, req.userId)) continue;
-            items.push_back(waypointDict(service, photos[next], *trip, req.userId, req));
-        }
+        for (size_t i = start; i < photos.size() && i < start + kPhotoWallPage; ++i)
+            items.push_back(waypointDict(service, photos[i].first, photos[i].second, req.userId, req));
+        const size_t next = start + kPhotoWallPage;
         const bool more = next < photos.size();
         return Answer::json({{"items", items}, {"next_start", more ? Json(next) : Json(nullptr)}});
     });

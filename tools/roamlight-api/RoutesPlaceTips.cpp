@@ -23,9 +23,9 @@ size_t placeTipsStart(const Request& req) {
     return from > 0 && from < 1e9 ? static_cast<size_t>(from) : 0;
 }
 
-// The tips about a place, newest first: those naming it, and for a larger
-// place those of its points of interest.
-std::vector<Item> tipsAbout(Service& service, const Item& place) {
+// The tips about a place the viewer may see, newest first: those naming it,
+// and for a larger place those of its points of interest.
+std::vector<Item> tipsAbout(Service& service, const Item& place, uint64_t viewer) {
     std::vector<Item> tips = service.store.withField("tip", "target", markTarget(place));
     if (core::intValue(place.doc, "type") == 5) {
         for (auto& tip : service.store.withField("tip", "poi_id", place.id))
@@ -34,6 +34,7 @@ std::vector<Item> tipsAbout(Service& service, const Item& place) {
         for (const auto& poi : poisIn(service, place))
             for (auto& tip : service.store.withField("tip", "poi_id", poi.id)) tips.push_back(std::move(tip));
     }
+    tips = visibleTips(service, std::move(tips), viewer);
     std::sort(tips.begin(), tips.end(), [](const Item& a, const Item& b) {
         const double da = core::doubleValue(a.doc, "datetime"), db = core::doubleValue(b.doc, "datetime");
         return da != db ? da > db : a.id > b.id;
@@ -76,7 +77,7 @@ void addPlaceTipRoutes(Router& router, Service& service) {
     router.get("destination/place/{type}/{name}/tips/", Access::Public, [&service](Request& req) {
         auto place = placeOfPath(service, req.params[0], req.params[1]);
         if (!place) return Answer::error(404, kErrorNotFound, "No such place");
-        const auto all = tipsAbout(service, *place);
+        const auto all = tipsAbout(service, *place, req.userId);
         std::vector<Item> tips;
         const auto tag = req.queryValue("tag_id");
         const int64_t tagId = tag ? core::intValue(*tag) : 2;

@@ -5,6 +5,7 @@
 #include "platform/core/Strings.h"
 #include "platform/geo/Location.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Input.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -13,6 +14,8 @@ namespace standin {
 namespace {
 
 constexpr double kPhotoNearbyMetres = 2000;
+// Photo locations asked about at once: far more than a pick of photos holds.
+constexpr size_t kMaxPhotoLocations = 1000;
 
 // "latitude" and "longitude" as a point on the globe; nullopt when either
 // is missing, no number or off the globe.
@@ -68,8 +71,9 @@ Json poiPage(Service& service, const Request& req, const PoiQuery& q) {
 
 // The "[[lat,lng],...]" text of photo locations; nullopt when it is not one.
 std::optional<std::vector<geo::Coordinate>> photoLocations(const std::string& text) {
-    auto parsed = core::parseJson(text);
-    if (!parsed || !parsed->is_array()) return std::nullopt;
+    // Each location a list of two numbers: three values.
+    auto parsed = boundedJson(text, 1 + kMaxPhotoLocations * 3);
+    if (!parsed || !parsed->is_array() || parsed->size() > kMaxPhotoLocations) return std::nullopt;
     const Json& list = *parsed;
     std::vector<geo::Coordinate> out;
     for (const auto& pair : list) {
@@ -83,6 +87,7 @@ Answer savePoi(Service& service, Request& req, std::optional<Item> existing) {
     const std::string name = req.formValue("name").value_or("");
     if (name.find_first_not_of(' ') == std::string::npos)
         return Answer::error(400, kErrorBadRequest, "A place needs a name.");
+    if (auto refusal = refuseLongTexts(req, {kPlaceName, kPlaceAddress, kPlacePhone})) return *refusal;
     const auto at = coordinateFields(req);
     if (!at) return Answer::error(400, kErrorBadRequest, "A place needs a latitude and a longitude on the globe.");
     Json doc = existing ? existing->doc : Json{{"type", 5}, {"verified", false}, {"creator", req.userId}};
@@ -125,7 +130,10 @@ void addPoiSearchRoutes(Router& router, Service& service) {
     });
     router.get("trips/pois/nearby/", Access::Public, [&service](Request& req) {
         auto points = photoLocations(req.queryValue("locations").value_or(""));
-        if (!points) return Answer::error(400, kErrorBadRequest, "\"locations\" is a list of [latitude, longitude].");
+        if (!points)
+            return Answer::error(
+                400, kErrorBadRequest,
+                "\"locations\" is a list of at most " + std::to_string(kMaxPhotoLocations) + " [latitude, longitude].");
         Json out = Json::array();
         for (const auto& poi : service.store.withField("place", "type", 5)) {
             const geo::Coordinate at = poiCoordinate(poi);

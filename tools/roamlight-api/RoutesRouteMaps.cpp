@@ -92,6 +92,12 @@ Json routeSummary(Service& service, const Item& route, const Request& req) {
         if (core::stringValue(item, "model") == "image") {
             Json images = Json::array();
             for (const auto& picture : core::arrayValue(item, "images")) {
+                // A waypoint's photo shows to those who may see the waypoint.
+                if (core::hasKey(picture, "waypoint_id")) {
+                    auto waypoint = service.store.item("waypoint", core::idValue(picture, "waypoint_id"));
+                    auto trip = waypoint ? service.store.item("trip", waypoint->parent) : std::nullopt;
+                    if (!trip || !canReadWaypoint(service, *waypoint, *trip, req.userId)) continue;
+                }
                 Json image = {{"url", Service::mediaUrl(req, core::stringValue(picture, "photo_key"))},
                               {"name", core::stringValue(picture, "name")},
                               {"content_type", core::intValue(picture, "content_type", 1)}};
@@ -227,9 +233,9 @@ void addRouteMapRoutes(Router& router, Service& service) {
             return Answer::error(404, kErrorNotFound, "No such map file");
         const uint64_t id = std::strtoull(stem.c_str(), nullptr, 10);
         if (!service.store.item(kRouteMapKind, id)) return Answer::error(404, kErrorNotFound, "No such map file");
-        auto bytes = core::readData(service.routeMapDir / routeMapFileName(id));
-        if (!bytes) return Answer::error(404, kErrorNotFound, "The map file is not there (build the project first)");
-        return Answer::file(bytesText(*bytes), "application/vnd.sqlite3");
+        auto file = fileAnswer(service.routeMapDir / routeMapFileName(id), "application/vnd.sqlite3");
+        if (!file) return Answer::error(404, kErrorNotFound, "The map file is not there (build the project first)");
+        return std::move(*file);
     });
 }
 

@@ -66,7 +66,7 @@ void mergeScheduleDay(ScheduleDay& into, ScheduleDay from) {
 
 Json scheduleOf(Service& service, const Item& trip, const Request& req) {
     std::map<int, ScheduleDay> days;
-    for (const auto& w : service.store.children("waypoint", trip.id)) {
+    for (const auto& w : visibleWaypoints(service, trip, req.userId)) {
         const uint64_t poi = core::idValue(w.doc, "poi_id");
         if (poi == 0) continue;
         auto when = scheduleDayNumber(localDay(core::doubleValue(w.doc, "time"), core::stringValue(w.doc, "timezone")));

@@ -4,6 +4,7 @@
 #include "platform/core/Digest.h"
 #include "platform/core/Format.h"
 #include "platform/core/Json.h"
+#include "platform/core/Strings.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Language.h"
@@ -58,6 +59,17 @@ void addSettingsRoutes(Router& router, Service& service) {
         for (const char* key : kPushKeys) all[key] = true;
         return Answer::json(all);
     });
+    // The switches sent; other fields are no switches and are not kept.
+    router.post("accounts/update_push_notifications/", Access::SignedIn, [&service](Request& req) {
+        auto user = service.store.user(req.userId);
+        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
+        Json settings = core::objectValue(user->doc, "push");
+        for (const char* key : kPushKeys)
+            if (auto value = req.formValue(key)) settings[key] = core::boolValue(*value);
+        user->doc["push"] = settings;
+        service.store.updateUserDoc(user->id, user->doc);
+        return Answer::json({{"ok", true}, {"push", settings}});
+    });
     // "type": 0 Sina Weibo, 2 Tencent Weibo, 4 QQ.
     router.post("accounts/remove_sync/", Access::SignedIn, [&service](Request& req) {
         auto user = service.store.user(req.userId);
@@ -84,14 +96,31 @@ void addSettingsRoutes(Router& router, Service& service) {
         const std::string fresh = req.formValue("new_password").value_or("");
         const std::string again = req.formValue("new_password_confirm").value_or("");
         const bool usable = !core::boolValue(user->doc, "no_usable_password");
-        if (usable && !passwordMatches(old, user->salt, user->hash))
-            return Answer::error(400, kErrorBadRequest, "The current password is not right.");
+        // Guessing the current password here counts as at the sign-in.
+        const std::string account = "user:" + std::to_string(user->id);
+        const double now = nowSeconds();
+        if (usable) {
+            if (double wait = service.passwords->waitFor(account, req.clientAddress, now); wait > 0)
+                return tooManyTries(req, wait);
+            if (old.size() > kMaxPasswordBytes || !passwordMatches(old, user->salt, user->hash)) {
+                service.passwords->failed(account, req.clientAddress, now);
+                return Answer::error(400, kErrorBadRequest, "The current password is not right.");
+            }
+        }
         if (fresh.empty() || fresh != again)
             return Answer::error(400, kErrorBadRequest, "The two new passwords must be the same and not empty.");
+        if (fresh.size() > kMaxPasswordBytes)
+            return Answer::error(400, kErrorBadRequest,
+                                 "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
         user->salt = newSalt();
         user->hash = passwordHash(fresh, user->salt);
         user->doc.erase("no_usable_password");
-        service.store.putUser(*user);
+        // The one changing it stays signed in; every other session of the account ends.
+        service.store.transaction([&] {
+            service.store.putUser(*user);
+            service.store.removeSessionsOf(user->id, req.cookie("sessionid").value_or(""));
+        });
+        service.passwords->succeeded(account);
         return Answer::json({{"ok", true}});
     });
 

@@ -37,8 +37,12 @@ bool nameTaken(Service& service, const std::string& name) {
                        [&](const UserRecord& u) { return core::asciiLowercase(u.name) == core::asciiLowercase(name); });
 }
 
+// The longest e-mail address there is.
+constexpr size_t kMaxEmailBytes = 254;
+
 std::optional<Answer> emailProblem(Service& service, const std::string& email) {
-    if (!looksLikeEmail(email)) return Answer::error(400, kErrorInvalidField, "That is not an e-mail address.");
+    if (email.size() > kMaxEmailBytes || !looksLikeEmail(email))
+        return Answer::error(400, kErrorInvalidField, "That is not an e-mail address.");
     if (emailTaken(service, email)) return Answer::error(400, kErrorEmailTaken, "That e-mail address is taken.");
     return std::nullopt;
 }
@@ -91,6 +95,9 @@ void addSignUpRoutes(Router& router, Service& service) {
         if (auto problem = emailProblem(service, email)) return *problem;
         if (auto problem = nameProblem(service, name)) return *problem;
         if (password.empty()) return Answer::error(400, kErrorInvalidField, "Please choose a password.");
+        if (password.size() > kMaxPasswordBytes)
+            return Answer::error(400, kErrorInvalidField,
+                                 "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
         UserRecord user;
         for (const auto& existing : service.store.users()) user.id = std::max(user.id, existing.id);
         user.id += 1;

@@ -9,6 +9,7 @@
 #include "platform/graphics/Exif.h"
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Input.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -26,10 +27,18 @@ Owned ownTrip(Service& service, const Request& req, uint64_t id) {
     Owned o;
     o.trip = service.store.item("trip", id);
     if (!o.trip) o.refusal = Answer::error(404, kErrorNotFound, "No such trip");
-    else if (o.trip->owner != req.userId) o.refusal = Answer::error(403, kErrorForbidden, "This is not your trip");
+    else if (o.trip->owner != req.userId)
+        o.refusal = refusedChange(canReadTrip(service, *o.trip, req.userId), "No such trip", "This is not your trip");
     if (o.refusal) o.trip.reset();
     return o;
 }
+
+// A photo's EXIF dictionary holds a few dozen values.
+constexpr size_t kMaxExifValues = 4096;
+// The sync service sends at most 501 track points at once; each holds a
+// position and a time, and a few more values at most.
+constexpr size_t kMaxTrackPoints = 1000;
+constexpr size_t kTrackPointValues = 8;
 
 // How long a token of the photo upload service is good for.
 constexpr double kUploadTokenSeconds = 3600;
@@ -63,6 +72,7 @@ Json newPassport(Service& service, uint64_t user, uint64_t waypointId, const std
 
 // Reads the waypoint form into `doc`; answers a refusal for a bad field.
 std::optional<Answer> readWaypointForm(Service& service, const Request& req, Json& doc, uint64_t owner) {
+    if (auto refusal = refuseLongTexts(req, {kWaypointText})) return refusal;
     auto time = numberField(req, "time");
     if (!time) return badField("time");
     doc["time"] = *time;
@@ -92,7 +102,7 @@ std::optional<Answer> readWaypointForm(Service& service, const Request& req, Jso
         doc["poi_id"] = *poi;
     }
     if (auto exif = req.formValue("exif")) {
-        auto parsed = core::parseJson(*exif);
+        auto parsed = boundedJson(*exif, kMaxExifValues);
         if (!parsed.ok() || !parsed->is_object()) return badField("exif");
         doc["exif"] = *parsed;
         const Json& tiff = core::objectValue(*parsed, "{TIFF}");
@@ -160,11 +170,14 @@ Answer saveWaypoint(Service& service, Request& req, Item& trip, std::optional<It
     return Answer::json(answer);
 }
 
-// Flights and stays: fields copied from the form as texts.
-Json formTexts(const Request& req, const std::vector<std::string>& keys, Json doc = Json::object()) {
+// Flights and stays: fields copied from the form as texts, none longer
+// than a short text (a refusal otherwise).
+std::optional<Answer> formTexts(const Request& req, const std::vector<std::string>& keys, Json& doc) {
+    for (const auto& key : keys)
+        if (auto refusal = refuseLongTexts(req, {{key, kMaxShortText, "A field", "内容"}})) return refusal;
     for (const auto& key : keys)
         if (auto v = req.formValue(key)) doc[key] = *v;
-    return doc;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -172,6 +185,7 @@ Json formTexts(const Request& req, const std::vector<std::string>& keys, Json do
 void addSyncRoutes(Router& router, Service& service) {
     // --- trips ---------------------------------------------------------------------------
     router.post("trips/create/", Access::SignedIn, [&service](Request& req) {
+        if (auto refusal = refuseLongTexts(req, {kTripName})) return *refusal;
         auto time = numberField(req, "time");
         if (!time) return badField("time");
         auto privacy = idField(req, "privacy").value_or(0);
@@ -195,6 +209,7 @@ void addSyncRoutes(Router& router, Service& service) {
         if (!id) return badField("id");
         Owned o = ownTrip(service, req, *id);
         if (o.refusal) return *o.refusal;
+        if (auto refusal = refuseLongTexts(req, {kTripName})) return *refusal;
         if (auto name = req.formValue("name")) o.trip->doc["name"] = *name;
         if (req.formValue("privacy")) {
             auto p = idField(req, "privacy");
@@ -253,10 +268,10 @@ void addSyncRoutes(Router& router, Service& service) {
     router.post("trips/{id}/add_trackpoints/", Access::SignedIn, [&service](Request& req) {
         Owned o = ownTrip(service, req, req.idParam(0));
         if (o.refusal) return *o.refusal;
-        auto parsed = core::parseJson(req.formValue("trackpoints").value_or(""));
-        if (!parsed.ok() || !parsed->is_array()) return badField("trackpoints");
+        ListField parsed = jsonListField(req, "trackpoints", kMaxTrackPoints, kTrackPointValues);
+        if (parsed.refusal) return *parsed.refusal;
         std::vector<TrackPoint> points;
-        for (const auto& p : *parsed) {
+        for (const auto& p : parsed.list) {
             if (!p.is_object()) return badField("trackpoints");
             const Json *lat = core::field(p, "lat"), *lng = core::field(p, "lng"), *time = core::field(p, "time");
             if (!lat || !lng || !time || !lat->is_number() || !lng->is_number() || !time->is_number() ||
@@ -351,7 +366,9 @@ void addSyncRoutes(Router& router, Service& service) {
         if (o.refusal) return *o.refusal;
         auto flight = req.formValue("flight");
         if (!flight || flight->empty()) return badField("flight");
-        Json doc = formTexts(req, {"flight", "departure_date", "departure_date_timezone"});
+        Json doc = Json::object();
+        if (auto refusal = formTexts(req, {"flight", "departure_date", "departure_date_timezone"}, doc))
+            return *refusal;
         uint64_t id = service.store.insert("flight", o.trip->id, req.userId, nowSeconds(), doc);
         return Answer::json(flightDict(service, *service.store.item("flight", id)));
     });
@@ -359,8 +376,10 @@ void addSyncRoutes(Router& router, Service& service) {
         return [&service, keys](Request& req) {
             auto flight = service.store.item("flight", req.idParam(0));
             if (!flight) return Answer::error(404, kErrorNotFound, "No such flight");
-            if (flight->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your flight");
-            flight->doc = formTexts(req, keys, flight->doc);
+            if (flight->owner != req.userId)
+                return refusedChange(canReadTripPart(service, *flight, req.userId), "No such flight",
+                                     "This is not your flight");
+            if (auto refusal = formTexts(req, keys, flight->doc)) return *refusal;
             service.store.update("flight", flight->id, flight->doc);
             return Answer::json(flightDict(service, *flight));
         };
@@ -371,7 +390,9 @@ void addSyncRoutes(Router& router, Service& service) {
     router.add("DELETE", "flights/{id}/", Access::SignedIn, [&service](Request& req) {
         auto flight = service.store.item("flight", req.idParam(0));
         if (!flight) return Answer::error(404, kErrorNotFound, "No such flight");
-        if (flight->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your flight");
+        if (flight->owner != req.userId)
+            return refusedChange(canReadTripPart(service, *flight, req.userId), "No such flight",
+                                 "This is not your flight");
         service.store.remove("flight", flight->id);
         return Answer::json({{"ok", true}});
     });
@@ -390,22 +411,25 @@ void addSyncRoutes(Router& router, Service& service) {
         Owned o = ownTrip(service, req, req.idParam(0));
         if (o.refusal) return *o.refusal;
         if (!req.formValue("check_in_date") || !req.formValue("check_out_date")) return badField("check_in_date");
-        Json doc = formTexts(req, kStayFields);
+        Json doc = Json::object();
+        if (auto refusal = formTexts(req, kStayFields, doc)) return *refusal;
         uint64_t id = service.store.insert("hotel", o.trip->id, req.userId, nowSeconds(), doc);
         return Answer::json(hotelDict(service, *service.store.item("hotel", id), req));
     });
     router.add("PUT", "trips/hotels/{id}/", Access::SignedIn, [&service](Request& req) {
         auto hotel = service.store.item("hotel", req.idParam(0));
         if (!hotel) return Answer::error(404, kErrorNotFound, "No such stay");
-        if (hotel->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your stay");
-        hotel->doc = formTexts(req, kStayFields, hotel->doc);
+        if (hotel->owner != req.userId)
+            return refusedChange(canReadTripPart(service, *hotel, req.userId), "No such stay", "This is not your stay");
+        if (auto refusal = formTexts(req, kStayFields, hotel->doc)) return *refusal;
         service.store.update("hotel", hotel->id, hotel->doc);
         return Answer::json(hotelDict(service, *hotel, req));
     });
     router.add("DELETE", "trips/hotels/{id}/", Access::SignedIn, [&service](Request& req) {
         auto hotel = service.store.item("hotel", req.idParam(0));
         if (!hotel) return Answer::error(404, kErrorNotFound, "No such stay");
-        if (hotel->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your stay");
+        if (hotel->owner != req.userId)
+            return refusedChange(canReadTripPart(service, *hotel, req.userId), "No such stay", "This is not your stay");
         service.store.remove("hotel", hotel->id);
         return Answer::json({{"ok", true}});
     });
@@ -418,8 +442,10 @@ void addSyncRoutes(Router& router, Service& service) {
                 auto id = idField(req, "tip_id");
                 existing = id ? service.store.item("tip", *id) : std::nullopt;
                 if (!existing) return Answer::error(404, kErrorNotFound, "No such tip");
-                if (existing->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your tip");
+                if (existing->owner != req.userId)
+                    return refusedChange(canReadTip(service, *existing, req.userId), "No such tip", "This is not your tip");
             }
+            if (auto refusal = refuseLongTexts(req, {kTipText, kTipPlaceName})) return *refusal;
             auto rating = numberField(req, "rating");
             if (!rating || *rating < 0 || *rating > 5) return badField("rating");
             uint64_t tripId = idField(req, "trip_id").value_or(0);
@@ -454,7 +480,8 @@ void addSyncRoutes(Router& router, Service& service) {
         bool on = std::string(method) == "POST";
         router.add(method, "tips/{id}/liked/", Access::SignedIn, [&service, on](Request& req) {
             auto tip = service.store.item("tip", req.idParam(0));
-            if (!tip) return Answer::error(404, kErrorNotFound, "No such tip");
+            if (!tip || !canReadTip(service, *tip, req.userId))
+                return Answer::error(404, kErrorNotFound, "No such tip");
             service.store.mark(kLikeTip, req.userId, std::to_string(tip->id), on);
             return Answer::json({{"ok", true}, {"liked_count", service.store.countMarksOn(kLikeTip, std::to_string(tip->id))}});
         });
@@ -462,7 +489,8 @@ void addSyncRoutes(Router& router, Service& service) {
     router.add("DELETE", "tips/{id}/delete/", Access::SignedIn, [&service](Request& req) {
         auto tip = service.store.item("tip", req.idParam(0));
         if (!tip) return Answer::error(404, kErrorNotFound, "No such tip");
-        if (tip->owner != req.userId) return Answer::error(403, kErrorForbidden, "This is not your tip");
+        if (tip->owner != req.userId)
+            return refusedChange(canReadTip(service, *tip, req.userId), "No such tip", "This is not your tip");
         service.store.remove("tip", tip->id);
         return Answer::json({{"ok", true}});
     });

@@ -4,6 +4,7 @@
 
 #include "platform/core/Digest.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Input.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -19,6 +20,20 @@ std::optional<Item> visibleTrip(Service& service, uint64_t id, uint64_t viewer) 
 }
 
 Answer noTrip() { return Answer::error(404, kErrorNotFound, "No such trip"); }
+
+// A waypoint of the trip the viewer may see, with its trip; none otherwise.
+struct VisiblePoint {
+    std::optional<Item> waypoint, trip;
+};
+VisiblePoint visiblePoint(Service& service, uint64_t tripId, uint64_t waypointId, uint64_t viewer) {
+    VisiblePoint v;
+    v.trip = service.store.item("trip", tripId);
+    v.waypoint = service.store.item("waypoint", waypointId);
+    if (!v.trip || !v.waypoint || !canReadWaypoint(service, *v.waypoint, *v.trip, viewer)) return {};
+    return v;
+}
+
+Answer noWaypoint() { return Answer::error(404, kErrorWaypointGone, "No such waypoint"); }
 
 // The most comments one page of a waypoint's replies holds.
 constexpr uint64_t kRepliesPage = 50;
@@ -44,9 +59,10 @@ Target targetOf(Service& service, const Request& req, int type, uint64_t id) {
         t.trip = visibleTrip(service, id, req.userId);
         t.item = t.trip;
     } else if (type == 1) {
-        t.item = service.store.item("waypoint", id);
-        if (t.item) t.trip = visibleTrip(service, t.item->parent, req.userId);
-        if (!t.trip) t.item.reset();
+        auto waypoint = service.store.item("waypoint", id);
+        VisiblePoint v = waypoint ? visiblePoint(service, waypoint->parent, id, req.userId) : VisiblePoint{};
+        t.item = std::move(v.waypoint);
+        t.trip = std::move(v.trip);
     }
     return t;
 }
@@ -76,7 +92,7 @@ void addTripRoutes(Router& router, Service& service) {
     // The owner's friends-only trip: its web link with the owner and a key.
     router.get("trips/{id}/private_url/", Access::SignedIn, [&service](Request& req) {
         auto trip = service.store.item("trip", req.idParam(0));
-        if (!trip) return noTrip();
+        if (!trip || !canReadTrip(service, *trip, req.userId)) return noTrip();
         if (trip->owner != req.userId || core::intValue(trip->doc, "privacy") != 1)
             return Answer::error(403, kErrorForbidden, "Only the owner of a friends-only trip has its link.");
         const std::string key = core::md5Hex(std::to_string(req.userId) + std::to_string(trip->id) + "h3#w!Zq&m");
@@ -91,19 +107,18 @@ void addTripRoutes(Router& router, Service& service) {
         auto type = idField(req, "target_type");
         auto place = req.value("target_id");
         if (type && place)
-            page["target_waypoint_id"] = waypointAtPlace(service, *trip, static_cast<int>(*type), *place);
+            page["target_waypoint_id"] = waypointAtPlace(service, *trip, static_cast<int>(*type), *place, req.userId);
         return Answer::json(page);
     });
     router.get("trips/{id}/waypoints/{id}/", Access::Public, [&service](Request& req) {
-        auto trip = visibleTrip(service, req.idParam(0), req.userId);
-        auto wp = service.store.item("waypoint", req.idParam(1));
-        if (!trip || !wp || wp->parent != trip->id) return Answer::error(404, kErrorWaypointGone, "No such waypoint");
-        return Answer::json(waypointDict(service, *wp, *trip, req.userId, req));
+        VisiblePoint v = visiblePoint(service, req.idParam(0), req.idParam(1), req.userId);
+        if (!v.waypoint) return noWaypoint();
+        return Answer::json(waypointDict(service, *v.waypoint, *v.trip, req.userId, req));
     });
     router.get("trips/{id}/trackpoints/", Access::Public, [&service](Request& req) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);
         if (!trip) return noTrip();
-        return Answer::json({{"trackpoints", trackRows(service, *trip, req)}});
+        return Answer::json({{"trackpoints", trackRows(service, *trip, req.userId, req)}});
     });
     // The countries and cities a trip covers (the trip preview page); no closing slash.
     router.get("trips/{id}/covered_places", Access::Public, [&service](Request& req) {
@@ -129,9 +144,9 @@ void addTripRoutes(Router& router, Service& service) {
         return Answer::json({{"comments", list}, {"owner", userDict(service, trip->owner, req.userId, req)}});
     });
     router.get("trips/{id}/waypoints/{id}/replies/", Access::Public, [&service](Request& req) {
-        auto trip = visibleTrip(service, req.idParam(0), req.userId);
-        auto wp = service.store.item("waypoint", req.idParam(1));
-        if (!trip || !wp || wp->parent != trip->id) return Answer::error(404, kErrorWaypointGone, "No such waypoint");
+        VisiblePoint v = visiblePoint(service, req.idParam(0), req.idParam(1), req.userId);
+        if (!v.waypoint) return noWaypoint();
+        const Item* wp = &*v.waypoint;
         auto target = std::to_string(wp->id);
         int likers = static_cast<int>(idField(req, "recommenders_count").value_or(14));
         // A page of at most 50 from "start", oldest first; the count is of them all.
@@ -174,6 +189,7 @@ void addTripRoutes(Router& router, Service& service) {
         auto text = req.formValue("comment");
         if (!id || !type || *type > 1 || !text || text->empty())
             return Answer::error(400, kErrorBadRequest, "id, type (0 or 1) and comment are needed");
+        if (auto refusal = refuseLongTexts(req, {kCommentText})) return *refusal;
         Target t = targetOf(service, req, static_cast<int>(*type), *id);
         if (!t.item) return Answer::error(404, kErrorNotFound, "Nothing to comment on there");
         Json doc = {{"target_type", *type}, {"comment", *text}, {"date_added", numberField(req, "time").value_or(nowSeconds())}};

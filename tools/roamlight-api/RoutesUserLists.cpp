@@ -83,7 +83,7 @@ void addUserListRoutes(Router& router, Service& service) {
             const Json target = like.target;
             auto wp = service.store.item("waypoint", core::toId(&target));
             auto trip = wp ? service.store.item("trip", wp->parent) : std::nullopt;
-            if (!trip || !canReadTrip(service, *trip, req.userId) || core::intValue(wp->doc, "privacy") == 2) continue;
+            if (!trip || !canReadWaypoint(service, *wp, *trip, req.userId)) continue;
             items.push_back(waypointDict(service, *wp, *trip, req.userId, req));
             last = like.sequence;
         }
@@ -133,7 +133,7 @@ void addUserListRoutes(Router& router, Service& service) {
             if (time > 0 && (!first || time < *first)) first = time;
             liked += service.store.countMarksOn(kLikeTrip, std::to_string(trip.id));
             bookmarked += service.store.countMarksOn(kLikeTrip, std::to_string(trip.id));
-            for (const auto& wp : service.store.children("waypoint", trip.id)) {
+            for (const auto& wp : visibleWaypoints(service, trip, req.userId)) {
                 liked += service.store.countMarksOn(kLikeWaypoint, std::to_string(wp.id));
                 shared += static_cast<int>(core::intValue(wp.doc, "shared"));
             }
@@ -183,10 +183,7 @@ void addUserListRoutes(Router& router, Service& service) {
     router.get("users/{id}/tips/", Access::Public, [&service](Request& req) {
         const uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
-        std::vector<Item> tips;
-        for (auto& tip : service.store.ownedBy("tip", user))
-            if (auto trip = service.store.item("trip", tip.parent); !trip || canReadTrip(service, *trip, req.userId))
-                tips.push_back(std::move(tip));
+        const std::vector<Item> tips = visibleTips(service, service.store.ownedBy("tip", user), req.userId);
         const size_t start = startOf(req);
         auto [items, more] = page(tips, start, [&](const Item& tip) { return tipDict(service, tip, req.userId, req); });
         return Answer::json({{"tips", items}, {"next_start", more ? Json(start + kPageSize) : Json(nullptr)}});

@@ -201,6 +201,10 @@ public:
             seedPadTrips(s_, pad);
         }
     }
+    // Last of all, after the place pages too, so that no id seeded before moves.
+    void runLast() {
+        if (core::fs::exists(seedDir_ / "privacy.json")) privateItems(readJson(seedDir_ / "privacy.json"));
+    }
 };
 
 }  // namespace
@@ -210,10 +214,12 @@ public:
 core::Status seed(Service& service, const std::filesystem::path& seedDir, const std::filesystem::path& photoDir) {
     try {
         service.store.transaction([&] {
-            seeding::Seeder(service, seedDir, photoDir).run();
+            seeding::Seeder seeder(service, seedDir, photoDir);
+            seeder.run();
             seedPlacePages(service, seedDir);
             seedPOIPages(service, seedDir);
             if (core::fs::exists(seedDir / "pois.json")) seedPlacePicker(service);
+            seeder.runLast();
         });
     } catch (const std::exception& e) {
         return core::Error("standin.seed", 1, e.what());

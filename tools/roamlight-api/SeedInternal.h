@@ -2,8 +2,9 @@
 // The seeder's shared state and steps, split over Seed.cpp (photos, users,
 // places, misc and featured content, and the order of the steps),
 // SeedTrips.cpp (trips, their waypoints, photos, tracks and stays),
-// SeedSocial.cpp (follows, comments, likes, the demo user's inbox) and
-// SeedPeople.cpp (the people lists). Private to the stand-in's seeding;
+// SeedSocial.cpp (follows, comments, likes, the demo user's inbox),
+// SeedPeople.cpp (the people lists) and SeedPrivacy.cpp (what a user keeps
+// from others). Private to the stand-in's seeding;
 // one seeder runs on one thread inside the seed's store transaction.
 // A step throws SeedError on seed content it cannot use.
 #include <cstdint>
@@ -89,6 +90,9 @@ protected:
     void shortTrips(const Json& seed);
     void likedPhotos(const Json& seed);
     void reviews(const Json& seed);
+
+    // SeedPrivacy.cpp
+    void privateItems(const Json& seed);
 
     Service& s_;
     Store& store_;

@@ -4,8 +4,6 @@
 // that slow or hostile clients meet the limits of ServerOptions.
 #include "tools/roamlight-api/Server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -20,13 +19,16 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/http/UrlParts.h"
+#include "tools/roamlight-api/ConnectionPark.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/RouteMaps.h"
@@ -96,72 +98,66 @@ bool waitFor(int sock, short events, int ms) {
     }
 }
 
-std::string numericAddress(const sockaddr_storage& address, int& port) {
-    char text[INET6_ADDRSTRLEN] = "";
-    if (address.ss_family == AF_INET) {
-        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-        port = ntohs(v4.sin_port);
-    } else if (address.ss_family == AF_INET6) {
-        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-        port = ntohs(v6.sin6_port);
-    }
-    return text;
-}
-
-// The reason phrases of the answers this file writes itself.
-const char* reason(int status) {
-    switch (status) {
-        case 408: return "Request Timeout";
-        case 413: return "Payload Too Large";
-        case 431: return "Request Header Fields Too Large";
-        case 503: return "Service Unavailable";
-        default: return "Bad Request";
-    }
-}
-
 struct Limits {
     size_t maxHeaderBytes = 0;
     size_t maxBodyBytes = 0;
     int readTimeoutMs = 0;
+    int requestTimeoutMs = 0;
+    int slowAfterMs = 0;
     int writeTimeoutMs = 5000;
     int keepAliveMs = 0;  // from the options, as the fields above
     size_t keepAliveRequests = 100;
     int connectionsPerClient = 0;
-    // After a refused request the client may still be sending its body: it
-    // is read and dropped for this long (at most) so that closing does not
-    // reset the connection before the client has read the answer.
-    int lingerMs = 2000;
-    size_t lingerBytes = 64 * 1024 * 1024;
 };
 
-// One accepted connection as the library reads and writes it. Bytes come
-// through a buffer (the library reads headers a byte at a time). Until the
-// headers are done (headersDone, from the pre-routing handler) reads count
-// against maxHeaderBytes and wait at most until the request's deadline;
-// after them they count against maxBodyBytes and each wait is bounded by
-// the read time-out. A failed read says why (failure()).
+// The requests served at once that arrive slowly, at most `limit` of them.
+class SlowShare {
+public:
+    void setLimit(int limit) { limit_ = limit; }
+    bool take() {
+        int used = used_.load();
+        while (used < limit_)
+            if (used_.compare_exchange_weak(used, used + 1)) return true;
+        return false;
+    }
+    void give() { --used_; }
+
+private:
+    std::atomic<int> used_{0};
+    int limit_ = 0;
+};
+
+// One request's connection as the library reads and writes it, on a worker.
+// It starts with the bytes the park read (the headers whole, perhaps some
+// of the body); reads count against maxHeaderBytes until the headers are
+// done (headersDone, from the pre-routing handler), then against
+// maxBodyBytes. Each wait for bytes is bounded by the read time-out, the
+// whole request by requestTimeoutMs from its first byte, and a request
+// still arriving slowAfterMs after it must take a place of the slow share
+// or end: any of these fails the read, which says why (failure()).
 class Connection final : public httplib::Stream {
 public:
     enum class Failure { None, TimedOut, HeadersTooLarge, BodyTooLarge };
 
-    Connection(int sock, const Limits& limits) : sock_(sock), limits_(limits) {}
-
-    bool is_readable() const override {
-        return pos_ < end_ || waitFor(sock_, POLLIN, headersDone_ ? limits_.readTimeoutMs : millisecondsUntil(deadline_));
+    Connection(int sock, const Limits& limits, SlowShare& slow, std::string start, Clock::time_point firstByte)
+        : sock_(sock), limits_(limits), slow_(slow), buffer_(start.begin(), start.end()), end_(buffer_.size()) {
+        deadline_ = firstByte + std::chrono::milliseconds(limits.requestTimeoutMs);
+        headerDeadline_ = firstByte + std::chrono::milliseconds(limits.readTimeoutMs);
+        slowAt_ = firstByte + std::chrono::milliseconds(limits.slowAfterMs);
     }
-    bool is_writable() const override { return waitFor(sock_, POLLOUT, limits_.writeTimeoutMs); }
+    ~Connection() override {
+        if (slowPlace_) slow_.give();
+    }
+
+    bool is_readable() const override { return pos_ < end_ || awaitBytes(); }
+    bool is_writable() const override { return waitFor(sock_, POLLOUT, writeWait()); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (pos_ == end_) {
-            const int wait = headersDone_ ? limits_.readTimeoutMs : millisecondsUntil(deadline_);
-            if (!waitFor(sock_, POLLIN, wait)) {
-                failure_ = Failure::TimedOut;
-                return -1;
-            }
+            if (!awaitBytes()) return -1;
+            buffer_.resize(kChunk);
             ssize_t n;
-            do n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+            do n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
             while (n < 0 && errno == EINTR);
             if (n <= 0) return n;
             pos_ = 0;
@@ -174,7 +170,7 @@ public:
             return -1;
         }
         counted += n;
-        std::memcpy(ptr, buffer_ + pos_, n);
+        std::memcpy(ptr, buffer_.data() + pos_, n);
         pos_ += n;
         return static_cast<ssize_t>(n);
     }
@@ -182,6 +178,8 @@ public:
     ssize_t write(const char* ptr, size_t size) override {
         // Headers that were not read whole are answered by serve(), not by the library.
         if (failure_ != Failure::None && !headersDone_) return -1;
+        // The answer, however slowly its client reads it, is written within the request's time.
+        if (!answerDeadline_) answerDeadline_ = Clock::now() + std::chrono::milliseconds(limits_.requestTimeoutMs);
         if (!is_writable()) return -1;
         ssize_t n;
         do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
@@ -189,27 +187,12 @@ public:
         return n;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = socketAddress(sock_, End::Peer, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { ip = socketAddress(sock_, End::Own, port); }
     socket_t socket() const override { return sock_; }
 
-    std::string remoteAddress() const {
-        std::string ip;
-        int port = 0;
-        get_remote_ip_and_port(ip, port);
-        return ip;
-    }
-
-    // Whether a next request starts within the keep-alive time.
-    bool waitForRequest() const { return pos_ < end_ || waitFor(sock_, POLLIN, limits_.keepAliveMs); }
-    // A new request: its headers are due within the read time-out.
-    void beginRequest() {
-        deadline_ = Clock::now() + std::chrono::milliseconds(limits_.readTimeoutMs);
-        headersDone_ = false;
-        headerBytes_ = bodyBytes_ = 0;
-        failure_ = Failure::None;
-        closeAfter_ = false;
-    }
     void headersDone() { headersDone_ = true; }
     bool headersAreDone() const { return headersDone_; }
     Failure failure() const { return failure_; }
@@ -217,14 +200,13 @@ public:
     // The request was refused before its body was read: the connection ends after the answer.
     void closeAfterAnswer() { closeAfter_ = true; }
     bool closesAfterAnswer() const { return closeAfter_; }
+    // What arrived beyond the request: the start of the next one.
+    std::string unread() const { return std::string(buffer_.data() + pos_, end_ - pos_); }
 
     // An answer the library did not write (the request never got as far as a route).
     void writeAnswer(const Answer& answer) {
         failure_ = Failure::None;
-        std::string text = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason(answer.status) +
-                           "\r\nContent-Type: " +
-                           answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size()) +
-                           "\r\nConnection: close\r\n\r\n" + answer.body;
+        const std::string text = closingAnswerBytes(answer);
         for (size_t sent = 0; sent < text.size();) {
             ssize_t n = write(text.data() + sent, text.size() - sent);
             if (n <= 0) return;
@@ -232,84 +214,104 @@ public:
         }
     }
 
-    // Drops what has arrived unread, without waiting: closing a socket with
-    // unread bytes resets the connection, which may lose the answer on the
-    // client's side.
-    void dropUnread() {
-        char scratch[16384];
-        while (::recv(sock_, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
-        }
-    }
-
-    // Says no more, then reads and drops what the client still sends for a
-    // while, so that the close does not discard the answer on its side.
-    void linger() {
-        ::shutdown(sock_, SHUT_WR);
-        const auto until = Clock::now() + std::chrono::milliseconds(limits_.lingerMs);
-        char scratch[16384];
-        for (size_t dropped = 0; dropped < limits_.lingerBytes;) {
-            if (!waitFor(sock_, POLLIN, millisecondsUntil(until))) return;
-            ssize_t n = ::recv(sock_, scratch, sizeof scratch, 0);
-            if (n <= 0) return;
-            dropped += static_cast<size_t>(n);
-        }
-    }
-
 private:
-    template <typename Call>
-    void address(Call call, std::string& ip, int& port) const {
-        sockaddr_storage storage{};
-        socklen_t length = sizeof storage;
-        port = 0;
-        ip.clear();
-        if (call(sock_, reinterpret_cast<sockaddr*>(&storage), &length) == 0) ip = numericAddress(storage, port);
+    static constexpr size_t kChunk = 16384;
+
+    // Waits until bytes can be read; false (with the failure) when a wait,
+    // the request's time or the slow share says the request ends.
+    bool awaitBytes() const {
+        while (true) {
+            const auto now = Clock::now();
+            const auto until = headersDone_ ? deadline_ : std::min(deadline_, headerDeadline_);
+            if (now >= until) return fail(Failure::TimedOut);
+            if (!slowPlace_ && now >= slowAt_) {
+                if (!slow_.take()) return fail(Failure::TimedOut);
+                slowPlace_ = true;
+            }
+            const int left = millisecondsUntil(slowPlace_ ? until : std::min(until, slowAt_));
+            const bool wholeWait = limits_.readTimeoutMs <= left;
+            pollfd p{sock_, POLLIN, 0};
+            const int n = ::poll(&p, 1, wholeWait ? limits_.readTimeoutMs : left);
+            if (n > 0) return true;
+            if (n < 0 && errno != EINTR) return fail(Failure::TimedOut);
+            // A whole read time-out without a byte ends it; a moment reached is looked at again.
+            if (n == 0 && wholeWait) return fail(Failure::TimedOut);
+        }
+    }
+    bool fail(Failure failure) const {
+        failure_ = failure;
+        return false;
+    }
+    int writeWait() const {
+        return answerDeadline_ ? std::min(limits_.writeTimeoutMs, millisecondsUntil(*answerDeadline_))
+                               : limits_.writeTimeoutMs;
     }
 
     int sock_;
     const Limits& limits_;
-    char buffer_[16384];
+    SlowShare& slow_;
+    mutable bool slowPlace_ = false;
+    std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
-    Clock::time_point deadline_ = Clock::now();
+    Clock::time_point deadline_, headerDeadline_, slowAt_;
+    std::optional<Clock::time_point> answerDeadline_;
     bool headersDone_ = false;
     bool closeAfter_ = false;
     size_t headerBytes_ = 0, bodyBytes_ = 0;
-    Failure failure_ = Failure::None;
+    mutable Failure failure_ = Failure::None;
 };
 
 // The connection the calling worker serves (the handlers run on its thread).
 thread_local Connection* t_connection = nullptr;
 
+// What the listening loop hands on (an accepted socket) runs at once on its
+// own thread: it only parks the socket, and workers are given to requests.
+class ParkAtOnce final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
 // cpp-httplib listens with a backlog of 5; many clients at once would see
 // dropped connections and retransmits. The subclass widens it, and serves
-// every accepted connection itself: the limits of Connection, a prompt end
-// at stop, and a bound per client address. A connection beyond the bound
-// waits without a worker until one of its address's connections ends (its
-// place goes to the first waiting one); beyond kWaitingPerClient waiting
-// ones it is refused with 503. So one address never holds more workers
-// than the bound, and a burst of an honest client is served in turn.
+// connections itself: an accepted one is parked (ConnectionPark) until a
+// request's headers are in, then served by a worker for that one request
+// (the limits of Connection) and parked again for the next. A client address
+// is served on at most connectionsPerClient workers at once; a request
+// beyond waits, without a worker, for a place of its address (the first
+// waiting one takes the place of an answered one); beyond kWaitingPerClient
+// waiting ones it is refused with 503. Slow requests take at most the slow
+// share of the workers. At stop, served ones end at once.
 class HttpServer : public httplib::Server {
 public:
     static constexpr size_t kWaitingPerClient = 256;
     Limits limits;
 
+    ~HttpServer() override { closeConnections(); }
+
     void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
-    // The worker pool, made by the library when it starts listening.
-    httplib::TaskQueue* makeQueue(size_t workers) {
-        std::lock_guard lock(mutex_);
-        queue_ = new httplib::ThreadPool(workers);
-        return queue_;
+    // The workers and the park, before the first connection is accepted.
+    void startServing(size_t workers, int slowRequests, const ConnectionPark::Limits& parkLimits) {
+        slow_.setLimit(slowRequests);
+        pool_ = std::make_unique<httplib::ThreadPool>(workers);
+        park_ = std::make_unique<ConnectionPark>(parkLimits, [this](ParkedConnection c) { admit(std::move(c)); });
     }
 
-    // Refuses new connections, closes the waiting ones and wakes the served
-    // ones, whose waits end at once.
+    // Refuses new connections, closes the parked and waiting ones, wakes
+    // the served ones (whose waits end at once) and waits for the workers.
     void closeConnections() {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-        for (int sock : open_) ::shutdown(sock, SHUT_RDWR);
-        for (auto& [client, socks] : waiting_)
-            for (int sock : socks) ::close(sock);
-        waiting_.clear();
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+            for (int sock : open_) ::shutdown(sock, SHUT_RDWR);
+            for (auto& [client, queue] : waiting_)
+                for (const auto& c : queue) ::close(c.sock);
+            waiting_.clear();
+        }
+        if (park_) park_->stop();
+        if (pool_) pool_->shutdown();
+        pool_.reset();
     }
 
     size_t servedConnections() {
@@ -320,99 +322,118 @@ public:
     size_t waitingConnections() {
         std::lock_guard lock(mutex_);
         size_t n = 0;
-        for (const auto& [client, socks] : waiting_) n += socks.size();
+        for (const auto& [client, queue] : waiting_) n += queue.size();
         return n;
     }
 
+    size_t parkedConnections() { return park_ ? park_->waitingForHeaders() : 0; }
+
 private:
-    enum class Admission { Serve, Wait, Refuse };
+    static Answer tooMany() { return Answer::error(503, kErrorTooMany, "Too many connections from your address"); }
 
+    // A new connection: parked until its first request's headers are in.
     bool process_and_close_socket(socket_t sock) override {
-        bool served = false;
-        {
-            Connection connection(sock, limits);
-            const std::string client = connection.remoteAddress();
-            switch (admit(sock, client)) {
-                case Admission::Wait: return true;  // the socket stays open, queued by its address
-                case Admission::Serve:
-                    served = serve(connection, client);
-                    release(sock, client);
-                    break;
-                case Admission::Refuse:
-                    connection.writeAnswer(Answer::error(503, kErrorTooMany, "Too many connections from your address"));
-                    break;
-            }
-            // The end of the stream goes out before what arrived unread is
-            // dropped: a request that crossed it finds the connection ended,
-            // not reset, and a client repeats it if it may.
-            ::shutdown(sock, SHUT_WR);
-            connection.dropUnread();
+        int port = 0;
+        ParkedConnection c;
+        c.sock = sock;
+        c.client = clientKey(socketAddress(sock, End::Peer, port));
+        if (!park_ || !park_->park(std::move(c))) {
+            if (park_)
+                park_->closeAfter(sock, closingAnswerBytes(tooMany()));
+            else
+                ::close(sock);
         }
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-        return served;
+        return true;
     }
 
-    Admission admit(int sock, const std::string& client) {
-        std::lock_guard lock(mutex_);
-        if (closing_) return Admission::Refuse;
-        if (handedOn_.erase(sock) > 0) {  // a waiting one, given the place of one that ended
-            open_.insert(sock);
-            return Admission::Serve;
+    // A request whose headers are in: a worker when its address has a place.
+    void admit(ParkedConnection c) {
+        std::unique_lock lock(mutex_);
+        if (closing_) {
+            lock.unlock();
+            ::close(c.sock);
+            return;
         }
-        if (perClient_[client] < limits.connectionsPerClient) {
-            ++perClient_[client];
-            open_.insert(sock);
-            return Admission::Serve;
+        int& places = perClient_[c.client];
+        if (places < limits.connectionsPerClient) {
+            ++places;
+            open_.insert(c.sock);
+            lock.unlock();
+            pool_->enqueue([this, c]() mutable { serve(std::move(c)); });
+            return;
         }
-        auto& waiting = waiting_[client];
-        if (waiting.size() >= kWaitingPerClient) return Admission::Refuse;
-        waiting.push_back(sock);
-        return Admission::Wait;
+        auto& queue = waiting_[c.client];
+        if (queue.size() < kWaitingPerClient) {
+            queue.push_back(std::move(c));
+            return;
+        }
+        lock.unlock();
+        park_->closeAfter(c.sock, closingAnswerBytes(tooMany()));
     }
 
+    // Gives the answered request's place to its address's first waiting one.
     void release(int sock, const std::string& client) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         open_.erase(sock);
         auto waiting = waiting_.find(client);
-        if (!closing_ && queue_ && waiting != waiting_.end() && !waiting->second.empty()) {
-            const int next = waiting->second.front();
+        if (!closing_ && waiting != waiting_.end() && !waiting->second.empty()) {
+            ParkedConnection next = std::move(waiting->second.front());
             waiting->second.pop_front();
             if (waiting->second.empty()) waiting_.erase(waiting);
-            handedOn_.insert(next);
-            queue_->enqueue([this, next] { process_and_close_socket(next); });
+            open_.insert(next.sock);
+            lock.unlock();
+            pool_->enqueue([this, next]() mutable { serve(std::move(next)); });
             return;
         }
         if (--perClient_[client] <= 0) perClient_.erase(client);
     }
 
-    // Whether connections of `client` wait for a place.
-    bool othersWaiting(const std::string& client) {
-        std::lock_guard lock(mutex_);
-        return waiting_.count(client) > 0;
-    }
-
-    bool serve(Connection& connection, const std::string& client) {
-        t_connection = &connection;
-        bool ok = true;
-        for (size_t count = 1; count <= limits.keepAliveRequests && svr_sock_ != INVALID_SOCKET; ++count) {
-            if (!connection.waitForRequest()) break;
-            connection.beginRequest();
+    // One request on a worker; then the connection is parked for the next,
+    // or ends.
+    void serve(ParkedConnection c) {
+        bool keep = false, linger = false;
+        {
+            Connection connection(c.sock, limits, slow_, std::move(c.bytes), c.firstByte.value_or(Clock::now()));
+            t_connection = &connection;
             bool closed = false;
-            // With others of its address waiting, the place goes on after this answer.
-            const bool last = count == limits.keepAliveRequests || othersWaiting(client);
-            ok = process_request(connection, last, closed, nullptr);
+            const bool last = c.served + 1 >= limits.keepAliveRequests;
+            const bool ok = svr_sock_ != INVALID_SOCKET && process_request(connection, last, closed, nullptr);
+            t_connection = nullptr;
             // A request not read whole leaves the connection's framing unknown: it ends here.
             if (connection.failure() != Connection::Failure::None) {
                 if (!connection.headersAreDone()) answerUnreadRequest(connection);
                 connection.closeAfterAnswer();
-                break;
             }
-            if (!ok || closed || last || connection.closesAfterAnswer()) break;
+            linger = connection.closesAfterAnswer();
+            keep = ok && !closed && !last && !linger;
+            if (keep) c.bytes = connection.unread();
         }
-        t_connection = nullptr;
-        if (connection.closesAfterAnswer()) connection.linger();
-        return ok;
+        release(c.sock, c.client);
+        if (keep) {
+            c.firstByte = c.bytes.empty() ? std::nullopt : std::optional(Clock::now());
+            ++c.served;
+            const int sock = c.sock;
+            if (park_->park(std::move(c))) return;
+            c.sock = sock;
+        }
+        // A refused request's client may still be sending: its bytes are dropped
+        // while it reads the answer, and the close then resets nothing.
+        if (linger) {
+            park_->closeAfter(c.sock, "");
+            return;
+        }
+        ::shutdown(c.sock, SHUT_WR);
+        dropUnread(c.sock);
+        ::shutdown(c.sock, SHUT_RDWR);
+        ::close(c.sock);
+    }
+
+    // Drops what has arrived unread, without waiting: closing a socket with
+    // unread bytes resets the connection, which may lose the answer on the
+    // client's side.
+    static void dropUnread(int sock) {
+        char scratch[16384];
+        while (::recv(sock, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {}
     }
 
     // Headers that did not arrive in time or in size get an answer too.
@@ -423,11 +444,13 @@ private:
             connection.writeAnswer(Answer::error(408, kErrorTooSlow, "The request did not arrive in time"));
     }
 
+    std::unique_ptr<httplib::ThreadPool> pool_;
+    std::unique_ptr<ConnectionPark> park_;
+    SlowShare slow_;
     std::mutex mutex_;
-    httplib::TaskQueue* queue_ = nullptr;  // owned by the library's listening loop
     std::map<std::string, int> perClient_;
-    std::map<std::string, std::deque<int>> waiting_;
-    std::set<int> open_, handedOn_;
+    std::map<std::string, std::deque<ParkedConnection>> waiting_;
+    std::set<int> open_;
     bool closing_ = false;
 };
 
@@ -503,6 +526,7 @@ struct Server::Impl {
         } else {
             r.body = req.body;
         }
+        r.clientAddress = clientKey(req.remote_addr);
         // Never the request's "Host": a client would choose the addresses others are answered.
         r.baseUrl = "http://" + options.host + ":" + std::to_string(port);
         return r;
@@ -546,7 +570,7 @@ struct Server::Impl {
         // status; ranges are answered here, for files only (withRange).
         const_cast<httplib::Request&>(req).ranges.clear();
         Request r = convert(req);
-        Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header("Range"));
+        Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header("Range"), r.header("If-Range"));
         if (options.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.latencyMs));
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k, v);
@@ -661,10 +685,11 @@ core::Status Server::start() {
     s.http.limits.maxHeaderBytes = o.maxHeaderBytes;
     s.http.limits.maxBodyBytes = o.maxBodyBytes;
     s.http.limits.readTimeoutMs = o.readTimeoutMs;
+    s.http.limits.requestTimeoutMs = o.requestTimeoutMs;
+    s.http.limits.slowAfterMs = o.slowAfterMs;
     s.http.limits.connectionsPerClient = o.connectionsPerClient;
     s.http.limits.keepAliveMs = std::max(1, o.keepAliveSeconds) * 1000;
-    const size_t workers = static_cast<size_t>(std::max(1, o.workers));
-    s.http.new_task_queue = [&http = s.http, workers] { return http.makeQueue(workers); };
+    s.http.new_task_queue = [] { return new ParkAtOnce(); };
     // What the answers' "Keep-Alive" header says is what serve() does.
     s.http.set_keep_alive_timeout(s.http.limits.keepAliveMs / 1000);
     s.http.set_keep_alive_max_count(s.http.limits.keepAliveRequests);
@@ -712,6 +737,13 @@ core::Status Server::start() {
     s.port = o.port == 0 ? s.http.bind_to_any_port(o.host) : (s.http.bind_to_port(o.host, o.port) ? o.port : -1);
     if (s.port <= 0) return core::Error("standin", 2, "cannot listen on " + o.host + ":" + std::to_string(o.port));
     s.http.widenBacklog();
+    const int workers = std::max(1, o.workers);
+    ConnectionPark::Limits park;
+    park.maxHeaderBytes = o.maxHeaderBytes;
+    park.headerTimeoutMs = std::min(o.readTimeoutMs, o.requestTimeoutMs);
+    park.idleMs = s.http.limits.keepAliveMs;
+    s.http.startServing(static_cast<size_t>(workers), o.slowRequests > 0 ? o.slowRequests : std::max(1, workers / 4),
+                        park);
     s.thread = std::thread([this] { impl_->http.listen_after_bind(); });
     while (!s.http.is_running()) std::this_thread::yield();
     std::lock_guard lock(s.mutex);
@@ -739,6 +771,7 @@ int Server::port() const { return impl_->port; }
 
 size_t Server::servedConnections() const { return impl_->http.servedConnections(); }
 size_t Server::waitingConnections() const { return impl_->http.waitingConnections(); }
+size_t Server::parkedConnections() const { return impl_->http.parkedConnections(); }
 
 std::string Server::baseUrl() const { return "http://" + impl_->options.host + ":" + std::to_string(impl_->port); }
 

@@ -10,14 +10,19 @@
 // the server's own threads; stop() (or the destructor) ends them. Not
 // copyable; one server per data folder at a time.
 //
-// Hostile clients: a request's headers must arrive whole (at most
-// maxHeaderBytes) within readTimeoutMs of its first byte, and each wait for
-// body bytes ends after readTimeoutMs (408 either way); a body above
-// maxBodyBytes (by its Content-Length at once, else as it arrives) answers
-// 413, as does a multipart form of more than maxParts parts; one client
-// address is served on at most connectionsPerClient connections at once,
-// fewer than there are workers (more wait, without a worker, for their
-// turn; far more are refused with 503), so the others are still served.
+// Hostile clients: a connection holds a worker only while a request whose
+// headers are in whole is served; before (a new or kept-alive connection)
+// it waits without one. A request's headers must arrive whole (at most
+// maxHeaderBytes) within readTimeoutMs of its first byte, each wait for
+// body bytes ends after readTimeoutMs, and the whole request must arrive
+// within requestTimeoutMs (408 each); a request still arriving after
+// slowAfterMs takes a place of the slow share (slowRequests) or is answered
+// 408 at once, so slow clients never hold more than that share of the
+// workers. A body above maxBodyBytes (by its Content-Length at once, else
+// as it arrives) answers 413, as does a multipart form of more than
+// maxParts parts. One client address (every loopback address is one: this
+// machine) is served on at most connectionsPerClient workers at once (more
+// wait for their turn without a worker; far more are refused with 503).
 // Addresses in answers are built from `host` and the port, never from the
 // request.
 #include <cstddef>
@@ -56,10 +61,15 @@ struct ServerOptions {
     size_t maxHeaderBytes = 64 * 1024;      // the request line and headers
     size_t maxParts = 256;                  // parts of a multipart form
     int readTimeoutMs = 2000;               // the headers whole; each wait for body bytes
-    // How long an idle connection is kept for a next request: well beyond
-    // the moment for which a client still sends a form on it, so the server
-    // never drops one under a form on its way. A connection whose address has
-    // others waiting is not kept: its answer says "Connection: close".
+    // The request whole from its first byte (however steadily it drips), and its answer written.
+    int requestTimeoutMs = 30000;
+    // A request still arriving this long after its first byte is slow; slow
+    // ones are served at once on at most slowRequests workers (0: a quarter).
+    int slowAfterMs = 1000;
+    int slowRequests = 0;
+    // How long an idle connection is kept for a next request (without a
+    // worker): well beyond the moment for which a client still sends a form
+    // on it, so the server never drops one under a form on its way.
     int keepAliveSeconds = 5;
     int workers = 64;
     int connectionsPerClient = 40;          // open connections of one client address
@@ -87,6 +97,8 @@ public:
     size_t servedConnections() const;
     // Connections waiting for their address's turn, for tests.
     size_t waitingConnections() const;
+    // Connections waiting without a worker for a request's headers, for tests.
+    size_t parkedConnections() const;
     // The data, for tests and benchmarks that prepare content directly
     // (valid after start()).
     Store& store();

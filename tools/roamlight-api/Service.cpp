@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "platform/core/Date.h"
+#include "platform/core/FileStamp.h"
 #include "platform/core/Files.h"
+#include "tools/roamlight-api/Language.h"
 
 namespace standin {
 
@@ -66,7 +68,25 @@ std::string bytesText(const std::vector<uint8_t>& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+std::optional<Answer> fileAnswer(const std::filesystem::path& path, std::string contentType) {
+    // Stamped before it is read: a file changed in between is sent with the
+    // older date, which a later "If-Range" then no longer matches.
+    const auto stamp = core::fileStamp(path);
+    auto bytes = core::readData(path);
+    if (!stamp || !bytes) return std::nullopt;
+    return Answer::file(bytesText(*bytes), std::move(contentType), static_cast<double>(stamp->modifiedNs) / 1e9);
+}
+
 double nowSeconds() { return core::Date::now().timeIntervalSince1970(); }
+
+Answer tooManyTries(const Request& request, double seconds) {
+    const std::string wait = std::to_string(static_cast<long long>(std::ceil(seconds)));
+    Answer answer = Answer::error(429, kErrorTooManyTries,
+                                  languageOf(request) == Language::Chinese ? "尝试次数过多，请 " + wait + " 秒后再试。"
+                                                           : "Too many tries. Try again in " + wait + " seconds.");
+    answer.headers.emplace_back("Retry-After", wait);
+    return answer;
+}
 
 std::optional<uint64_t> idField(const Request& request, std::string_view name) {
     auto text = request.value(name);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Store.h"
 
@@ -19,6 +21,7 @@ struct Service {
     std::filesystem::path dataDir;   // everything the stand-in writes lives below it
     std::filesystem::path mediaDir;  // uploaded and seeded files: <dataDir>/media
     std::filesystem::path routeMapDir;  // route map files "<id>.mbtiles", read only (not under dataDir)
+    std::shared_ptr<PasswordGuard> passwords = std::make_shared<PasswordGuard>();
 
     // "<base>/media/<key>": where an upload or seeded photo is served.
     static std::string mediaUrl(const Request& request, const std::string& key);
@@ -47,8 +50,15 @@ struct Service {
 // photo or map file is slow in a Debug build, and seeding copies hundreds).
 std::string bytesText(const std::vector<uint8_t>& bytes);
 
+// The file at `path` as a file answer (Answer::file, its modification time
+// as "Last-Modified"); nullopt when it cannot be read.
+std::optional<Answer> fileAnswer(const std::filesystem::path& path, std::string contentType);
+
 // Seconds since 1970, now.
 double nowSeconds();
+
+// The answer to a password try that must wait `seconds` more (429, "Retry-After").
+Answer tooManyTries(const Request& request, double seconds);
 
 // A form or query value read as a number; nullopt when absent or not a number
 // (trailing text is refused, so "12abc" is no id).

@@ -474,6 +474,11 @@ void Store::removeSession(const std::string& token) {
     prepare("DELETE FROM sessions WHERE token = ?").bind(token).run();
 }
 
+void Store::removeSessionsOf(uint64_t user, const std::string& kept) {
+    std::lock_guard lock(mutex_);
+    prepare("DELETE FROM sessions WHERE user_id = ? AND token != ?").bind(user).bind(kept).run();
+}
+
 // --- uploads ---------------------------------------------------------------------------
 
 void Store::putUpload(const Upload& upload) {

@@ -147,6 +147,8 @@ public:
     // The user of an unexpired session; 0 when none.
     uint64_t sessionUser(const std::string& token, double now);
     void removeSession(const std::string& token);
+    // Ends every session of the user but `kept` (a password change ends the others).
+    void removeSessionsOf(uint64_t user, const std::string& kept);
 
     // --- uploads -------------------------------------------------------------------------
     void putUpload(const Upload& upload);

@@ -1,6 +1,5 @@
 // Eight signed-in clients uploading at the same time lose nothing: every
-// photo, waypoint and track point each of them sent is there afterwards. An
-// address at its bound of connections hands a place on after an answer.
+// photo, waypoint and track point each of them sent is there afterwards.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Strings.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
@@ -107,42 +105,6 @@ TEST(StandInConcurrency, EightClientsUploadingAtOnceLoseNothing) {
         Json rows = jsonOf(reader.get("trips/" + std::to_string(trips[u]) + "/trackpoints/"));
         EXPECT_EQ(core::arrayValue(rows, "trackpoints").size(), static_cast<size_t>(kBatchesEach * kPointsPerBatch + kPhotosEach));
     }
-}
-
-TEST(StandInConcurrency, AnAddressAtItsBoundHandsOnAPlaceAfterAnAnswer) {
-    // Kept-alive connections of an address at its bound would hold their
-    // places while idle; with one of the address's connections waiting, the
-    // next answer closes its connection and the waiting one is served.
-    rltest::TempHome home;
-    standin::ServerOptions options;
-    options.connectionsPerClient = 2;
-    options.keepAliveSeconds = 60;  // only a handed-on place serves the waiting one within the test
-    StandIn api(options);
-    const std::string request = "GET /trips/hot/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    auto closes = [](const RawClient::Answer& a) {
-        return (core::asciiLowercase(a.head) + "\r\n").find("\r\nconnection: close\r\n") != std::string::npos;
-    };
-    std::vector<std::unique_ptr<RawClient>> served;
-    for (int i = 0; i < options.connectionsPerClient; ++i) {
-        served.push_back(std::make_unique<RawClient>(api.server().port(), "127.0.0.3"));
-        ASSERT_TRUE(served.back()->send(request));
-        auto answer = served.back()->readAnswer(10);
-        ASSERT_EQ(answer.status, 200) << answer.head;
-        EXPECT_FALSE(closes(answer)) << "kept alive while no one waits: " << answer.head;
-    }
-    RawClient waiting(api.server().port(), "127.0.0.3");
-    ASSERT_TRUE(waiting.send(request));
-    ASSERT_TRUE(
-        rltest::runUntil([&] { return api.server().waitingConnections() == 1; }, 10, "the third connection waiting"));
-    EXPECT_FALSE(waiting.heardFrom());
-
-    ASSERT_TRUE(served[0]->send(request));
-    auto last = served[0]->readAnswer(10);
-    EXPECT_EQ(last.status, 200) << last.head;
-    EXPECT_TRUE(closes(last)) << last.head;
-    auto answer = waiting.readAnswer(10);
-    EXPECT_EQ(answer.status, 200) << "served in its turn, not after the keep-alive time";
-    EXPECT_EQ(api.server().waitingConnections(), 0u);
 }
 
 }  // namespace

@@ -3,13 +3,11 @@
 // leaves the server answering everybody else.
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/Files.h"
-#include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Store.h"
@@ -197,42 +195,6 @@ TEST(StandInHostile, MultipartPartsCountTowardTheLimitsNotOnlyTheirContent) {
     }
     Client client(api.baseUrl());
     EXPECT_EQ(client.get("trips/hot/").statusCode, 200);
-}
-
-TEST(StandInHostile, StalledClientsOfOneAddressLeaveWorkersForEveryoneElse) {
-    rltest::TempHome home;
-    standin::ServerOptions options = patientOptions();
-    StandIn api(options);
-    // 64 clients from another address send their headers and never their body.
-    const std::string stall =
-        rawPost("trips/create/", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n");
-    std::vector<std::unique_ptr<RawClient>> stalled;
-    for (int i = 0; i < 64; ++i) {
-        stalled.push_back(std::make_unique<RawClient>(api.server().port(), "127.0.0.2"));
-        ASSERT_TRUE(stalled.back()->connected()) << "loopback client " << i;
-        ASSERT_TRUE(stalled.back()->send(stall));
-    }
-    // As many as the bound allows are served (and held); the others wait their turn.
-    const size_t bound = static_cast<size_t>(options.connectionsPerClient);
-    ASSERT_LT(bound, static_cast<size_t>(options.workers));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.server().servedConnections() >= bound; }, 30,
-                                 "the stalled connections taken up"));
-
-    // Everybody else is served meanwhile, writes included.
-    Client demo(api.baseUrl());
-    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(demo.get("trips/hot/").statusCode, 200);
-    EXPECT_EQ(demo.post("trips/create/", {{"name", "Still served"}, {"time", "1500000000"}}).statusCode, 200);
-    size_t heard = 0;
-    for (const auto& client : stalled) heard += client->heardFrom();
-    EXPECT_EQ(heard, 0u) << "answered while every stall was held";
-    EXPECT_LE(api.server().servedConnections(), bound + 8) << "the stalled address holds no more than its bound";
-
-    // When the first stalls give up, the waiting ones are served in turn.
-    for (size_t i = 0; i < bound; ++i) stalled[i]->close();
-    ASSERT_TRUE(rltest::runUntil([&] { return api.server().servedConnections() >= stalled.size() - bound; }, 30,
-                                 "the waiting connections served"));
-    stalled.clear();
 }
 
 TEST(StandInHostile, HeadersOrBodiesThatStopComingAreAnswered408) {

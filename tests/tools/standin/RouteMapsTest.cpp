@@ -1,13 +1,17 @@
-// The stand-in's route maps beyond the contract walk: map files in parts
-// (what a resumed download asks for), routes and files that are not
+// The stand-in's route maps beyond the contract walk: map files and photos
+// in parts (what a resumed download asks for, of the version its part came
+// from only), routes and files that are not
 // there, the special seeded routes, stamps moved by --touch-route, and the
 // map files the build draws (real MBTiles: metadata, TMS rows, the deeper
 // zooms along the path only).
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <numbers>
 #include <optional>
@@ -17,7 +21,10 @@
 #include "app/model/OstraPlaceRoute.h"
 #include "app/offline/OstraWaypoint+Route.h"
 #include "app/model/OstraWaypoint.h"
+#include "platform/core/Files.h"
 #include "platform/core/Strings.h"
+#include "platform/http/Transport.h"
+#include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Http.h"
@@ -41,11 +48,13 @@ std::string routeMapHeader(const RawClient::Answer& answer, const std::string& n
     return value;
 }
 
-RawClient::Answer routeMapGet(StandIn& api, const std::string& path, const std::string& range = "") {
+RawClient::Answer routeMapGet(StandIn& api, const std::string& path, const std::string& range = "",
+                              const std::optional<std::string>& ifRange = std::nullopt) {
     RawClient raw(api.server().port());
     EXPECT_TRUE(raw.connected());
     std::string request = "GET /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     if (!range.empty()) request += "Range: " + range + "\r\n";
+    if (ifRange) request += "If-Range: " + *ifRange + "\r\n";
     EXPECT_TRUE(raw.send(request + "Connection: close\r\n\r\n"));
     return raw.readAnswer();
 }
@@ -129,6 +138,124 @@ TEST(StandInRouteMaps, AMapFileResumesFromAByteAndRefusesPastItsEnd) {
     const auto photoRest = routeMapGet(api, coverPath, "bytes=100-");
     EXPECT_EQ(photoRest.status, 206);
     EXPECT_EQ(photoRest.body, photo.body.substr(100));
+}
+
+// A seeded photo's file in the stand-in's media folder.
+std::filesystem::path routeMapsPhotoFile(StandIn& api) {
+    for (const auto& entry : std::filesystem::directory_iterator(api.dataDir() / "media"))
+        if (entry.path().extension() == ".jpg") return entry.path();
+    return {};
+}
+
+bool setModifiedTime(const std::filesystem::path& file, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+}
+
+constexpr time_t kNewYearNoon = 1767268800;  // Thu, 01 Jan 2026 12:00:00 GMT
+
+// What a resumed download sends "If-Range": the map file and a photo name
+// their version, and only a validator of that version gets the range asked
+// for; any other gets the file whole, as after a change.
+TEST(StandInRouteMaps, AFileIsCutOnlyForAPartOfItsOwnVersion) {
+    rltest::TempHome home;
+    StandIn api;
+    const auto photo = routeMapsPhotoFile(api);
+    ASSERT_FALSE(photo.empty());
+    ASSERT_TRUE(setModifiedTime(photo, kNewYearNoon));
+    const std::string photoPath = "media/" + photo.filename().string();
+    const std::string paths[] = {std::string("route_maps/files/") + kLakeRoute + ".mbtiles", photoPath};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        const auto whole = routeMapGet(api, path);
+        ASSERT_EQ(whole.status, 200);
+        ASSERT_GT(whole.body.size(), 100u);
+        const std::string etag = routeMapHeader(whole, "ETag"), date = routeMapHeader(whole, "Last-Modified");
+        ASSERT_GE(etag.size(), 3u);
+        EXPECT_TRUE(etag.front() == '"' && etag.back() == '"') << etag << " is no strong tag";
+        ASSERT_FALSE(date.empty());
+        struct Case {
+            const char* what;
+            std::string range, ifRange;
+            bool cut;
+        };
+        const Case cases[] = {
+            {"its tag", "bytes=100-", etag, true},
+            {"its date", "bytes=100-", date, true},
+            {"its tag as a weak one", "bytes=100-", "W/" + etag, false},
+            {"another tag", "bytes=100-", "\"0123456789abcdef\"", false},
+            {"another date", "bytes=100-", "Fri, 02 Jan 2026 12:00:00 GMT", false},
+            {"its tag without its quotes", "bytes=100-", etag.substr(1, etag.size() - 2), false},
+            {"another tag and a range past the end", "bytes=" + std::to_string(whole.body.size()) + "-",
+             "\"0123456789abcdef\"", false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto answer = routeMapGet(api, path, c.range, c.ifRange);
+            EXPECT_EQ(answer.status, c.cut ? 206 : 200);
+            EXPECT_TRUE(answer.body == (c.cut ? whole.body.substr(100) : whole.body)) << answer.body.size() << " bytes";
+            EXPECT_EQ(routeMapHeader(answer, "Content-Range").empty(), !c.cut);
+            EXPECT_EQ(routeMapHeader(answer, "ETag"), etag);
+        }
+    }
+    EXPECT_EQ(routeMapHeader(routeMapGet(api, photoPath), "Last-Modified"), "Thu, 01 Jan 2026 12:00:00 GMT");
+    // A file changed within its second (here: in the future) has no date
+    // that could tell it from its next change: its tag alone names it.
+    ASSERT_TRUE(setModifiedTime(photo, std::time(nullptr) + 3600));
+    const auto unstamped = routeMapGet(api, photoPath);
+    EXPECT_EQ(routeMapHeader(unstamped, "Last-Modified"), "");
+    EXPECT_FALSE(routeMapHeader(unstamped, "ETag").empty());
+    EXPECT_EQ(routeMapGet(api, photoPath, "bytes=100-", "Thu, 01 Jan 2026 12:00:00 GMT").status, 200);
+}
+
+// The app's download stack resuming from the stand-in: a part of the file
+// as it is gets its rest; a part of a photo that changed since is replaced
+// by the new photo whole, never joined to the new one's rest.
+TEST(StandInRouteMaps, AResumedDownloadJoinsOnlyPartsOfTheFileAsItIs) {
+    rltest::TempHome home;
+    StandIn api;
+    const auto photo = routeMapsPhotoFile(api);
+    ASSERT_FALSE(photo.empty());
+    const std::string before = standin::bytesText(core::readData(photo).value_or(core::Data{}));
+    ASSERT_GT(before.size(), 1000u);
+    const std::string validator = routeMapHeader(routeMapGet(api, "media/" + photo.filename().string()), "ETag");
+    ASSERT_FALSE(validator.empty());
+    // Edited within the part the client holds: joined to the rest it would differ from both.
+    std::string after = before;
+    after[after.size() / 4] = static_cast<char>(after[after.size() / 4] ^ 0x55);
+    const auto dest = home.documents() / "photo.jpg";
+    const auto part = home.documents() / "photo.jpg.download";
+    ASSERT_TRUE(core::createDirectories(home.documents()).ok());
+    struct Case {
+        const char* what;
+        std::string serverFile;
+        int status;
+    };
+    const Case cases[] = {
+        {"the photo as it was: the rest", before, 206},
+        {"a changed photo: the new one whole", after, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(core::writeAtomically(photo, c.serverFile).ok());
+        // What a cut download of the photo as it was left behind.
+        ASSERT_TRUE(core::writeAtomically(part, before.substr(0, before.size() / 2)).ok());
+        ASSERT_TRUE(core::writeAtomically(http::resumeValidatorPath(part), validator).ok());
+        (void)core::removeItem(dest);
+        http::Request request;
+        request.url = api.url("media/" + photo.filename().string());
+        request.downloadDestinationPath = dest;
+        request.temporaryFileDownloadPath = part;
+        request.allowResumeForFileDownloads = true;
+        auto answer = std::make_shared<std::optional<http::Response>>();
+        http::TransferCallbacks callbacks;
+        callbacks.completion = [answer](http::Response r) { *answer = std::move(r); };
+        http::Transport::shared().start(std::move(request), std::move(callbacks));
+        ASSERT_TRUE(rltest::runUntil([&] { return answer->has_value(); }, 30, "the download"));
+        ASSERT_FALSE((*answer)->failed()) << (*answer)->error->message;
+        EXPECT_EQ((*answer)->statusCode, c.status);
+        EXPECT_TRUE(standin::bytesText(core::readData(dest).value_or(core::Data{})) == c.serverFile) << "a broken file";
+    }
 }
 
 TEST(StandInRouteMaps, WhatIsNotThereIsNotFound) {

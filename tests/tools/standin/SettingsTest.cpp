@@ -67,5 +67,27 @@ TEST(StandInSettings, APasswordChangeTakesEffectAndSwitchesReadAsStored) {
     EXPECT_TRUE(core::boolValue(state, "qq"));
 }
 
+TEST(StandInSettings, APasswordChangeEndsEveryOtherSessionOfTheAccount) {
+    rltest::TempHome home;
+    StandIn api;
+    Client phone(api.baseUrl()), tablet(api.baseUrl()), mika(api.baseUrl());
+    ASSERT_EQ(phone.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    ASSERT_EQ(tablet.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    ASSERT_EQ(mika.signIn(seedUsers().at(1).name, seedUsers().at(1).password).statusCode, 200);
+    ASSERT_EQ(tablet.get("accounts/check_sync/").statusCode, 200);
+    ASSERT_EQ(phone
+                  .post("accounts/change_password/", {{"old_password", demoUser().password},
+                                                      {"new_password", "new-lakes"},
+                                                      {"new_password_confirm", "new-lakes"}})
+                  .statusCode,
+              200);
+    // The app that changed it stays signed in (it goes on with its session); the others are out.
+    EXPECT_EQ(phone.get("accounts/check_sync/").statusCode, 200);
+    EXPECT_EQ(tablet.get("accounts/check_sync/").statusCode, 401);
+    EXPECT_EQ(mika.get("accounts/check_sync/").statusCode, 200) << "another account keeps its session";
+    EXPECT_EQ(tablet.signIn(demoUser().name, "new-lakes").statusCode, 200);
+    EXPECT_EQ(tablet.get("accounts/check_sync/").statusCode, 200);
+}
+
 }  // namespace
 }  // namespace standintest

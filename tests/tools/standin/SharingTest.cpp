@@ -49,7 +49,8 @@ TEST_F(StandInSharing, TheListNeedsALinkedNetworkForEveryName) {
                                                   {"", 400, {}}}) {
         SCOPED_TRACE(c.shareTo);
         const size_t before = shares().size();
-        auto answer = demo.post("accounts/share_to_sns/trip/", {{"share_to", c.shareTo}, {"text", "Hi"}, {"trip_id", "1"}});
+        auto answer = demo.post("accounts/share_to_sns/trip/",
+                                {{"share_to", c.shareTo}, {"text", "Hi"}, {"trip_id", std::to_string(demoTrip(0))}});
         EXPECT_EQ(answer.statusCode, c.status) << answer.bodyText();
         const Json log = shares();
         ASSERT_EQ(log.size(), before + (c.status == 200 ? 1 : 0));
@@ -62,7 +63,8 @@ TEST_F(StandInSharing, TheListNeedsALinkedNetworkForEveryName) {
 
 TEST_F(StandInSharing, APhotoIsKeptWithItsSize) {
     const std::string jpeg = rltest::sampleJpeg(320, 480);
-    auto answer = demo.send("POST", "accounts/share_to_sns/", {{"share_to", "sina"}, {"text", "Map"}, {"trip_id", "1"}},
+    auto answer = demo.send("POST", "accounts/share_to_sns/",
+                            {{"share_to", "sina"}, {"text", "Map"}, {"trip_id", std::to_string(demoTrip(0))}},
                             {http::FilePart{"photo", "photo.jpg", "image/jpeg", core::Data(jpeg.begin(), jpeg.end())}});
     ASSERT_EQ(answer.statusCode, 200) << answer.bodyText();
     const Json log = shares();

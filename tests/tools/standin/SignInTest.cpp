@@ -1,5 +1,6 @@
 // Sign-in against the stand-in: passwords are checked, the session cookie
-// is what the app keeps, and a signed-in path without it signs the app out.
+// is what the app keeps, a signed-in path without it signs the app out, and
+// repeated failures must wait before the next try.
 #include <gtest/gtest.h>
 
 #include "app/net/OstraAPIBase.h"
@@ -11,6 +12,7 @@
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Auth.h"
 
 namespace standintest {
 namespace {
@@ -60,6 +62,77 @@ TEST(StandInSignIn, PasswordsAreCheckedAndOnlyASuccessGivesASession) {
             EXPECT_EQ(client.get("accounts/notifications/v2/count/").statusCode, 401);
         }
     }
+}
+
+// A try that must wait says so: 429, the seconds in "Retry-After", a prompt.
+void expectToWait(const http::Response& answer) {
+    EXPECT_EQ(answer.statusCode, 429) << answer.bodyText();
+    EXPECT_EQ(core::intValue(jsonOf(answer), "error_code"), 42900);
+    EXPECT_FALSE(core::stringValue(jsonOf(answer), "prompt").empty());
+    EXPECT_GE(std::atoi(answer.header("Retry-After").value_or("0").c_str()), 1);
+    for (const auto& cookie : answer.cookies) EXPECT_NE(cookie.name, "sessionid");
+}
+
+TEST(StandInSignIn, RepeatedFailuresMustWaitWhileAFewDoNot) {
+    rltest::TempHome home;
+    StandIn api;
+    const SeedUser demo = demoUser(), mika = seedUsers().at(1), lucia = seedUsers().at(2);
+    Client client(api.baseUrl());
+    // A few failures, then the right password: signed in at once, and the failures forgotten.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(client.signIn(demo.name, "wrong").statusCode, 400);
+    ASSERT_EQ(client.signIn(demo.name, demo.password).statusCode, 200);
+    // Failures count against the account whichever of its names is typed; the
+    // one beyond the free ones starts the wait.
+    constexpr int kFailures = standin::PasswordGuard::kFreeFailures + 1;
+    for (int i = 0; i < kFailures; ++i)
+        ASSERT_EQ(client.signIn(i % 2 ? "DEMO" : "demo@roamlight.test", "wrong").statusCode, 400) << i;
+    expectToWait(client.signIn(demo.name, demo.password));
+    expectToWait(client.signIn(demo.name, "wrong"));
+    // Another account of the same machine is not held up.
+    Client other(api.baseUrl());
+    ASSERT_EQ(other.signIn(mika.name, mika.password).statusCode, 200);
+    // Guessing through a password change waits the same way.
+    for (int i = 0; i < kFailures; ++i)
+        ASSERT_EQ(other
+                      .post("accounts/change_password/",
+                            {{"old_password", "guess"}, {"new_password", "x1"}, {"new_password_confirm", "x1"}})
+                      .statusCode,
+                  400);
+    expectToWait(other.post("accounts/change_password/",
+                            {{"old_password", mika.password}, {"new_password", "x1"}, {"new_password_confirm", "x1"}}));
+    expectToWait(Client(api.baseUrl()).signIn(mika.name, mika.password));
+    // A sweep over many names from one address makes every try from it wait.
+    const int sweep = standin::PasswordGuard::kFreeAddressFailures + 1 - 3 - 2 * kFailures;
+    for (int i = 0; i < sweep; ++i) ASSERT_EQ(client.signIn("nobody" + std::to_string(i), "x").statusCode, 400) << i;
+    expectToWait(client.signIn(lucia.name, lucia.password));
+}
+
+TEST(StandInSignIn, AWaitDoublesWithEachFailureAndEnds) {
+    standin::PasswordGuard guard;
+    const std::string user = "user:1", address = "loopback";
+    double now = 1000;
+    for (int i = 0; i < standin::PasswordGuard::kFreeFailures; ++i) {
+        EXPECT_EQ(guard.waitFor(user, address, now), 0);
+        guard.failed(user, address, now);
+    }
+    EXPECT_EQ(guard.waitFor(user, address, now), 0) << "the free failures alone make no wait";
+    for (double wait : {1.0, 2.0, 4.0, 8.0}) {
+        guard.failed(user, address, now);
+        EXPECT_EQ(guard.waitFor(user, address, now), wait);
+        EXPECT_EQ(guard.waitFor("user:2", "elsewhere", now), 0) << "another account from elsewhere";
+        now += wait;
+        EXPECT_EQ(guard.waitFor(user, address, now), 0);
+    }
+    for (int i = 0; i < 20; ++i) guard.failed(user, address, now);
+    EXPECT_EQ(guard.waitFor(user, address, now), standin::PasswordGuard::kLongestWait);
+    // Failures long past are forgotten; so are an account's after its success.
+    now += standin::PasswordGuard::kFailureMemory + standin::PasswordGuard::kLongestWait + 1;
+    guard.failed(user, address, now);
+    EXPECT_EQ(guard.waitFor(user, address, now), 0);
+    for (int i = 0; i < standin::PasswordGuard::kFreeFailures; ++i) guard.failed(user, address, now);
+    EXPECT_GT(guard.waitFor(user, address, now), 0);
+    guard.succeeded(user);
+    EXPECT_EQ(guard.waitFor(user, address, now), 0);
 }
 
 TEST(StandInSignIn, SigningOutEndsTheSessionOnTheServer) {

@@ -1,0 +1,172 @@
+// Clients that send slowly, or nothing at all, never take the workers from
+// everybody else: a connection waits for its request's headers without a
+// worker, a request must arrive whole within its time however steadily it
+// drips, requests still arriving after a while share a quarter of the
+// workers (the others are answered 408 at once), and every loopback address
+// is one client: this machine.
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
+
+namespace standintest {
+namespace {
+
+// No single wait for bytes ends a request here: what ends one is its total
+// time or the slow share.
+standin::ServerOptions patientWaits() {
+    standin::ServerOptions options;
+    options.readTimeoutMs = 60000;
+    options.requestTimeoutMs = 60000;
+    return options;
+}
+
+std::string formHead(const std::string& path, size_t length) {
+    return "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+           "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+std::string loopback(int n) { return "127.0." + std::to_string(n / 250) + "." + std::to_string(2 + n % 250); }
+
+TEST(StandInSlowClients, ARequestDrippedByteByByteEndsAtItsDeadline) {
+    rltest::TempHome home;
+    standin::ServerOptions options = patientWaits();
+    options.requestTimeoutMs = 500;
+    StandIn api(options);
+    Client other(api.baseUrl());
+    struct Case {
+        const char* what;
+        std::string start;
+    };
+    const std::vector<Case> cases = {
+        {"a body", formHead("trips/create/", 1000) + "name="},
+        {"headers", "GET /trips/hot/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient raw(api.server().port());
+        ASSERT_TRUE(raw.send(c.start));
+        // A byte every 20 ms, far more often than any wait for bytes ends,
+        // for up to ten seconds: twenty times the request's time.
+        int drips = 0;
+        for (; drips < 500 && !raw.heardFrom(); ++drips) {
+            if (!raw.send("a")) break;
+            if (drips == 3) {
+                EXPECT_EQ(other.get("trips/hot/?start=0&count=3").statusCode, 200) << "others are served meanwhile";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_LT(drips, 500) << "the drip was never cut";
+        auto answer = raw.readAnswer(10);
+        EXPECT_EQ(answer.status, 408) << answer.head;
+        EXPECT_EQ(core::intValue(jsonOf(answer.body), "error_code"), 40800) << answer.body;
+    }
+}
+
+TEST(StandInSlowClients, FortySlowClientsLeaveTheOthersServed) {
+    rltest::TempHome home;
+    standin::ServerOptions options = patientWaits();
+    options.slowAfterMs = 200;
+    StandIn api(options);
+    const size_t share = static_cast<size_t>(options.workers / 4);
+    // Forty clients, each from an address of its own, send their headers and
+    // a tenth of their body, then nothing; forty more send half their headers.
+    constexpr int kSlow = 40;
+    std::vector<std::unique_ptr<RawClient>> bodies, headers;
+    for (int i = 0; i < kSlow; ++i) {
+        bodies.push_back(std::make_unique<RawClient>(api.server().port(), loopback(i)));
+        ASSERT_TRUE(bodies.back()->send(formHead("trips/create/", 100) + "name=slow"));
+        headers.push_back(std::make_unique<RawClient>(api.server().port(), loopback(kSlow + i)));
+        ASSERT_TRUE(headers.back()->send("GET /trips/hot/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Half: "));
+    }
+    // The slow bodies beyond the share are answered as soon as they are slow;
+    // the half headers wait without a worker.
+    auto heard = [&] {
+        size_t n = 0;
+        for (const auto& c : bodies) n += c->heardFrom();
+        return n;
+    };
+    ASSERT_TRUE(
+        rltest::runUntil([&] { return heard() >= kSlow - share; }, 30, "the slow bodies beyond the share refused"));
+    ASSERT_TRUE(
+        rltest::runUntil([&] { return api.server().parkedConnections() == kSlow; }, 30, "the half headers parked"));
+    EXPECT_EQ(api.server().servedConnections(), share);
+
+    // Everybody else is served meanwhile, writes included.
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(demo.get("trips/hot/?start=0&count=3").statusCode, 200);
+    EXPECT_EQ(demo.post("trips/create/", {{"name", "Still served"}, {"time", "1500000000"}}).statusCode, 200);
+
+    EXPECT_EQ(heard(), kSlow - share) << "the share is held, not more";
+    for (const auto& c : bodies) {
+        if (!c->heardFrom()) continue;
+        auto answer = c->readAnswer(5);
+        EXPECT_EQ(answer.status, 408) << answer.head;
+    }
+    for (const auto& c : headers) EXPECT_FALSE(c->heardFrom());
+}
+
+TEST(StandInSlowClients, SilentAndIdleConnectionsHoldNoWorker) {
+    rltest::TempHome home;
+    standin::ServerOptions options;
+    options.workers = 4;
+    options.keepAliveSeconds = 60;
+    StandIn api(options);
+    // A hundred connections that say nothing, and ten kept alive after an answer.
+    std::vector<std::unique_ptr<RawClient>> silent, idle;
+    for (int i = 0; i < 100; ++i) {
+        silent.push_back(std::make_unique<RawClient>(api.server().port(), loopback(i)));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    for (int i = 0; i < 10; ++i) {
+        idle.push_back(std::make_unique<RawClient>(api.server().port(), loopback(100 + i)));
+        ASSERT_TRUE(idle.back()->send("GET /splash_screen/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        ASSERT_EQ(idle.back()->readAnswer(10).status, 200);
+    }
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().parkedConnections() == 110; }, 30, "all of them parked"));
+    EXPECT_EQ(api.server().servedConnections(), 0u);
+    Client client(api.baseUrl());
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(client.get("trips/hot/?start=0&count=3").statusCode, 200);
+    // A kept-alive connection is served again when it asks.
+    ASSERT_TRUE(idle[0]->send("GET /splash_screen/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_EQ(idle[0]->readAnswer(10).status, 200);
+}
+
+TEST(StandInSlowClients, EveryLoopbackAddressIsOneClientForItsBound) {
+    rltest::TempHome home;
+    standin::ServerOptions options = patientWaits();
+    options.connectionsPerClient = 2;
+    options.slowAfterMs = 60000;
+    StandIn api(options);
+    // Two requests from two loopback addresses hold the machine's two places.
+    std::vector<std::unique_ptr<RawClient>> stalls;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+        stalls.push_back(std::make_unique<RawClient>(api.server().port(), from));
+        ASSERT_TRUE(stalls.back()->send(formHead("trips/create/", 100) + "name="));
+    }
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().servedConnections() == 2; }, 10, "both places taken"));
+    // A third, from a third address, waits for its turn without a worker.
+    RawClient waiting(api.server().port(), "127.0.0.4");
+    ASSERT_TRUE(waiting.send("GET /trips/hot/?start=0&count=3 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().waitingConnections() == 1; }, 10, "the third waiting"));
+    EXPECT_FALSE(waiting.heardFrom());
+    // A place given up is its at once.
+    stalls[0]->close();
+    auto answer = waiting.readAnswer(10);
+    EXPECT_EQ(answer.status, 200) << answer.head;
+    EXPECT_EQ(api.server().waitingConnections(), 0u);
+    // Kept alive between requests, it holds no place: another is served beside the stall.
+    RawClient next(api.server().port(), "127.0.0.5");
+    ASSERT_TRUE(next.send("GET /splash_screen/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_EQ(next.readAnswer(10).status, 200);
+}
+
+}  // namespace
+}  // namespace standintest
