@@ -173,7 +173,9 @@ void RLSettingsViewController::viewDidLoad() {
     // the screen (the bar right-aligns the button).
     auto logout = ui::Button::create({0, 0, 96, 44});
     logout->titleLabel()->setFont(gfx::Font::systemFontOfSize(16));
-    logout->setTitleColor(kSettingsRowText);
+    // White on the teal bar, as the bar's other words.
+    logout->setTitleColor(gfx::Color::white());
+    logout->setTitleColor(gfx::RGB(22, 131, 145), ui::ControlStateHighlighted);
     logout->setTitle(core::localized("PROFILE_LOGOUT"), ui::ControlStateNormal);
     logout->setTitle(core::localized("PROFILE_LOGOUT"), ui::ControlStateHighlighted);
     if (core::Device::compareSystemVersion("7.0") < 0)

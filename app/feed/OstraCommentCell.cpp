@@ -151,8 +151,9 @@ void OstraCommentCell::build() {
     content->addSubview(replyImage_);
 
     deleteButton = ui::Button::create({0, 0, 50, 50});
+    // The 20-pt picture sits centred in the 50-pt button by itself; insets
+    // here would shrink the picture, not the room around it.
     deleteButton->setImage(NoCache::imageNamedWithoutCache("delete.png"));
-    deleteButton->imageEdgeInsets = {15, 15, 15, 15};
     deleteButton->accessibilityLabel = "delete comment";
     deleteButton->addAction(onTap(&OstraCommentCell::remove), ui::ControlEventTouchUpInside);
 }

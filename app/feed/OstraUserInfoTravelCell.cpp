@@ -89,8 +89,8 @@ void OstraUserInfoTravelCell::build() {
     setAccessoryView(accessory);
     savedAccessoryView = accessory;
     deleteButton = ui::Button::create(ui::Rect(0, 0, 50, 50));
+    // Centred in the 50-pt button by itself: insets would shrink the picture.
     deleteButton->setImage(ui::imageNamed("delete.png"));
-    deleteButton->imageEdgeInsets = ui::EdgeInsets{15, 15, 15, 15};
     deleteButton->accessibilityLabel = "delete";
 
     auto self = sharedAs<OstraUserInfoTravelCell>();

@@ -176,8 +176,7 @@ int RLFeaturedViewController::numberOfSectionsInCollectionView(ui::CollectionVie
 
 int RLFeaturedViewController::numberOfItemsInSection(ui::CollectionView&, int section) {
     const auto* element = elementAt(section);
-    // A type without a cell draws its header only.
-    if (!element || !RLFeaturedTypeInfo::forType(element->type).cellClass) return 0;
+    if (!element || !drawsSection(section)) return 0;
     return static_cast<int>(element->items.size());
 }
 
@@ -227,7 +226,14 @@ std::optional<ui::Size> RLFeaturedViewController::sizeForItemAtIndexPath(ui::Col
 
 std::optional<ui::EdgeInsets> RLFeaturedViewController::insetForSectionAtIndex(ui::CollectionView&,
                                                                                ui::CollectionViewLayout&, int section) {
+    if (!drawsSection(section)) return ui::EdgeInsets{};
     return RLFeaturedSectionMetrics::forType(typeOfSection(section)).insets;
+}
+
+bool RLFeaturedViewController::drawsSection(int section) const {
+    // A kind of section this app has no cell for is left out whole: a
+    // heading over nothing would promise what never comes.
+    return RLFeaturedTypeInfo::forType(typeOfSection(section)).cellClass != nullptr;
 }
 
 std::optional<double> RLFeaturedViewController::minimumLineSpacingForSectionAtIndex(ui::CollectionView&,
@@ -239,6 +245,7 @@ std::optional<double> RLFeaturedViewController::minimumLineSpacingForSectionAtIn
 std::optional<ui::Size> RLFeaturedViewController::referenceSizeForHeaderInSection(ui::CollectionView&,
                                                                                   ui::CollectionViewLayout&,
                                                                                   int section) {
+    if (!drawsSection(section)) return ui::Size{0, 0};
     return ui::Size{0, RLFeaturedSectionMetrics::forType(typeOfSection(section)).headerHeight};
 }
 

@@ -97,6 +97,9 @@ public:
     // ---- Lookups ----
     const RLFeaturedElement* elementAt(int section) const;
     int typeOfSection(int section) const;
+    // Whether the section is drawn: a type without a cell class has
+    // neither items nor a header.
+    bool drawsSection(int section) const;
     std::vector<int> sectionsForType(int type) const;
     const ui::Value* dataAtIndexPath(const ui::IndexPath& indexPath) const;
 

@@ -1,5 +1,6 @@
 #include "app/notification/OstraNotificationCell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/category/NSDate+DateFormat.h"
@@ -445,8 +446,9 @@ void OstraNotificationCellNewPassport::notificationLoaded() {
     OstraNotificationCellBase::notificationLoaded();
     const auto& n = *notification();
     username->setText(core::localized("SYSTEM_NOTIFICATION"));
+    // Up to 230 wide, and never into the date.
     auto nameFrame = username->frame();
-    nameFrame.size.width = 230;
+    nameFrame.size.width = std::min(230.0, dateLabel->frame().x() - kNameX - 10);
     username->setFrame(nameFrame);
     action->numberOfLines = 0;
     action->lineBreakMode = gfx::LineBreakMode::WordWrap;

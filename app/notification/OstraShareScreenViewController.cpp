@@ -124,6 +124,8 @@ void OstraShareScreenViewController::send() {
     if (screenshot) Save::saveToAlbum(*screenshot);
     auto request = requestWithUrl(ostraAPIBase() + "/accounts/share_to_sns/");
     request->tag = kTagShare;
+    // The screen tells of a failure itself: one toast, not the base's too.
+    request->networkErrorMessage = std::nullopt;
     if (screenshot) request->attachImage(uploadedPhoto(*screenshot), "photo");
     request->setPostValue(textView ? textView->text() : std::string(), "text");
     request->setPostValue(tripId, "trip_id");

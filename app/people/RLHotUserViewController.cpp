@@ -195,7 +195,8 @@ void RLHotUserCell::displayUser(const std::shared_ptr<RLHotUserBlob>& blob) {
     name->shadowColor = gfx::Color(0, 0, 0, 0.5);
     name->shadowOffset = gfx::Size(0, 1);
     sns->appendItem(name);
-    sns->renderWithLeft(0, sns->frame().y(), 18);
+    // Under the name, where the nib puts the row, not at the cell's edge.
+    sns->renderWithLeft(username->frame().x(), sns->frame().y(), 18);
 }
 
 void RLHotUserCell::updateFollowButton() {

@@ -168,6 +168,19 @@ void RLUserAchievementViewController::updateUI() {
         part->setData(achievements);
     }
     for (auto* part : parts) part->updateUI();
+    // The tiles grow with their names: the stamps follow them, and the list
+    // takes the header's new height.
+    if (auto header = rootScrollTableView->tableHeaderView()) {
+        ui::Rect passport = passportContainerView->frame();
+        passport.origin.y = statsContainerView->frame().maxY() + 8;
+        passportContainerView->setFrame(passport);
+        ui::Rect whole = header->frame();
+        if (whole.height() != passport.maxY()) {
+            whole.size.height = passport.maxY();
+            header->setFrame(whole);
+            rootScrollTableView->setTableHeaderView(header);
+        }
+    }
     const int rows = user ? static_cast<int>(user->passports.size()) / RLUserAchievementPassportView::kPerRow : 0;
     ui::EdgeInsets inset = rootScrollTableView->contentInset();
     inset.bottom = kInsetBase + kInsetPerRow * rows;

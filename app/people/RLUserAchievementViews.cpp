@@ -1,6 +1,7 @@
 #include "app/people/RLUserAchievementViews.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIView+shadow.h"
@@ -180,6 +181,13 @@ void RLUserAchievementStatView::layoutSubviews() {
     promptLabel->setFrame(ui::Rect(6, h - 18, w - 12, prompt ? 14 : 0));
 }
 
+double RLUserAchievementStatView::fittingHeight() const {
+    const bool detail = !detailLabel->text().empty();
+    const bool prompt = !promptLabel->text().empty();
+    const double content = std::ceil(contentLabel->sizeThatFits(ui::Size(bounds().width() - 12, 1e6)).height);
+    return 18 + content + (detail ? 16 : 0) + (prompt ? 18 : 4);
+}
+
 // ---- Tiles ----
 
 std::shared_ptr<RLUserAchievementStatsView> RLUserAchievementStatsView::create(double width) {
@@ -197,8 +205,10 @@ std::shared_ptr<RLUserAchievementStatsView> RLUserAchievementStatsView::create(d
         {half, 604, half, 84, "USER_ACHIEVEMENT_SHARED"},
     };
     auto view = std::make_shared<RLUserAchievementStatsView>(ui::Rect(0, 0, width, 688));
+    view->plannedHeight_ = 688;
     for (const auto& p : places) {
         auto tile = RLUserAchievementStatView::create(ui::Rect(p.x + 2, p.y + 2, p.w - 4, p.h - 4), p.caption);
+        view->plannedFrames_.push_back(tile->frame());
         view->addSubview(tile);
     }
     return view;
@@ -221,6 +231,29 @@ void RLUserAchievementStatsView::updateUI() {
                       promptStringFromData(data_, type), urlFromData(data_, type)};
         tile->updateUI();
     }
+    // Rows from the top: tiles side by side share a row, which takes the
+    // taller of its planned height and what its tiles need; rows below move
+    // down by what those above grew.
+    double grow = 0;
+    const auto& tiles = subviews();
+    for (size_t i = 0; i < tiles.size() && i < plannedFrames_.size();) {
+        size_t end = i;
+        double height = plannedFrames_[i].height();
+        for (; end < tiles.size() && end < plannedFrames_.size() && plannedFrames_[end].y() == plannedFrames_[i].y();
+             ++end)
+            if (auto tile = std::dynamic_pointer_cast<RLUserAchievementStatView>(tiles[end]))
+                height = std::max(height, tile->fittingHeight());
+        for (size_t k = i; k < end; ++k) {
+            const ui::Rect planned = plannedFrames_[k];
+            tiles[k]->setFrame(ui::Rect(planned.x(), planned.y() + grow, planned.width(), height));
+            tiles[k]->layoutSubviews();
+        }
+        grow += height - plannedFrames_[i].height();
+        i = end;
+    }
+    ui::Rect frame = this->frame();
+    frame.size.height = plannedHeight_ + grow;
+    setFrame(frame);
 }
 
 std::optional<gfx::AttributedText> RLUserAchievementStatsView::contentStringFromData(const Json& data, int type,

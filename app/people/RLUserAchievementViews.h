@@ -107,6 +107,8 @@ public:
     std::optional<core::Url> promptURL;
     void updateUI();
     void layoutSubviews() override;
+    // The height the tile needs to show its content whole at its width.
+    double fittingHeight() const;
 };
 
 class RLUserAchievementStatsView : public RLUserAchievementPartView {
@@ -118,6 +120,8 @@ public:
     // The eleven tiles laid out as the page shows them.
     static std::shared_ptr<RLUserAchievementStatsView> create(double width);
     std::shared_ptr<RLUserAchievementStatView> tileOfType(int type) const;
+    // Fills the tiles, then lets a row grow to its tallest tile's content
+    // (names under a count wrap onto more lines): the view's height follows.
     void updateUI() override;
     // By tile type, from the answer (`user` gives the mileage text).
     static std::optional<gfx::AttributedText> contentStringFromData(const Json& data, int type,
@@ -125,6 +129,10 @@ public:
     static std::optional<std::string> detailStringFromData(const Json& data, int type);
     static std::optional<std::string> promptStringFromData(const Json& data, int type);
     static std::optional<std::string> urlFromData(const Json& data, int type);
+
+private:
+    std::vector<ui::Rect> plannedFrames_;  // the tiles' frames before their content
+    double plannedHeight_ = 0;
 };
 
 class RLUserAchievementPassportView : public RLUserAchievementPartView {

@@ -195,7 +195,8 @@ std::shared_ptr<RLUserTravelTipCell> RLUserTravelTipCell::create(const std::stri
     cell->image = ui::ImageView::withImage(ui::imageNamed("trip_edit_cover_default"));
     cell->image->setFrame(ui::Rect(110, 90, 100, 70));
     cell->image->setContentMode(ui::ContentMode::ScaleAspectFit);
-    cell->image1 = ui::ImageView::withImage(ui::imageNamed("cover_photo_background"));
+    // Another user's page: a journal with a pin, not an empty frame.
+    cell->image1 = ui::ImageView::withImage(ui::imageNamed("destination_place_trip_empty"));
     cell->image1->setFrame(ui::Rect(110, 55 + 90, 100, 70));
     cell->image1->setContentMode(ui::ContentMode::ScaleAspectFit);
     cell->contentView()->addSubview(cell->tipLabel);

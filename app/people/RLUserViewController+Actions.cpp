@@ -8,6 +8,7 @@
 #include "app/people/RLProfileActions.h"
 #include "app/people/RLUserViewController.h"
 #include "app/photo/RLPhotoGallery.h"
+#include "app/photo/PhotoPick.h"
 #include "app/photo/RLPhotoTaker.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/widgets/RLAlertView.h"
@@ -184,7 +185,12 @@ RLProfileActionContext RLUserViewController::actionContext() {
     context.view = view();
     context.showIndicator = [self] { self->showBlockingIndicator(); };
     context.hideIndicator = [self] { self->hideLoadingIndicator(); };
-    context.relationChanged = [self] { self->updateAvatarRightBtn(); };
+    // The counts are the server's: a follow or an unfollow moves them, so
+    // the page loads the user again rather than count for itself.
+    context.relationChanged = [self] {
+        self->updateAvatarRightBtn();
+        self->loadModel();
+    };
     context.offerFriendship = [self] { self->offerFriendship(); };
     context.alert = [self](const std::string& message) { self->showAlert("", message); };
     std::weak_ptr<RLUserViewController> weak = self;
@@ -220,6 +226,46 @@ void RLUserViewController::showPhotoSheet(bool avatar) {
     context.showIndicator = context.hideIndicator = context.relationChanged = context.offerFriendship = nullptr;
     context.alert = nullptr;
     RLProfileActions::photoSheet(context, avatar);
+}
+
+// ---- The page's own picker ----
+
+std::shared_ptr<ui::ViewController> RLUserViewController::properController() {
+    return PhotoPick::properController(sharedAs<RLUserViewController>());
+}
+
+void RLUserViewController::photo_dotake() {
+    RL_ASSERT_MAIN_THREAD();
+    if (PhotoPick::presentOwnPicker(imagePickerController, sharedAs<RLUserViewController>(),
+                                    ui::ImagePickerControllerSourceType::Camera,
+                                    properController()) == PhotoPick::OwnPickerStart::NoCamera) {
+        showAlert(core::localized("ALERT_DEFAULT_TITLE"), core::localized("ERROR_NO_CAMERA"));
+        photo_dotake_failed();
+    }
+}
+
+void RLUserViewController::photo_dochoose() {
+    RL_ASSERT_MAIN_THREAD();
+    (void)PhotoPick::presentOwnPicker(imagePickerController, sharedAs<RLUserViewController>(),
+                                      ui::ImagePickerControllerSourceType::PhotoLibrary, properController());
+}
+
+void RLUserViewController::imagePickerControllerDidCancel(ui::ImagePickerController&) {
+    if (auto presenter = properController()) presenter->dismissViewControllerAnimated(false);
+}
+
+void RLUserViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                         const ui::ImagePickerMediaInfo& info) {
+    RL_ASSERT_MAIN_THREAD();
+    std::weak_ptr<RLUserViewController> weak = sharedAs<RLUserViewController>();
+    PhotoPick::resolve(picker, info, PhotoPick::exifOrAssetDate, [weak](PhotoPick::Picked p) {
+        if (auto self = weak.lock()) self->photo_taken(p.image, p.date, p.location, p.fromExif, p.metadata);
+    });
+}
+
+void RLUserViewController::photo_taken(ui::ImagePtr, std::optional<core::Date>, geo::Coordinate, bool,
+                                       const std::optional<Json>&) {
+    if (auto presenter = properController()) presenter->dismissViewControllerAnimated(false);
 }
 
 void RLUserViewController::showAlert(const std::string& title, const std::string& message) {

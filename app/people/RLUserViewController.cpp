@@ -40,6 +40,7 @@ constexpr double kProfileWidth = 320;
 constexpr double kProfileEntryTop = 239;
 constexpr double kProfileEntryHeight = 50;
 constexpr double kProfileAvatarSide = 74;
+constexpr double kProfileCoverTop = 84;
 const gfx::Color kProfileAccent = gfx::RGB(77, 201, 213);
 
 std::shared_ptr<ui::Button> profileButton(const ui::Rect& frame, const std::string& label) {
@@ -51,17 +52,16 @@ std::shared_ptr<ui::Button> profileButton(const ui::Rect& frame, const std::stri
     return button;
 }
 
-// A button of the toolbar's right group, `place` places from the right edge;
-// its words (a bundle without its picture) wrap onto two lines.
-constexpr double kProfileToolbarButton = 56;
-std::shared_ptr<ui::Button> profileToolbarButton(int place, const std::string& label, const char* titleKey) {
+// A picture button of the toolbar's right group, `place` places from the
+// right edge; its pressed picture is the name with "_hl".
+constexpr double kProfileToolbarButton = 52;
+std::shared_ptr<ui::Button> profileToolbarButton(int place, const std::string& label, const char* picture) {
     auto button = profileButton(ui::Rect(kProfileWidth - place * kProfileToolbarButton, 20, kProfileToolbarButton, 44),
                                 label);
-    button->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
-    button->titleLabel()->numberOfLines = 2;
-    button->titleLabel()->lineBreakMode = gfx::LineBreakMode::WordWrap;
-    button->titleLabel()->textAlignment = gfx::TextAlignment::Center;
-    if (titleKey) button->setTitle(core::localized(titleKey), ui::ControlStateNormal);
+    if (picture) {
+        button->setImage(ui::imageNamed(picture), ui::ControlStateNormal);
+        button->setImage(ui::imageNamed(std::string(picture) + "_hl"), ui::ControlStateHighlighted);
+    }
     return button;
 }
 
@@ -93,6 +93,8 @@ std::shared_ptr<RLProfileMsgBadgeView> RLProfileMsgBadgeView::create() {
     auto badge = std::make_shared<RLProfileMsgBadgeView>(ui::Rect(0, 0, kSide, kSide));
     badge->setBackgroundColor(gfx::RGB(230, 70, 60));
     badge->layer()->cornerRadius = kSide / 2;
+    // It marks the message button; a tap on it is the button's.
+    badge->userInteractionEnabled = false;
     badge->countLabel = ui::Label::create(badge->bounds());
     badge->countLabel->setFont(gfx::Font::boldSystemFontOfSize(11));
     badge->countLabel->textColor = gfx::Color::white();
@@ -198,8 +200,8 @@ void RLUserViewController::loadView() {
     coverViewHeightConstraint = profileConstant(coverVIew, ui::LayoutAttribute::Height, kHeaderHeight);
 
     // A tap on the cover (own page) changes it; the button lies under the
-    // avatar and the counts.
-    btnCover = profileButton(ui::Rect(0, kToolbarHeight, kProfileWidth, kProfileEntryTop - kToolbarHeight), "cover");
+    // avatar and the counts, and its centre below the avatar stays free.
+    btnCover = profileButton(ui::Rect(0, kProfileCoverTop, kProfileWidth, kProfileEntryTop - kProfileCoverTop), "cover");
     headerView->addSubview(btnCover);
 
     imgAvatar = ui::ImageView::create(
@@ -225,6 +227,12 @@ void RLUserViewController::loadView() {
     headerView->addSubview(btnFollowing);
     headerView->addSubview(btnFollowers);
 
+    // The entries' band: three entries of another user's page leave a
+    // little of the width, which shows the band, not the cover.
+    auto entryBand = ui::View::create(ui::Rect(0, kProfileEntryTop, kProfileWidth, kProfileEntryHeight));
+    entryBand->setBackgroundColor(gfx::RGB(251, 247, 237));
+    entryBand->userInteractionEnabled = false;
+    headerView->addSubview(entryBand);
     btnAchievements = profileEntryButton("PROFILE_ACHIEVEMENTS");
     btnReviews = profileEntryButton("PROFILE_REVIEWS");
     btnLike = profileEntryButton("PROFILE_LIKES");
@@ -255,19 +263,25 @@ void RLUserViewController::loadView() {
     lblUserName->setFont(gfx::Font::boldSystemFontOfSize(17));
     lblUserName->textColor = gfx::Color::white();
     lblUserName->textAlignment = gfx::TextAlignment::Center;
+    // A long name gets smaller before it is cut.
+    lblUserName->adjustsFontSizeToFitWidth = true;
+    lblUserName->minimumScaleFactor = 0.65;
     root->addSubview(lblUserName);
     btnBack = profileButton(ui::Rect(0, 20, 44, 44), "back");
     btnBack->setImage(ui::imageNamed("navbar_back"), ui::ControlStateNormal);
     btnBack->setImage(ui::imageNamed("navbar_back_hl"), ui::ControlStateHighlighted);
     root->addSubview(btnBack);
-    btnMessage = profileToolbarButton(3, "messages", "PROFILE_MESSAGES");
+    btnMessage = profileToolbarButton(3, "messages", "profile_message");
     root->addSubview(btnMessage);
-    btnSearch = profileToolbarButton(2, "find friends", "PROFILE_FIND_FRIENDS");
+    btnSearch = profileToolbarButton(2, "find friends", "profile_find_friends");
     root->addSubview(btnSearch);
     btnRelation = profileToolbarButton(2, "relation", nullptr);
     btnRelation->setHidden(true);
+    // Until a relation says otherwise (and for a reader signed out) it offers
+    // to follow.
+    setRelationLook("profile_follow", "profile_follow_hl.png", "FOLLOW");
     root->addSubview(btnRelation);
-    btnSetting = profileToolbarButton(1, "settings", "PROFILE_SETTINGS");
+    btnSetting = profileToolbarButton(1, "settings", "profile_settings");
     root->addSubview(btnSetting);
     btnShare = profileButton(ui::Rect(), "share");
     btnShare->setHidden(true);
@@ -297,7 +311,9 @@ void RLUserViewController::viewDidLoad() {
     travelList.clear();
     view()->layer()->zPosition = 5;
     configNavButton();
-    CornerShadow::setRoundedBorder(imgAvatar, 3, gfx::Color(1, 1, 1, 0.5));
+    // The ring only frames the picture: the avatar button under it takes the tap.
+    if (auto ring = CornerShadow::setRoundedBorder(imgAvatar, 3, gfx::Color(1, 1, 1, 0.5)))
+        ring->userInteractionEnabled = false;
     if (core::Device::compareSystemVersion("6.0") >= 0 && core::Device::compareSystemVersion("7.0") < 0) {
         bgToolbar->setBackgroundColor(gfx::Color(0.301961, 0.788235, 0.835294, 1));
         titleViewTopConstraint->setConstant(-20);
@@ -520,7 +536,6 @@ void RLUserViewController::updateAvatarLeftBtn() {
     const unsigned unread = model ? model->notification_count() : 0;
     if (!isOwnPage() || unread == 0) {
         messageBadgeView->setHidden(true);
-        setMessageWordsBelow(0);
         return;
     }
     messageBadgeView->setHidden(false);
@@ -530,17 +545,6 @@ void RLUserViewController::updateAvatarLeftBtn() {
                           badge.height());
     messageBadgeView->setFrame(placed);
     if (!messageBadgeView->superview()) btnMessage->addSubview(messageBadgeView);
-    setMessageWordsBelow(placed.maxY());
-}
-
-// The button shows words where its picture would be: with the badge in its
-// corner they move into the band under it rather than run beneath it.
-void RLUserViewController::setMessageWordsBelow(double top) {
-    ui::EdgeInsets insets;
-    insets.top = top;
-    if (btnMessage->contentEdgeInsets == insets) return;
-    btnMessage->contentEdgeInsets = insets;
-    btnMessage->setNeedsLayout();
 }
 
 void RLUserViewController::updateAvatarRightBtn() {
@@ -562,10 +566,18 @@ void RLUserViewController::updateAvatarRightBtn() {
         case 4: normal = "profile_friend", highlighted = "profile_friend_hl.png", title = "PROFILE_FRIEND"; break;
         default: return;  // other values leave the button as it was
     }
-    btnRelation->setImage(ui::imageNamed(normal), ui::ControlStateNormal);
+    setRelationLook(normal, highlighted, title);
+}
+
+void RLUserViewController::setRelationLook(const char* normal, const char* highlighted, const char* title) {
+    auto picture = ui::imageNamed(normal);
+    btnRelation->setImage(picture, ui::ControlStateNormal);
     btnRelation->setImage(ui::imageNamed(highlighted), ui::ControlStateHighlighted);
-    // The pictures' words, for a bundle without them.
-    btnRelation->setTitle(core::localized(title), ui::ControlStateNormal);
+    // The picture says it; its words stand in only for a bundle without it.
+    if (picture)
+        btnRelation->setTitle(std::nullopt, ui::ControlStateNormal);
+    else
+        btnRelation->setTitle(core::localized(title), ui::ControlStateNormal);
     btnRelation->accessibilityLabel = normal;
 }
 

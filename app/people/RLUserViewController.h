@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "app/shell/RLViewController.h"
+#include "platform/core/Date.h"
+#include "platform/geo/Coordinate.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/TableView.h"
 
@@ -186,6 +188,26 @@ public:
     void onShare() {}
     void onAvatar();
     void onChangeCover();
+
+    // ---- The page's own picking protocol (RLUserViewController+Actions.cpp) ----
+    // The page's picker is the base's imagePickerController, made on first
+    // use; properController(), the screen the user sees, presents and
+    // dismisses it.
+    std::shared_ptr<ui::ViewController> properController();
+    // The camera picker; without a camera the alert ALERT_DEFAULT_TITLE /
+    // ERROR_NO_CAMERA, then photo_dotake_failed.
+    void photo_dotake();
+    // The photo-library picker.
+    void photo_dochoose();
+    void photo_dotake_failed() {}
+    // Where a pick of the page's own picker arrives (values as PhotoPick.h
+    // gives them): the page only dismisses the picker.
+    void photo_taken(ui::ImagePtr image, std::optional<core::Date> date, geo::Coordinate location, bool fromExif,
+                     const std::optional<Json>& metadata);
+    void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;
+    void didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                       const ui::ImagePickerMediaInfo& info) override;
+
     void makeFriend();
     void unfollow();
     // This page's callbacks for the shared relation, block and photo actions.
@@ -212,7 +234,7 @@ private:
                    const std::string& title);
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     void offerFriendship();
-    // Lays the message button's words out below `top` (0: centred).
-    void setMessageWordsBelow(double top);
+    // The relation button's pictures and words.
+    void setRelationLook(const char* normal, const char* highlighted, const char* title);
     void loadCover(const std::shared_ptr<OstraUserInfo>& user);
 };

@@ -45,6 +45,5 @@ public:
     const std::shared_ptr<ui::ImagePickerController>& imagePickerController() const { return imagePickerController_; }
 
 private:
-    void preparePicker();
     std::shared_ptr<ui::ImagePickerController> imagePickerController_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/category/NSString+DateFormat.h"
 #include "app/map/MarsCoordinate.h"
+#include "app/model/OstraModel.h"
 #include "app/photo/UIImage+Save.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/Asset.h"
@@ -56,6 +57,32 @@ void resolve(const ui::ImagePickerController& picker, const ui::ImagePickerMedia
             done(std::move(picked));
         },
         [notFound](const core::Error&) mutable { notFound(); });
+}
+
+std::shared_ptr<ui::ViewController> properController(const std::shared_ptr<ui::ViewController>& fallback) {
+    auto model = OstraModel::sharedInstance();
+    if (auto visible = model ? model->visibleViewController() : nullptr) return visible;
+    return fallback;
+}
+
+OwnPickerStart presentOwnPicker(std::shared_ptr<ui::ImagePickerController>& picker,
+                                const std::shared_ptr<ui::ImagePickerControllerDelegate>& delegate,
+                                ui::ImagePickerControllerSourceType source,
+                                const std::shared_ptr<ui::ViewController>& presenter) {
+    if (!picker) {
+        picker = ui::ImagePickerController::create();
+        picker->setDelegate(delegate);
+    }
+    if (source == ui::ImagePickerControllerSourceType::Camera && !ui::ImagePickerController::isSourceTypeAvailable(source))
+        return OwnPickerStart::NoCamera;
+    picker->setSourceType(source);
+    if (presenter) presenter->presentViewController(picker, true);
+    return OwnPickerStart::Presented;
+}
+
+std::pair<std::optional<core::Date>, bool> exifOrAssetDate(const std::shared_ptr<media::Asset>& asset) {
+    if (auto exifDate = OstraModel::dateFromAsset(asset)) return {exifDate, true};
+    return {asset->date(), false};
 }
 
 }  // namespace PhotoPick

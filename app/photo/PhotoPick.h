@@ -46,4 +46,21 @@ using LibraryDate = std::function<std::pair<std::optional<core::Date>, bool>(con
 void resolve(const ui::ImagePickerController& picker, const ui::ImagePickerMediaInfo& info, LibraryDate libraryDate,
              std::function<void(Picked)> done);
 
+// ---- A screen's own picker (photo_dotake, photo_dochoose) ----
+
+// The screen pickers are presented from and dismissed by: the app state's
+// visible screen, else `fallback`.
+std::shared_ptr<ui::ViewController> properController(const std::shared_ptr<ui::ViewController>& fallback);
+enum class OwnPickerStart { Presented, NoCamera };
+// Makes `picker` on first use (its delegate `delegate`), sets `source` and
+// presents it animated from `presenter`. Asked for a camera the device does
+// not have, it presents nothing and answers NoCamera.
+OwnPickerStart presentOwnPicker(std::shared_ptr<ui::ImagePickerController>& picker,
+                                const std::shared_ptr<ui::ImagePickerControllerDelegate>& delegate,
+                                ui::ImagePickerControllerSourceType source,
+                                const std::shared_ptr<ui::ViewController>& presenter);
+// The own pickers' date of a library photo: its EXIF capture time (fromExif
+// true), else the library's date of the asset.
+std::pair<std::optional<core::Date>, bool> exifOrAssetDate(const std::shared_ptr<media::Asset>& asset);
+
 }  // namespace PhotoPick

@@ -96,6 +96,8 @@ TEST_F(SettingsScreen, ShowsTheSignedInNameTheCacheSizeAndEveryRowInBothLanguage
         auto logout = std::dynamic_pointer_cast<ui::Button>(right->customView);
         ASSERT_TRUE(logout);
         EXPECT_EQ(logout->titleForState(ui::ControlStateNormal).value_or(""), core::localized("PROFILE_LOGOUT"));
+        // Readable on the bar: white, as the bar's title.
+        EXPECT_EQ(logout->titleColorForState(ui::ControlStateNormal), gfx::Color::white());
         EXPECT_DOUBLE_EQ(logout->titleEdgeInsets.left, OstraModel::sharedInstance()->chinese ? 18 : 10);
         // Its shifted title is still whole on the screen.
         auto titleFrame = logout->titleLabel()->convertRectToView(logout->titleLabel()->bounds(), nullptr);

@@ -137,6 +137,12 @@ TEST_F(CommentRows, OnlyAnEditableRowOpensAndItsDeleteButtonAsksTheDelegate) {
     EXPECT_EQ(listener->entered, 1);
     EXPECT_EQ(cell->deleteButton->superview(), cell->accessoryView());
     EXPECT_EQ(cell->deleteButton->frame().size, (ui::Size{50, 50}));
+    // The picture is drawn at its own size, inside the button.
+    window->layoutIfNeeded();
+    const auto picture = cell->deleteButton->imageView()->frame();
+    EXPECT_FALSE(cell->deleteButton->imageView()->isHidden());
+    EXPECT_EQ(picture.size, (ui::Size{20, 20}));
+    EXPECT_EQ(cell->deleteButton->bounds().intersection(picture), picture);
     EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().width(), 223);
     EXPECT_EQ(cell->replyImage()->alpha(), 0);
 

@@ -3,6 +3,7 @@
 // header taps by type, banners, analytics, a failed load, a cached and a
 // fresh answer, the user sections redrawn on return, and the PNG.
 #include <filesystem>
+#include <set>
 
 #include "app/feed/RLFeaturedCollectionViewLayout.h"
 #include "app/model/OstraTrip.h"
@@ -50,13 +51,12 @@ TEST_F(FeaturedTab, SectionsFollowTheServerWithTheirHeadersAndMetrics) {
     const std::vector<int> items = {1, 2, 3, 3, 2, 1, 1, 0};
     for (int s = 0; s < 8; ++s) EXPECT_EQ(grid->numberOfItemsInSection(s), items[static_cast<size_t>(s)]) << s;
     EXPECT_EQ(headerText(screen, 1), "Trips");
-    EXPECT_EQ(headerText(screen, 7), "Later") << "an unknown type keeps its header";
     auto layout = grid->collectionViewLayout();
     struct Metric {
         int section;
         double header;
         double left;
-    } metrics[] = {{0, 0, 0}, {1, 56, 10}, {2, 64, 10}, {3, 64, 10}, {7, 64, 10}};
+    } metrics[] = {{0, 0, 0}, {1, 56, 10}, {2, 64, 10}, {3, 64, 10}, {7, 0, 0}};  // 7: no heading over nothing
     for (const auto& m : metrics) {
         auto header = layout->layoutAttributesForSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader,
                                                                          ui::IndexPath::forItem(0, m.section));
@@ -270,24 +270,49 @@ TEST_F(FeaturedTab, CellsAndBannersReportTheirEvents) {
 }
 
 TEST_F(FeaturedTab, ReappearingReloadsOnlyVisibleUserSections) {
-    auto screen = open(fullFeaturedAnswer());
+    Json answer = fullFeaturedAnswer();
+    // A second users section at the end, out of sight while the first is shown.
+    answer["elements"].push_back(
+        featuredElement(5, "More people", {{{"user", userJson(23, "U23")}, {"description", "Rides"}}}));
+    auto screen = open(answer);
     ASSERT_TRUE(screen);
     auto user = std::dynamic_pointer_cast<RLFeaturedUserCell>(itemAt(screen, 4, 0));
     ASSERT_TRUE(user);
     auto grid = screen->collection();
-    auto trip = grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 2));
+    const auto visible = grid->indexPathsForVisibleItems();
+    std::set<int> visibleSections;
+    for (const auto& path : visible) visibleSections.insert(path.section);
+    ASSERT_TRUE(visibleSections.count(4));
+    ASSERT_FALSE(visibleSections.count(8)) << "the second users section is out of sight";
+    std::optional<ui::IndexPath> neighbourPath;
+    for (const auto& path : visible)
+        if (path.section != 4) neighbourPath = path;
+    ASSERT_TRUE(neighbourPath) << "another section is in sight too";
+    auto neighbour = grid->cellForItemAtIndexPath(*neighbourPath);
+    ASSERT_TRUE(neighbour);
+    std::set<std::string> expected;
+    for (const auto& path : visible)
+        if (path.section == 4) expected.insert(core::format("(section:%ld,row:%ld)", 4L, static_cast<long>(path.item())));
+
     // Followed elsewhere: the shown button is stale until the tab redraws it.
     signIn();
     user->data.object<OstraUserInfo>()->setRelation(2);
+    const size_t configured = outside::Analytics::events("推荐页滑动").size();
     push(std::make_shared<FakeScreen<51>>());
     pop();
     rltest::drain();
     window->layoutIfNeeded();
-    auto redrawn = std::dynamic_pointer_cast<RLFeaturedUserCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 4)));
-    ASSERT_TRUE(redrawn);
-    EXPECT_EQ(redrawn->userBtn->titleForState(ui::ControlStateNormal), core::localized("FOLLOWED"));
-    EXPECT_EQ(screen->sectionsForType(5), std::vector<int>{4});
-    (void)trip;
+
+    // Every cell configured again is one of the visible users section's.
+    const auto events = outside::Analytics::events("推荐页滑动");
+    std::set<std::string> redrawn;
+    for (size_t i = configured; i < events.size(); ++i) redrawn.insert(events[i].label.value_or(""));
+    EXPECT_EQ(redrawn, expected);
+    EXPECT_EQ(grid->cellForItemAtIndexPath(*neighbourPath), neighbour) << "other sections keep their cells";
+    auto again = std::dynamic_pointer_cast<RLFeaturedUserCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 4)));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->userBtn->titleForState(ui::ControlStateNormal), core::localized("FOLLOWED"));
+    EXPECT_EQ(screen->sectionsForType(5), (std::vector<int>{4, 8}));
 }
 
 TEST_F(FeaturedTab, RendersInBothLanguages) {

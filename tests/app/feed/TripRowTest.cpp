@@ -14,6 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TableView.h"
 #include "tests/app/feed/FeedTestSupport.h"
 
 namespace feedtest {
@@ -264,10 +265,25 @@ TEST_F(TripRow, TheDeleteButtonTellsTheDelegate) {
         void tableViewCellAction(OstraSwipeCell&) override { ++actions; }
     };
     auto delegate = std::make_shared<Delegate>();
+    auto table = ui::TableView::create({0, 0, 320, 400});
+    window->addSubview(table);
+    row->setFrame({0, 0, 320, OstraUserInfoTravelCell::kHeight});
+    table->addSubview(row);
     row->setTrip(tripNamed("Kyoto"));
-    row->remove();  // without a delegate: nothing
+    row->setEditable(true);
+    ui::sim::swipe(row, ui::SwipeDirectionLeft);
+    ASSERT_TRUE(row->inEditing());
+    window->layoutIfNeeded();
+    // Drawn at the picture's own size, not squeezed to nothing by insets.
+    const auto picture = row->deleteButton->imageView()->frame();
+    EXPECT_FALSE(row->deleteButton->imageView()->isHidden());
+    EXPECT_EQ(picture.size, (ui::Size{20, 20}));
+    EXPECT_EQ(row->deleteButton->bounds().intersection(picture), picture);
+
+    ASSERT_TRUE(ui::sim::tap(row->deleteButton)) << "without a delegate: nothing";
+    EXPECT_EQ(delegate->actions, 0);
     row->delegate = delegate;
-    row->deleteButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(row->deleteButton));
     EXPECT_EQ(delegate->actions, 1);
 }
 

@@ -211,6 +211,10 @@ TEST_F(NotificationRows, TextsOfTheRows) {
     auto country = renderAs<OstraNotificationCellNewPassport>(
         notification(19, {{"passport", {{"code", "FR"}}}, {"ext_user", userJson(4)}}, 9));
     EXPECT_EQ(country->action->text(), core::format(core::localized("FRIEND_NEW_PASSPORT_COUNTRY"), "user4"));
+    for (const auto& row : {area, country}) {
+        ASSERT_FALSE(row->dateLabel->text().empty());
+        EXPECT_LE(row->username->frame().maxX(), row->dateLabel->frame().x()) << "the title stops before the date";
+    }
 
     // A trip row names the trip after the action, on the same line.
     auto trip = renderAs<OstraNotificationCellTrip>(notification(3, {{"trip", tripJson("Coast road")}}));

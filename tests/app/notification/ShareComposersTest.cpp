@@ -210,6 +210,26 @@ TEST_F(ScreenshotShare, BothNetworksAreJoinedByAComma) {
     EXPECT_EQ(screen->textView->text(), "Mine");
 }
 
+TEST_F(ScreenshotShare, AFailureWithoutANetworkIsToldOnce) {
+    signIn(Json{{"sina", true}, {"tencent", true}});
+    api.on("GET", "/accounts/check_sync/", Reply::json({{"sina", true}, {"tencent", true}}));
+    auto screen = OstraShareScreenViewController::initWithDefaultView();
+    screen->tripId = 31;
+    push(screen);
+    ASSERT_TRUE(waitForRequests("/accounts/check_sync/"));
+    rltest::drain();
+    // Nothing listens there: the post cannot connect.
+    setOstraAPIBase("http://127.0.0.1:9");
+    const size_t before = ui::Toast::history().size();
+    screen->send();
+    ASSERT_TRUE(rltest::runUntil([] { return toastShown(core::localized("ERROR_SHARE_FAILED")); }, 40));
+    rltest::drain();
+    std::vector<std::string> shown;
+    for (size_t i = before; i < ui::Toast::history().size(); ++i) shown.push_back(ui::Toast::history()[i]->text());
+    EXPECT_EQ(shown, std::vector<std::string>{core::localized("ERROR_SHARE_FAILED")}) << "the screen's toast alone";
+    EXPECT_EQ(nav->topViewController(), screen);
+}
+
 TEST_F(ScreenshotShare, SignedOutOpensTheSignInScreenAndPostsNothing) {
     auto screen = open();
     EXPECT_FALSE(screen->toggles.okButton->isEnabled());

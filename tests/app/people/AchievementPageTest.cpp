@@ -333,6 +333,44 @@ TEST_F(AchievementPage, TheProfilesAchievementsButtonPresentsThePage) {
     EXPECT_FALSE(nav->presentedViewController());
 }
 
+// The countries, cities and wishes tiles show their names whole under the
+// count, however many there are: the tile grows, the tiles and stamps below
+// move down and nothing overlaps.
+TEST_F(AchievementPage, TheNamesTilesShowEveryName) {
+    Json answer = fullAnswer();
+    Json many = Json::array();
+    for (const char* name : {"Japan", "Portugal", "Iceland", "Morocco", "Switzerland", "Turkey", "United States",
+                             "France", "Germany", "Hong Kong", "Macau", "Netherlands", "New Zealand"})
+        many.push_back(name);
+    answer["countries_count"] = many.size();
+    answer["country_names"] = many;
+    answer["city_names"] = {"Lisbon", "Porto", "Kyoto", "Reykjavik"};
+    serveAchievements(3, answer);
+    auto page = openPage(userOf(3));
+    ASSERT_TRUE(page);
+    window->layoutIfNeeded();
+    auto stats = page->statsContainerView;
+    for (int type : {4, 5, 6}) {
+        SCOPED_TRACE(type);
+        auto tile = stats->tileOfType(type);
+        const auto label = tile->contentLabel->frame();
+        const double needed = tile->contentLabel->sizeThatFits(ui::Size(label.width(), 1e6)).height;
+        EXPECT_LE(needed, label.height() + 0.5) << "every line of the names is inside the label";
+        EXPECT_LE(label.maxY(), tile->bounds().height());
+        EXPECT_NE(plain(tile->contentLabel).find('\n'), std::string::npos) << "the names under the count";
+    }
+    for (int type = 1; type < RLUserAchievementStatsView::kTileCount; ++type) {
+        SCOPED_TRACE(type);
+        const auto before = stats->tileOfType(type - 1)->frame();
+        const auto frame = stats->tileOfType(type)->frame();
+        EXPECT_FALSE(frame.intersects(before)) << "tiles do not overlap";
+        EXPECT_LE(frame.maxY(), stats->bounds().height());
+    }
+    EXPECT_LE(stats->frame().maxY(), page->passportContainerView->frame().y());
+    EXPECT_EQ(page->rootScrollTableView->tableHeaderView()->frame().height(),
+              page->passportContainerView->frame().maxY());
+}
+
 TEST_F(AchievementPage, ThePageDrawsInBothLanguages) {
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);

@@ -114,6 +114,7 @@ TEST_F(HotUsers, RowsShowTheLatestTripAndTheNetwork) {
     EXPECT_EQ(textOf(*ended->tripname), core::localized("LATEST_TRIP") + " - Trip 2");
     EXPECT_TRUE(ended->ongoingFlag->isHidden());
     EXPECT_EQ(textOf(*ended->sns), "weibo_3");
+    EXPECT_DOUBLE_EQ(ended->sns->frame().x(), ended->username->frame().x()) << "the network's name under the name";
     auto friendRow = rowAt(screen, 3);
     EXPECT_TRUE(friendRow->tripContainer->isHidden());
     EXPECT_EQ(friendRow->followBtn->accessibilityLabel, "userinfo_friend");

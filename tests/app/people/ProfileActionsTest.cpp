@@ -2,9 +2,13 @@
 // dialog, the following and friend sheets, block and unblock) and on the own
 // page (the avatar and cover sheets through the camera and the uploads),
 // plus the friending dialog itself.
+#include <atomic>
+
 #include "app/account/OstraLogic.h"
 #include "app/account/OstraNewcoverOperation.h"
 #include "app/account/OstraUploadAvatarOperation.h"
+#include "app/category/NSString+Ostra.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/photo/RLPhotoGallery.h"
 #include "app/photo/RLPhotoTaker.h"
 #include "platform/graphics/Image.h"
@@ -18,9 +22,48 @@ namespace {
 
 class ProfileActions : public ProfileTest {
 protected:
+    // User 2 as the server keeps it: its relation to the reader and its
+    // followers, which the relation requests change (see answer()).
+    struct ServerSide {
+        std::atomic<int> relation{1};
+        std::atomic<int> fans{12};
+    };
+    std::shared_ptr<ServerSide> server = std::make_shared<ServerSide>();
+
     std::shared_ptr<RLUserViewController> other(int relation) {
         signIn(99);
-        return openUser(2, {{"user_info", userJson(2, "Mika", relation)}, {"trips", Json::array()}});
+        server->relation = relation;
+        server->fans = 12;
+        api.on("GET", v2(2), [server = server](const rltest::RecordedRequest&) {
+            Json user = userJson(2, "Mika", server->relation);
+            user["followers_count"] = server->fans.load();
+            return Reply::json({{"user_info", user}, {"trips", Json::array()}});
+        });
+        auto user = std::make_shared<OstraUserInfo>();
+        user->userId = 2;
+        auto page = open(user);
+        // The request is in before its answer is: wait for the answer's relation.
+        EXPECT_TRUE(rltest::runUntil([&] { return user->loaded; }));
+        rltest::drain();
+        return page;
+    }
+    // A relation request the server grants: the relation becomes `after`,
+    // the followers move by `fans`.
+    void answer(const std::string& method, const std::string& path, int after, int fans = 0) {
+        api.on(method, path, [server = server, after, fans](const rltest::RecordedRequest&) {
+            server->relation = after;
+            server->fans += fans;
+            return Reply::json({{"ok", true}});
+        });
+    }
+    // The request and the page's load after it are in.
+    void settleReloaded(const std::shared_ptr<RLUserViewController>& page) {
+        ASSERT_TRUE(rltest::runUntil([&] {
+            return api.requestCount(v2(2)) >= 1 && RLInterfaceManager::shared()->operations().empty() &&
+                   !indicatorShown() && page->userInfo->fanCount == server->fans;
+        }));
+        rltest::advance(1);
+        rltest::drain();
     }
     void tap(const std::string& key) {
         auto sheet = lastSheet();
@@ -37,31 +80,36 @@ protected:
     static bool dialogShown(const std::shared_ptr<RLUserViewController>& page) {
         return RLBaseDialog::dialogInView(page->view()) == page->friendingDialog;
     }
+    bool popupShown() const {
+        for (const auto& view : window->subviews())
+            if (std::dynamic_pointer_cast<KKImagePopup>(view)) return true;
+        return false;
+    }
 };
 
 TEST_F(ProfileActions, FollowingShowsTheFriendingDialogJustBelowTheRelationButton) {
-    api.on("POST", "/accounts/followings/", Reply::json({{"ok", true}}));
-    api.on("POST", "/accounts/friends/", Reply::json({{"ok", true}}));
     for (bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "accepted" : "declined");
+        answer("POST", "/accounts/followings/", 2, +1);
+        answer("POST", "/accounts/friends/", 4);
         auto page = other(1);
         ASSERT_TRUE(page);
         api.clearRequests();
-        page->onRelation();
-        settle(1);
+        ASSERT_TRUE(tapCentreOf(page->btnRelation));
+        settleReloaded(page);
         EXPECT_EQ(api.requestCount("/accounts/followings/"), 1u);
         EXPECT_EQ(page->userInfo->relation(), 2);
+        EXPECT_EQ(page->userInfo->fanCount, 13) << "the server's count after the follow";
         EXPECT_EQ(page->btnRelation->accessibilityLabel, "profile_following");
         ASSERT_TRUE(dialogShown(page));
         const auto button = page->btnRelation->superview()->convertRectToView(page->btnRelation->frame(), page->view());
         EXPECT_DOUBLE_EQ(page->friendingDialog->dialogView->frame().y(), button.maxY() - 5);
         auto dialog = page->friendingDialog;
         EXPECT_EQ(dialog->confirmButton->titleForState(ui::ControlStateNormal), core::localized("FOLLOW_SUCCEED_FRIEND"));
-        if (accept)
-            dialog->onConfirm();
-        else
-            dialog->onCancel();
-        settle(accept ? 2 : 1);
+        rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
+        ASSERT_TRUE(ui::sim::tap(accept ? dialog->confirmButton : dialog->cancelButton));
+        rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
+        settleReloaded(page);
         EXPECT_FALSE(dialogShown(page));
         EXPECT_EQ(api.requestCount("/accounts/friends/"), accept ? 1u : 0u);
         EXPECT_EQ(page->userInfo->relation(), accept ? 4 : 2);
@@ -69,32 +117,31 @@ TEST_F(ProfileActions, FollowingShowsTheFriendingDialogJustBelowTheRelationButto
     }
 }
 
-TEST_F(ProfileActions, TheFollowingAndFriendSheetsChangeTheRelationOnly) {
-    api.on("POST", "/accounts/friends/", Reply::json({{"ok", true}}));
-    api.on("DELETE", "/accounts/followings/2/", Reply::json({{"ok", true}}));
-    api.on("DELETE", "/accounts/friends/2/", Reply::json({{"ok", true}}));
+TEST_F(ProfileActions, TheFollowingAndFriendSheetsChangeTheRelationAndShowTheServersCount) {
     struct Case {
         int relation;
         const char* button;
+        const char* method;
         const char* path;
         int after;
+        int fans;
     };
-    const Case cases[] = {{2, "ADD_FRIEND", "/accounts/friends/", 4},
-                          {2, "CANCEL_FOLLOW", "/accounts/followings/2/", 1},
-                          {4, "DEFRIEND", "/accounts/friends/2/", 2},
-                          {4, "DEFRIEND_UNFOLLOW", "/accounts/followings/2/", 1}};
+    const Case cases[] = {{2, "ADD_FRIEND", "POST", "/accounts/friends/", 4, 0},
+                          {2, "CANCEL_FOLLOW", "DELETE", "/accounts/followings/2/", 1, -1},
+                          {4, "DEFRIEND", "DELETE", "/accounts/friends/2/", 2, 0},
+                          {4, "DEFRIEND_UNFOLLOW", "DELETE", "/accounts/followings/2/", 1, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
+        answer(c.method, c.path, c.after, c.fans);
         auto page = other(c.relation);
         ASSERT_TRUE(page);
-        const int fans = page->userInfo->fanCount;
         api.clearRequests();
-        page->onRelation();
+        ASSERT_TRUE(tapCentreOf(page->btnRelation));
         tap(c.button);
-        settle(1);
+        settleReloaded(page);
         EXPECT_EQ(api.requestCount(c.path), 1u);
         EXPECT_EQ(page->userInfo->relation(), c.after);
-        EXPECT_EQ(page->userInfo->fanCount, fans) << "the page leaves counts to the next load";
+        EXPECT_EQ(page->userInfo->fanCount, 12 + c.fans);
         EXPECT_FALSE(dialogShown(page));
         pop();
     }
@@ -107,7 +154,7 @@ TEST_F(ProfileActions, FailedRelationRequestsChangeNothing) {
         auto page = other(relation);
         ASSERT_TRUE(page);
         api.clearRequests();
-        page->onRelation();
+        ASSERT_TRUE(tapCentreOf(page->btnRelation));
         if (button) tap(button);
         settle(1);
         EXPECT_EQ(page->userInfo->relation(), relation);
@@ -118,8 +165,8 @@ TEST_F(ProfileActions, FailedRelationRequestsChangeNothing) {
 }
 
 TEST_F(ProfileActions, BlockingAndUnblockingAnotherUser) {
-    api.on("POST", "/accounts/blacklist/", Reply::json({{"ok", true}}));
-    api.on("DELETE", "/accounts/blacklist/2/", Reply::json({{"ok", true}}));
+    answer("POST", "/accounts/blacklist/", 0);
+    answer("DELETE", "/accounts/blacklist/2/", 1);
     struct Case {
         int relation;
         const char* button;
@@ -134,7 +181,7 @@ TEST_F(ProfileActions, BlockingAndUnblockingAnotherUser) {
         auto page = other(c.relation);
         ASSERT_TRUE(page);
         api.clearRequests();
-        page->onSetting();
+        ASSERT_TRUE(tapCentreOf(page->btnSetting));
         tap(c.button);
         // No indicator here: the relation tells when the answer is in.
         ASSERT_TRUE(rltest::runUntil([&] { return page->userInfo->relation() == c.after; }));
@@ -152,15 +199,12 @@ TEST_F(ProfileActions, BlockingAndUnblockingAnotherUser) {
 TEST_F(ProfileActions, AnotherUsersAvatarOpensThePopupAndTheCoverIsInert) {
     auto page = other(2);
     ASSERT_TRUE(page);
-    page->onChangeCover();
-    rltest::drain();
+    EXPECT_TRUE(tapCentreOf(page->btnCover)) << "the cover's centre is the cover's";
     EXPECT_FALSE(lastSheet());
-    page->onAvatar();
-    rltest::drain();
+    EXPECT_FALSE(popupShown());
+    EXPECT_TRUE(tapCentreOf(page->imgAvatar, page->btnAvatar)) << "the ring lets the tap through to the avatar";
     EXPECT_FALSE(lastSheet()) << "no change sheet for another user";
-    bool popup = false;
-    for (const auto& view : window->subviews()) popup = popup || std::dynamic_pointer_cast<KKImagePopup>(view);
-    EXPECT_TRUE(popup);
+    EXPECT_TRUE(popupShown());
 }
 
 TEST_F(ProfileActions, TheOwnAvatarAndCoverAreShownAtOnceAndUploaded) {
@@ -186,11 +230,11 @@ TEST_F(ProfileActions, TheOwnAvatarAndCoverAreShownAtOnceAndUploaded) {
         for (int pick = 0; pick < 2; ++pick) {
             // Told apart by their height: the avatar's crop keeps the shorter side.
             media::Camera::setNextPhoto(gfx::Image::fromColor({0.2, 0.4, 0.6, 1}, 80, 40 + pick), Json::object());
+            // A finger at the centre of the avatar, or of the cover.
             if (c.avatar)
-                page->onAvatar();
+                ASSERT_TRUE(tapCentreOf(page->imgAvatar, page->btnAvatar));
             else
-                page->onChangeCover();
-            rltest::drain();
+                ASSERT_TRUE(tapCentreOf(page->btnCover));
             auto sheet = lastSheet();
             ASSERT_TRUE(sheet);
             EXPECT_EQ(sheet->title, core::localized(c.sheetTitle));
@@ -212,6 +256,47 @@ TEST_F(ProfileActions, TheOwnAvatarAndCoverAreShownAtOnceAndUploaded) {
     }
     EXPECT_EQ(outside::Analytics::events("更新个人头像").back().parameters,
               (Json{{"view_controller", "RLUserViewController"}}));
+}
+
+// The page's own picker: the camera or the library through the page's
+// picker, and back; without a camera the alert and nothing presented.
+TEST_F(ProfileActions, ThePagesOwnPickerTakesAndChoosesAndIsDismissed) {
+    auto me = signIn(99);
+    serve(99, {{"user_info", userJson(99, "Me", 5)}, {"trips", Json::array()}});
+    auto page = open(me);
+    ASSERT_TRUE(page);
+    auto presenter = page->properController();
+    ASSERT_TRUE(presenter);
+    media::Camera::setAvailable(false);
+    page->photo_dotake();
+    rltest::drain();
+    EXPECT_FALSE(presenter->presentedViewController()) << "no camera, no picker";
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back()->message, core::localized("ERROR_NO_CAMERA"));
+    alerts.back()->tapButtonAtIndex(0);
+    rltest::drain();
+
+    media::Camera::setAvailable(true);
+    media::Camera::setNextPhoto(gfx::Image::fromColor({0.9, 0.1, 0.1, 1}, 30, 20), Json::object());
+    page->photo_dotake();
+    rltest::advance(1);
+    auto picker = page->imagePickerController;
+    ASSERT_TRUE(picker) << "made on first use";
+    EXPECT_EQ(presenter->presentedViewController(), picker);
+    EXPECT_EQ(picker->sourceType(), ui::ImagePickerControllerSourceType::Camera);
+    ASSERT_TRUE(picker->takePicture());
+    ASSERT_TRUE(rltest::runUntil([&] { return !presenter->presentedViewController(); })) << "photo_taken dismisses";
+
+    page->photo_dochoose();
+    rltest::advance(1);
+    EXPECT_EQ(page->imagePickerController, picker) << "one picker for the page";
+    EXPECT_EQ(presenter->presentedViewController(), picker);
+    EXPECT_EQ(picker->sourceType(), ui::ImagePickerControllerSourceType::PhotoLibrary);
+    ASSERT_TRUE(picker->cancel());
+    rltest::drain();
+    EXPECT_FALSE(presenter->presentedViewController()) << "cancel dismisses";
+    media::Camera::setAvailable(false);
 }
 
 TEST_F(ProfileActions, TheFriendingDialogRunsEitherActionBeforeTheFadeAndThenCloses) {

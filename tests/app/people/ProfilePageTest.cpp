@@ -130,18 +130,14 @@ TEST_F(ProfilePage, TheBadgeShowsTheUnreadCountOfTheOwnPageOnly) {
     const auto frame = page->messageBadgeView->frame();
     EXPECT_DOUBLE_EQ(frame.x(), page->btnMessage->bounds().width() - frame.width() - 7);
     EXPECT_DOUBLE_EQ(frame.y(), 7);
-    // The button's words stay readable beside the badge, not under it.
+    // The badge sits on the picture's corner and leaves most of it in sight.
     page->btnMessage->layoutIfNeeded();
-    const ui::Rect words = page->btnMessage->titleLabel()->frame();
-    EXPECT_GT(words.width(), 0);
-    EXPECT_GE(words.y(), frame.maxY()) << "the words sit below the badge";
-    EXPECT_LE(words.maxY(), page->btnMessage->bounds().height());
+    const ui::Rect picture = page->btnMessage->imageView()->frame();
+    ASSERT_GT(picture.width(), 0);
+    const ui::Rect covered = picture.intersection(frame);
+    EXPECT_LT(covered.width() * covered.height(), picture.width() * picture.height() / 2);
     model->setNotification_count(0);
     EXPECT_TRUE(page->messageBadgeView->isHidden());
-    page->btnMessage->layoutIfNeeded();
-    const ui::Rect centred = page->btnMessage->titleLabel()->frame();
-    const ui::Rect beside = page->btnSetting->titleLabel()->frame();
-    EXPECT_DOUBLE_EQ(centred.y(), beside.y()) << "without the badge in line with the other buttons' words";
 
     auto badge = RLProfileMsgBadgeView::create();
     for (auto [count, text] : std::vector<std::pair<int, std::string>>{{-3, "0"}, {0, "0"}, {12, "12"}}) {
@@ -247,18 +243,19 @@ TEST_F(ProfilePage, TheRelationButtonShowsTheRelation) {
     ASSERT_TRUE(page);
     struct Case {
         int relation;
-        const char* image;  // nullptr: as it was
-        const char* title;
+        const char* image;  // 5 and -1: as it was
     };
-    const Case cases[] = {{1, "profile_follow", "FOLLOW"},         {2, "profile_following", "FOLLOWING"},
-                          {4, "profile_friend", "PROFILE_FRIEND"}, {5, "profile_friend", "PROFILE_FRIEND"},
-                          {0, "profile_follow", "FOLLOW"},         {-1, "profile_follow", "FOLLOW"}};
+    const Case cases[] = {{1, "profile_follow"}, {2, "profile_following"}, {4, "profile_friend"},
+                          {5, "profile_friend"}, {0, "profile_follow"},    {-1, "profile_follow"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.relation);
         page->userInfo->setRelation(c.relation);
         page->updateAvatarRightBtn();
         EXPECT_EQ(page->btnRelation->accessibilityLabel, c.image);
-        EXPECT_EQ(page->btnRelation->titleForState(ui::ControlStateNormal), core::localized(c.title));
+        auto picture = page->btnRelation->imageForState(ui::ControlStateNormal);
+        ASSERT_TRUE(picture) << "the bundle has the picture";
+        EXPECT_EQ(picture, ui::imageNamed(c.image));
+        EXPECT_FALSE(page->btnRelation->titleForState(ui::ControlStateNormal)) << "the picture alone, no words beside it";
     }
 }
 
@@ -271,7 +268,7 @@ TEST_F(ProfilePage, OwnMessagesOpenTheInboxOrTheHistoryAndAnotherUsersTheConvers
     for (auto [unread, screen] : std::vector<std::pair<unsigned, std::string>>{
              {0, "FakeScreen62"}, {3, "FakeScreen61"}}) {
         model->setNotification_count(unread);
-        own->onMessage();
+        ASSERT_TRUE(tapCentreOf(own->btnMessage));
         auto top = settledTop();
         ASSERT_TRUE(top);
         EXPECT_EQ(top->className(), screen) << unread;
@@ -279,7 +276,7 @@ TEST_F(ProfilePage, OwnMessagesOpenTheInboxOrTheHistoryAndAnotherUsersTheConvers
     }
     pop();
     auto other = openUser(2, {{"user_info", userJson(2, "Mika", 2)}, {"trips", Json::array()}});
-    other->onMessage();
+    ASSERT_TRUE(tapCentreOf(other->btnMessage));
     auto feed = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
     ASSERT_TRUE(feed);
     EXPECT_EQ(feed->object<OstraUserInfo>("user"), other->userInfo);
@@ -290,8 +287,7 @@ TEST_F(ProfilePage, SignedOutMessagesAndRelationAskForSignIn) {
     auto page = openUser(2, {{"user_info", userJson(2, "Mika", 1)}, {"trips", Json::array()}});
     ASSERT_TRUE(page);
     api.clearRequests();
-    page->onRelation();
-    rltest::drain();
+    ASSERT_TRUE(tapCentreOf(page->btnRelation));
     EXPECT_EQ(api.requestCount("/accounts/followings/"), 0u);
     EXPECT_FALSE(lastSheet());
     EXPECT_EQ(page->userInfo->relation(), 1);
@@ -301,27 +297,29 @@ TEST_F(ProfilePage, SignedOutMessagesAndRelationAskForSignIn) {
 TEST_F(ProfilePage, EntriesOpenTheirScreensAndRecordTheirEvents) {
     registerPeopleListClasses();
     registerProfileStandIns();  // the follow lists and offline screen stay stand-ins
-    signIn(99);
-    auto page = openUser(2, {{"user_info", userJson(2, "Mika", 2)}, {"trips", Json::array()}});
-    ASSERT_TRUE(page);
+    auto me = signIn(99);
+    serve(99, {{"user_info", userJson(99, "Me", 5)}, {"trips", Json::array()}});
     struct Case {
         const char* name;
-        void (RLUserViewController::*action)();
+        std::shared_ptr<ui::Button> RLUserViewController::*button;
+        bool own;  // the offline entry is the own page's only
         std::string screen;  // class name of the screen or its stand-in
         const char* label;
         std::optional<int> listType;
     };
     const Case cases[] = {
-        {"followings", &RLUserViewController::onFollowing, "FakeScreen64", "关注", 1},
-        {"followers", &RLUserViewController::onFollowers, "FakeScreen64", "粉丝", 0},
-        {"reviews", &RLUserViewController::onReviews, "RLUserReviewListViewController", "点评(4.1)", std::nullopt},
-        {"likes", &RLUserViewController::onLike, "RLUserLikesTabViewController", "喜欢(4.1)", std::nullopt},
-        {"offline", &RLUserViewController::onOffline, "FakeScreen66", "离线", std::nullopt},
+        {"followings", &RLUserViewController::btnFollowing, false, "FakeScreen64", "关注", 1},
+        {"followers", &RLUserViewController::btnFollowers, false, "FakeScreen64", "粉丝", 0},
+        {"reviews", &RLUserViewController::btnReviews, false, "RLUserReviewListViewController", "点评(4.1)", std::nullopt},
+        {"likes", &RLUserViewController::btnLike, false, "RLUserLikesTabViewController", "喜欢(4.1)", std::nullopt},
+        {"offline", &RLUserViewController::btnOffline, true, "FakeScreen66", "离线", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        auto page = c.own ? open(me) : openUser(2, {{"user_info", userJson(2, "Mika", 2)}, {"trips", Json::array()}});
+        ASSERT_TRUE(page);
         const size_t before = outside::Analytics::events("按钮点击-我的页面").size();
-        (page.get()->*c.action)();
+        ASSERT_TRUE(tapCentreOf(page.get()->*c.button));
         auto top = settledTop();
         ASSERT_TRUE(top);
         EXPECT_EQ(top->className(), c.screen);
@@ -335,6 +333,7 @@ TEST_F(ProfilePage, EntriesOpenTheirScreensAndRecordTheirEvents) {
         ASSERT_EQ(events.size(), before + 1);
         EXPECT_EQ(events.back().label, c.label);
         pop();
+        pop();
     }
 }
 
@@ -343,12 +342,12 @@ TEST_F(ProfilePage, SeguesHandTheUserToTheirDestinations) {
     registerPeopleListClasses();
     auto page = openUser(2, {{"user_info", userJson(2, "Mika", 2)}, {"trips", Json::array()}});
     ASSERT_TRUE(page);
-    page->onReviews();
+    ASSERT_TRUE(tapCentreOf(page->btnReviews));
     auto reviews = std::dynamic_pointer_cast<RLUserReviewListViewController>(settledTop());
     ASSERT_TRUE(reviews);
     EXPECT_EQ(reviews->userInfo, page->userInfo);
     pop();
-    page->onLike();
+    ASSERT_TRUE(tapCentreOf(page->btnLike));
     auto likes = std::dynamic_pointer_cast<RLUserLikesTabViewController>(settledTop());
     ASSERT_TRUE(likes);
     EXPECT_EQ(likes->data.object<OstraUserInfo>(), page->userInfo);

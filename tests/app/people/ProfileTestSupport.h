@@ -24,6 +24,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -138,6 +139,16 @@ protected:
     static std::shared_ptr<ui::ActionSheet> lastSheet() {
         auto sheets = ui::ActionSheet::visibleSheets();
         return sheets.empty() ? nullptr : sheets.back();
+    }
+    // A finger at the centre of `view`; true when the tap reached `target`
+    // (the view itself when none is named) through hit testing.
+    bool tapCentreOf(const std::shared_ptr<ui::View>& view, std::shared_ptr<ui::View> target = nullptr) {
+        if (!target) target = view;
+        window->layoutIfNeeded();
+        const ui::Point centre = view->convertPointToView(view->bounds().center(), window);
+        const bool landed = ui::sim::tap(target, target->convertPointFromView(centre, window));
+        rltest::drain();
+        return landed;
     }
     static std::string titleOf(const std::shared_ptr<ui::Button>& button) {
         if (auto runs = button->attributedTitleForState(ui::ControlStateNormal)) return gfx::plainText(*runs);
