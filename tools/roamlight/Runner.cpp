@@ -23,6 +23,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/geo/LocationSource.h"
+#include "platform/outside/PhotoEditor.h"
 #include "platform/outside/PhotoUploader.h"
 #include "platform/outside/PushService.h"
 #include "platform/ui/Application.h"
@@ -393,6 +394,9 @@ core::Status Session::start() {
     // position hears after a few seconds that none can be found, as on a
     // phone without a signal, instead of waiting for ever.
     if (options_.gpx.empty()) geo::LocationSource::shared()->setReportsNoFixAfter(kNoFixSeconds);
+    // The photo editor has no screen of its own here: it hands the photo
+    // back as it came, as a user who edits nothing and taps done.
+    outside::PhotoEditor::setAutoAnswer(outside::PhotoEditor::AutoAnswer::Unchanged);
 
     auto app = ui::Application::sharedApplication();
     app->setDelegate(std::make_shared<OstraAppDelegate>());
