@@ -458,8 +458,8 @@ TEST_F(ResumeTripTest, WhoWaitsForTheOfferHearsHowItEndedOnce) {
         {"the answer is no object", Reply::text("[]", "application/json"), Then::Nothing, OstraResumeOutcome::None},
         {"never", Reply::json(offered), Then::Never, OstraResumeOutcome::Declined},
         {"not now", Reply::json(offered), Then::NotNow, OstraResumeOutcome::Declined},
-        {"download", Reply::json(offered), Then::Download, OstraResumeOutcome::Downloading},
         {"the user signs out while asked", Reply::json(offered), Then::SignOut, OstraResumeOutcome::None},
+        {"download", Reply::json(offered), Then::Download, OstraResumeOutcome::Downloading},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,8 +478,8 @@ TEST_F(ResumeTripTest, WhoWaitsForTheOfferHearsHowItEndedOnce) {
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") > checks; }));
         if (c.then != Then::Nothing) {
             // Asked within a tick although a tutorial plays: the user waits for their trip.
-            auto question = waitForQuestion(alerts);
-            ASSERT_NE(question, nullptr);
+            ASSERT_TRUE(rltest::runUntil([&] { return ui::AlertView::shownAlerts().size() > alerts; }));
+            auto question = ui::AlertView::shownAlerts().back();
             EXPECT_TRUE(heard.empty()) << "not before the answer";
             if (c.then == Then::SignOut) {
                 model->userDidLogout();

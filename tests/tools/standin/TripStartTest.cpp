@@ -48,9 +48,16 @@ TEST(StandInTripStart, AnOlderPointMovesTheStartBackOnEveryAnswer) {
 
         const Json page = jsonOf(demo.get("trips/" + trip + "/waypoints/"));
         Json listed;
-        for (const auto& t : core::arrayValue(jsonOf(demo.get("users/" + std::to_string(demoUser().id) + "/trips/")),
-                                              "trips"))
-            if (std::to_string(core::idValue(t, "id")) == trip) listed = t;
+        const auto owner = std::to_string(core::idValue(core::objectValue(page, "user"), "id"));
+        // The user's trips, page by page (the Me tab's list).
+        for (int start = 0; listed.is_null() && start < 2000; start += 100) {
+            const Json trips =
+                core::arrayValue(jsonOf(demo.get("users/" + owner + "/trips/?count=100&start=" + std::to_string(start))),
+                                 "trips");
+            if (trips.empty()) break;
+            for (const auto& t : trips)
+                if (std::to_string(core::idValue(t, "id")) == trip) listed = t;
+        }
         ASSERT_TRUE(listed.is_object());
         EXPECT_EQ(core::doubleValue(page, "date_added"), kMadeOn - c.olderBy);
         EXPECT_EQ(core::doubleValue(listed, "date_added"), core::doubleValue(page, "date_added"));
