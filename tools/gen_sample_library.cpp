@@ -3,7 +3,9 @@
 // (Alpine lakes and peaks, city towers by the river), 1024 x 768 JPEGs
 // named IMG_NNNN.JPG, each with an EXIF date, camera and GPS position of
 // the places the stand-in knows, and a file time equal to its date so the
-// library lists them oldest first. Nothing is downloaded.
+// library lists them oldest first. The last photo was edited in the library:
+// its edits (a crop and colour changes) are kept in its XMP packet, the
+// pixels are as taken. Nothing is downloaded.
 //
 // Usage: gen_sample_library <output folder>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "platform/core/Format.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Exif.h"
+#include "platform/media/Adjustments.h"
 
 namespace fs = std::filesystem;
 using gfx::Canvas;
@@ -29,6 +32,7 @@ struct Shot {
     double lat, lng;
     const char* local;  // "yyyy:MM:dd HH:mm:ss"
     const char* utc;  // the same moment in UTC
+    media::AdjustmentChain edits = {};
 };
 
 struct Album {
@@ -127,7 +131,12 @@ bool writeShot(const fs::path& file, const Album& album, int i, const Shot& shot
     gps.timeStamp = utc.substr(11);
     exif.gps = gps;
     auto written = exif.write(*jpeg);
-    if (!written.ok() || !core::writeAtomically(file, *written).ok()) return false;
+    if (!written.ok()) return false;
+    if (!shot.edits.empty()) {
+        written = media::jpegWithPacket(*written, media::adjustmentPacket(shot.edits));
+        if (!written.ok()) return false;
+    }
+    if (!core::writeAtomically(file, *written).ok()) return false;
     // The file time is the photo's time, so the library lists the album in shooting order.
     std::tm tm{};
     if (!strptime(shot.utc, "%Y:%m:%d %H:%M:%S", &tm)) return false;
@@ -164,7 +173,13 @@ int main(int argc, char** argv) {
           {31.2272, 121.4920, "2014:10:02 11:02:37", "2014:10:02 03:02:37"},
           {31.2397, 121.4998, "2014:10:02 19:15:05", "2014:10:02 11:15:05"},
           {31.2401, 121.4996, "2014:10:02 19:40:58", "2014:10:02 11:40:58"},
-          {31.2304, 121.4737, "2014:10:03 09:12:26", "2014:10:03 01:12:26"}}},
+          {31.2304,
+           121.4737,
+           "2014:10:03 09:12:26",
+           "2014:10:03 01:12:26",
+           {{media::Adjustment::Kind::Crop, {0.1, 0.1, 0.8, 0.8}},
+            {media::Adjustment::Kind::Contrast, {1.2}},
+            {media::Adjustment::Kind::Saturation, {0.2}}}}}},
     };
     int number = 1;
     for (const auto& album : albums) {

@@ -41,6 +41,8 @@ std::optional<gfx::Image> fullEditedImage(const media::AssetRepresentation& repr
     auto full = representation.fullResolutionImage();
     if (!full.ok()) return std::nullopt;
     gfx::Image picture = std::move(*full);
+    picture.setScale(representation.scale());
+    picture.setOrientation(representation.orientation());
     if (adjustments) {
         AdjustmentRenderer renderer;
         {
@@ -48,15 +50,16 @@ std::optional<gfx::Image> fullEditedImage(const media::AssetRepresentation& repr
             renderer = rendererSlot();
         }
         // Without a filter service the edits cannot be applied: the plain
-        // picture is still the photo, where nothing would lose it.
+        // picture is still the photo, where nothing would lose it. The
+        // renderer sees the picture as it is seen (its orientation set),
+        // as the edits were made on it.
         if (renderer) {
             auto edited = renderer(picture, *adjustments);
             if (!edited.ok()) return std::nullopt;
             picture = std::move(*edited);
+            picture.setScale(representation.scale());
         }
     }
-    picture.setScale(representation.scale());
-    picture.setOrientation(representation.orientation());
     return picture;
 }
 

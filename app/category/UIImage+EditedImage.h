@@ -12,9 +12,10 @@
 
 namespace EditedImage {
 
-// Runs the filter chain serialized in `adjustments` over `image` and renders
-// the result over its extent. The platform has no photo-edit filter
-// service: none is installed unless a caller (a test) installs one.
+// Runs the filter chain serialized in `adjustments` over `image` (its
+// orientation set) and renders the result over its extent. The app installs
+// the photo library's own at launch (media::renderAdjustments); none is
+// installed before, and a process reset forgets it.
 using AdjustmentRenderer = std::function<core::Result<gfx::Image>(const gfx::Image& image, const core::Data& adjustments)>;
 void setAdjustmentRenderer(AdjustmentRenderer renderer);
 

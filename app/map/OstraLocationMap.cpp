@@ -128,6 +128,13 @@ void OstraLocationMap::locateTimedOut() {
     unknownLabel_->setHidden(false);
 }
 
+void OstraLocationMap::updateMapFailed() {
+    RL_ASSERT_MAIN_THREAD();
+    if (timeout_ == 0) return;  // not waiting for a first position
+    cancelTimeout();
+    locateTimedOut();
+}
+
 void OstraLocationMap::updateMapWithLocation(const std::shared_ptr<OstraGMapUserLocation>& userLocation) {
     RL_ASSERT_MAIN_THREAD();
     cancelTimeout();

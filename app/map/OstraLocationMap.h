@@ -6,9 +6,10 @@
 // a button) for a waypoint without a position.
 //
 // States: unlocated (pin hidden; the LOCATING overlay while locating and
-// following, for at most kLocateTimeout seconds: then the add-location
-// state, with a line saying no location is known, while the device is
-// still asked; a fix that comes later takes its place), located by a fix
+// following, for at most kLocateTimeout seconds or until the device says it
+// has no position: then the add-location state, with a line saying no
+// location is known, while the device is still asked; a fix that comes
+// later takes its place), located by a fix
 // (pin shown when shouldShowPinAfterLocated),
 // located by setCoordinate (following stops: later fixes move nothing but
 // still run onUpdate), no location (the add-location veil and button,
@@ -86,6 +87,8 @@ public:
 
     // ---- OstraMapDelegate ----
     void updateMapWithLocation(const std::shared_ptr<OstraGMapUserLocation>& userLocation) override;
+    // The device has no position (or may not tell it): as the time-out.
+    void updateMapFailed() override;
 
 private:
     void prepare();

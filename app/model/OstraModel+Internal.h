@@ -26,4 +26,7 @@ struct SavedTrips {
 };
 std::optional<SavedTrips>& savedTrips();
 
+// The user signed out: nothing is offered to them, whoever waited goes on.
+void resumeOfferUserLeft();
+
 }  // namespace modeldetail

@@ -1,9 +1,14 @@
 // The download of an unfinished trip after sign-in.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/model/OstraModel+Internal.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraResumeOffer.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
@@ -14,6 +19,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
@@ -34,7 +40,54 @@ std::shared_ptr<ui::ViewController> rootScreen(const std::shared_ptr<ui::Navigat
     return nav->viewControllers().front();
 }
 
+// Where the offer of the check stands, and who waits for its answer (the
+// model is one per process).
+struct ResumeOfferState {
+    bool checkRunning = false;
+    std::optional<std::pair<uint64_t, std::string>> offer;
+    bool asking = false;
+    std::vector<std::function<void(OstraResumeOutcome)>> waiters;
+};
+
+ResumeOfferState& resumeOfferState() {
+    static ResumeOfferState state;
+    static const bool hooked = [] {
+        core::registerResetHook([] { resumeOfferState() = ResumeOfferState{}; });
+        return true;
+    }();
+    (void)hooked;
+    return state;
+}
+
+// Ends the offer (the model's timer stops at its next tick) and tells those waiting.
+void settleResumeOffer(OstraResumeOutcome outcome) {
+    auto& state = resumeOfferState();
+    state.checkRunning = false;
+    state.offer.reset();
+    state.asking = false;
+    auto waiters = std::move(state.waiters);
+    state.waiters.clear();
+    for (auto& waiter : waiters) waiter(outcome);
+}
+
 }  // namespace
+
+bool ostraResumeOfferPending() {
+    const auto& state = resumeOfferState();
+    return state.checkRunning || state.offer.has_value();
+}
+
+void ostraWhenResumeOfferSettled(std::function<void(OstraResumeOutcome)> then) {
+    RL_ASSERT_MAIN_THREAD();
+    if (!then) return;
+    if (!ostraResumeOfferPending()) {
+        then(OstraResumeOutcome::None);
+        return;
+    }
+    resumeOfferState().waiters.push_back(std::move(then));
+}
+
+void modeldetail::resumeOfferUserLeft() { settleResumeOffer(OstraResumeOutcome::None); }
 
 std::optional<uint64_t> OstraModel::pendingDownloadId() const {
     if (!currentUserInfo_) return std::nullopt;
@@ -108,6 +161,7 @@ void OstraModel::checkRemoteCurrentTrip() {
     request->tag = kOstraResumableCheckTag;
     request->delegate = shared_from_this();
     request->disableCache = true;
+    resumeOfferState().checkRunning = true;
     accessor->startAsyncRequest(request);
 }
 
@@ -133,31 +187,49 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
     if (!answer || !answer->is_object()) {
         // An answer that is no trip ends the download like any failure.
         if (request->tag == kOstraResumableDownloadTag) endFailedDownload();
+        if (request->tag == kOstraResumableCheckTag) settleResumeOffer(OstraResumeOutcome::None);
         return;
     }
     if (request->tag == kOstraResumableCheckTag) {
+        auto& state = resumeOfferState();
+        state.checkRunning = false;
         const uint64_t tripId = core::idValue(*answer, "trip_id");
         const std::string name = core::stringValue(*answer, "name");
-        if (tripId == 0) return;
-        if (currentTripHasOwnContent()) return;
+        // Signed out meanwhile: nobody to offer it to.
+        if (tripId == 0 || !currentUserInfo_ || currentTripHasOwnContent()) {
+            settleResumeOffer(OstraResumeOutcome::None);
+            return;
+        }
+        state.offer = std::make_pair(tripId, name);
         if (resumeTimer_) resumeTimer_->invalidate();
         std::weak_ptr<OstraModel> weak = weak_from_this();
-        resumeTimer_ = core::Timer::scheduled(1.0, true, [weak, tripId, name](core::Timer& timer) {
+        auto tick = [weak](core::Timer& timer) {
             auto self = weak.lock();
-            if (!self) {
+            auto& state = resumeOfferState();
+            if (!self || !state.offer || state.asking) {
+                // Settled meanwhile (the user left).
                 timer.invalidate();
                 return;
             }
             if (self->currentTripHasOwnContent()) {
                 timer.invalidate();
+                settleResumeOffer(OstraResumeOutcome::None);
                 return;
             }
-            if (OstraModelServices::shared().tutorialIsPlaying()) return;
-            auto visible = self->visibleViewController();
-            if (visible && ui::ClassRegistry::shared().classNameOf(visible) == "RLHotUserViewController") return;
+            // Someone waiting to start a trip is asked at once.
+            if (state.waiters.empty()) {
+                if (OstraModelServices::shared().tutorialIsPlaying()) return;
+                auto visible = self->visibleViewController();
+                if (visible && ui::ClassRegistry::shared().classNameOf(visible) == "RLHotUserViewController") return;
+            }
             timer.invalidate();
-            self->showResumeQuestion(tripId, name);
-        });
+            state.asking = true;
+            const auto offer = *state.offer;
+            self->showResumeQuestion(offer.first, offer.second);
+        };
+        resumeTimer_ = core::Timer::scheduled(1.0, true, tick);
+        // Someone waits to start a trip already: ask before a new one starts.
+        if (!state.waiters.empty()) tick(*resumeTimer_);
     } else if (request->tag == kOstraResumableDownloadTag) {
         if (!pendingDownloadId()) return;  // the user changed meanwhile
         // Decided before the build: building starts the photo downloads, and
@@ -198,6 +270,11 @@ void OstraModel::switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip) {
 void OstraModel::requestDidFail(std::shared_ptr<OstraRequest> request, const core::Error*,
                                 std::shared_ptr<OstraResponse>) {
     RL_ASSERT_MAIN_THREAD();
+    if (request && request->tag == kOstraResumableCheckTag) {
+        // Nothing to offer this time; the next sign-in or launch asks again.
+        settleResumeOffer(OstraResumeOutcome::None);
+        return;
+    }
     if (!request || request->tag != kOstraResumableDownloadTag) return;
     // Refused, a server error, a dropped connection or an unreadable answer:
     // the download ends and the user is told.
@@ -222,6 +299,12 @@ void OstraModel::showResumeQuestion(uint64_t tripId, const std::string& name) {
 
 void OstraModel::answerResumeQuestion(int buttonIndex, uint64_t tripId, const std::string& name) {
     RL_ASSERT_MAIN_THREAD();
+    // Those waiting hear the answer once it has been acted on.
+    struct Settle {
+        OstraResumeOutcome outcome = OstraResumeOutcome::Declined;
+        ~Settle() { settleResumeOffer(outcome); }
+    } settle;
+    if (buttonIndex == 1) settle.outcome = OstraResumeOutcome::Downloading;
     auto d = defaults();
     if (buttonIndex == 0) {
         Json excluded = d->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);

@@ -347,6 +347,8 @@ void OstraModel::userDidLogin() {
 
 void OstraModel::userDidLogout() {
     RL_ASSERT_MAIN_THREAD();
+    // Nothing is offered to a user who left; whoever waited goes on.
+    modeldetail::resumeOfferUserLeft();
     outside::CrashReporter::setBoolValue(false, "signed_in");
     saveForOfflineMode();
     // A step of its upload may still be on its way: a sign-in again takes this

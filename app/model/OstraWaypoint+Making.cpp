@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/category/NSDate+DateFormat.h"
+#include "app/category/UIImage+EditedImage.h"
 #include "app/category/NSDate+RLDate.h"
 #include "app/category/NSTimeZone+Location.h"
 #include "app/itinerary/ALAsset+POI.h"
@@ -149,8 +150,12 @@ std::shared_ptr<OstraWaypoint> OstraWaypoint::waypointFromAsset(const std::share
                         ? std::optional<std::string>(model->get<std::string>())
                         : std::nullopt);
     w.coordinate_ = coordinate;
+    // The photo as edited in the library; its edits unreadable, the photo as taken.
     std::optional<gfx::Image> photo;
-    if (auto full = asset->defaultRepresentation().fullResolutionImage(); full.ok()) photo = full->rotatedToUp();
+    if (auto edited = EditedImage::fullEditedImage(asset->defaultRepresentation()))
+        photo = edited->rotatedToUp();
+    else if (auto full = asset->defaultRepresentation().fullResolutionImage(); full.ok())
+        photo = full->rotatedToUp();
     const std::string sizeText =
         photo ? core::format("{%@, %@}", photo->width(), photo->height()) : std::string("0");
     w.setImage(std::move(photo));

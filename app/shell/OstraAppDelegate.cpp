@@ -4,6 +4,7 @@
 
 #include "app/account/OstraLogic.h"
 #include "app/category/UIFont+Replacement.h"
+#include "app/category/UIImage+EditedImage.h"
 #include "app/category/UINavigationBar+RLUI.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraSyncService.h"
@@ -28,6 +29,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Files.h"
+#include "platform/media/Adjustments.h"
 #include "platform/core/Format.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Log.h"
@@ -103,6 +105,8 @@ void OstraAppDelegate::initializeLibraries() {
     images->setMemCacheCountLimit(kImageCacheMemoryLimit);
     RLInterfaceManager::setNetworkActivityIndicatorEnabled(true);
     (void)RLInterfaceManager::shared();
+    // Photos edited in the library come in with their edits.
+    EditedImage::setAdjustmentRenderer(media::renderAdjustments);
     if (!core::Device::isPad()) {
         outside::PhotoEditor::beginLoadingResources();
         ZQEffectContentPackUnifiedSelectionViewCellSkin::setup();

@@ -1,5 +1,7 @@
 #include "app/shell/RLTutorialManager.h"
 
+#include <algorithm>
+
 #include "app/model/OstraModel.h"
 #include "app/shell/ShellSupport.h"
 #include "platform/core/Device.h"
@@ -74,15 +76,20 @@ void RLTutorialManager::displayTutorialView(const std::shared_ptr<ui::View>& ove
         host->addSubview(overlay);
     } else {
         ui::Rect frame(0, 0, 320, ui::Screen::mainScreen().bounds().height());
-        overlayWindow_ = ui::Window::create(frame);
-        overlayWindow_->setBackgroundColor(ui::Color::clear());
-        overlayWindow_->windowLevel = ui::WindowLevelStatusBar;
-        overlayWindow_->addSubview(overlay);
-        overlay->setFrame(overlayWindow_->bounds());
-        overlayWindow_->makeKeyAndVisible();
+        auto window = ui::Window::create(frame);
+        window->setBackgroundColor(ui::Color::clear());
+        window->windowLevel = ui::WindowLevelStatusBar;
+        window->addSubview(overlay);
+        overlay->setFrame(window->bounds());
+        overlayWindows_.push_back(window);
+        window->makeKeyAndVisible();
     }
     overlay->setAlpha(0);
     ui::View::animate(kFadeSeconds, [overlay] { overlay->setAlpha(1); });
+}
+
+std::shared_ptr<ui::Window> RLTutorialManager::overlayWindow() const {
+    return overlayWindows_.empty() ? nullptr : overlayWindows_.back();
 }
 
 void RLTutorialManager::dismissTutorialView(const std::shared_ptr<ui::View>& overlay) {
@@ -95,13 +102,15 @@ void RLTutorialManager::dismissTutorialView(const std::shared_ptr<ui::View>& ove
             auto overlay = weakOverlay.lock();
             auto self = weakSelf.lock();
             if (!overlay || !self) return;
-            auto window = self->overlayWindow_;
-            if (window && overlay->superview() == window) {
-                overlay->removeFromSuperview();
-                window->hide();
-                self->overlayWindow_.reset();
-                return;
-            }
+            // The overlay's own window goes with it, whichever overlay came last.
+            auto holder = overlay->superview();
             overlay->removeFromSuperview();
+            auto& windows = self->overlayWindows_;
+            auto it = std::find_if(windows.begin(), windows.end(),
+                                   [&](const std::shared_ptr<ui::Window>& w) { return w == holder; });
+            if (it == windows.end()) return;
+            auto window = *it;
+            windows.erase(it);
+            window->hide();
         });
 }

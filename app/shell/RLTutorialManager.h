@@ -11,6 +11,7 @@
 // Main loop only. One instance per process (a process reset is a relaunch).
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 class View;
@@ -46,13 +47,16 @@ public:
 
     // Adds the overlay to `host`, or, without one, to a new clear window at
     // (0, 0, 320, screen height) above the status bar, made key and visible;
-    // the overlay fades from alpha 0 to 1 over 0.5 s.
+    // the overlay fades from alpha 0 to 1 over 0.5 s. Every overlay shown
+    // without a host has a window of its own.
     void displayTutorialView(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& host);
     // Fades the overlay out over 0.5 s, then removes it (and drops its own
-    // window when it had one).
+    // window when it had one, even when another overlay came meanwhile).
     void dismissTutorialView(const std::shared_ptr<ui::View>& overlay);
-    // The window of an overlay shown without a host, while it is up.
-    std::shared_ptr<ui::Window> overlayWindow() const { return overlayWindow_; }
+    // The window of the overlay shown last without a host, while it is up.
+    std::shared_ptr<ui::Window> overlayWindow() const;
+    // Whether an overlay shown without a host is still up (fading out included).
+    bool hasOverlayWindow() const { return overlayWindow() != nullptr; }
 
     RLTutorialManager();
 
@@ -60,5 +64,6 @@ private:
     bool hasInstalled_ = false;
     bool hasRegistered_ = false;
     bool isPlaying_ = false;
-    std::shared_ptr<ui::Window> overlayWindow_;
+    // The windows of the overlays shown without a host, oldest first.
+    std::vector<std::shared_ptr<ui::Window>> overlayWindows_;
 };

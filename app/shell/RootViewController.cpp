@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/model/OstraModel.h"
+#include "app/model/OstraResumeOffer.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
@@ -348,6 +349,16 @@ void RootViewController::showCurrentTrip() {
     auto model = OstraModel::sharedInstance();
     if (!model->currentUserInfo()) {
         (void)model->showLoginPrompt();
+        return;
+    }
+    if (ostraResumeOfferPending()) {
+        // The server's unfinished trip is offered before a new one starts;
+        // a download answers the tap by itself (the tab shows its progress).
+        std::weak_ptr<RootViewController> weak = sharedAs<RootViewController>();
+        ostraWhenResumeOfferSettled([weak](OstraResumeOutcome outcome) {
+            auto self = weak.lock();
+            if (self && outcome != OstraResumeOutcome::Downloading) self->showCurrentTrip();
+        });
         return;
     }
     if (model->isSyncingCurrentTrip()) {

@@ -61,6 +61,9 @@ public:
     // ---- Tabs ----
     void buttonOfIndexSelected(int index) override { setSelectedIndex(index); }
     bool shouldSelectIndex(int index) override;
+    // The current-trip editor over the tabs (a new empty trip when there is
+    // none); asks for a sign-in first, and waits for the offer of the
+    // server's unfinished trip when one is pending.
     void showCurrentTrip() override;
     void setSelectedIndex(int index);
     // Puts a tab screen on view (the base's two-argument form pushes).

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 
+#include "app/category/UIImage+EditedImage.h"
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraModel.h"
@@ -121,7 +122,17 @@ void RLPhoneTripEditAddingFlow::doAddPhoto() {
                                          {core::localized("TAKE_PHOTO"), core::localized("CHOOSE_PHOTO_FROM_LIBRARY")});
     sheet->tag = photoSheetTag();
     sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
-    if (!sheet->showInView(c->view())) core::logWarning(kAddingLog, "the photo sheet has no window to show in");
+    if (!sheet->showInView(c->view())) {
+        core::logWarning(kAddingLog, "the photo sheet has no window to show in");
+        return;
+    }
+    photoSheet_ = sheet;
+}
+
+void RLPhoneTripEditAddingFlow::dismissSheets() {
+    if (auto sheet = photoSheet_.lock(); sheet && sheet->isVisible())
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+    photoSheet_.reset();
 }
 
 void RLPhoneTripEditAddingFlow::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
@@ -278,7 +289,13 @@ void RLPhoneTripEditAddingFlow::pikImagePickerController(PIKImagePickerControlle
         if (asset && !asset->defaultRepresentation().url().absoluteString().empty()) selectedAssets.push_back(asset);
 
     if (selectedAssets.size() == 1) {
-        auto full = selectedAssets.front()->defaultRepresentation().fullResolutionImage();
+        // The photo as edited in the library (its edits unreadable: as taken).
+        const auto representation = selectedAssets.front()->defaultRepresentation();
+        core::Result<gfx::Image> full = core::Error(kAddingLog, 1, "no picture");
+        if (auto edited = EditedImage::fullEditedImage(representation))
+            full = std::move(*edited);
+        else
+            full = representation.fullResolutionImage();
         if (!full.ok()) {
             core::logWarning(kAddingLog, "the picked photo cannot be read: " + full.error().message);
             finalizeAddingPhotos();

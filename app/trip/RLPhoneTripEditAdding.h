@@ -73,6 +73,8 @@ public:
     virtual void addMultiplePhotosAdding() = 0;
     // The sheet was cancelled (or a photo route ended): drop the waiting photos.
     virtual void finalizeAddingPhotos() = 0;
+    // The editor closes: a sheet of the flow still up goes as if cancelled.
+    virtual void dismissSheets() {}
 };
 
 // What the flow needs of the editor.
@@ -161,6 +163,7 @@ public:
     // The photo sheet's tag.
     virtual int photoSheetTag() const { return kPhotoSheetTag; }
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
+    void dismissSheets() override;
     void mgrPopupOK() override;
     void mgrPopupCancel() override;
 
@@ -188,6 +191,7 @@ private:
 
     std::weak_ptr<RLPhoneTripEditAddingHost> host_;
     std::shared_ptr<outside::PhotoEditor> photoEditor_;
+    std::weak_ptr<ui::ActionSheet> photoSheet_;
     bool photoEditorOverCamera_ = false;
     std::shared_ptr<std::atomic<bool>> importCancel_;
 };

@@ -2,6 +2,9 @@
 // hint, the naming sheet's answers, upload now, the settings sheet, ending
 // and removing the trip, closing the editor, and the add buttons that hand
 // over to the adding flow.
+#include <algorithm>
+#include <cmath>
+
 #include "app/category/UIImage+NoCache.h"
 #include "app/model/OstraModel.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -51,11 +54,19 @@ void RLPhoneTripEditViewController::updateMapTrackBtnUI() {
     const bool chinese = model && model->chinese;
     trackOffBtnWidthConstraint = chinese ? 63 : 118;
     trackOnBtnWidthConstraint = chinese ? 39 : 67;
+    fitTrackButtons();
+}
+
+void RLPhoneTripEditViewController::fitTrackButtons() {
+    // The widths of the language, grown to the title where it would be cut,
+    // never wider than the switch that holds them.
+    const double room = trackButton ? trackButton->bounds().width() : kTrackSwitchWidth;
     for (auto [button, width] :
          {std::pair{trackOffBtn, trackOffBtnWidthConstraint}, std::pair{trackOnBtn, trackOnBtnWidthConstraint}}) {
         if (!button) continue;
+        const double needed = std::ceil(button->sizeThatFits({0, 0}).width);
         const ui::Rect frame = button->frame();
-        button->setFrame({frame.x(), frame.y(), width, frame.height()});
+        button->setFrame({frame.x(), frame.y(), std::min(room, std::max(width, needed)), frame.height()});
     }
 }
 
@@ -65,6 +76,7 @@ void RLPhoneTripEditViewController::trackIsOn() {
     trackOnBtn->setHidden(false);
     const bool car = OstraLocationService::sharedInstance()->filter() > kWalkFilter;
     trackOnBtn->setTitle(core::localized(car ? "TRACK_CAR_MODE" : "TRACK_WALK_MODE"));
+    fitTrackButtons();
 }
 
 void RLPhoneTripEditViewController::trackIsOff() {
@@ -176,10 +188,23 @@ void RLPhoneTripEditViewController::doUpload() {
 void RLPhoneTripEditViewController::showActionSheetWith(const std::shared_ptr<ui::ActionSheet>& sheet) {
     if (!sheet || !isViewLoaded()) return;
     auto window = view()->window();
+    bool shown = false;
     if (window && view()->superview() == window)
-        sheet->showInView(view());
+        shown = sheet->showInView(view());
     else if (window)
-        sheet->showInView(window);
+        shown = sheet->showInView(window);
+    if (!shown) return;
+    std::erase_if(shownSheets_, [](const std::weak_ptr<ui::ActionSheet>& s) { return s.expired(); });
+    shownSheets_.push_back(sheet);
+}
+
+void RLPhoneTripEditViewController::dismissSheets() {
+    // Shown in the window, a sheet would stay over the screen below.
+    for (const auto& weak : shownSheets_)
+        if (auto sheet = weak.lock(); sheet && sheet->isVisible())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+    shownSheets_.clear();
+    if (addingFlow_) addingFlow_->dismissSheets();
 }
 
 void RLPhoneTripEditViewController::onSettings() {
@@ -276,6 +301,7 @@ void RLPhoneTripEditViewController::removeTrip() {
 // ---- Closing ----
 
 void RLPhoneTripEditViewController::dismissEditor() {
+    dismissSheets();
     if (auto presenting = presentingViewController())
         presenting->dismissViewControllerAnimated(true);
     else if (auto parent = parentViewController())

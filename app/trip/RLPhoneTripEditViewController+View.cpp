@@ -13,7 +13,8 @@
 //     editTtitleButton (under the name), tripNameLabel, tripNameEditBtn,
 //     tripNameEditBg + tripNameTextField (hidden until editing)
 //     tripStartDateLabel, btnChangeCover
-//     summaryView    0,218 320x100: map, mapCoverButton
+//     summaryView    0,218 320x100: map, mapCoverButton, the spinner while
+//                    locating and the line saying no position is known
 //   geoview, tutorialView0..2: overlays handed to the tutorial manager
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
@@ -209,6 +210,17 @@ void registerPhoneTripEditNib() {
             auto mapSpinner = ui::ActivityIndicator::withStyle(ui::ActivityIndicatorStyle::Gray);
             mapSpinner->setFrame({width / 2 - 10, E::kMapHeight / 2 - 10, 20, 20});
             summary->addSubview(mapSpinner);
+            // Said once the device has told it has no position.
+            auto mapStatus = ui::Label::create({60, E::kMapHeight / 2 - 12, width - 120, 24});
+            mapStatus->setBackgroundColor(ui::Color::black().withAlpha(0.55));
+            mapStatus->setCornerRadius(12);
+            mapStatus->setClipsToBounds(true);
+            mapStatus->textColor = ui::Color::white();
+            mapStatus->textAlignment = ui::TextAlignment::Center;
+            mapStatus->setFont(Gotham::defaultWithSize(12));
+            mapStatus->setText(core::localized("LOCATION_UNKNOWN"));
+            mapStatus->setHidden(true);
+            summary->addSubview(mapStatus);
             header->addSubview(summary);
 
             // The toolbar: over the cover at the top, its background showing
@@ -222,7 +234,7 @@ void registerPhoneTripEditNib() {
             const double row = E::kToolbarHeight - 44;  // under the status bar
             auto back = iconButton({0, row, 40, 44}, "trip_edit_back.png", "back");
             toolbar->addSubview(back);
-            auto track = ui::Button::create({40, row + 5, 118, 34});
+            auto track = ui::Button::create({40, row + 5, E::kTrackSwitchWidth, 34});
             track->accessibilityLabel = "tracking";
             auto trackOff = ui::Button::create({0, 0, 118, 34});
             trackOff->setImage(NoCache::imageNamedWithoutCache("trip_edit_track_off.png"));
@@ -266,6 +278,7 @@ void registerPhoneTripEditNib() {
                 editor->map = map;
                 editor->mapCoverButton = mapCover;
                 editor->mapProgress = mapSpinner;
+                editor->mapStatusLabel = mapStatus;
                 editor->toolbarView = toolbar;
                 editor->bgToolbar = toolbarBg;
                 editor->trackButton = track;

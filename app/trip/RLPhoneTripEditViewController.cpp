@@ -38,11 +38,14 @@
 #include "platform/core/Timer.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
@@ -456,13 +459,22 @@ void RLPhoneTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollVi
 void RLPhoneTripEditViewController::startLocateUser() {
     if (!map) return;
     if (mapProgress) mapProgress->startAnimating();
+    if (mapStatusLabel) mapStatusLabel->setHidden(true);
     map->showUserLocation(true);
 }
 
 void RLPhoneTripEditViewController::updateMapWithLocation(const std::shared_ptr<OstraGMapUserLocation>& userLocation) {
+    // A fix has come: the map no longer waits, whatever the fix's kind.
+    if (mapProgress) mapProgress->stopAnimating();
+    if (mapStatusLabel) mapStatusLabel->setHidden(true);
     if (!map || !userLocation) return;
     map->moveToCenter(userLocation->coordinate(), static_cast<int>(kMapSpan));
-    if (mapProgress) mapProgress->stopAnimating();
+}
+
+void RLPhoneTripEditViewController::updateMapFailed() {
+    if (!mapProgress || !mapProgress->isAnimating()) return;
+    mapProgress->stopAnimating();
+    if (mapStatusLabel) mapStatusLabel->setHidden(false);
 }
 
 // ---- Tutorial ----
@@ -472,9 +484,12 @@ void RLPhoneTripEditViewController::startTutorial() {
     if (typeid(*this) != typeid(RLPhoneTripEditViewController)) return;
     auto manager = RLTutorialManager::shared();
     auto me = self();
-    bool allShown = true;
-    for (int page = 0; page < kTutorialPages; ++page) allShown = allShown && manager->hasDisplayed(page, me);
-    if (allShown) return;
+    if (!hasTutorialPageLeft()) {
+        // Nothing left to teach here: the app state need not hold back its
+        // questions for this screen's tutorial.
+        endTutorial();
+        return;
+    }
     tutorialViews = {tutorialView0, tutorialView1, tutorialView2};
     tutorialPlaying = true;
     if (tutorialTimer) tutorialTimer->invalidate();
@@ -484,6 +499,19 @@ void RLPhoneTripEditViewController::startTutorial() {
     });
 }
 
+bool RLPhoneTripEditViewController::hasTutorialPageLeft() {
+    auto manager = RLTutorialManager::shared();
+    auto me = self();
+    for (int page = 0; page < kTutorialPages; ++page)
+        if (manager->shouldDisplayPage(page, me, true)) return true;
+    return false;
+}
+
+void RLPhoneTripEditViewController::endTutorial() {
+    tutorialPlaying = false;
+    RLTutorialManager::shared()->setIsPlaying(false);
+}
+
 void RLPhoneTripEditViewController::stopTutorial() {
     if (tutorialStartTimer) tutorialStartTimer->invalidate();
     tutorialStartTimer.reset();
@@ -491,18 +519,29 @@ void RLPhoneTripEditViewController::stopTutorial() {
     tutorialTimer.reset();
 }
 
+bool RLPhoneTripEditViewController::tutorialPageOnScreen() const {
+    for (const auto& page : {tutorialView0, tutorialView1, tutorialView2, geoview})
+        if (page && page->superview()) return true;
+    return RLTutorialManager::shared()->hasOverlayWindow();
+}
+
 void RLPhoneTripEditViewController::displayTutorial() {
-    auto manager = RLTutorialManager::shared();
-    auto me = self();
+    // One page at a time, and only over an editor nothing else covers: a
+    // page never comes over a sheet, an alert, a picker or another hint.
+    if (tutorialPageOnScreen() || !isTopMost()) return;
+    if (tutorialNextPage) {
+        // The page an answer asked for comes first.
+        const int next = *tutorialNextPage;
+        tutorialNextPage.reset();
+        if (displayTutorialPage(next)) return;
+    }
     if (!displayTutorialPage(0)) {
         const bool started = trip_ && trip_->hasStarted();
         bool pageTwoShown = false;
         if (started) pageTwoShown = displayTutorialPage(2);
         if (!started || !pageTwoShown) displayTutorialPage(1);
     }
-    bool allShown = true;
-    for (int page = 0; page < kTutorialPages; ++page) allShown = allShown && manager->hasDisplayed(page, me);
-    if (allShown) stopTutorial();
+    if (!hasTutorialPageLeft()) stopTutorial();
 }
 
 bool RLPhoneTripEditViewController::isTopMost() {
@@ -510,7 +549,11 @@ bool RLPhoneTripEditViewController::isTopMost() {
     auto app = ui::Application::sharedApplication();
     if (app->applicationState() != ui::ApplicationState::Active) return false;
     if (auto key = app->keyWindow(); key && key->windowLevel > ui::WindowLevelNormal) return false;
-    return childViewControllers().empty() && !presentedViewController();
+    if (!childViewControllers().empty() || presentedViewController()) return false;
+    if (auto nav = navigationController(); nav && (nav->presentedViewController() || nav->topViewController() != self()))
+        return false;
+    if (!ui::ActionSheet::visibleSheets().empty() || !ui::AlertView::visibleAlerts().empty()) return false;
+    return !(tripNameTextField && tripNameTextField->isEditing());
 }
 
 bool RLPhoneTripEditViewController::displayTutorialPage(int page) {
@@ -538,7 +581,7 @@ void RLPhoneTripEditViewController::onTutorialConfirm(int page) {
     if (page == 0) {
         doAddPhoto();
     } else if (page == 1) {
-        tutorialPlaying = false;
+        endTutorial();
         vBack();
     } else if (page == 2) {
         onSettings();
@@ -550,10 +593,9 @@ void RLPhoneTripEditViewController::onTutorialCancel(int page) {
     auto manager = RLTutorialManager::shared();
     manager->dismissTutorialView(tutorialViews[static_cast<size_t>(page)]);
     manager->pageDisplayed(page, self());
-    if (page == 0)
-        displayTutorialPage(1);
-    else if (page == 1)
-        tutorialPlaying = false;
+    // Page 1 follows once page 0 has gone (the next tick shows it).
+    if (page == 0) tutorialNextPage = 1;
+    else if (page == 1) endTutorial();
 }
 
 // ---- Analytics ----

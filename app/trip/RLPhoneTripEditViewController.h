@@ -114,6 +114,7 @@ public:
     static constexpr double kMapHeight = 100;
     static constexpr double kHeaderHeight = kCoverHeight + kMapHeight;
     static constexpr double kToolbarHeight = 64;
+    static constexpr double kTrackSwitchWidth = 118;
     static constexpr double kDayHeaderHeight = 34;
     static constexpr double kFooterHeight = 0.01;
     static constexpr double kMapSpan = 500;
@@ -236,12 +237,19 @@ public:
     // ---- Map ----
     virtual void startLocateUser();
     void updateMapWithLocation(const std::shared_ptr<OstraGMapUserLocation>& userLocation) override;
+    // No position (or none allowed): the spinner stops and the map says so;
+    // a later fix still centres it.
+    void updateMapFailed() override;
 
     // ---- Tracking and trip actions ----
     virtual void doSwitchTrackStatus();
     void trackIsOn();
     void trackIsOff();
+    // The tracking buttons' widths: 63 and 39 in the Chinese interface, 118
+    // and 67 otherwise, grown to a title that would be cut (at most the
+    // switch's width).
     void updateMapTrackBtnUI();
+    void fitTrackButtons();
     // Applies the mode's filter and accuracy and starts tracking.
     void startTracking(int mode);
     void geoSkip();
@@ -253,6 +261,9 @@ public:
     void doUpload();
     virtual void onSettings();
     void showActionSheetWith(const std::shared_ptr<ui::ActionSheet>& sheet);
+    // The sheets of the editor and its adding flow still up go as if
+    // cancelled (the editor closes).
+    void dismissSheets();
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
     virtual void currentTripRemoved();
@@ -275,12 +286,22 @@ public:
     void tripCoverSelectedImage(const gfx::Image& image) override;
 
     // ---- Tutorial ----
+    // Three one-time pages (0: add a photo, 1: the trip is kept on the
+    // phone, 2: the settings), one at a time: a tick shows the next one only
+    // while no page or hint is up and nothing covers the editor (a sheet, an
+    // alert, a picker, a pushed screen, the name being typed). The app
+    // state's questions wait while the tutorial plays; it stops playing once
+    // page 1 is answered or nothing is left to show.
     void startTutorial();
     void stopTutorial();
     void displayTutorial();
     // Shows page N when allowed and the screen is topmost.
     bool displayTutorialPage(int page);
     bool isTopMost();
+    // A page or the geotag hint is up (fading out included).
+    bool tutorialPageOnScreen() const;
+    // Some page may still be shown to this user on this screen.
+    bool hasTutorialPageLeft();
     void onTutorialConfirm(int page);
     void onTutorialCancel(int page);
 
@@ -313,8 +334,10 @@ public:
     std::shared_ptr<ui::Label> tripStartDateLabel;
     std::shared_ptr<OstraGMap> map;
     std::shared_ptr<ui::Button> mapCoverButton;
-    // The progress over the map while the user is located.
+    // The progress over the map while the user is located, and the line
+    // that takes its place once the device has no position to give.
     std::shared_ptr<ui::ActivityIndicator> mapProgress;
+    std::shared_ptr<ui::Label> mapStatusLabel;
     std::shared_ptr<ui::View> toolbarView, bgToolbar;
     std::shared_ptr<ui::Button> trackButton, trackOffBtn, trackOnBtn;
     std::shared_ptr<ui::Button> addTextBtn, addPhotoBtn, syncButton, settingsButton, backButton;
@@ -339,6 +362,8 @@ public:
     std::shared_ptr<ui::TapGestureRecognizer> dismissKeyboardRecognizer;
     // Whether the tutorial still plays (page 1's answers end it).
     bool tutorialPlaying = false;
+    // The page the next tick shows first (page 0's "later" asks for page 1).
+    std::optional<int> tutorialNextPage;
     // The first 1-s delay after an appearance (cancelled on leaving).
     std::shared_ptr<core::Timer> tutorialStartTimer;
     std::shared_ptr<ui::View> dayHeaderFor(int section);
@@ -355,10 +380,12 @@ private:
     void endTrip();
     void removeTrip();
     void registerListeners();
+    void endTutorial();
 
     std::shared_ptr<OstraTrip> trip_;
     std::shared_ptr<OstraTripSmartDays> smartObj_;
     std::shared_ptr<RLPhoneTripEditAdding> addingFlow_;
+    std::vector<std::weak_ptr<ui::ActionSheet>> shownSheets_;
     // What the blurred cover was made from ("url:..." or "local:<fingerprint>").
     std::string blurredCoverKey_;
     // The rows of each day, made once per reload.

@@ -24,6 +24,8 @@ struct SheetState {
     std::vector<std::shared_ptr<ActionSheet>> shown;
     std::vector<std::shared_ptr<ActionSheet>> visible;
     std::function<std::optional<int>(ActionSheet&)> autoAnswer;
+    // The anchor of each visible sheet shown in a view (not in a window itself).
+    std::vector<std::pair<std::weak_ptr<ActionSheet>, std::shared_ptr<View>>> anchors;
 };
 
 SheetState& sheetState() {
@@ -44,6 +46,28 @@ public:
         std::weak_ptr<ActionSheet> weak = sheet;
         core::RunLoop::main().post([weak] {
             if (auto s = weak.lock()) s->tapOutside();
+        });
+    }
+};
+
+// Sits, hidden, in the view a sheet was shown in: when that view leaves its
+// window (its screen was closed or covered), the sheet goes as if cancelled,
+// on the next turn of the loop (the views are being moved now).
+class SheetAnchor : public View {
+public:
+    SheetAnchor() {
+        setHidden(true);
+        userInteractionEnabled = false;
+    }
+    std::string className() const override { return "ActionSheetAnchor"; }
+    std::weak_ptr<ActionSheet> sheet;
+    void willMoveToWindow(const std::shared_ptr<View>& newWindow) override {
+        if (newWindow) return;
+        auto s = sheet.lock();
+        if (!s || !s->isVisible()) return;
+        std::weak_ptr<ActionSheet> weak = s;
+        core::RunLoop::main().post([weak] {
+            if (auto s = weak.lock(); s && s->isVisible()) s->dismissWithClickedButtonIndex(s->cancelButtonIndex, false);
         });
     }
 };
@@ -176,6 +200,12 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
     if (d) d->willPresentActionSheet(*this);
     window->addSubview(overlay_);
     window->addSubview(panel_);
+    if (view != window) {
+        auto sheetAnchor = std::make_shared<SheetAnchor>();
+        sheetAnchor->sheet = self;
+        view->addSubview(sheetAnchor);
+        sheetState().anchors.emplace_back(self, sheetAnchor);
+    }
     visible_ = true;
     sheetState().shown.push_back(self);
     sheetState().visible.push_back(self);
@@ -222,11 +252,23 @@ void ActionSheet::dismiss(int index, bool clicked) {
     if (clicked) {
         if (d) d->actionSheetClickedButtonAtIndex(*this, index);
         if (onClick) onClick(*this, index);
+        // A click's answer may have dismissed the sheet already.
+        if (!visible_) return;
     }
     if (d) d->actionSheetWillDismissWithButtonIndex(*this, index);
     visible_ = false;
     if (overlay_) overlay_->removeFromSuperview();
     if (panel_) panel_->removeFromSuperview();
+    auto& anchors = sheetState().anchors;
+    for (auto it = anchors.begin(); it != anchors.end();) {
+        auto sheet = it->first.lock();
+        if (sheet && sheet.get() != this) {
+            ++it;
+            continue;
+        }
+        it->second->removeFromSuperview();
+        it = anchors.erase(it);
+    }
     auto& v = sheetState().visible;
     v.erase(std::remove(v.begin(), v.end(), self), v.end());
     if (d) d->actionSheetDidDismissWithButtonIndex(*this, index);

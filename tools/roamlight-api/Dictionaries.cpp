@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
@@ -353,12 +354,23 @@ Json tripContent(Service& service, const std::vector<Item>& points) {
     Json content = {{"count", points.size()}};
     double last = 0;
     std::string lastZone;
+    std::optional<double> first;
+    std::string firstZone;
     for (const auto& p : points) {
-        last = std::max(last, core::doubleValue(p.doc, "time"));
+        const double t = core::doubleValue(p.doc, "time");
+        last = std::max(last, t);
         lastZone = text(p.doc, "timezone");
+        if (!first || t < *first) {
+            first = t;
+            firstZone = text(p.doc, "timezone");
+        }
     }
     content["last_time"] = last;
     content["last_zone"] = lastZone;
+    if (first) {
+        content["first_time"] = *first;
+        content["first_zone"] = firstZone;
+    }
     // Cover: the waypoint marked as cover, else the first photo.
     const Item* cover = nullptr;
     for (const auto& p : points) {
@@ -412,8 +424,14 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
     const Json& doc = trip.doc;
     auto target = std::to_string(trip.id);
     const Json content = contentFor(service, trip, viewer, points);
+    // A trip starts at its first moment: a point older than the day it was
+    // made on (a photo taken before) moves its start back, as on the phone.
     double start = core::doubleValue(doc, "time");
     std::string zone = text(doc, "first_timezone");
+    if (core::hasKey(content, "first_time") && core::doubleValue(content, "first_time") < start) {
+        start = core::doubleValue(content, "first_time");
+        if (std::string first = core::stringValue(content, "first_zone"); !first.empty()) zone = first;
+    }
     Json out = {
         {"id", trip.id},
         {"name", text(doc, "name")},
@@ -474,8 +492,9 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
 Json tripPage(Service& service, const Item& trip, uint64_t viewer, const Request& request) {
     const auto points = visibleWaypoints(service, trip, viewer);
     Json out = tripDict(service, trip, viewer, request, &points);
-    double start = core::doubleValue(trip.doc, "time");
-    std::string zone = text(trip.doc, "first_timezone");
+    // Days count from the start the trip answers with.
+    const double start = core::doubleValue(out, "date_added");
+    const std::string zone = core::stringValue(out, "first_timezone");
     std::map<int, Json> days;
     const Json author = userDict(service, trip.owner, viewer, request);
     for (const auto& p : points) {

@@ -3,12 +3,14 @@
 #include <stdexcept>
 
 #include "app/category/NSDate+DateFormat.h"
+#include "app/category/UIImage+EditedImage.h"
 #include "app/itinerary/ALAsset+POI.h"
 #include "app/map/MarsCoordinate.h"
 #include "app/model/OstraPOI.h"
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
 #include "platform/graphics/Exif.h"
+#include "platform/media/Adjustments.h"
 #include "platform/media/Asset.h"
 #include "platform/outside/Analytics.h"
 #include "tests/app/model/OstraWaypointTestSupport.h"
@@ -225,6 +227,41 @@ TEST_F(LibraryPhoto, PhotoWithPositionTakesItsPlacesZoneAndOffsetCoordinate) {
     EXPECT_EQ(events[0].parameters["image_date"], w->date->description());
     EXPECT_EQ(events[0].parameters["image_coordinate"],
               core::format("%f_%f", w->coordinate().latitude, w->coordinate().longitude));
+}
+
+// A photo edited in the library comes in as edited; edits that cannot be
+// read (or no renderer) leave the photo as taken, never no photo.
+TEST_F(LibraryPhoto, APhotoEditedInTheLibraryComesInWithItsEdits) {
+    struct Case {
+        const char* what;
+        bool renderer;
+        std::string packet;
+        int width, height;  // of the kept picture
+    };
+    const std::string halfAndTurned = media::adjustmentPacket(
+        {{media::Adjustment::Kind::Crop, {0, 0, 0.5, 1}}, {media::Adjustment::Kind::Rotate, {90}}});
+    const Case cases[] = {
+        {"cropped to its left half and turned", true, halfAndTurned, 1500, 1000},
+        {"edits that cannot be read", true, halfAndTurned.substr(0, halfAndTurned.find("crop")) + "blur 3\"/>",
+         1600, 1200},
+        {"no renderer", false, halfAndTurned, 1600, 1200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedImage::setAdjustmentRenderer(c.renderer ? EditedImage::AdjustmentRenderer(media::renderAdjustments)
+                                                      : nullptr);
+        const auto file = home_.root() / "Pictures" / "edited.jpg";
+        auto jpeg = picture(2000, 1500).jpegData(0.8);
+        ASSERT_TRUE(jpeg.ok());
+        auto edited = media::jpegWithPacket(*jpeg, c.packet);
+        ASSERT_TRUE(edited.ok());
+        ASSERT_TRUE(core::writeAtomically(file, *edited).ok());
+        auto w = OstraWaypoint::waypointFromAsset(std::make_shared<media::Asset>(file, "edited.jpg"), nullptr);
+        ASSERT_TRUE(w->image());
+        EXPECT_EQ(w->image()->pixelWidth(), c.width);
+        EXPECT_EQ(w->image()->pixelHeight(), c.height);
+    }
+    EditedImage::setAdjustmentRenderer(nullptr);
 }
 
 TEST_F(LibraryPhoto, PhotoPositionsInChinaAreShiftedToTheOffsetDatum) {

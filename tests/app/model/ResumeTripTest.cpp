@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/model/OstraCurrentTripPageModel.h"
+#include "app/model/OstraResumeOffer.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
@@ -436,6 +437,68 @@ TEST_F(ResumeTripTest, AFailedDownloadEndsClearsItsStateSaysSoAndIsOfferedAgainL
         EXPECT_TRUE(resumeDefaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY).empty());
         model->syncCurrentTrip();
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") == 1; }));
+    }
+}
+
+// A screen about to start a new trip waits for the offer: it hears how the
+// offer ended however it ends, once, and the question does not wait for a
+// tutorial while someone waits for it.
+TEST_F(ResumeTripTest, WhoWaitsForTheOfferHearsHowItEndedOnce) {
+    enum class Then { Nothing, Never, Download, NotNow, SignOut };
+    struct Case {
+        const char* name;
+        Reply check;
+        Then then;
+        OstraResumeOutcome outcome;
+    };
+    const Json offered = {{"trip_id", 61}, {"name", "Coast"}};
+    const std::vector<Case> cases = {
+        {"no trip on the server", Reply::json({{"trip_id", 0}}), Then::Nothing, OstraResumeOutcome::None},
+        {"the check fails", Reply::withStatus(500), Then::Nothing, OstraResumeOutcome::None},
+        {"the answer is no object", Reply::text("[]", "application/json"), Then::Nothing, OstraResumeOutcome::None},
+        {"never", Reply::json(offered), Then::Never, OstraResumeOutcome::Declined},
+        {"not now", Reply::json(offered), Then::NotNow, OstraResumeOutcome::Declined},
+        {"the user signs out while asked", Reply::json(offered), Then::SignOut, OstraResumeOutcome::None},
+        {"download", Reply::json(offered), Then::Download, OstraResumeOutcome::Downloading},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunch();
+        OstraModelServices::shared().tutorialIsPlaying = [] { return true; };
+        api.on("GET", "/accounts/trips/resumable/", c.check);
+        api.on("GET", "/accounts/trips/resumable/61/", Reply::neverAnswers());
+        auto model = signedIn();
+        EXPECT_FALSE(ostraResumeOfferPending());
+        const size_t checks = api.requestCount("/accounts/trips/resumable/");
+        const size_t alerts = ui::AlertView::shownAlerts().size();
+        model->syncCurrentTrip();
+        EXPECT_TRUE(ostraResumeOfferPending());
+        std::vector<OstraResumeOutcome> heard;
+        ostraWhenResumeOfferSettled([&](OstraResumeOutcome outcome) { heard.push_back(outcome); });
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") > checks; }));
+        if (c.then != Then::Nothing) {
+            // Asked within a tick although a tutorial plays: the user waits for their trip.
+            ASSERT_TRUE(rltest::runUntil([&] { return ui::AlertView::shownAlerts().size() > alerts; }));
+            auto question = ui::AlertView::shownAlerts().back();
+            EXPECT_TRUE(heard.empty()) << "not before the answer";
+            if (c.then == Then::SignOut) {
+                model->userDidLogout();
+            } else {
+                const char* key = c.then == Then::Never      ? "SYNC_TRIP_NEVER"
+                                  : c.then == Then::Download ? "SYNC_TRIP_DOWNLOAD"
+                                                             : "SYNC_TRIP_CANCEL";
+                ASSERT_TRUE(question->tapButtonWithTitle(core::localized(key)));
+            }
+        }
+        ASSERT_TRUE(rltest::runUntil([&] { return !heard.empty(); }));
+        rltest::advance(2);
+        EXPECT_EQ(heard, std::vector<OstraResumeOutcome>{c.outcome});
+        EXPECT_FALSE(ostraResumeOfferPending());
+        EXPECT_EQ(model->isSyncingCurrentTrip(), c.then == Then::Download);
+        // Nothing pending: a new waiter hears at once.
+        heard.clear();
+        ostraWhenResumeOfferSettled([&](OstraResumeOutcome outcome) { heard.push_back(outcome); });
+        EXPECT_EQ(heard, std::vector<OstraResumeOutcome>{OstraResumeOutcome::None});
     }
 }
 

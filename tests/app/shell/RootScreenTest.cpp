@@ -6,6 +6,7 @@
 
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraModelHooks.h"
+#include "app/model/OstraResumeOffer.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/shell/RLNavigationBar.h"
@@ -297,6 +298,77 @@ TEST_F(RootScreen, WhileAnUnfinishedTripDownloadsTheEditorWaits) {
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_FALSE(alerts.empty());
     EXPECT_NE(alerts.back()->message.value_or("").find("Hangzhou"), std::string::npos);
+}
+
+// A finger on the alert's button of that title.
+bool tapAlertButton(const std::shared_ptr<ui::AlertView>& alert, const std::string& title) {
+    for (int i = 0; i < alert->numberOfButtons(); ++i)
+        if (alert->buttonTitleAtIndex(i) == title && static_cast<size_t>(i) < alert->buttons().size())
+            return ui::sim::tap(alert->buttons()[static_cast<size_t>(i)]);
+    return false;
+}
+
+// Signed in with an unfinished trip on the server, the trip tab asks about
+// that trip before it starts a new one: whether the tap comes while the check
+// is on its way or while the question waits for the screen to be free.
+TEST_F(RootScreen, TheTripTabOffersTheServersUnfinishedTripBeforeANewOne) {
+    struct Case {
+        const char* what;
+        bool answeredBeforeTheTap;
+        const char* button;
+        bool editorOpens;
+    };
+    // The download never answers here: the tab then says it runs.
+    api.on("GET", "/accounts/trips/resumable/77/", rltest::ApiFixture::Reply::neverAnswers());
+    api.on("GET", "/accounts/trips/resumable/", rltest::ApiFixture::Reply::json({{"trip_id", 77}, {"name", "Alps"}}));
+    auto model = OstraModel::sharedInstance();
+    // A tutorial that plays holds the question back until someone waits for it.
+    auto installed = OstraModelServices::shared().tutorialIsPlaying;
+    OstraModelServices::shared().tutorialIsPlaying = [] { return true; };
+    for (const Case c : {Case{"tap during the check, not now", false, "SYNC_TRIP_CANCEL", true},
+                         Case{"tap while the question waits, never", true, "SYNC_TRIP_NEVER", true},
+                         Case{"tap during the check, download", false, "SYNC_TRIP_DOWNLOAD", false}}) {
+        SCOPED_TRACE(c.what);
+        core::UserDefaults::standardUserDefaults()->removeObjectForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY);
+        model->setCurrentTripInfo(nullptr);
+        signIn(42);
+        const size_t checks = api.requestCount("/accounts/trips/resumable/");
+        model->syncCurrentTrip();
+        EXPECT_TRUE(ostraResumeOfferPending());
+        if (c.answeredBeforeTheTap) {
+            ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") > checks; }));
+            rltest::advance(2);
+            ASSERT_TRUE(ui::AlertView::visibleAlerts().empty()) << "held back while the tutorial plays";
+        }
+        touchTab(2);
+        EXPECT_FALSE(delegate->navigationController->presentedViewController()) << "no new trip before the answer";
+        rltest::advance(1);  // a waiting question comes at the next tick
+        ASSERT_TRUE(rltest::runUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));
+        auto question = ui::AlertView::visibleAlerts().back();
+        EXPECT_NE(question->message.value_or("").find("Alps"), std::string::npos);
+        ASSERT_TRUE(tapAlertButton(question, core::localized(c.button)));
+        rltest::advance(0.5);
+        EXPECT_FALSE(ostraResumeOfferPending());
+        EXPECT_EQ(static_cast<bool>(presentedScreen()), c.editorOpens);
+        if (!c.editorOpens) {
+            // The tab says the download runs, and still opens no new trip.
+            EXPECT_TRUE(model->isSyncingCurrentTrip());
+            touchTab(2);
+            ASSERT_FALSE(ui::AlertView::visibleAlerts().empty());
+            EXPECT_NE(ui::AlertView::visibleAlerts().back()->message.value_or("").find("Alps"), std::string::npos);
+            EXPECT_FALSE(presentedScreen());
+            continue;
+        }
+        EXPECT_EQ(presentedScreen(), tab(2));
+        EXPECT_EQ(presentedScreen()->object<OstraTrip>("trip"), model->currentTripInfo());
+        dismissPresented();
+        // Answered: the next tap opens the editor without asking again.
+        touchTab(2);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        EXPECT_TRUE(presentedScreen());
+        dismissPresented();
+    }
+    OstraModelServices::shared().tutorialIsPlaying = installed;
 }
 
 TEST_F(RootScreen, TheDestinationMarkShowsUntilTheTabIsChosen) {

@@ -1,6 +1,8 @@
 // The current-trip editor's actions: tracking modes and their switch, the
 // naming sheet in front of tracking, upload now, the settings sheet by the
 // trip's state, ending and removing the trip, and closing.
+#include <algorithm>
+
 #include "app/net/OstraCompleteTripAPICall.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
@@ -78,12 +80,18 @@ TEST_F(PhoneTripEditorActions, TheOnTitleFollowsTheRecordersFilter) {
     }
 }
 
+// The language's widths, grown where the title would be cut, never wider
+// than the switch.
 TEST_F(PhoneTripEditorActions, SwitchWidthsDependOnTheInterfaceLanguage) {
     for (auto [chinese, off, on] : {std::tuple{true, 63.0, 39.0}, std::tuple{false, 118.0, 67.0}}) {
         model->chinese = chinese;
         open();
-        EXPECT_EQ(editor->trackOffBtn->frame().width(), off);
-        EXPECT_EQ(editor->trackOnBtn->frame().width(), on);
+        for (auto [button, width] : {std::pair{editor->trackOffBtn, off}, std::pair{editor->trackOnBtn, on}}) {
+            EXPECT_GE(button->frame().width(), width);
+            EXPECT_GE(button->frame().width(), std::min(button->sizeThatFits({0, 0}).width,
+                                                        editor->trackButton->bounds().width()));
+            EXPECT_LE(button->frame().width(), editor->trackButton->bounds().width());
+        }
         root->dismissViewControllerAnimated(false);
         rltest::drain();
     }

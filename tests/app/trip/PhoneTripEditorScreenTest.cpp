@@ -13,9 +13,12 @@
 #include "app/trip/RLWaypointEditingReviewCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/geo/LocationSource.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
@@ -293,6 +296,25 @@ TEST_F(PhoneTripEditorScreen, TheItemAnotherScreenLeftIsScrolledToOnce) {
 // Counts as another class: the editor of uploaded trips derives like this.
 class DerivedEditor : public RLPhoneTripEditViewController {};
 
+// A finger on the button of that title inside a tutorial page.
+bool tapPageButton(const std::shared_ptr<ui::View>& page, const std::string& key) {
+    for (const auto& v : page->subviews())
+        if (auto b = std::dynamic_pointer_cast<ui::Button>(v); b && b->currentTitle() == core::localized(key))
+            return ui::sim::tap(b);
+    return false;
+}
+
+// The tutorial pages on screen, by number.
+std::vector<int> pagesUp(const RLPhoneTripEditViewController& editor) {
+    std::vector<int> up;
+    const std::shared_ptr<ui::View> pages[] = {editor.tutorialView0, editor.tutorialView1, editor.tutorialView2};
+    for (int i = 0; i < 3; ++i) {
+        auto window = pages[i] ? std::dynamic_pointer_cast<ui::Window>(pages[i]->window()) : nullptr;
+        if (window && window->isVisible()) up.push_back(i);
+    }
+    return up;
+}
+
 TEST_F(PhoneTripEditorScreen, TheTutorialPlaysOnTheEditorButNeverOnASubclass) {
     // The tutorial is for a user signing in on this installation, while
     // the application is active.
@@ -311,16 +333,76 @@ TEST_F(PhoneTripEditorScreen, TheTutorialPlaysOnTheEditorButNeverOnASubclass) {
     open();
     rltest::advance(1.6);
     ASSERT_TRUE(manager->overlayWindow());
-    EXPECT_TRUE(editor->tutorialView0->superview()) << "page 0 first";
-    // Its cancel shows page 1; page 1's cancel ends the tutorial.
-    editor->onTutorialCancel(0);
+    EXPECT_EQ(pagesUp(*editor), std::vector<int>{0}) << "page 0 first";
+    // "Later" on page 0 keeps the editor; page 1 comes once page 0 has gone,
+    // never both at once.
+    ASSERT_TRUE(tapPageButton(editor->tutorialView0, "TRIP_EDIT_TUTORIAL_CANCEL"));
     EXPECT_TRUE(manager->hasDisplayed(0, editor));
-    rltest::advance(1.1);
-    EXPECT_TRUE(editor->tutorialView1->superview());
-    editor->onTutorialCancel(1);
+    for (int tick = 0; tick < 6; ++tick) {
+        rltest::advance(0.25);
+        EXPECT_LE(pagesUp(*editor).size(), 1u);
+    }
+    EXPECT_TRUE(editorShown());
+    EXPECT_EQ(pagesUp(*editor), std::vector<int>{1});
+    // Its "Later" ends the tutorial, the editor stays, and every window of a page goes.
+    ASSERT_TRUE(tapPageButton(editor->tutorialView1, "TRIP_EDIT_TUTORIAL_CANCEL"));
     EXPECT_FALSE(editor->tutorialPlaying);
+    EXPECT_FALSE(manager->isPlaying());
     rltest::advance(1.1);
     EXPECT_TRUE(manager->hasDisplayed(1, editor));
+    EXPECT_TRUE(editorShown());
+    EXPECT_FALSE(manager->overlayWindow());
+    EXPECT_TRUE(pagesUp(*editor).empty());
+}
+
+TEST_F(PhoneTripEditorScreen, NoTutorialPageComesOverThePhotoSheetAndNoSheetOutlivesTheEditor) {
+    ui::Application::sharedApplication()->launch(Json::object());
+    auto manager = RLTutorialManager::shared();
+    open();
+    rltest::advance(1.6);
+    ASSERT_EQ(pagesUp(*editor), std::vector<int>{0});
+    // "Add a photo": the photo sheet, and no page while it is up.
+    ASSERT_TRUE(tapPageButton(editor->tutorialView0, "TRIP_EDIT_TUTORIAL_CONFIRM_0"));
+    auto sheet = lastSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(titlesOf(*sheet)[0], core::localized("TAKE_PHOTO"));
+    rltest::advance(3);
+    EXPECT_TRUE(pagesUp(*editor).empty());
+    EXPECT_TRUE(sheet->isVisible());
+    // Cancelled (a tap outside it), the sheet goes and page 1 follows.
+    ASSERT_TRUE(ui::sim::tap(sheet->buttons().at(static_cast<size_t>(sheet->cancelButtonIndex))));
+    EXPECT_FALSE(sheet->isVisible());
+    rltest::advance(1.1);
+    ASSERT_EQ(pagesUp(*editor), std::vector<int>{1});
+    // Its "Got it" closes the editor (the trip waits on the phone) and leaves
+    // neither a page nor a sheet behind.
+    ASSERT_TRUE(tapPageButton(editor->tutorialView1, "TRIP_EDIT_TUTORIAL_CONFIRM_1"));
+    rltest::advance(1);
+    EXPECT_FALSE(editorShown());
+    EXPECT_FALSE(manager->overlayWindow());
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+}
+
+// The photo sheet of the first hint, and the editor closed from outside (a
+// finished download of the server's trip closes what the root presents): the
+// sheet goes with it and leaves nothing over the tabs.
+TEST_F(PhoneTripEditorScreen, ASheetShownOverTheEditorGoesWhenTheEditorCloses) {
+    ui::Application::sharedApplication()->launch(Json::object());
+    auto manager = RLTutorialManager::shared();
+    open();
+    rltest::advance(1.6);
+    ASSERT_EQ(pagesUp(*editor), std::vector<int>{0});
+    ASSERT_TRUE(tapPageButton(editor->tutorialView0, "TRIP_EDIT_TUTORIAL_CONFIRM_0"));
+    auto sheet = lastSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    root->dismissViewControllerAnimated(false);
+    rltest::drain();
+    EXPECT_FALSE(editorShown());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+    rltest::advance(2);
+    EXPECT_TRUE(pagesUp(*editor).empty()) << "no hint of a closed editor";
+    EXPECT_FALSE(manager->overlayWindow());
 }
 
 TEST_F(PhoneTripEditorScreen, ALongNameShowsWholeWhereThereIsRoomAndItsPencilStaysOnScreen) {
@@ -411,6 +493,71 @@ TEST_F(PhoneTripEditorScreen, TheDrawnEditorShowsHeaderDaysRowsAndToolbar) {
     const std::filesystem::path png = std::filesystem::path(dir ? dir : home.root().string()) / "trip_editor.png";
     ASSERT_TRUE(ui::renderToPng(window, png).ok());
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tripedit;
+
+using PhoneTripEditorMap = PhoneTripEditorTest;
+
+// Without a position the map stops its spinner and says so once the device
+// has told it (after its time-out).
+TEST_F(PhoneTripEditorMap, TheMapSaysNoPositionIsKnownAfterTheTimeOut) {
+    auto source = geo::LocationSource::shared();
+    source->clearCurrentLocation();
+    source->setAuthorizationStatus(geo::AuthorizationStatus::AuthorizedWhenInUse);
+    source->setReportsNoFixAfter(3);
+    open();
+    editor->startLocateUser();
+    rltest::advance(1);
+    ASSERT_TRUE(editor->mapStatusLabel);
+    EXPECT_TRUE(editor->mapStatusLabel->isHidden()) << "still locating";
+    EXPECT_TRUE(editor->mapProgress->isAnimating());
+    rltest::advance(2.5);
+    EXPECT_FALSE(editor->mapProgress->isAnimating());
+    EXPECT_FALSE(editor->mapStatusLabel->isHidden());
+    EXPECT_EQ(editor->mapStatusLabel->text(), core::localized("LOCATION_UNKNOWN"));
+    // On screen: in the map's area, with room for its text.
+    const ui::Rect onScreen = editor->mapStatusLabel->convertRectToView(editor->mapStatusLabel->bounds(), nullptr);
+    EXPECT_GT(onScreen.width(), 0);
+    EXPECT_GE(editor->mapStatusLabel->bounds().width(), editor->mapStatusLabel->sizeThatFits({0, 0}).width);
+    source->setReportsNoFixAfter(std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+using PhoneTripEditorTrackSwitch = tripedit::PhoneTripEditorTest;
+
+// "Record track" shows whole in both languages, inside the switch.
+TEST_F(PhoneTripEditorTrackSwitch, TheRecordTrackTitleIsNeverCut) {
+    struct English {
+        ~English() { core::setPreferredLanguages({"en"}); }
+    } english;
+    for (const char* language : {"zh-Hans", "en"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        model->chinese = std::string(language) == "zh-Hans";
+        open();
+        window->layoutIfNeeded();
+        auto button = editor->trackOffBtn;
+        ASSERT_TRUE(button && !button->isHidden());
+        button->layoutIfNeeded();
+        auto title = button->titleLabel();
+        ASSERT_EQ(title->text(), core::localized("TRACK_OFF"));
+        const double needed =
+            gfx::TextMeasurer::currentShared()->lineWidth(title->text(), *title->font());
+        EXPECT_GE(title->bounds().width() + 0.5, needed) << "the title is cut";
+        const ui::Rect inSwitch = button->convertRectToView(title->bounds(), editor->trackButton);
+        EXPECT_GE(inSwitch.x(), 0);
+        EXPECT_LE(inSwitch.maxX(), editor->trackButton->bounds().width() + 0.5);
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+    }
 }
 
 }  // namespace

@@ -93,3 +93,39 @@ TEST_F(ActionSheetTest, SheetButtonsCanBeRestyledWithAPressedTitleColour) {
     button->enabled = false;
     EXPECT_EQ(button->currentTextColor(), gfx::RGB(74, 189, 204).withAlpha(0.4));
 }
+
+namespace {
+
+// A sheet lives no longer than the view it was shown in stays in its window.
+TEST_F(ActionSheetTest, ASheetGoesAsCancelledWhenItsViewLeavesTheWindowAndOnlyOnce) {
+    struct Case {
+        const char* what;
+        bool viewLeaves;
+        bool leavesFromTheClick;  // the click's answer closes the screen
+        std::vector<std::string> seen;
+    };
+    for (const Case& c : {Case{"its view stays", false, false, {"willPresent"}},
+                          Case{"its view leaves", true, false, {"willPresent", "didDismiss 2"}},
+                          Case{"a click closes its screen", true, true, {"willPresent", "clicked 0", "didDismiss 0"}}}) {
+        SCOPED_TRACE(c.what);
+        show(false);
+        delegate = std::make_shared<RecordingSheetDelegate>();
+        auto screen = ui::View::create({0, 0, 320, 480});
+        window->rootViewController()->view()->addSubview(screen);
+        auto sheet = ui::ActionSheet::create(std::nullopt, delegate, "Cancel", std::nullopt, {"Camera", "Library"});
+        ASSERT_TRUE(sheet->showInView(screen));
+        if (c.leavesFromTheClick) {
+            sheet->onClick = [screen](ui::ActionSheet&, int) { screen->removeFromSuperview(); };
+            ASSERT_TRUE(ui::sim::tap(sheet->buttons()[0]));
+        } else if (c.viewLeaves) {
+            screen->removeFromSuperview();
+        }
+        rltest::drain();
+        EXPECT_EQ(delegate->seen, c.seen);
+        EXPECT_EQ(sheet->isVisible(), !c.viewLeaves);
+        EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), c.viewLeaves ? 0u : 1u);
+        if (sheet->isVisible()) EXPECT_TRUE(ui::sim::tap(sheet->buttons()[2]));
+    }
+}
+
+}  // namespace

@@ -96,7 +96,9 @@ inline const std::string kThroughTheTutorial = "wait 1\nswipe left\nswipe left\n
 inline const std::string kSignInScript = kThroughTheTutorial +
                                   "tap \"Start a trip\"\nwait \"Sign in\"\n"
                                   "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
-                                  "tap \"Sign in\"\nwait \"Record track\"\n";
+                                  "tap \"Sign in\"\n"
+                                  // The demo user's unfinished trip is offered before a new one starts.
+                                  "wait \"Not now\"\ntap \"Not now\"\nwait \"Record track\"\n";
 
 class RunnerEndToEnd : public ::testing::Test {
 protected:
