@@ -179,11 +179,6 @@ bool takesTouches(const std::shared_ptr<ui::View>& view) {
            (std::dynamic_pointer_cast<ui::Control>(view) || !view->gestureRecognizers().empty());
 }
 
-// Whether a finger at the view's centre reaches it: the view taking the
-// touch is the view or lies inside it; or it holds the view and the view
-// takes no touches itself (a row holding its caption); or it is a button
-// laid over the view in the same container (a clear button over a caption
-// or a picture takes the taps meant for them).
 // The view that acts on a touch landing on `view`: it or its nearest holder
 // that takes touches (a touch goes up the views that hold it).
 std::shared_ptr<ui::View> touchHandlerOf(std::shared_ptr<ui::View> view) {
@@ -191,21 +186,25 @@ std::shared_ptr<ui::View> touchHandlerOf(std::shared_ptr<ui::View> view) {
     return view;
 }
 
+// Whether a finger at the view's centre reaches it: the view taking the
+// touch is the view or lies inside it; or it is a button laid over the view
+// in the same container (a clear button over a caption or a picture takes
+// the taps meant for them); or the view takes no touches itself and the
+// touch ends where its own would (a row's caption over or under its content
+// view: with the row; a button's title: with the button, unless a view that
+// takes touches holds the button and keeps the touch, as a view that closes
+// the keyboard does).
 bool reachedBy(const Touchdown& touch, const std::shared_ptr<ui::View>& view) {
     const auto& taker = touch.view;
     if (!taker) return false;
     if (taker->isDescendantOfView(view)) return true;
-    if (view->isDescendantOfView(taker)) return !takesTouches(view);
-    // A caption that takes no touches, over a view that takes none either
-    // (a row's label over its content view): the touch ends where the
-    // caption's own would, with the row.
-    if (!takesTouches(view) && !takesTouches(taker)) {
-        auto handler = touchHandlerOf(view);
-        if (handler && handler == touchHandlerOf(taker)) return true;
-    }
     auto container = taker->superview();
-    return std::dynamic_pointer_cast<ui::Control>(taker) && container && container != touch.window &&
-           view->isDescendantOfView(container);
+    if (std::dynamic_pointer_cast<ui::Control>(taker) && container && container != touch.window &&
+        view->isDescendantOfView(container))
+        return true;
+    if (takesTouches(view)) return false;
+    auto handler = touchHandlerOf(view);
+    return handler && handler == touchHandlerOf(taker);
 }
 
 Touchdown touchdownAtCentre(const std::shared_ptr<ui::View>& view) {
