@@ -56,7 +56,7 @@ void OstraDestinationSearchCell::setInfo(const std::shared_ptr<OstraPlace>& plac
     if (!place) return;
     cityLabel->setFont(Gotham::defaultWithSize(16));
     cityLabel->textColor = kSearchGrey;
-    cityLabel->setText(place->name);
+    cityLabel->setText(place->localizedName());
     cityLabel->accessibilityLabel = place->name;
     if (place->parentPlace) {
         countryLabel->setHidden(false);
@@ -101,6 +101,8 @@ void RLDestinationSearchViewController::registerClass() {
             field->setBackgroundColor(gfx::Color::white());
             field->returnKeyType = ui::ReturnKeyType::Search;
             field->accessibilityLabel = "search field";
+            // The field follows its bar when the navigation bar narrows it to the room it has.
+            field->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
             bar->addSubview(field);
             auto table = ui::TableView::create(ui::Rect(0, 0, size.width, size.height));
             table->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
