@@ -1,7 +1,7 @@
 // tour_driver: what CTest runs for the tours (label "tour", tests/CMakeLists.txt).
 //   tour_driver run <phone|pad> <en|zh> <tour.txt> <out dir>
 //   tour_driver readme <README.md> <tours out dir>   the README's example scripts, in English
-//   tour_driver report <tours out dir> <tours dir> <README.md> <exceptions.txt>
+//   tour_driver report <tours out dir> <tours dir> <README.md> <exceptions.txt> <unreached.txt>
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -13,7 +13,7 @@ namespace {
 int usage() {
     std::cerr << "usage: tour_driver run <phone|pad> <en|zh> <tour.txt> <out dir>\n"
                  "       tour_driver readme <README.md> <tours out dir>\n"
-                 "       tour_driver report <tours out dir> <tours dir> <README.md> <exceptions.txt>\n";
+                 "       tour_driver report <tours out dir> <tours dir> <README.md> <exceptions.txt> <unreached.txt>\n";
     return 2;
 }
 
@@ -22,6 +22,7 @@ tours::TourRun baseRun() {
     run.runner = RL_RUNNER_PATH;
     run.sampleLibrary = RL_SAMPLE_LIBRARY_DIR;
     run.stringsDir = std::filesystem::path(RL_SOURCE_DIR) / "resources/strings";
+    run.exceptions = std::filesystem::path(RL_SOURCE_DIR) / "tours/exceptions.txt";
     return run;
 }
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
         }
         return worst;
     }
-    if (args.size() == 5 && args[0] == "report")
-        return tours::report({args[1], args[2], RL_RUNNER_PATH, args[3], args[4]});
+    if (args.size() == 6 && args[0] == "report")
+        return tours::report({args[1], args[2], RL_RUNNER_PATH, args[3], args[4], args[5]});
     return usage();
 }

@@ -124,8 +124,10 @@ int report(const ReportInput& input) {
     const auto listed = outputOf(quotedForShell(input.runner.string()) + " --list");
     const auto readmeText = readText(readme);
     const auto exceptionText = readText(exceptions);
-    if (!listed || !readmeText || !exceptionText) {
-        std::cerr << "tours: cannot read the runner's --list, " << readme << " or " << exceptions << "\n";
+    const auto unreachedText = readText(input.unreached);
+    if (!listed || !readmeText || !exceptionText || !unreachedText) {
+        std::cerr << "tours: cannot read the runner's --list, " << readme << ", " << exceptions << " or "
+                  << input.unreached << "\n";
         return 2;
     }
     const auto runs = runFoldersIn(toursOut, input.toursDir);
@@ -149,29 +151,41 @@ int report(const ReportInput& input) {
 
     const auto registered = listedScreensOf(*listed);
     const auto nameOnly = nameOnlyScreensOf(*readmeText);
-    const auto unreached = unreachedOf(*exceptionText);
+    std::vector<std::string> badUnreached;
+    const auto unreached = unreachedOf(*unreachedText, &badUnreached);
+    const auto unowned = unownedExceptionsOf(*exceptionText);
     const Coverage coverage = coverageOf(registered, seen, nameOnly, unreached);
     const std::set<std::string> reached(seen.begin(), seen.end());
     summary << "Screens: " << registered.size() << " registered, " << reached.size() << " reached by the tours, "
-            << nameOnly.size() << " open by name only (README), " << unreached.size() << " excepted as unreached\n";
+            << nameOnly.size() << " open by name only (README), " << unreached.size() << " not reached yet (unreached.txt)\n";
     summary << "The exception list (" << exceptions.string() << "):\n";
     std::istringstream lines(*exceptionText);
     size_t named = 0;
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] != '#') summary << "  " << line << "\n", ++named;
     if (named == 0) summary << "  (empty)\n";
+    summary << "Screens no tour reaches yet (" << input.unreached.string() << "):\n";
+    for (const auto& [name, why] : unreached) summary << "  " << name << " " << why.issue << ": " << why.reason << "\n";
+    if (unreached.empty()) summary << "  (none)\n";
     summary << "Pictures: " << (toursOut / "index.html").string() << "\n";
     std::cout << summary.str();
     std::ofstream(toursOut / "summary.txt") << summary.str();
 
     for (const auto& name : coverage.missing)
         std::cerr << "tours: no tour reaches " << name
-                  << ", and it is neither in the README's list of screens that open by name only nor excepted\n";
+                  << ", and it is neither in the README's list of screens that open by name only nor in "
+                  << input.unreached.string() << "\n";
     for (const auto& problem : coverage.stale) std::cerr << "tours: " << problem << "\n";
     for (const auto& name : coverage.noReason)
         std::cerr << "tours: " << name << " is in the README's list of screens that open by name only without a reason\n";
+    for (const auto& line : badUnreached)
+        std::cerr << "tours: " << input.unreached.string() << ": not \"ClassName issue: reason\": " << line << "\n";
+    for (const auto& line : unowned)
+        std::cerr << "tours: " << exceptions.string() << ": the exception names no owning issue (\"# issue: reason\"): "
+                  << line << "\n";
     if (runs.empty()) std::cerr << "tours: no tour ran into " << toursOut << "\n";
-    const bool ok = coverage.missing.empty() && coverage.stale.empty() && coverage.noReason.empty() && !runs.empty();
+    const bool ok = coverage.missing.empty() && coverage.stale.empty() && coverage.noReason.empty() &&
+                    badUnreached.empty() && unowned.empty() && !runs.empty();
     return ok ? 0 : 1;
 }
 

@@ -1,7 +1,8 @@
 // One tour run as CTest runs it: a fresh stand-in web API (a copy of the
 // shared seed) and a fresh app home with the drawn sample photo library, the
 // runner headless over them in the tour's language, its pictures, log, screens
-// seen and times in the tour's output folder.
+// seen and times in the tour's output folder. The screen check runs after
+// every step, with the tours' exception list.
 #include "tests/tours/Tours.h"
 
 #include <fcntl.h>
@@ -125,14 +126,6 @@ int runTour(const TourRun& tour) {
         std::cerr << "tour: " << tour.script.string() << ": " << resolved.error << "\n";
         return 2;
     }
-    // TEMPORARY until the runner has `check`: its lines are left out.
-    {
-        std::string kept;
-        std::istringstream lines(resolved.text);
-        for (std::string line; std::getline(lines, line);)
-            if (line != "check") kept += line + "\n";
-        resolved.text = kept;
-    }
     std::ofstream(tour.out / kScriptFile) << resolved.text;
     const auto home = temp.path / "app";
     std::filesystem::create_directories(home, error);
@@ -153,6 +146,9 @@ int runTour(const TourRun& tour) {
                                           api->baseUrl(), "--script", (tour.out / kScriptFile).string(), "--shots",
                                           tour.out.string(), "--screens-seen", (tour.out / kScreensSeenFile).string()};
     if (tour.device == Device::Pad) arguments.push_back("--pad");
+    arguments.push_back("--check");
+    if (!tour.exceptions.empty())
+        arguments.insert(arguments.end(), {"--check-exceptions", tour.exceptions.string()});
     for (const auto& extra : runnerOptionsOf(*script, tour.script.parent_path())) arguments.push_back(extra);
     for (const auto& extra : tour.moreOptions) arguments.push_back(extra);
 

@@ -145,7 +145,7 @@ std::vector<Example> examplesOf(const std::string& readme) {
             open.reset();
             continue;
         }
-        if (t.rfind("#!", 0) == 0 && t.find("--pad") != std::string::npos) open->device = Device::Pad;
+        if (t.rfind("#", 0) == 0 && t.find("--pad") != std::string::npos) open->device = Device::Pad;
         open->script += line + "\n";
     }
     return examples;
@@ -170,19 +170,42 @@ std::map<std::string, std::string> nameOnlyScreensOf(const std::string& readme) 
     return screens;
 }
 
-std::map<std::string, Unreached> unreachedOf(const std::string& exceptions) {
+std::map<std::string, Unreached> unreachedOf(const std::string& text, std::vector<std::string>* badLines) {
     std::map<std::string, Unreached> out;
-    for (const auto& line : linesOf(exceptions)) {
-        std::istringstream words(line);
-        std::string rule, name, issue;
-        if (!(words >> rule >> name >> issue) || rule != "unreached") continue;
-        if (issue.empty() || issue.back() != ':') continue;
-        issue.pop_back();
-        std::string reason;
+    for (const auto& line : linesOf(text)) {
+        const std::string t = trimmed(line);
+        if (t.empty() || t[0] == '#') continue;
+        std::istringstream words(t);
+        std::string name, issue, reason;
+        words >> name >> issue;
         std::getline(words, reason);
+        if (!isClassName(name) || issue.size() < 2 || issue.back() != ':' || trimmed(reason).empty()) {
+            if (badLines) badLines->push_back(line);
+            continue;
+        }
+        issue.pop_back();
         out[name] = {issue, trimmed(reason)};
     }
     return out;
+}
+
+std::vector<std::string> unownedExceptionsOf(const std::string& exceptions) {
+    std::vector<std::string> unowned;
+    for (const auto& line : linesOf(exceptions)) {
+        const std::string t = trimmed(line);
+        if (t.empty() || t[0] == '#') continue;
+        // The comment starts after the last quoted text: a pattern may hold a "#".
+        const size_t lastQuote = t.rfind('"');
+        const size_t hash = t.find('#', lastQuote == std::string::npos ? 0 : lastQuote);
+        const std::string comment = hash == std::string::npos ? "" : trimmed(t.substr(hash + 1));
+        const size_t colon = comment.find(": ");
+        const std::string issue = comment.substr(0, colon);
+        const bool named = colon != std::string::npos && colon > 0 &&
+                           issue.find_first_of(" \t") == std::string::npos &&
+                           !trimmed(comment.substr(colon + 1)).empty();
+        if (!named) unowned.push_back(line);
+    }
+    return unowned;
 }
 
 std::vector<std::string> listedScreensOf(const std::string& listOutput) {
@@ -213,12 +236,12 @@ Coverage coverageOf(const std::vector<std::string>& registered, const std::vecto
     }
     for (const auto& [name, why] : unreached) {
         if (!known.contains(name))
-            coverage.stale.push_back(name + ": excepted as unreached (" + why.issue + "), but no such screen is registered");
+            coverage.stale.push_back(name + ": listed as unreached (" + why.issue + "), but no such screen is registered");
         else if (reached.contains(name))
-            coverage.stale.push_back(name + ": excepted as unreached (" + why.issue +
-                                     "), but a tour reached it: take it off the exception list");
+            coverage.stale.push_back(name + ": listed as unreached (" + why.issue +
+                                     "), but a tour reached it: take it off the list");
         else if (nameOnly.contains(name))
-            coverage.stale.push_back(name + ": both in the README's list and excepted as unreached");
+            coverage.stale.push_back(name + ": both in the README's list and listed as unreached");
     }
     return coverage;
 }

@@ -58,13 +58,16 @@ struct TourRun {
     std::filesystem::path runner;
     std::filesystem::path sampleLibrary;
     std::filesystem::path stringsDir;  // the app's strings files, <language>.json
+    std::filesystem::path exceptions;  // the check's exception list; empty: none
     std::vector<std::string> moreOptions;
 };
-// Runs the tour; 0 when every line passed, 1 when one failed, 2 when it could not start.
+// Runs the tour with the screen check after every step; 0 when every line
+// passed and the check found nothing the exceptions do not name, 1 when a
+// line or the check failed, 2 when it could not start.
 int runTour(const TourRun& tour);
 
 // The README's example scripts: fenced blocks whose info string is "script".
-// A block whose lines start with "#! --pad" runs on the tablet.
+// A block with a comment line that names "--pad" runs on the tablet.
 struct Example {
     std::string name;  // "readme-<n>", n counting from 1 in the README's order
     std::string script;
@@ -76,13 +79,19 @@ std::vector<Example> examplesOf(const std::string& readme);
 // "- `ClassName`: reason". A line without a reason keeps an empty one.
 std::map<std::string, std::string> nameOnlyScreensOf(const std::string& readme);
 
-// The exception list's screens that no tour reaches yet (lines
-// "unreached <ClassName> <issue>: <reason>"), with their issue and reason.
+// The screens that no tour reaches yet (tours/unreached.txt, lines
+// "<ClassName> <issue>: <reason>", the issue that will reach it by its short
+// name), with their issue and reason. Lines of another shape go to `badLines`.
 struct Unreached {
     std::string issue;
     std::string reason;
 };
-std::map<std::string, Unreached> unreachedOf(const std::string& exceptions);
+std::map<std::string, Unreached> unreachedOf(const std::string& text, std::vector<std::string>* badLines = nullptr);
+
+// The lines of the check's exception list (tours/exceptions.txt) whose
+// comment does not start with the owning issue's short name and a reason
+// ("# fix-pad: the close button is white on white").
+std::vector<std::string> unownedExceptionsOf(const std::string& exceptions);
 
 // The screens --list prints.
 std::vector<std::string> listedScreensOf(const std::string& listOutput);
@@ -101,10 +110,12 @@ struct ReportInput {
     std::filesystem::path toursDir;  // tours/: only the runs of tours that are there (and the README's) count
     std::filesystem::path runner;
     std::filesystem::path readme;
-    std::filesystem::path exceptions;
+    std::filesystem::path exceptions;  // the check's exception list
+    std::filesystem::path unreached;   // the screens no tour reaches yet
 };
-// Prints the coverage, the exception list and the times, writes index.html
-// and summary.txt; 0 when every registered screen is accounted for.
+// Prints the coverage, the exception list, the unreached screens and the
+// times, writes index.html and summary.txt; 0 when every registered screen is
+// accounted for and every exception names its issue.
 int report(const ReportInput& input);
 
 }  // namespace tours

@@ -33,7 +33,7 @@ make run
 - `RLAfterTheSection`: not in the list
 
 ```script
-#! --pad
+# the tablet (run with --pad)
 tap "user"
 ```
 )";
@@ -75,14 +75,20 @@ TEST(TourText, PutsTheRunsLanguageIntoATour) {
 }
 
 TEST(TourText, ReadsUnreachedScreensAndTheRunnersList) {
+    std::vector<std::string> bad;
     const auto unreached = unreachedOf(
         "# comment\n"
-        "unreached RLTips fix-places: no screen leads to the tips\n"
-        "unreached RLNoIssue no colon after the issue\n"
-        "overlap RLOther 0/1 fix-community: a finding, not a screen\n");
+        "\n"
+        "RLTips fix-places: no screen leads to the tips\n"
+        "RLNoIssue no colon after the issue\n"
+        "RLNoReason fix-pad:\n"
+        "Not/AClass fix-pad: a path is no class\n",
+        &bad);
     ASSERT_EQ(unreached.size(), 1u);
     EXPECT_EQ(unreached.at("RLTips").issue, "fix-places");
     EXPECT_EQ(unreached.at("RLTips").reason, "no screen leads to the tips");
+    EXPECT_EQ(bad, (std::vector<std::string>{"RLNoIssue no colon after the issue", "RLNoReason fix-pad:",
+                                             "Not/AClass fix-pad: a path is no class"}));
 
     const auto listed = listedScreensOf(
         "Screens --open takes, with the keys --set hands them (a number, ...\n"
@@ -91,6 +97,21 @@ TEST(TourText, ReadsUnreachedScreensAndTheRunnersList) {
         "  OstraTripViewController    tripId (int64)\n"
         "Every older screen (OstraViewControllerBase) also takes: hidesTabBar (bool)\n");
     EXPECT_EQ(listed, (std::vector<std::string>{"GVPhotoBrowser", "OstraTripViewController"}));
+}
+
+TEST(TourText, EveryExceptionNamesTheIssueThatOwnsIt) {
+    const auto unowned = unownedExceptionsOf(
+        "# RULE SCREEN VIEW  # why\n"
+        "reach    RLUserViewController  Button \"avatar\"  # fix-community: the ring lies over the avatar\n"
+        "picture  *  \"btn_#*\"  # words-pictures: a hash inside the pattern is no comment\n"
+        "fit      *  Label \"Rail j*\"\n"
+        "contrast *  Button  # the close button is white on white\n"
+        "overlap  *  *  # fix-pad:\n"
+        "outside  *  \"# fix-pad: inside the pattern\"\n");
+    EXPECT_EQ(unowned, (std::vector<std::string>{"fit      *  Label \"Rail j*\"",
+                                                 "contrast *  Button  # the close button is white on white",
+                                                 "overlap  *  *  # fix-pad:",
+                                                 "outside  *  \"# fix-pad: inside the pattern\""}));
 }
 
 TEST(TourText, EveryRegisteredScreenIsReachedListedOrExcepted) {
