@@ -147,6 +147,15 @@ int report(const ReportInput& input) {
         }
     }
     summary << "  all " << runs.size() << " runs: " << wall << " s wall, " << cpu << " s CPU\n";
+    // What the check found and no exception named, as exception lines to start from.
+    std::vector<std::string> drafts;
+    for (const auto& run : runs)
+        for (const auto& draft : exceptionDraftsOf(readText(run.path / kLogFile).value_or("")))
+            if (std::find(drafts.begin(), drafts.end(), draft) == drafts.end()) drafts.push_back(draft);
+    {
+        std::ofstream out(toursOut / "exceptions-draft.txt");
+        for (const auto& draft : drafts) out << draft << "\n";
+    }
     writeIndex(toursOut, runs);
 
     const auto registered = listedScreensOf(*listed);
@@ -168,6 +177,9 @@ int report(const ReportInput& input) {
     for (const auto& [name, why] : unreached) summary << "  " << name << " " << why.issue << ": " << why.reason << "\n";
     if (unreached.empty()) summary << "  (none)\n";
     summary << "Pictures: " << (toursOut / "index.html").string() << "\n";
+    if (!drafts.empty())
+        summary << "The check's failing findings, " << drafts.size() << " as exception lines (name the owning issue): "
+                << (toursOut / "exceptions-draft.txt").string() << "\n";
     std::cout << summary.str();
     std::ofstream(toursOut / "summary.txt") << summary.str();
 

@@ -208,6 +208,63 @@ std::vector<std::string> unownedExceptionsOf(const std::string& exceptions) {
     return unowned;
 }
 
+std::vector<std::string> exceptionDraftsOf(const std::string& log) {
+    std::vector<std::string> drafts;
+    std::string screen;
+    for (const auto& line : linesOf(log)) {
+        if (line.rfind("check ", 0) == 0) {
+            // "check <when>: <screen>: <count>": the screen is the part before the last.
+            const size_t last = line.rfind(": ");
+            const size_t before = last == std::string::npos || last == 0 ? std::string::npos : line.rfind(": ", last - 1);
+            screen = before == std::string::npos ? "" : line.substr(before + 2, last - before - 2);
+            if (screen == "no screen") screen = "*";
+            continue;
+        }
+        if (screen.empty() || line.rfind("  ", 0) != 0 || line.rfind("  excepted", 0) == 0) {
+            if (line.rfind("  ", 0) != 0) screen.clear();
+            continue;
+        }
+        // "  <rule> [<class>] [<path>] [\"<text>\"]: <problem>"
+        std::string rest = line.substr(2), rule, viewClass, text;
+        size_t at = rest.find(' ');
+        if (at == std::string::npos) continue;
+        rule = rest.substr(0, at);
+        static const std::set<std::string> kRules = {"reach", "size",     "outside", "picture", "fit",
+                                                     "overlap", "language", "last-row", "loading", "contrast"};
+        if (!kRules.contains(rule)) continue;
+        rest = rest.substr(at + 1);
+        if (!rest.empty() && rest[0] != '"') {
+            at = rest.find_first_of(" :");
+            viewClass = rest.substr(0, at);
+            rest = at == std::string::npos ? "" : rest.substr(at);
+            if (rest.rfind(" ", 0) == 0) rest = rest.substr(1);
+            // A path: digits and slashes, or "@1:0/2" of another window.
+            if (!rest.empty() && (std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '@')) {
+                at = rest.find_first_of(" ", rest[0] == '@' ? 1 : 0);
+                const size_t colon = rest.find(": ");
+                at = std::min(at, colon);
+                rest = at == std::string::npos ? "" : rest.substr(at);
+                if (rest.rfind(" ", 0) == 0) rest = rest.substr(1);
+            }
+        }
+        if (rest.rfind("\"", 0) == 0) {
+            size_t end = 1;
+            for (; end < rest.size() && rest[end] != '"'; ++end)
+                if (rest[end] == '\\') ++end;
+            text = rest.substr(0, std::min(end + 1, rest.size()));
+            rest = end + 1 < rest.size() ? rest.substr(end + 1) : "";
+        }
+        const std::string problem = rest.rfind(": ", 0) == 0 ? rest.substr(2) : rest;
+        std::string draft = rule + " " + screen;
+        if (!viewClass.empty()) draft += " " + viewClass;
+        if (!text.empty()) draft += " " + text;
+        if (viewClass.empty() && text.empty()) draft += " *";
+        draft += "  # ?: " + problem;
+        if (std::find(drafts.begin(), drafts.end(), draft) == drafts.end()) drafts.push_back(draft);
+    }
+    return drafts;
+}
+
 std::vector<std::string> listedScreensOf(const std::string& listOutput) {
     std::vector<std::string> screens;
     for (const auto& line : linesOf(listOutput)) {

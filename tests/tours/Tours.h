@@ -93,6 +93,13 @@ std::map<std::string, Unreached> unreachedOf(const std::string& text, std::vecto
 // ("# fix-pad: the close button is white on white").
 std::vector<std::string> unownedExceptionsOf(const std::string& exceptions);
 
+// The failing findings of the screen check in a run's log ("check ...: SCREEN:
+// N failing, ..." heads, the findings under them; excepted ones are skipped),
+// each as an exception line that would let it through: "RULE SCREEN Class
+// \"text\"  # ?: what is wrong". For a first exception list, or to see what a
+// change to a screen brought; the owning issue is for a person to name.
+std::vector<std::string> exceptionDraftsOf(const std::string& log);
+
 // The screens --list prints.
 std::vector<std::string> listedScreensOf(const std::string& listOutput);
 

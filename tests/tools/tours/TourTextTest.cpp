@@ -114,6 +114,29 @@ TEST(TourText, EveryExceptionNamesTheIssueThatOwnsIt) {
                                                  "outside  *  \"# fix-pad: inside the pattern\""}));
 }
 
+TEST(TourText, DraftsAnExceptionForEachFailingFindingOfARun) {
+    const auto drafts = exceptionDraftsOf(
+        "tap \"user\": Button 0/1 took it\n"
+        "check line 60: RLUserViewController: 3 failing, 1 excepted\n"
+        "  reach Button 0/0/0/0/3/2 \"avatar\": View 0/0/0/0/3/11 lies over its centre\n"
+        "  fit Label 0/0/5/1 \"say \\\"hi\\\": now\": the text is cut\n"
+        "  excepted (tours/exceptions.txt:3): picture \"profile_default_bgimage\": the bundle has no such picture\n"
+        "  picture \"btn_pause\": the bundle has no such picture\n"
+        "  size ImageView @1:0/2: no size\n"
+        "check after tap \"x: y\": RLPadTripsViewController: clean\n"
+        "check line 61: RLUserViewController: 1 failing, 0 excepted\n"
+        "  reach Button 0/0/0/0/3/2 \"avatar\": View 0/0/0/0/3/11 lies over its centre\n"
+        "  a line of the tree, no finding\n"
+        "shot user.png\n"
+        "  0/1 Label (0,0 10x10) text=\"under no head\"\n");
+    EXPECT_EQ(drafts, (std::vector<std::string>{
+                          "reach RLUserViewController Button \"avatar\"  # ?: View 0/0/0/0/3/11 lies over its centre",
+                          "fit RLUserViewController Label \"say \\\"hi\\\": now\"  # ?: the text is cut",
+                          "picture RLUserViewController \"btn_pause\"  # ?: the bundle has no such picture",
+                          "size RLUserViewController ImageView  # ?: no size",
+                      }));
+}
+
 TEST(TourText, EveryRegisteredScreenIsReachedListedOrExcepted) {
     struct Case {
         const char* what;
