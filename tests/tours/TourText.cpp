@@ -251,7 +251,12 @@ std::vector<std::string> exceptionDraftsOf(const std::string& log) {
             size_t end = 1;
             for (; end < rest.size() && rest[end] != '"'; ++end)
                 if (rest[end] == '\\') ++end;
-            text = rest.substr(0, std::min(end + 1, rest.size()));
+            // Counts, dates and times move from run to run: a run of digits matches any.
+            for (char c : rest.substr(0, std::min(end + 1, rest.size())))
+                if (!std::isdigit(static_cast<unsigned char>(c)))
+                    text.push_back(c);
+                else if (text.empty() || text.back() != '*')
+                    text.push_back('*');
             rest = end + 1 < rest.size() ? rest.substr(end + 1) : "";
         }
         const std::string problem = rest.rfind(": ", 0) == 0 ? rest.substr(2) : rest;

@@ -96,7 +96,8 @@ std::vector<std::string> unownedExceptionsOf(const std::string& exceptions);
 // The failing findings of the screen check in a run's log ("check ...: SCREEN:
 // N failing, ..." heads, the findings under them; excepted ones are skipped),
 // each as an exception line that would let it through: "RULE SCREEN Class
-// \"text\"  # ?: what is wrong". For a first exception list, or to see what a
+// \"text\"  # ?: what is wrong", a run of digits in the text as * (counts and
+// dates move from run to run). For a first exception list, or to see what a
 // change to a screen brought; the owning issue is for a person to name.
 std::vector<std::string> exceptionDraftsOf(const std::string& log);
 

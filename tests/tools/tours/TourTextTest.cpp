@@ -123,6 +123,7 @@ TEST(TourText, DraftsAnExceptionForEachFailingFindingOfARun) {
         "  excepted (tours/exceptions.txt:3): picture \"profile_default_bgimage\": the bundle has no such picture\n"
         "  picture \"btn_pause\": the bundle has no such picture\n"
         "  size ImageView @1:0/2: no size\n"
+        "  fit Label 0/3 \"12-14 20:05 (47)\": the text is cut\n"
         "check after tap \"x: y\": RLPadTripsViewController: clean\n"
         "check line 61: RLUserViewController: 1 failing, 0 excepted\n"
         "  reach Button 0/0/0/0/3/2 \"avatar\": View 0/0/0/0/3/11 lies over its centre\n"
@@ -134,6 +135,7 @@ TEST(TourText, DraftsAnExceptionForEachFailingFindingOfARun) {
                           "fit RLUserViewController Label \"say \\\"hi\\\": now\"  # ?: the text is cut",
                           "picture RLUserViewController \"btn_pause\"  # ?: the bundle has no such picture",
                           "size RLUserViewController ImageView  # ?: no size",
+                          "fit RLUserViewController Label \"*-* *:* (*)\"  # ?: the text is cut",
                       }));
 }
 
