@@ -87,6 +87,11 @@ public:
         }
     }
 
+    bool busy() {
+        std::lock_guard lock(mutex_);
+        return !jobs_.empty() || running_ > 0;
+    }
+
 private:
     // Threads unused this long end; a busy app keeps a few.
     static constexpr std::chrono::seconds kLinger{10};
@@ -101,10 +106,12 @@ private:
             auto job = std::move(jobs_.front());
             jobs_.pop_front();
             --free_;
+            ++running_;
             lock.unlock();
             job();
             job = nullptr;
             lock.lock();
+            --running_;
             ++free_;
         }
     }
@@ -113,6 +120,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     size_t free_ = 0;
+    size_t running_ = 0;
 };
 
 QueueWorkers& queueWorkers() {
@@ -320,6 +328,10 @@ public:
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
     }
+    bool busy() {
+        std::lock_guard lock(mutex_);
+        return !tasks_.empty() || busy_ > 0;
+    }
 
 private:
     void stop() {
@@ -367,5 +379,6 @@ GlobalPool& pool() {
 
 void dispatchGlobal(std::function<void()> task) { pool().add(std::move(task)); }
 void waitGlobalIdle() { pool().waitIdle(); }
+bool backgroundWorkPending() { return queueWorkers().busy() || pool().busy(); }
 
 }  // namespace core

@@ -71,6 +71,9 @@ private:
 void dispatchGlobal(std::function<void()> task);
 // Waits for all global work queued so far (tests and orderly shutdown).
 void waitGlobalIdle();
+// Whether any queue or the global pool has a task queued or running now
+// (the runner waits for a still app); a snapshot, from any thread.
+bool backgroundWorkPending();
 
 // Runs `stop` once when the process exits, for a worker thread that must not
 // outlive what it uses. Stops run newest first. An exit on the main thread

@@ -78,6 +78,9 @@ public:
     // Drops every queued and timed task; used between tests.
     void reset();
     size_t pendingTimers() const;
+    // When the next timed task is due on the loop's clock (the runner waits
+    // for a still app); none when no task is timed.
+    std::optional<double> nextTimerDue() const { return nextDue(); }
 
 private:
     RunLoop();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "app/map/OstraGeo.h"
@@ -20,9 +21,11 @@
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/geo/LocationSource.h"
+#include "platform/http/Transport.h"
 #include "platform/outside/PhotoUploader.h"
 #include "platform/outside/PushService.h"
 #include "platform/outside/WeChat.h"
@@ -52,8 +55,11 @@ namespace runner {
 namespace {
 
 constexpr const char* kDomain = "runner";
-// Long enough for a push, a pop or a presentation to end.
+// Long enough for a push, a pop or a presentation to end: the most a step
+// waits when something keeps moving.
 constexpr double kSettleSeconds = 0.45;
+// How often a settle looks whether anything moves; it ends after two still looks.
+constexpr double kStillLookSeconds = 0.015;
 constexpr double kWaitForSeconds = 10;
 constexpr double kNoFixSeconds = 3;  // without a track: until a start with no position hears there is none
 
@@ -165,19 +171,32 @@ bool takesTouches(const std::shared_ptr<ui::View>& view) {
            (std::dynamic_pointer_cast<ui::Control>(view) || !view->gestureRecognizers().empty());
 }
 
+// The view that acts on a touch landing on `view`: it or its nearest holder
+// that takes touches (a touch goes up the views that hold it).
+std::shared_ptr<ui::View> touchHandlerOf(std::shared_ptr<ui::View> view) {
+    while (view && !takesTouches(view)) view = view->superview();
+    return view;
+}
+
 // Whether a finger at the view's centre reaches it: the view taking the
-// touch is the view or lies inside it; or it holds the view and the view
-// takes no touches itself (a row holding its caption); or it is a button
-// laid over the view in the same container (a clear button over a caption
-// or a picture takes the taps meant for them).
+// touch is the view or lies inside it; or it is a button laid over the view
+// in the same container (a clear button over a caption or a picture takes
+// the taps meant for them); or the view takes no touches itself and the
+// touch ends where its own would (a row's caption over or under its content
+// view: with the row; a button's title: with the button, unless a view that
+// takes touches holds the button and keeps the touch, as a view that closes
+// the keyboard does).
 bool reachedBy(const Touchdown& touch, const std::shared_ptr<ui::View>& view) {
     const auto& taker = touch.view;
     if (!taker) return false;
     if (taker->isDescendantOfView(view)) return true;
-    if (view->isDescendantOfView(taker)) return !takesTouches(view);
     auto container = taker->superview();
-    return std::dynamic_pointer_cast<ui::Control>(taker) && container && container != touch.window &&
-           view->isDescendantOfView(container);
+    if (std::dynamic_pointer_cast<ui::Control>(taker) && container && container != touch.window &&
+        view->isDescendantOfView(container))
+        return true;
+    if (takesTouches(view)) return false;
+    auto handler = touchHandlerOf(view);
+    return handler && handler == touchHandlerOf(taker);
 }
 
 Touchdown touchdownAtCentre(const std::shared_ptr<ui::View>& view) {
@@ -281,7 +300,7 @@ std::string describeView(const std::shared_ptr<ui::View>& view) {
 std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
            "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--answer NAME=CHOICE]...\n"
-           "                 [--window | --headless] [--check] [--check-exceptions FILE]\n"
+           "                 [--window | --headless] [--check] [--check-exceptions FILE] [--screens-seen FILE]\n"
            "       roamlight --list | --dry-run [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
@@ -296,7 +315,8 @@ std::string usage() {
            "--list prints the screens --open takes with their keys; --dry-run checks the options, the\n"
            "script and the screen of --open, and ends without starting the app.\n"
            "--check audits the screen after every step, as the line check does; its findings fail the\n"
-           "run at the end, but those --check-exceptions FILE lists (RULE SCREEN VIEW # why).\n";
+           "run at the end, but those --check-exceptions FILE lists (RULE SCREEN VIEW # why).\n"
+           "--screens-seen appends the class of every screen that appears to FILE, once each.\n";
 }
 
 std::filesystem::path defaultHome() {
@@ -351,7 +371,7 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             if (auto status = checkAnswer(v->substr(0, equals), v->substr(equals + 1)); !status) return status.error();
             options.answers.emplace_back(v->substr(0, equals), v->substr(equals + 1));
         } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" ||
-                   a == "--open" || a == "--check-exceptions") {
+                   a == "--open" || a == "--check-exceptions" || a == "--screens-seen") {
             auto v = value(a.c_str());
             if (!v) return v.error();
             if (a == "--home")
@@ -370,6 +390,8 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
                 options.shots = *v;
             else if (a == "--check-exceptions")
                 options.checkExceptions = *v;
+            else if (a == "--screens-seen")
+                options.screensSeen = *v;
             else
                 options.openClass = *v;
         } else {
@@ -515,11 +537,59 @@ void Session::removeLaunchCovers() {
     }
 }
 
+namespace {
+
+bool anyPageLoading(const std::shared_ptr<ui::View>& view) {
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isLoading()) return true;
+    for (const auto& subview : view->subviews())
+        if (anyPageLoading(subview)) return true;
+    return false;
+}
+
+// Whether the app is still until `until`: nothing queued or running that the
+// fixed wait would have let run. Pushes, presentations, popovers and view
+// animations end by a timer, so a timer due before `until` is motion; an
+// endless animation (a spinner) has none and never counts.
+bool isStill(double until) {
+    auto& loop = core::RunLoop::main();
+    if (auto due = loop.nextTimerDue(); due && *due <= until) return false;
+    if (http::Transport::shared().activeTransfers() > 0 || core::backgroundWorkPending()) return false;
+    for (const auto& window : shownWindows())
+        if (anyPageLoading(window)) return false;
+    return true;
+}
+
+}  // namespace
+
 void Session::settle() {
     auto& loop = core::RunLoop::main();
     (void)loop.runOnce();
-    loop.advance(kSettleSeconds);
+    const double until = loop.now() + kSettleSeconds;
+    // Two still looks in a row: a request's answer may be on its way to the
+    // loop between its end and its completion.
+    for (int still = 0; still < 2 && loop.now() < until;) {
+        loop.advance(std::min(kStillLookSeconds, until - loop.now()));
+        still = isStill(until) ? still + 1 : 0;
+    }
     layOutWindows();
+    noteScreensSeen();
+}
+
+void Session::noteScreensSeen() {
+    if (options_.screensSeen.empty()) return;
+    if (screenNames_.empty())
+        for (const auto& screen : openableScreens()) screenNames_.insert(screen.name);
+    std::string added;
+    for (const auto& controller : ui::ViewController::liveControllers()) {
+        if (!controller->isVisible()) continue;
+        std::string name = controller->className();
+        if (!screenNames_.contains(name) || !seen_.insert(name).second) continue;
+        added += name + "\n";
+    }
+    if (added.empty()) return;
+    std::ofstream out(options_.screensSeen, std::ios::app);
+    out << added;
+    if (!out.flush()) core::logWarning("runner", "cannot note the screens seen in " + options_.screensSeen.string());
 }
 
 core::Status Session::runAll(const std::vector<Command>& commands) {
@@ -562,6 +632,7 @@ core::Status Session::perform(const Command& command) {
         return swipe(command.argument);
     case Command::Kind::Wait:
         core::RunLoop::main().advance(command.seconds);
+        noteScreensSeen();
         return {};
     case Command::Kind::WaitFor:
         return waitFor(command.argument, kWaitForSeconds);

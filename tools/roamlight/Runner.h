@@ -13,13 +13,15 @@
 // error naming what lies there. The runner prints which view took each tap.
 //
 // After every command that touches the app the runner lets the main loop
-// run long enough for a push or presentation to end (settle()).
+// run until nothing moves, or for a push or presentation's time at most
+// (settle()).
 //
 // Main thread only (it runs the app's main loop).
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +68,9 @@ struct Options {
     // end (--time-launch); with --bare an empty application launches instead.
     bool timeLaunch = false;
     bool bare = false;
+    // --screens-seen FILE: the class of every screen that appeared, once a
+    // line, appended as it appears (the tours' coverage).
+    std::filesystem::path screensSeen;
 };
 
 // Asks every session to finish (from any thread, also a signal's).
@@ -124,7 +129,9 @@ public:
     // nullptr and a message when there is none.
     std::shared_ptr<ui::View> find(const std::string& target, bool isPath, std::string& problem) const;
 
-    // Lets the main loop run for the running transitions to end.
+    // Lets the main loop run until nothing moves (no animation, push,
+    // presentation, request, page load or background work under way, and no
+    // timer due within the fixed wait), at most for a transition's time.
     void settle();
 
     // The screen check: its findings and, at the end, its summary. A
@@ -156,10 +163,12 @@ private:
     core::Status openScreen(const std::string& className);
     void removeLaunchCovers();
     core::Status openAddress(const std::string& address);
+    void noteScreensSeen();
 
     Options options_;
     std::ostream& out_;
     bool finished_ = false;
+    std::set<std::string> screenNames_, seen_;  // --screens-seen: every screen, those noted
     std::unique_ptr<ScreenCheck> check_;
     std::unique_ptr<CheckLog> checkLog_;
 };
