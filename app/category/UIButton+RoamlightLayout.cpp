@@ -102,6 +102,11 @@ void setHorizontalAlignmentTextImage(const std::shared_ptr<ui::Button>& button, 
 
 void setCenterAlignment(const std::shared_ptr<ui::Button>& button) {
     if (!button) return;
+    // Measured as laid out without insets: the insets of an earlier call
+    // widen the label, and each call would widen it further.
+    button->titleEdgeInsets = {};
+    button->imageEdgeInsets = {};
+    button->setNeedsLayout();
     const gfx::Size image = imageSizeOf(*button);
     const gfx::Size label = labelSizeOf(*button);
     button->titleEdgeInsets = {0, -image.width, 0, 0};

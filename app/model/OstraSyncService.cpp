@@ -22,12 +22,21 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/Timer.h"
 
 namespace {
 
 std::shared_ptr<OstraTrip> syncedTrip() { return OstraModel::sharedInstance()->currentTripInfo(); }
+
+// A text with nothing in it (white space only) and no place: an editor is
+// still writing it, and keeps it or drops it when the writing ends. It is
+// not a waypoint yet.
+bool isBlankText(OstraWaypoint& point) {
+    return point.type() == OstraWaypointType::Text && (!point.note || core::trimWhitespace(*point.note).empty()) &&
+           !point.poi();
+}
 
 }  // namespace
 
@@ -181,6 +190,8 @@ OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
         if (!trip->pointNeedsSync(i)) continue;  // an uploaded row stays a row
         auto& point = trip->points[i];
         if (isSkipped(*point)) continue;
+        // A text still empty is being written: its editor keeps it or drops it.
+        if (isBlankText(*point)) continue;
         // Another upload of it is on its way (an editor's): a second would
         // post it twice. Its answer settles it; the next pass sees.
         if (point->syncing) {

@@ -9,6 +9,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadGridLayout.h"
 #include "app/pad/RLPadPOISearch.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -234,7 +235,7 @@ void RLPadImagePOIBinderViewController::loadView() {
     tipImageView->setContentMode(gfx::ContentMode::Center);
     tipImageView->setImage(ui::imageNamed("trip_edit_relation_poi_tip"));
     root->addSubview(tipImageView);
-    auto layout = ui::CollectionViewFlowLayout::create();
+    auto layout = RLPadGridLayout::create();
     layout->setMinimumLineSpacing(12);
     layout->setMinimumInteritemSpacing(12);
     assetCollectionView = ui::CollectionView::create(

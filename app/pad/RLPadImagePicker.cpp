@@ -7,6 +7,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadGridLayout.h"
 #include "app/pad/RLPadImagePOIBinder.h"
 #include "app/pad/RLPadTripEditLinks.h"
 #include "app/pad/RLPadTripEditViewController.h"
@@ -38,7 +39,7 @@ ui::ImagePtr padPickThumbnail(gfx::Image image) {
 }
 
 std::shared_ptr<ui::CollectionView> padPickGrid(ui::View& parent, double top, ui::EdgeInsets insets, double spacing) {
-    auto layout = ui::CollectionViewFlowLayout::create();
+    auto layout = RLPadGridLayout::create();
     layout->setSectionInset(insets);
     layout->setMinimumLineSpacing(spacing);
     layout->setMinimumInteritemSpacing(spacing);
@@ -67,16 +68,17 @@ void RLPadPickerHeader::build(ui::View& parent, bool withRightButton) {
     view = ui::View::create(ui::Rect(0, 0, width, kHeight));
     view->setBackgroundColor(padlayout::kPanelBackground);
     view->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
-    backButton = ui::Button::create({7, 8, 100, 40});
+    const double top = kStatusBarHeight + 8;
+    backButton = ui::Button::create({7, top, 100, 40});
     backButton->setTitle(core::localized("PAD_PICKER_BACK"));
     backButton->setTitleColor(padlayout::kAccent);
     backButton->accessibilityIdentifier = "back";
     view->addSubview(backButton);
-    titleLabel = padlayout::addLabel(*view, {120, 8, width - 240, 40}, 20, true, kPickerHeaderInk);
+    titleLabel = padlayout::addLabel(*view, {120, top, width - 240, 40}, 20, true, kPickerHeaderInk);
     titleLabel->textAlignment = gfx::TextAlignment::Center;
     titleLabel->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     if (withRightButton) {
-        rightButton = ui::Button::create({width - 107, 8, 100, 40});
+        rightButton = ui::Button::create({width - 107, top, 100, 40});
         rightButton->setTitleColor(padlayout::kAccent);
         rightButton->setTitleColor(gfx::Color::fromBytes(190, 190, 190), ui::ControlStateDisabled);
         rightButton->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
@@ -297,10 +299,11 @@ void RLPadPhotoPickerViewController::loadView() {
     nextButton->setTitle(core::localized("NEXT_STEP"));
     nextButton->accessibilityIdentifier = "next";
     const double width = root->bounds().width();
-    selectedCountLabel = padlayout::addLabel(*header.view, {width - 330, 8, 200, 40}, 15, false, kPickerHeaderInk);
+    const double top = header.backButton->frame().y();
+    selectedCountLabel = padlayout::addLabel(*header.view, {width - 330, top, 200, 40}, 15, false, kPickerHeaderInk);
     selectedCountLabel->textAlignment = gfx::TextAlignment::Right;
     selectedCountLabel->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
-    selectAllButton = ui::Button::create({112, 8, 120, 40});
+    selectAllButton = ui::Button::create({112, top, 120, 40});
     selectAllButton->setTitle(core::localized("SELECT_ALL"));
     selectAllButton->setTitle(core::localized("DESELECT_ALL"), ui::ControlStateSelected);
     selectAllButton->setTitleColor(padlayout::kAccent);

@@ -89,9 +89,11 @@ private:
 };
 
 // The header strip of the picker screens (the bar is hidden on the tablet):
-// back on the left, a title, an optional button on the right.
+// back on the left, a title, an optional button on the right, below the
+// status bar the screen shows over its top.
 struct RLPadPickerHeader {
-    static constexpr double kHeight = 56;
+    static constexpr double kStatusBarHeight = 20;
+    static constexpr double kHeight = kStatusBarHeight + 56;
     std::shared_ptr<ui::View> view;
     std::shared_ptr<ui::Button> backButton;
     std::shared_ptr<ui::Label> titleLabel;

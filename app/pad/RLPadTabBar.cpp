@@ -45,6 +45,10 @@ std::shared_ptr<ui::Button> RLPadRootTabBar::editButton() const {
 
 void RLPadRootTabBar::awakeFromNib() {
     RLPadTabBar::awakeFromNib();
+    if (auto button = editButton()) {
+        restingTitleInsets_ = button->titleEdgeInsets;
+        restingImageInsets_ = button->imageEdgeInsets;
+    }
     auto center = core::NotificationCenter::defaultCenter();
     center->removeObserver(this, VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS);
     center->addObserver(sharedAs<RLPadRootTabBar>(), &RLPadRootTabBar::setEditButtonProgress,
@@ -66,7 +70,8 @@ void RLPadRootTabBar::setEditButtonProgress(const core::Notification& notificati
     auto button = editButton();
     if (!button) return;
     const unsigned progress = progressOf(notification);
-    ui::View::animate(0.25, [button, progress] {
+    const ui::EdgeInsets titleInsets = restingTitleInsets_, imageInsets = restingImageInsets_;
+    ui::View::animate(0.25, [button, progress, titleInsets, imageInsets] {
         if (progress == 100) {
             button->setImage(ui::imageNamed(kSyncDoneImage));
             std::weak_ptr<ui::Button> weak = button;
@@ -77,14 +82,19 @@ void RLPadRootTabBar::setEditButtonProgress(const core::Notification& notificati
             button->setImage(ui::imageNamed(kSyncImage));
         }
         if (progress > 99) {
+            // The button's own title comes back: in its place below the
+            // picture, not centred on it as the percentage was.
             button->setAttributedTitle(std::nullopt);
-        } else {
-            const gfx::Color colour(0.2902, 0.7412, 0.8, 1);
-            gfx::AttributedText title;
-            title.push_back({std::to_string(progress), gfx::Font::systemFontOfSize(16), colour, {}});
-            title.push_back({"%", gfx::Font::systemFontOfSize(10), colour, {}});
-            button->setAttributedTitle(title);
+            button->titleEdgeInsets = titleInsets;
+            button->imageEdgeInsets = imageInsets;
+            button->setNeedsLayout();
+            return;
         }
+        const gfx::Color colour(0.2902, 0.7412, 0.8, 1);
+        gfx::AttributedText title;
+        title.push_back({std::to_string(progress), gfx::Font::systemFontOfSize(16), colour, {}});
+        title.push_back({"%", gfx::Font::systemFontOfSize(10), colour, {}});
+        button->setAttributedTitle(title);
         RoamlightLayout::setCenterAlignment(button);
     });
 }

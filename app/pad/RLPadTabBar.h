@@ -57,4 +57,8 @@ public:
     void setEditButtonProgress(const core::Notification& notification);
     // The progress the notification carries, as shown: 0 to 100.
     static unsigned progressOf(const core::Notification& notification);
+
+private:
+    // The local-trip button's layout at rest, given back when a download ends.
+    ui::EdgeInsets restingTitleInsets_, restingImageInsets_;
 };

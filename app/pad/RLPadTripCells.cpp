@@ -125,8 +125,9 @@ void RLPadTripInfoHeader::updateUI() {
     tripDurationLabel->setText(Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
                                                             core::localized("N_DAYS_PLURAL")));
     tripMileageLabel->setText(core::format(core::localized("TRIP_MILEAGE"), trip->mileage));
-    tripViewCountLabel->setText(std::to_string(trip->viewCount()));
-    tripLikeCountLabel->setText(std::to_string(trip->recommenCount()));
+    // Bare numbers beside the date, days and distance would say nothing.
+    tripViewCountLabel->setText(Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewCount()));
+    tripLikeCountLabel->setText(Ostra::localizedCount("N_LIKES_PLURAL", trip->recommenCount()));
     editButton->setHidden(!showsEditButton() || expanded_);
     layoutUI();
 }
@@ -160,6 +161,8 @@ void RLPadTripInfoHeader::expandingMapView() {
     mapEmbedView->setFrame(ui::Rect(0, 0, map.width(), full));
     tripCellMoveTop(tripInfoContainerView, full);
     mapCover->setAlpha(0);
+    // The fold's line belongs to the folded map's lower edge, not across the replay.
+    mapShadow->setHidden(true);
     expandButton->setHidden(true);
     editButton->setHidden(true);
     mapEmbedView->userInteractionEnabled = true;
@@ -179,6 +182,7 @@ void RLPadTripInfoHeader::foldingMapView() {
     mapEmbedView->setFrame(ui::Rect(0, 0, map.width(), kMapHeight));
     tripCellMoveTop(tripInfoContainerView, kMapHeight);
     mapCover->setAlpha(1);
+    mapShadow->setHidden(false);
     expandButton->setHidden(false);
     editButton->setHidden(!showsEditButton());
     mapEmbedView->userInteractionEnabled = false;
@@ -297,6 +301,7 @@ void RLPadTripWaypointCell::registerNibs(double width) {
                 b->setTitleColor(kTripCellGrey);
                 b->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
                 b->accessibilityIdentifier = id;
+                b->accessibilityLabel = id;
                 cell->actionContainerView->addSubview(b);
                 return b;
             };
@@ -445,6 +450,8 @@ void RLPadTripWaypointImageCell::layoutUI() {
 
 void RLPadTripWaypointTextCell::layoutUI() {
     RLPadTripWaypointCell::layoutUI();
+    // A text has no photo: its box only sets the text's width.
+    waypointImageView->setHidden(true);
     tripCellMoveTop(waypointTextLabel, -kTripCellTextPadding);
     tripCellMoveTop(locationContainerView, waypointTextLabel->frame().maxY() + 16);
     tripCellMoveTop(actionContainerView, locationContainerView->frame().maxY());

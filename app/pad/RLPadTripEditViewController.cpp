@@ -30,6 +30,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
@@ -328,8 +329,12 @@ bool RLPadTripEditViewController::isEditingText() { return isViewLoaded() && vie
 void RLPadTripEditViewController::onSettings() {
     if (!trip_) return;
     stopTutorial();
-    performSegueWithIdentifier(trip_->endDate ? kSegueSettingFinished : kSegueSetting,
-                               ui::Value(std::static_pointer_cast<ui::View>(popoverAnchorButton.lock())));
+    // The popover points at the bar's settings button.
+    std::shared_ptr<ui::View> anchor;
+    if (auto nav = navigationController(); nav && nav->navigationBar())
+        anchor = nav->navigationBar()->viewForItem(navigationItem()->rightBarButtonItem());
+    if (!anchor) anchor = popoverAnchorButton.lock();
+    performSegueWithIdentifier(trip_->endDate ? kSegueSettingFinished : kSegueSetting, ui::Value(anchor));
 }
 
 void RLPadTripEditViewController::onTextWP() {

@@ -23,6 +23,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -44,6 +45,7 @@ std::shared_ptr<ui::Button> sideBarButton(ui::View& bar, double y, const char* i
     button->setImage(ui::imageNamed(image));
     button->setTitleColor(gfx::Color::fromBytes(153, 153, 153));
     button->accessibilityIdentifier = id;
+    button->accessibilityLabel = id;
     bar.addSubview(button);
     return button;
 }
@@ -101,7 +103,7 @@ void RLPadTripViewController::loadView() {
     like->setImage(ui::imageNamed("feed_like_selected"), ui::ControlStateSelected);
     like->addTarget(self, &RLPadTripViewController::onLike, ui::ControlEventTouchUpInside);
     likeButton = like;
-    auto comment = sideBarButton(*bar, 280, "feed_comment", "comment");
+    auto comment = sideBarButton(*bar, 280, "feed_comment", "comments");
     comment->addTarget(self, &RLPadTripViewController::onComment, ui::ControlEventTouchUpInside);
     commentButton = comment;
     auto share = sideBarButton(*bar, 360, "navbar_share", "share");
@@ -129,6 +131,14 @@ void RLPadTripViewController::viewDidLoad() {
                                         ui::ControlEventTouchUpInside);
         header->editButton->addTarget(sharedAs<RLPadTripViewController>(), &RLPadTripViewController::onEdit,
                                       ui::ControlEventTouchUpInside);
+        // The author's avatar and name open the author's page.
+        std::weak_ptr<RLPadTripViewController> page = sharedAs<RLPadTripViewController>();
+        for (const auto& author : {std::static_pointer_cast<ui::View>(header->avatarImageView), header->userNameContainerView}) {
+            author->userInteractionEnabled = true;
+            author->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([page](ui::GestureRecognizer&) {
+                if (auto self = page.lock()) self->onUser();
+            }));
+        }
         t->setTableHeaderView(header);
     }
     updateUIHeader();

@@ -25,11 +25,11 @@ std::shared_ptr<RLPadUserDetailsTitleView> RLPadUserDetailsTitleView::create(dou
     view->addSubview(view->titleLabel);
     view->backButton = ui::Button::create(ui::Rect(8, 20, 44, 40));
     view->backButton->accessibilityLabel = "back";
-    view->backButton->setImage(ui::imageNamed("navbar_back"));
+    view->backButton->setImage(padlayout::inkedImage("navbar_back"));
     view->addSubview(view->backButton);
     view->closeButton = ui::Button::create(ui::Rect(width - 52, 20, 44, 40));
     view->closeButton->accessibilityLabel = "close";
-    view->closeButton->setImage(ui::imageNamed("account_close"));
+    view->closeButton->setImage(padlayout::panelCloseImage());
     view->closeButton->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
     view->addSubview(view->closeButton);
     view->lineView = ui::View::create(ui::Rect(0, kHeight - 1, width, 1));

@@ -1,5 +1,8 @@
 #include "app/pad/RLPadUserFollowViewControllers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/category/NSString+Ostra.h"
 #include "app/model/OstraModel.h"
 #include "app/net/RLAuthService.h"
@@ -170,6 +173,20 @@ void RLPadUserFollowCell::registerNib() {
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         return {ui::Value(cell)};
     });
+}
+
+void RLPadUserFollowCell::layoutSubviews() {
+    RLPadContainerCell::layoutSubviews();
+    auto content = contentView();
+    const double width = content->bounds().width();
+    const double gap = std::max(0.0, (width - kTilesPerRow * kFollowTileWidth) / (kTilesPerRow + 1));
+    for (int i = 0; i < kTilesPerRow; ++i) {
+        auto tile = content->viewWithTag(kTileTagBase + i);
+        if (!tile) continue;
+        auto frame = tile->frame();
+        frame.origin.x = std::round(gap + i * (kFollowTileWidth + gap));
+        tile->setFrame(frame);
+    }
 }
 
 // ---- Following list ----

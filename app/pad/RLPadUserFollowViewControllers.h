@@ -77,8 +77,10 @@ public:
     std::string className() const override { return kClassName; }
     int dataCount() const override { return kTilesPerRow; }
     static double heightWithData(const ui::Value&) { return kRowHeight; }
-    // The nib "RLPadUserFollowCell": a row of three tiles for `width`.
+    // The nib "RLPadUserFollowCell": a row of three tiles.
     static void registerNib();
+    // The tiles spread evenly over the row, however wide the pane is.
+    void layoutSubviews() override;
 };
 
 class RLPadUserFollowingViewController : public RLLoadMoreTableViewController {

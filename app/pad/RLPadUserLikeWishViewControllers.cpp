@@ -1,5 +1,6 @@
 #include "app/pad/RLPadUserLikeWishViewControllers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/category/NSString+Ostra.h"
@@ -202,6 +203,12 @@ void RLPadUserWishCellCoverView::layoutUI() {
         infoFrame.size.height += change;
         infoFrame.origin.y -= change;
         info->setFrame(infoFrame);
+        // The cover ends where the grown text begins, never under it.
+        if (auto cover = coverContainerView.lock()) {
+            auto coverFrame = cover->frame();
+            coverFrame.size.height = std::max(0.0, infoFrame.y() - coverFrame.y());
+            cover->setFrame(coverFrame);
+        }
         for (const auto& sub : info->subviews())
             if (sub != name && sub->frame().y() >= frame.y() + 20) {
                 auto f = sub->frame();

@@ -331,10 +331,16 @@ std::vector<std::shared_ptr<OstraMessage>> RLPadUserPMViewController::messagesTo
     return all;
 }
 
-bool RLPadUserPMViewController::insideNavigation() const { return navigationController() != nullptr; }
+// Only a stack that holds the screen itself counts: the user page that holds
+// the pane may sit in a stack of its own, which is not the pane's to pop.
+std::shared_ptr<ui::NavigationController> RLPadUserPMViewController::ownNavigation() const {
+    return std::dynamic_pointer_cast<ui::NavigationController>(parentViewController());
+}
+
+bool RLPadUserPMViewController::insideNavigation() const { return ownNavigation() != nullptr; }
 
 std::shared_ptr<ui::ViewController> RLPadUserPMViewController::parentUserViewController() const {
-    if (auto nav = navigationController()) return nav->parentViewController();
+    if (auto nav = ownNavigation()) return nav->parentViewController();
     return parentViewController();
 }
 
@@ -527,12 +533,12 @@ bool RLPadUserPMViewController::needshowOlderMessageCell() const {
 }
 
 void RLPadUserPMViewController::onDismiss() {
-    auto host = insideNavigation() ? navigationController()->parentViewController() : parentViewController();
-    if (auto panelHost = std::dynamic_pointer_cast<RLViewController>(host)) panelHost->hideLeftPanel();
+    if (auto panelHost = std::dynamic_pointer_cast<RLViewController>(parentUserViewController()))
+        panelHost->hideLeftPanel();
 }
 
 void RLPadUserPMViewController::onPop() {
-    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+    if (auto nav = ownNavigation()) nav->popViewControllerAnimated(true);
 }
 
 void RLPadUserPMViewController::onUser() {

@@ -35,6 +35,7 @@ class Timer;
 }
 namespace ui {
 class Button;
+class NavigationController;
 class Label;
 }
 class OstraUserInfo;
@@ -144,6 +145,7 @@ public:
     void saveHistory();
     // Whether the screen sits inside a navigation controller (the inbox's).
     bool insideNavigation() const;
+    std::shared_ptr<ui::NavigationController> ownNavigation() const;
     std::shared_ptr<ui::ViewController> parentUserViewController() const;
 
     void onDismiss();

@@ -67,6 +67,12 @@ std::shared_ptr<ui::Button> outlinedButton(const std::shared_ptr<ui::View>& pare
     return button;
 }
 
+void showRelation(ui::Button& relation, const std::string& image, const char* key) {
+    relation.setBackgroundImage(ui::imageNamed(image));
+    relation.setBackgroundImage(ui::imageNamed(image + "_hl"), ui::ControlStateHighlighted);
+    relation.setTitle(core::localized(key));
+}
+
 std::shared_ptr<ui::Label> captionLabel(const std::shared_ptr<ui::View>& parent, const ui::Rect& frame,
                                         const std::string& key) {
     auto label = ui::Label::create(frame);
@@ -322,7 +328,8 @@ void RLPadUserViewController::loadView() {
     infoContainerView = info;
     auto back = ui::Button::create(ui::Rect(6, 6, 44, 44));
     back->accessibilityLabel = "back";
-    back->setImage(ui::imageNamed("navbar_back"));
+    // The header is white: the bar's white arrow is inked.
+    back->setImage(padlayout::inkedImage("navbar_back"));
     back->setHidden(true);
     info->addSubview(back);
     backButton = back;
@@ -349,6 +356,9 @@ void RLPadUserViewController::loadView() {
     messageButton = outlinedButton(info, left, "message");
     messageButton.lock()->setTitle(core::localized("PAD_USER_MESSAGE"));
     relationButton = outlinedButton(info, right, "relation");
+    // Until a relation is known (signed out, or one the page leaves as it
+    // is) the button offers to follow rather than showing an empty box.
+    showRelation(*relationButton.lock(), "user_info_following_button_image", "FOLLOW");
     auto unread = RLPadUserInboxButton::create(left);
     unread->accessibilityLabel = "inbox";
     info->addSubview(unread);
@@ -591,9 +601,7 @@ void RLPadUserViewController::updateUIRelation() {
     default:
         return;
     }
-    relation->setBackgroundImage(ui::imageNamed(image));
-    relation->setBackgroundImage(ui::imageNamed(std::string(image) + "_hl"), ui::ControlStateHighlighted);
-    relation->setTitle(core::localized(key));
+    showRelation(*relation, image, key);
 }
 
 void RLPadUserViewController::updateUIDirectAccess() {

@@ -40,6 +40,7 @@ std::shared_ptr<ui::TableViewCell> firstTableCellOfNib(const std::string& name) 
 }  // namespace
 
 void RLTableViewCell::awakeFromNib() {
+    awoken_ = true;
     contentView()->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
 }
 
@@ -56,7 +57,7 @@ void RLTableViewCell::registerNibNamed(const std::shared_ptr<ui::TableView>& tab
         auto cell = firstTableCellOfNib(className);
         if (!cell) return nullptr;
         cell->setReuseIdentifier(id);
-        if (auto own = std::dynamic_pointer_cast<RLTableViewCell>(cell)) own->awakeFromNib();
+        if (auto own = std::dynamic_pointer_cast<RLTableViewCell>(cell); own && !own->hasAwoken()) own->awakeFromNib();
         return cell;
     });
 }

@@ -36,8 +36,11 @@ public:
     ui::Value data;
 
     // After the cell is made from its nib: the content view follows the
-    // cell's size.
+    // cell's size. A cell hears it once: a nib that already woke its cell
+    // is not woken again by the registration (which would wire its buttons
+    // twice).
     virtual void awakeFromNib();
+    bool hasAwoken() const { return awoken_; }
     // Calls layoutUI; subclasses fill their views from `data` and call the base.
     virtual void updateUI();
     virtual void layoutUI() {}
@@ -79,4 +82,7 @@ public:
     static void registerNibNamed(const std::shared_ptr<ui::TableView>& tableView, const std::string& className);
     static std::shared_ptr<ui::TableViewCell> sizingCellFor(const std::shared_ptr<ui::TableView>& tableView,
                                                             const std::string& reuseIdentifier);
+
+private:
+    bool awoken_ = false;
 };

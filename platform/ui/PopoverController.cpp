@@ -113,10 +113,16 @@ void PopoverController::setPopoverContentSize(Size size, bool animated) {
     (void)animated;
     size_ = size;
     if (visible_ && box_) {
-        Rect f = box_->frame();
-        box_->setFrame(Rect(f.origin, size));
-        if (content_) content_->view()->setFrame(Rect(0, 0, size.width, size.height));
-        placeArrow(anchor_);
+        // Placed again on the side it points from: a box that grew where it
+        // stood could run off the window.
+        auto window = box_->superview();
+        if (window && arrow_ != PopoverArrowDirectionUnknown) {
+            layout(anchor_, window->bounds(), arrow_);
+        } else {
+            box_->setFrame(Rect(box_->frame().origin, size));
+            placeArrow(anchor_);
+        }
+        if (content_) content_->view()->setFrame(Rect(0, 0, box_->frame().width(), box_->frame().height()));
     }
 }
 

@@ -204,6 +204,14 @@ TEST_F(FollowListTest, SevenFollowingsMakeRowsOfThreeThreeAndOne) {
     EXPECT_FALSE(title->isHidden());
     EXPECT_EQ(title->titleLabel->text(), core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), 7));
     EXPECT_EQ(list->heightForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0)), 184);
+    // The tiles spread over the row, as wide as the list is.
+    window->layoutIfNeeded();
+    auto shown = std::dynamic_pointer_cast<RLPadUserFollowCell>(list->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(shown);
+    shown->layoutIfNeeded();
+    const double width = shown->bounds().width();
+    EXPECT_LT(shown->tileAt(0)->frame().minX(), width / 3);
+    EXPECT_GT(shown->tileAt(2)->frame().maxX(), width * 2 / 3);
 }
 
 TEST_F(FollowListTest, FollowersPageOnWithWhatIsShownAndStopOnAnEmptyPage) {

@@ -93,6 +93,28 @@ TEST_F(ImagePickerTest, AlbumsKeepTheLibraryOrderWithTheCameraRollFirst) {
     renderPng(stack->view(), "pad_album_picker.png");
 }
 
+// Three albums stand in the first three columns of the grid, one column
+// apart, not spread over the whole width.
+TEST_F(ImagePickerTest, AShortLineOfAlbumsKeepsTheColumnsOfAFullOne) {
+    photo("IMG_0001.JPG");
+    photo("Zermatt/a.jpg");
+    photo("Bern/b.jpg");
+    auto stack = openPicker();
+    ASSERT_TRUE(stack);
+    idle();
+    auto grid = albums(stack);
+    grid->view()->layoutIfNeeded();
+    std::vector<ui::Rect> frames;
+    for (int i = 0; i < 3; ++i) {
+        auto cell = grid->collectionView->cellForItemAtIndexPath({0, i});
+        ASSERT_TRUE(cell);
+        frames.push_back(cell->frame());
+    }
+    EXPECT_DOUBLE_EQ(frames[1].minX() - frames[0].maxX(), frames[2].minX() - frames[1].maxX());
+    EXPECT_LT(frames[2].maxX() + frames[2].width(), grid->collectionView->bounds().width())
+        << "room for another album beside the third";
+}
+
 TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
     auto photos = openAlps({"1.jpg", "2.jpg", "3.jpg"});
     ASSERT_TRUE(photos);

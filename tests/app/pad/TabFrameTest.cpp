@@ -253,6 +253,13 @@ TEST_F(TabFrameTest, TheLocalTripButtonShowsTheDownloadProgress) {
 
 TEST_F(TabFrameTest, AFinishedDownloadShowsDoneThenTheEditImage) {
     auto edit = bar()->editButton();
+    edit->layoutIfNeeded();
+    const auto restingTitle = edit->titleLabel()->frame();
+    const auto restingImage = edit->imageView()->frame();
+    for (int progress : {0, 57}) {
+        postProgress(progress);
+        settle(0.3);
+    }
     postProgress(100);
     EXPECT_EQ(edit->imageForState(ui::ControlStateNormal), ui::imageNamed(RLPadRootTabBar::kSyncDoneImage));
     EXPECT_FALSE(edit->attributedTitleForState(ui::ControlStateNormal));
@@ -260,6 +267,11 @@ TEST_F(TabFrameTest, AFinishedDownloadShowsDoneThenTheEditImage) {
     EXPECT_EQ(edit->imageForState(ui::ControlStateNormal), ui::imageNamed(RLPadRootTabBar::kSyncDoneImage));
     settle(0.2);
     EXPECT_EQ(edit->imageForState(ui::ControlStateNormal), ui::imageNamed(RLPadRootTabBar::kEditImage));
+    // The button's own label and picture are back where they were.
+    edit->layoutIfNeeded();
+    EXPECT_EQ(edit->titleLabel()->text(), core::localized("PAD_TAB_LOCAL_TRIP"));
+    EXPECT_EQ(edit->titleLabel()->frame(), restingTitle);
+    EXPECT_EQ(edit->imageView()->frame(), restingImage);
 }
 
 TEST_F(TabFrameTest, PushesOpenTheirPagesOnTheOuterStack) {

@@ -27,9 +27,15 @@
 #include "platform/media/Asset.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
 #include "tests/support/ImageSamples.h"
@@ -364,6 +370,84 @@ TEST_F(TripEditTest, ANewTextLeftEmptyGoesAgainWithoutARequest) {
         rltest::drain();
         OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
     }
+}
+
+// "+ Text" as a finger gives it, on a trip longer than the screen: the new
+// row comes into view with its text being written; while it is empty the
+// sync service passes it over; a written text is kept (and, for an
+// uploaded trip, sent), an empty one goes without a request.
+TEST_F(TripEditTest, PlusTextOpensANewRowForWritingAndOnlyAWrittenTextStays) {
+    for (bool local : {true, false}) {
+        for (const std::string written : {"Tea by the lake", ""}) {
+            SCOPED_TRACE(std::string(local ? "current trip, " : "uploaded trip, ") + (written.empty() ? "empty" : "written"));
+            trip = std::make_shared<OstraTrip>();
+            trip->travelId = 77;
+            trip->shouldUpload = true;
+            for (int day = 0; day < 6; ++day) {
+                auto point = textPoint(kDay1 + day * kDay, "day " + std::to_string(day + 1));
+                point->remoteId = 100 + static_cast<uint64_t>(day);
+                point->syncDate = core::Date(kDay1 + day * kDay);
+                point->lastModified = core::Date(kDay1 + day * kDay);
+                trip->points.push_back(point);
+            }
+            local ? makeCurrent() : makeRemote();
+            if (!local) OstraModel::sharedInstance()->setCurrentTripInfo(nullptr);
+            api.on("POST", "/trips/77/add_waypoint/", Reply::json({{"id", 555}}));
+            open();
+            const size_t before = trip->points.size();
+            ASSERT_TRUE(ui::sim::tap(editor->addTextButton.lock()));
+            settle(0.7);
+            ASSERT_EQ(before + 1, trip->points.size());
+            auto input = std::dynamic_pointer_cast<ui::TextView>(ui::Responder::currentFirstResponder());
+            ASSERT_TRUE(input) << "the new row's text is being written";
+            auto t = waypoints();
+            const auto row = input->convertRectToView(input->bounds(), t);
+            const ui::Rect shown(t->contentOffset(), t->bounds().size);
+            EXPECT_TRUE(shown.contains(row.center())) << "and its row is in view";
+            if (local) {
+                EXPECT_EQ(OstraSyncStep::None, OstraSyncService::sharedInstance()->nextStep())
+                    << "an empty text is not uploaded while it is written";
+            }
+            if (!written.empty()) (void)input->insertText(written);
+            // The keyboard's hide key ends the writing.
+            ASSERT_TRUE(input->resignFirstResponder());
+            settle(0.5);
+            const bool kept = !written.empty();
+            EXPECT_EQ(kept ? before + 1 : before, trip->points.size());
+            if (!local) {
+                EXPECT_TRUE(rltest::runUntil([&] { return api.requestsTo("/trips/77/add_waypoint/").size() == (kept ? 1u : 0u); },
+                                             kept ? 10 : 0.5));
+            }
+            root->dismissViewControllerAnimated(false);
+            rltest::drain();
+            OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+            editor.reset();
+            api.clearRequests();
+        }
+    }
+}
+
+// The settings popover hangs from the bar's "Trip settings" button, not from
+// the corner where "Back" is.
+TEST_F(TripEditTest, TheSettingsPopoverPointsAtItsButton) {
+    makeCurrent();
+    trip->points.push_back(textPoint(kDay1, "one"));
+    open();
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(editorNav);
+    ASSERT_TRUE(nav);
+    auto settings = nav->navigationBar()->viewForItem(editor->navigationItem()->rightBarButtonItem());
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(ui::sim::tap(settings));
+    settle(0.5);
+    const auto shown = ui::PopoverController::visiblePopovers();
+    ASSERT_EQ(1u, shown.size());
+    const auto button = settings->convertRectToView(settings->bounds(), nullptr);
+    const auto box = shown.front()->presentedFrame();
+    EXPECT_LE(box.minX(), button.midX());
+    EXPECT_GE(box.maxX(), button.midX()) << "the popover lies below its button";
+    EXPECT_GE(box.minY(), button.maxY());
+    shown.front()->dismissPopoverAnimated(false);
+    settle();
 }
 
 TEST_F(TripEditTest, ClearingATextKeepsItUnlessItIsAPhoto) {

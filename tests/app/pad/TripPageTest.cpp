@@ -14,6 +14,7 @@
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadTripCells.h"
+#include "app/pad/RLPadUserPageViewController.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "platform/core/Bundle.h"
@@ -23,6 +24,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/PopoverController.h"
@@ -288,9 +290,8 @@ TEST_F(TripPageTest, SignedOutActionsOpenTheSignInPanel) {
     auto page = openPage();
     ASSERT_TRUE(loaded(page));
     rltest::drain();
-    for (auto action : {&RLPadTripViewController::onLike, &RLPadTripViewController::onComment,
-                        &RLPadTripViewController::onShare}) {
-        ((*page).*action)();
+    for (const auto& button : {page->likeButton, page->commentButton, page->shareButton}) {
+        ASSERT_TRUE(ui::sim::tap(button.lock())) << button.lock()->accessibilityLabel;
         settle(0.4);
         EXPECT_TRUE(page->isLeftPanelShown());
         EXPECT_TRUE(page->isContentViewControllerWithID(pad::kSegueAuth));
@@ -390,23 +391,90 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
     auto header = page->header;
     const double folded = header->frame().height();
     EXPECT_EQ(header->mapContainerView->frame().height(), RLPadTripInfoHeader::kMapHeight);
-    page->onExpandMap();
+    ASSERT_TRUE(ui::sim::tap(header->expandButton));
     settle(0.5);
     EXPECT_TRUE(header->isExpanded());
     EXPECT_EQ(header->mapContainerView->frame().height(), page->table()->bounds().height());
     EXPECT_TRUE(header->editButton->isHidden()) << "none while expanded";
+    EXPECT_TRUE(header->mapShadow->isHidden()) << "no fold line across the replay";
     EXPECT_TRUE(page->sideBar.lock()->isHidden());
     EXPECT_FALSE(page->table()->scrollEnabled);
     auto replay = page->replay();
     ASSERT_TRUE(replay) << "the replay is the page's child";
     EXPECT_FALSE(replay->foldbutton->isHidden());
-    page->onFoldMap();
+    ASSERT_TRUE(ui::sim::tap(replay->foldbutton));
     settle(0.5);
     EXPECT_FALSE(header->isExpanded());
     EXPECT_DOUBLE_EQ(header->frame().height(), folded);
     EXPECT_FALSE(header->editButton->isHidden());
+    EXPECT_FALSE(header->mapShadow->isHidden());
     EXPECT_TRUE(replay->foldbutton->isHidden());
     EXPECT_TRUE(page->table()->scrollEnabled);
+}
+
+// The buttons of a waypoint's row act once per tap, and what they open lies
+// on the screen with everything in it in reach of a finger.
+TEST_F(TripPageTest, OneTapOnARowsCommentOrShareOpensOnePopoverOnTheScreen) {
+    serveTrip(tripAnswer(twoDays()));
+    signIn(1);
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    settle();
+    auto t = page->table();
+    t->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Middle, false);
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(t->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(cell);
+    const auto screen = window->bounds();
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::Button> button;
+    };
+    for (const auto& c : {Case{"comment", cell->commentButton}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ui::sim::tap(c.button));
+        settle(0.5);
+        const auto shown = ui::PopoverController::visiblePopovers();
+        ASSERT_EQ(shown.size(), 1u) << "one tap, one popover";
+        const auto box = shown.front()->presentedFrame();
+        EXPECT_GE(box.minX(), screen.minX());
+        EXPECT_LE(box.maxX(), screen.maxX());
+        EXPECT_GE(box.minY(), screen.minY());
+        EXPECT_LE(box.maxY(), screen.maxY());
+        // Every control of the popover can be reached where it is drawn.
+        shown.front()->contentViewController()->view()->visit([&](const std::shared_ptr<ui::View>& v) {
+            auto control = std::dynamic_pointer_cast<ui::Button>(v);
+            if (control && !control->isHidden() && control->alpha() > 0 && control->window()) {
+                const auto f = control->convertRectToView(control->bounds(), nullptr);
+                EXPECT_TRUE(box.contains(f.center()))
+                    << control->accessibilityLabel << " " << control->currentTitle().value_or("") << " at "
+                    << f.x() << "," << f.y();
+            }
+            return true;
+        });
+        shown.front()->dismissPopoverAnimated(false);
+        page->hideCoverView();
+        settle(0.5);
+    }
+}
+
+TEST_F(TripPageTest, TheAuthorsAvatarAndNameOpenTheAuthorsPage) {
+    serveTrip(tripAnswer(twoDays(), 500));
+    api.on("GET", "/users/500/", Reply::json(padtest::userJson(500, "owner500")));
+    for (const char* part : {"avatar", "name"}) {
+        SCOPED_TRACE(part);
+        auto page = openPage();
+        ASSERT_TRUE(loaded(page));
+        settle();
+        auto author = std::string(part) == "avatar" ? std::static_pointer_cast<ui::View>(page->header->avatarImageView)
+                                                    : page->header->userNameContainerView;
+        ASSERT_TRUE(ui::sim::tap(author));
+        settle(0.5);
+        auto shown = std::dynamic_pointer_cast<RLPadUserPageViewController>(nav->topViewController());
+        ASSERT_TRUE(shown) << "the author's page is pushed";
+        ASSERT_TRUE(shown->user);
+        EXPECT_EQ(shown->user->userId, 500u);
+    }
 }
 
 TEST_F(TripPageTest, AnotherUsersTripHasNoEditButton) {

@@ -306,7 +306,8 @@ TEST_F(UserListsTest, WishTilesShowTheirPlaceAndCoverAndOpenNothing) {
     Json items = Json::array();
     items.push_back({{"id", 1}, {"name", "Kyoto"}, {"type", 3}, {"cover", cover}, {"visited_count", 5},
                      {"wish_to_go_count", 9}, {"country", {{"id", 2}, {"name", "Japan"}, {"type", 1}}}});
-    items.push_back({{"id", 3}, {"name", "Nowhere"}, {"type", 3}});
+    // A name of two lines.
+    items.push_back({{"id", 3}, {"name", "Nowhere in particular along the old salt road"}, {"type", 3}});
     api.on("GET", "/users/7/wish_to_go/", Reply::json({{"items", items}, {"more", true}}));
     auto list = open<RLPadUserWishViewController>(7);
     ASSERT_TRUE(rltest::runUntil([&] { return list->places && list->places->size() == 2; }, 10, "wishes"));
@@ -319,6 +320,10 @@ TEST_F(UserListsTest, WishTilesShowTheirPlaceAndCoverAndOpenNothing) {
     EXPECT_FALSE(without->coverContainerView.lock()->isHidden());
     EXPECT_EQ(without->coverImageView.lock()->image(), ui::imageNamed("place_holder_big.png"));
     EXPECT_TRUE(without->placeSeparator.lock()->isHidden()) << "no parent place";
+    without->layoutIfNeeded();
+    EXPECT_GT(without->placeNameLabel.lock()->frame().height(), 20) << "the name takes two lines";
+    EXPECT_LE(without->coverContainerView.lock()->frame().maxY(), without->infoContainerView.lock()->frame().minY())
+        << "and the cover ends where it begins";
     // With one: hidden until the picture has an answer; a broken one gives the placeholder.
     if (!withCover->coverContainerView.lock()->isHidden()) SUCCEED() << "answered from the cache already";
     ASSERT_TRUE(rltest::runUntil([&] { return !withCover->coverContainerView.lock()->isHidden(); }, 10, "the cover"));

@@ -9,6 +9,7 @@
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/RLPadContainerCell.h"
 #include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadUserDetailsTitleView.h"
 #include "app/pad/RLPadUserPMViewController.h"
 #include "app/pad/RLPadUserTripsViewController.h"
 #include "app/pad/RLPadUserViewController.h"
@@ -19,6 +20,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/geo/MapGeometry.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
@@ -168,15 +170,20 @@ TEST_F(UserPageTest, TheRelationButtonFollowsTheRelation) {
 }
 
 TEST_F(UserPageTest, SignedOutTheInboxMessageAndRelationOpenTheSignInPanel) {
-    auto page = openPage(someone(7));
+    api.on("GET", "/users/7/", Reply::json(profileJson(7, -1)));
+    auto page = openPage(someone(7, -1));
     ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the profile"));
+    EXPECT_EQ(title(page->relationButton), core::localized("FOLLOW")) << "no relation known: it offers to follow";
     struct Case {
         const char* name;
         std::function<void()> act;
     };
+    // Another user's page has no inbox button: a notification asks for that pane.
     const Case cases[] = {{"inbox", [&] { page->onDetails(paduser::kPaneInbox); }},
-                          {"message", [&] { page->onDetails(paduser::kPanePM); }},
-                          {"relation", [&] { page->onRelation(); }}};
+                          {"message", [&] { ASSERT_TRUE(ui::sim::tap(page->messageButton.lock())); }},
+                          {"relation", [&] { ASSERT_TRUE(ui::sim::tap(page->relationButton.lock())); }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.act();
@@ -259,7 +266,7 @@ TEST_F(UserPageTest, NotificationsOpenTheirPaneAndAnEmptyRequestOnlyClears) {
         page->setNotification(message);
         settle();
         EXPECT_EQ(paneTitle(page), paduser::kPanePM);
-        auto pm = std::dynamic_pointer_cast<RLPadUserPMViewController>(page->leftPanelContentViewController.lock());
+        auto pm = std::dynamic_pointer_cast<RLPadUserPMViewController>(pad::topOf(page->leftPanelContentViewController.lock()));
         ASSERT_TRUE(pm);
         EXPECT_EQ(pm->userChatTo, message->fromUser);
         EXPECT_EQ(pm->user, me);
@@ -300,6 +307,39 @@ TEST_F(UserPageTest, ThePaneButtonsToggleAndSwitchPanes) {
         page->hideLeftPanel(false);
         settle();
     }
+}
+
+// The conversation is the pushed page's own pane: it has no back button (the
+// page's stack is not the pane's), and its close button closes only the pane.
+TEST_F(UserPageTest, TheConversationPaneOfAPushedPageClosesWithoutLeavingThePage) {
+    signIn(1);
+    api.on("GET", "/users/2/", Reply::json(profileJson(2, 1)));
+    api.on("GET", "/message/2", Reply::json({{"items", Json::array()}}));
+    startRoot();
+    // Above the tabs, as a trip tile's owner opens it.
+    holder = pad::makeScreen<RLPadUserPageViewController>();
+    ASSERT_TRUE(holder);
+    holder->setUser(someone(2));
+    push(holder);
+    settle();
+    auto page = std::dynamic_pointer_cast<RLPadUserViewController>(holder->childViewControllers().front());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the profile"));
+    EXPECT_TRUE(ui::sim::isHittable(page->backButton.lock())) << "the pushed page goes back";
+    ASSERT_TRUE(ui::sim::tap(page->messageButton.lock())) << "the message button takes the finger";
+    settle();
+    ASSERT_EQ(paneTitle(page), paduser::kPanePM);
+    auto pm = std::dynamic_pointer_cast<RLPadUserPMViewController>(pad::topOf(page->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(pm);
+    auto bar = pm->titleView.lock();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->backButton->isHidden()) << "nothing to go back to inside the pane";
+    EXPECT_FALSE(ui::sim::isHittable(bar->backButton));
+    ASSERT_TRUE(ui::sim::tap(bar->closeButton));
+    settle();
+    EXPECT_FALSE(page->isLeftPanelShown()) << "the close button closes the pane";
+    EXPECT_EQ(nav->topViewController(), holder) << "and leaves the page where it was";
 }
 
 TEST_F(UserPageTest, MapPinsAreLongitudeLatitudePairsAndNoneShowTheWorld) {

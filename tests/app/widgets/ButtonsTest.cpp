@@ -247,6 +247,22 @@ TEST_F(ButtonsTest, ArrangementsSetTheInsetsFromTheImageAndTitleSizes) {
     RoamlightLayout::setCenterAlignment(nullptr);
 }
 
+// A progress shown as a changing title is centred again at every step: each
+// step centres on the title as it is, not on the label an earlier step widened.
+TEST_F(ButtonsTest, CentringAgainFollowsTheNewTitleOnly) {
+    auto button = ui::Button::create({0, 0, 100, 60});
+    button->setImage(picture(20, 20), ui::ControlStateNormal);
+    button->titleLabel()->setFont(gfx::Font::systemFontOfSize(10));
+    for (const char* step : {"0%", "57%", "94%", "Share"}) {
+        button->setTitle(step, ui::ControlStateNormal);
+        RoamlightLayout::setCenterAlignment(button);
+    }
+    EXPECT_EQ(button->titleEdgeInsets, (gfx::EdgeInsets{0, -20, 0, 0}));
+    EXPECT_EQ(button->imageEdgeInsets, (gfx::EdgeInsets{0, 0, 0, -25})) << "as for \"Share\" centred once";
+    button->layoutIfNeeded();
+    EXPECT_LE(button->titleLabel()->frame().width(), button->bounds().width());
+}
+
 TEST_F(ButtonsTest, CapInsetsStateCopiesAndColours) {
     auto button = ui::Button::create({0, 0, 100, 40});
     auto normal = picture(30, 30);
