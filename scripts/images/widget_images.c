@@ -343,6 +343,13 @@ static void reviewStar(cairo_t* cr, double w, double h, int full) {
     }
 }
 
+/* The review editor's stars: the review rows' star, larger, with a margin
+ * that spaces them in the rating bar. */
+static void editStar(cairo_t* cr, double w, double h, int full) {
+    cairo_translate(cr, 2, 2);
+    reviewStar(cr, w - 4, h - 4, full);
+}
+
 /* The selected tab's pill of the sliding tab bar (stretched between 15-point caps). */
 static void barItem(cairo_t* cr, double w, double h, int hl) {
     (void)hl;
@@ -469,6 +476,8 @@ int main(int argc, char** argv) {
     save("checkbox_ticked", 22, 22, checkbox, 1);
     save("dest_review_star", 20, 20, reviewStar, 0);
     save("dest_review_star_hl", 20, 20, reviewStar, 1);
+    save("review_edit_star", 32, 32, editStar, 0);
+    save("review_edit_star_hl", 32, 32, editStar, 1);
     save("destination_place_bar_item", 40, 36, barItem, 0);
     save("TextFieldBg", 290, 28, textFieldBg, 0);
     save("like_image", 12, 12, likeIcon, 0);
