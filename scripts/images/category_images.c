@@ -81,10 +81,7 @@ static void placeCell(cairo_t* cr, double w, double h, int v) {
     const double cx = w / 2, cy = h / 2;
     cairo_set_line_width(cr, 1.6);
     if (v == 0) {
-        cairo_save(cr);
-        cairo_translate(cr, cx - 10, cy - 10);
-        privacyMark(cr, 20, 20, 0);
-        cairo_restore(cr);
+        privacyMarkAt(cr, cx - 10, cy - 10, 20);
     } else if (v == 1) {
         const double x0 = cx - 8, y0 = cy - 6, pw = 16.0 / 3;
         cairo_move_to(cr, x0, y0 + 1.5);

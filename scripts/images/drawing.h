@@ -1,10 +1,10 @@
 /* Shared by the picture generators: the output folder (set from the
  * command line), drawing a picture of w x h points at 2x into
- * "<folder>/<name>@2x.png" with round caps and joins, a rounded rectangle
- * path, a colour of 0..255 components, a heart path, the rows' delete
- * button (a red badge with a white bar), the privacy marks and the
- * point-of-interest category glyphs. Include after
- * <cairo.h>, <math.h> and <stdio.h>. */
+ * "<folder>/<name>@2x.png" (or the tablet's "~ipad" picture of a name) with
+ * round caps and joins, a rounded rectangle path, a colour of 0..255
+ * components, a heart path, the rows' delete button (a red badge with a
+ * white bar), the privacy marks and the point-of-interest category glyphs.
+ * Include after <cairo.h>, <math.h> and <stdio.h>. */
 #ifndef ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
 #define ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
 
@@ -17,7 +17,9 @@ static const char* gDir = ".";
 /* `variant` picks the state or kind a drawing shows (pressed, on, ...). */
 typedef void (*DrawFn)(cairo_t* cr, double w, double h, int variant);
 
-static inline void save(const char* name, double w, double h, DrawFn fn, int variant) {
+/* A drawing into "<folder>/<name>@2x<ending>.png": `ending` "~ipad" makes
+ * the tablet's own picture of a name the phone uses too. */
+static inline void saveEnding(const char* name, const char* ending, double w, double h, DrawFn fn, int variant) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)(w * 2), (int)(h * 2));
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, 2, 2);
@@ -25,10 +27,14 @@ static inline void save(const char* name, double w, double h, DrawFn fn, int var
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     fn(cr, w, h, variant);
     char path[512];
-    snprintf(path, sizeof path, "%s/%s@2x.png", gDir, name);
+    snprintf(path, sizeof path, "%s/%s@2x%s.png", gDir, name, ending);
     cairo_surface_write_to_png(s, path);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
+}
+
+static inline void save(const char* name, double w, double h, DrawFn fn, int variant) {
+    saveEnding(name, "", w, h, fn, variant);
 }
 
 static inline void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
@@ -89,6 +95,14 @@ static inline void privacyMark(cairo_t* cr, double w, double h, int v) {
         cairo_curve_to(cr, w * 0.34, h * 0.1, w * 0.66, h * 0.1, w * 0.66, h * 0.45);
     }
     cairo_stroke(cr);
+}
+
+/* The globe privacy mark in an s x s square at (x, y). */
+static inline void privacyMarkAt(cairo_t* cr, double x, double y, double s) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    privacyMark(cr, s, s, 0);
+    cairo_restore(cr);
 }
 
 /* A point-of-interest category's glyph (1 car, 5 restaurant, 6 shopping,

@@ -438,6 +438,23 @@ static void clockIcon(cairo_t* cr, double w, double h, int hl) {
     cairo_stroke(cr);
 }
 
+/* Settings: a cog with eight teeth round a hole. */
+static void settingsGear(cairo_t* cr, double w, double h, int hl) {
+    glyphColor(cr, hl);
+    const double cx = w / 2, cy = h / 2;
+    for (int i = 0; i < 8; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, i * M_PI / 4);
+        cairo_rectangle(cr, -1.8, -9.5, 3.6, 4);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    cairo_set_line_width(cr, 3.4);
+    cairo_arc(cr, cx, cy, 5.3, 0, 2 * M_PI);
+    cairo_stroke(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("grayArrow", 14, 20, grayArrow, 0);
@@ -452,6 +469,7 @@ int main(int argc, char** argv) {
         {"navbar_map", map, 22, 22},         {"navbar_trash", trash, 22, 30},
         {"navbar_sort", sort, 22, 22},       {"navbar_country", country, 22, 22},
         {"navbar_province", province, 22, 22}, {"navbar_city", city, 22, 22},
+        {"navbar_settings", settingsGear, 22, 22},
     };
     for (size_t i = 0; i < sizeof bars / sizeof bars[0]; i++) {
         char hlName[128];
