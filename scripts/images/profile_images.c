@@ -14,7 +14,8 @@
  * - the cover shown until the user's own arrives;
  * - the hot users' page: the follow-all marks on its teal button, the
  *   header rows' band (friends: two heads; travellers: a plane) under their
- *   grey titles, and the trip row's flag.
+ *   grey titles, and the trip row's flag;
+ * - the profile tutorial's pointer, 13 frames of a touch's ring widening.
  * Run again after changing a drawing:
  *   cc scripts/images/profile_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/pri && /tmp/pri resources/images
  */
@@ -286,6 +287,21 @@ static void tripFlag(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
+/* ---- The tutorial's pointer ---- */
+
+/* Frame v of 13: a white dot where to touch, under a ring that widens and
+ * fades, over the tutorial's dark veil. */
+static void tutorialPointer(cairo_t* cr, double w, double h, int v) {
+    const double t = v / 12.0, cx = w / 2, cy = h / 2;
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.9 * (1 - t));
+    cairo_set_line_width(cr, 3 - 1.5 * t);
+    cairo_arc(cr, cx, cy, 9 + 18 * t, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+    cairo_arc(cr, cx, cy, 8, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("userinfo_trips", 72, 37, tripsPill, 0);
@@ -321,5 +337,9 @@ int main(int argc, char** argv) {
     save("friends_using_roamlight", 320, 41, headerBand, 0);
     save("they_are_travelling", 320, 41, headerBand, 1);
     save("trip_flag", 12, 12, tripFlag, 0);
+    for (int i = 0; i <= 12; ++i) {
+        snprintf(name, sizeof name, "userinfo_tutorial_indicator_%d", i);
+        save(name, 60, 60, tutorialPointer, i);
+    }
     return 0;
 }
