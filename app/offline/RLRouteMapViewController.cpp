@@ -126,6 +126,11 @@ void RLCalloutBackgroundView::setArrowPoint(gfx::Point point) {
     setNeedsLayout();
 }
 
+void RLCalloutBackgroundView::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
+    if (backgroundImageView && backgroundImageView->image()) return;
+    geo::CalloutBackgroundView::drawRect(canvas, rect);
+}
+
 void RLCalloutBackgroundView::layoutSubviews() {
     backgroundImageView->setFrame(bounds());
     auto size = bottomAnchorView->frame().size;

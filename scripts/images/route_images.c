@@ -112,20 +112,20 @@ static void actionBar(cairo_t* cr, double w, double h, int pressed) {
 static void ringSymbol(cairo_t* cr, double w, double h, int v) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     if (v == 0) {
-        roundRect(cr, w * 0.34, h * 0.3, w * 0.11, h * 0.4, 0.6);
-        roundRect(cr, w * 0.55, h * 0.3, w * 0.11, h * 0.4, 0.6);
+        roundRect(cr, w * 0.3, h * 0.26, w * 0.14, h * 0.48, 0.8);
+        roundRect(cr, w * 0.56, h * 0.26, w * 0.14, h * 0.48, 0.8);
         cairo_fill(cr);
     } else if (v == 1) {
-        cairo_move_to(cr, w * 0.4, h * 0.3);
-        cairo_line_to(cr, w * 0.7, h * 0.5);
-        cairo_line_to(cr, w * 0.4, h * 0.7);
+        cairo_move_to(cr, w * 0.36, h * 0.24);
+        cairo_line_to(cr, w * 0.76, h * 0.5);
+        cairo_line_to(cr, w * 0.36, h * 0.76);
         cairo_close_path(cr);
         cairo_fill(cr);
     } else {
-        cairo_set_line_width(cr, 2);
-        cairo_move_to(cr, w * 0.3, h * 0.52);
-        cairo_line_to(cr, w * 0.45, h * 0.66);
-        cairo_line_to(cr, w * 0.71, h * 0.36);
+        cairo_set_line_width(cr, 2.2);
+        cairo_move_to(cr, w * 0.26, h * 0.52);
+        cairo_line_to(cr, w * 0.44, h * 0.7);
+        cairo_line_to(cr, w * 0.76, h * 0.32);
         cairo_stroke(cr);
     }
 }
