@@ -14,8 +14,7 @@
  * - the place search's pointer under the chosen tab (its dark teal);
  * - the trip editor's one-time hint ("trip_edit_tutorial_bubble~ipad"): a
  *   white card hanging from the two add buttons above it, with pointers up
- *   to each and their marks (a note and a photo) over a plus, beside the
- *   empty trip (a dashed page).
+ *   to each and their marks (a note and a photo) over a plus.
  * Run again after changing a drawing:
  *   cc scripts/images/pad_user_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/pui && /tmp/pui resources/images
  */
@@ -275,20 +274,12 @@ static void editorHint(cairo_t* cr, double w, double h, int v) {
     teal(cr, 1);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    /* at the left, the empty trip: a dashed page */
-    rgb(cr, 200, 200, 200, 1);
-    cairo_set_line_width(cr, 1.6);
-    static const double dash[] = {4, 3};
-    cairo_set_dash(cr, dash, 2, 0);
-    roundRect(cr, 20, top + 34, 34, 46, 4);
-    cairo_stroke(cr);
-    cairo_set_dash(cr, NULL, 0, 0);
     /* under each pointer, its button's mark over a plus, and an arrow up */
     for (int i = 0; i < 2; ++i) {
-        const double cx = pointers[i], cy = top + 60;
+        const double cx = pointers[i], cy = (top + h) / 2 + 6;
         teal(cr, 0.5);
         cairo_set_line_width(cr, 2);
-        cairo_move_to(cr, cx, cy - 28);
+        cairo_move_to(cr, cx, cy - 32);
         cairo_line_to(cr, cx, top + 10);
         cairo_move_to(cr, cx - 5, top + 15);
         cairo_line_to(cr, cx, top + 10);
@@ -296,6 +287,10 @@ static void editorHint(cairo_t* cr, double w, double h, int v) {
         cairo_stroke(cr);
         teal(cr, 1);
         cairo_set_line_width(cr, 2.2);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, 1.2, 1.2);
+        cairo_translate(cr, -cx, -cy);
         if (i == 0) { /* a note: a page with lines */
             roundRect(cr, cx - 16, cy - 20, 32, 40, 3);
             cairo_stroke(cr);
@@ -319,7 +314,7 @@ static void editorHint(cairo_t* cr, double w, double h, int v) {
             cairo_fill(cr);
         }
         /* the plus: a teal disc at the mark's lower right */
-        const double px = cx + 20, py = cy + 20;
+        const double px = cx + 20, py = cy + 18;
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_arc(cr, px, py, 11, 0, 2 * M_PI);
         cairo_fill(cr);
@@ -333,6 +328,7 @@ static void editorHint(cairo_t* cr, double w, double h, int v) {
         cairo_move_to(cr, px, py - 4.5);
         cairo_line_to(cr, px, py + 4.5);
         cairo_stroke(cr);
+        cairo_restore(cr);
     }
 }
 
