@@ -32,7 +32,7 @@ std::shared_ptr<OstraHotelInfo> OstraHotelInfo::hotelFromDict(const Json* dict) 
     if (const Json* v = core::field(*dict, "type")) hotel->setPlaceType(static_cast<int>(core::toInt(v)));
     if (const Json* v = core::field(*dict, "category")) hotel->type = static_cast<int>(core::toInt(v));
     hotel->fee = RLModelValues::textOf(*dict, "fee");
-    hotel->tel = RLModelValues::textOf(*dict, "tel");
+    hotel->tel = RLModelValues::textFieldOf(*dict, "tel");
     hotel->descriptionStr = RLModelValues::textOf(*dict, "description").value_or("");
     hotel->verified = core::boolValue(*dict, "verified");
     hotel->currency = RLModelValues::textOf(*dict, "currency");

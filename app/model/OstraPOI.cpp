@@ -139,7 +139,7 @@ void OstraPOI::_setWithDict(const Json& dict) {
     if (const Json* v = core::field(dict, "category")) type = poiIntOf(v);
     name = RLModelValues::textOf(dict, "name").value_or("");
     address = RLModelValues::textOf(dict, "address");
-    tel = RLModelValues::textOf(dict, "tel");
+    tel = RLModelValues::textFieldOf(dict, "tel");
     fee = RLModelValues::textOf(dict, "fee");
     if (const Json* v = core::field(dict, "verified")) verified = core::toBool(v);
     if (auto v = RLModelValues::textOf(dict, "currency")) currency = std::move(v);
@@ -147,7 +147,7 @@ void OstraPOI::_setWithDict(const Json& dict) {
     if (const Json* v = core::field(dict, "comments_count")) commentCount = poiIntOf(v);
     if (const Json* v = core::field(dict, "rating_users")) ratingCount = poiIntOf(v);
     if (auto v = RLModelValues::textOf(dict, "arrival_type")) arriveBy = std::move(v);
-    openTime = RLModelValues::textOf(dict, "opening_time");
+    openTime = RLModelValues::textFieldOf(dict, "opening_time");
     spendTime = RLModelValues::textOf(dict, "time_consuming");
     website = RLModelValues::textOf(dict, "website");
     if (const Json* user = core::field(dict, "user"); user && user->is_object())

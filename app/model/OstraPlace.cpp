@@ -142,7 +142,8 @@ void OstraPlace::_setWithDict(const Json& dict) {
         coord.latitude = core::doubleValue(*location, "lat");
         coord.longitude = core::doubleValue(*location, "lng");
     }
-    if (dict.contains("distance")) distanceInKM = static_cast<float>(core::toDouble(core::field(dict, "distance")));
+    if (dict.contains("distance"))
+        distanceInKM = static_cast<float>(RLModelValues::distanceKmOf(core::field(dict, "distance")).value_or(-1));
 
     // The larger places that are given become the chain of parents, nearest
     // first; a missing or unknown level is skipped.

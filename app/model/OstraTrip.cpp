@@ -1,6 +1,7 @@
 #include "app/model/OstraTrip.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "app/category/NSString+DateFormat.h"
 #include "app/model/OstraPlace.h"
@@ -132,7 +133,8 @@ void OstraTrip::setWithDict(const Json& input) {
     if (const Json* count = core::field(dict, "waypoints"); count && !count->is_array())
         waypointsCount = tripIntOf(count);
     privacy = tripIntOf(core::field(dict, "privacy"));
-    duration_ = static_cast<int>(core::idValue(dict, "day_count"));
+    // Unknown (-1) without a sound count: the dates give it then.
+    duration_ = RLModelValues::tripDaysOf(core::field(dict, "day_count")).value_or(-1);
     isCreatedInServer_ = true;
 
     if (const Json* dayList = core::field(dict, "days")) {
@@ -167,7 +169,7 @@ void OstraTrip::setWithDict(const Json& input) {
         }
     }
 
-    if (const Json* value = core::field(dict, "mileage")) mileage = tripIntOf(value, mileage);
+    if (auto value = RLModelValues::wholeIn(core::field(dict, "mileage"), 0, INT32_MAX)) mileage = static_cast<int>(*value);
 
     const Json& kinds = core::objectValue(dict, "poi_infos_count");
     flightsCount = tripIntOf(core::field(kinds, "flight"));

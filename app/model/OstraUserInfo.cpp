@@ -112,8 +112,10 @@ void OstraUserInfo::fillAttrsWithDict(const Json& dict) {
 }
 
 void OstraUserInfo::fillMileage(const Json* value) {
-    if (core::isMissing(value)) return;
-    double n = std::trunc(core::toDouble(value) + 0.5);
+    // Kilometres travelled: a negative or wild figure is no mileage.
+    auto distance = RLModelValues::numberIn(value, 0, 1e12);
+    if (!distance) return;
+    double n = std::trunc(*distance + 0.5);
     if (n <= 10000) {
         mileage = core::format("%.0f", n);
         return;

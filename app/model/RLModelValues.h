@@ -25,4 +25,21 @@ std::string textOrEmpty(const Json& dict, std::string_view key);
 // The whole number under `key` as the models keep counts (core::intValue).
 int intOf(const Json& dict, std::string_view key);
 
+// ---- Values with a range of meaning ----
+// A value outside its range reads as missing, as an absent one does: a
+// wrong type or a wild number never shows as data ("Phone: 1e+308",
+// "-1 km").
+// A field that holds text (a phone number, opening hours): a text only; a
+// number or anything else there is missing.
+std::optional<std::string> textFieldOf(const Json& dict, std::string_view key);
+// A number, or a text that is one number and nothing else, finite and
+// within [min, max].
+std::optional<double> numberIn(const Json* value, double min, double max);
+// The same, truncated to a whole number.
+std::optional<int64_t> wholeIn(const Json* value, int64_t min, int64_t max);
+// A distance in kilometres: from 0 to twice around the Earth.
+std::optional<double> distanceKmOf(const Json* value);
+// A count of days of a trip: from 1 to a hundred years of them.
+std::optional<int> tripDaysOf(const Json* value);
+
 }  // namespace RLModelValues

@@ -6,6 +6,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/http/DownloadCache.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ std::shared_ptr<OstraJsonResponse> OstraJsonRequest::makeResponse(int statusCode
                                                                   std::optional<core::Data> data) const {
     auto response = OstraJsonResponse::responseWithStatusCode(statusCode, std::move(data));
     response->fromAPIHost = answeredByAPIHost;
+    if (url) response->answerKind = ostraAnswerKindForURL(url->absoluteString());
     return response;
 }
 
@@ -100,11 +102,15 @@ void OstraJsonRequest::failWithStatusCode(int statusCode, std::optional<core::Da
 // Parsed on the main loop, the result still arrives on a later turn, as from the queue.
 void OstraJsonRequest::callSucceedInThread(std::shared_ptr<OstraJsonRequest> self, std::shared_ptr<OstraJsonResponse> response) {
     response->loadJSON();
-    // A 200 that is not usable JSON is a failure for the caller.
-    if (response->responseJSON())
+    // A 200 that is not usable JSON is a failure for the caller, and is not
+    // kept in the download cache for the next request.
+    if (response->responseJSON()) {
         core::dispatchMain([self = std::move(self), response = std::move(response)] { self->callSucceedInMainThread(response); });
-    else
-        core::dispatchMain([self = std::move(self), response = std::move(response)] { self->callFailedInMainThread(response); });
+        return;
+    }
+    if (!self->disableCache && self->method() == "GET" && self->url)
+        http::DownloadCache::sharedCache()->removeCachedDataForURL(self->url->absoluteString());
+    core::dispatchMain([self = std::move(self), response = std::move(response)] { self->callFailedInMainThread(response); });
 }
 
 void OstraJsonRequest::callFailedInThread(std::shared_ptr<OstraJsonRequest> self, std::shared_ptr<OstraJsonResponse> response) {

@@ -2,6 +2,7 @@
 
 #include "app/net/OstraJsonRequest.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 
 std::shared_ptr<OstraJsonResponse> OstraJsonResponse::responseWithStatusCode(int statusCode, std::optional<core::Data> data) {
     return std::make_shared<OstraJsonResponse>(statusCode, std::move(data));
@@ -10,8 +11,10 @@ std::shared_ptr<OstraJsonResponse> OstraJsonResponse::responseWithStatusCode(int
 void OstraJsonResponse::loadJSON() {
     json_.reset();
     if (!responseData || responseData->empty()) return;
-    auto parsed = core::parseJson(
-        std::string_view(reinterpret_cast<const char*>(responseData->data()), responseData->size()));
+    auto parsed = ostraParseAnswer(
+        std::string_view(reinterpret_cast<const char*>(responseData->data()), responseData->size()), answerKind);
+    if (!parsed.ok() && parsed.error().code == core::kJsonOverBudget)
+        core::logWarning("net", "answer refused: " + parsed.error().message);
     // Callers index the answer as a dictionary or an array; a bare value is
     // not an answer of the API.
     if (!parsed.ok() || !(parsed->is_object() || parsed->is_array())) return;

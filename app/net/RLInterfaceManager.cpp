@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "app/net/OstraAPIBase.h"
+#include "app/net/OstraAnswerKind.h"
 #include "app/net/OstraNetHooks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
 #include "platform/core/Locale.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
@@ -362,13 +364,14 @@ void RLInterfaceManager::complete(const std::shared_ptr<RLJSONRequestOperation>&
     std::optional<core::Error> error = validate(response);
     std::weak_ptr<RLInterfaceManager> weak = weak_from_this();
     const bool arrayAnswers = operation->request_.method == "GET";
-    core::dispatchGlobal([weak, operation, error = std::move(error), response = std::move(response),
-                          arrayAnswers]() mutable {
+    const OstraAnswerKind kind = ostraAnswerKindForURL(operation->request_.url);
+    core::dispatchGlobal([weak, operation, error = std::move(error), response = std::move(response), arrayAnswers,
+                          kind]() mutable {
         Json json;
         std::optional<core::Error> parseError;
         const core::Data& body = response.body;
         if (!blank(body)) {
-            auto parsed = core::parseJson(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+            auto parsed = ostraParseAnswer(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), kind);
             if (parsed)
                 json = std::move(*parsed);
             else
@@ -384,6 +387,13 @@ void RLInterfaceManager::complete(const std::shared_ptr<RLJSONRequestOperation>&
                             response = std::move(response)]() mutable {
             auto self = weak.lock();
             if (!self || operation->cancelled_) return;
+            if (parseError) {
+                // An answer that cannot be read is not kept for the next first step.
+                if (operation->request_.urlCache)
+                    operation->request_.urlCache->removeCachedResponseForRequest(operation->request_.url);
+                if (parseError->code == core::kJsonOverBudget)
+                    core::logWarning("net", "answer refused: " + parseError->message);
+            }
             operation->response_ = std::move(response);
             operation->responseJSON_ = std::move(json);
             operation->error_ = error ? std::move(error) : std::move(parseError);

@@ -240,7 +240,8 @@ void OstraOfflineTripViewController::saveFixedModelDict(const nlohmann::json& di
     trip.userInfo = OstraUserInfo::userInfoFromDict(core::field(dict, "user"));
     trip.changedInServer = false;
     store->setLocalUpdateInfo(dict, trip);
-    store->saveModelDictOfTrip(trip);
+    // A write that failed is logged by the store; the page shows the fresh model either way.
+    store->saveModelDictOfTrip(trip).ignore();
     // The itinerary and track rows as stored, read on this loop: small files.
     auto journey = store->journeyOfTrip(trip);
     if (journey.is_array()) trip.setItineraryWithJSON(journey);

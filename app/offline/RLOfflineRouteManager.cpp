@@ -14,6 +14,7 @@
 #include "platform/core/SharedInstance.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/http/Request.h"
 
 namespace {
 
@@ -47,9 +48,21 @@ nlohmann::json readJsonFile(const std::filesystem::path& path) {
     return parsed ? parsed.value() : nlohmann::json(nullptr);
 }
 
-void writeJsonFile(const std::optional<std::filesystem::path>& path, const nlohmann::json& value) {
-    if (!path) return;
-    core::logIfFailed(core::writeAtomically(*path, core::toCompactJson(value)), kRouteStoreLog, "write part file");
+core::Status writeJsonFile(const std::optional<std::filesystem::path>& path, const nlohmann::json& value) {
+    if (!path) return core::Error(kRouteStoreLog, 1, "the route has no folder");
+    auto written = core::writeAtomically(*path, core::toCompactJson(value));
+    core::logIfFailed(written, kRouteStoreLog, "write part file");
+    return written;
+}
+
+// What killed writes and downloads leave in a folder of the store: the
+// temporary files of atomic writes, and a downloaded map that was not
+// checked yet ("<id>.mbtiles.new"; a partial ".mbtiles.tmp" is resumed).
+void sweepRouteFolder(const std::filesystem::path& folder) {
+    core::removeLeftoverTemporaryFiles(folder);
+    for (const auto& name : core::listDirectory(folder))
+        if (name.ends_with(".mbtiles.new"))
+            core::logIfFailed(core::removeItem(folder / name), kRouteStoreLog, "remove an unchecked map file");
 }
 
 // A file name with no folder part and nothing that climbs out of one.
@@ -101,6 +114,9 @@ RLRouteStage routeStartStageForMask(unsigned mask) {
 RLOfflineRouteManager::RLOfflineRouteManager()
     : base_(core::AppHome::documents() / "Offline" / "Routes"), index_(std::make_unique<Index>()) {
     core::logIfFailed(core::createDirectories(base_), kRouteStoreLog, "create the store folder");
+    core::removeLeftoverTemporaryFiles(base_);
+    for (const auto& name : core::listDirectory(base_))
+        if (core::isDirectory(base_ / name)) sweepRouteFolder(base_ / name);
     auto loaded = readJsonFile(infoPath());
     if (loaded.is_object()) index_->dict = std::move(loaded);
     for (auto& [key, entry] : index_->dict.items()) {
@@ -193,17 +209,17 @@ nlohmann::json RLOfflineRouteManager::poiDictOfRoute(const OstraPlaceRoute& rout
     return path ? readJsonFile(*path) : nlohmann::json(nullptr);
 }
 
-void RLOfflineRouteManager::saveBasicInfoDictOfRoute(const OstraPlaceRoute& route) {
+core::Status RLOfflineRouteManager::saveBasicInfoDictOfRoute(const OstraPlaceRoute& route) {
     updateRouteBaseInfo(route, false);
-    writeJsonFile(modelPathOfRoute(route), route.modelDict);
+    return writeJsonFile(modelPathOfRoute(route), route.modelDict);
 }
 
-void RLOfflineRouteManager::saveSummaryArrayOfRoute(const OstraPlaceRoute& route) {
-    writeJsonFile(summaryPathOfRoute(route), route.summaryArray);
+core::Status RLOfflineRouteManager::saveSummaryArrayOfRoute(const OstraPlaceRoute& route) {
+    return writeJsonFile(summaryPathOfRoute(route), route.summaryArray);
 }
 
-void RLOfflineRouteManager::savePOIDictOfRoute(const OstraPlaceRoute& route) {
-    writeJsonFile(poiPathOfRoute(route), route.poiDict);
+core::Status RLOfflineRouteManager::savePOIDictOfRoute(const OstraPlaceRoute& route) {
+    return writeJsonFile(poiPathOfRoute(route), route.poiDict);
 }
 
 void RLOfflineRouteManager::deleteRouteFromDisk(const OstraPlaceRoute& route) {
@@ -218,7 +234,7 @@ void RLOfflineRouteManager::deleteRouteFromDisk(const OstraPlaceRoute& route) {
 
 void RLOfflineRouteManager::deleteTempMapFromDisk(const OstraPlaceRoute& route) {
     auto path = tempMapPathOfRoute(route);
-    if (path) core::logIfFailed(core::removeItem(*path), kRouteStoreLog, "delete a partial map");
+    if (path) core::logIfFailed(http::removePartialDownload(*path), kRouteStoreLog, "delete a partial map");
 }
 
 // ---- Index --------------------------------------------------------------------
@@ -284,10 +300,11 @@ const nlohmann::json* RLOfflineRouteManager::updateRouteBaseInfo(const OstraPlac
     return mutableDictOfRoute(route);
 }
 
-void RLOfflineRouteManager::setEntryValue(const OstraPlaceRoute& route, const char* key, const nlohmann::json& value) {
-    if (!setupRouteBaseInfo(route)) return;
+bool RLOfflineRouteManager::setEntryValue(const OstraPlaceRoute& route, const char* key, const nlohmann::json& value,
+                                          bool save) {
+    if (!setupRouteBaseInfo(route)) return false;
     index_->dict[*routeKey(route)][key] = value;
-    saveRoutesInfoDict();
+    return save ? saveRoutesInfoDict() : true;
 }
 
 const nlohmann::json* RLOfflineRouteManager::entryValue(const OstraPlaceRoute& route, const char* key) const {
@@ -297,45 +314,45 @@ const nlohmann::json* RLOfflineRouteManager::entryValue(const OstraPlaceRoute& r
 
 // ---- Entry fields ---------------------------------------------------------------
 
-void RLOfflineRouteManager::setUpdateMask(unsigned mask, const OstraPlaceRoute& route) {
-    setEntryValue(route, "UpdateMask", mask);
+bool RLOfflineRouteManager::setUpdateMask(unsigned mask, const OstraPlaceRoute& route) {
+    return setEntryValue(route, "UpdateMask", mask);
 }
 unsigned RLOfflineRouteManager::updateMaskOfRoute(const OstraPlaceRoute& route) const {
     return unsigned(core::toInt(entryValue(route, "UpdateMask")));
 }
-void RLOfflineRouteManager::setDownloadDate(core::Date date, const OstraPlaceRoute& route) {
-    setEntryValue(route, "DownloadDate", date.timeIntervalSince1970());
+bool RLOfflineRouteManager::setDownloadDate(core::Date date, const OstraPlaceRoute& route) {
+    return setEntryValue(route, "DownloadDate", date.timeIntervalSince1970());
 }
 core::Date RLOfflineRouteManager::downloadDateOfReoute(const OstraPlaceRoute& route) const {
     return core::Date(core::toDouble(entryValue(route, "DownloadDate")));
 }
-void RLOfflineRouteManager::setDownloadStatus(RLRouteStatus status, const OstraPlaceRoute& route) {
-    setEntryValue(route, kStatusKey, int(status));
+bool RLOfflineRouteManager::setDownloadStatus(RLRouteStatus status, const OstraPlaceRoute& route) {
+    return setEntryValue(route, kStatusKey, int(status));
 }
 RLRouteStatus RLOfflineRouteManager::downloadStatusOfRoute(const OstraPlaceRoute& route) const {
     auto value = core::toInt(entryValue(route, kStatusKey));
     return value >= 0 && value <= 6 ? RLRouteStatus(value) : RLRouteStatus::None;
 }
 void RLOfflineRouteManager::setDownloadProgress(float progress, const OstraPlaceRoute& route) {
-    setEntryValue(route, "DownloadTotalProgress", std::isfinite(progress) ? progress : 0.0f);
+    (void)setEntryValue(route, "DownloadTotalProgress", std::isfinite(progress) ? progress : 0.0f, false);
 }
 float RLOfflineRouteManager::downloadProgressOfRoute(const OstraPlaceRoute& route) const {
     return float(core::toDouble(entryValue(route, "DownloadTotalProgress")));
 }
 void RLOfflineRouteManager::setReceivedTotalSize(int64_t size, const OstraPlaceRoute& route) {
-    setEntryValue(route, "DownloadTotalBytesSoFar", size);
+    (void)setEntryValue(route, "DownloadTotalBytesSoFar", size, false);
 }
 int64_t RLOfflineRouteManager::receivedTotalSizeOfRoute(const OstraPlaceRoute& route) const {
     return core::toInt(entryValue(route, "DownloadTotalBytesSoFar"));
 }
-void RLOfflineRouteManager::setCurrentDownloadEntryType(int stage, const OstraPlaceRoute& route) {
-    setEntryValue(route, "DownloadEntryType", stage);
+bool RLOfflineRouteManager::setCurrentDownloadEntryType(int stage, const OstraPlaceRoute& route) {
+    return setEntryValue(route, "DownloadEntryType", stage);
 }
 int RLOfflineRouteManager::currentDownloadEntryTypeOfRoute(const OstraPlaceRoute& route) const {
     return int(core::toInt(entryValue(route, "DownloadEntryType")));
 }
-void RLOfflineRouteManager::setCurrentDownloadEntrySerialNumber(int64_t index, const OstraPlaceRoute& route) {
-    setEntryValue(route, "DownloadEntrySerialNumber", index);
+bool RLOfflineRouteManager::setCurrentDownloadEntrySerialNumber(int64_t index, const OstraPlaceRoute& route) {
+    return setEntryValue(route, "DownloadEntrySerialNumber", index);
 }
 int64_t RLOfflineRouteManager::currentDownloadEntrySerialNumber(const OstraPlaceRoute& route) const {
     return core::toInt(entryValue(route, "DownloadEntrySerialNumber"));

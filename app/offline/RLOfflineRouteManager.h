@@ -12,10 +12,17 @@
 // The index is written whole or not at all; a failed write keeps the old
 // file and the in-memory index, written again with the next change. Part
 // files are written the same way; a missing or damaged one reads as null.
+// Writes say whether they succeeded: a download fails on a failed one.
+// Temporary files that killed writes left in the store's folders, and map
+// files a kill left between download and check ("<id>.mbtiles.new"), are
+// removed when the store is made (at launch).
 //
 // Setters create the route's entry first when it is missing (with its base
 // fields and the four local stamps), except setLastCheckDate and
-// setServerUpdateInfo, and save the index after the change.
+// setServerUpdateInfo, and save the index after the change and answer
+// whether it was written; the received size and the progress only change
+// the entry in memory (they move with every tick of a download): the next
+// change a restart needs writes them.
 //
 // Main loop only (the instance itself is made once, safe from any thread).
 #include <cstdint>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "platform/core/Date.h"
+#include "platform/core/Error.h"
 
 class OstraPlaceRoute;
 class RLRouteDownloader;
@@ -74,7 +82,8 @@ public:
 
     // Loads the index: a missing, unreadable or non-object file gives an
     // empty one; status 1 reads 2 and, as no update survives the process, 5
-    // reads 6 (in memory until the next save).
+    // reads 6 (in memory until the next save). Sweeps the leftovers of
+    // killed writes from the store's folders.
     RLOfflineRouteManager();
     ~RLOfflineRouteManager();
     static std::shared_ptr<RLOfflineRouteManager> sharedOfflineRouteManager();
@@ -98,13 +107,15 @@ public:
     Json modelDictOfRoute(const OstraPlaceRoute& route) const;
     Json summaryArrayOfRoute(const OstraPlaceRoute& route) const;
     Json poiDictOfRoute(const OstraPlaceRoute& route) const;
-    // Refreshes the entry (local stamps kept), then writes modelDict.
-    void saveBasicInfoDictOfRoute(const OstraPlaceRoute& route);
-    void saveSummaryArrayOfRoute(const OstraPlaceRoute& route);
-    void savePOIDictOfRoute(const OstraPlaceRoute& route);
+    // Refreshes the entry (local stamps kept), then writes modelDict. Each
+    // save is an error when its file could not be written (the old one stays).
+    [[nodiscard]] core::Status saveBasicInfoDictOfRoute(const OstraPlaceRoute& route);
+    [[nodiscard]] core::Status saveSummaryArrayOfRoute(const OstraPlaceRoute& route);
+    [[nodiscard]] core::Status savePOIDictOfRoute(const OstraPlaceRoute& route);
     // Removes the entry (saving the index always), the folder's read-only
     // image-cache registration and the folder.
     void deleteRouteFromDisk(const OstraPlaceRoute& route);
+    // The partial map file and the validator of the answer it came from.
     void deleteTempMapFromDisk(const OstraPlaceRoute& route);
 
     // ---- Index ----
@@ -123,19 +134,21 @@ public:
     const Json* updateRouteBaseInfo(const OstraPlaceRoute& route, bool withLastModifyDate);
 
     // ---- Entry fields (getters answer 0 without an entry) ----
-    void setUpdateMask(unsigned mask, const OstraPlaceRoute& route);
+    bool setUpdateMask(unsigned mask, const OstraPlaceRoute& route);
     unsigned updateMaskOfRoute(const OstraPlaceRoute& route) const;
-    void setDownloadDate(core::Date date, const OstraPlaceRoute& route);
+    bool setDownloadDate(core::Date date, const OstraPlaceRoute& route);
     core::Date downloadDateOfReoute(const OstraPlaceRoute& route) const;
-    void setDownloadStatus(RLRouteStatus status, const OstraPlaceRoute& route);
+    bool setDownloadStatus(RLRouteStatus status, const OstraPlaceRoute& route);
     RLRouteStatus downloadStatusOfRoute(const OstraPlaceRoute& route) const;
+    // In memory only (see above).
     void setDownloadProgress(float progress, const OstraPlaceRoute& route);
     float downloadProgressOfRoute(const OstraPlaceRoute& route) const;
+    // In memory only (see above).
     void setReceivedTotalSize(int64_t size, const OstraPlaceRoute& route);
     int64_t receivedTotalSizeOfRoute(const OstraPlaceRoute& route) const;
-    void setCurrentDownloadEntryType(int stage, const OstraPlaceRoute& route);
+    bool setCurrentDownloadEntryType(int stage, const OstraPlaceRoute& route);
     int currentDownloadEntryTypeOfRoute(const OstraPlaceRoute& route) const;
-    void setCurrentDownloadEntrySerialNumber(int64_t index, const OstraPlaceRoute& route);
+    bool setCurrentDownloadEntrySerialNumber(int64_t index, const OstraPlaceRoute& route);
     int64_t currentDownloadEntrySerialNumber(const OstraPlaceRoute& route) const;
 
     // ---- Downloads (through the route's one downloader) ----
@@ -174,7 +187,9 @@ public:
 
 private:
     struct Index;
-    void setEntryValue(const OstraPlaceRoute& route, const char* key, const Json& value);
+    // Sets the value (making the entry when missing); saves the index unless
+    // `save` is false, and answers whether it was written.
+    bool setEntryValue(const OstraPlaceRoute& route, const char* key, const Json& value, bool save = true);
     const Json* entryValue(const OstraPlaceRoute& route, const char* key) const;
     void sameAsServer(OstraPlaceRoute& route, const char* localKey, double OstraPlaceRoute::*field);
     bool partHasUpdate(const OstraPlaceRoute& route, const char* localKey, double OstraPlaceRoute::*field) const;

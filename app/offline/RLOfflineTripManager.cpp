@@ -28,9 +28,11 @@ nlohmann::json readTripJsonFile(const std::optional<std::filesystem::path>& path
     return parsed ? parsed.value() : nlohmann::json(nullptr);
 }
 
-void writeTripFile(const std::optional<std::filesystem::path>& path, const std::string& text) {
-    if (!path) return;
-    core::logIfFailed(core::writeAtomically(*path, text), kTripStoreLog, "write a trip file");
+core::Status writeTripFile(const std::optional<std::filesystem::path>& path, const std::string& text) {
+    if (!path) return core::Error(kTripStoreLog, 1, "the trip has no folder");
+    auto written = core::writeAtomically(*path, text);
+    core::logIfFailed(written, kTripStoreLog, "write a trip file");
+    return written;
 }
 
 double secondsOf(const std::optional<core::Date>& date) { return date ? date->timeIntervalSince1970() : 0.0; }
@@ -44,6 +46,11 @@ struct RLOfflineTripManager::Index {
 RLOfflineTripManager::RLOfflineTripManager()
     : base_(core::AppHome::documents() / "Offline" / "Trips"), index_(std::make_unique<Index>()) {
     core::logIfFailed(core::createDirectories(base_.parent_path()), kTripStoreLog, "create the offline folder");
+    // Killed writes leave their temporary files in the index's folder and
+    // the trips' folders; nobody else ever removes them.
+    core::removeLeftoverTemporaryFiles(base_);
+    for (const auto& name : core::listDirectory(base_))
+        if (core::isDirectory(base_ / name)) core::removeLeftoverTemporaryFiles(base_ / name);
     auto loaded = readTripJsonFile(base_ / "Info.plist");
     if (loaded.is_object()) index_->dict = std::move(loaded);
     for (auto it = index_->dict.begin(); it != index_->dict.end();) {
@@ -168,10 +175,10 @@ bool RLOfflineTripManager::isOfflineOfTrip(const OstraTrip& trip) const {
     return key && index_->dict.contains(*key);
 }
 
-void RLOfflineTripManager::setEntryValue(const OstraTrip& trip, const char* key, const nlohmann::json& value) {
-    if (!setupTripBaseInfo(trip)) return;
+bool RLOfflineTripManager::setEntryValue(const OstraTrip& trip, const char* key, const nlohmann::json& value) {
+    if (!setupTripBaseInfo(trip)) return false;
     index_->dict[*tripKey(trip.travelId)][key] = value;
-    saveInfoDict();
+    return saveInfoDict();
 }
 
 const nlohmann::json* RLOfflineTripManager::entryValue(const OstraTrip& trip, const char* key) const {
@@ -181,17 +188,17 @@ const nlohmann::json* RLOfflineTripManager::entryValue(const OstraTrip& trip, co
     return found == index_->dict.end() ? nullptr : core::field(*found, key);
 }
 
-void RLOfflineTripManager::setDownloadDate(core::Date date, const OstraTrip& trip) {
-    setEntryValue(trip, "DownloadDate", date.timeIntervalSince1970());
+bool RLOfflineTripManager::setDownloadDate(core::Date date, const OstraTrip& trip) {
+    return setEntryValue(trip, "DownloadDate", date.timeIntervalSince1970());
 }
-void RLOfflineTripManager::setDownloadStatus(int status, const OstraTrip& trip) {
-    setEntryValue(trip, kTripStatusKey, status);
+bool RLOfflineTripManager::setDownloadStatus(int status, const OstraTrip& trip) {
+    return setEntryValue(trip, kTripStatusKey, status);
 }
-void RLOfflineTripManager::setCurrentDownloadEntryType(int stage, const OstraTrip& trip) {
-    setEntryValue(trip, "DownloadEntryType", stage);
+bool RLOfflineTripManager::setCurrentDownloadEntryType(int stage, const OstraTrip& trip) {
+    return setEntryValue(trip, "DownloadEntryType", stage);
 }
-void RLOfflineTripManager::setCurrentDownloadImageSerialNumber(int64_t index, const OstraTrip& trip) {
-    setEntryValue(trip, "DownloadEntrySerialNumber", index);
+bool RLOfflineTripManager::setCurrentDownloadImageSerialNumber(int64_t index, const OstraTrip& trip) {
+    return setEntryValue(trip, "DownloadEntrySerialNumber", index);
 }
 void RLOfflineTripManager::setLastCheckDate(core::Date date, const OstraTrip& trip) {
     setEntryValue(trip, kTripCheckDateKey, date.timeIntervalSince1970());
@@ -254,16 +261,22 @@ bool RLOfflineTripManager::hasTrivialUpdateOfTrip(const OstraTrip& trip) const {
 
 // ---- Files ------------------------------------------------------------------------
 
-void RLOfflineTripManager::saveModelDictOfTrip(const OstraTrip& trip) {
-    if (!trip.dictionayValue) return;
-    if (!updateTripBaseInfo(trip)) return;
-    writeTripFile(filePath(trip, "data"), core::toCompactJson(*trip.dictionayValue));
+core::Status RLOfflineTripManager::saveModelDictOfTrip(const OstraTrip& trip) {
+    if (!trip.dictionayValue) return core::Error(kTripStoreLog, 2, "the trip has no model to store");
+    if (!updateTripBaseInfo(trip)) return core::Error(kTripStoreLog, 1, "the trip has no folder");
+    return writeTripFile(filePath(trip, "data"), core::toCompactJson(*trip.dictionayValue));
 }
-void RLOfflineTripManager::saveTrackPointsOfTrip(const OstraTrip& trip) {
-    if (trip.pointsJsonString) writeTripFile(filePath(trip, "data_points"), *trip.pointsJsonString);
+core::Status RLOfflineTripManager::saveTrackPointsOfTrip(const OstraTrip& trip) {
+    if (!trip.pointsJsonString) return core::Error(kTripStoreLog, 2, "the trip has no track rows to store");
+    return writeTripFile(filePath(trip, "data_points"), *trip.pointsJsonString);
 }
-void RLOfflineTripManager::saveJourneyOfTrip(const OstraTrip& trip) {
-    if (trip.journeyJsonString) writeTripFile(filePath(trip, "data_journey"), *trip.journeyJsonString);
+core::Status RLOfflineTripManager::saveJourneyOfTrip(const OstraTrip& trip) {
+    if (!trip.journeyJsonString) return core::Error(kTripStoreLog, 2, "the trip has no itinerary to store");
+    return writeTripFile(filePath(trip, "data_journey"), *trip.journeyJsonString);
+}
+bool RLOfflineTripManager::hasModelFileOfTrip(const OstraTrip& trip) const {
+    auto folder = bundlePathOfTrip(trip, false);
+    return folder && core::fileExists(*folder / "data");
 }
 nlohmann::json RLOfflineTripManager::modelDictOfTrip(const OstraTrip& trip) const {
     auto folder = bundlePathOfTrip(trip, false);
@@ -367,7 +380,8 @@ void RLOfflineTripManager::installTripSlot() {
     slot.checkUpdateOfTrip = [store](TripRef trip) { store()->checkUpdateOfTrip(trip); };
     slot.isOfflineOfTrip = [store](TripRef trip) { return trip && store()->isOfflineOfTrip(*trip); };
     slot.saveModelDictOfTrip = [store](TripRef trip) {
-        if (trip) store()->saveModelDictOfTrip(*trip);
+        // A write that failed is logged by the store; the stored copy stays as it was.
+        if (trip) store()->saveModelDictOfTrip(*trip).ignore();
     };
     slot.startDownloadTrip = [store](TripRef trip) { store()->startDownloadTrip(trip); };
     slot.stopDownloadTrip = [store](TripRef trip) { store()->stopDownloadTrip(trip); };

@@ -9,8 +9,10 @@
 // Trips with id 0 (not published) have no key: no paths, no entry, status 0.
 // The index and the three files are written whole or not at all; a failed
 // write keeps the old file and the in-memory index (written again with the
-// next change). A missing or damaged file reads as null, an entry that is
-// not an object is dropped on load.
+// next change), and says so to the caller: a download fails on it. A missing
+// or damaged file reads as null, an entry that is not an object is dropped
+// on load. Temporary files that writes killed mid-way left in the store's
+// folders are removed when the store is made (at launch).
 //
 // Setters create the trip's entry first (from the trip's base fields) and
 // save the index after the change; getters never create one.
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "platform/core/Date.h"
+#include "platform/core/Error.h"
 
 class OstraTrip;
 class OstraWaypoint;
@@ -52,7 +55,8 @@ public:
     static constexpr double kStampSlack = 0.1;
 
     // Loads the index: a missing, unreadable or non-object file gives an
-    // empty one; status 1 reads 2 (in memory until the next save).
+    // empty one; status 1 reads 2 (in memory until the next save). Removes
+    // the temporary files of killed writes from the store's folders.
     RLOfflineTripManager();
     ~RLOfflineTripManager();
     static std::shared_ptr<RLOfflineTripManager> sharedOfflineTripManager();
@@ -81,10 +85,12 @@ public:
     const Json* updateTripBaseInfo(const OstraTrip& trip);
     bool isOfflineOfTrip(const OstraTrip& trip) const;
 
-    void setDownloadDate(core::Date date, const OstraTrip& trip);
-    void setDownloadStatus(int status, const OstraTrip& trip);
-    void setCurrentDownloadEntryType(int stage, const OstraTrip& trip);
-    void setCurrentDownloadImageSerialNumber(int64_t index, const OstraTrip& trip);
+    // Each setter answers whether the index was written with the change
+    // (false: kept in memory and written with the next change).
+    bool setDownloadDate(core::Date date, const OstraTrip& trip);
+    bool setDownloadStatus(int status, const OstraTrip& trip);
+    bool setCurrentDownloadEntryType(int stage, const OstraTrip& trip);
+    bool setCurrentDownloadImageSerialNumber(int64_t index, const OstraTrip& trip);
     void setLastCheckDate(core::Date date, const OstraTrip& trip);
     // Copies the answer's "last_modified" and "trivial_last_modified".
     void setLocalUpdateInfo(const Json& info, const OstraTrip& trip);
@@ -103,10 +109,14 @@ public:
     bool hasTrivialUpdateOfTrip(const OstraTrip& trip) const;
 
     // ---- Files ----
-    // Nothing without dictionayValue; else refreshes the base info and writes "data".
-    void saveModelDictOfTrip(const OstraTrip& trip);
-    void saveTrackPointsOfTrip(const OstraTrip& trip);
-    void saveJourneyOfTrip(const OstraTrip& trip);
+    // Refreshes the base info and writes "data"; an error without
+    // dictionayValue. The others write their text; an error without it. An
+    // error too when the file could not be written (the old one stays).
+    [[nodiscard]] core::Status saveModelDictOfTrip(const OstraTrip& trip);
+    [[nodiscard]] core::Status saveTrackPointsOfTrip(const OstraTrip& trip);
+    [[nodiscard]] core::Status saveJourneyOfTrip(const OstraTrip& trip);
+    // Whether "data" is on disk (the model stage's file, which later stages read).
+    bool hasModelFileOfTrip(const OstraTrip& trip) const;
     Json modelDictOfTrip(const OstraTrip& trip) const;
     Json trackPointsOfTrip(const OstraTrip& trip) const;
     Json journeyOfTrip(const OstraTrip& trip) const;
@@ -134,7 +144,7 @@ public:
 private:
     struct Index;
     friend struct RLOfflineTripMigration;
-    void setEntryValue(const OstraTrip& trip, const char* key, const Json& value);
+    bool setEntryValue(const OstraTrip& trip, const char* key, const Json& value);
     const Json* entryValue(const OstraTrip& trip, const char* key) const;
     std::shared_ptr<RLTripDownloader> takeDownloader(TripRef trip);
     std::optional<Path> filePath(const OstraTrip& trip, const char* name) const;

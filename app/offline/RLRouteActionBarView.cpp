@@ -167,9 +167,12 @@ void RLRouteActionBarView::actionButtonClicked() {
     switch (store->downloadStatusOfRoute(*route_)) {
         case RLRouteStatus::None:
             store->setDownloadDate(core::Date::now(), *route_);
-            store->saveBasicInfoDictOfRoute(*route_);
-            // The basic information came with the route: begin with the cover.
-            store->setCurrentDownloadEntryType(int(RLRouteStage::Cover), *route_);
+            // The basic information came with the route: begin with the cover,
+            // unless it could not be stored (the download fetches it then).
+            store->setCurrentDownloadEntryType(store->saveBasicInfoDictOfRoute(*route_).ok()
+                                                   ? int(RLRouteStage::Cover)
+                                                   : int(RLRouteStage::BasicInfo),
+                                               *route_);
             [[fallthrough]];
         case RLRouteStatus::Stopped: routes::resumeRouteDownload(route_, self); break;
         case RLRouteStatus::Downloading: routes::pauseRouteDownload(route_); break;

@@ -1,7 +1,6 @@
 #include "app/offline/RLRouteDownloader.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "app/model/OstraPlaceRoute.h"
 #include "app/net/OstraAPIBase.h"
@@ -21,7 +20,9 @@
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
+#include "platform/geo/MapFile.h"
 #include "platform/http/ImageDownloader.h"
 #include "platform/http/Transport.h"
 #include "platform/ui/Toast.h"
@@ -29,16 +30,8 @@
 namespace {
 
 constexpr const char* kRouteDownloadLog = "offline.routes";
-constexpr char kSqliteHeader[] = "SQLite format 3";  // 16 bytes with its NUL
 
 std::shared_ptr<RLOfflineRouteManager> routeStore() { return RLOfflineRouteManager::sharedOfflineRouteManager(); }
-
-bool beginsWithSqliteHeader(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[sizeof kSqliteHeader] = {};
-    in.read(head, sizeof head);
-    return in.gcount() == std::streamsize(sizeof head) && std::equal(head, head + sizeof head, kSqliteHeader);
-}
 
 int64_t fileSizeOr0(const std::optional<std::filesystem::path>& path) {
     std::error_code error;
@@ -95,11 +88,23 @@ void eachRouteReceiver(std::vector<std::weak_ptr<RLRouteProgressReceiver>>& list
 
 // ---- Reporting setters ----------------------------------------------------------------
 
+float RLRouteDownloader::progressFor(int64_t size) const {
+    // A route without a size shows no progress rather than dividing by 0.
+    return route_ && route_->size > 0 ? float(double(size) / double(route_->size)) : 0.0f;
+}
+
 void RLRouteDownloader::setTotalReceivedSize(int64_t size) {
+    if (route_) {
+        auto store = routeStore();
+        store->setReceivedTotalSize(size, *route_);
+        store->setDownloadProgress(progressFor(size), *route_);
+    }
+    showReceivedSize(size);
+}
+
+void RLRouteDownloader::showReceivedSize(int64_t size) {
     totalReceivedSize_ = size;
     if (!route_) return;
-    auto store = routeStore();
-    store->setReceivedTotalSize(size, *route_);
     unsigned m = mask();
     int64_t total = route_->size;
     if (m != 0) {
@@ -117,19 +122,30 @@ void RLRouteDownloader::setTotalReceivedSize(int64_t size) {
         receiver.setReceivedSize(size, total);
         receiver.setAccuReceivedSize(accuReceived, accuTotal);
     });
-    // A route without a size shows no progress rather than dividing by 0.
-    setTotalProgress(route_->size > 0 ? float(double(size) / double(route_->size)) : 0.0f);
+    showProgress(progressFor(size));
 }
 
 void RLRouteDownloader::setTotalProgress(float progress) {
-    totalProgress_ = progress;
     if (route_) routeStore()->setDownloadProgress(progress, *route_);
+    showProgress(progress);
+}
+
+void RLRouteDownloader::showProgress(float progress) {
+    totalProgress_ = progress;
     eachRouteReceiver(progressMonitorViews_, [&](RLRouteProgressReceiver& receiver) { receiver.setProgress(progress); });
 }
 
-void RLRouteDownloader::setStatus(int status) {
+bool RLRouteDownloader::setStatus(int status) {
     status_ = status;
-    if (!route_) return;
+    if (!route_) return false;
+    auto store = routeStore();
+    bool stored = store->setDownloadStatus(RLRouteStatus(status), *route_);
+    if (status == int(RLRouteStatus::Finished) && !stored) {
+        // Complete once the index says so: until then it is a download that
+        // failed, resumed from where it is.
+        status_ = status = mask() != 0 ? int(RLRouteStatus::UpdateReady) : int(RLRouteStatus::Stopped);
+        (void)store->setDownloadStatus(RLRouteStatus(status), *route_);  // kept in memory either way
+    }
     auto& slot = RLRouteDownloadTotalSlot::shared();
     if (status == int(RLRouteStatus::Downloading) || status == int(RLRouteStatus::Updating)) {
         slot.addProgressCount(0, 0, route_);
@@ -137,8 +153,8 @@ void RLRouteDownloader::setStatus(int status) {
         slot.removeProgressAndTotalCountOfRoute(route_);
         slot.updateAcculativeProgressOnStatusBar();
     }
-    routeStore()->setDownloadStatus(RLRouteStatus(status), *route_);
     eachRouteReceiver(progressMonitorViews_, [](RLRouteProgressReceiver& receiver) { receiver.updateStatus(); });
+    return stored;
 }
 
 void RLRouteDownloader::addBytes(int64_t bytes) { setTotalReceivedSize(totalReceivedSize_ + bytes); }
@@ -150,8 +166,9 @@ void RLRouteDownloader::startDownload() {
     downloading_ = true;
     ++run_;
     auto store = routeStore();
-    setStatus(mask() != 0 ? int(RLRouteStatus::Updating) : int(RLRouteStatus::Downloading));
-    int stage = store->currentDownloadEntryTypeOfRoute(*route_);
+    // A status that is not stored reads as stopped after a launch, as it should.
+    (void)setStatus(mask() != 0 ? int(RLRouteStatus::Updating) : int(RLRouteStatus::Downloading));
+    int stage = std::min(store->currentDownloadEntryTypeOfRoute(*route_), firstStageMissingItsPart());
     if (stage == int(RLRouteStage::Cover)) {
         setTotalReceivedSize(kBasicInfoBytes);  // stage 1's preset size, stored already
         startStage(stage);
@@ -167,7 +184,8 @@ void RLRouteDownloader::startDownload() {
 void RLRouteDownloader::stopDownload() {
     downloading_ = false;
     ++run_;
-    if (route_) setStatus(mask() != 0 ? int(RLRouteStatus::UpdateReady) : int(RLRouteStatus::Stopped));
+    // Kept in memory when the index cannot take it.
+    if (route_) (void)setStatus(mask() != 0 ? int(RLRouteStatus::UpdateReady) : int(RLRouteStatus::Stopped));
     accessor_->cancelAllRequests();
     if (currentImageOperation_) currentImageOperation_->cancel();
     currentImageOperation_.reset();
@@ -186,23 +204,37 @@ void RLRouteDownloader::cancelTransfers() {
     requestArray_.clear();
 }
 
-void RLRouteDownloader::complete() {
+bool RLRouteDownloader::complete() {
     routeStore()->setLastCheckDate(core::Date::now(), *route_);
     downloading_ = false;
     ++run_;
-    setStatus(int(RLRouteStatus::Finished));
-    showRouteToast("DOWNLOAD_SUCCEEDED");
+    const bool stored = setStatus(int(RLRouteStatus::Finished));
+    showRouteToast(stored ? "DOWNLOAD_SUCCEEDED" : "DOWNLOAD_FAILED");
+    return stored;
 }
 
 void RLRouteDownloader::fail() {
     downloading_ = false;
     ++run_;  // whatever else was under way is dropped with it
-    setStatus(mask() != 0 ? int(RLRouteStatus::UpdateReady) : int(RLRouteStatus::Stopped));
+    (void)setStatus(mask() != 0 ? int(RLRouteStatus::UpdateReady) : int(RLRouteStatus::Stopped));  // kept in memory
     showRouteToast("DOWNLOAD_FAILED");
 }
 
+int RLRouteDownloader::firstStageMissingItsPart() const {
+    // An update keeps the parts of the download before it; only a first
+    // download can lack one of those its later stages stand on.
+    if (mask() != 0) return int(RLRouteStage::PointImages);
+    auto store = routeStore();
+    auto missing = [](const std::optional<std::filesystem::path>& path) { return !path || !core::fileExists(*path); };
+    if (missing(store->modelPathOfRoute(*route_))) return int(RLRouteStage::BasicInfo);
+    if (missing(store->summaryPathOfRoute(*route_))) return int(RLRouteStage::Summary);
+    if (missing(store->destMapPathOfRoute(*route_))) return int(RLRouteStage::MapFile);
+    if (missing(store->poiPathOfRoute(*route_))) return int(RLRouteStage::Points);
+    return int(RLRouteStage::PointImages);
+}
+
 void RLRouteDownloader::startStage(int stage) {
-    routeStore()->setCurrentDownloadEntryType(stage, *route_);
+    if (!routeStore()->setCurrentDownloadEntryType(stage, *route_)) return fail();
     switch (RLRouteStage(stage)) {
         case RLRouteStage::BasicInfo: startDownloadBasicInfo(); break;
         case RLRouteStage::Cover: startDownloadCoverImage(); break;
@@ -242,7 +274,7 @@ void RLRouteDownloader::startDownloadBasicInfo() {
 bool RLRouteDownloader::takeBasicInfo(const nlohmann::json& answer) {
     if (!answer.is_object()) return false;
     route_->modelDict = answer;
-    routeStore()->saveBasicInfoDictOfRoute(*route_);
+    if (!routeStore()->saveBasicInfoDictOfRoute(*route_).ok()) return false;
     addBytes(kBasicInfoBytes);
     startStage(int(RLRouteStage::Cover));
     return true;
@@ -257,8 +289,8 @@ bool RLRouteDownloader::takeSummary(const nlohmann::json& answer) {
     if (!summary || !summary->is_array()) return false;
     route_->summaryArray = *summary;
     auto store = routeStore();
-    store->saveSummaryArrayOfRoute(*route_);
-    store->setCurrentDownloadEntrySerialNumber(0, *route_);
+    if (!store->saveSummaryArrayOfRoute(*route_).ok()) return false;
+    if (!store->setCurrentDownloadEntrySerialNumber(0, *route_)) return false;
     addBytes(kSummaryBytes);
     startStage(int(RLRouteStage::SummaryImages));
     return true;
@@ -273,8 +305,8 @@ bool RLRouteDownloader::takePoints(const nlohmann::json& answer) {
     if (!line || !line->is_array()) return false;
     routes::setPoiDict(*route_, answer);
     auto store = routeStore();
-    store->savePOIDictOfRoute(*route_);
-    store->setCurrentDownloadEntrySerialNumber(0, *route_);
+    if (!store->savePOIDictOfRoute(*route_).ok()) return false;
+    if (!store->setCurrentDownloadEntrySerialNumber(0, *route_)) return false;
     addBytes(kPointsBytes);
     startStage(int(RLRouteStage::PointImages));
     return true;
@@ -373,7 +405,7 @@ void RLRouteDownloader::downloadCurrentImage(bool summary) {
                 auto self = weak.lock();
                 if (!self || self->run_ != run || !self->downloading_) return;
                 self->addBytes(summary ? kSummaryImageBytes : kPointImageBytes);
-                routeStore()->setCurrentDownloadEntrySerialNumber(index + 1, *self->route_);
+                if (!routeStore()->setCurrentDownloadEntrySerialNumber(index + 1, *self->route_)) return self->fail();
                 // The next picture from the loop, so the stack never grows with the list.
                 core::dispatchMain([weak, run, summary] {
                     auto again = weak.lock();
@@ -392,9 +424,10 @@ void RLRouteDownloader::downloadCurrentImage(bool summary) {
         afterSummaryImages();
         return;
     }
-    if (mask() != 0) core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_ROUTE_MAP_UPDATE_FINISHED, shared_from_this());
+    const bool update = mask() != 0;
     store->setLocalPoiUpdateDateSameAsServer(*route_);
-    complete();
+    if (complete() && update)
+        core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_ROUTE_MAP_UPDATE_FINISHED, shared_from_this());
 }
 
 void RLRouteDownloader::afterSummaryImages() {
@@ -423,73 +456,94 @@ void RLRouteDownloader::startDownloadMap() {
     auto store = routeStore();
     auto temp = store->tempMapPathOfRoute(*route_);
     auto dest = store->destMapPathOfRoute(*route_);
+    if (!temp || !dest) return fail();
+    // One a stop left unchecked is fetched again rather than trusted.
+    core::logIfFailed(core::removeItem(stagedMapPath(*dest)), kRouteDownloadLog, "drop an unchecked map file");
     http::Request request;
     request.url = route_->map_url;
     // The body lands beside the map and replaces it only once it is checked.
     request.downloadDestinationPath = stagedMapPath(*dest);
     request.temporaryFileDownloadPath = *temp;
     request.allowResumeForFileDownloads = true;
-    // The bytes already counted for the part on disk are replaced by the
-    // transfer's own count, which includes that part.
-    int64_t counted = core::fileExists(*temp) ? mapBytesCounted_.value_or(fileSizeOr0(temp)) : 0;
-    int64_t base = std::max<int64_t>(0, totalReceivedSize_ - counted);
-    mapBytesCounted_ = counted;
+    // The stored count never holds bytes of a map that is not whole: the
+    // transfer's own count (which includes a part on disk) comes on top.
+    const int64_t base = store->receivedTotalSizeOfRoute(*route_);
     std::weak_ptr<RLRouteDownloader> weak = weak_from_this();
     uint64_t run = run_;
     http::TransferCallbacks callbacks;
     callbacks.downloadProgress = [weak, run, base](const http::Progress& progress) {
         auto self = weak.lock();
         if (!self || self->run_ != run || !self->downloading_) return;
-        self->mapBytesCounted_ = int64_t(progress.bytes);
-        self->setTotalReceivedSize(base + int64_t(progress.bytes));
+        self->showReceivedSize(base + int64_t(progress.bytes));
     };
     std::shared_ptr<std::weak_ptr<http::Transfer>> handle = std::make_shared<std::weak_ptr<http::Transfer>>();
-    callbacks.completion = [weak, run, handle](http::Response response) {
+    callbacks.completion = [weak, run, handle, base](http::Response response) {
         auto self = weak.lock();
         if (!self) return;
         auto transfer = handle->lock();
         std::erase_if(self->requestArray_, [&](const auto& held) { return held == transfer; });
         if (self->run_ != run || !self->downloading_) return;
         if (response.failed()) {
+            core::logWarning(kRouteDownloadLog, "map file not downloaded: " + response.error->message);
             self->fail();
             return;
         }
-        self->finishMap(response.statusCode);
+        self->checkMap(response.statusCode, response.expectedFileSize.has_value(), base);
     };
     auto transfer = http::Transport::shared().start(std::move(request), std::move(callbacks));
     *handle = transfer;
     requestArray_.push_back(transfer);
 }
 
-void RLRouteDownloader::finishMap(int statusCode) {
+void RLRouteDownloader::checkMap(int statusCode, bool sizeAnnounced, int64_t base) {
     auto store = routeStore();
     auto dest = *store->destMapPathOfRoute(*route_);
     auto staged = stagedMapPath(dest);
     if (statusCode == 416) {
         // The part on disk is past the file's end: the next start fetches it whole.
         store->deleteTempMapFromDisk(*route_);
-        mapBytesCounted_.reset();
     }
-    bool whole = (statusCode == 200 || statusCode == 206) && beginsWithSqliteHeader(staged);
-    if (!whole) {
-        core::logIfFailed(core::removeItem(staged), kRouteDownloadLog, "drop a bad map file");
-        core::logWarning(kRouteDownloadLog, core::format("map file refused (status %d)", statusCode));
-        fail();
-        return;
-    }
-    auto moved = core::moveItem(staged, dest);
+    if (statusCode != 200 && statusCode != 206) return refuseMap(staged, core::format("status %d", statusCode));
+    // An answer that announced its size was held to it by the transport;
+    // one that did not (cut short as it closed) is held to the route's.
+    const int64_t size = fileSizeOr0(staged);
+    if (!sizeAnnounced && route_->size_map_file > 0 && size != route_->size_map_file)
+        return refuseMap(staged, core::format("%lld of %lld bytes", (long long)size, (long long)route_->size_map_file));
+    // The integrity check reads the whole file: off the loop.
+    std::weak_ptr<RLRouteDownloader> weak = weak_from_this();
+    uint64_t run = run_;
+    core::dispatchGlobal([weak, run, staged, base, size] {
+        auto verdict = geo::mapfile::verifyWhole(staged);
+        core::dispatchMain([weak, run, staged, base, size, verdict = std::move(verdict)] {
+            auto self = weak.lock();
+            if (!self || self->run_ != run || !self->downloading_) return;
+            if (!verdict) return self->refuseMap(staged, verdict.error().message);
+            self->takeMap(staged, base + size);
+        });
+    });
+}
+
+void RLRouteDownloader::refuseMap(const std::filesystem::path& staged, const std::string& why) {
+    // Nothing of it is kept: the next start fetches the file whole.
+    core::logIfFailed(core::removeItem(staged), kRouteDownloadLog, "drop a bad map file");
+    core::logWarning(kRouteDownloadLog, "map file refused: " + why);
+    fail();
+}
+
+void RLRouteDownloader::takeMap(const std::filesystem::path& staged, int64_t received) {
+    auto store = routeStore();
+    auto moved = core::moveItem(staged, *store->destMapPathOfRoute(*route_));
     if (!moved.ok()) {
         core::logIfFailed(moved, kRouteDownloadLog, "store the map file");
         fail();
         return;
     }
-    mapBytesCounted_.reset();
+    setTotalReceivedSize(received);
     store->setLocalMapUpdateDateSameAsServer(*route_);
     unsigned m = mask();
     if (m == 0 || (m & RLRouteParts::kPoints)) {
         startStage(int(RLRouteStage::Points));
-    } else {
-        complete();
+    } else if (complete()) {
         core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_ROUTE_MAP_UPDATE_FINISHED, shared_from_this());
     }
 }
@@ -531,7 +585,6 @@ void RLRouteDownloader::setUpdateStatus() {
     if (store->mapHasUpdateOfRoute(*route_)) {
         m |= RLRouteParts::kMapFile;
         store->deleteTempMapFromDisk(*route_);
-        mapBytesCounted_.reset();
     }
     if (store->poiHasUpdateOfRoute(*route_)) {
         m |= RLRouteParts::kPoints;

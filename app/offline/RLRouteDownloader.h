@@ -8,17 +8,28 @@
 //
 // Bytes: the map file counts the bytes received, the other items preset
 // sizes (100000 per JSON part, 200000 per cover or summary picture, 20000
-// per point picture). The map file resumes from "<id>.mbtiles.tmp"; only a
-// 200 (a whole file) or 206 (the rest) whose file begins with the SQLite
-// header replaces "<id>.mbtiles", anything else fails the stage and keeps
-// the stored map.
+// per point picture); the store's count takes a map's bytes once the map is
+// whole. The map file resumes from "<id>.mbtiles.tmp", asking for the rest
+// of the file the part came from only (If-Range: a changed file comes
+// whole). Only a 200 (a whole file) or 206 (the rest) whose file has the
+// size announced (the answer's, else the route's "size_map_file") and opens
+// as an SQLite file whose integrity check passes and that has tiles replaces
+// "<id>.mbtiles"; anything else fails the stage, keeps the stored map and
+// drops the file, so the next start fetches it whole.
+//
+// Every part and index write is checked: one that fails (a full disk) fails
+// the download, which resumes at the stage whose write failed; a first
+// download resumed at a stage after a part it lacks starts at that part's
+// stage. The download is complete only once the index says so.
 //
 // Made only by the store (one per route, kept for the process). Main loop
 // only: requests, pictures and the map transfer all report there.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Url.h"
@@ -70,7 +81,9 @@ public:
     // the receivers.
     void setTotalReceivedSize(int64_t size);
     void setTotalProgress(float progress);
-    void setStatus(int status);
+    // Answers whether the index took the status; a Finished that it did not
+    // take becomes Stopped (UpdateReady for an update).
+    bool setStatus(int status);
     // Evaluates the stored stamps into the update mask (status 6 when any).
     void setUpdateStatus();
 
@@ -87,11 +100,19 @@ private:
     void downloadCurrentPoiImage();
     void afterCover();
     void afterSummaryImages();
-    void finishMap(int statusCode);
+    void checkMap(int statusCode, bool sizeAnnounced, int64_t base);
+    void refuseMap(const std::filesystem::path& staged, const std::string& why);
+    void takeMap(const std::filesystem::path& staged, int64_t received);
     void downloadCurrentImage(bool summary);
-    void complete();
+    // Ends the download as complete; false (and failed) when that could not be stored.
+    bool complete();
     void fail();
+    int firstStageMissingItsPart() const;
     void addBytes(int64_t bytes);
+    // The receivers' figures without storing them (map bytes not yet whole).
+    void showReceivedSize(int64_t size);
+    void showProgress(float progress);
+    float progressFor(int64_t size) const;
     void cancelTransfers();
     using JsonHandler = bool (RLRouteDownloader::*)(const nlohmann::json& answer);
     void startJsonStage(const char* pathFormat, bool tagged, JsonHandler handler);
@@ -112,9 +133,6 @@ private:
     std::vector<std::optional<core::Url>> allSummaryImages_, allPoiImages_;
     std::shared_ptr<http::ImageDownloadOperation> currentImageOperation_;
     std::vector<std::weak_ptr<RLRouteProgressReceiver>> progressMonitorViews_;
-    // Map bytes counted into the received size since the stage last began
-    // (so a resume in this process neither loses nor counts them twice).
-    std::optional<int64_t> mapBytesCounted_;
     // Bumped by every stop: callbacks of an earlier run are dropped.
     uint64_t run_ = 0;
 };

@@ -243,7 +243,8 @@ void RLRouteSummaryViewController::loadSummary() {
         shown->summaryArray = *summary;
         auto store = summaryStore();
         // Only a route already in the store keeps the newest summary.
-        if (store->downloadStatusOfRoute(*shown) != RLRouteStatus::None) store->saveSummaryArrayOfRoute(*shown);
+        // A write that failed is logged by the store; the stored summary stays as it was.
+        if (store->downloadStatusOfRoute(*shown) != RLRouteStatus::None) store->saveSummaryArrayOfRoute(*shown).ignore();
         self->modelDidLoad();
     });
     request->setFailedBlock([weak](const core::Error*, std::shared_ptr<OstraJsonResponse>) {

@@ -99,9 +99,16 @@ void RLTripDownloader::notifyStatus() {
 
 // ---- Reporting ----------------------------------------------------------------------
 
-void RLTripDownloader::setStatus(int status) {
+bool RLTripDownloader::setStatus(int status) {
     status_ = status;
-    if (!trip_) return;
+    if (!trip_) return false;
+    bool stored = tripStore()->setDownloadStatus(status, *trip_);
+    if (status == 3 && !stored) {
+        // A download is complete once the index says so: until then it is
+        // one that failed, resumed from where it is.
+        status_ = status = 2;
+        (void)tripStore()->setDownloadStatus(status, *trip_);  // kept in memory either way
+    }
     auto total = RLDownloadAggregator::sharedDownloadAggregator();
     if (status == 1) {
         total->addProgressCount(0, 0, *trip_);
@@ -109,7 +116,6 @@ void RLTripDownloader::setStatus(int status) {
         total->removeProgressAndTotalCountOfTrip(*trip_);
         total->updateAcculativeProgressOnStatusBar();
     }
-    tripStore()->setDownloadStatus(status, *trip_);
     notifyStatus();
     if (status == 3) {
         std::weak_ptr<RLTripDownloader> weak = weak_from_this();
@@ -117,9 +123,10 @@ void RLTripDownloader::setStatus(int status) {
         core::dispatchAfter(kFinishedShownSeconds, [weak, run] {
             auto self = weak.lock();
             // A new start in the meantime owns the status now.
-            if (self && self->run_ == run && self->status_ == 3) self->setStatus(4);
+            if (self && self->run_ == run && self->status_ == 3) (void)self->setStatus(4);  // 3 means done too
         });
     }
+    return stored;
 }
 
 void RLTripDownloader::setProgressCount(int64_t current, int64_t total) {
@@ -142,8 +149,11 @@ void RLTripDownloader::startDownload() {
     if (downloading_ || !trip_ || !RLOfflineTripManager::tripKey(trip_->travelId)) return;
     downloading_ = true;
     ++run_;
-    setStatus(1);
-    switch (RLTripStage(tripStore()->currentDownloadEntryTypeOfTrip(*trip_))) {
+    (void)setStatus(1);  // a status that is not stored reads 2 after a launch, as a stopped one
+    auto stage = RLTripStage(tripStore()->currentDownloadEntryTypeOfTrip(*trip_));
+    // Later stages read the model's file: without it the download starts again whole.
+    if (stage != RLTripStage::Model && !tripStore()->hasModelFileOfTrip(*trip_)) stage = RLTripStage::None;
+    switch (stage) {
         case RLTripStage::TrackPoints: startDownloadTrackPoints(); break;
         case RLTripStage::Images: startDownloadWaypointImages(); break;
         case RLTripStage::Journey: startDownloadJourney(); break;
@@ -154,7 +164,7 @@ void RLTripDownloader::startDownload() {
 void RLTripDownloader::stopDownload() {
     downloading_ = false;
     ++run_;
-    if (trip_ && tripStore()->downloadStatusOfTrip(*trip_) == 1) setStatus(2);
+    if (trip_ && tripStore()->downloadStatusOfTrip(*trip_) == 1) (void)setStatus(2);  // kept in memory either way
     accessor_->cancelAllRequests();
     if (currentImageOperation_) currentImageOperation_->cancel();
     currentImageOperation_.reset();
@@ -169,8 +179,14 @@ void RLTripDownloader::fail() {
     downloading_ = false;
     ++run_;
     currentImageOperation_.reset();
-    setStatus(2);
+    (void)setStatus(2);  // kept in memory either way
     showTripToast("DOWNLOAD_FAILED");
+}
+
+bool RLTripDownloader::enterStage(RLTripStage stage) {
+    if (tripStore()->setCurrentDownloadEntryType(int(stage), *trip_)) return true;
+    fail();
+    return false;
 }
 
 // ---- Stage 1: the model ------------------------------------------------------------------
@@ -206,7 +222,7 @@ void sendTripRequest(const std::shared_ptr<Self>& self, const std::shared_ptr<Os
 }  // namespace
 
 void RLTripDownloader::startDownloadModel() {
-    tripStore()->setCurrentDownloadEntryType(int(RLTripStage::Model), *trip_);
+    if (!enterStage(RLTripStage::Model)) return;
     auto request = tripRequest(core::format("trips/%lld/waypoints/?gallery_mode=1", (long long)trip_->travelId), true);
     sendTripRequest(
         shared_from_this(), accessor_, request, run_, &run_,
@@ -240,20 +256,22 @@ void RLTripDownloader::saveFixedModelDict(const nlohmann::json& dict) {
     trip_->changedInServer = false;
     auto store = tripStore();
     store->setLocalUpdateInfo(dict, *trip_);
-    store->saveModelDictOfTrip(*trip_);
+    if (!store->saveModelDictOfTrip(*trip_).ok()) return fail();
     startDownloadTrackPoints();
 }
 
 // ---- Stage 2: track points ---------------------------------------------------------------
 
 void RLTripDownloader::startDownloadTrackPoints() {
-    tripStore()->setCurrentDownloadEntryType(int(RLTripStage::TrackPoints), *trip_);
+    if (!enterStage(RLTripStage::TrackPoints)) return;
     auto request = tripRequest(core::format("trips/%lld/trackpoints/", (long long)trip_->travelId), true);
     sendTripRequest(
         shared_from_this(), accessor_, request, run_, &run_,
         [](RLTripDownloader& self, const nlohmann::json& answer, const std::shared_ptr<OstraJsonResponse>&) {
             auto rows = core::field(answer, "trackpoints");
             if (rows && rows->is_array()) {
+                self.trip_->pointsJsonString = core::toCompactJson(*rows);
+                if (!tripStore()->saveTrackPointsOfTrip(*self.trip_).ok()) return self.fail();
                 // The rows are read into a trip of their own; the shared trip
                 // gets the list on the main loop, whole.
                 auto scratch = std::make_shared<OstraTrip>();
@@ -266,8 +284,6 @@ void RLTripDownloader::startDownloadTrackPoints() {
                         if (auto trip = target.lock()) trip->trackpoints = std::move(scratch->trackpoints);
                     });
                 });
-                self.trip_->pointsJsonString = core::toCompactJson(*rows);
-                tripStore()->saveTrackPointsOfTrip(*self.trip_);
             }
             self.startDownloadWaypointImages();
         },
@@ -278,7 +294,7 @@ void RLTripDownloader::startDownloadTrackPoints() {
 
 void RLTripDownloader::startDownloadWaypointImages() {
     auto store = tripStore();
-    store->setCurrentDownloadEntryType(int(RLTripStage::Images), *trip_);
+    if (!enterStage(RLTripStage::Images)) return;
     if (auto folder = store->bundlePathOfTrip(*trip_))
         XJImageCache::sharedImageCache()->addReadOnlyCachePath(folder->string());
     if (trip_->points.empty()) {
@@ -296,7 +312,7 @@ void RLTripDownloader::startDownloadWaypointImages() {
         const auto& point = trip_->points[i];
         if (point && point->image_m && Validate::isValid(*point->image_m)) allWaypointImages_.push_back(*point->image_m);
     }
-    store->setCurrentDownloadImageSerialNumber(0, *trip_);
+    if (!store->setCurrentDownloadImageSerialNumber(0, *trip_)) return fail();
     downloadCurrentWaypointImage();
 }
 
@@ -332,7 +348,7 @@ void RLTripDownloader::downloadCurrentWaypointImage() {
 }
 
 void RLTripDownloader::nextImage(int64_t position) {
-    tripStore()->setCurrentDownloadImageSerialNumber(position + 1, *trip_);
+    if (!tripStore()->setCurrentDownloadImageSerialNumber(position + 1, *trip_)) return fail();
     // The next photo from the loop, so the stack never grows with the list.
     std::weak_ptr<RLTripDownloader> weak = weak_from_this();
     uint64_t run = run_;
@@ -345,12 +361,13 @@ void RLTripDownloader::nextImage(int64_t position) {
 // ---- Stage 4: itinerary -------------------------------------------------------------------
 
 void RLTripDownloader::startDownloadJourney() {
-    tripStore()->setCurrentDownloadEntryType(int(RLTripStage::Journey), *trip_);
+    if (!enterStage(RLTripStage::Journey)) return;
     auto request = tripRequest(core::format("trips/%llu/schedule/?offline=1", (unsigned long long)trip_->travelId), true);
     auto finished = [](RLTripDownloader& self, bool ok) {
         self.downloading_ = false;
         ++self.run_;
-        self.setStatus(ok ? 3 : 2);
+        // Complete only once that is stored (else it reads 2, as a failure).
+        ok = self.setStatus(ok ? 3 : 2) && ok;
         core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_OFFLINE_DOWNLOAD_FINISHED);
         showTripToast(ok ? "DOWNLOAD_SUCCEEDED" : "DOWNLOAD_FAILED");
     };
@@ -360,8 +377,7 @@ void RLTripDownloader::startDownloadJourney() {
             auto store = tripStore();
             store->setLastCheckDate(core::Date::now(), *self.trip_);
             self.trip_->journeyJsonString = bodyText(response);
-            store->saveJourneyOfTrip(*self.trip_);
-            finished(self, true);
+            finished(self, store->saveJourneyOfTrip(*self.trip_).ok());
         },
         [finished](RLTripDownloader& self) { finished(self, false); }, TripAnswer::ObjectOrArray);
 }
@@ -393,7 +409,8 @@ void RLTripDownloader::checkUpdate() {
 void RLTripDownloader::setUpdateStatus() {
     auto store = tripStore();
     if (!store->hasUpdateOfTrip(*trip_)) return;
-    setStatus(2);
-    store->setCurrentDownloadEntryType(int(RLTripStage::None), *trip_);
-    store->setCurrentDownloadImageSerialNumber(0, *trip_);
+    // Kept in memory when the index cannot be written, and written with the next change.
+    (void)setStatus(2);
+    (void)store->setCurrentDownloadEntryType(int(RLTripStage::None), *trip_);
+    (void)store->setCurrentDownloadImageSerialNumber(0, *trip_);
 }

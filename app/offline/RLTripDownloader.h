@@ -5,9 +5,13 @@
 // waypoint's medium photo, one at a time), 4 the itinerary. The stage and,
 // in the photo stage, the next photo's position are stored after every
 // step, so a stopped, failed or killed download resumes at that stage.
-// Stage requests go out with the response cache off (a stale cached answer
-// would be stored as fresh). A photo the server refuses with 4xx is skipped;
-// any other failure stops the download at status 2 with its toast.
+// Every file and index write is checked: one that fails (a full disk) fails
+// the download like a network failure, so a download reports complete only
+// with every file on disk; a start at a later stage without the model's file
+// starts again at the model. Stage requests go out with the response cache
+// off (a stale cached answer would be stored as fresh). A photo the server
+// refuses with 4xx is skipped; any other failure stops the download at
+// status 2 with its toast.
 //
 // Statuses go to the store, the download total and the receivers; the
 // itinerary stage's end (either way) posts
@@ -23,6 +27,8 @@
 #include <vector>
 
 #include "platform/core/Url.h"
+
+enum class RLTripStage : int;
 
 class OstraHTTPAccessor;
 class OstraTrip;
@@ -59,7 +65,9 @@ public:
     void addProgressView(const std::shared_ptr<RLOfflineProgressView>& view);
     void removeProgressView(const std::shared_ptr<RLOfflineProgressView>& view);
 
-    void setStatus(int status);
+    // Stores the status and tells the total and the receivers; answers
+    // whether the index took it. A 3 that the index did not take becomes 2.
+    bool setStatus(int status);
     // After a check: a newer server version makes status 2, stage 0, photo 0.
     void setUpdateStatus();
     void notifyStatus();
@@ -75,6 +83,8 @@ private:
     void startDownloadJourney();
     void nextImage(int64_t position);
     void fail();
+    // Stores the stage; a stage that cannot be stored fails the download.
+    bool enterStage(RLTripStage stage);
     template <typename Call>
     void eachReceiver(Call call);
 

@@ -198,6 +198,108 @@ Result<Json> parseJson(std::string_view text, int maxDepth) {
     }
 }
 
+namespace {
+
+// Estimated heap bytes of a parsed value, as the library stores it (64-bit):
+// a value with an array's spare room, an object's tree, an array's vector,
+// an object member's tree node with its key, a text's own allocation.
+constexpr uint64_t kValueCost = 32;
+constexpr uint64_t kObjectCost = 64;
+constexpr uint64_t kArrayCost = 48;
+constexpr uint64_t kMemberCost = 96;
+constexpr uint64_t kTextCost = 48;
+// Texts this long or shorter live inside their string object.
+constexpr size_t kShortText = 15;
+
+uint64_t textCost(const Json::string_t& text) { return text.size() > kShortText ? text.size() + 1 + 16 : 0; }
+
+// The library's own value builder with a budget in front: each event is
+// counted before the value grows, and the first one past a bound stops the
+// parse (the builder stops on a false answer).
+class BudgetedBuilder {
+public:
+    BudgetedBuilder(Json& root, const JsonBudget& budget) : dom_(root, false), budget_(budget) {}
+
+    bool null() { return take(kValueCost) && dom_.null(); }
+    bool boolean(bool v) { return take(kValueCost) && dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return take(kValueCost) && dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return take(kValueCost) && dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) {
+        return take(kValueCost) && dom_.number_float(v, s);
+    }
+    bool string(Json::string_t& v) { return take(kValueCost + kTextCost + textCost(v)) && dom_.string(v); }
+    bool binary(Json::binary_t& v) { return take(kValueCost + kTextCost + v.size()) && dom_.binary(v); }
+    bool start_object(std::size_t n) { return deeper() && take(kValueCost + kObjectCost) && dom_.start_object(n); }
+    bool key(Json::string_t& k) { return cost(kMemberCost + textCost(k)) && dom_.key(k); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return deeper() && take(kValueCost + kArrayCost) && dom_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+        if (!refusal_) error_ = ex.what();
+        return dom_.parse_error(position, token, ex);
+    }
+
+    const std::string& error() const { return error_; }
+    bool refused() const { return refusal_; }
+
+private:
+    bool take(uint64_t bytes) {
+        if (++values_ > budget_.maxValues)
+            return refuse("more than " + std::to_string(budget_.maxValues) + " values");
+        return cost(bytes);
+    }
+    bool cost(uint64_t bytes) {
+        memory_ += bytes;
+        if (memory_ > budget_.maxMemoryBytes)
+            return refuse("more than " + std::to_string(budget_.maxMemoryBytes) + " bytes once parsed");
+        return true;
+    }
+    bool deeper() {
+        if (++depth_ > budget_.maxDepth)
+            return refuse("nested deeper than " + std::to_string(budget_.maxDepth) + " levels");
+        return true;
+    }
+    bool refuse(std::string why) {
+        refusal_ = true;
+        error_ = "JSON past its budget: " + std::move(why);
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    const JsonBudget& budget_;
+    uint64_t values_ = 0;
+    uint64_t memory_ = 0;
+    int depth_ = 0;
+    bool refusal_ = false;
+    std::string error_;
+};
+
+}  // namespace
+
+Result<Json> parseJson(std::string_view text, const JsonBudget& budget) {
+    Json value;
+    bool ok = false;
+    BudgetedBuilder builder(value, budget);
+    // The library reports some bad input through exceptions even here; none may escape.
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const Json::exception& e) {
+        return Error("core.json", 3840, e.what());
+    } catch (const std::exception& e) {
+        return Error("core.json", 3840, std::string("cannot parse JSON: ") + e.what());
+    }
+    if (ok) return value;
+    return Error("core.json", builder.refused() ? kJsonOverBudget : 3840,
+                 builder.error().empty() ? std::string("cannot parse JSON") : builder.error());
+}
+
 std::string toCompactJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 std::string toPrettyJson(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 

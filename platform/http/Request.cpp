@@ -10,4 +10,16 @@ std::filesystem::path Request::effectiveTemporaryPath() const {
     return p;
 }
 
+std::filesystem::path resumeValidatorPath(const std::filesystem::path& temporaryPath) {
+    std::filesystem::path p = temporaryPath;
+    p += ".validator";
+    return p;
+}
+
+core::Status removePartialDownload(const std::filesystem::path& temporaryPath) {
+    auto validator = core::removeItem(resumeValidatorPath(temporaryPath));
+    auto part = core::removeItem(temporaryPath);
+    return part ? validator : part;
+}
+
 }  // namespace http

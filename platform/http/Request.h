@@ -79,8 +79,12 @@ struct Request {
     // (default: the destination plus ".download") and is moved to the
     // destination when the transfer succeeds. With resume allowed, bytes
     // already in the temporary file are kept and only the rest is asked for
-    // (a server that ignores the range restarts the file). Answers that
-    // are not 2xx stay in Response::body and leave the file alone.
+    // (a server that ignores the range restarts the file). The validator of
+    // the answer a part came from (its strong ETag, else its Last-Modified)
+    // is kept beside the part (resumeValidatorPath) and sent with the rest's
+    // request as "If-Range": a server whose file changed since answers the
+    // whole new file, which replaces the part. Answers that are not 2xx stay
+    // in Response::body and leave the file alone.
     std::optional<std::filesystem::path> downloadDestinationPath;
     std::optional<std::filesystem::path> temporaryFileDownloadPath;
     bool allowResumeForFileDownloads = false;
@@ -97,5 +101,11 @@ struct Request {
     }
     std::filesystem::path effectiveTemporaryPath() const;
 };
+
+// Where a resumable download keeps the validator of the answer its part at
+// `temporaryPath` came from: "<temporaryPath>.validator".
+std::filesystem::path resumeValidatorPath(const std::filesystem::path& temporaryPath);
+// Removes a resumable download's part and its validator; missing is fine.
+core::Status removePartialDownload(const std::filesystem::path& temporaryPath);
 
 }  // namespace http

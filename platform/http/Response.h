@@ -22,7 +22,8 @@ struct Response {
     // body are still those received, if any.
     std::optional<core::Error> error;
     bool fromCache = false;  // answered (or confirmed by a 304) from a cache
-    // File downloads: the whole file's size when the server told it.
+    // File downloads: the whole file's size when the server told it (a
+    // download whose file has another size fails with kBadAnswer).
     std::optional<uint64_t> expectedFileSize;
 
     bool failed() const { return error.has_value(); }

@@ -64,6 +64,26 @@ void reportProgress(Transfer::State* raw, curl_off_t dltotal, curl_off_t dlnow, 
     st->lastDl = dlnow;
 }
 
+// What a later request for the rest may send as "If-Range": a strong ETag
+// (a weak one may not be used there), else the Last-Modified date.
+std::optional<std::string> resumeValidatorOf(const HeaderList& headers) {
+    if (auto etag = headerValue(headers, "ETag")) {
+        std::string_view t = core::trimAsciiSpacesAndTabs(*etag);
+        if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && !hasLineBreakOrNul(t)) return std::string(t);
+    }
+    if (auto modified = headerValue(headers, "Last-Modified")) {
+        std::string_view t = core::trimAsciiSpacesAndTabs(*modified);
+        if (!t.empty() && !hasLineBreakOrNul(t)) return std::string(t);
+    }
+    return std::nullopt;
+}
+
+core::Status keepResumeValidator(const fs::path& temp, const HeaderList& headers) {
+    auto validator = resumeValidatorOf(headers);
+    if (!validator) return core::removeItem(resumeValidatorPath(temp));
+    return core::writeAtomically(resumeValidatorPath(temp), *validator);
+}
+
 // Opens the download file once the final answer's headers are known.
 bool prepareDownloadFile(Transfer::State* st) {
     const Request& r = st->request;
@@ -98,6 +118,17 @@ bool prepareDownloadFile(Transfer::State* st) {
         st->abortMessage = "Cannot write " + temp.string() + ": " + std::strerror(errno);
         st->closeFile();
         return false;
+    }
+    // A fresh part gets its answer's validator before its first byte, so a
+    // part on disk never sits beside another answer's validator.
+    if (r.allowResumeForFileDownloads && st->resumeOffset == 0) {
+        auto kept = keepResumeValidator(temp, st->response.headers);
+        if (!kept) {
+            st->abort = Abort::FileError;
+            st->abortMessage = kept.error().message;
+            st->closeFile();
+            return false;
+        }
     }
     st->toFile = true;
     st->response.expectedFileSize = total;

@@ -344,7 +344,7 @@ void Transport::begin(const std::shared_ptr<Transfer::State>& st) {
         if (r.allowResumeForFileDownloads) st->resumeOffset = fileSize(temp);
         // A part that will not go is truncated when the fresh download opens it.
         else
-            core::removeItem(temp).ignore();
+            removePartialDownload(temp).ignore();
     }
     launch(st);
 }
@@ -478,8 +478,13 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     }
     // The range is asked for by hand: libcurl's own resume refuses a server
     // that answers with the whole file, which we want to take instead.
-    if (st->isFileDownload() && st->resumeOffset > 0 && st->isGet())
+    if (st->isFileDownload() && st->resumeOffset > 0 && st->isGet()) {
         list = curl_slist_append(list, ("Range: bytes=" + std::to_string(st->resumeOffset) + "-").c_str());
+        // The rest only of the file the part came from; another file comes whole.
+        auto validator = core::readText(resumeValidatorPath(r.effectiveTemporaryPath()));
+        if (validator && !validator->empty() && !hasLineBreakOrNul(*validator))
+            list = curl_slist_append(list, ("If-Range: " + *validator).c_str());
+    }
     list = curl_slist_append(list, "Expect:");  // no 100-continue round trip
     st->headerList = list;
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
@@ -556,7 +561,7 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
         st->restartedAfterRangeRefusal = true;
         st->resumeOffset = 0;
         // A part that will not go is truncated when the fresh download opens it.
-        core::removeItem(r.effectiveTemporaryPath()).ignore();
+        removePartialDownload(r.effectiveTemporaryPath()).ignore();
         return launch(st);
     }
 
@@ -612,9 +617,15 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
             ::fsync(fd);
             ::close(fd);
         }
-        if (!st->response.expectedFileSize) st->response.expectedFileSize = fileSize(temp);
+        // An answer that ends before (or past) the size it announced is not the file.
+        if (const uint64_t got = fileSize(temp); st->response.expectedFileSize && got != *st->response.expectedFileSize)
+            return fail(st, kBadAnswer,
+                        "The download ended at " + std::to_string(got) + " of " +
+                            std::to_string(*st->response.expectedFileSize) + " bytes");
         auto moved = core::moveItem(temp, dest);
         if (!moved.ok()) return fail(st, kFileError, moved.error().message);
+        // No part is left for it to vouch for.
+        core::logIfFailed(core::removeItem(resumeValidatorPath(temp)), "http", "a resume validator stays");
     }
     deliver(st);
 }
@@ -628,7 +639,7 @@ void Transport::fail(const std::shared_ptr<Transfer::State>& st, int code, std::
         if (st->cached) return deliverFromCache(st, false);
     }
     // A part left behind is truncated by the next download to the same path.
-    if (st->isFileDownload() && !r.allowResumeForFileDownloads) core::removeItem(r.effectiveTemporaryPath()).ignore();
+    if (st->isFileDownload() && !r.allowResumeForFileDownloads) removePartialDownload(r.effectiveTemporaryPath()).ignore();
     st->response.error = makeError(code, std::move(message));
     if (st->response.url.empty()) st->response.url = st->currentUrl.empty() ? r.url : st->currentUrl;
     deliver(st);

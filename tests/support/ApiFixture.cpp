@@ -22,6 +22,7 @@
 
 #include <httplib.h>
 
+#include "platform/http/Headers.h"
 #include "platform/http/UrlParts.h"
 
 namespace rltest {
@@ -455,7 +456,16 @@ struct ApiFixture::Impl {
             return;
         }
         std::string body = reply.body;
-        if (reply.honourRanges && req.has_header("Range")) {
+        // "If-Range": the range only while the validator is this reply's ETag
+        // or Last-Modified; another file's validator gets the whole file.
+        auto validatorHolds = [&] {
+            if (!req.has_header("If-Range")) return true;
+            const std::string validator = req.get_header_value("If-Range");
+            for (const auto& [k, v] : reply.headers)
+                if ((http::sameHeaderName(k, "ETag") || http::sameHeaderName(k, "Last-Modified")) && v == validator) return true;
+            return false;
+        };
+        if (reply.honourRanges && req.has_header("Range") && validatorHolds()) {
             std::string range = req.get_header_value("Range");
             size_t from = 0;
             if (range.rfind("bytes=", 0) == 0) from = std::strtoull(range.c_str() + 6, nullptr, 10);

@@ -85,7 +85,10 @@ public:
         Reply& cookie(std::string setCookie);  // one "Set-Cookie" value
         Reply& after(double seconds);          // delay before answering
         Reply& truncatedAfter(size_t bytes);
-        Reply& ranges();  // answers "Range: bytes=N-" with 206 (416 past the end)
+        // Answers "Range: bytes=N-" with 206 (416 past the end), unless an
+        // "If-Range" names another validator than the reply's "ETag" or
+        // "Last-Modified" header: then the whole body, 200.
+        Reply& ranges();
     };
     using Handler = std::function<Reply(const RecordedRequest&)>;
 

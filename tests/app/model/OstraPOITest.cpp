@@ -21,7 +21,7 @@ protected:
 
 const char* kFullPOI = R"({
     "type": 5, "id": "9007199254740993", "category": "5", "name": "Noodle House",
-    "address": "1 West Lake Rd", "tel": 57188888888, "fee": "30", "verified": 1, "currency": "CNY",
+    "address": "1 West Lake Rd", "tel": "0571 8888 8888", "fee": "30", "verified": 1, "currency": "CNY",
     "rating": 4.5, "comments_count": 12, "rating_users": "40", "arrival_type": "Bus 7",
     "opening_time": "9-21", "time_consuming": "1h", "website": "http://noodles.example",
     "user": {"id": 8, "name": "Lin"}, "recommended_reason": "Broth", "tips_count": 3,
@@ -37,7 +37,7 @@ TEST_F(OstraPOITest, ReadsAPointOfInterestObject) {
     EXPECT_EQ(poi->type, 5);
     EXPECT_EQ(poi->name, "Noodle House");
     EXPECT_EQ(poi->address, "1 West Lake Rd");
-    EXPECT_EQ(poi->tel, "57188888888") << "a number reads as its digits";
+    EXPECT_EQ(poi->tel, "0571 8888 8888");
     EXPECT_EQ(poi->fee, "30");
     EXPECT_TRUE(poi->verified);
     EXPECT_EQ(poi->currency, "CNY");

@@ -166,7 +166,7 @@ TEST_F(OstraPlaceTest, NullAndWrongValuesLeaveFieldsAsTheyAre) {
     EXPECT_FLOAT_EQ(place->distanceInKM, 3) << "no \"distance\" key leaves it";
 
     place->_setWithDict(Json::parse(R"({"type": 3, "distance": null, "location": {"lat": 5}})"));
-    EXPECT_FLOAT_EQ(place->distanceInKM, 0) << "a present but null distance reads as 0";
+    EXPECT_FLOAT_EQ(place->distanceInKM, -1) << "a present but null distance is unknown";
     EXPECT_DOUBLE_EQ(place->coord.latitude, 5);
     EXPECT_DOUBLE_EQ(place->coord.longitude, 0) << "an absent member of the location reads as 0";
 

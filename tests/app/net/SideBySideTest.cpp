@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/net/OstraAPIBase.h"
+#include "app/net/OstraAnswerKind.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraNetHooks.h"
@@ -16,6 +17,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/http/DownloadCache.h"
+#include "platform/http/UrlCache.h"
 #include "tests/app/net/NetTestSupport.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -123,6 +126,73 @@ TEST_F(SideBySideTest, UnauthorizedAnswersSignOutThroughTheSameStepOnEachRoad) {
     auto failure = std::find(order.begin(), order.end(), "newer failure");
     ASSERT_NE(failure, order.end());
     EXPECT_NE(std::find(failure, order.end(), "logout"), order.end());
+}
+
+// One answer costs at most what an answer of its kind may: past its budget
+// both stacks fail it as an answer that is not JSON (the network text, no
+// success block), and neither keeps it for a later request. The same bytes
+// are a track's answer elsewhere, within a track's budget.
+TEST_F(SideBySideTest, AnAnswerPastTheBudgetOfItsKindFailsOnBothStacksAndIsNotKept) {
+    std::string many = "[";
+    for (int i = 0; i < 300000; ++i) many += i ? ",{}" : "{}";
+    many += "]";
+    const Reply reply = Reply::text(many, "application/json").header("Cache-Control", "max-age=600");
+    api.on("GET", "/feeds/", reply);
+    api.on("GET", "/trips/5/trackpoints/", reply);
+    struct Case {
+        const char* path;
+        bool fits;
+    };
+    for (const Case& c : {Case{"feeds/", false}, Case{"trips/5/trackpoints/", true}}) {
+        SCOPED_TRACE(c.path);
+        const std::string url = ostraAPIURL(c.path)->absoluteString();
+
+        auto request = older(c.path);
+        accessor->startAsyncRequest(request);
+        ASSERT_TRUE(olderDelivered(request));
+        EXPECT_EQ(delegate->count(c.fits ? "succeed" : "fail", request), 1u);
+        EXPECT_EQ(http::DownloadCache::sharedCache()->cachedAnswerForURL(url).has_value(), c.fits);
+
+        recorder.answers.clear();
+        client->get(c.path, nullptr, false, recorder.success(), recorder.failure());
+        ASSERT_TRUE(answers.runUntilAnswered());
+        ASSERT_EQ(recorder.answers.size(), 1u);
+        const auto& answer = recorder.answers[0];
+        EXPECT_EQ(answer.success, c.fits);
+        if (c.fits) {
+            EXPECT_EQ(answer.json.size(), 300000u);
+        } else {
+            ASSERT_TRUE(answer.error);
+            EXPECT_EQ(answer.error->code, core::kJsonOverBudget);
+            EXPECT_EQ(answer.message, RLInterfaceManager::failureText());
+        }
+        EXPECT_EQ(http::UrlCache::sharedURLCache()->cachedResponseForRequest(url).has_value(), c.fits);
+    }
+}
+
+TEST(AnswerKinds, ASmallTableOfPathsNamesTheLargeAnswers) {
+    struct Case {
+        const char* url;
+        OstraAnswerKind kind;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8000/trips/12/trackpoints/", OstraAnswerKind::Track},
+        {"https://api.example.com/v2/accounts/trips/resumable/9/", OstraAnswerKind::Track},
+        {"trips/12/waypoints/?gallery_mode=1", OstraAnswerKind::Trip},
+        {"/trips/12/schedule/?offline=1", OstraAnswerKind::Trip},
+        {"route_maps/42/?download=1", OstraAnswerKind::Trip},
+        {"users/7/places/?point=1,2&radius=3", OstraAnswerKind::Trip},
+        {"trips/12/waypoints/5/replies/?count=20", OstraAnswerKind::Page},
+        {"route_maps/42/info/", OstraAnswerKind::Page},
+        {"accounts/trips/resumable/", OstraAnswerKind::Page},
+        {"trips//trackpoints/", OstraAnswerKind::Page},
+        {"feeds/around/?lat=1&lng=2", OstraAnswerKind::Page},
+        {"http://127.0.0.1:8000", OstraAnswerKind::Page},
+        {"", OstraAnswerKind::Page},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ostraAnswerKindForURL(c.url), c.kind) << c.url;
+    EXPECT_LT(ostraAnswerBudget(OstraAnswerKind::Page).maxValues, ostraAnswerBudget(OstraAnswerKind::Trip).maxValues);
+    EXPECT_LT(ostraAnswerBudget(OstraAnswerKind::Trip).maxValues, ostraAnswerBudget(OstraAnswerKind::Track).maxValues);
 }
 
 }  // namespace

@@ -79,12 +79,12 @@ protected:
         auto trip = trips.trip(servedTrip);
         trip->dictionayValue = trips.model(servedTrip);
         tripStore().setDownloadDate(core::Date(5000), *trip);
-        tripStore().saveModelDictOfTrip(*trip);
+        EXPECT_TRUE(tripStore().saveModelDictOfTrip(*trip).ok());
         tripStore().setLocalUpdateInfo({{"last_modified", stamp}, {"trivial_last_modified", stamp}}, *trip);
         trip->journeyJsonString = trips.journeyText();
-        tripStore().saveJourneyOfTrip(*trip);
+        EXPECT_TRUE(tripStore().saveJourneyOfTrip(*trip).ok());
         trip->pointsJsonString = trips.trackRows()["trackpoints"].dump();
-        tripStore().saveTrackPointsOfTrip(*trip);
+        EXPECT_TRUE(tripStore().saveTrackPointsOfTrip(*trip).ok());
         tripStore().setDownloadStatus(4, *trip);
         return trip;
     }
@@ -317,7 +317,7 @@ TEST_F(OfflineScreensTest, ThePageRefreshesAMinorChangeUnlessTheTripDownloads) {
         if (c.fixFails) server.on("GET", trips.path(t, "last_modified/"), Reply::withStatus(500));
         auto trip = trips.trip(t);
         trip->dictionayValue = trips.model(t);
-        tripStore().saveModelDictOfTrip(*trip);
+        EXPECT_TRUE(tripStore().saveModelDictOfTrip(*trip).ok());
         tripStore().setLocalUpdateInfo({{"last_modified", 1000.0}, {"trivial_last_modified", 1000.0}}, *trip);
         tripStore().setServerUpdateInfo({{"last_modified", 1000.0}, {"trivial_last_modified", 1500.0}}, *trip);
         tripStore().setLastCheckDate(core::Date::now(), *trip);  // no check while the page opens

@@ -5,10 +5,13 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 #include "app/offline/RLOfflineRouteManager.h"
 #include "app/offline/RLRouteDownloader.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/app/offline/RouteTestSupport.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ protected:
     // entry and model file first, then the cover.
     void startFirstDownload() {
         store().setDownloadDate(core::Date::now(), *route);
-        store().saveBasicInfoDictOfRoute(*route);
+        EXPECT_TRUE(store().saveBasicInfoDictOfRoute(*route).ok());
         store().setCurrentDownloadEntryType(int(RLRouteStage::Cover), *route);
         start();
     }
@@ -320,6 +323,140 @@ TEST_F(RouteDownloaderTest, StartWhileRunningDoesNothingAndAFreedReceiverDropsOu
     EXPECT_TRUE(weak.expired());
     store().stopDownloadRoute(route);  // tells nobody freed
     EXPECT_GT(calls, 0);
+}
+
+// The map stage takes a file only whole: one cut short by a server that
+// gave no length, or with garbage after the SQLite header, is refused, its
+// bytes dropped, and the next start fetches the file whole.
+TEST_F(RouteDownloaderTest, ACutOrDamagedMapFileIsRefusedAndTheNextStartFetchesItWhole) {
+    std::string garbage = routes.map.substr(0, 100);
+    garbage.resize(routes.map.size(), '\x5a');
+    struct Case {
+        const char* what;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"cut short without a length",
+         Reply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" +
+                    routes.map.substr(0, routes.map.size() / 2))},
+        {"garbage after the header, of the announced size", Reply::text(garbage, "application/octet-stream")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().deleteRouteFromDisk(*route);
+        server.clearRequests();
+        const size_t failedBefore = toastsWith("DOWNLOAD_FAILED"), doneBefore = toastsWith("DOWNLOAD_SUCCEEDED");
+        server.onSequence("GET", "/maps/42.mbtiles", {c.reply, routes.mapReply()});
+        startFirstDownload();
+        ASSERT_TRUE(runDownload(route));
+        EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Stopped);
+        EXPECT_EQ(store().currentDownloadEntryTypeOfRoute(*route), int(RLRouteStage::MapFile));
+        EXPECT_EQ(toastsWith("DOWNLOAD_FAILED"), failedBefore + 1);
+        EXPECT_EQ(toastsWith("DOWNLOAD_SUCCEEDED"), doneBefore);
+        for (const char* suffix : {".mbtiles", ".mbtiles.new", ".mbtiles.tmp"})
+            EXPECT_FALSE(core::fileExists(part(suffix))) << suffix;
+
+        start();
+        ASSERT_TRUE(runDownload(route));
+        EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Finished);
+        auto maps = server.requestsTo("/maps/42.mbtiles");
+        ASSERT_EQ(maps.size(), 2u);
+        EXPECT_FALSE(maps[1].header("Range").has_value()) << "fetched whole";
+        EXPECT_EQ(core::readData(part(".mbtiles")).value_or(core::Data{}),
+                  core::Data(routes.map.begin(), routes.map.end()));
+        EXPECT_EQ(receiver->received, firstDownloadBytes());
+    }
+}
+
+// A resume asks for the rest of the file its part came from only: after the
+// server's file changed, the server answers the new file whole and that is
+// the map, never the old part with the new file's rest.
+TEST_F(RouteDownloaderTest, AResumeAfterTheServersFileChangedTakesTheNewFileWhole) {
+    const std::string changed = mapFileBytes(home.root(), 4, 3000);
+    ASSERT_NE(changed.size(), routes.map.size());
+    server.onSequence(
+        "GET", "/maps/42.mbtiles",
+        {Reply::text(routes.map, "application/octet-stream").header("ETag", "\"map-1\"").truncatedAfter(routes.map.size() / 2),
+         Reply::text(changed, "application/octet-stream").header("ETag", "\"map-2\"").ranges()});
+    startFirstDownload();
+    ASSERT_TRUE(runDownload(route));
+    ASSERT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Stopped);
+    ASSERT_TRUE(core::fileExists(part(".mbtiles.tmp"))) << "the cut part stays for a resume";
+
+    start();
+    ASSERT_TRUE(runDownload(route));
+    EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Finished);
+    auto maps = server.requestsTo("/maps/42.mbtiles");
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_TRUE(maps[1].header("Range").has_value());
+    EXPECT_EQ(maps[1].header("If-Range"), "\"map-1\"");
+    EXPECT_EQ(core::readData(part(".mbtiles")).value_or(core::Data{}), core::Data(changed.begin(), changed.end()));
+}
+
+// A write that fails (the disk filled up) fails the download at its stage;
+// it never completes with a part missing, and once there is room a start
+// resumes at that stage and ends with every part.
+TEST_F(RouteDownloaderTest, AFailedWriteFailsTheDownloadWhichThenResumesWhole) {
+    rltest::FreeDiskAtEnd freeDisk;
+    struct Case {
+        const char* what;
+        std::string path;
+        Reply reply;
+        RLRouteStage stage;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"basic information", "/route_maps/42/info/", Reply::json(routes.routeDict(served)), RLRouteStage::BasicInfo,
+         ".model"},
+        {"summary", "/route_maps/42/summary/", Reply::json(routes.summary(served)), RLRouteStage::Summary, ".summary"},
+        {"map file", "/maps/42.mbtiles", routes.mapReply(), RLRouteStage::MapFile, ".mbtiles"},
+        {"points", "/route_maps/42/", Reply::json(routes.points(served)), RLRouteStage::Points, ".poi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().deleteRouteFromDisk(*route);
+        routes.serve(served);
+        server.on("GET", c.path, rltest::fillingTheDisk(c.reply));
+        const size_t failedBefore = toastsWith("DOWNLOAD_FAILED"), doneBefore = toastsWith("DOWNLOAD_SUCCEEDED");
+        store().setDownloadDate(core::Date::now(), *route);
+        store().setCurrentDownloadEntryType(int(RLRouteStage::BasicInfo), *route);
+        start();
+        ASSERT_TRUE(runDownload(route));
+        core::simulateFullDisk(false);
+        EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Stopped);
+        EXPECT_EQ(store().currentDownloadEntryTypeOfRoute(*route), int(c.stage));
+        EXPECT_EQ(toastsWith("DOWNLOAD_FAILED"), failedBefore + 1);
+        EXPECT_EQ(toastsWith("DOWNLOAD_SUCCEEDED"), doneBefore);
+        EXPECT_FALSE(core::fileExists(part(c.part)));
+
+        server.on("GET", c.path, c.reply);
+        start();
+        ASSERT_TRUE(runDownload(route));
+        EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Finished);
+        EXPECT_EQ(toastsWith("DOWNLOAD_SUCCEEDED"), doneBefore + 1);
+        for (const char* suffix : {".model", ".summary", ".mbtiles", ".poi"})
+            EXPECT_TRUE(core::fileExists(part(suffix))) << suffix;
+    }
+}
+
+// The index is what a restart needs: the map's progress ticks move the
+// counts on screen but never rewrite it (a rewrite replaces the file).
+TEST_F(RouteDownloaderTest, TheMapsProgressTicksNeverRewriteTheIndex) {
+    routes.map = mapFileBytes(home.root(), 24, 200'000);
+    routes.serve(served);
+    route = routes.route(served);
+    const auto index = home.documents() / "Offline/Routes/Info.plist";
+    std::vector<ino_t> inodes;
+    receiver->onReceived = [&](int64_t) {
+        if (store().currentDownloadEntryTypeOfRoute(*route) != int(RLRouteStage::MapFile)) return;
+        struct stat info {};
+        if (::stat(index.c_str(), &info) == 0) inodes.push_back(info.st_ino);
+    };
+    startFirstDownload();
+    ASSERT_TRUE(runDownload(route));
+    EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Finished);
+    ASSERT_GE(inodes.size(), 2u) << "the map reported its progress";
+    for (ino_t inode : inodes) EXPECT_EQ(inode, inodes.front());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(DISABLED_RouteKillChildEntry, DownloadsUntilTheMapArrives) {
         for (;;) pause();
     };
     store().setDownloadDate(core::Date::now(), *route);
-    store().saveBasicInfoDictOfRoute(*route);
+    EXPECT_TRUE(store().saveBasicInfoDictOfRoute(*route).ok());
     store().setCurrentDownloadEntryType(int(RLRouteStage::Cover), *route);
     store().addProgressView(receiver, route);
     store().startDownloadRoute(route);

@@ -53,12 +53,12 @@ protected:
     // A stored, finished route: entry, model, summary, points and map file.
     void storeRoute(RLRouteStatus status) {
         store().setDownloadDate(core::Date::now(), *route);
-        store().saveBasicInfoDictOfRoute(*route);
+        EXPECT_TRUE(store().saveBasicInfoDictOfRoute(*route).ok());
         route->summaryArray = routes.summary(served)["summary"];
-        store().saveSummaryArrayOfRoute(*route);
+        EXPECT_TRUE(store().saveSummaryArrayOfRoute(*route).ok());
         route->summaryArray = nullptr;
         route->poiDict = routes.points(served);
-        store().savePOIDictOfRoute(*route);
+        EXPECT_TRUE(store().savePOIDictOfRoute(*route).ok());
         ASSERT_TRUE(core::writeAtomically(*store().destMapPathOfRoute(*route), routes.map).ok());
         store().setDownloadStatus(status, *route);
     }
@@ -288,7 +288,7 @@ TEST_F(RouteScreensTest, TheMapPageDrawsTheRouteFileWithItsLineAndMarkers) {
 TEST_F(RouteScreensTest, TheMapPageWithoutItsFileShowsOnlyTheButtonsAndANamelessPlaceGetsASpace) {
     store().setDownloadStatus(RLRouteStatus::UpdateReady, *route);
     route->poiDict = nlohmann::json::parse(R"({"line": [], "isolated": [[1, 2, 1, 2, "", 0, {"type": 5, "id": 3, "category": 5}]]})");
-    store().savePOIDictOfRoute(*route);
+    EXPECT_TRUE(store().savePOIDictOfRoute(*route).ok());
     auto page = RLRouteMapViewController::init();
     page->setRoute(route);
     push(page);

@@ -75,7 +75,7 @@ TEST_F(RouteStoreTest, ASetterOnAMissingEntryMakesItWithBaseFieldsAndLocalStamps
 
     // A later refresh keeps the local stamps.
     r->last_modified_summary = 5000;
-    store().saveBasicInfoDictOfRoute(*r);
+    EXPECT_TRUE(store().saveBasicInfoDictOfRoute(*r).ok());
     EXPECT_EQ((*store().mutableDictOfRoute(*r))["last_modified_summary"], 1000.0);
     // A route read back from the index is a route with those values.
     auto back = store().allOfflineRoutes();
@@ -247,6 +247,23 @@ TEST_F(RouteStoreTest, AFailedIndexWriteKeepsTheStoredIndex) {
     core::simulateFullDisk(false);
     EXPECT_EQ(core::readText(base() / "Info.plist"), before);
     EXPECT_EQ(store().downloadStatusOfRoute(*r), RLRouteStatus::Stopped);  // kept in memory, written next time
+}
+
+// A kill mid-write leaves the writer's temporary files, a kill between a
+// map's download and its check the unchecked map: the store made at the
+// next launch removes them, and keeps a partial map (resumed) and its
+// validator, and anything not of its making.
+TEST_F(RouteStoreTest, LeftoversOfKilledWritesAreSweptWhenTheStoreIsMade) {
+    const auto folder = base() / "42";
+    const std::vector<std::string> swept = {"Info.plist.tmp-999999-1", "42/42.model.tmp-999999-7",
+                                            "42/42.mbtiles.new"};
+    const std::vector<std::string> kept = {"Info.plist", "42/42.mbtiles.tmp", "42/42.mbtiles.tmp.validator",
+                                           "42/notes.tmp-x", "42/42.mbtiles"};
+    for (const auto& name : swept) ASSERT_TRUE(core::writeAtomically(base() / name, std::string("left")).ok());
+    for (const auto& name : kept) ASSERT_TRUE(core::writeAtomically(base() / name, std::string("{}")).ok());
+    RLOfflineRouteManager launched;
+    for (const auto& name : swept) EXPECT_FALSE(core::fileExists(base() / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(core::fileExists(base() / name)) << name;
 }
 
 }  // namespace

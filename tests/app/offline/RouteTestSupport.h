@@ -36,11 +36,18 @@ namespace routetest {
 using Reply = rltest::ApiFixture::Reply;
 
 // The bytes of a small real map file (one tile per zoom 7 to 9 and padding
-// rows, so the file is large enough to be cut in the middle).
-inline std::string mapFileBytes(const std::filesystem::path& scratch) {
+// rows, so the file is large enough to be cut in the middle); `extraTiles`
+// more tiles of `extraBytes` bytes each make another file or a larger one.
+inline std::string mapFileBytes(const std::filesystem::path& scratch, int extraTiles = 0, size_t extraBytes = 0) {
     auto path = scratch / "fixture.mbtiles";
     std::vector<rltest::FixtureTile> tiles;
     for (int z = 7; z <= 9; ++z) tiles.push_back({z, 1 << (z - 1), 1 << (z - 2), rltest::solidTilePng(0.2, 0.6, 0.3)});
+    uint32_t noise = 12345;
+    for (int i = 0; i < extraTiles; ++i) {
+        std::vector<uint8_t> blob(extraBytes);
+        for (auto& byte : blob) byte = uint8_t((noise = noise * 1103515245u + 12345u) >> 24);
+        tiles.push_back({10, i, 0, std::move(blob)});
+    }
     rltest::writeMBTiles(path, tiles, {{"name", "fixture"}, {"format", "png"}});
     auto data = core::readData(path);
     EXPECT_TRUE(data);
@@ -107,7 +114,7 @@ public:
         return {{"line", line}, {"isolated", nlohmann::json::array()}};
     }
 
-    // Serves every answer of `r`; the map honours ranges.
+    // Serves every answer of `r`; the map honours ranges and "If-Range".
     void serve(const ServedRoute& r) {
         std::string base = "/route_maps/" + r.id;
         server_.on("GET", base + "/info/", Reply::json(routeDict(r)));
@@ -115,7 +122,12 @@ public:
         server_.on("GET", base + "/", Reply::json(points(r)));
         server_.on("GET", base + "/last_modified/", Reply::json(lastModified(r)));
         servePictures();
-        server_.on("GET", "/maps/" + r.id + ".mbtiles", Reply::text(map, "application/octet-stream").ranges());
+        server_.on("GET", "/maps/" + r.id + ".mbtiles", mapReply());
+    }
+
+    // The map file as the server gives it: with its validator, in ranges.
+    Reply mapReply() const {
+        return Reply::text(map, "application/octet-stream").header("ETag", "\"map-1\"").ranges();
     }
 
     void servePictures() {

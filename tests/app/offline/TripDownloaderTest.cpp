@@ -8,6 +8,7 @@
 #include "platform/core/Queues.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/app/offline/TripTestSupport.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -71,11 +72,14 @@ TEST_F(TripDownloaderTest, AStartResumesAtTheStoredStage) {
     struct Case {
         std::optional<int> stage;
         const char* firstRequest;
+        bool modelStored = true;  // a later stage stands on the model's file
     };
-    const Case cases[] = {{std::nullopt, "waypoints/"}, {0, "waypoints/"}, {1, "waypoints/"},
-                          {2, "trackpoints/"},          {3, "/media/cover.jpg"}, {4, "schedule/"}};
+    const Case cases[] = {{std::nullopt, "waypoints/"}, {0, "waypoints/"},        {1, "waypoints/"},
+                          {2, "trackpoints/"},          {3, "/media/cover.jpg"}, {4, "schedule/"},
+                          {3, "waypoints/", false},     {4, "waypoints/", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage ? *c.stage : -1);
+        SCOPED_TRACE(c.modelStored ? "model stored" : "no model file");
         rltest::TempHome caseHome;
         rltest::ApiFixture caseServer;
         setOstraAPIBase(caseServer.baseUrl());
@@ -84,9 +88,9 @@ TEST_F(TripDownloaderTest, AStartResumesAtTheStoredStage) {
         auto caseTrip = caseTrips.trip(served);
         tripStore().setDownloadStatus(2, *caseTrip);
         if (c.stage) tripStore().setCurrentDownloadEntryType(*c.stage, *caseTrip);
-        if (c.stage == 3 || c.stage == 4) {
+        if (c.stage >= 2 && c.modelStored) {
             caseTrip->dictionayValue = caseTrips.model(served);
-            tripStore().saveModelDictOfTrip(*caseTrip);
+            EXPECT_TRUE(tripStore().saveModelDictOfTrip(*caseTrip).ok());
         }
         tripStore().startDownloadTrip(caseTrip);
         ASSERT_TRUE(runTripDownload(caseTrip));
@@ -258,6 +262,58 @@ TEST_F(TripDownloaderTest, BadAnswersFailOnceAndKeepTheFiles) {
         EXPECT_EQ(tripStore().downloadStatusOfTrip(*caseTrip), c.status);
         EXPECT_EQ(tripToastsWith("DOWNLOAD_FAILED"), c.status == 2 ? 1u : 0u);
         EXPECT_EQ(core::fileExists(caseHome.documents() / "Offline/Trips/77/data_points"), c.pointsFile);
+    }
+}
+
+// A write that fails (the disk filled up) fails the download at its stage,
+// never "Download complete" with a file missing; once there is room again a
+// start resumes at that stage and the trip is whole.
+TEST_F(TripDownloaderTest, AFailedWriteFailsTheDownloadWhichThenResumesWhole) {
+    rltest::FreeDiskAtEnd freeDisk;
+    struct Case {
+        const char* what;
+        std::string path;
+        Reply reply;
+        int stage;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"the model", trips.path(served, "waypoints/"), Reply::json(trips.model(served)), 1, "data"},
+        {"the track rows", trips.path(served, "trackpoints/"), Reply::json(trips.trackRows()), 2, "data_points"},
+        {"a photo", trips.photoPath(1), Reply::text(trips.picture, "image/jpeg"), 3,
+         XJImageCache::cachedFileNameForKey(server.url(trips.photoPath(1)))},
+        {"the itinerary", trips.path(served, "schedule/"), Reply::text(trips.journeyText(), "application/json"), 4,
+         "data_journey"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rltest::TempHome caseHome;
+        setOstraAPIBase(server.baseUrl());
+        trips.serve(served);
+        server.on("GET", c.path, rltest::fillingTheDisk(c.reply));
+        auto caseTrip = trips.trip(served);
+        const size_t failedBefore = tripToastsWith("DOWNLOAD_FAILED");
+        const size_t doneBefore = tripToastsWith("DOWNLOAD_SUCCEEDED");
+        startFreshDownload(caseTrip);
+        ASSERT_TRUE(runTripDownload(caseTrip));
+        core::simulateFullDisk(false);
+        EXPECT_EQ(tripStore().downloadStatusOfTrip(*caseTrip), 2);
+        EXPECT_EQ(tripStore().currentDownloadEntryTypeOfTrip(*caseTrip), c.stage);
+        EXPECT_EQ(tripToastsWith("DOWNLOAD_FAILED"), failedBefore + 1);
+        EXPECT_EQ(tripToastsWith("DOWNLOAD_SUCCEEDED"), doneBefore);
+        EXPECT_FALSE(core::fileExists(caseHome.documents() / "Offline/Trips/77" / c.file));
+
+        server.on("GET", c.path, c.reply);
+        core::waitGlobalIdle();
+        XJImageCache::sharedImageCache()->memCache->removeAllObjects();
+        tripStore().startDownloadTrip(caseTrip);
+        ASSERT_TRUE(runTripDownload(caseTrip));
+        EXPECT_EQ(tripStore().downloadStatusOfTrip(*caseTrip), 3);
+        EXPECT_EQ(tripToastsWith("DOWNLOAD_SUCCEEDED"), doneBefore + 1);
+        for (const std::string& name : {std::string("data"), std::string("data_points"), std::string("data_journey"),
+                                        XJImageCache::cachedFileNameForKey(server.url(trips.photoPath(1)))})
+            EXPECT_TRUE(core::fileExists(caseHome.documents() / "Offline/Trips/77" / name)) << name;
+        EXPECT_EQ(tripStore().modelDictOfTrip(*caseTrip)["name"], served.name);
     }
 }
 

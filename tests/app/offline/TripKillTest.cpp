@@ -114,8 +114,19 @@ TEST(TripKill, AKilledDownloadResumesAtItsStoredStage) {
     EXPECT_EQ(server.requestCount("/media/cover.jpg"), 1u);
     EXPECT_EQ(server.requestCount(trips.photoPath(0)), 1u);
 
+    // The killed write left its temporary index file; the store made at the
+    // next launch removes it.
+    auto leftovers = [&] {
+        size_t n = 0;
+        for (const auto& name : core::listDirectory(home.documents() / "Offline/Trips"))
+            n += name.find("Info.plist.tmp-") == 0;
+        return n;
+    };
+    EXPECT_EQ(leftovers(), 1u);
+
     // Started again here, as after the next launch.
     auto trip = RLOfflineContentManager::tripFromEntry(tripStore().tripsInfoDict()["77"]);
+    EXPECT_EQ(leftovers(), 0u);
     EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
     tripStore().startDownloadTrip(trip);
     ASSERT_TRUE(runTripDownload(trip));

@@ -25,6 +25,21 @@ std::shared_ptr<OstraTrip> bareTrip(uint64_t id) {
     return trip;
 }
 
+// The temporary files of writes a kill cut short (the index's, a trip
+// file's) go when the store is made at the next launch; nothing else does.
+TEST(TripStore, LeftoversOfKilledWritesAreSweptWhenTheStoreIsMade) {
+    rltest::TempHome home;
+    const auto base = home.documents() / "Offline/Trips";
+    const std::vector<std::string> swept = {"Info.plist.tmp-999999-1", "77/data.tmp-999999-2",
+                                            "77/data_points.tmp-999999-3"};
+    const std::vector<std::string> kept = {"Info.plist", "77/data", "77/notes.tmp"};
+    for (const auto& name : swept) ASSERT_TRUE(core::writeAtomically(base / name, std::string("left")).ok());
+    for (const auto& name : kept) ASSERT_TRUE(core::writeAtomically(base / name, std::string("{}")).ok());
+    RLOfflineTripManager launched;
+    for (const auto& name : swept) EXPECT_FALSE(core::fileExists(base / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(core::fileExists(base / name)) << name;
+}
+
 TEST(TripStore, TheLargestIdKeepsItsExactTextInFolderAndKey) {
     rltest::TempHome home;
     auto trip = bareTrip(std::numeric_limits<uint64_t>::max());
@@ -139,7 +154,7 @@ TEST(TripStore, ACountChangedThroughTheAppsSlotRewritesTheStoredCopyOfADownloade
     auto& slot = RLOfflineTripSlot::shared();
     auto stored = OstraTrip::travelInfoFromDict(nlohmann::json{{"id", 4101}, {"name", "Lakes"}, {"comment_count", 3}});
     tripStore().setDownloadStatus(4, *stored);
-    tripStore().saveModelDictOfTrip(*stored);
+    EXPECT_TRUE(tripStore().saveModelDictOfTrip(*stored).ok());
     auto other = OstraTrip::travelInfoFromDict(nlohmann::json{{"id", 4102}, {"name", "Hills"}, {"comment_count", 1}});
     for (const auto& trip : {stored, other}) {
         trip->setReplyCount(trip->replyCount() + 1);

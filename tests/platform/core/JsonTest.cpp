@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Json.h"
+#include "platform/core/JsonDepth.h"
 
 namespace {
 
@@ -73,6 +74,54 @@ TEST(JsonParsing, NestingIsLimitedWhereverBracketsCount) {
         if (!parsed.ok() && c.text.size() > 1000) {
             EXPECT_NE(parsed.error().message.find("deeper"), std::string::npos) << parsed.error().message;
         }
+    }
+}
+
+// A budget bounds what one parse may make: within it the value is the plain
+// parse's, past it the parse stops with kJsonOverBudget; bad input stays an
+// ordinary parse error.
+TEST(JsonParsing, ABudgetBoundsValuesMemoryAndNesting) {
+    auto repeated = [](const std::string& item, int count) {
+        std::string text = "[";
+        for (int i = 0; i < count; ++i) text += (i ? "," : "") + item;
+        return text + "]";
+    };
+    const core::JsonBudget budget{1000, 200'000, 8};
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;  // 0: parses
+        const char* says = "";
+    };
+    const std::vector<Case> cases = {
+        {"a page within", R"({"items":[{"id":1,"name":"Lin","tags":["a","b"]},{"id":2,"x":1.5,"y":null,"z":true}]})", 0},
+        {"values at the bound", repeated("0", 999), 0},
+        {"values one past", repeated("0", 1000), core::kJsonOverBudget, "values"},
+        {"empty objects by the million", repeated("{}", 1'000'000), core::kJsonOverBudget, "values"},
+        {"few values, long texts", repeated("\"" + std::string(60'000, 'x') + "\"", 4), core::kJsonOverBudget,
+         "bytes"},
+        {"few values, long keys", "{" + std::string("\"") + std::string(70'000, 'k') + "1\":0,\"" +
+                                        std::string(70'000, 'k') + "2\":0,\"" + std::string(70'000, 'k') + "3\":0}",
+         core::kJsonOverBudget, "bytes"},
+        {"nesting at the bound", "[[[[[[[[1]]]]]]]]", 0},
+        {"nesting one past", "[[[[[[[[[1]]]]]]]]]", core::kJsonOverBudget, "deeper"},
+        {"bad JSON within", "[1, 2", 3840},
+        {"a number beyond a double", "[1e400]", 3840},
+        {"broken UTF-8", std::string("[\"\xff\"]"), 3840},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::Result<Json> parsed = Json();
+        EXPECT_NO_THROW(parsed = core::parseJson(c.text, budget));
+        if (c.code == 0) {
+            ASSERT_TRUE(parsed) << parsed.error().message;
+            EXPECT_EQ(*parsed, *core::parseJson(c.text)) << "the same value as the plain parse";
+            continue;
+        }
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().domain, "core.json");
+        EXPECT_EQ(parsed.error().code, c.code) << parsed.error().message;
+        EXPECT_NE(parsed.error().message.find(c.says), std::string::npos) << parsed.error().message;
     }
 }
 

@@ -112,4 +112,78 @@ TEST_F(MBTilesSourceTest, ZoomRangeFallsBackToTheTilesWhenMetadataIsMissingOrBad
     EXPECT_FALSE((*source)->bounds()) << "west beyond east is not a box";
 }
 
+// A route map file is the server's: tiles far larger than a tile, in bytes
+// or in pixels, are that tile's error and never held; decoded tiles are
+// kept up to a byte limit.
+TEST_F(MBTilesSourceTest, HugeTilesAreRefusedAndTheCacheHoldsAtMostItsBytes) {
+    const auto path = file("huge.mbtiles");
+    std::vector<uint8_t> bulky(MBTilesSource::kMaxTileBytes + 1, 0x42);
+    auto wide = gfx::Image::fromColor({0, 1, 0, 1}, 1100, 1000).pngData();  // a small file of 1.1 Mpixels
+    ASSERT_TRUE(wide);
+    std::vector<rltest::FixtureTile> tiles = {{3, 0, 0, bulky}, {3, 1, 0, *wide}};
+    auto half = gfx::Image::fromColor({0, 0, 1, 1}, 512, 512).pngData();  // 1 MiB decoded
+    ASSERT_TRUE(half);
+    for (int x = 0; x < 6; ++x) tiles.push_back({4, x, 0, *half});
+    rltest::writeMBTiles(path, tiles, {{"minzoom", "3"}, {"maxzoom", "4"}});
+    auto source = MBTilesSource::open(path);
+    ASSERT_TRUE(source) << source.error().message;
+    auto& s = **source;
+
+    struct Case {
+        int x;
+        const char* says;
+    };
+    for (const Case& k : {Case{0, "too large"}, Case{1, "not an image"}}) {
+        for (int again = 0; again < 2; ++again) {  // the second answer comes from the cache
+            auto image = s.tileImage(3, k.x, 0);
+            ASSERT_FALSE(image);
+            EXPECT_NE(image.error().message.find(k.says), std::string::npos) << image.error().message;
+        }
+    }
+    EXPECT_FALSE(s.tileData(3, 0, 0)) << "the bytes are not read either";
+
+    s.setCacheByteLimit(3u << 20);
+    for (int x = 0; x < 6; ++x) {
+        auto image = s.tileImage(4, x, 0);
+        ASSERT_TRUE(image) << image.error().message;
+        ASSERT_TRUE(*image);
+        EXPECT_LE(s.cachedBytes(), 3u << 20);
+    }
+    EXPECT_EQ(s.cachedBytes(), 3u << 20);
+}
+
+// Views can make any query of a file endless (a recursive one that never
+// yields a row, with columns the planner cannot see through): opening ends,
+// tile queries end at their limit, and a file whose queries keep running
+// out is given up.
+TEST_F(MBTilesSourceTest, EndlessQueriesRunOutOfTimeAndTheFileIsGivenUp) {
+    const auto path = file("endless.mbtiles");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const char* endless = "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) ";
+        const std::string sql =
+            std::string("CREATE VIEW metadata AS ") + endless + "SELECT 'name' AS name, 'x' AS value FROM c WHERE n < 0;" +
+            "CREATE VIEW tiles AS " + endless +
+            "SELECT 1 AS zoom_level, n % 2 AS tile_column, n % 2 AS tile_row, x'00' AS tile_data FROM c WHERE n < 0;";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    auto source = MBTilesSource::open(path);
+    ASSERT_TRUE(source) << source.error().message;
+    auto& s = **source;
+    EXPECT_TRUE(s.metadata("name").empty());
+    for (int i = 0; i < MBTilesSource::kMaxQueriesOutOfTime; ++i) {
+        EXPECT_FALSE(s.gaveUp());
+        auto image = s.tileImage(1, i % 2, i / 2);
+        ASSERT_FALSE(image);
+        EXPECT_NE(image.error().message.find("out of time"), std::string::npos) << image.error().message;
+    }
+    EXPECT_TRUE(s.gaveUp());
+    auto later = s.tileImage(1, 1, 1);
+    ASSERT_FALSE(later);
+    EXPECT_NE(later.error().message.find("given up"), std::string::npos) << later.error().message;
+}
+
 }  // namespace
+

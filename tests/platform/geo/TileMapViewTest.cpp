@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <any>
 #include <cmath>
 #include <memory>
@@ -160,6 +162,47 @@ TEST_F(TileMapViewTest, BrokenSourcesAreErrorsAndTheOthersStillDraw) {
     auto bare = makeMap(nullptr);
     draw(bare);
     EXPECT_TRUE(bare->drawnTiles().empty());
+}
+
+TEST_F(TileMapViewTest, AHostileRouteFileDrawsAsNothingBesideTheBasemap) {
+    auto world = worldBasemap();
+    ASSERT_TRUE(world);
+    // Huge tiles (bytes and pixels) around Paris at zoom 2 and 3 in one file,
+    // an endless "tiles" view in the other.
+    std::vector<uint8_t> bulky(MBTilesSource::kMaxTileBytes + 1, 7);
+    auto wide = gfx::Image::fromColor({1, 0, 0, 1}, 1100, 1000).pngData();  // 1.1 Mpixels
+    ASSERT_TRUE(wide);
+    auto huge = routeSource({{2, 2, 1, bulky}, {3, 4, 2, *wide}}, {{"minzoom", "2"}, {"maxzoom", "3"}});
+    const auto endlessPath = home.root() / "endless.mbtiles";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(endlessPath.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE metadata (name TEXT, value TEXT);"
+                               "INSERT INTO metadata VALUES ('minzoom', '0'), ('maxzoom', '6');"
+                               "CREATE VIEW tiles AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) "
+                               "SELECT n % 7 AS zoom_level, n % 5 AS tile_column, n % 3 AS tile_row, "
+                               "x'00' AS tile_data FROM c WHERE n < 0;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto endless = MBTilesSource::open(endlessPath);
+    ASSERT_TRUE(endless) << endless.error().message;
+    auto map = makeMap(world);
+    map->addTileSource(huge);
+    map->addTileSource(*endless);
+    map->setCenterCoordinate(kTileParis, false);
+    for (double zoom : {2.0, 3.0, 3.0}) {
+        map->setZoom(zoom);
+        draw(map);
+        ASSERT_EQ(map->drawnTiles().size(), 3u);
+        EXPECT_FALSE(map->drawnTiles()[0].empty()) << "the basemap draws at zoom " << zoom;
+        EXPECT_TRUE(map->drawnTiles()[1].empty());
+        EXPECT_TRUE(map->drawnTiles()[2].empty());
+        EXPECT_FALSE(map->tileErrors().empty());
+    }
+    EXPECT_TRUE((*endless)->gaveUp());
 }
 
 TEST_F(TileMapViewTest, ZoomIsClampedAndTheCentreKeptInsideTheConstraints) {

@@ -121,6 +121,45 @@ TEST_F(Download, DroppedDownloadIsResumedByTheNextRequest) {
     EXPECT_EQ(read(dest), file);
 }
 
+TEST_F(Download, TheRestIsAskedForOnlyOfTheFileThePartCameFrom) {
+    const std::string changed = makeFile(200 * 1024) + "changed";
+    struct Case {
+        const char* what;
+        Pairs firstHeaders;            // of the answer that was cut
+        Pairs laterHeaders;            // of the answer to the resume
+        std::string laterFile;
+        std::optional<std::string> ifRange;
+    };
+    const Case cases[] = {
+        {"same ETag: the rest", {{"ETag", "\"v1\""}}, {{"ETag", "\"v1\""}}, file, "\"v1\""},
+        {"changed ETag: the new file whole", {{"ETag", "\"v1\""}}, {{"ETag", "\"v2\""}}, changed, "\"v1\""},
+        {"weak ETag: the date instead",
+         {{"ETag", "W/\"v1\""}, {"Last-Modified", "Tue, 01 Jun 2027 10:00:00 GMT"}},
+         {{"Last-Modified", "Wed, 02 Jun 2027 10:00:00 GMT"}}, changed, "Tue, 01 Jun 2027 10:00:00 GMT"},
+        {"no validator: the range alone", {}, {}, file, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(core::removeItem(dest).ok());
+        EXPECT_TRUE(http::removePartialDownload(partial).ok());
+        Reply cut = Reply::text(file, "application/zip").truncatedAfter(120000);
+        for (const auto& [k, v] : c.firstHeaders) cut.header(k, v);
+        Reply rest = Reply::text(c.laterFile, "application/zip").ranges();
+        for (const auto& [k, v] : c.laterHeaders) rest.header(k, v);
+        api.onSequence("GET", "/trip.zip", {cut, rest});
+        ASSERT_TRUE(fetch(download()).failed());
+        EXPECT_EQ(core::fileExists(http::resumeValidatorPath(partial)), c.ifRange.has_value());
+
+        Response second = fetch(download());
+        ASSERT_FALSE(second.failed()) << second.error->message;
+        EXPECT_EQ(api.lastRequest().header("Range"), "bytes=120000-");
+        EXPECT_EQ(api.lastRequest().header("If-Range"), c.ifRange);
+        EXPECT_EQ(read(dest), c.laterFile);
+        EXPECT_FALSE(core::fileExists(partial));
+        EXPECT_FALSE(core::fileExists(http::resumeValidatorPath(partial)));
+    }
+}
+
 TEST_F(Download, FailedDownloadWithoutResumeLeavesNothing) {
     api.on("GET", "/trip.zip", Reply::text(file, "application/zip").truncatedAfter(1000));
     Response answer = fetch(download(false));
