@@ -3,7 +3,8 @@
  * "<folder>/<name>@2x.png" (or the tablet's "~ipad" picture of a name) with
  * round caps and joins, a rounded rectangle path, a colour of 0..255
  * components, a heart path, the rows' delete button (a red badge with a
- * white bar), the privacy marks and the point-of-interest category glyphs.
+ * white bar), a flag, the privacy marks and the point-of-interest category
+ * glyphs.
  * Include after <cairo.h>, <math.h> and <stdio.h>. */
 #ifndef ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
 #define ROAMLIGHT_SCRIPTS_IMAGES_DRAWING_H
@@ -95,6 +96,19 @@ static inline void privacyMark(cairo_t* cr, double w, double h, int v) {
         cairo_curve_to(cr, w * 0.34, h * 0.1, w * 0.66, h * 0.1, w * 0.66, h * 0.45);
     }
     cairo_stroke(cr);
+}
+
+/* A flag on its pole in an s x s square at (x, y), in the current colour. */
+static inline void poleFlag(cairo_t* cr, double x, double y, double s) {
+    cairo_set_line_width(cr, s * 0.1);
+    cairo_move_to(cr, x + s * 0.22, y + s * 0.95);
+    cairo_line_to(cr, x + s * 0.22, y + s * 0.07);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x + s * 0.22, y + s * 0.07);
+    cairo_line_to(cr, x + s * 0.92, y + s * 0.29);
+    cairo_line_to(cr, x + s * 0.22, y + s * 0.53);
+    cairo_close_path(cr);
+    cairo_fill(cr);
 }
 
 /* The globe privacy mark in an s x s square at (x, y). */

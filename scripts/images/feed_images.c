@@ -208,11 +208,10 @@ static void ongoing(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
-/* The editors' choice seal: a gold rosette with a star. */
-static void bestIcon(cairo_t* cr, double w, double h, int v) {
-    (void)v;
+/* A seal: a rosette of twelve round petals round a disc. */
+static void rosette(cairo_t* cr, double w, double h, int r, int g, int b) {
     const double cx = w / 2, cy = h / 2;
-    rgb(cr, 214, 170, 72, 1);
+    rgb(cr, r, g, b, 1);
     for (int i = 0; i < 12; ++i) {
         double a = i * M_PI / 6;
         cairo_arc(cr, cx + cos(a) * (w / 2 - 4), cy + sin(a) * (h / 2 - 4), 4, 0, 2 * M_PI);
@@ -220,6 +219,13 @@ static void bestIcon(cairo_t* cr, double w, double h, int v) {
     }
     cairo_arc(cr, cx, cy, w / 2 - 5, 0, 2 * M_PI);
     cairo_fill(cr);
+}
+
+/* The editors' choice seal: a gold rosette with a star. */
+static void bestIcon(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    const double cx = w / 2, cy = h / 2;
+    rosette(cr, w, h, 214, 170, 72);
     cairo_set_source_rgb(cr, 1, 1, 1);
     for (int i = 0; i < 5; ++i) {
         double a = -M_PI / 2 + i * 4 * M_PI / 5;
@@ -232,18 +238,11 @@ static void bestIcon(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
-/* The popular trip's seal: the same rosette in red with a white flame. */
+/* The popular trip's seal: the rosette in red with a white flame. */
 static void hotIcon(cairo_t* cr, double w, double h, int v) {
     (void)v;
     const double cx = w / 2, cy = h / 2;
-    rgb(cr, 228, 92, 64, 1);
-    for (int i = 0; i < 12; ++i) {
-        double a = i * M_PI / 6;
-        cairo_arc(cr, cx + cos(a) * (w / 2 - 4), cy + sin(a) * (h / 2 - 4), 4, 0, 2 * M_PI);
-        cairo_fill(cr);
-    }
-    cairo_arc(cr, cx, cy, w / 2 - 5, 0, 2 * M_PI);
-    cairo_fill(cr);
+    rosette(cr, w, h, 228, 92, 64);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_move_to(cr, cx, cy - 10);
     cairo_curve_to(cr, cx + 3, cy - 5, cx + 8, cy - 1, cx + 7, cy + 4);

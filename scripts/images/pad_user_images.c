@@ -38,19 +38,6 @@ static void ribbon(cairo_t* cr, double x, double y, double w, double h) {
     cairo_fill(cr);
 }
 
-/* A flag on a pole in an s x s box at (x, y). */
-static void flag(cairo_t* cr, double x, double y, double s) {
-    cairo_set_line_width(cr, s * 0.09);
-    cairo_move_to(cr, x + s * 0.22, y + s * 0.95);
-    cairo_line_to(cr, x + s * 0.22, y + s * 0.06);
-    cairo_stroke(cr);
-    cairo_move_to(cr, x + s * 0.22, y + s * 0.06);
-    cairo_line_to(cr, x + s * 0.92, y + s * 0.28);
-    cairo_line_to(cr, x + s * 0.22, y + s * 0.52);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-}
-
 /* ---- The user page ---- */
 
 /* 0 favourites (a ribbon), 1 likes (a heart), 2 wishes (a flag). */
@@ -61,7 +48,7 @@ static void countMark(cairo_t* cr, double w, double h, int v) {
         heart(cr, w / 2, h / 2 + 1, 9);
         cairo_fill(cr);
     } else
-        flag(cr, 2, 2, w - 4);
+        poleFlag(cr, 2, 2, w - 4);
 }
 
 /* v: kind * 2 + pressed; kind 0 follow, 1 followed, 2 friends. */

@@ -274,17 +274,9 @@ static void headerBand(cairo_t* cr, double w, double h, int travellers) {
 
 /* The latest trip's flag before its name. */
 static void tripFlag(cairo_t* cr, double w, double h, int v) {
-    (void)v;
+    (void)v, (void)h;
     teal(cr, 1);
-    cairo_set_line_width(cr, 1.4);
-    cairo_move_to(cr, w * 0.22, h * 0.95);
-    cairo_line_to(cr, w * 0.22, h * 0.08);
-    cairo_stroke(cr);
-    cairo_move_to(cr, w * 0.22, h * 0.08);
-    cairo_line_to(cr, w * 0.92, h * 0.3);
-    cairo_line_to(cr, w * 0.22, h * 0.55);
-    cairo_close_path(cr);
-    cairo_fill(cr);
+    poleFlag(cr, 0, 0, w);
 }
 
 /* ---- The tutorial's pointer ---- */

@@ -55,9 +55,14 @@ int lineAt(const std::string& code, size_t at) {
 
 bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-size_t closingOf(const std::string& c, size_t open) {
+namespace {
+
+// From `from`, the first bracket that closes one opened before `from`, or
+// with `separators` the first ';' or ',' outside brackets, whichever comes
+// first; npos when neither does.
+size_t walkBrackets(const std::string& c, size_t from, bool separators) {
     int depth = 0;
-    for (size_t i = open; i < c.size(); ++i) {
+    for (size_t i = from; i < c.size(); ++i) {
         const char ch = c[i];
         if (ch == '"') {
             for (++i; i < c.size() && c[i] != '"'; ++i)
@@ -65,11 +70,17 @@ size_t closingOf(const std::string& c, size_t open) {
         } else if (ch == '(' || ch == '[' || ch == '{') {
             ++depth;
         } else if (ch == ')' || ch == ']' || ch == '}') {
-            if (--depth == 0) return i;
+            if (depth-- == 0) return i;
+        } else if (separators && (ch == ';' || ch == ',') && depth == 0) {
+            return i;
         }
     }
     return npos;
 }
+
+}  // namespace
+
+size_t closingOf(const std::string& c, size_t open) { return walkBrackets(c, open + 1, false); }
 
 size_t openingOf(const std::string& c, size_t close) {
     int depth = 0;
@@ -148,24 +159,9 @@ std::string wordBefore(const std::string& c, size_t at, size_t* start) {
     return c.substr(begin, end - begin);
 }
 
-// The end of the expression starting at `from`: a top-level ';' or ',' or
-// the bracket that closes around it.
 size_t expressionEnd(const std::string& c, size_t from) {
-    int depth = 0;
-    for (size_t i = from; i < c.size(); ++i) {
-        const char ch = c[i];
-        if (ch == '"') {
-            for (++i; i < c.size() && c[i] != '"'; ++i)
-                if (c[i] == '\\') ++i;
-        } else if (ch == '(' || ch == '[' || ch == '{') {
-            ++depth;
-        } else if (ch == ')' || ch == ']' || ch == '}') {
-            if (depth-- == 0) return i;
-        } else if ((ch == ';' || ch == ',') && depth == 0) {
-            return i;
-        }
-    }
-    return c.size();
+    const size_t end = walkBrackets(c, from, true);
+    return end == npos ? c.size() : end;
 }
 
 bool isWordAt(const std::string& c, size_t at, std::string_view word) {
