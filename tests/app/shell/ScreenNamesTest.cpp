@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,18 +60,9 @@ struct ScreenNamesFound {
 
 ScreenNamesFound screenNamesInSources(const fs::path& root) {
     ScreenNamesFound found;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root / "app")) {
-        const auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string code = sourcetext::codeOnly(text.str());
-        const std::string file = fs::relative(path, root).string();
+    for (const auto& read : sourcetext::readAppCode(root)) {
+        const std::string& code = read.code;
+        const std::string& file = read.rel;
         auto lineAt = [&](size_t at) { return sourcetext::lineAt(code, at); };
         auto use = [&](const std::string& name, size_t at, bool classOnly) {
             auto [it, added] = found.screens.try_emplace(name, ScreenNameUse{file, lineAt(at), classOnly});

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "tests/app/shell/SourceText.h"
@@ -17,19 +15,10 @@ constexpr size_t kNoPos = std::string::npos;
 }  // namespace
 
 SourceIndex::SourceIndex(const fs::path& root) {
-    std::vector<fs::path> paths;
-    for (const auto& entry : fs::recursive_directory_iterator(root / "app")) {
-        const auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h")) paths.push_back(entry.path());
-    }
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
+    for (auto& read : readAppCode(root)) {
         SourceFile file;
-        file.rel = fs::relative(path, root).string();
-        file.code = sourcetext::codeOnly(text.str());
+        file.rel = std::move(read.rel);
+        file.code = std::move(read.code);
         // Preprocessor lines name headers, not pictures.
         for (size_t at = 0; at < file.code.size();) {
             size_t first = file.code.find_first_not_of(" \t", at);
@@ -39,13 +28,14 @@ SourceIndex::SourceIndex(const fs::path& root) {
                 std::fill(file.code.begin() + static_cast<long>(first), file.code.begin() + static_cast<long>(end), ' ');
             at = end + 1;
         }
-        file.header = path.extension() == ".h";
-        file.stem = (fs::path(file.rel).parent_path() / path.stem()).string();
+        const fs::path rel(file.rel);
+        file.header = rel.extension() == ".h";
+        file.stem = (rel.parent_path() / rel.stem()).string();
         files.push_back(std::move(file));
     }
     functions.resize(files.size());
     constants.resize(files.size());
-        classBodies_.resize(files.size());
+    classBodies_.resize(files.size());
     for (size_t f = 0; f < files.size(); ++f) {
         findStructs(f);
         findFunctions(f);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <sstream>
 
 namespace sourcetext {
 
@@ -46,6 +48,23 @@ std::string codeOnly(const std::string& code) {
         i = stop - 1;
     }
     return out;
+}
+
+std::vector<CodeFile> readAppCode(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "app")) {
+        const auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h")) paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<CodeFile> files;
+    for (const auto& path : paths) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        files.push_back({std::filesystem::relative(path, root).string(), codeOnly(text.str())});
+    }
+    return files;
 }
 
 int lineAt(const std::string& code, size_t at) {

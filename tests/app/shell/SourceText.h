@@ -2,6 +2,7 @@
 // Reading the app's sources as code, for the tests that check the names the
 // sources give (screens, pictures) against what the app holds.
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,13 @@ namespace sourcetext {
 // (newlines kept, so lines still count): what is left in quotes is a plain
 // string literal.
 std::string codeOnly(const std::string& code);
+
+struct CodeFile {
+    std::string rel;   // relative to the root: "app/x/A.cpp"
+    std::string code;  // codeOnly() of its text
+};
+// Every .cpp and .h under <root>/app as code, sorted by path.
+std::vector<CodeFile> readAppCode(const std::filesystem::path& root);
 
 // The 1-based line of offset `at` in `code`.
 int lineAt(const std::string& code, size_t at);
