@@ -78,7 +78,7 @@ std::shared_ptr<RLCompositeButton> makeSettingsRow(const SettingsRowEntry& entry
         settings->infoLabel = info;
         const double titleWidth = std::min(width - 150, title->sizeThatFits({width, kSettingsRowHeight}).width);
         auto badge = ui::ImageView::create({15 + titleWidth + 6, 12, 20, 20});
-        badge->setImage(ui::imageNamed("root_tabbar_new"));
+        badge->setImage(ui::imageNamed(Gotham::chineseInterface() ? "root_tabbar_new" : "root_tabbar_new_en"));
         badge->setContentMode(ui::ContentMode::Center);
         row->addSubview(badge);
         settings->imgNewBadge = badge;

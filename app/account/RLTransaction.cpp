@@ -97,17 +97,17 @@ std::string RLWeChatPayment::messageForCode(int code) {
     case kNotSupportedCode:
         return core::localized("NO_WEIXIN_INSTALLED");
     case -1:
-        return "一般错误,微信出问题了";
+        return core::localized("PAY_ERROR_GENERAL");
     case -2:
-        return "取消付款";
+        return core::localized("PAY_ERROR_CANCELLED");
     case -3:
-        return "发送消息失败";
+        return core::localized("PAY_ERROR_SEND_FAILED");
     case -4:
-        return "微信身份验证失败";
+        return core::localized("PAY_ERROR_AUTH_FAILED");
     case -5:
-        return "微信不支持支付";
+        return core::localized("PAY_ERROR_UNSUPPORTED");
     default:
-        return "未知错误";
+        return core::localized("PAY_ERROR_UNKNOWN");
     }
 }
 

@@ -76,7 +76,7 @@ void rateTheApp() {
 void openFeedback() {
     auto service = std::make_shared<OstraUserInfo>();
     service->userId = kServiceAccountUserId;
-    service->userName = OstraModel::sharedInstance()->chinese ? "漫光旅行" : "Roamlight";
+    service->userName = core::localized("APP_DISPLAY_NAME");
     auto screen = shell::screenOrPlaceholder("OstraUserFeedViewController",
                                              {{"user", ui::Value(service)}, {"privateMessageAsDefault", ui::Value(true)}},
                                              core::localized("PROFILE_FEEDBACK"));

@@ -114,13 +114,16 @@ std::optional<std::string> _stringFromDate(std::optional<core::Date> date) {
         const bool chinese = Gotham::chineseInterface();
         if (d <= thisYear) {
             f.setDateFormat(chinese ? "yyyy年MM月dd日" : "yyyy MMM d");
-        } else {
-            f.setDateFormat(chinese ? "MM月dd日" : "MMM d");
+            return f.stringFromDate(d);
         }
-        return f.stringFromDate(d);
+        return monthDayString(d);
     }
     f.setDateFormat("HH:mm");
     return core::format("%@ %@", core::localized(key), f.stringFromDate(d));
+}
+
+std::string monthDayString(core::Date self) {
+    return stringWithDateFormat(self, Gotham::chineseInterface() ? "MM月dd日" : "MMM d");
 }
 
 }  // namespace DateFormat

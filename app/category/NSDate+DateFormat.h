@@ -44,6 +44,10 @@ std::optional<core::Date> dateWithNumber(const Json* number);
 // further away the list-date text.
 std::string relativeString(core::Date self);
 
+// The month and day of a date in the device's zone, in the interface's
+// language: "Jun 1" or "06月01日".
+std::string monthDayString(core::Date self);
+
 // The list-date text of feeds and cells: seconds or minutes ago today
 // ("5" + MINS_AGO), "TODAY 14:05", "YESTERDAY 23:00", then the month and day
 // ("MMM d" / "MM月dd日") this year, with the year before it. Chinese

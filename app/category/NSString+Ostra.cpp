@@ -1,5 +1,7 @@
 #include "app/category/NSString+Ostra.h"
 
+#include <algorithm>
+
 #include "app/category/UIFont+Gotham.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -32,6 +34,19 @@ bool containsChinese(std::string_view text) {
 }
 
 std::string pluralStringForNumber(uint64_t number, std::string_view forms) { return core::pluralString(number, forms); }
+
+std::string tripSummary(std::string_view startDate, int days, const std::vector<std::string>& cities) {
+    return core::localizedFormat("SHARE_TRIP_WEIXIN_DESCRIPTION", std::string(startDate),
+                                 localizedCount("N_DAYS_PLURAL", days), core::join(cities, " • "));
+}
+
+std::string localizedCount(std::string_view key, int64_t count) {
+    return core::pluralString(static_cast<uint64_t>(std::max<int64_t>(count, 0)), core::localized(key));
+}
+
+std::string localizedCount(std::string_view key, int64_t count, std::string_view shown) {
+    return core::pluralString(static_cast<uint64_t>(std::max<int64_t>(count, 0)), core::localized(key), shown);
+}
 
 std::string localizedStringOfCount(int64_t count) {
     if (count <= 9999) return std::to_string(count);

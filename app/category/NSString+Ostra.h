@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Ostra {
 
@@ -30,6 +31,17 @@ bool containsChinese(std::string_view text);
 // that the interface language's plural rule picks for `number`, with the
 // number written in plain digits. Too few forms: the first one.
 std::string pluralStringForNumber(uint64_t number, std::string_view forms);
+
+// Every count the interface shows goes through here: the localised forms of
+// `key` (a key ending "_PLURAL") for `count`, negative counts read as 0. The
+// number is written in plain digits, or as `shown` (a short "12k" still
+// takes the form of the whole count). Forms without "%@" are captions.
+std::string localizedCount(std::string_view key, int64_t count);
+std::string localizedCount(std::string_view key, int64_t count, std::string_view shown);
+
+// A trip's summary in WeChat messages: its start date, its length in days
+// and the cities it went through (joined with " • ").
+std::string tripSummary(std::string_view startDate, int days, const std::vector<std::string>& cities);
 
 // A count for the profile header: plain up to 9999, then thousands ("10K")
 // in an English interface, or ten-thousands with one decimal below 95001

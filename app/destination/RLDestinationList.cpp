@@ -1,5 +1,6 @@
 #include "app/destination/RLDestinationList.h"
 
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/RLReview.h"
@@ -135,7 +136,7 @@ RLDestinationPOIDetail RLDestinationList::readPOI(const Json& answer) {
             if (entry.is_object())
                 if (auto review = RLReview::createWithData(entry)) reviews.data.emplace_back(review);
         if (poi->reviewCount >= 5) {
-            reviews.data.emplace_back(core::localizedFormat("DESTINATION_SECTION_MORE_REVIEWS", poi->reviewCount));
+            reviews.data.emplace_back(Ostra::localizedCount("DESTINATION_SECTION_MORE_REVIEWS_PLURAL", poi->reviewCount));
             reviews.more = true;
         }
         out.poidetail.push_back(std::move(reviews));
@@ -149,7 +150,7 @@ RLDestinationPOIDetail RLDestinationList::readPOI(const Json& answer) {
     if (!pois.empty()) {
         RLDestinationSection around{3, core::localized("DESTINATION_SECTION_AROUND"), "", nearbyRows(pois), false};
         if (poi->neadbyPOICount >= 5) {
-            around.data.emplace_back(core::localizedFormat("DESTINATION_SECTION_ALL_AROUND", poi->neadbyPOICount));
+            around.data.emplace_back(Ostra::localizedCount("DESTINATION_SECTION_ALL_AROUND_PLURAL", poi->neadbyPOICount));
             around.more = true;
         }
         out.poidetail.push_back(std::move(around));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/category/NSDate+DateFormat.h"
+#include "app/category/NSString+Ostra.h"
 #include "app/destination/RLDestinationList.h"
 #include "app/feed/RLFeaturedCells.h"
 #include "app/model/OstraPOI.h"
@@ -107,7 +108,7 @@ RLDestinationNearbySide poiNearbySide(const ui::Rect& frame, const std::shared_p
 }
 
 void poiNearbyFill(RLDestinationNearbySide& side, const std::shared_ptr<OstraPOI>& poi, bool small) {
-    side.name->setText(poi ? poi->name : "");
+    side.name->setText(poi ? poi->localizedName() : "");
     std::optional<std::string> address;
     if (poi) {
         const auto& url = small ? poi->smallCoverUrl : poi->coverUrl;
@@ -317,11 +318,11 @@ void RLDestinationReviewLineCell::updateUI() {
     likeButton->setSelected(item && item->isLiked());
     verifiedBadge->setHidden(!(user && user->isVerified()));
     gfx::AttributedText line;
-    line.push_back({"by", gfx::Font::italicSystemFontOfSize(11), std::nullopt, std::nullopt});
+    line.push_back({core::localized("REVIEW_BY"), gfx::Font::italicSystemFontOfSize(11), std::nullopt, std::nullopt});
     line.push_back({core::format(" %@", user ? user->userName : std::string()), gfx::Font::systemFontOfSize(11),
                     std::nullopt, std::nullopt});
     const int level = user && user->experience && user->experience->levelInfo ? user->experience->levelInfo->levelValue : 0;
-    if (level != 0) line.push_back({core::format(" Lv.%d", level), gfx::Font::systemFontOfSize(11), std::nullopt, std::nullopt});
+    if (level != 0) line.push_back({core::format(" %@%d", core::localized("LEVEL_ABBREVIATION"), level), gfx::Font::systemFontOfSize(11), std::nullopt, std::nullopt});
     userLabel->setAttributedText(line);
     if (auto row = data.get<RLDestinationReviewRow>()) separatorView->setHidden(row->isLast);
     separatorView->setFrame(ui::Rect(54, bounds().height() - 1, 266, 1));
@@ -445,7 +446,7 @@ void RLDestinationPOIInfoViewCell::updateUI() {
         reviewCountLabel->setText(core::localized("DESTINATION_NO_REVIEWS"));
         reviewAccessory->setHidden(true);
     } else {
-        reviewCountLabel->setText(core::localizedFormat("DESTINATION_REVIEWED", reviews));
+        reviewCountLabel->setText(Ostra::localizedCount("N_REVIEWS_PLURAL", reviews));
         reviewAccessory->setHidden(false);
     }
     RLTableViewCell::updateUI();

@@ -25,7 +25,7 @@
 // only for a pair of two. Tapping a half hands its point to the owner and
 // selects the row; the empty right half of a one-entry pair does nothing.
 // RLDestinationPOIInfoViewCell: `data` an OstraPOI; name, stars, reason,
-// review count ("DESTINATION_NO_REVIEWS" or "DESTINATION_REVIEWED"). A tap
+// review count ("DESTINATION_NO_REVIEWS" or "N_REVIEWS_PLURAL"). A tap
 // on the stars opens the review list when there are reviews.
 //
 // "The owner" is the screen the cell's viewController names; a selection

@@ -44,7 +44,7 @@ void RLDestinationPlaceCell::registerOn(const std::shared_ptr<ui::CollectionView
 
 void RLDestinationPlaceCell::updateUI() {
     auto place = data.object<OstraPlace>();
-    nameLabel->setText(place ? place->name : "");
+    nameLabel->setText(place ? place->localizedName() : "");
     accessibilityLabel = nameLabel->text();
     std::optional<std::string> cover;
     if (place && place->smallCoverUrl) cover = place->smallCoverUrl->absoluteString();

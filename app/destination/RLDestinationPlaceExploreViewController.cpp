@@ -83,7 +83,7 @@ void RLDestinationPlaceExploreViewController::loadView() {
 
 void RLDestinationPlaceExploreViewController::viewDidLoad() {
     RLTabBarController::viewDidLoad();
-    setOstraTitle(place ? place->name : std::string());
+    setOstraTitle(place ? place->localizedName() : std::string());
 }
 
 int RLDestinationPlaceExploreViewController::firstSelectedIndex() {

@@ -1,5 +1,6 @@
 #include "app/destination/RLDestinationPlacePageCells.h"
 
+#include "app/category/NSString+Ostra.h"
 #include "app/feed/RLFeaturedCells.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
@@ -67,7 +68,7 @@ void RLDestinationPOICell::updateUI() {
     if (!poi) return;
     ratingView->setRating(poi->rating);
     reviewLabel->setText(poi->reviewCount <= 0 ? core::localized("DESTINATION_NO_REVIEWS")
-                                               : core::localizedFormat("DESTINATION_REVIEWED_SPACE", poi->reviewCount));
+                                               : Ostra::localizedCount("N_REVIEWS_PLURAL", poi->reviewCount));
 }
 
 // ---- Header cell ----
@@ -106,12 +107,11 @@ void RLDestinationPlaceHeaderCell::updateUI() {
         for (const auto& label : {nameLabel, beenLabel, wantLabel, photoCountLabel}) label->setText("");
         return;
     }
-    const bool chinese = OstraModel::sharedInstance()->chinese;
-    nameLabel->setText(!chinese && !place->name_en.empty() ? place->name_en : place->name);
+    nameLabel->setText(place->localizedName());
     beenLabel->setText(core::format("%@ %@", RLNumberFormatter::abbreviationStringWithNumber(place->visitedCount),
                                     core::localized("PHONE_DEST_BEEN_THERE")));
-    wantLabel->setText(core::format("%@ %@", RLNumberFormatter::abbreviationStringWithNumber(place->wishCount),
-                                    core::localized("LIKE")));
+    wantLabel->setText(Ostra::localizedCount("N_LIKES_PLURAL", place->wishCount,
+                                             RLNumberFormatter::abbreviationStringWithNumber(place->wishCount)));
     const int photos = place->photoCount;
     if (photos < 100) {
         photoIcon->setHidden(true);

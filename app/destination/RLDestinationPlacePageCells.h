@@ -5,7 +5,7 @@
 //
 // RLDestinationPOICell (a place cell, 147 x 147): `data` an OstraPlace; a
 // point of interest adds its stars and review count ("DESTINATION_NO_REVIEWS"
-// for none, else "DESTINATION_REVIEWED_SPACE" with the count); a sight,
+// for none, else "N_REVIEWS_PLURAL" with the count); a sight,
 // which has neither, shows no stars and no review line.
 // RLDestinationPlaceHeaderCell (screen width x 223): `data` the detailed
 // place: name (the English name outside the Chinese interface when there is

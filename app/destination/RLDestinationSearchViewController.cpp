@@ -56,7 +56,7 @@ void OstraDestinationSearchCell::setInfo(const std::shared_ptr<OstraPlace>& plac
     if (!place) return;
     cityLabel->setFont(Gotham::defaultWithSize(16));
     cityLabel->textColor = kSearchGrey;
-    cityLabel->setText(place->name);
+    cityLabel->setText(place->localizedName());
     cityLabel->accessibilityLabel = place->name;
     if (place->parentPlace) {
         countryLabel->setHidden(false);

@@ -12,6 +12,7 @@
 #include "app/net/OstraRequest.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/shell/ShellClasses.h"
+#include "app/widgets/RLNumberFormatter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
@@ -96,9 +97,9 @@ std::shared_ptr<RLPhoneDestTripCell> RLPhoneDestTripCell::create() {
     return cell;
 }
 
-std::string RLPhoneDestTripCell::getCountStr(const std::string& word, int64_t count) {
-    if (count < 100000) return core::format("%lld%s", static_cast<long long>(count), word.c_str());
-    return core::format("%lld万%s", static_cast<long long>(count / 10000), word.c_str());
+std::string RLPhoneDestTripCell::getCountStr(const std::string& key, int64_t count) {
+    if (count < 100000) return Ostra::localizedCount(key, count);
+    return Ostra::localizedCount(key, count, RLNumberFormatter::abbreviationStringWithNumber(static_cast<double>(count)));
 }
 
 void RLPhoneDestTripCell::awakeFromNib() {
@@ -158,8 +159,8 @@ void RLPhoneDestTripCell::updateUI() {
         ZQNetworking::setImageWithURL(tripCoverImageView, trip->coverUrl->absoluteString());
     else
         tripCoverImageView->setImage(nullptr);
-    lblTripCount->setText(getCountStr("足迹", trip->waypointsCount));
-    lblCollection->setText(getCountStr("收藏", trip->recommenCount()));
+    lblTripCount->setText(getCountStr("N_WAYPOINTS_PLURAL", trip->waypointsCount));
+    lblCollection->setText(getCountStr("N_BOOKMARKS_PLURAL", trip->recommenCount()));
     RLTableViewCell::updateUI();
 }
 

@@ -66,8 +66,9 @@ public:
     std::string className() const override { return kClassName; }
     static std::shared_ptr<RLPhoneDestTripCell> create();
     static double height() { return kHeight; }
-    // "<count><word>" below 100000, else "<count / 10000>万<word>".
-    static std::string getCountStr(const std::string& word, int64_t count);
+    // The count in the localised plural forms of `key`: whole below 100000,
+    // else written short.
+    static std::string getCountStr(const std::string& key, int64_t count);
 
     std::shared_ptr<OstraTrip> trip;
     void setTrip(const std::shared_ptr<OstraTrip>& value) { trip = value; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/feed/OstraCommentBar.h"
@@ -346,7 +347,7 @@ std::shared_ptr<ui::TableViewCell> OstraCommentsViewController::countLineCell() 
     words->setFont(font);
     words->textColor = kCommentsGold;
     words->setBackgroundColor(gfx::Color::clear());
-    words->setText(core::format("%@%@", core::localized("PERSON"), core::localized("COMMENT")));
+    words->setText(Ostra::localizedCount("COMMENT_COUNT_WORDS_PLURAL", waypoint_ ? waypoint_->replyCount() : 0));
     // 100 wide, or as wide as longer words need.
     const double wordsWidth = std::max(100.0, std::ceil(gfx::TextMeasurer::current().lineWidth(words->text(), *font)));
     words->setFrame({width + 15, 4, wordsWidth, 23});

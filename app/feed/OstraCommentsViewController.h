@@ -14,7 +14,7 @@
 // "needReload".
 //
 // The list: section 0 the waypoint's header (rebuilt at every load), section
-// 1 the likers row, section 2 the count line ("%d " and "PERSON"+"COMMENT"),
+// 1 the likers row, section 2 the count line ("%d " and "COMMENT_COUNT_WORDS_PLURAL"),
 // the comments oldest first and, while fewer are held than the server
 // counts, the load-more row. While nothing is held every section is empty.
 //

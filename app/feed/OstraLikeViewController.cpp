@@ -2,7 +2,7 @@
 //
 //   view 320 x 80 (36 without likes)
 //     label           the number, at (15, 2), as wide as its text
-//     count           "PERSON"+"LIKE", right after the number, 100 x 23
+//     count           "LIKE_COUNT_WORDS_PLURAL", right after the number, 100 x 23
 //     avatarListView  15, 34, 290 x 40: six 40-point avatars 50 apart, each
 //                     under a tap control tagged with its slot (0 to 5)
 #include "app/feed/OstraLikeViewController.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+shadow.h"
@@ -90,7 +91,6 @@ void OstraLikeViewController::viewDidLoad() {
         l->setFont(Gotham::gothamBoldWithSize(18, std::string_view{}));
         l->textColor = kLikersGold;
     }
-    count->setText(core::localized("PERSON") + core::localized("LIKE"));
     for (const auto& avatar : avatars) Shadow::round(avatar);
     placeLabels();
 }
@@ -108,6 +108,7 @@ void OstraLikeViewController::setLikeCount(int likes) {
 
 void OstraLikeViewController::placeLabels() {
     label->setText(core::format("%d ", likeCount_));
+    count->setText(Ostra::localizedCount("LIKE_COUNT_WORDS_PLURAL", likeCount_));
     const double width = std::ceil(gfx::TextMeasurer::current().lineWidth(label->text(), *label->font()));
     label->setFrame({15, 2, width, 23});
     // 100 wide, or as wide as longer words need.

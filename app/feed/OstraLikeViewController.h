@@ -1,6 +1,6 @@
 #pragma once
 // The likers row of a waypoint's comments screen: the number of users who
-// like the waypoint ("%d "), the words "PERSON"+"LIKE" after it, and up to
+// like the waypoint ("%d "), the words "LIKE_COUNT_WORDS_PLURAL" after it, and up to
 // six round avatars of likers, in the server's order; a tap on an avatar
 // opens that user's profile. The comments screen owns the controller and
 // moves its view into one of its rows; the view is 320 x 80 while the count

@@ -230,8 +230,8 @@ void RLFeaturedTripCell::updateUI() {
     const std::string date = start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string();
     const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
-    const std::string views = core::format("%@ %@", RLNumberFormatter::abbreviationStringWithNumber(trip->viewTripCount),
-                                           core::localized("VIEW"));
+    const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewTripCount,
+                                                    RLNumberFormatter::abbreviationStringWithNumber(trip->viewTripCount));
     timeLabel->setText(core::format("%@   %@   %@", date, days, views));
     cityLabel->setText(trip->mainLocationString.value_or(""));
     featuredcells::loadImage(tripCoverImageView,
@@ -241,7 +241,7 @@ void RLFeaturedTripCell::updateUI() {
     featuredcells::loadImage(userImageView,
                              user && user->avatar_m ? std::optional(user->avatar_m->absoluteString()) : std::nullopt,
                              "avatar_placeholder.png");
-    userNameLabel->setText(core::format("by %@", user ? user->userName : std::string()));
+    userNameLabel->setText(core::localizedFormat("TRIP_BY_USER", user ? user->userName : std::string()));
 }
 
 void RLFeaturedTripCell::layoutSubviews() {

@@ -127,8 +127,8 @@ void RLFeaturedTripTableCell::updateUI() {
     const std::string date = start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string();
     const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, current->duration())),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
-    const std::string views = core::format("%@ %@", RLNumberFormatter::abbreviationStringWithNumber(current->viewTripCount),
-                                           core::localized("VIEW"));
+    const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", current->viewTripCount,
+                                                    RLNumberFormatter::abbreviationStringWithNumber(current->viewTripCount));
     timeLabel->setText(core::format("%@   %@   %@", date, days, views));
     cityLabel->setText(current->mainLocationString.value_or(""));
     // 5. The cover; the loaded picture goes to this row's cover.
@@ -152,7 +152,7 @@ void RLFeaturedTripTableCell::updateUI() {
         ZQNetworking::cancelImageRequestOperation(userImageView);
         userImageView->setImage(avatar);
     }
-    userNameLabel->setText(core::format("by %@", user ? user->userName : std::string()));
+    userNameLabel->setText(core::localizedFormat("TRIP_BY_USER", user ? user->userName : std::string()));
     RLTableViewCell::updateUI();
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/category/UIFont+Gotham.h"
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIImageView+CornerShadow.h"
 #include "app/category/UILabel+Multiline.h"
 #include "app/feed/RLFeaturedCells.h"
@@ -132,10 +133,9 @@ void RLFeaturedUserCell::updateUI() {
     const int level = shown && shown->experience && shown->experience->levelInfo
                           ? shown->experience->levelInfo->levelValue
                           : 0;
-    userInfoLabel->setText(shown ? core::format("%ld %@   %ld %@   Lv.%ld", static_cast<long>(shown->fanCount),
-                                                core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER"),
-                                                static_cast<long>(shown->tripsCount),
-                                                core::localized("FEATURED_USER_CELL_TRIP"), static_cast<long>(level))
+    userInfoLabel->setText(shown ? core::format("%@   %@   %@", Ostra::localizedCount("N_FOLLOWERS_PLURAL", shown->fanCount),
+                                                Ostra::localizedCount("N_TRIPS_PLURAL", shown->tripsCount),
+                                                core::format("%@%ld", core::localized("LEVEL_ABBREVIATION"), static_cast<long>(level)))
                                  : std::string());
     const std::string text = shown ? shown->description : std::string();
     userContentLabel->setText(text);

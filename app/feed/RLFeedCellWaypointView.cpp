@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/feed/RLUserStory.h"
 #include "app/model/OstraCommentInfo.h"
 #include "app/model/OstraModel.h"
@@ -118,7 +119,7 @@ void RLWaypointCommentButton::showAllComments(int total) {
     ZQNetworking::cancelImageRequestOperation(avatarImageView);
     avatarImageView->setImage(nullptr);
     avatarImageView->setHidden(true);
-    commentLabel->setText(core::format(core::localized("FEED_ALL_COMMENTS"), total));
+    commentLabel->setText(Ostra::localizedCount("FEED_ALL_COMMENTS_PLURAL", total));
     commentLabel->textColor = kWaypointViewAccent;
     accessibilityLabel = commentLabel->text();
     setNeedsLayout();

@@ -64,7 +64,7 @@ public:
 
     // Shows `comment`.
     void updateUI();
-    // Shows the localized "FEED_ALL_COMMENTS" with `total`.
+    // Shows the localized "FEED_ALL_COMMENTS_PLURAL" with `total`.
     void showAllComments(int total);
     // The line's height for its text at its width.
     double fittingHeight() const;

@@ -193,7 +193,7 @@ void OstraFlyCell::showFlyInfo(const std::shared_ptr<OstraFlyInfo>& fly) {
     std::string time, day;
     if (info && info->departureDate) {
         time = DateFormat::stringWithDateFormat(*info->departureDate, "HH:mm");
-        day = DateFormat::stringWithDateFormat(*info->departureDate, "MM月dd日");
+        day = DateFormat::monthDayString(*info->departureDate);
     }
     timeLabel->setText(time);
     dateLabel->setText(day);

@@ -87,7 +87,7 @@ void OstraJourneyCell::render() {
     name->setBackgroundColor(gfx::Color::clear());
     name->textColor = gfx::Color::white();
     name->setFont(Gotham::defaultWithSize(16));
-    name->setText(place ? place->name : "");
+    name->setText(place ? place->localizedName() : "");
     addRendered(name);
 
     if (!expand) return;

@@ -102,10 +102,10 @@ OstraLocationPickController::~OstraLocationPickController() {
 
 std::string OstraLocationPickController::categoryWord(int type) {
     switch (type) {
-    case 5: return "餐厅";
-    case 6: return "购物点";
-    case 10: return "旅店";
-    case 11: return "景点";
+    case 5: return core::localized("POI_CATEGORY_RESTAURANT_WORD");
+    case 6: return core::localized("POI_CATEGORY_SHOPPING_WORD");
+    case 10: return core::localized("POI_CATEGORY_HOTEL_WORD");
+    case 11: return core::localized("POI_CATEGORY_SIGHT_WORD");
     default: return "";
     }
 }

@@ -81,7 +81,7 @@ void OstraPOICell::setPoi(const std::shared_ptr<OstraPOI>& poi) {
     }
     const auto iconName = poi->searchIconImage();
     icon->setImage(iconName ? ui::imageNamed(*iconName) : nullptr);
-    nameLabel->setText(poi->name);
+    nameLabel->setText(poi->localizedName());
     const std::string address = poi->address.value_or("");
     descriptionLabel->setText(address.empty() ? OstraModel::sharedInstance()->parentAddressOfPlace(poi) : address);
 }
@@ -187,7 +187,7 @@ std::string RLNewPOICellTableViewCell::titleFor(int poiType, const std::string& 
     case 11: key = "POI_ADD_ATTRACTION_%S"; break;
     case 15: key = "POI_ADD_TRAFFIC_%S"; break;
     case 21: key = "POI_ADD_ACTIVITY_%S"; break;
-    default: return kBadTypeTitle;
+    default: return core::localized(kBadTypeTitle);
     }
     return core::localizedFormat(key, name);
 }

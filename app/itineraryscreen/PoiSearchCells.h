@@ -72,7 +72,7 @@ public:
     static double height() { return 75; }
     static constexpr double kMaxButtonWidth = 354;
     // The title of a category the row cannot offer (no lookup, no name).
-    static constexpr const char* kBadTypeTitle = "添加poi类型不正确";
+    static constexpr const char* kBadTypeTitle = "ADD_POI_BAD_TYPE";  // a key
     explicit RLNewPOICellTableViewCell(std::string reuseIdentifier);
     static std::shared_ptr<RLNewPOICellTableViewCell> create(const std::string& reuseIdentifier);
     std::string className() const override { return "RLNewPOICellTableViewCell"; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/itinerary/ALAsset+POI.h"
 #include "app/itineraryscreen/RLImagePOIPickerViewController.h"
@@ -360,7 +361,7 @@ void RLImagePOIBinderViewController::fillAssetsToPOI(const AssetList& photos, co
 void RLImagePOIBinderViewController::updateUI() {
     const bool allBound = assets.empty();
     if (lblLeft) {
-        lblLeft->setText(core::format(core::localized("TRIP_EDIT_IMAGES_LEFT"), static_cast<int>(assets.size())));
+        lblLeft->setText(Ostra::localizedCount("TRIP_EDIT_IMAGES_LEFT_PLURAL", static_cast<int64_t>(assets.size())));
         lblLeft->setHidden(allBound);
     }
     if (lblBindAll) lblBindAll->setHidden(!allBound);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/itineraryscreen/RLImagePOIBinderViewController.h"
 #include "app/model/OstraPOI.h"
@@ -74,7 +75,7 @@ void RLImagePOISelectedViewController::viewDidLoad() {
 
 void RLImagePOISelectedViewController::updateUI() {
     const int count = assets ? static_cast<int>(assets->size()) : 0;
-    if (countLabel) countLabel->setText(core::format(core::localized("TRIP_EDIT_IMAGES_ADDED"), count));
+    if (countLabel) countLabel->setText(Ostra::localizedCount("TRIP_EDIT_IMAGES_ADDED_PLURAL", count));
     if (delButton) {
         delButton->setTitle(core::localized("TRIP_EDIT_IMAGES_REMOVE_POI"), ui::ControlStateNormal);
         delButton->setTitle(core::localized("TRIP_EDIT_IMAGES_REMOVE_POI"), ui::ControlStateHighlighted);

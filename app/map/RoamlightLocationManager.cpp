@@ -10,7 +10,7 @@
 #include "platform/ui/AlertView.h"
 
 namespace {
-constexpr const char* kLocationDeniedMessage = "请在手机设置中允许漫光旅行进行定位";
+constexpr const char* kLocationDeniedMessage = "LOCATION_ACCESS_SUGGESTION";  // a key
 }  // namespace
 
 std::shared_ptr<RoamlightLocationManager> RoamlightLocationManager::sharedInstance() {
@@ -124,7 +124,7 @@ void RoamlightLocationManager::locationManagerDidFailWithError(geo::LocationMana
     for (const auto& listener : listeners) listener->locationManagerUpdateFailed(*this);
     if (error.code == geo::kLocationErrorDenied) {
         locationManager_->stopUpdatingLocation();
-        ui::AlertView::create(std::nullopt, std::string(kLocationDeniedMessage), nullptr, core::localized("GOT_IT"))
+        ui::AlertView::create(std::nullopt, core::localized(kLocationDeniedMessage), nullptr, core::localized("GOT_IT"))
             ->show();
     }
 }

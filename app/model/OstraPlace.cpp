@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/category/NSNumber+idValue.h"
+#include "app/model/OstraModelHooks.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlaceCountry.h"
 #include "app/model/OstraPlaceProvinceCity.h"
@@ -72,6 +73,12 @@ OstraPlace::OstraPlace(core::KeyedUnarchiver& coder)
     // Without it a restored province or city would build its request paths
     // with type 0.
     placeType_ = coder.decodeInt32ForKey("placeType");
+}
+
+const std::string& OstraPlace::localizedName() const {
+    const auto& chinese = OstraModelHooks::shared().chinese;
+    if ((chinese && chinese()) || name_en.empty()) return name;
+    return name_en;
 }
 
 std::shared_ptr<OstraPlace> OstraPlace::initWithCoder(core::KeyedUnarchiver& coder) {

@@ -124,6 +124,10 @@ public:
     core::HeapOptional<core::Url> iconUrl, coverUrl, smallCoverUrl, url;
     std::string name;
     std::string name_en;
+    // The name of the interface's language: `name` in the Chinese interface,
+    // else `name_en` when there is one (an answer or a stored place in
+    // another language still reads right).
+    const std::string& localizedName() const;
     std::optional<std::string> code;  // country or route code
     std::string descriptionStr;
     std::shared_ptr<OstraPlace> parentPlace;

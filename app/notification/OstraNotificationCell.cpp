@@ -156,7 +156,7 @@ std::string OstraNotificationCellBase::actionText(const OstraNotificationInfo& n
     case 19:
         return OstraNotificationCellNewPassport::passportText(n);
     case 18:
-        return core::format("%@:「%@」", core::localized("COMMENT_YOUR_TRIP"),
+        return core::localizedFormat("NOTIFICATION_COMMENT_QUOTE", core::localized("COMMENT_YOUR_TRIP"),
                             n.tripInfo ? n.tripInfo->name().value_or("") : std::string());
     case 22:
         return core::localized("FOLLOW_YOU");

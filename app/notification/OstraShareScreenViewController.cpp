@@ -73,7 +73,7 @@ void OstraShareScreenViewController::viewDidLoad() {
     if (textView) {
         RLWeiboToggles::styleEditor(*textView);
         textView->setTextViewDelegate(sharedAs<OstraShareScreenViewController>());
-        textView->setText(core::format(kDefaultText, tripName));
+        textView->setText(core::localizedFormat(kDefaultText, tripName));
     }
     std::weak_ptr<OstraShareScreenViewController> weak = sharedAs<OstraShareScreenViewController>();
     toggles.installOkButton(*this, [weak] {

@@ -28,7 +28,7 @@ class OstraShareScreenViewController : public OstraViewControllerBase, public ui
 public:
     static constexpr const char* kClassName = "OstraShareScreenViewController";
     static constexpr const char* kNibName = "OstraShareScreenView";
-    static constexpr const char* kDefaultText = "用脚步丈量和记录探索世界的轨迹。推荐「%@」的轨迹线路";
+    static constexpr const char* kDefaultText = "SHARE_TRIP_MAP_TEXT";  // a key
     static constexpr double kPhotoWidth = 320;
     static constexpr int kTagLinks = 0;
     static constexpr int kTagShare = 1;

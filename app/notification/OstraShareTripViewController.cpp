@@ -124,7 +124,7 @@ void OstraShareTripViewController::setTrip(const std::shared_ptr<OstraTrip>& sha
     trip = sharedTrip;
     if (!trip) return;
     text_ = RLShareService::textForSNSShareTrip(trip, nullptr).value_or("");
-    title_ = core::format("%@「%@」", core::localized("SHARE"), trip->name().value_or(""));
+    title_ = core::localizedFormat("SHARE_TRIP_TITLE_FORMAT", core::localized("SHARE"), trip->name().value_or(""));
 }
 
 void OstraShareTripViewController::setWaypoint(const std::shared_ptr<OstraWaypoint>& sharedWaypoint) {
@@ -135,7 +135,7 @@ void OstraShareTripViewController::setWaypoint(const std::shared_ptr<OstraWaypoi
     if (waypoint->hasPhoto())
         text_ = RLShareService::textForSNSShareTrip(nullptr, waypoint).value_or("");
     else
-        text_ = core::format(kTextWaypointText, waypoint->travelName ? *waypoint->travelName : std::string());
+        text_ = core::localizedFormat(kTextWaypointText, waypoint->travelName ? *waypoint->travelName : std::string());
 }
 
 void OstraShareTripViewController::showWithTrip(const std::shared_ptr<OstraTrip>& sharedTrip) {

@@ -64,7 +64,7 @@ class OstraShareTripViewController : public OstraViewControllerBase,
 public:
     static constexpr const char* kClassName = "OstraShareTripViewController";
     static constexpr const char* kNibName = "OstraShareTripView";
-    static constexpr const char* kTextWaypointText = "旅程「%@」中的这段留言超赞！";
+    static constexpr const char* kTextWaypointText = "SHARE_WAYPOINT_TEXT";  // a key
     static constexpr int kTagLinks = 0;
     static constexpr int kTagShare = 1;
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "app/account/OstraOAuthController.h"
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -303,8 +304,7 @@ std::optional<std::string> RLShareService::textForSNSShareTrip(const std::shared
 
 std::string RLShareService::tripSummary(OstraTrip& trip) {
     core::DateFormatter formatter("yyyy.MM.dd");
-    return core::format("%@ %d天 途经：%@", formatter.stringFromDate(trip.startDate()), trip.duration(),
-                        core::join(trip.cities, " • "));
+    return Ostra::tripSummary(formatter.stringFromDate(trip.startDate()), trip.duration(), trip.cities);
 }
 
 std::string RLShareService::tripLink(uint64_t tripId) { return core::format("%@/trips/%llu/", ostraWebBase(), tripId); }

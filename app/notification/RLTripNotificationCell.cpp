@@ -1,5 +1,6 @@
 #include "app/notification/RLTripNotificationCell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/category/NSDate+DateFormat.h"
@@ -144,6 +145,17 @@ void RLTripNotificationCell::drawCell() {
                                               nullptr);
     usernameLabel->setText(n.fromUser ? n.fromUser->userName : std::string());
     dateLabel->setText(n.date ? DateFormat::stringWithDateFormat(*n.date, "MM-dd HH:mm") : std::string());
+    {
+        // As wide as the time needs, its right edge kept.
+        auto frame = dateLabel->frame();
+        const double width = std::ceil(gfx::TextMeasurer::current().lineWidth(dateLabel->text(), *dateLabel->font()));
+        frame.origin.x = frame.maxX() - width;
+        frame.size.width = width;
+        dateLabel->setFrame(frame);
+        auto name = usernameLabel->frame();
+        name.size.width = std::min(name.width(), frame.x() - name.x() - 6);
+        usernameLabel->setFrame(name);
+    }
     descriptionLabel->setText(core::localized(n.type == 9 ? "UPDATE_A_TRIP" : "START_A_NEW_TRIP"));
     if (n.tripInfo)
         tripnameLabel->setText(n.tripInfo->name().value_or(""));

@@ -1,5 +1,6 @@
 #include "app/offline/RLRouteCell.h"
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlaceRoute.h"
@@ -149,7 +150,7 @@ void RLRouteCell::updateUI() {
     if (route_->coverUrl) ZQNetworking::setImageWithURL(coverImageView, route_->coverUrl->absoluteString(),
                                                          ui::imageNamed("route_nocover"));
     nameLabel->setText(route_->name);
-    subtitleLabel->setText(route_->subtitle.empty() ? std::string("缺副标题") : route_->subtitle);
+    subtitleLabel->setText(route_->subtitle.empty() ? core::localized("ROUTE_NO_SUBTITLE") : route_->subtitle);
     const double nameShift = OstraModel::sharedInstance()->chinese ? 0 : 4;
     routeIconView->setHidden(!offlineMode_);
     if (offlineMode_) {
@@ -159,7 +160,7 @@ void RLRouteCell::updateUI() {
     }
     downloadIconView->setHidden(!showDownloadCount_);
     downloadCountLabel->setHidden(!showDownloadCount_);
-    if (showDownloadCount_) downloadCountLabel->setText(core::localizedFormat("ROUTE_DOWNLOADS", route_->downloads_count));
+    if (showDownloadCount_) downloadCountLabel->setText(Ostra::localizedCount("N_DOWNLOADS_PLURAL", route_->downloads_count));
     const bool badge = offlineMode_ || rowStore()->downloadStatusOfRoute(*route_) != RLRouteStatus::None;
     statusImageView->setHidden(!badge);
     statusButton->setHidden(!badge);

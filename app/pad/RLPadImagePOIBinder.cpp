@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/itinerary/ALAsset+POI.h"
 #include "app/itineraryscreen/OstraTrip+POI.h"
 #include "app/model/OstraPOI.h"
@@ -96,7 +97,7 @@ void RLPadImagePOIBinderPOICell::updateUI() {
                               .height;
     titleLabel->setFont(gfx::Font::boldSystemFontOfSize(height > 70 ? 15 : 20));
     titleLabel->setText(name);
-    countLabel->setText(core::localizedFormat("TRIP_EDIT_RELATION_IMAGE", count()));
+    countLabel->setText(Ostra::localizedCount("TRIP_EDIT_RELATION_IMAGE_PLURAL", count()));
     setHighlighted(isHighlighted() || isSelected());
     RLTableViewCell::updateUI();
 }

@@ -73,7 +73,7 @@ public:
     int count() const;
 
     // Name (bold 15 when it needs more than 70 points in 192, else bold 20)
-    // and "TRIP_EDIT_RELATION_IMAGE" with the count.
+    // and "TRIP_EDIT_RELATION_IMAGE_PLURAL" with the count.
     void updateUI() override;
     void setSelected(bool selected, bool animated = false) override;
     // Colours and the type image "image_binder_poi_%d[_sl]".

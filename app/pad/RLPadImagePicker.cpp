@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraTrip.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
@@ -218,7 +219,9 @@ void RLPadAlbumPickerViewController::albumArrived(const std::shared_ptr<media::A
 
 void RLPadAlbumPickerViewController::albumsFailed(const core::Error& error) {
     loadError_ = error;
-    ui::AlertView::create("Error", PIKAlbumPickerController::albumErrorMessage(error), nullptr, "Ok")->show();
+    ui::AlertView::create(core::localized("ERROR_ALERT_TITLE"), PIKAlbumPickerController::albumErrorMessage(error), nullptr,
+                          core::localized("OK"))
+        ->show();
 }
 
 void RLPadAlbumPickerViewController::onBack() {
@@ -356,7 +359,7 @@ void RLPadPhotoPickerViewController::updateUI() {
 
 void RLPadPhotoPickerViewController::updateUISelectedCount() {
     const int count = collectionView ? static_cast<int>(collectionView->indexPathsForSelectedItems().size()) : 0;
-    selectedCountLabel->setText(core::localizedFormat("TRIP_EDIT_SELECT_IMAGE", count));
+    selectedCountLabel->setText(Ostra::localizedCount("TRIP_EDIT_SELECT_IMAGE_PLURAL", count));
     nextButton->setEnabled(count > 0);
 }
 

@@ -21,7 +21,7 @@
 //
 // RLPadPhotoPickerViewController: one album's photos (read on the global
 // queue, shown once all are read), multiple selection, the count
-// "TRIP_EDIT_SELECT_IMAGE" and Next enabled from one pick on. Select-all
+// "TRIP_EDIT_SELECT_IMAGE_PLURAL" and Next enabled from one pick on. Select-all
 // toggles every photo. Next with one photo finishes at once; with two or
 // more pushes the binder ("RLPadPushSegueToImagePOIBinder") with the photos
 // in the order picked (album order after select-all).

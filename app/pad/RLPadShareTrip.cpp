@@ -2,6 +2,7 @@
 // rows (see RLPadShareTripViewControllers.h).
 #include <algorithm>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIScrollView+TopShadow.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
@@ -370,7 +371,7 @@ void RLPadTripShareComposePhotoViewController::didSelectWaypoint(const std::shar
     auto& chosen = *selectedWaypoints;
     if (button->isSelected()) {
         if (chosen.size() >= static_cast<size_t>(padshare::kMaxChosenPhotos)) {
-            showAlertTitle("", core::format(padshare::kTooManyPhotosFormat, padshare::kMaxChosenPhotos));
+            showAlertTitle("", Ostra::localizedCount(padshare::kTooManyPhotosFormat, padshare::kMaxChosenPhotos));
             button->setSelected(false);
             button->layer()->borderWidth = 0;
             return;

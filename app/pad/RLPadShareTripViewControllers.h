@@ -43,7 +43,7 @@ using RLPadSharedWaypointList = std::shared_ptr<RLPadShareWaypoints>;
 
 namespace padshare {
 inline constexpr int kMaxChosenPhotos = 10;
-inline constexpr const char* kTooManyPhotosFormat = "最多只能选择%d张照片";
+inline constexpr const char* kTooManyPhotosFormat = "PICK_AT_MOST_N_PHOTOS_PLURAL";  // a key
 // The trip `tripId` with its waypoints, asked from the server (the runner's
 // and the trip page's "tripId" key); `done` gets nullptr on failure.
 void loadTrip(uint64_t tripId, std::function<void(std::shared_ptr<OstraTrip>)> done);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double kWaypointShareImageHeight = 180;
 constexpr double kWaypointShareImageGap = 10;
-constexpr const char* kWaypointTextShareFormat = "旅程「%@」中的这段留言超赞！";
 
 std::string travelNameOf(const std::shared_ptr<OstraWaypoint>& waypoint) {
     return waypoint && waypoint->travelName ? std::string(*waypoint->travelName) : std::string();
@@ -104,7 +103,7 @@ void RLPadWaypointShareComposeViewController::updateUI() {
         }
         return;
     }
-    setInputText(core::format(kWaypointTextShareFormat, travelNameOf(waypoint)));
+    setInputText(core::localizedFormat("SHARE_WAYPOINT_TEXT", travelNameOf(waypoint)));
     if (!image) return;
     image->setHidden(true);
     // Once: the text and the buttons take the photo's place.

@@ -1,5 +1,6 @@
 #include "app/pad/RLPadUserFollowViewControllers.h"
 
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraModel.h"
 #include "app/net/RLAuthService.h"
 #include "app/category/UIView+Hierarchy.h"
@@ -29,7 +30,7 @@ constexpr double kFollowTileWidth = 100;
 constexpr double kFollowRowWidth = 320;
 constexpr double kFollowSearchIconWidth = 16;
 
-std::string followCountText(const char* key, int count) { return core::localized(key) + " " + std::to_string(count); }
+std::string followCountText(const std::string& caption, int count) { return caption + " " + std::to_string(count); }
 
 }  // namespace
 
@@ -109,8 +110,9 @@ void RLPadUserFollowCellCoverView::updateUI() {
         else
             avatarImageView->setImage(placeholder);
         nameLabel->setText(shown->userName);
-        followingLabel->setText(followCountText("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW", shown->followingCount));
-        followerLabel->setText(followCountText("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER", shown->fanCount));
+        followingLabel->setText(followCountText(core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW"), shown->followingCount));
+        followerLabel->setText(
+            followCountText(Ostra::localizedCount("FOLLOWERS_CAPTION_PLURAL", shown->fanCount), shown->fanCount));
     }
     updateUIRelationButton();
     updateUIRelationMarkView();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -176,14 +177,14 @@ void RLPadUserWishCellCoverView::updateUI() {
             auto iconName = shown->placeTypeIconName();
             icon->setImage(iconName ? ui::imageNamed(*iconName) : nullptr);
         }
-        if (auto name = placeNameLabel.lock()) name->setText(shown->name);
+        if (auto name = placeNameLabel.lock()) name->setText(shown->localizedName());
         const std::string parent = shown->parentPlaceName();
         if (auto country = placeCountryLabel.lock()) country->setText(parent);
         if (auto separator = placeSeparator.lock()) separator->setHidden(parent.empty());
         if (auto b = beenCount.lock())
-            b->setTitle(core::format("%ld%@", static_cast<long>(shown->visitedCount), core::localized("BEEN_HERE")));
+            b->setTitle(Ostra::localizedCount("N_BEEN_HERE_PLURAL", shown->visitedCount));
         if (auto b = wishCount.lock())
-            b->setTitle(core::format("%ld%@", static_cast<long>(shown->wishCount), core::localized("WANT_TO_GO")));
+            b->setTitle(Ostra::localizedCount("N_WANT_TO_GO_PLURAL", shown->wishCount));
     }
     RLPadContainerCellCoverView::updateUI();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/category/NSString+Ostra.h"
+#include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -59,13 +61,13 @@ void fitToTitle(const std::shared_ptr<ui::Button>& button) {
     button->setFrame(frame);
 }
 
+// As the hot-trips tiles: the start date, then the length in days.
 std::string tripDates(const OstraTrip& trip) {
-    auto model = OstraModel::sharedInstance();
-    auto& mutableTrip = const_cast<OstraTrip&>(trip);
-    std::string text = model->stringFromDate(mutableTrip.startDate()).value_or("");
-    if (trip.endDate)
-        if (auto end = model->stringFromDate(trip.endDate); end && *end != text) text += " - " + *end;
-    return text;
+    auto start = trip.storedStartDate();
+    const int days = const_cast<OstraTrip&>(trip).duration();  // worked out once, then kept
+    const std::string length = Ostra::localizedCount("PAD_N_DAYS_TRIP_PLURAL", std::max(0, days));
+    if (!start) return length;
+    return core::format("%@   %@", DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd"), length);
 }
 
 }  // namespace
@@ -209,9 +211,9 @@ void RLPadUserTripTileView::updateUI() {
             if (auto image = ownerButton->imageView())
                 ZQNetworking::setImageWithURL(image, shown->userInfo->avatar_m->absoluteString(), avatarPlaceholder);
         if (auto b = waypointCount.lock())
-            b->setTitle(core::format("%ld%@", static_cast<long>(shown->waypointsCount), core::localized("FOOTPRINTS")));
+            b->setTitle(Ostra::localizedCount("N_WAYPOINTS_PLURAL", shown->waypointsCount));
         if (auto b = favCount.lock())
-            b->setTitle(core::format("%ld%@", static_cast<long>(shown->recommenCount()), core::localized("BOOKMARKS")));
+            b->setTitle(Ostra::localizedCount("N_BOOKMARKS_PLURAL", shown->recommenCount()));
     }
     RLPadContainerCellCoverView::updateUI();
 }
@@ -240,8 +242,7 @@ void RLPadUserFavCellCoverView::updateUI() {
         addSubview(tripFavoritesLabel);
     }
     if (auto shown = trip())
-        tripFavoritesLabel->setText(core::format(core::localized("PAD_USER_DETAILS_FAV_TRIP_FAV_COUNT"),
-                                                 static_cast<long>(shown->recommenCount())));
+        tripFavoritesLabel->setText(Ostra::localizedCount("N_BOOKMARKS_PLURAL", shown->recommenCount()));
 }
 
 // ---- Rows ----

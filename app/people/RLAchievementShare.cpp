@@ -2,6 +2,7 @@
 
 #include "app/net/OstraAPIBase.h"
 #include "app/shell/ScreenOpening.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Url.h"
 
@@ -22,7 +23,7 @@ bool openComposer(const std::string& text, const std::string& postUrl, int share
 }
 
 bool shareAchievements(uint64_t userId) {
-    return openComposer(std::string("这是我在@漫光旅行 获得的旅行成就，快来我的个人主页看看吧：") +
+    return openComposer(core::localized("SHARE_ACHIEVEMENTS_TEXT") +
                             userPageLink(userId, true, false),
                         "accounts/share_to_sns/achievement/", 0);
 }

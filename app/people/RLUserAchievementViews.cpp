@@ -236,8 +236,9 @@ std::optional<gfx::AttributedText> RLUserAchievementStatsView::contentStringFrom
             if (!level) return std::nullopt;
             // "Lv." small, the number (padded to two places) large.
             const std::string number = core::format("%d", static_cast<int>(*level));
-            const std::string whole = core::format("Lv.%2d", static_cast<int>(*level));
-            const size_t at = whole.find(number, 3);
+            const std::string prefix = core::localized("LEVEL_ABBREVIATION");
+            const std::string whole = core::format("%@%2d", prefix, static_cast<int>(*level));
+            const size_t at = whole.find(number, prefix.size());
             gfx::AttributedText text = oneRun(whole.substr(0, at), Gotham::gothamFontOfSize(20));
             text.push_back({number, Gotham::gothamBoldFontOfSize(40), kAchievementInk, std::nullopt});
             return text;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/category/NSDate+DateFormat.h"
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraPOI.h"
 #include "app/people/RLUserReviewListViewController.h"
 #include "app/model/RLReview.h"
@@ -118,7 +119,7 @@ void RLUserReviewCell::updateUI() {
     imvRating->setRating(review ? review->rating : 0);
     lblReview->setText(review ? review->text.value_or("") : "");
     lblDatetime->setText(review && review->date ? DateFormat::stringWithDateFormat(*review->date, kDateFormat) : "");
-    lblCount->setText(core::localizedFormat("USER_MY_REVIEW_LIKE_COUNT", review ? review->likedCount : 0));
+    lblCount->setText(Ostra::localizedCount("N_LIKES_PLURAL", review ? review->likedCount : 0));
     btnPOI->tag = shown.indexRow;
     const bool own = onOwnList();
     ImvEdit->setHidden(!own);

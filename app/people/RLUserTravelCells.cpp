@@ -113,8 +113,8 @@ void RLUserTravelCell::updateUI() {
     const std::string date = start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string();
     const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
-    const std::string views = core::format("%@ %@", RLNumberFormatter::abbreviationStringWithNumber(trip->viewTripCount),
-                                           core::localized("VIEW"));
+    const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewTripCount,
+                                                    RLNumberFormatter::abbreviationStringWithNumber(trip->viewTripCount));
     dateLabel->setText(core::format("%@   %@   %@", date, days, views));
     // 5. The cover; the loaded picture goes to this row's cover only.
     auto placeholder = ui::imageNamed("trip_list_cell_bg");
@@ -129,11 +129,9 @@ void RLUserTravelCell::updateUI() {
         tripCoverImageView->setImage(placeholder);
     }
     // 6.
-    auto model = OstraModel::existingInstance();
-    const bool chinese = model && model->chinese;
-    infoLabel->setText(core::format(chinese ? "%d%@  /  %d%@  /  %d%@" : "%d %@  /  %d %@  /  %d %@",
-                                    trip->likeTripCount, core::localized("LIKE"), trip->commentTripCount,
-                                    core::localized("COMMENTS"), trip->recommenCount(), core::localized("BOOKMARKS")));
+    infoLabel->setText(core::format("%@  /  %@  /  %@", Ostra::localizedCount("N_LIKES_PLURAL", trip->likeTripCount),
+                                    Ostra::localizedCount("TRIP_N_COMMENTS_PLURAL", trip->commentTripCount),
+                                    Ostra::localizedCount("N_BOOKMARKS_PLURAL", trip->recommenCount())));
     // 7.
     synacBtn->setHidden(true);
     synacPauseBtn->setHidden(true);

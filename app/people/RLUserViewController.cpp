@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImageView+CornerShadow.h"
 #include "app/feed/RLAddFriendDialog.h"
@@ -441,7 +442,7 @@ gfx::AttributedText RLUserViewController::makeString(const std::string& label, i
 gfx::AttributedText RLUserViewController::makeArchievementString(const std::string& title, int level) {
     gfx::AttributedText text;
     text.push_back({title, gfx::Font::systemFontOfSize(11), gfx::Color::white(), std::nullopt});
-    text.push_back({core::format("%@ %d", title.empty() ? " Level" : " Lv.", level), Gotham::gothamBookWithSize(12),
+    text.push_back({core::format(" %@ %d", core::localized(title.empty() ? "USER_ACHIEVEMENT_LEVEL" : "LEVEL_ABBREVIATION"), level), Gotham::gothamBookWithSize(12),
                     gfx::Color::white(), std::nullopt});
     return text;
 }
@@ -454,7 +455,7 @@ void RLUserViewController::updateUI() {
     for (unsigned state : {ui::ControlStateNormal, ui::ControlStateHighlighted}) {
         btnFollowing->setAttributedTitle(makeString(core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW"), following),
                                          state);
-        btnFollowers->setAttributedTitle(makeString(core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER"), fans),
+        btnFollowers->setAttributedTitle(makeString(Ostra::localizedCount("FOLLOWERS_CAPTION_PLURAL", fans), fans),
                                          state);
     }
     if (user && user->avatar_l)

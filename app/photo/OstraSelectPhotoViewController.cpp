@@ -1,5 +1,6 @@
 #include "app/photo/OstraSelectPhotoViewController.h"
 
+#include "app/category/NSString+Ostra.h"
 #include "app/widgets/OstraViewFactory.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
@@ -72,7 +73,7 @@ void OstraSelectPhotoViewController::setImageSelected(bool selected, int row, in
         for (const auto& entry : selectedStatus) count += entry.second;
         if (count == maxPhotos) {
             // The text names ten whatever the maximum is.
-            showAlert("", kTooManyMessage);
+            showAlert("", Ostra::localizedCount("PICK_AT_MOST_N_PHOTOS_PLURAL", kMostPhotos));
             return;
         }
     }

@@ -31,7 +31,7 @@ public:
     static constexpr const char* kCellIdentifier = "CoverViewCell";
     static constexpr double kRowHeight = 89;
     static constexpr double kBottomInset = 12;
-    static constexpr const char* kTooManyMessage = "最多只能选择10张照片";
+    static constexpr int kMostPhotos = 10;
 
     // The base screen itself (no photos), as subclasses make theirs.
     static std::shared_ptr<OstraSelectPhotoViewController> initWithDefaultView() {

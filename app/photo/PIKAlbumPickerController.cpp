@@ -9,6 +9,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Strings.h"
 #include "platform/media/AssetsGroup.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
@@ -92,12 +93,12 @@ std::string PIKAlbumPickerController::albumErrorMessage(const core::Error& error
     const bool refused =
         error.code == media::kAssetsLibraryAccessUserDeniedError || error.code == media::kAssetsLibraryAccessGloballyDeniedError;
     const std::string suggestion = refused ? core::localized("ALBUM_ACCESS_SUGGESTION") : std::string();
-    return core::format("Album Error: %s - %s", error.message.c_str(), suggestion.c_str());
+    return core::trimSpacesAndTabs(core::localizedFormat("ALBUM_ERROR_FORMAT", error.message, suggestion));
 }
 
 void PIKAlbumPickerController::albumsFailed(const core::Error& error) {
     loadError_ = error;
-    ui::AlertView::create("Error", albumErrorMessage(error), nullptr, "Ok")->show();
+    ui::AlertView::create(core::localized("ERROR_ALERT_TITLE"), albumErrorMessage(error), nullptr, core::localized("OK"))->show();
     core::logWarning("PIKAlbumPickerController", "A problem occured " + error.description());
 }
 

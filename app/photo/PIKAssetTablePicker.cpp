@@ -111,7 +111,7 @@ void PIKAssetTablePicker::viewDidLoad() {
     setTitle(core::localized("PICK_PHOTOS"));
     std::weak_ptr<PIKAssetTablePicker> weak = sharedAs<PIKAssetTablePicker>();
     navigationItem()->setRightBarButtonItem(
-        ui::BarButtonItem::withTitle("完成", ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
+        ui::BarButtonItem::withTitle(core::localized("DONE"), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
             if (auto s = weak.lock()) s->doneAction();
         }));
     preparePhotos();

@@ -140,7 +140,7 @@ void OstraWishCell::setPlace(const std::shared_ptr<OstraPlace>& place) {
         auto frame = nameLabel->frame();
         nameLabel->setFrame({kWishNameXWithoutIcon, frame.y(), 308 - kWishNameXWithoutIcon, frame.height()});
     }
-    nameLabel->setText(place->name);
+    nameLabel->setText(place->localizedName());
 
     std::string second;
     if (showDistanceOnly_ && place->distanceInKM > 0)
@@ -158,8 +158,8 @@ void OstraWishCell::setPlace(const std::shared_ptr<OstraPlace>& place, const std
 
 void OstraWishCell::placeCounts() {
     const bool chinese = Gotham::chineseInterface();
-    goneLabel->setText(chinese ? core::format("去过(%d)", place_->visitedCount) : core::format("%d", place_->visitedCount));
-    wishLabel->setText(chinese ? core::format("想去(%d)", place_->wishCount) : core::format("%d", place_->wishCount));
+    goneLabel->setText(core::localizedFormat("WISH_CELL_BEEN_COUNT", place_->visitedCount));
+    wishLabel->setText(core::localizedFormat("WISH_CELL_WISH_COUNT", place_->wishCount));
     // The heart follows the been-here count's text.
     const double textWidth = gfx::TextMeasurer::current().lineWidth(goneLabel->text(), *goneLabel->font());
     auto heart = grayHeart->frame();

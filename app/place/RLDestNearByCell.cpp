@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -140,8 +141,8 @@ std::string RLDestNearByCell::likeText(int count, bool chinese) {
     if (chinese)
         number = count < 100000 ? core::format("%d", count) : core::format("%d万", count / 10000);
     else
-        number = count < 10000 ? core::format("%d ", count) : core::format("%dk ", count / 1000);
-    return number + core::localized("LIKE");
+        number = count < 10000 ? core::format("%d", count) : core::format("%dk", count / 1000);
+    return Ostra::localizedCount("N_LIKES_PLURAL", count, number);
 }
 
 std::string RLDestNearByCell::like() const {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
@@ -139,7 +140,7 @@ void RLPOITabListViewCell::updateUI() {
         const int reviews = poi ? poi->reviewCount : 0;
         ratingView->setRating(poi ? poi->rating : 0);
         ratingCount->setText(reviews <= 0 ? core::localized("DESTINATION_NO_REVIEWS")
-                                          : core::localizedFormat("DESTINATION_REVIEWED_SPACE", reviews));
+                                          : Ostra::localizedCount("N_REVIEWS_PLURAL", reviews));
     }
     imgMark->setHidden(!place_->isRecommended());
     btnWish->setSelected(place_->inMyWishList);

@@ -10,6 +10,7 @@
 #include "app/model/RLReview.h"
 #include "app/widgets/OstraImageLabel.h"
 #include "app/widgets/OstraLabel.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
@@ -96,7 +97,7 @@ void RLTipEditCell::updateUI() {
         return;
     }
     tagButton->setHidden(false);
-    tagButton->setTitle(core::format("贴士：%@", *names), ui::ControlStateNormal);
+    tagButton->setTitle(core::localizedFormat("TIP_TAGS_FORMAT", *names), ui::ControlStateNormal);
     tagButton->sizeToFit();
     const auto fitted = tagButton->frame().size;
     const double width = std::min(fitted.width + 30, 115.0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/category/NSString+WeiXin.h"
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIImage+WeiXin.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
@@ -88,9 +89,9 @@ void OstraServices::shareImage(const std::optional<gfx::Image>& image, const std
     auto model = OstraModel::sharedInstance();
     if (!outside::MailComposer::canSendMail()) {
         if (auto screen = std::dynamic_pointer_cast<OstraViewControllerBase>(model->visibleViewController()))
-            screen->showAlert("", "没有设定邮箱");
+            screen->showAlert("", core::localized("NO_MAIL_ACCOUNT"));
         else
-            ui::AlertView::create(std::nullopt, "没有设定邮箱", nullptr, core::localized("GOT_IT"))->show();
+            ui::AlertView::create(std::nullopt, core::localized("NO_MAIL_ACCOUNT"), nullptr, core::localized("GOT_IT"))->show();
         return;
     }
     auto composer = outside::MailComposer::create();
@@ -215,7 +216,7 @@ void OstraServices::shareNewPassport(const std::shared_ptr<OstraPassportInfo>& p
             auto self = weak.lock();
             auto user = signedInUser();
             if (!self || !user || index != firstOther) return;
-            std::string text = core::format(core::localized("SHARE_NEW_PASSPORT_TEXT"), area ? "地区" : "国家",
+            std::string text = core::format(core::localized("SHARE_NEW_PASSPORT_TEXT"), core::localized(area ? "PASSPORT_KIND_AREA" : "PASSPORT_KIND_COUNTRY"),
                                             passport->name, user->userId);
             self->openShareText(text, "accounts/share_to_sns/new_passport/", 3, Json{{"code", code}});
         },
@@ -246,7 +247,7 @@ void OstraServices::showShareSheet(const std::shared_ptr<OstraTrip>& trip, bool 
                                         "accounts/share_to_sns/trip_end/", 2, nullptr);
                 else
                     self->openShareText(
-                        core::format("我通过@漫光旅行 在旅程「%@」中记录了%d公里的旅行轨迹：", name, trip->mileage) +
+                        core::localizedFormat("SHARE_TRIP_MILEAGE_TEXT", name, trip->mileage) +
                             link,
                         "accounts/share_to_sns/trip_end/", 2, Json{{"trip_id", trip->travelId}});
             }
@@ -289,8 +290,7 @@ std::string OstraServices::cutForWeixin(const std::string& text, size_t limit) {
 
 std::string OstraServices::weixinDescription(OstraTrip& trip) {
     core::DateFormatter formatter("yyyy.MM.dd");
-    std::string text = core::format("%@ %d天 途经：%@", formatter.stringFromDate(trip.startDate()), trip.duration(),
-                                    core::join(trip.cities, " • "));
+    std::string text = Ostra::tripSummary(formatter.stringFromDate(trip.startDate()), trip.duration(), trip.cities);
     return cutForWeixin(text);
 }
 

@@ -147,7 +147,7 @@ void OstraServices::onSuccessLogin() {
 void OstraServices::onFailureLogin(const core::Error& error) {
     RL_ASSERT_MAIN_THREAD();
     core::logInfo(kSignOnLog, "Tencent Weibo sign-in failed: " + error.message);
-    centredToast("腾讯微博登录失败");
+    centredToast(core::localized("SIGN_IN_QQ_WEIBO_FAILED"));
 }
 
 void OstraServices::tencentDidLogin() {
@@ -167,12 +167,12 @@ void OstraServices::tencentDidLogin() {
 
 void OstraServices::tencentDidNotLogin(bool cancelled) {
     RL_ASSERT_MAIN_THREAD();
-    centredToast(cancelled ? "登录取消" : "登录失败");
+    centredToast(core::localized(cancelled ? "SIGN_IN_CANCELLED" : "SIGN_IN_FAILED"));
 }
 
 void OstraServices::tencentDidNotNetWork() {
     RL_ASSERT_MAIN_THREAD();
-    centredToast("网络连接失败");
+    centredToast(core::localized("NETWORK_CONNECTION_FAILED"));
 }
 
 // ---- Token posts ----

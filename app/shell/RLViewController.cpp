@@ -101,7 +101,7 @@ void RLViewController::showToastWithMessage(const std::string& message) {
 
 void RLViewController::showAlertWithError(const core::Error* error, const std::string& message) {
     (void)error;
-    showAlertTitle(kErrorAlertTitle, message, kErrorAlertButton, std::nullopt);
+    showAlertTitle(core::localized(kErrorAlertTitle), message, core::localized(kErrorAlertButton), std::nullopt);
 }
 
 std::shared_ptr<ui::AlertView> RLViewController::showAlertTitle(const std::string& title, const std::string& message,

@@ -79,8 +79,8 @@ class RLViewController : public ui::ViewController,
 public:
     static constexpr const char* kClassName = "RLViewController";
     // The error alert's fixed texts.
-    static constexpr const char* kErrorAlertTitle = "错误";
-    static constexpr const char* kErrorAlertButton = "确定";
+    static constexpr const char* kErrorAlertTitle = "ERROR_ALERT_TITLE";  // keys
+    static constexpr const char* kErrorAlertButton = "OK";
     static constexpr int kToastMilliseconds = 3000;
     static constexpr int kCoverTagBase = 13000;
 

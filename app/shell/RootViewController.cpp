@@ -139,7 +139,9 @@ void RootViewController::registerNib() {
         auto small = badgeBackground(ui::Rect(291, badgeY, kBadgeHeight, kBadgeHeight));
         auto smallText = badgeLabel(ui::Rect(291, badgeY, kBadgeHeight, kBadgeHeight));
         // Over the destinations button.
-        auto mark = ui::ImageView::withImage(ui::imageNamed("root_tabbar_new"));
+        // In the interface's language, as the tab pictures are.
+        auto mark = ui::ImageView::withImage(
+            ui::imageNamed(OstraModel::sharedInstance()->chinese ? "root_tabbar_new" : "root_tabbar_new_en"));
         mark->setFrame(ui::Rect(64 + 36, badgeY, 24, 12));
         mark->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin;
         mark->userInteractionEnabled = false;

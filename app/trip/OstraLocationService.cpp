@@ -15,7 +15,7 @@
 #include "platform/ui/Toast.h"
 
 namespace {
-constexpr const char* kTrackingDeniedMessage = "请在手机设置中允许漫光旅行进行定位";
+constexpr const char* kTrackingDeniedMessage = "LOCATION_ACCESS_SUGGESTION";  // a key
 }  // namespace
 
 void OstraLocationInfo::setCoordinate(geo::Coordinate coordinate) {
@@ -133,7 +133,7 @@ void OstraLocationService::locationManagerDidFailWithError(geo::LocationManager&
     locatedFail();
     if (error.code == geo::kLocationErrorDenied) {
         stopTrack();
-        ui::AlertView::create(std::nullopt, std::string(kTrackingDeniedMessage), nullptr, core::localized("GOT_IT"))
+        ui::AlertView::create(std::nullopt, core::localized(kTrackingDeniedMessage), nullptr, core::localized("GOT_IT"))
             ->show();
         return;
     }

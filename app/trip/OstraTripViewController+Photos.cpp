@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/category/NSString+WeiXin.h"
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
@@ -103,7 +104,7 @@ std::string OstraTripViewController::weixinDescription() {
     if (!trip_) return "";
     const std::string start = TripDates::startText(*trip_, "yyyy.MM.dd");
     std::string description =
-        core::format("%@ %d天 途经：%@", start, trip_->duration(), core::join(trip_->cities, " • "));
+        Ostra::tripSummary(start, trip_->duration(), trip_->cities);
     // Counted as the platform's text counts (UTF-16 units); the cut never
     // splits a character.
     if (core::utf16Length(description) > kWeixinDescriptionLimit)

@@ -240,7 +240,7 @@ void OstraWaypointEditingViewController::doRemovePOI() {
             if (geo::CoordinateIsValid(self->_waypointPoi->coord) && !geo::CoordinateIsValid(self->_waypointCoordinate)) {
                 // The place was the waypoint's only location: ask whether to keep it.
                 RLAlertView::showWithTitle(
-                    std::nullopt, std::string("是否保留此足迹的位置信息？"), core::localized("NO"),
+                    std::nullopt, core::localized("KEEP_WAYPOINT_LOCATION_PROMPT"), core::localized("NO"),
                     {core::localized("YES")},
                     [weak](int, int) {
                         if (auto s = weak.lock()) s->answerKeepLocation(true);

@@ -358,7 +358,9 @@ std::vector<Error> Bundle::loadErrors() {
 
 std::string localized(std::string_view key) { return Bundle::localizedString(key); }
 
-std::string pluralForm(int rule, uint64_t n, std::string_view forms) {
+namespace {
+
+std::string chosenForm(int rule, uint64_t n, std::string_view forms) {
     size_t index = 0;
     switch (rule) {
         case 1: index = n == 1 ? 0 : 1; break;
@@ -366,13 +368,26 @@ std::string pluralForm(int rule, uint64_t n, std::string_view forms) {
         default: index = 0; break;
     }
     auto parts = split(forms, ";");
-    const std::string form = trimSpacesAndTabs(index < parts.size() ? parts[index] : parts[0]);
-    // Forms come from translations: render safely, a form without "%@" is fine.
-    return formatChecked(form, {FormatArg(n)}).text;
+    return trimSpacesAndTabs(index < parts.size() ? parts[index] : parts[0]);
 }
 
-std::string pluralString(uint64_t n, std::string_view forms) {
-    return pluralForm(intValue(localized(kPluralRuleKey)), n, forms);
+int currentPluralRule() { return intValue(localized(kPluralRuleKey)); }
+
+}  // namespace
+
+std::string pluralForm(int rule, uint64_t n, std::string_view forms) {
+    // Forms come from translations: render safely, a form without "%@" is fine.
+    return formatChecked(chosenForm(rule, n, forms), {FormatArg(n)}).text;
+}
+
+std::string pluralForm(int rule, uint64_t n, std::string_view forms, std::string_view shown) {
+    return formatChecked(chosenForm(rule, n, forms), {FormatArg(std::string(shown))}).text;
+}
+
+std::string pluralString(uint64_t n, std::string_view forms) { return pluralForm(currentPluralRule(), n, forms); }
+
+std::string pluralString(uint64_t n, std::string_view forms, std::string_view shown) {
+    return pluralForm(currentPluralRule(), n, forms, shown);
 }
 
 }  // namespace core

@@ -112,7 +112,11 @@ inline constexpr const char* kPluralRuleKey = "JJ_PLURAL_FORM_RULE";
 // first for 0 and 1 (French). An unknown rule, or a form index beyond the
 // forms given, uses the first form. Spaces around forms are dropped.
 std::string pluralForm(int rule, uint64_t n, std::string_view forms);
+// The form `n` picks, its "%@" filled with `shown` instead: a count written
+// short ("12k") still takes the form of the whole number.
+std::string pluralForm(int rule, uint64_t n, std::string_view forms, std::string_view shown);
 // The same with the current localization's rule (its kPluralRuleKey).
 std::string pluralString(uint64_t n, std::string_view forms);
+std::string pluralString(uint64_t n, std::string_view forms, std::string_view shown);
 
 }  // namespace core

@@ -1,5 +1,10 @@
 #include "platform/geo/AnnotationView.h"
 
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/core/Bundle.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/ImageView.h"
 
@@ -71,13 +76,18 @@ ui::ImagePtr userLocationDotImage() {
 }
 
 ui::ImagePtr mapLogoImage() {
-    static ui::ImagePtr image = [] {
+    // Drawn once per language: the provider's name is a localised text.
+    static std::mutex mutex;
+    static std::map<std::string, ui::ImagePtr> drawn;
+    const std::string name = core::localized("MAP_PROVIDER_LOGO");
+    std::lock_guard lock(mutex);
+    auto& image = drawn[name];
+    if (!image) {
         gfx::Canvas canvas({44, 16}, 2.0);
         canvas.fillRoundedRect({0, 0, 44, 16}, 4, gfx::Color(1, 1, 1, 0.7));
-        canvas.drawText("Maps", gfx::Point{7, 1}, gfx::Font::boldSystemFontOfSize(11),
-                        gfx::Color::fromBytes(60, 60, 60));
-        return std::make_shared<const gfx::Image>(canvas.image());
-    }();
+        canvas.drawText(name, gfx::Point{7, 1}, gfx::Font::boldSystemFontOfSize(11), gfx::Color::fromBytes(60, 60, 60));
+        image = std::make_shared<const gfx::Image>(canvas.image());
+    }
     return image;
 }
 

@@ -65,7 +65,8 @@ private:
 ui::ImagePtr defaultPinImage();
 gfx::Point pinCenterOffset();
 ui::ImagePtr userLocationDotImage();
-// The map provider's small logo, 44 x 16 points.
+// The map provider's small logo, 44 x 16 points, its name in the interface's
+// language ("MAP_PROVIDER_LOGO").
 ui::ImagePtr mapLogoImage();
 
 }  // namespace geo

@@ -164,14 +164,16 @@ static void syncingRing(cairo_t* cr, double w, double h, int variant) {
     cairo_stroke(cr);
 }
 
-/* The "new" mark of the destinations tab. */
+/* The "new" mark of the destinations tab, in each interface language as the tabs are. */
 static void newMark(cairo_t* cr, double w, double h, int variant) {
-    (void)variant;
     cairo_set_source_rgb(cr, 232 / 255.0, 66 / 255.0, 56 / 255.0);
     roundRect(cr, 0.5, 0.5, w - 1, h - 1, (h - 1) / 2);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    centredText(cr, "NEW", "DejaVu Sans", 7.5, w / 2, h - 3.2);
+    if (variant & kEnglish)
+        centredText(cr, "NEW", "DejaVu Sans", 7.5, w / 2, h - 3.2);
+    else
+        centredText(cr, "新", "WenQuanYi Micro Hei", 8.5, w / 2, h - 2.5);
 }
 
 /* The overlay tutorial's bubble: rounded, its pointer down at the centre. */
@@ -371,6 +373,7 @@ int main(int argc, char** argv) {
     save("root_tabbar_synctrip", 64, 49, tripButton, kSync);
     save("root_tabbar_syncing", 40, 40, syncingRing, 0);
     save("root_tabbar_new", 24, 12, newMark, 0);
+    save("root_tabbar_new_en", 24, 12, newMark, kEnglish);
     save("root_tutorial_bubble", 260, 140, bubble, 0);
     save("navbar_title_arrow", 14, 10, titleArrow, 0);
     save("tutorial_plane", 64, 26, plane, 0);

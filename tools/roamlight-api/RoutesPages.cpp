@@ -8,6 +8,7 @@
 
 #include "platform/core/Json.h"
 #include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/Service.h"
 
 namespace standin {
@@ -37,13 +38,14 @@ uint64_t campaignTrip(Service& service) {
 
 void addPageRoutes(Router& router, Service& service) {
     // Where a recommendation of the app leads.
-    router.get("downloads/", Access::Public, [](Request&) {
+    router.get("downloads/", Access::Public, [](Request& req) {
         return Answer::html(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Roamlight</title></head><body>"
-            "<h1>Roamlight</h1><p>Your travel journal, on your phone and tablet.</p></body></html>");
+            "<h1>Roamlight</h1><p>" + say(req, "Your travel journal, on your phone and tablet.") + "</p></body></html>");
     });
-    router.get("pages/campaign/", Access::Public, [&service](Request&) {
+    router.get("pages/campaign/", Access::Public, [&service](Request& req) {
         std::string trip = std::to_string(campaignTrip(service));
+        const std::string title = say(req, "Summer on the lakes");
         Json alert = {{"zhcn",
                        {{"title", "报名"},
                         {"message", "报名参加夏季活动？"},
@@ -57,39 +59,43 @@ void addPageRoutes(Router& router, Service& service) {
                         {"confirm", "Join"},
                         {"callback_method", "signedUp"}}}};
         std::string script =
-            "var roamlight_banner_title = 'Summer on the lakes'; var activity_name = 'Summer on the lakes';"
-            "var shr_flag = '1'; var shr_text = 'Lakes and rails all summer'; var shr_title = 'Summer on the lakes';"
-            "var shr_wechat_title_friend = 'Summer on the lakes'; var shr_wechat_summary_friend = 'Lakes and rails';"
-            "function signedUp(ok) { document.getElementById('state').textContent = ok ? 'Signed up' : 'Maybe later'; }"
+            "var roamlight_banner_title = '" + title + "'; var activity_name = '" + title + "';"
+            "var shr_flag = '1'; var shr_text = '" + say(req, "Lakes and rails all summer") + "'; var shr_title = '" +
+            title + "'; var shr_wechat_title_friend = '" + title + "'; var shr_wechat_summary_friend = '" +
+            say(req, "Lakes and rails") + "';"
+            "function signedUp(ok) { document.getElementById('state').textContent = ok ? '" + say(req, "Signed up") +
+            "' : '" + say(req, "Maybe later") + "'; }"
             "function changeFriendshipCallback(kind, relation) {"
-            "  document.getElementById('state').textContent = relation == 2 ? 'Following' : 'Not followed'; }"
-            "function roamlight_back(lang) { return document.getElementById('state').textContent == 'Signed up' ? '' :"
+            "  document.getElementById('state').textContent = relation == 2 ? '" + say(req, "Following") + "' : '" +
+            say(req, "Not followed") + "'; }"
+            "function roamlight_back(lang) { return document.getElementById('state').textContent == '" + say(req, "Signed up") + "' ? '' :"
             "  (lang == 'zh' ? '还没报名，离开吗？' : 'Leave without signing up?'); }"
             "var alertJson = " +
             quoted(core::toCompactJson(alert)) + ";";
         std::string body =
-            "<p id=\"state\">Three days by the water.</p>"
+            "<p id=\"state\">" + say(req, "Three days by the water.") + "</p>"
             "<a href=\"app:jump:trip:" +
-            trip +
-            "\">The trip of last summer</a>"
-            "<a href=\"app:jump:user:2\">Our guide</a>"
-            "<a href=\"app:follow:2\">Follow the guide</a>"
-            "<a href=\"#\" onclick=\"go('app:alert:' + encodeURIComponent(alertJson)); return false;\">Sign up</a>"
-            "<a href=\"/pages/tours/?days=3\">Tours</a><a href=\"/pages/clubs/\">Clubs</a>"
+            trip + "\">" + say(req, "The trip of last summer") + "</a>"
+            "<a href=\"app:jump:user:2\">" + say(req, "Our guide") + "</a>"
+            "<a href=\"app:follow:2\">" + say(req, "Follow the guide") + "</a>"
+            "<a href=\"#\" onclick=\"go('app:alert:' + encodeURIComponent(alertJson)); return false;\">" +
+            say(req, "Sign up") + "</a>"
+            "<a href=\"/pages/tours/?days=3\">" + say(req, "Tours") + "</a><a href=\"/pages/clubs/\">" +
+            say(req, "Clubs") + "</a>"
             // The route section of a place: the app opens its route list.
-            "<a href=\"app:jump:place:/destination/place/1/CH/:offlinemap\">Route maps of the Alps</a>";
-        return Answer::html(servicePage("Summer on the lakes", script, body));
+            "<a href=\"app:jump:place:/destination/place/1/CH/:offlinemap\">" + say(req, "Route maps of the Alps") + "</a>";
+        return Answer::html(servicePage(title, script, body));
     });
     router.get("pages/tours/", Access::Public, [](Request& req) {
         std::string days = req.queryValue("days").value_or("3");
         Json list = Json::array();
         for (const char* d : {"3", "5", "8"})
-            list.push_back({{"title", std::string(d) + " days by the lakes"},
+            list.push_back({{"title", say(req, std::string(d) + " days by the lakes")},
                             {"is_current", days == d},
                             {"return_value", "/pages/tours/?days=" + std::string(d)}});
         std::string script = "var _roamlight_header_list = " + quoted(core::toCompactJson(list)) + ";";
-        return Answer::html(servicePage(days + " days by the lakes", script,
-                                        "<p>Trains, boats and one mountain hut; " + days + " days in all.</p>"));
+        return Answer::html(servicePage(say(req, days + " days by the lakes"), script,
+                                        "<p>" + say(req, "Trains, boats and one mountain hut.") + "</p>"));
     });
     // The deals tab's page: six products, two for each length of tour, each
     // with a trip that went there, its guide and the tour in a page of its own.
@@ -104,19 +110,20 @@ void addPageRoutes(Router& router, Service& service) {
                                     {"8", "8 days by the lakes", "CHF 1,890"}, {"8", "8 days round Iceland", "ISK 289,000"}};
         const std::string trip = std::to_string(campaignTrip(service));
         // The summer campaign above the products: on the tablet a page of its own, with its share button.
-        std::string body = "<p><a class=\"banner\" href=\"app:jump:webview:" + req.baseUrl +
-                           "/pages/campaign/\">Summer on the lakes</a></p><ul style=\"list-style:none;padding:0\">";
+        std::string body = "<p><a class=\"banner\" href=\"app:jump:webview:" + req.baseUrl + "/pages/campaign/\">" +
+                           say(req, "Summer on the lakes") + "</a></p><ul style=\"list-style:none;padding:0\">";
         int guide = 2;
         for (const auto& p : products) {
             const std::string tour = req.baseUrl + "/pages/tours/?days=" + p.days;
-            body += std::string("<li><a href=\"/pages/tours/?days=") + p.days + "\">" + p.title + "</a><small>" + p.price +
-                    "</small> <a class=\"more\" href=\"app:jump:trip:" + trip + "\">The trip</a>"
-                    "<a class=\"more\" href=\"app:jump:user:" + std::to_string(guide) + "\">The guide</a>"
-                    "<a class=\"more\" href=\"app:jump:webview:" + tour + "\">Details</a></li>";
+            body += std::string("<li><a href=\"/pages/tours/?days=") + p.days + "\">" + say(req, p.title) +
+                    "</a><small>" + p.price + "</small> <a class=\"more\" href=\"app:jump:trip:" + trip + "\">" +
+                    say(req, "The trip") + "</a><a class=\"more\" href=\"app:jump:user:" + std::to_string(guide) +
+                    "\">" + say(req, "The guide") + "</a><a class=\"more\" href=\"app:jump:webview:" + tour + "\">" +
+                    say(req, "Details") + "</a></li>";
             guide = guide % 7 + 2;
         }
         body += "</ul>";
-        return Answer::html(servicePage("Travel deals", "", body));
+        return Answer::html(servicePage(say(req, "Travel deals"), "", body));
     });
     router.get("pages/clubs/", Access::Public, [](Request& req) {
         std::string club = req.queryValue("club").value_or("Hiking");
@@ -132,36 +139,40 @@ void addPageRoutes(Router& router, Service& service) {
                 {{{"label", "Tea"}, {"title", "Longjing tea fields"}, {"link", "/pages/clubs/?club=Tea"}}}}}}}};
         std::string script = "var rlAppSchema = { getClubActivityList: function () { return " +
                              quoted(core::toCompactJson(clubs)) + "; } };";
-        return Answer::html(servicePage("Clubs", script, "<p>This month's club: " + club + ".</p>"));
+        return Answer::html(servicePage(say(req, "Clubs"), script, "<p>" + say(req, club) + "</p>"));
     });
     // A user's bookmarked topics (the likes tab's web pages): a short list of
     // topic pages; a user that is not there gets a page that says so.
     router.get("u/{id}/bookmarks/topics/", Access::Public, [&service](Request& req) {
         auto user = service.store.user(req.idParam(0));
-        if (!user) return Answer::html(servicePage("Topics", "", "<p>There is no such traveller.</p>"));
-        std::string body = "<p>Topics " + escapeHtml(user->name) + " bookmarked.</p>";
+        if (!user)
+            return Answer::html(servicePage(say(req, "Topics"), "", "<p>" + say(req, "There is no such traveller.") + "</p>"));
+        std::string body = "<p>" + escapeHtml(user->name) + "</p>";
         for (const char* topic : {"Longjing tea fields", "Lake steamers", "Mountain huts"})
-            body += std::string("<a href=\"/pages/favourites/\">") + topic + "</a>";
-        return Answer::html(servicePage("Bookmarked topics", "", body));
+            body += std::string("<a href=\"/pages/favourites/\">") + say(req, topic) + "</a>";
+        return Answer::html(servicePage(say(req, "Bookmarked topics"), "", body));
     });
     // The achievement page's links: a verified title, levels and points.
     router.get("pages/achievement/{name}/", Access::Public, [](Request& req) {
         const std::string topic = req.params.empty() ? std::string() : req.params[0];
         if (topic == "verified")
-            return Answer::html(servicePage("Verified travellers", "",
-                                            "<p>Writers and guides who publish often can ask for a title.</p>"));
+            return Answer::html(servicePage(say(req, "Verified travellers"), "",
+                                            "<p>" + say(req, "Writers and guides who publish often can ask for a title.") + "</p>"));
         if (topic == "levels")
-            return Answer::html(servicePage("Levels", "", "<p>Every trip, review and photo adds experience.</p>"));
+            return Answer::html(servicePage(say(req, "Levels"), "",
+                                            "<p>" + say(req, "Every trip, review and photo adds experience.") + "</p>"));
         if (topic == "points")
-            return Answer::html(servicePage("Points", "", "<p>Points come with likes and bookmarks of your trips.</p>"));
+            return Answer::html(servicePage(say(req, "Points"), "",
+                                            "<p>" + say(req, "Points come with likes and bookmarks of your trips.") + "</p>"));
         return Answer::error(404, kErrorNotFound, "No such page");
     });
-    router.get("pages/favourites/", Access::Public, [](Request&) {
+    router.get("pages/favourites/", Access::Public, [](Request& req) {
+        const std::string title = say(req, "Longjing tea fields");
         std::string script =
-            "var roamlight_banner_title = 'Longjing tea fields'; var bookmark_flag = '1'; var saved = false;"
+            "var roamlight_banner_title = '" + title + "'; var bookmark_flag = '1'; var saved = false;"
             "var rlAppSchema = { toggleBookmark: function () { saved = !saved; go('app:bookmark:state:' + (saved ? 1 : "
             "0)); } };";
-        return Answer::html(servicePage("Longjing tea fields", script, "<p>Tea terraces above West Lake.</p>"));
+        return Answer::html(servicePage(title, script, "<p>" + say(req, "Tea terraces above West Lake.") + "</p>"));
     });
 }
 

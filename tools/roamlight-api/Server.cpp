@@ -28,6 +28,7 @@
 #include "platform/core/Strings.h"
 #include "platform/http/UrlParts.h"
 #include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Seed.h"
@@ -545,7 +546,7 @@ struct Server::Impl {
         // status; ranges are answered here, for files only (withRange).
         const_cast<httplib::Request&>(req).ranges.clear();
         Request r = convert(req);
-        Answer a = withRange(answer(r), r.header("Range"));
+        Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header("Range"));
         if (options.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.latencyMs));
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k, v);
@@ -632,6 +633,7 @@ core::Status Server::start() {
     } catch (const StoreError& e) {
         return core::Error("standin", 1, e.what());
     }
+    setPhrasebook(Phrasebook::fromSeeds(o.seedDir));
     addAccountRoutes(s.router, *s.service);
     addTripRoutes(s.router, *s.service);
     addSyncRoutes(s.router, *s.service);

@@ -115,8 +115,9 @@ TEST_F(Payment, WeChatCodesBecomeMessagesOfTheDomainAndTheCancelRunsOnce) {
     const struct {
         int code;
         const char* message;
-    } cases[] = {{-1, "一般错误,微信出问题了"}, {-2, "取消付款"}, {-3, "发送消息失败"},
-                 {-4, "微信身份验证失败"},     {-5, "微信不支持支付"}, {-9, "未知错误"}};
+    } cases[] = {{-1, "Something went wrong with WeChat."},    {-2, "The payment was cancelled."},
+                 {-3, "The request could not be sent."},        {-4, "WeChat could not verify you."},
+                 {-5, "WeChat does not support this payment."}, {-9, "Unknown error."}};
     serveParams(kPrePay);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

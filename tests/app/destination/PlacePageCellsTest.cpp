@@ -111,7 +111,7 @@ TEST_F(PlaceCells, PointOfInterestCellShowsStarsAndReviewsASightNeither) {
         cell->updateUI();
         EXPECT_FALSE(cell->ratingView->isHidden());
         EXPECT_FLOAT_EQ(cell->ratingView->rating(), 3.5f);
-        EXPECT_EQ(cell->reviewLabel->text(), reviews ? core::localizedFormat("DESTINATION_REVIEWED_SPACE", reviews)
+        EXPECT_EQ(cell->reviewLabel->text(), reviews ? core::format(reviews == 1 ? "%d review" : "%d reviews", reviews)
                                                      : core::localized("DESTINATION_NO_REVIEWS"));
     }
     cell->data = ui::Value(OstraPlace::placeFromDict(placeJson(4, 2, "Sight")));
@@ -364,7 +364,7 @@ TEST_F(POIRows, InfoRowOpensReviewsOnlyWhenThereAreSome) {
     EXPECT_EQ(settledTop(), owner) << "no reviews, no list";
     place->reviewCount = 12;
     cell->updateUI();
-    EXPECT_EQ(cell->reviewCountLabel->text(), core::localizedFormat("DESTINATION_REVIEWED", 12));
+    EXPECT_EQ(cell->reviewCountLabel->text(), "12 reviews");
     cell->tapRatingViewRecognizerHandler();
     auto list = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(list);

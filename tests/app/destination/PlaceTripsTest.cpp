@@ -169,12 +169,15 @@ TEST_F(PlaceTrips, ComingBackReloadsTheTripsShownButTheTabKeepsItsList) {
 TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
     struct Case {
         int64_t count;
-        const char* word;
+        const char* key;
         const char* text;
     };
-    for (const Case& c : {Case{9, "足迹", "9足迹"}, Case{99999, "收藏", "99999收藏"}, Case{100000, "收藏", "10万收藏"},
-                          Case{123456, "收藏", "12万收藏"}, Case{0, "足迹", "0足迹"}})
-        EXPECT_EQ(RLPhoneDestTripCell::getCountStr(c.word, c.count), c.text) << c.count;
+    // Whole below 100000, written short above; each in its singular or plural form.
+    for (const Case& c : {Case{9, "N_WAYPOINTS_PLURAL", "9 waypoints"}, Case{1, "N_WAYPOINTS_PLURAL", "1 waypoint"},
+                          Case{99999, "N_BOOKMARKS_PLURAL", "99999 bookmarks"},
+                          Case{100000, "N_BOOKMARKS_PLURAL", "100K bookmarks"},
+                          Case{123456, "N_BOOKMARKS_PLURAL", "123K bookmarks"}, Case{0, "N_WAYPOINTS_PLURAL", "0 waypoints"}})
+        EXPECT_EQ(RLPhoneDestTripCell::getCountStr(c.key, c.count), c.text) << c.count;
 
     const std::string path = "/destination/place/3/1234/trips/";
     api.on("GET", path,
@@ -187,14 +190,14 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
     auto first = std::dynamic_pointer_cast<RLPhoneDestTripCell>(
         screen->cellForRowAtIndexPath(*screen->table, ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->lblTripCount->text(), "9足迹");
-    EXPECT_EQ(first->lblCollection->text(), "10万收藏");
+    EXPECT_EQ(first->lblTripCount->text(), "9 waypoints");
+    EXPECT_EQ(first->lblCollection->text(), "100K bookmarks");
     EXPECT_NE(first->dateLabel->text().find("   "), std::string::npos);
     const double oneLine = first->containerView->frame().height();
     auto second = std::dynamic_pointer_cast<RLPhoneDestTripCell>(
         screen->cellForRowAtIndexPath(*screen->table, ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->lblCollection->text(), "99999收藏");
+    EXPECT_EQ(second->lblCollection->text(), "99999 bookmarks");
     EXPECT_GT(second->containerView->frame().height(), oneLine) << "a long name grows its block";
     EXPECT_DOUBLE_EQ(second->titleHeight, second->containerView->frame().height());
     EXPECT_EQ(RLPhoneDestTripCell::height(), 132);

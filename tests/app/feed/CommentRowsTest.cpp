@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/category/NSString+DateFormat.h"
 #include "app/feed/OstraCommentCell.h"
 #include "app/feed/OstraLikeCommentView.h"
 #include "app/feed/OstraLikeViewController.h"
+#include "app/model/OstraModel.h"
 #include "app/widgets/OstraLabel.h"
 #include "platform/core/Bundle.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -175,6 +177,23 @@ TEST_F(CommentRows, TheAvatarOpensTheAuthorsProfileOnlyInsideANavigationControll
     EXPECT_EQ(profile->object<OstraUserInfo>("userInfo"), comment->userInfo);
 }
 
+TEST_F(CommentRows, ACommentsTimeIsTheAppsRelativeDateAndFitsItsLabel) {
+    // 9 October 2014, 17:18 in the device's zone: another year, so the whole date.
+    const auto october = DateFormat::dateWithDateFormat("2014-10-09 17:18", "yyyy-MM-dd HH:mm");
+    ASSERT_TRUE(october);
+    for (const auto& [when, expected] : {std::pair{*october, std::string("2014 Oct 9 17:18")},
+                                         std::pair{core::Date::now(), std::string()}}) {
+        auto comment = commentBy("Mo", "Was it crowded?");
+        comment->date = when;
+        auto cell = OstraCommentCell::create();
+        cell->setComment(comment);
+        const std::string shown = cell->dateLabel()->text();
+        if (!expected.empty()) EXPECT_EQ(shown, expected);
+        EXPECT_EQ(shown, OstraModel::sharedInstance()->stringFromDate(when).value_or("")) << "one format for comments";
+        EXPECT_LE(widthOf(shown, cell->dateLabel()->font()), cell->dateLabel()->frame().width()) << shown;
+    }
+}
+
 // ---- The likers row ----
 
 TEST_F(CommentRows, TheLikersRowIsShortWithoutLikesAndShowsAtMostSixAvatars) {
@@ -195,7 +214,11 @@ TEST_F(CommentRows, TheLikersRowIsShortWithoutLikesAndShowsAtMostSixAvatars) {
     EXPECT_EQ(row->label->text(), "7 ");
     EXPECT_EQ(row->label->frame().origin, (ui::Point{15, 2}));
     EXPECT_DOUBLE_EQ(row->count->frame().x(), row->label->frame().maxX());
-    EXPECT_EQ(row->count->text(), core::localized("PERSON") + core::localized("LIKE"));
+    EXPECT_EQ(row->count->text(), "likes");
+    row->setLikeCount(1);
+    EXPECT_EQ(row->label->text(), "1 ");
+    EXPECT_EQ(row->count->text(), "like") << "one like, one form";
+    row->setLikeCount(7);
     for (size_t slot = 0; slot < 6; ++slot) EXPECT_TRUE(row->avatars[slot]->image()) << "slot " << slot;
     EXPECT_EQ(row->users().size(), 7u) << "all kept; six shown";
 

@@ -60,7 +60,7 @@ TEST_F(CommentsScreen, NothingShowsUntilTheFirstPageThenAWaypointWithoutComments
 
     auto line = table.cellForRowAtIndexPath({2, 0});
     EXPECT_EQ(labelTexts(line),
-              (std::vector<std::string>{"0 ", core::localized("PERSON") + core::localized("COMMENT")}));
+              (std::vector<std::string>{"0 ", "comments"}));
     EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({2, 0}).height(), OstraCommentsViewController::kCountLineHeight);
     auto labels = line->contentView()->subviews();
     EXPECT_EQ(labels[0]->frame().origin, (ui::Point{15, 4}));

@@ -185,8 +185,7 @@ TEST_F(FeaturedTrips, ARowShowsItsTripAndItsAuthor) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->tripnameLabel->text(), "Trip 5");
     EXPECT_EQ(row->timeLabel->text(),
-              "2014.06.02   " + Ostra::pluralStringForNumber(3, core::localized("N_DAYS_TRIP_PLURAL")) + "   1.2K " +
-                  core::localized("VIEW"));
+              "2014.06.02   3-day trip   1.2K views");
     EXPECT_EQ(row->cityLabel->text(), "Kyoto · Nara");
     EXPECT_EQ(row->userNameLabel->text(), "by Mia");
     EXPECT_EQ(row->tripnameLabel->preferredMaxLayoutWidth, row->tripnameLabel->frame().width());

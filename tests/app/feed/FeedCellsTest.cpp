@@ -130,8 +130,8 @@ TEST_F(FeedCells, TheCommentBlockShowsTheLatestCommentsAndTheTotal) {
         std::vector<bool> shown;  // the three lines
         std::string lastLine;     // the all-comments text, when shown
     };
-    const std::string all10 = core::format(core::localized("FEED_ALL_COMMENTS"), 10);
-    const std::string all5 = core::format(core::localized("FEED_ALL_COMMENTS"), 5);
+    const std::string all10 = "All 10 comments";
+    const std::string all5 = "All 5 comments";
     const Case cases[] = {
         {"none", 0, 0, {false, false, false}, ""},
         {"two of two", 2, 2, {true, true, false}, ""},
@@ -360,7 +360,7 @@ TEST_F(FeedCells, AStoryRowShowsItsStoryAndOpensItsPage) {
     EXPECT_TRUE(story->likeButton->isHidden());
     EXPECT_EQ(story->commentButton->currentTitle().value_or(""), "12");
     EXPECT_EQ(story->commentContainerView->commentButtons[2]->commentLabel->text(),
-              core::format(core::localized("FEED_ALL_COMMENTS"), 12));
+              "All 12 comments");
     // Measured as shown: the cover counts.
     EXPECT_EQ(item->cachedRowHeight, cell->frame().height());
 

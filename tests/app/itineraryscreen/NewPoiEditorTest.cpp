@@ -369,7 +369,7 @@ TEST_F(LocationPicker, RemovalNamesThePlacesKindAndTellsTheDelegateWhatWentAway)
         int type;
         const char* word;
     };
-    for (const auto& c : std::vector<Case>{{5, "餐厅"}, {6, "购物点"}, {10, "旅店"}, {11, "景点"}, {7, ""}}) {
+    for (const auto& c : std::vector<Case>{{5, "restaurant"}, {6, "shop"}, {10, "hotel"}, {11, "sight"}, {7, ""}}) {
         SCOPED_TRACE(c.type);
         auto poi = std::make_shared<OstraPOI>();
         poi->type = c.type;

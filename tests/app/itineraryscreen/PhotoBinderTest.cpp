@@ -328,7 +328,7 @@ protected:
 
 TEST_F(BoundPhotos, UnbindingTheLastPhotoGoesBackAndKeepsThePlace) {
     openWith(2, 1);
-    EXPECT_EQ(screen->countLabel->text(), core::format(core::localized("TRIP_EDIT_IMAGES_ADDED"), 1));
+    EXPECT_EQ(screen->countLabel->text(), "1 photo at this place");
     EXPECT_EQ(screen->ostraTitle(), "Lindenhof");
     cellAt(0)->onDelButton();
     settle();
@@ -490,7 +490,7 @@ TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
         settle();
         EXPECT_EQ(binder->ostraTitle(), core::localized("TRIP_EDIT_IMAGES_ADD_LOCATION"));
         EXPECT_EQ(binder->lblPressDrag->text(), core::localized("TRIP_EDIT_IMAGES_PRESS_DRAG"));
-        EXPECT_EQ(binder->lblLeft->text(), core::format(core::localized("TRIP_EDIT_IMAGES_LEFT"), 2));
+        EXPECT_EQ(binder->lblLeft->text(), std::string(language) == "en" ? "2 photos without a place" : "还有2张照片没有地点");
         EXPECT_EQ(binder->btnAddLocation->titleForState(ui::ControlStateNormal).value_or(""),
                   core::localized("TRIP_EDIT_IMAGES_ADD_LOCATION_BTN"));
         for (const auto& label : {binder->lblPressDrag, binder->lblLeft})

@@ -319,7 +319,7 @@ TEST(PoiSearchRows, TheAddButtonTitleFollowsTheCategoryAndStaysNarrowEnough) {
     cell->setPoiType(7);
     cell->setPoiName("Anything");
     cell->update();
-    EXPECT_EQ(cell->addBtn->titleForState(ui::ControlStateNormal), std::optional<std::string>("添加poi类型不正确"));
+    EXPECT_EQ(cell->addBtn->titleForState(ui::ControlStateNormal), std::optional<std::string>("This kind of place cannot be added"));
     cell->setPoiType(11);
     cell->setPoiName(std::string(200, 'W'));
     cell->update();

@@ -2,6 +2,7 @@
 // row heights of every rule, the texts rows show, the relation button of new
 // followers, the trip-update row's photos and badge, and the filter menu.
 #include <cmath>
+#include <regex>
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/notification/OstraNotificationCell.h"
@@ -99,6 +100,37 @@ TEST_F(NotificationRows, EachTypeGetsItsRowClassAndReuseIdentifier) {
     }
 }
 
+// Every label of a row and the rows inside it.
+void rowLabels(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::Label>>& out) {
+    if (!view || view->isHidden()) return;
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) out.push_back(label);
+    for (const auto& sub : view->subviews()) rowLabels(sub, out);
+}
+
+TEST_F(NotificationRows, EveryKindShowsItsTimeAsMonthDayAndTimeWhole) {
+    // 2 June 2014, 08:07 UTC for id 7: a date whose month and day have two digits each way round.
+    const std::regex monthDayTime(R"([0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2})");
+    for (int type : {1, 3, 7, 8, 9, 10, 16, 17, 18}) {
+        SCOPED_TRACE(type);
+        Json extra = {{"trip", tripJson("Lhasa")}, {"waypoint", photoWaypoint()}, {"comment", commentJson("Hi")},
+                      {"message", "hi"}, {"passport", {{"code", "FR"}}}};
+        auto cell = render(notification(type, extra, 1000 + type));
+        ASSERT_TRUE(cell);
+        cell->layoutIfNeeded();
+        std::vector<std::shared_ptr<ui::Label>> labels;
+        rowLabels(cell, labels);
+        int dates = 0;
+        for (const auto& label : labels) {
+            if (!std::regex_match(label->text(), monthDayTime)) continue;
+            ++dates;
+            const double needed = gfx::TextMeasurer::current().lineWidth(label->text(), *label->font());
+            EXPECT_LE(std::ceil(needed), label->frame().width()) << label->text() << " is cut";
+            EXPECT_LE(label->frame().maxX(), cell->bounds().width());
+        }
+        EXPECT_EQ(dates, 1) << "one time per row, as month, day and time";
+    }
+}
+
 TEST_F(NotificationRows, HeightsFollowTheRuleOfEachType) {
     OstraModel::sharedInstance()->chinese = false;
     const std::string shortComment = "Nice!";
@@ -155,7 +187,7 @@ TEST_F(NotificationRows, TextsOfTheRows) {
     // A comment on a trip quotes the trip's name in corner brackets.
     auto tripComment = renderAs<OstraNotificationCellTripComment>(
         notification(18, {{"trip", tripJson("Lhasa")}, {"comment", commentJson("Beautiful")}}));
-    EXPECT_EQ(tripComment->action->text(), core::localized("COMMENT_YOUR_TRIP") + ":「Lhasa」");
+    EXPECT_EQ(tripComment->action->text(), core::localized("COMMENT_YOUR_TRIP") + ": “Lhasa”");
     EXPECT_EQ(tripComment->textlabel->text(), "Beautiful");
     EXPECT_TRUE(tripComment->relationButton->isHidden());
 

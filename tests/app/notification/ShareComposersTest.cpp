@@ -171,7 +171,7 @@ TEST_F(ScreenshotShare, PostsTheChosenNetworksAndAPhoto320Wide) {
     signIn(Json{{"sina", true}, {"tencent", true}});
     api.on("POST", "/accounts/share_to_sns/", Reply::json({{"ok", true}}));
     auto screen = open();
-    EXPECT_EQ(screen->textView->text(), "用脚步丈量和记录探索世界的轨迹。推荐「Coast」的轨迹线路");
+    EXPECT_EQ(screen->textView->text(), "Every step of the way, on the map: the route of “Coast”");
     // The link answer: Sina is no longer linked.
     ASSERT_TRUE(rltest::runUntil([&] { return !screen->toggles.isSelected(RLWeiboToggles::Network::Sina); }));
     renderWindow("share-screenshot.png");

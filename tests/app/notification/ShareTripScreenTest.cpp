@@ -56,7 +56,7 @@ TEST_F(ShareTripScreen, ATripWithoutPhotosAsksFirstAndNoThanksSendsNone) {
     signIn(Json{{"sina", true}});
     api.on("POST", "/accounts/share_to_sns/trip/", Reply::json({{"ok", true}}));
     auto screen = open(trip(31, Json{{"name", "Coast"}}), nullptr, Json{{"sina", true}, {"tencent", false}});
-    EXPECT_EQ(screen->ostraTitle(), core::format("%@「%@」", core::localized("SHARE"), "Coast"));
+    EXPECT_EQ(screen->ostraTitle(), core::localized("SHARE") + " “Coast”");
     renderWindow("share-trip.png");
     tap(screen->toggles.okButton);
     auto alert = ui::AlertView::frontAlert();
@@ -131,7 +131,7 @@ TEST_F(ShareTripScreen, ATextWaypointPraisesItsTripAndTellsTheDelegate) {
     auto w = waypoint(31, 502, "Great view");
     auto screen = open(nullptr, w, Json{{"sina", false}, {"tencent", true}});
     screen->delegate = delegate;
-    EXPECT_EQ(screen->textView->text(), "旅程「Coast」中的这段留言超赞！");
+    EXPECT_EQ(screen->textView->text(), "A great moment from the trip “Coast”!");
     tap(screen->toggles.okButton);
     EXPECT_FALSE(ui::AlertView::frontAlert());  // a waypoint never asks for photos
     ASSERT_TRUE(rltest::runUntil([&] { return !delegate->answers.empty(); }));

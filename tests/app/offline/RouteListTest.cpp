@@ -116,11 +116,11 @@ TEST_F(RouteListTest, RowsShowTheRouteAndATapOpensItsSummary) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->nameLabel->text(), "Route 0");
     EXPECT_EQ(first->subtitleLabel->text(), "Three days");
-    EXPECT_EQ(first->downloadCountLabel->text(), core::localizedFormat("ROUTE_DOWNLOADS", 7));
+    EXPECT_EQ(first->downloadCountLabel->text(), "7 downloads");
     EXPECT_TRUE(first->routeIconView->isHidden()) << "online rows show no route icon";
     EXPECT_TRUE(first->statusButton->isHidden()) << "a route never downloaded has no badge";
     EXPECT_EQ(first->cardView->frame(), (ui::Rect{15, 15, 290, 91}));
-    EXPECT_EQ(rowAt(screen, 1)->subtitleLabel->text(), "缺副标题");
+    EXPECT_EQ(rowAt(screen, 1)->subtitleLabel->text(), "No subtitle");
     EXPECT_EQ(screen->tableView->rectForRowAtIndexPath({0, 1}).height(), 106);
 
     const char* dir = std::getenv("RL_ROUTE_PNG_DIR");

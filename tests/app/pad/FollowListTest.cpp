@@ -130,7 +130,7 @@ TEST_F(TileRowTest, AFollowTileShowsTheRelation) {
         }
         EXPECT_EQ(tile->relationMarkView->image(), c.mark ? ui::imageNamed(c.mark) : nullptr);
         EXPECT_EQ(tile->nameLabel->text(), "user5");
-        EXPECT_EQ(tile->followerLabel->text(), core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER") + " 43");
+        EXPECT_EQ(tile->followerLabel->text(), "Followers 43");
     }
 }
 

@@ -177,7 +177,7 @@ TEST_F(ImagePOIBinderTest, BindingEverythingLeavesTheTipFooterAndDoneHandsAllBac
     EXPECT_EQ(footer->frame.height(), RLPadImagePOIBinderViewController::kUnboundFooterHeight);
     auto row = std::dynamic_pointer_cast<RLPadImagePOIBinderPOICell>(binder->placeTableView->cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->countLabel->text(), core::localizedFormat("TRIP_EDIT_RELATION_IMAGE", 2));
+    EXPECT_EQ(row->countLabel->text(), "2 photos");
     EXPECT_TRUE(row->isSelected());
     auto header = std::dynamic_pointer_cast<RLPadImagePOIBinderBindedHeader>(
         grid.visibleSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader, {0, 0}));
@@ -208,7 +208,7 @@ TEST_F(ImagePOIBinderTest, TheBinderIsDrawnInBothLanguages) {
         ASSERT_TRUE(row);
         // A name that needs more than 70 points in 192 drops to 15 points.
         EXPECT_EQ(row->titleLabel->font()->pointSize(), 15);
-        EXPECT_EQ(row->countLabel->text(), core::localizedFormat("TRIP_EDIT_RELATION_IMAGE", 1));
+        EXPECT_EQ(row->countLabel->text(), std::string(language) == "en" ? "1 photo" : "1张照片");
         auto unbound = binder->assetCollectionView->visibleSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader, {1, 0});
         ASSERT_TRUE(unbound);
         auto title = std::dynamic_pointer_cast<ui::Label>(unbound->subviews().front());

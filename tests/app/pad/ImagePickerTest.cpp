@@ -67,7 +67,7 @@ TEST_F(ImagePickerTest, ARefusedLibraryAlertsWithTheEnumerationTexts) {
     EXPECT_EQ(alert->title.value_or(""), "Error");
     EXPECT_EQ(alert->message.value_or(""), PIKAlbumPickerController::albumErrorMessage(*grid->loadError()));
     EXPECT_NE(alert->message.value_or("").find(grid->loadError()->message), std::string::npos);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "Ok");
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
 }
 
 TEST_F(ImagePickerTest, AlbumsKeepTheLibraryOrderWithTheCameraRollFirst) {
@@ -98,12 +98,12 @@ TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
     ASSERT_TRUE(photos);
     EXPECT_EQ(photos->header.titleLabel->text(), "Alps");
     ASSERT_EQ(photos->assets.size(), 3u);
-    EXPECT_EQ(photos->selectedCountLabel->text(), core::localizedFormat("TRIP_EDIT_SELECT_IMAGE", 0));
+    EXPECT_EQ(photos->selectedCountLabel->text(), "0 photos selected");
     EXPECT_FALSE(photos->nextButton->isEnabled());
     photos->onNext();  // disabled: nothing happens
     EXPECT_EQ(stack->viewControllers().size(), 2u);
     tapItem(photos->collectionView, {0, 1});
-    EXPECT_EQ(photos->selectedCountLabel->text(), core::localizedFormat("TRIP_EDIT_SELECT_IMAGE", 1));
+    EXPECT_EQ(photos->selectedCountLabel->text(), "1 photo selected");
     EXPECT_TRUE(photos->nextButton->isEnabled());
     photos->selectAllButton->simulateTap();
     EXPECT_EQ(photos->collectionView->indexPathsForSelectedItems().size(), 3u);
@@ -111,7 +111,7 @@ TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
     renderPng(stack->view(), "pad_photo_picker.png");
     photos->selectAllButton->simulateTap();
     EXPECT_TRUE(photos->collectionView->indexPathsForSelectedItems().empty());
-    EXPECT_EQ(photos->selectedCountLabel->text(), core::localizedFormat("TRIP_EDIT_SELECT_IMAGE", 0));
+    EXPECT_EQ(photos->selectedCountLabel->text(), "0 photos selected");
     EXPECT_FALSE(photos->nextButton->isEnabled());
 }
 

@@ -152,7 +152,7 @@ TEST_F(TripShareTest, TheEleventhPhotoIsRefusedAndLeftUnchosen) {
     tapPhoto(chooser, 11);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_FALSE(alerts.empty());
-    EXPECT_EQ(alerts.back()->message.value_or(""), core::format("最多只能选择%d张照片", 10));
+    EXPECT_EQ(alerts.back()->message.value_or(""), "Pick at most 10 photos");
     alerts.back()->dismissWithClickedButtonIndex(0, false);
     EXPECT_EQ(composer->selectedWaypoints->size(), 10u);
     EXPECT_FALSE(row(chooser, 3)->imageButtons[2].lock()->isSelected());
@@ -341,7 +341,7 @@ TEST_F(WaypointShareTest, APhotoStopsAtFiveLinesATextHasNoPhotoAndGrowsToTen) {
             EXPECT_FALSE(input->text().empty()) << "a default waypoint text";
         } else {
             EXPECT_EQ(input->frame().minY(), image->frame().minY()) << "the text takes the photo's place";
-            EXPECT_EQ(input->text(), "旅程「Coast」中的这段留言超赞！");
+            EXPECT_EQ(input->text(), "A great moment from the trip “Coast”!");
         }
         EXPECT_EQ(composer->buttonContainerView.lock()->frame().minY(), input->frame().maxY() + 10);
         popover->dismissPopoverAnimated(false);

@@ -1,8 +1,14 @@
 // The user page's trip lists and its liked-photo and wished-place panes:
 // row schemes, paging, twice-answered pages, tiles.
+#include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include "app/category/NSDate+DateFormat.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Button.h"
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -123,6 +129,42 @@ TEST_F(UserListsTest, TripRowsAreOneLargeTileThenPairs) {
     }
 }
 
+// Every label text of a view and the views inside it, front to back.
+void collectTexts(const std::shared_ptr<ui::View>& view, std::vector<std::string>& out) {
+    if (!view || view->isHidden()) return;
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !label->text().empty()) out.push_back(label->text());
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(view))
+        if (auto title = button->titleForState(ui::ControlStateNormal); title && !title->empty()) out.push_back(*title);
+    for (const auto& sub : view->subviews()) collectTexts(sub, out);
+}
+
+TEST_F(UserListsTest, TripTilesShowTheStartDateTheLengthAndCountsInTheirForms) {
+    // 2 June 2014 at noon in the device's zone, far enough back for any relative text to show.
+    const double june2 = 1401710400;
+    Json trips = Json::array();
+    const struct { int days, waypoints, bookmarks; } shape[] = {{1, 1, 1}, {3, 12, 4}, {2, 36, 0}};
+    for (int i = 0; i < 3; ++i)
+        trips.push_back({{"id", 700 + i}, {"name", "trip" + std::to_string(i)}, {"date_added", june2},
+                         {"day_count", shape[i].days}, {"waypoints", shape[i].waypoints},
+                         {"recommendations", shape[i].bookmarks}, {"user", padtest::userJson(3, "owner")}});
+    api.on("GET", "/users/41/trips/", Reply::json({{"trips", trips}, {"trip_count", 3}}));
+    auto list = open<RLPadUserTripsViewController>(41);
+    ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 3; }, 10, "trips"));
+    rltest::drain();
+    auto table = list->table();
+    std::vector<std::string> texts;
+    collectTexts(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)), texts);
+    collectTexts(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0)), texts);
+    auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    const std::string day = DateFormat::stringWithDateFormat(core::Date(june2), "yyyy.MM.dd");
+    EXPECT_TRUE(has(day + "   1 day")) << core::join(texts, " | ");
+    EXPECT_TRUE(has(day + "   3 days")) << core::join(texts, " | ");
+    for (const char* count : {"1 waypoint", "12 waypoints", "36 waypoints", "1 bookmark", "4 bookmarks", "0 bookmarks"})
+        EXPECT_TRUE(has(count)) << count << " in " << core::join(texts, " | ");
+    const std::regex relative("ago|minute|hour|[0-9]{2}:[0-9]{2}");
+    for (const auto& text : texts) EXPECT_FALSE(std::regex_search(text, relative)) << text;
+}
+
 TEST_F(UserListsTest, FavouritesMakeRowsOfTwoWithTheirCounts) {
     api.on("GET", "/users/7/recommendations/",
            Reply::json({{"recommendations", userTripsJson(200, 3)}, {"recommendation_count", 3}}));
@@ -134,7 +176,7 @@ TEST_F(UserListsTest, FavouritesMakeRowsOfTwoWithTheirCounts) {
     auto row = std::dynamic_pointer_cast<RLPadUserFavCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
     auto tile = std::dynamic_pointer_cast<RLPadUserFavCellCoverView>(row->tileAt(0));
     ASSERT_TRUE(tile && tile->tripFavoritesLabel);
-    EXPECT_EQ(tile->tripFavoritesLabel->text(), core::format(core::localized("PAD_USER_DETAILS_FAV_TRIP_FAV_COUNT"), 4));
+    EXPECT_EQ(tile->tripFavoritesLabel->text(), "4 bookmarks");
     EXPECT_EQ(tile->favCount.lock()->frame().x(), tile->waypointCount.lock()->frame().maxX() + 24);
     auto title = list->titleView.lock();
     EXPECT_FALSE(title->isHidden());
@@ -284,7 +326,7 @@ TEST_F(UserListsTest, WishTilesShowTheirPlaceAndCoverAndOpenNothing) {
     EXPECT_EQ(withCover->placeNameLabel.lock()->text(), "Kyoto");
     EXPECT_FALSE(withCover->placeSeparator.lock()->isHidden());
     EXPECT_EQ(withCover->beenCount.lock()->titleForState(ui::ControlStateNormal),
-              "5" + core::localized("BEEN_HERE"));
+              "5 been here");
     EXPECT_EQ(withCover->wishCount.lock()->frame().x(), withCover->beenCount.lock()->frame().maxX() + 24);
     EXPECT_TRUE(list->hasMoreData());
     // Tapping opens nothing.

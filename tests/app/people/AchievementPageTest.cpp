@@ -277,7 +277,7 @@ TEST_F(AchievementPage, OnlyTheOwnerSharesAndTheTilesOpenTheirLinks) {
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->className(), "FakeScreen80");
     const std::string text = composer->values["defaultText"].get<std::string>().value_or("");
-    EXPECT_EQ(text.rfind("这是我在@漫光旅行 获得的旅行成就，快来我的个人主页看看吧：http://", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("My travel achievements on @Roamlight. Come and see my page: http://", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 4), "/u/3") << "no closing slash";
     EXPECT_EQ(composer->values["postUrl"].get<std::string>(), "accounts/share_to_sns/achievement/");
     EXPECT_EQ(composer->number<int>("shareType"), 0);

@@ -23,10 +23,10 @@ TEST_F(NewPassportDialog, AreasAndCountriesGetTheirPromptAndWord) {
         const char* prompt;
         const char* word;
     };
-    const Case cases[] = {{"HK", "SHARE_NEW_PASSPORT_PROMPT_AREA", "地区"},
-                          {"MO", "SHARE_NEW_PASSPORT_PROMPT_AREA", "地区"},
-                          {"JP", "SHARE_NEW_PASSPORT_PROMPT_COUNTRY", "国家"},
-                          {std::nullopt, "SHARE_NEW_PASSPORT_PROMPT_COUNTRY", "国家"}};
+    const Case cases[] = {{"HK", "SHARE_NEW_PASSPORT_PROMPT_AREA", "area"},
+                          {"MO", "SHARE_NEW_PASSPORT_PROMPT_AREA", "area"},
+                          {"JP", "SHARE_NEW_PASSPORT_PROMPT_COUNTRY", "country"},
+                          {std::nullopt, "SHARE_NEW_PASSPORT_PROMPT_COUNTRY", "country"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code.value_or("none"));
         Json dict = {{"name", "Somewhere"}};

@@ -182,7 +182,7 @@ TEST_F(ProfilePage, TheTitleLineIsTheVerifiedTitleOrTheLevelNameWithTheLevel) {
     // The counts.
     auto page = openUser(6, {{"user_info", userJson(6, "Jonas")}, {"trips", Json::array()}});
     EXPECT_EQ(titleOf(page->btnFollowing), core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW") + " 7");
-    EXPECT_EQ(titleOf(page->btnFollowers), core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER") + " 12");
+    EXPECT_EQ(titleOf(page->btnFollowers), "Followers 12");
 }
 
 TEST_F(ProfilePage, APullStretchesTheCoverAndAScrollFadesTheToolbarIn) {

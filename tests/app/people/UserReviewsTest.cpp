@@ -232,7 +232,7 @@ TEST_F(UserReviews, ARowShowsItsReviewAndItsPlaceOpensThePlacePage) {
     EXPECT_EQ(first->lblReviewName->text(), "Place 1");
     EXPECT_EQ(first->lblReview->text(), "Review 1");
     EXPECT_EQ(first->lblDatetime->text(), "2013-12-30 20:15") << "30 December keeps its year";
-    EXPECT_EQ(first->lblCount->text(), core::localizedFormat("USER_MY_REVIEW_LIKE_COUNT", 3));
+    EXPECT_EQ(first->lblCount->text(), "3 likes");
     EXPECT_FLOAT_EQ(first->imvRating->rating(), 4.5f);
     EXPECT_EQ(first->btnPOI->tag, 0);
     EXPECT_TRUE(first->bottomSeparatorLine->isHidden());

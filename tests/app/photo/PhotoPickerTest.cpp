@@ -164,9 +164,9 @@ TEST_F(PhotoPickerTest, ARefusedLibraryShowsAnErrorAndStaysLoading) {
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title, "Error");
-    EXPECT_EQ(alert->message.value_or("").rfind("Album Error: ", 0), 0u) << alert->message.value_or("");
+    EXPECT_EQ(alert->message.value_or("").rfind("The photos could not be read: ", 0), 0u) << alert->message.value_or("");
     EXPECT_NE(alert->message.value_or("").find(core::localized("ALBUM_ACCESS_SUGGESTION")), std::string::npos);
-    EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex), "Ok");
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex), "OK");
     EXPECT_EQ(albums()->title(), "Loading...");
     EXPECT_EQ(albums()->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(log.contains("A problem occured ", "PIKAlbumPickerController"));
@@ -180,7 +180,7 @@ TEST_F(PhotoPickerTest, TheGridHasFourColumnsOnAPhoneAndTheNewestRowInView) {
     EXPECT_TRUE(log.contains("enumerating photos", "PIKAssetTablePicker"));
     EXPECT_TRUE(log.contains("done enumerating photos", "PIKAssetTablePicker"));
     EXPECT_EQ(grid->title(), core::localized("PICK_PHOTOS"));
-    EXPECT_EQ(grid->navigationItem()->rightBarButtonItem()->title, "完成");
+    EXPECT_EQ(grid->navigationItem()->rightBarButtonItem()->title, "Done") << "the English interface's Done";
     EXPECT_EQ(grid->columns, 4);
     EXPECT_EQ(grid->tableView()->numberOfRowsInSection(0), 3);
     EXPECT_EQ(grid->assetsForIndexPath(ui::IndexPath::forRow(2, 0)).size(), 1u) << "the last row holds one photo";

@@ -120,7 +120,7 @@ TEST_F(SelectPhotoScreenTest, TheEleventhOfTenShowsTheAlertAndChangesNothing) {
     tap(10);
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message.value_or(""), "最多只能选择10张照片");
+    EXPECT_EQ(alert->message.value_or(""), "Pick at most 10 photos");
     EXPECT_TRUE(alert->title.value_or("").empty()) << "no title";
     EXPECT_EQ(chooser->selectedIndex().size(), 10u);
     EXPECT_FALSE(marked(10));
@@ -138,7 +138,7 @@ TEST_F(SelectPhotoScreenTest, AMaximumOfThreeStillSaysTen) {
     for (int i = 0; i < 4; ++i) tap(i);
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message.value_or(""), "最多只能选择10张照片");
+    EXPECT_EQ(alert->message.value_or(""), "Pick at most 10 photos");
     EXPECT_EQ(chooser->selectedIndex().size(), 3u);
 }
 

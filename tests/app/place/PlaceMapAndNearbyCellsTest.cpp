@@ -110,15 +110,16 @@ TEST(NearByCellTexts, DistanceAndCounts) {
         {0.4501f, "451m"}, {1.0f, " 1km"}, {0.0f, " 0m"}, {0.001f, " 1m"}, {12.2f, "13km"}, {-1.0f, std::nullopt},
     };
     for (const auto& [km, text] : distances) EXPECT_EQ(RLDestNearByCell::distanceFromKM(km), text) << km;
-    const std::string like = core::localized("LIKE");
     struct Count {
         int n;
         bool chinese;
         std::string text;
     };
+    // The texts are the English table's; the flag picks how the number is written.
     const Count counts[] = {
-        {99999, true, "99999" + like},  {100000, true, "10万" + like}, {12345, false, "12k " + like},
-        {9999, false, "9999 " + like},  {0, true, ""},                {0, false, ""},
+        {99999, true, "99999 likes"}, {100000, true, "10万 likes"}, {12345, false, "12k likes"},
+        {9999, false, "9999 likes"},  {1, false, "1 like"},          {0, true, ""},
+        {0, false, ""},
     };
     for (const auto& c : counts) EXPECT_EQ(RLDestNearByCell::likeText(c.n, c.chinese), c.text) << c.n << c.chinese;
 }
@@ -137,7 +138,7 @@ TEST_F(NearByCellTest, RegisteredByNameTheCellTakesItsPointThenItsFilter) {
         {"distance", 0.25f, 0, false, "250m"},
         {"distance", -1.0f, 5, true, ""},  // no distance computed
         {"default", 3.0f, 0, true, ""},
-        {"default", 3.0f, 12, false, "12 " + core::localized("LIKE")},
+        {"default", 3.0f, 12, false, "12 likes"},
     };
     for (const auto& c : cases) {
         auto cell = ui::ClassRegistry::shared().make<RLDestNearByCell>("RLDestNearByCell");

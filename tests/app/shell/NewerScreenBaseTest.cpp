@@ -165,9 +165,9 @@ TEST_F(NewerScreenBase, AlertsOfTheScreen) {
     screen->showAlertWithError(nullptr, "It broke");
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), shown + 1);
     auto error = ui::AlertView::shownAlerts().back();
-    EXPECT_EQ(error->title, "错误");
+    EXPECT_EQ(error->title, "Error");
     EXPECT_EQ(error->message, "It broke");
-    EXPECT_EQ(error->buttonTitleAtIndex(0), "确定");
+    EXPECT_EQ(error->buttonTitleAtIndex(0), "OK");
 
     screen->showAlertTitle("Notice", "Saved");
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), shown + 2);

@@ -77,9 +77,9 @@ TEST_P(PassportShare, AreasAndCountriesGetTheirOwnTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, PassportShare,
-                         ::testing::Values(PassportCase{"HK", "SHARE_NEW_PASSPORT_PROMPT_AREA", "地区"},
-                                           PassportCase{"MO", "SHARE_NEW_PASSPORT_PROMPT_AREA", "地区"},
-                                           PassportCase{"FR", "SHARE_NEW_PASSPORT_PROMPT_COUNTRY", "国家"}),
+                         ::testing::Values(PassportCase{"HK", "SHARE_NEW_PASSPORT_PROMPT_AREA", "area"},
+                                           PassportCase{"MO", "SHARE_NEW_PASSPORT_PROMPT_AREA", "area"},
+                                           PassportCase{"FR", "SHARE_NEW_PASSPORT_PROMPT_COUNTRY", "country"}),
                          [](const auto& info) { return std::string(info.param.code); });
 
 TEST_F(Sharing, NoPassportPromptWhileSignedOut) {
@@ -261,7 +261,7 @@ TEST_F(Sharing, NoMailAccountOnlySaysSo) {
     EXPECT_TRUE(outside::MailComposer::presentedComposers().empty());
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message, std::optional<std::string>("没有设定邮箱"));
+    EXPECT_EQ(alert->message, std::optional<std::string>("No e-mail account is set up"));
 }
 
 }  // namespace

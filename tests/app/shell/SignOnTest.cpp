@@ -247,7 +247,7 @@ TEST_F(SignOn, QQEmptyTokenFailsWithAToastAndSendsNothing) {
     ASSERT_TRUE(outside::QQApp::answerLogin("", "open-9", 7200));
     rltest::drain();
     bool toast = false;
-    for (const auto& t : ui::Toast::history()) toast = toast || t->text() == "登录失败";
+    for (const auto& t : ui::Toast::history()) toast = toast || t->text() == "Sign-in failed";
     EXPECT_TRUE(toast);
     rltest::advance(0.5);
     EXPECT_EQ(api.requestCount("//accounts/sso/qq/"), 0u);

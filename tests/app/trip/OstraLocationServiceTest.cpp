@@ -301,7 +301,7 @@ TEST_F(TrackRecorder, DeniedAccessWhileTrackingStopsItThenAlerts) {
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), 1u);
     const auto& alert = ui::AlertView::shownAlerts()[0];
     EXPECT_FALSE(alert->title);
-    EXPECT_EQ(alert->message, "请在手机设置中允许漫光旅行进行定位");
+    EXPECT_EQ(alert->message, "Allow Roamlight to use your location in the phone's settings.");
     EXPECT_EQ(alert->numberOfButtons(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(0), core::localized("GOT_IT"));
     EXPECT_TRUE(alert->delegate.expired());

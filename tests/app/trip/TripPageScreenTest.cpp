@@ -304,6 +304,9 @@ TEST_F(TripPageScreen, ThePageDrawsItsHeaderRowsAndMap) {
     EXPECT_EQ(page->tripNameLabel->text(), "Three days in Kyoto");
     EXPECT_NE(page->dateLabel->text().find("3 days"), std::string::npos) << page->dateLabel->text();
     EXPECT_NE(page->dateLabel->text().find("  |  "), std::string::npos) << "likes follow the days";
+    // The start as the trip's start date is written everywhere, the counts in their forms.
+    EXPECT_TRUE(std::regex_match(page->dateLabel->text(), std::regex(R"([0-9]{4}\.[0-9]{2}\.[0-9]{2} 3 days  \|  (1 like|[0-9]+ likes))")))
+        << page->dateLabel->text();
     EXPECT_EQ(page->bookmarkCountLabel->text(), "3");
     EXPECT_EQ(page->locationLabel->text(), "Kyoto \u2022 Nara");
     EXPECT_FALSE(page->timeLineView->isHidden());

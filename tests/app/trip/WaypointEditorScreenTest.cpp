@@ -205,7 +205,7 @@ TEST_F(WaypointEditorScreenTest, RemovingThePlaceThatWasTheOnlyLocationAsksAndNo
     rltest::drain();
     auto keep = lastAlert();
     ASSERT_TRUE(keep);
-    EXPECT_EQ(keep->message.value_or(""), "是否保留此足迹的位置信息？");
+    EXPECT_EQ(keep->message.value_or(""), "Keep the location of this waypoint?");
     ASSERT_TRUE(keep->tapButtonWithTitle(core::localized("NO")));
     rltest::drain();
     EXPECT_FALSE(editor->_waypointPoi);

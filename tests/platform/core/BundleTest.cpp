@@ -330,6 +330,10 @@ TEST_F(BundleTest, PluralFormsFollowTheLanguageRule) {
         {1, 2, "%n;%n %@", "%n 2"},
     };
     for (const auto& c : cases) EXPECT_EQ(core::pluralForm(c.rule, c.n, c.forms), c.expected) << c.rule << " " << c.forms;
+    // A number written short still takes the form of the whole count.
+    EXPECT_EQ(core::pluralForm(1, 12000, "%@ view;%@ views", "12K"), "12K views");
+    EXPECT_EQ(core::pluralForm(1, 1, "%@ view;%@ views", "one"), "one view");
+    EXPECT_EQ(core::pluralForm(0, 1, "%@次", "1"), "1次");
 
     // A table without the rule key picks the first form.
     writeFile(root / "strings/en.json", R"({"N_DAYS_PLURAL": "%@ day;%@ days"})");
@@ -371,6 +375,54 @@ TEST_F(MainBundleTest, BothLanguagesHaveAPluralRule) {
     EXPECT_EQ(core::pluralString(1, "%@天"), "1天");
 }
 
+TEST_F(MainBundleTest, EveryCountTextHasTheFormsOfItsLanguage) {
+    // Rule 0 takes one form for every number, rules 1 and 2 two.
+    const char* tables[] = {"en", "zh-Hans"};
+    const std::regex countBeforeNoun(R"(%(\d\$)?(l{0,2})[du] [A-Za-z]{3,})");  // "%d km" is a unit
+    for (const char* table : tables) {
+        SCOPED_TRACE(table);
+        const int rule = std::stoi(Bundle::localizedString(core::kPluralRuleKey, "-1", table));
+        ASSERT_TRUE(rule >= 0 && rule <= 2) << rule;
+        const size_t forms = rule == 0 ? 1 : 2;
+        size_t plurals = 0;
+        for (const auto& key : Bundle::keys(table)) {
+            const std::string text = Bundle::localizedString(key, "", table);
+            const bool plural = key.size() > 7 && key.compare(key.size() - 7, 7, "_PLURAL") == 0;
+            if (!plural) {
+                // A whole number with a word after it is a count: it needs its forms.
+                EXPECT_FALSE(std::regex_search(text, countBeforeNoun)) << key << ": " << text;
+                continue;
+            }
+            ++plurals;
+            const auto parts = core::split(text, ";");
+            EXPECT_EQ(parts.size(), forms) << key << ": " << text;
+            // Every form takes the number, or none does (a caption beside it).
+            const std::string kinds = core::placeholderKinds(parts.front());
+            for (const auto& form : parts) EXPECT_EQ(core::placeholderKinds(form), kinds) << key << ": " << text;
+        }
+        EXPECT_GT(plurals, 20u);
+    }
+    core::setPreferredLanguages({"en"});
+    struct Case { const char* key; uint64_t n; const char* shown; std::string expected; };
+    const Case cases[] = {
+        {"N_REVIEWS_PLURAL", 1, nullptr, "1 review"},
+        {"N_REVIEWS_PLURAL", 2, nullptr, "2 reviews"},
+        {"N_FOLLOWERS_PLURAL", 1, nullptr, "1 follower"},
+        {"N_LIKES_PLURAL", 0, nullptr, "0 likes"},
+        {"N_VIEWS_PLURAL", 1200, "1.2K", "1.2K views"},
+        {"FOLLOWERS_CAPTION_PLURAL", 1, nullptr, "Follower"},
+        {"FOLLOWERS_CAPTION_PLURAL", 7, nullptr, "Followers"},
+    };
+    for (const auto& c : cases) {
+        const std::string forms = core::localized(c.key);
+        EXPECT_EQ(c.shown ? core::pluralString(c.n, forms, c.shown) : core::pluralString(c.n, forms), c.expected)
+            << c.key << " " << c.n;
+    }
+    core::setPreferredLanguages({"zh-Hans"});
+    EXPECT_EQ(core::pluralString(1, core::localized("N_REVIEWS_PLURAL")), "1条点评");
+    EXPECT_EQ(core::pluralString(1200, core::localized("N_VIEWS_PLURAL"), "1200"), "1200次浏览");
+}
+
 TEST_F(MainBundleTest, TranslationsHaveTheSameKeysAndArguments) {
     const auto en = Bundle::keys("en");
     const auto zh = Bundle::keys("zh-Hans");
@@ -380,9 +432,11 @@ TEST_F(MainBundleTest, TranslationsHaveTheSameKeysAndArguments) {
         const std::string enText = Bundle::localizedString(key, "", "en");
         const std::string zhText = Bundle::localizedString(key, "", "zh-Hans");
         if (key.size() > 7 && key.compare(key.size() - 7, 7, "_PLURAL") == 0) {
-            // Plural forms differ in count by language; each form takes the number.
+            // Plural forms differ in count by language; each takes the number, or none does.
+            const std::string kinds = core::placeholderKinds(core::split(enText, ";").front());
+            EXPECT_TRUE(kinds == "@" || kinds.empty()) << key;
             for (const auto& text : {enText, zhText}) {
-                for (const auto& form : core::split(text, ";")) EXPECT_EQ(core::placeholderKinds(form), "@") << key;
+                for (const auto& form : core::split(text, ";")) EXPECT_EQ(core::placeholderKinds(form), kinds) << key;
             }
             continue;
         }

@@ -474,9 +474,9 @@ TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsComments) {
                       "wait \"comment input\"\nwait 2\nshot comments.png\ntree\nquit\n",
                       {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(coast.front().id)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The waypoint's header, its likers and count lines, and the reply bar at rest.
-    for (const char* text : {"RLLocationLabel", "text=\"Add a comment...\"", "label=\"write comment\"", "text=\"likes\"",
-                             "text=\"comments\""})
+    // The waypoint's header, its likers and count lines (one like, in its form), and the reply bar at rest.
+    for (const char* text : {"RLLocationLabel", "text=\"Add a comment...\"", "label=\"write comment\"", "text=\"1 \"",
+                             "text=\"like\"", "text=\"comments\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_GT(readFile(home.root() / "shots/comments.png").size(), 1000u);
 }
@@ -632,8 +632,8 @@ TEST_F(RunnerEndToEnd, TheTripPagesItineraryButtonShowsTheDaysOfTheTrip) {
                       {"--open", "OstraTripViewController", "--set", "tripId=" + swiss});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The day-1 flight on its board, Luzern (by the name the server gives its
-    // cities) with its stay and price, a row of a point of interest.
-    for (const char* text : {"OstraFlyCell", "text=\"PVG\"", "text=\"卢塞恩\"", "text=\"Hotel Central Luzern\"",
+    // cities in English) with its stay and price, a row of a point of interest.
+    for (const char* text : {"OstraFlyCell", "text=\"PVG\"", "text=\"Luzern\"", "text=\"Hotel Central Luzern\"",
                              "text=\"CHF\"", "text=\"180\"", "text=\"Kapellbrücke\"", "OstraJourneyCell"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_EQ(readFile(home.root() / "shots" / "itinerary.png").substr(1, 3), "PNG");
@@ -674,8 +674,8 @@ TEST_F(RunnerEndToEnd, TheDestinationTabLeadsToACountrysPageAndOnToACity) {
     // places list, which without a track to replay hears that the device has
     // no position and lists the places anyway.
     RunnerRun r = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
-                                            "tap \"Places\"\nwait \"日本\"\ntap \"日本\"\nwait \"Must see\"\n"
-                                            "shot japan.png\ntap \"东京\"\nwait \"Trips\"\nwait 1\nshot tokyo.png\ntree\n"
+                                            "tap \"Places\"\nwait \"Japan\"\ntap \"Japan\"\nwait \"Must see\"\n"
+                                            "shot japan.png\ntap \"Tokyo\"\nwait \"Trips\"\nwait 1\nshot tokyo.png\ntree\n"
                                             "tap \"Places\"\nwait \"Be the first to go\"\nshot places.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* text : {"RLDestinationPlaceHeaderCell", "RLDestinationPlaceButtonCell", "text=\"Tokyo\""})

@@ -13,6 +13,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Image.h"
+#include "platform/http/Headers.h"
 #include "platform/http/Transport.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
@@ -146,6 +147,7 @@ void Client::start(const std::string& method, const std::string& path, Pairs for
     request.formFields = std::move(form);
     request.fileParts = std::move(files);
     request.cookieStorage = cookies_;
+    for (const auto& [name, value] : headers) http::setHeader(request.headers, name, value);
     http::TransferCallbacks callbacks;
     callbacks.completion = [into](http::Response r) { *into = std::move(r); };
     http::Transport::shared().start(std::move(request), std::move(callbacks));

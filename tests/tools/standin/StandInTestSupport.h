@@ -84,6 +84,7 @@ public:
     http::Response signIn(const std::string& name, const std::string& password);
     std::shared_ptr<http::CookieStorage> cookies() const { return cookies_; }
     std::string baseUrl;
+    Pairs headers;  // sent with every request ("Accept-Language", ...)
 
 private:
     std::shared_ptr<http::CookieStorage> cookies_;

@@ -1,0 +1,137 @@
+// The stand-in answers in the reader's language, as the service does: the
+// same request asked in English and in Chinese gets its place names,
+// section titles, level names and pages in that language, while the English
+// name of a place stays where the app reads it.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/core/Json.h"
+#include "tests/support/TempHome.h"
+#include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Language.h"
+
+namespace standintest {
+namespace {
+
+bool hasHan(const std::string& text) {
+    // The CJK blocks start at U+2E80: three-byte sequences led by E2 BA and beyond.
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(text[i]), b1 = static_cast<unsigned char>(text[i + 1]);
+        if ((b0 == 0xE2 && b1 >= 0xBA) || (b0 >= 0xE3 && b0 <= 0xE9)) return true;
+    }
+    return false;
+}
+
+const Json& sectionOf(const Json& answer, const std::string& index) {
+    for (const auto& element : core::arrayValue(answer, "elements"))
+        if (core::stringValue(element, "index") == index) return element;
+    static const Json none = Json::object();
+    return none;
+}
+
+struct Asked {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool chinese;
+};
+
+const Asked kAsked[] = {
+    {"newer stack, English", {{"Accept-Language", "en;q=1"}}, false},
+    {"newer stack, Chinese", {{"Accept-Language", "zh-Hans;q=1, en;q=0.9"}}, true},
+    {"web view, Chinese", {{"Accept-Language", "zh-CN,zh;q=0.9"}}, true},
+    {"older stack, Chinese", {{"User-Agent", "Roamlight/3.2/zh (iPhone; iPhone OS7.1)"}}, true},
+    {"older stack, English", {{"User-Agent", "Roamlight/3.2/en (iPhone; iPhone OS7.1)"}}, false},
+    {"nothing said", {}, false},
+};
+
+class StandInLanguage : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    StandIn api;
+    Client client{api.baseUrl()};
+};
+
+TEST_F(StandInLanguage, PlacesAndSectionTitlesOfTheDestinationHome) {
+    for (const auto& asked : kAsked) {
+        SCOPED_TRACE(asked.what);
+        client.headers = asked.headers;
+        const Json answer = jsonOf(client.get("destination/v3/"));
+        const Json& countries = sectionOf(answer, "countries");
+        ASSERT_FALSE(core::arrayValue(countries, "data").empty());
+        EXPECT_EQ(core::stringValue(countries, "title"), asked.chinese ? "国家" : "Countries");
+        EXPECT_EQ(core::stringValue(sectionOf(answer, "cities"), "title"), asked.chinese ? "城市" : "Cities");
+        bool sawSwitzerland = false;
+        for (const auto& place : core::arrayValue(countries, "data")) {
+            const std::string name = core::stringValue(place, "name");
+            const std::string english = core::stringValue(place, "name_en");
+            EXPECT_FALSE(hasHan(english)) << english << ": the English name stays English";
+            if (english == "Switzerland") {
+                sawSwitzerland = true;
+                EXPECT_EQ(name, asked.chinese ? "瑞士" : "Switzerland");
+            }
+            if (!asked.chinese) {
+                EXPECT_EQ(name, english);
+            }
+        }
+        EXPECT_TRUE(sawSwitzerland);
+        for (const auto& city : core::arrayValue(sectionOf(answer, "cities"), "data"))
+            EXPECT_EQ(hasHan(core::stringValue(city, "name")), asked.chinese) << core::stringValue(city, "name");
+    }
+}
+
+TEST_F(StandInLanguage, FeaturedSectionsAndLevelNames) {
+    for (const auto& asked : kAsked) {
+        SCOPED_TRACE(asked.what);
+        client.headers = asked.headers;
+        const Json featured = jsonOf(client.get("featured/"));
+        size_t titled = 0;
+        for (const auto& element : core::arrayValue(featured, "elements")) {
+            const std::string title = core::stringValue(element, "title");
+            if (title.empty()) continue;
+            ++titled;
+            EXPECT_EQ(hasHan(title), asked.chinese) << title;
+        }
+        EXPECT_GE(titled, 5u);
+        const Json user = jsonOf(client.get("users/1/"));
+        const std::string level = core::stringValue(core::objectValue(core::objectValue(user, "experience"), "level_info"), "name");
+        ASSERT_FALSE(level.empty());
+        EXPECT_EQ(hasHan(level), asked.chinese) << level;
+        // The user's own name is theirs, in every language.
+        EXPECT_EQ(core::stringValue(user, "name"), demoUser().name);
+    }
+}
+
+TEST_F(StandInLanguage, TheDealsPageAndErrors) {
+    for (const auto& asked : kAsked) {
+        SCOPED_TRACE(asked.what);
+        client.headers = asked.headers;
+        const std::string page = client.get("tp/list/").bodyText();
+        EXPECT_NE(page.find(asked.chinese ? "<title>旅行特价</title>" : "<title>Travel deals</title>"), std::string::npos);
+        EXPECT_NE(page.find(asked.chinese ? "湖畔三日" : "3 days by the lakes"), std::string::npos);
+        EXPECT_NE(page.find("app:jump:trip:"), std::string::npos) << "links stay as they are";
+        const auto missing = client.get("destination/place/3/999999/");
+        EXPECT_EQ(hasHan(core::stringValue(jsonOf(missing), "prompt")), asked.chinese) << missing.bodyText();
+    }
+}
+
+TEST(StandInPhrasebook, SaysKnownTextsAndTheKnownPartsOfJoinedLists) {
+    standin::Phrasebook book;
+    book.add("Zürich", "苏黎世");
+    book.add("Luzern", "卢塞恩");
+    using standin::Language;
+    struct Case { std::string text; Language language; std::string expected; };
+    const Case cases[] = {
+        {"Zürich", Language::Chinese, "苏黎世"},
+        {"苏黎世", Language::English, "Zürich"},
+        {"苏黎世", Language::Chinese, "苏黎世"},
+        {"Zürich · Luzern", Language::Chinese, "苏黎世 · 卢塞恩"},
+        {"苏黎世, Bern", Language::English, "Zürich, Bern"},
+        {"A walk in Zürich", Language::Chinese, "A walk in Zürich"},  // user texts stay as written
+        {"", Language::Chinese, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(book.say(c.text, c.language), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace standintest

@@ -1,0 +1,161 @@
+#include "tools/roamlight-api/Language.h"
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/Strings.h"
+
+namespace standin {
+
+namespace {
+
+bool startsChinese(std::string_view tag) {
+    tag = core::trimSpacesAndTabs(tag);
+    return tag.size() >= 2 && (tag[0] == 'z' || tag[0] == 'Z') && (tag[1] == 'h' || tag[1] == 'H') &&
+           (tag.size() == 2 || tag[2] == '-' || tag[2] == '_' || tag[2] == ';');
+}
+
+// Lists the service joins place names with.
+constexpr std::string_view kJoins[] = {" · ", " • ", ", ", "、", " / "};
+
+std::mutex& bookMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<const Phrasebook>& bookSlot() {
+    static std::shared_ptr<const Phrasebook> book = std::make_shared<Phrasebook>();
+    return book;
+}
+
+Json readSeed(const std::filesystem::path& path) {
+    auto text = core::readText(path);
+    if (!text) return Json::object();
+    auto parsed = core::parseJson(*text);
+    return parsed.ok() ? *parsed : Json::object();
+}
+
+void addPlaces(Phrasebook& book, const Json& node) {
+    if (node.is_array()) {
+        for (const auto& item : node) addPlaces(book, item);
+    } else if (node.is_object()) {
+        const std::string zh = core::stringValue(node, "name"), en = core::stringValue(node, "name_en");
+        if (!zh.empty() && !en.empty() && zh != en) book.add(en, zh);
+        for (const auto& [key, value] : node.items())
+            if (value.is_structured()) addPlaces(book, value);
+    }
+}
+
+bool keepsEnglish(std::string_view key) { return key.size() > 3 && key.substr(key.size() - 3) == "_en"; }
+
+void localize(Json& node, Language language, const Phrasebook& book) {
+    if (node.is_array()) {
+        for (auto& item : node) localize(item, language, book);
+        return;
+    }
+    if (node.is_string()) {
+        node = book.say(node.get<std::string>(), language);
+        return;
+    }
+    if (!node.is_object()) return;
+    if (language == Language::English) {
+        // A place carries both names: in English its name is the English one.
+        const auto name = node.find("name"), english = node.find("name_en");
+        if (name != node.end() && english != node.end() && name->is_string() && english->is_string() &&
+            !english->get<std::string>().empty())
+            *name = *english;
+    }
+    for (auto it = node.begin(); it != node.end(); ++it)
+        if (!keepsEnglish(it.key())) localize(it.value(), language, book);
+}
+
+}  // namespace
+
+Language languageOf(const Request& request) {
+    if (auto accept = request.header("Accept-Language"); accept && !core::trimSpacesAndTabs(*accept).empty()) {
+        const std::string first = core::split(*accept, ",").front();
+        return startsChinese(first) ? Language::Chinese : Language::English;
+    }
+    // The older stack names its language in its agent: "Roamlight/<version>/<zh|en> (...)".
+    if (auto agent = request.header("User-Agent"); agent && agent->rfind("Roamlight/", 0) == 0) {
+        const auto parts = core::split(agent->substr(0, agent->find(' ')), "/");
+        if (parts.size() >= 3 && startsChinese(parts[2])) return Language::Chinese;
+    }
+    return Language::English;
+}
+
+Phrasebook Phrasebook::fromSeeds(const std::filesystem::path& seedDir) {
+    Phrasebook book;
+    addPlaces(book, readSeed(seedDir / "places.json"));
+    const Json texts = readSeed(seedDir / "texts.json");
+    for (const auto& pair : core::arrayValue(texts, "texts")) {
+        const std::string en = core::stringValue(pair, "en"), zh = core::stringValue(pair, "zh");
+        if (!en.empty() && !zh.empty()) book.add(en, zh);
+    }
+    return book;
+}
+
+void Phrasebook::add(const std::string& english, const std::string& chinese) {
+    // The first pair of a text wins: a name two places share keeps one translation.
+    toChinese_.emplace(english, chinese);
+    toEnglish_.emplace(chinese, english);
+}
+
+const std::string* Phrasebook::find(const std::string& text, Language language) const {
+    const auto& table = language == Language::Chinese ? toChinese_ : toEnglish_;
+    auto it = table.find(text);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+std::string Phrasebook::say(const std::string& text, Language language) const {
+    if (text.empty()) return text;
+    if (const std::string* known = find(text, language)) return *known;
+    for (std::string_view join : kJoins) {
+        if (text.find(join) == std::string::npos) continue;
+        const auto parts = core::split(text, join);
+        std::string out;
+        bool changed = false;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const std::string* known = find(parts[i], language);
+            changed = changed || known;
+            if (i) out += join;
+            out += known ? *known : parts[i];
+        }
+        if (changed) return out;
+    }
+    return text;
+}
+
+void setPhrasebook(Phrasebook book) {
+    std::lock_guard lock(bookMutex());
+    bookSlot() = std::make_shared<const Phrasebook>(std::move(book));
+}
+
+const Phrasebook& phrasebook() {
+    std::lock_guard lock(bookMutex());
+    // Replaced only when a server starts; a started server's book lives on.
+    static thread_local std::shared_ptr<const Phrasebook> held;
+    held = bookSlot();
+    return *held;
+}
+
+std::string say(const Request& request, const std::string& english) {
+    return phrasebook().say(english, languageOf(request));
+}
+
+Answer inLanguage(Answer answer, Language language) {
+    if (answer.contentType.rfind("application/json", 0) != 0 || answer.body.empty()) return answer;
+    const Phrasebook& book = phrasebook();
+    auto parsed = core::parseJson(answer.body);
+    if (!parsed.ok()) return answer;
+    Json body = std::move(*parsed);
+    localize(body, language, book);
+    answer.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return answer;
+}
+
+}  // namespace standin
