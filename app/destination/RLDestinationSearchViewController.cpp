@@ -101,6 +101,8 @@ void RLDestinationSearchViewController::registerClass() {
             field->setBackgroundColor(gfx::Color::white());
             field->returnKeyType = ui::ReturnKeyType::Search;
             field->accessibilityLabel = "search field";
+            // The field follows its bar when the navigation bar narrows it to the room it has.
+            field->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
             bar->addSubview(field);
             auto table = ui::TableView::create(ui::Rect(0, 0, size.width, size.height));
             table->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;

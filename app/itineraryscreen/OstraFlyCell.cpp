@@ -234,6 +234,10 @@ void OstraFlyCell::showFlyInfo(const std::shared_ptr<OstraFlyInfo>& fly) {
         state_ = State::Stopovers;
         setRouteShown(true);
         completeInformationBtn->setTitle(std::string());
+        // A reused cell may have shown the route-missing button, whose insets
+        // put the picture right of a title this one has not.
+        completeInformationBtn->imageEdgeInsets = {};
+        completeInformationBtn->titleEdgeInsets = {};
         completeInformationBtn->setHidden(false);
         const auto code = arrivalCodeLabel->frame();
         completeInformationBtn->setFrame({code.maxX() + 7.5, 54, 20, 20});

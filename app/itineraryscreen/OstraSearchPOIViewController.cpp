@@ -61,6 +61,8 @@ void registerPoiSearchNib() {
         field->borderStyle = ui::TextBorderStyle::RoundedRect;
         field->setBackgroundColor(gfx::Color::white());
         field->returnKeyType = ui::ReturnKeyType::Search;
+        // The field follows its bar when the navigation bar narrows it to the room it has.
+        field->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
         searchView->addSubview(field);
         auto table = ui::TableView::create({0, 0, size.width, size.height - 64});
         table->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;

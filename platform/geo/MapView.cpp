@@ -551,12 +551,24 @@ void MapView::installGestures() {
         auto self = weak.lock();
         if (!self || !self->zoomEnabled) return;
         auto& p = static_cast<ui::PinchGestureRecognizer&>(g);
+        // The place between the fingers stays under them as the map zooms.
+        const gfx::Point fingers = p.locationInView(self);
+        const gfx::Point fromMiddle{fingers.x - self->bounds().midX(), fingers.y - self->bounds().midY()};
         if (p.state() == ui::GestureRecognizerState::Began) {
             self->regionWillChange(false);
-            self->pinchStartScale_ = self->fitted(self->camera_).mapPointsPerPoint;
+            const Camera start = self->fitted(self->camera_);
+            self->pinchStartScale_ = start.mapPointsPerPoint;
+            self->pinchAnchor_ = {start.center.x + fromMiddle.x * start.mapPointsPerPoint,
+                                  start.center.y + fromMiddle.y * start.mapPointsPerPoint};
         }
         Camera c = self->fitted(self->camera_);
-        if (p.scale() > 0 && self->pinchStartScale_ > 0) c.mapPointsPerPoint = self->pinchStartScale_ / p.scale();
+        if (p.scale() > 0 && self->pinchStartScale_ > 0) {
+            c.mapPointsPerPoint = self->pinchStartScale_ / p.scale();
+            // Zoomed no further than the map goes, so the anchor is placed at the scale it gets.
+            c.mapPointsPerPoint = self->fitted(c).mapPointsPerPoint;
+            c.center = {self->pinchAnchor_.x - fromMiddle.x * c.mapPointsPerPoint,
+                        self->pinchAnchor_.y - fromMiddle.y * c.mapPointsPerPoint};
+        }
         self->gestureMoved(c, p.state());
     });
     addGestureRecognizer(pinch);

@@ -16,7 +16,8 @@
 // keep the region they had, where the platform raised an exception.
 //
 // Region changes (set by code, or a pan or pinch of the user, which
-// ui::sim::pan and ui::sim::pinch simulate) tell the delegate
+// ui::sim::pan and ui::sim::pinch simulate; a pinch zooms about the point
+// between the fingers, which stays under them) tell the delegate
 // mapViewRegionWillChangeAnimated before and mapViewRegionDidChangeAnimated
 // after: at once when not animated, once the loop's clock has advanced by
 // kRegionAnimationDuration when animated (the region itself changes at
@@ -255,6 +256,7 @@ private:
     bool attached_ = false;
     // Pinch state.
     double pinchStartScale_ = 0;
+    MapPoint pinchAnchor_;  // the map point under the fingers when the pinch began
 };
 
 }  // namespace geo

@@ -347,9 +347,19 @@ void TileMapView::installGestures() {
         auto self = weak.lock();
         if (!self) return;
         auto& p = static_cast<ui::PinchGestureRecognizer&>(g);
-        if (p.state() == ui::GestureRecognizerState::Began) self->pinchStartZoom_ = self->zoom_;
+        // The place between the fingers stays under them as the map zooms.
+        const gfx::Point fingers = p.locationInView(self);
+        const gfx::Point fromMiddle{fingers.x - self->bounds().midX(), fingers.y - self->bounds().midY()};
+        if (p.state() == ui::GestureRecognizerState::Began) {
+            self->pinchStartZoom_ = self->zoom_;
+            const double s = self->scale();
+            self->pinchAnchor_ = {self->center_.x + fromMiddle.x / s, self->center_.y + fromMiddle.y / s};
+        }
         double zoom = p.scale() > 0 ? self->pinchStartZoom_ + std::log2(p.scale()) : self->zoom_;
-        self->gestureMoved(self->center_, zoom, p.state());
+        zoom = std::clamp(std::isfinite(zoom) ? zoom : self->zoom_, self->minZoom_, self->maxZoom_);
+        const double s = self->tileSide() * std::pow(2.0, zoom) / kMapWorldSize;
+        self->gestureMoved({self->pinchAnchor_.x - fromMiddle.x / s, self->pinchAnchor_.y - fromMiddle.y / s}, zoom,
+                           p.state());
     });
     addGestureRecognizer(pinch);
 

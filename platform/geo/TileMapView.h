@@ -11,7 +11,8 @@
 // screen). The zoom is kept within [minZoom, maxZoom]; with constraints the
 // centre is kept inside them. Every move, by code or by the user's pan or
 // pinch (ui::sim::pan, ui::sim::pinch), tells the delegate
-// mapViewAfterMove afterwards (byUser for gestures).
+// mapViewAfterMove afterwards (byUser for gestures). A pinch zooms about
+// the point between the fingers: what lies there stays under them.
 //
 // Tiles. Each source draws its tiles for the zoom nearest the map's (its
 // own range clamps it; past its deepest zoom its tiles are enlarged). A
@@ -217,6 +218,7 @@ private:
     std::shared_ptr<ui::Label> attribution_;
     bool attached_ = false;
     double pinchStartZoom_ = 0;
+    MapPoint pinchAnchor_;  // the map point under the fingers when the pinch began
 };
 
 }  // namespace geo

@@ -13,19 +13,34 @@ struct MailComposerState {
     bool canSend = true;
     std::vector<std::shared_ptr<MailComposer>> shown;
     std::shared_ptr<MailComposer> last;
+    std::optional<MailComposeResult> autoResult;
+    double autoResultAfter = 0;
 };
 }  // namespace
 
 bool MailComposer::canSendMail() { return detail::withState<MailComposerState>([](MailComposerState& s) { return s.canSend; }); }
 void MailComposer::setCanSendMail(bool can) { detail::withState<MailComposerState>([&](MailComposerState& s) { s.canSend = can; }); }
 
+void MailComposer::setAutoResult(std::optional<MailComposeResult> result, double afterSeconds) {
+    detail::withState<MailComposerState>([&](MailComposerState& s) {
+        s.autoResult = result;
+        s.autoResultAfter = afterSeconds;
+    });
+}
+
 void MailComposer::present() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
-    detail::withState<MailComposerState>([&](MailComposerState& s) {
+    auto [result, after] = detail::withState<MailComposerState>([&](MailComposerState& s) {
         s.shown.push_back(self);
         s.last = self;
+        return std::make_pair(s.autoResult, s.autoResultAfter);
+    });
+    if (!result) return;
+    std::weak_ptr<MailComposer> weak = self;
+    core::dispatchAfter(after, [weak, result = *result] {
+        if (auto composer = weak.lock(); composer && composer->isPresented()) composer->finish(result);
     });
 }
 

@@ -35,6 +35,9 @@ class MailComposer : public std::enable_shared_from_this<MailComposer> {
 public:
     static bool canSendMail();
     static void setCanSendMail(bool can);  // default true
+    // Every composer presented later finishes so by itself, that many
+    // seconds after it appears, unless dismissed first (nullopt: it waits).
+    static void setAutoResult(std::optional<MailComposeResult> result, double afterSeconds = 0);
     static std::shared_ptr<MailComposer> create() { return std::make_shared<MailComposer>(); }
 
     std::weak_ptr<MailComposeDelegate> mailComposeDelegate;

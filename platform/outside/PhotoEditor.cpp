@@ -1,6 +1,7 @@
 #include "platform/outside/PhotoEditor.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
@@ -13,6 +14,7 @@ struct PhotoEditorState {
     bool loading = false;
     std::vector<std::string> tools;
     PhotoEditor::AutoAnswer autoAnswer = PhotoEditor::AutoAnswer::None;
+    double autoAnswerAfter = 0;
     std::vector<std::shared_ptr<PhotoEditor>> shown;
     std::shared_ptr<PhotoEditor> last;
     std::vector<PhotoEditor::AppearanceStep> appearance;
@@ -27,7 +29,12 @@ void PhotoEditor::beginLoadingResources() { detail::withState<PhotoEditorState>(
 bool PhotoEditor::resourcesLoading() { return detail::withState<PhotoEditorState>([](PhotoEditorState& s) { return s.loading; }); }
 void PhotoEditor::setToolOrder(std::vector<std::string> tools) { detail::withState<PhotoEditorState>([&](PhotoEditorState& s) { s.tools = std::move(tools); }); }
 std::vector<std::string> PhotoEditor::toolOrder() { return detail::withState<PhotoEditorState>([](PhotoEditorState& s) { return s.tools; }); }
-void PhotoEditor::setAutoAnswer(AutoAnswer answer) { detail::withState<PhotoEditorState>([&](PhotoEditorState& s) { s.autoAnswer = answer; }); }
+void PhotoEditor::setAutoAnswer(AutoAnswer answer, double afterSeconds) {
+    detail::withState<PhotoEditorState>([&](PhotoEditorState& s) {
+        s.autoAnswer = answer;
+        s.autoAnswerAfter = afterSeconds;
+    });
+}
 
 std::shared_ptr<PhotoEditor> PhotoEditor::create(gfx::Image image, std::string startingTool) {
     return std::make_shared<PhotoEditor>(std::move(image), std::move(startingTool));
@@ -50,15 +57,23 @@ void PhotoEditor::present() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
-    auto [answer, steps] = detail::withState<PhotoEditorState>([&](PhotoEditorState& s) {
+    auto [answer, after, steps] = detail::withState<PhotoEditorState>([&](PhotoEditorState& s) {
         s.shown.push_back(self);
         s.last = self;
-        return std::make_pair(s.autoAnswer, s.appearance);
+        return std::make_tuple(s.autoAnswer, s.autoAnswerAfter, s.appearance);
     });
     // The editor's own appearance has nothing to do here; the added steps follow it.
     for (const auto& step : steps) step(*this, true);
-    if (answer == AutoAnswer::Unchanged) finishUnchanged();
-    if (answer == AutoAnswer::Cancel) cancel();
+    if (answer == AutoAnswer::None) return;
+    auto finish = [answer = answer](PhotoEditor& editor) {
+        if (answer == AutoAnswer::Unchanged) editor.finishUnchanged();
+        else editor.cancel();
+    };
+    if (after <= 0) return finish(*this);
+    std::weak_ptr<PhotoEditor> weak = self;
+    core::dispatchAfter(after, [weak, finish] {
+        if (auto editor = weak.lock(); editor && editor->isPresented()) finish(*editor);
+    });
 }
 
 void PhotoEditor::dismiss() {

@@ -4,7 +4,8 @@
 // editor with a photo and a starting tool ("effects") and presents it. A test
 // or the runner finishes it with an edited picture, the picture unchanged,
 // or a cancel; the delegate hears it on the main loop a turn later. An
-// automatic answer may be set for every editor presented.
+// automatic answer may be set for every editor presented, at once or a
+// moment after it appears (an editor dismissed meanwhile is not answered).
 //
 // The app may extend how the editor looks: steps added to its screens'
 // appearance run, in order, after the editor's own step each time a screen
@@ -38,7 +39,7 @@ public:
     static bool resourcesLoading();
     static void setToolOrder(std::vector<std::string> tools);
     static std::vector<std::string> toolOrder();
-    static void setAutoAnswer(AutoAnswer answer);
+    static void setAutoAnswer(AutoAnswer answer, double afterSeconds = 0);
 
     static std::shared_ptr<PhotoEditor> create(gfx::Image image, std::string startingTool = "");
 

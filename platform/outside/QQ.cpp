@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
@@ -19,6 +20,8 @@ struct QQState {
     std::vector<std::weak_ptr<TencentOAuth>> objects;
     std::vector<QQApp::AuthorizeRequest> requests;
     std::vector<QQApiNewsObject> shares;
+    AutoSignOn autoAnswer = AutoSignOn::None;
+    double autoAnswerAfter = 0;
 };
 
 constexpr const char* kQQSource = "com.tencent.mqq";
@@ -55,11 +58,26 @@ std::shared_ptr<TencentOAuth> TencentOAuth::create(const std::string& appId, std
 
 bool TencentOAuth::authorize(const std::vector<std::string>& permissions, bool inSafari) {
     RL_ASSERT_MAIN_THREAD();
-    return detail::withState<QQState>([&](QQState& s) {
+    AutoSignOn answer = AutoSignOn::None;
+    double after = 0;
+    const bool asked = detail::withState<QQState>([&](QQState& s) {
         if (!s.installed) return false;
         s.requests.push_back({appId_, permissions, inSafari});
+        answer = s.autoAnswer;
+        after = s.autoAnswerAfter;
         return true;
     });
+    if (asked && answer != AutoSignOn::None) {
+        core::dispatchAfter(after, [answer] {
+            if (answer == AutoSignOn::Authorise)
+                (void)QQApp::answerLogin("standin-qq-token", "standin-qq-openid", 30 * 86400.0);
+            else if (answer == AutoSignOn::Cancel)
+                (void)QQApp::refuseLogin(true);
+            else
+                (void)QQApp::refuseLogin(false);
+        });
+    }
+    return asked;
 }
 
 bool TencentOAuth::canHandleOpenURL(const core::Url& url) {
@@ -121,6 +139,13 @@ QQApiSendResultCode QQApiInterface::sendReqToQZone(const QQApiNewsObject& news) 
 bool QQApiInterface::handleOpenURL(const core::Url& url) {
     RL_ASSERT_MAIN_THREAD();
     return TencentOAuth::canHandleOpenURL(url) && url.host() == "share";
+}
+
+void QQApp::setAutoAnswer(AutoSignOn answer, double afterSeconds) {
+    detail::withState<QQState>([&](QQState& s) {
+        s.autoAnswer = answer;
+        s.autoAnswerAfter = afterSeconds;
+    });
 }
 
 void QQApp::setInstalled(bool installed) { detail::withState<QQState>([&](QQState& s) { s.installed = installed; }); }

@@ -12,6 +12,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Url.h"
+#include "platform/outside/AutoSignOn.h"
 
 namespace outside {
 
@@ -91,6 +92,8 @@ public:
     static bool answerLogin(const std::string& accessToken, const std::string& openId, double expiresInSeconds);
     static bool refuseLogin(bool cancelled);
     static bool failLoginNetwork();
+    // Every later sign-in request is answered so, that many seconds later.
+    static void setAutoAnswer(AutoSignOn answer, double afterSeconds = 0);
 };
 
 }  // namespace outside

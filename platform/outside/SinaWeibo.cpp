@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
@@ -14,6 +15,8 @@ namespace {
 struct SinaWeiboState {
     bool installed = true;
     std::vector<WeiboApp::LogInRequest> requests;
+    AutoSignOn autoAnswer = AutoSignOn::None;
+    double autoAnswerAfter = 0;
 };
 
 constexpr const char* kSinaWeiboSource = "com.sina.weibo";
@@ -36,7 +39,19 @@ bool SinaWeibo::isInstalled() const { return detail::withState<SinaWeiboState>([
 
 void SinaWeibo::logIn() {
     RL_ASSERT_MAIN_THREAD();
-    detail::withState<SinaWeiboState>([&](SinaWeiboState& s) { s.requests.push_back({appKey_, redirectUri_, s.installed}); });
+    auto [answer, after] = detail::withState<SinaWeiboState>([&](SinaWeiboState& s) {
+        s.requests.push_back({appKey_, redirectUri_, s.installed});
+        return std::make_pair(s.autoAnswer, s.autoAnswerAfter);
+    });
+    if (answer == AutoSignOn::None) return;
+    core::dispatchAfter(after, [answer = answer] {
+        if (answer == AutoSignOn::Authorise)
+            (void)WeiboApp::answerLogIn("standin-sina-token", 30 * 86400.0, "standin-sina-user");
+        else if (answer == AutoSignOn::Cancel)
+            (void)WeiboApp::cancelLogIn();
+        else
+            (void)WeiboApp::failLogIn("The sign-in failed.");
+    });
 }
 
 void SinaWeibo::logOut() {
@@ -70,6 +85,13 @@ bool SinaWeibo::handleOpenURL(const core::Url& url) {
     expirationDate_ = core::Date::now().dateByAddingTimeInterval(std::strtod(url.queryValue("expires_in").value_or("0").c_str(), nullptr));
     if (delegate) delegate->sinaweiboDidLogIn(*this);
     return true;
+}
+
+void WeiboApp::setAutoAnswer(AutoSignOn answer, double afterSeconds) {
+    detail::withState<SinaWeiboState>([&](SinaWeiboState& s) {
+        s.autoAnswer = answer;
+        s.autoAnswerAfter = afterSeconds;
+    });
 }
 
 void WeiboApp::setInstalled(bool installed) { detail::withState<SinaWeiboState>([&](SinaWeiboState& s) { s.installed = installed; }); }

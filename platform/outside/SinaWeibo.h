@@ -13,6 +13,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Error.h"
 #include "platform/core/Url.h"
+#include "platform/outside/AutoSignOn.h"
 
 namespace outside {
 
@@ -66,6 +67,8 @@ public:
                             const std::string& refreshToken = "");
     static bool cancelLogIn();
     static bool failLogIn(const std::string& message);
+    // Every later sign-in request is answered so, that many seconds later.
+    static void setAutoAnswer(AutoSignOn answer, double afterSeconds = 0);
 };
 
 }  // namespace outside

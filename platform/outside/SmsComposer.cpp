@@ -13,19 +13,34 @@ struct SmsComposerState {
     bool canSend = true;
     std::vector<std::shared_ptr<SmsComposer>> shown;
     std::shared_ptr<SmsComposer> last;
+    std::optional<MessageComposeResult> autoResult;
+    double autoResultAfter = 0;
 };
 }  // namespace
 
 bool SmsComposer::canSendText() { return detail::withState<SmsComposerState>([](SmsComposerState& s) { return s.canSend; }); }
 void SmsComposer::setCanSendText(bool can) { detail::withState<SmsComposerState>([&](SmsComposerState& s) { s.canSend = can; }); }
 
+void SmsComposer::setAutoResult(std::optional<MessageComposeResult> result, double afterSeconds) {
+    detail::withState<SmsComposerState>([&](SmsComposerState& s) {
+        s.autoResult = result;
+        s.autoResultAfter = afterSeconds;
+    });
+}
+
 void SmsComposer::present() {
     RL_ASSERT_MAIN_THREAD();
     presented_ = true;
     auto self = shared_from_this();
-    detail::withState<SmsComposerState>([&](SmsComposerState& s) {
+    auto [result, after] = detail::withState<SmsComposerState>([&](SmsComposerState& s) {
         s.shown.push_back(self);
         s.last = self;
+        return std::make_pair(s.autoResult, s.autoResultAfter);
+    });
+    if (!result) return;
+    std::weak_ptr<SmsComposer> weak = self;
+    core::dispatchAfter(after, [weak, result = *result] {
+        if (auto composer = weak.lock(); composer && composer->isPresented()) composer->finish(result);
     });
 }
 

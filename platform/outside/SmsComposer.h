@@ -3,6 +3,7 @@
 // presented by the app, finished by a test or the runner; the delegate hears
 // the result on the main loop a turn later. Main loop only.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class SmsComposer : public std::enable_shared_from_this<SmsComposer> {
 public:
     static bool canSendText();
     static void setCanSendText(bool can);  // default true
+    // Every composer presented later finishes so by itself, that many
+    // seconds after it appears, unless dismissed first (nullopt: it waits).
+    static void setAutoResult(std::optional<MessageComposeResult> result, double afterSeconds = 0);
     static std::shared_ptr<SmsComposer> create() { return std::make_shared<SmsComposer>(); }
 
     std::weak_ptr<MessageComposeDelegate> messageComposeDelegate;

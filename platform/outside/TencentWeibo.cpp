@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
@@ -14,6 +15,8 @@ namespace {
 struct TencentWeiboState {
     bool installed = true;
     std::vector<std::string> requests;
+    AutoSignOn autoAnswer = AutoSignOn::None;
+    double autoAnswerAfter = 0;
 };
 
 bool deliverTencentWeiboAnswer(const std::string& query) {
@@ -35,7 +38,18 @@ bool TencentWeiboEngine::isSSOSupported() { return isInstalled(); }
 
 void TencentWeiboEngine::logIn() {
     RL_ASSERT_MAIN_THREAD();
-    detail::withState<TencentWeiboState>([&](TencentWeiboState& s) { s.requests.push_back(appKey_); });
+    auto [answer, after] = detail::withState<TencentWeiboState>([&](TencentWeiboState& s) {
+        s.requests.push_back(appKey_);
+        return std::make_pair(s.autoAnswer, s.autoAnswerAfter);
+    });
+    if (answer == AutoSignOn::None) return;
+    core::dispatchAfter(after, [answer = answer] {
+        if (answer == AutoSignOn::Authorise)
+            (void)TencentWeiboApp::answerLogIn("standin-tencent-token", 30 * 86400.0, "standin-tencent-refresh",
+                                               "standin-tencent-openid", "standin-tencent-openkey");
+        else
+            (void)TencentWeiboApp::failLogIn(answer == AutoSignOn::Cancel ? "cancelled" : "The sign-in failed.");
+    });
 }
 
 bool TencentWeiboEngine::handleOpenURL(const core::Url& url, const std::shared_ptr<TencentWeiboDelegate>& delegate) {
@@ -57,6 +71,13 @@ bool TencentWeiboEngine::handleOpenURL(const core::Url& url, const std::shared_p
     openKey_ = url.queryValue("openkey").value_or("");
     if (delegate) delegate->onSuccessLogin();
     return true;
+}
+
+void TencentWeiboApp::setAutoAnswer(AutoSignOn answer, double afterSeconds) {
+    detail::withState<TencentWeiboState>([&](TencentWeiboState& s) {
+        s.autoAnswer = answer;
+        s.autoAnswerAfter = afterSeconds;
+    });
 }
 
 void TencentWeiboApp::setInstalled(bool installed) { detail::withState<TencentWeiboState>([&](TencentWeiboState& s) { s.installed = installed; }); }

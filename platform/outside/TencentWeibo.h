@@ -9,6 +9,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Url.h"
+#include "platform/outside/AutoSignOn.h"
 
 namespace outside {
 
@@ -50,6 +51,9 @@ public:
     static bool answerLogIn(const std::string& accessToken, double expireTime, const std::string& refreshToken,
                             const std::string& openId, const std::string& openKey);
     static bool failLogIn(const std::string& message);
+    // Every later sign-on request is answered so, that many seconds later
+    // (a cancel reaches the app as a failure, the engine knowing no other).
+    static void setAutoAnswer(AutoSignOn answer, double afterSeconds = 0);
 };
 
 }  // namespace outside

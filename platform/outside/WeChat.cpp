@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/outside/StandInState.h"
@@ -20,6 +21,7 @@ struct WeChatState {
     std::vector<PayReq> payments;
     std::deque<WeChatApp::Request> waiting;
     std::optional<int> autoAnswer;
+    double autoAnswerAfter = 0;
 };
 
 constexpr const char* kWeChatSource = "com.tencent.xin";
@@ -36,7 +38,9 @@ std::optional<core::Url> answerUrl(const std::string& appId, const WeChatApp::Re
 template <typename R>
 bool send(const R& req) {
     std::optional<core::Url> autoUrl;
+    double after = 0;
     bool ok = detail::withState<WeChatState>([&](WeChatState& s) {
+        after = s.autoAnswerAfter;
         if (!s.installed || !s.supported || s.appId.empty()) return false;
         if constexpr (std::is_same_v<R, PayReq>) s.payments.push_back(req);
         else s.messages.push_back(req);
@@ -44,7 +48,10 @@ bool send(const R& req) {
         else s.waiting.push_back(req);
         return true;
     });
-    if (autoUrl) UrlCallbacks::deliver(*autoUrl, kWeChatSource);
+    if (autoUrl && after > 0)
+        core::dispatchAfter(after, [url = *autoUrl] { UrlCallbacks::deliver(url, kWeChatSource); });
+    else if (autoUrl)
+        UrlCallbacks::deliver(*autoUrl, kWeChatSource);
     return ok;
 }
 
@@ -96,7 +103,12 @@ void WeChatApp::setApiSupported(bool supported) { detail::withState<WeChatState>
 std::string WeChatApp::registeredAppId() { return detail::withState<WeChatState>([](WeChatState& s) { return s.appId; }); }
 std::vector<SendMessageToWXReq> WeChatApp::sentMessages() { return detail::withState<WeChatState>([](WeChatState& s) { return s.messages; }); }
 std::vector<PayReq> WeChatApp::payRequests() { return detail::withState<WeChatState>([](WeChatState& s) { return s.payments; }); }
-void WeChatApp::setAutoAnswer(std::optional<int> errCode) { detail::withState<WeChatState>([&](WeChatState& s) { s.autoAnswer = errCode; }); }
+void WeChatApp::setAutoAnswer(std::optional<int> errCode, double afterSeconds) {
+    detail::withState<WeChatState>([&](WeChatState& s) {
+        s.autoAnswer = errCode;
+        s.autoAnswerAfter = afterSeconds;
+    });
+}
 size_t WeChatApp::unansweredRequests() { return detail::withState<WeChatState>([](WeChatState& s) { return s.waiting.size(); }); }
 
 bool WeChatApp::answer(int errCode, const std::string& returnKey, const std::string& errStr) {

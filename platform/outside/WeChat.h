@@ -96,9 +96,9 @@ public:
     // Answers the oldest request not yet answered with `errCode` (and for a
     // payment the return key). False when there is none.
     static bool answer(int errCode, const std::string& returnKey = "", const std::string& errStr = "");
-    // Every later request is answered at once with this code (nullopt: wait
-    // for answer()).
-    static void setAutoAnswer(std::optional<int> errCode);
+    // Every later request is answered with this code, at once or that many
+    // seconds later (nullopt: wait for answer()).
+    static void setAutoAnswer(std::optional<int> errCode, double afterSeconds = 0);
     static size_t unansweredRequests();
 };
 

@@ -161,34 +161,49 @@ Size Button::titleSize(double maxWidth) const {
 }
 
 void Button::partRects(const Rect& content, Rect* image, Rect* title) const {
-    Size is = imageSize(currentImage());
-    is.width = std::min(is.width, std::max(0.0, content.size.width));
-    is.height = std::min(is.height, std::max(0.0, content.size.height));
-    Size ts = titleSize(std::max(0.0, content.size.width - is.width));
-    ts.height = std::min(ts.height, std::max(0.0, content.size.height));
-    double total = is.width + ts.width;
-    double x;
-    switch (contentHorizontalAlignment) {
-        case ContentHorizontalAlignment::Left:
-        case ContentHorizontalAlignment::Fill: x = content.origin.x; break;
-        case ContentHorizontalAlignment::Right: x = content.maxX() - total; break;
-        default: x = content.origin.x + (content.size.width - total) / 2; break;
+    // Each part is laid out in its own area, the content rect less that
+    // part's insets, as if the other part sat beside it there: equal and
+    // opposite insets move a part, others shrink or grow its area. A
+    // picture keeps its natural size, scaled down (never below zero) to
+    // what its area leaves.
+    auto area = [&](const EdgeInsets& insets) {
+        Rect r = content.inset(insets);
+        return Rect(r.x(), r.y(), std::max(0.0, r.width()), std::max(0.0, r.height()));
+    };
+    const Rect imageArea = area(imageEdgeInsets), titleArea = area(titleEdgeInsets);
+    const auto picture = currentImage();
+    Size is = imageSize(picture);
+    if (is.width > 0 && is.height > 0) {
+        const double fit = std::min({1.0, imageArea.size.width / is.width, imageArea.size.height / is.height});
+        is = {is.width * fit, is.height * fit};
     }
-    if (contentHorizontalAlignment == ContentHorizontalAlignment::Fill) ts.width = std::max(0.0, content.size.width - is.width);
-    auto y = [&](double h) {
-        switch (contentVerticalAlignment) {
-            case ContentVerticalAlignment::Top:
-            case ContentVerticalAlignment::Fill: return content.origin.y;
-            case ContentVerticalAlignment::Bottom: return content.maxY() - h;
-            default: return content.origin.y + (content.size.height - h) / 2;
+    Size ts = titleSize(std::max(0.0, titleArea.size.width - is.width));
+    ts.height = std::min(ts.height, titleArea.size.height);
+    if (contentHorizontalAlignment == ContentHorizontalAlignment::Fill)
+        ts.width = std::max(0.0, titleArea.size.width - is.width);
+    if (contentVerticalAlignment == ContentVerticalAlignment::Fill) {
+        if (picture && is.height > 0) is.height = imageArea.size.height;
+        ts.height = titleArea.size.height;
+    }
+    const double total = is.width + ts.width;
+    auto x = [&](const Rect& r) {
+        switch (contentHorizontalAlignment) {
+            case ContentHorizontalAlignment::Left:
+            case ContentHorizontalAlignment::Fill: return r.origin.x;
+            case ContentHorizontalAlignment::Right: return r.maxX() - total;
+            default: return r.origin.x + (r.size.width - total) / 2;
         }
     };
-    if (contentVerticalAlignment == ContentVerticalAlignment::Fill) {
-        is.height = image && is.height > 0 ? content.size.height : is.height;
-        ts.height = content.size.height;
-    }
-    if (image) *image = Rect(x, y(is.height), is.width, is.height).inset(imageEdgeInsets);
-    if (title) *title = Rect(x + is.width, y(ts.height), ts.width, ts.height).inset(titleEdgeInsets);
+    auto y = [&](const Rect& r, double h) {
+        switch (contentVerticalAlignment) {
+            case ContentVerticalAlignment::Top:
+            case ContentVerticalAlignment::Fill: return r.origin.y;
+            case ContentVerticalAlignment::Bottom: return r.maxY() - h;
+            default: return r.origin.y + (r.size.height - h) / 2;
+        }
+    };
+    if (image) *image = Rect(x(imageArea), y(imageArea, is.height), is.width, is.height);
+    if (title) *title = Rect(x(titleArea) + is.width, y(titleArea, ts.height), ts.width, ts.height);
 }
 
 Rect Button::titleRectForContentRect(const Rect& content) const {

@@ -5,6 +5,13 @@
 // label and image view are subviews laid out in layoutSubviews from the
 // content, title and image insets and the content alignment; each part's
 // rectangle can be overridden by a subclass.
+//
+// Insets as on the phone: the content insets shrink the content rect; a
+// part's own insets shape the area that part is laid out in (the content
+// rect less them), where it sits as if the other part were beside it. So
+// equal and opposite insets move a part by that much (left -w, right +w:
+// w to the left), others move its centre by half their difference, and a
+// picture keeps its natural size, scaled down to its area, never below zero.
 #include <functional>
 #include <map>
 #include <optional>

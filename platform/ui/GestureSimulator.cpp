@@ -75,6 +75,10 @@ bool longPress(const std::shared_ptr<View>& view, double seconds, std::optional<
 }
 
 bool pan(const std::shared_ptr<View>& view, Point from, Point to, double duration, int steps) {
+    return drag(view, from, to, 0, duration, steps);
+}
+
+bool drag(const std::shared_ptr<View>& view, Point from, Point to, double hold, double duration, int steps) {
     if (!view) return false;
     if (steps < 1) steps = 1;
     bool reached = isHittable(view, from);
@@ -82,6 +86,7 @@ bool pan(const std::shared_ptr<View>& view, Point from, Point to, double duratio
     Point a = view->convertPointToView(from, nullptr);
     Point b = view->convertPointToView(to, nullptr);
     send(root, {touch(TouchPhase::Began, a, a)});
+    if (hold > 0) step(hold);
     Point prev = a;
     for (int i = 1; i <= steps; ++i) {
         step(duration / steps);
@@ -116,12 +121,12 @@ bool swipe(const std::shared_ptr<View>& view, unsigned direction, double distanc
     return reached;
 }
 
-bool pinch(const std::shared_ptr<View>& view, double scale, double duration, int steps) {
+bool pinch(const std::shared_ptr<View>& view, double scale, double duration, int steps, std::optional<Point> at) {
     if (!view || !(scale > 0)) return false;
     if (steps < 1) steps = 1;
-    bool reached = isHittable(view);
+    bool reached = isHittable(view, at);
     auto root = rootOf(view);
-    Point c = windowPoint(view, std::nullopt);
+    Point c = windowPoint(view, at);
     double r0 = 40;
     auto pair = [&](double r) { return std::pair<Point, Point>{{c.x - r, c.y}, {c.x + r, c.y}}; };
     auto [a0, b0] = pair(r0);

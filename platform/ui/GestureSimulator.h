@@ -7,9 +7,9 @@
 // landed on `view` or one of its subviews (false when the view is hidden,
 // covered or takes no touches).
 //
-// tap, doubleTap and swipe do not move the clock. longPress and pan move
-// it (RunLoop::advance) while the finger is down, so timers due in between
-// fire as they would.
+// tap, doubleTap and swipe do not move the clock. longPress, pan, drag and
+// pinch move it (RunLoop::advance) while the fingers are down, so timers due
+// in between fire as they would.
 #include <memory>
 #include <optional>
 
@@ -22,9 +22,14 @@ bool tap(const std::shared_ptr<View>& view, std::optional<Point> at = std::nullo
 bool doubleTap(const std::shared_ptr<View>& view, std::optional<Point> at = std::nullopt);
 bool longPress(const std::shared_ptr<View>& view, double seconds = 0.6, std::optional<Point> at = std::nullopt);
 bool pan(const std::shared_ptr<View>& view, Point from, Point to, double duration = 0.3, int steps = 6);
+// A pan whose finger first rests `hold` seconds at `from`: long enough, a
+// long press recogniser there begins before the finger moves (picking a
+// thing up to carry it).
+bool drag(const std::shared_ptr<View>& view, Point from, Point to, double hold, double duration = 0.3, int steps = 6);
 bool swipe(const std::shared_ptr<View>& view, unsigned direction, double distance = 120);
-// Two fingers about the view's centre, spreading (scale > 1) or closing.
-bool pinch(const std::shared_ptr<View>& view, double scale, double duration = 0.3, int steps = 6);
+// Two fingers about the view's centre (or `at`), spreading (scale > 1) or closing.
+bool pinch(const std::shared_ptr<View>& view, double scale, double duration = 0.3, int steps = 6,
+           std::optional<Point> at = std::nullopt);
 
 // Whether a touch at `at` (view coordinates) would reach the view.
 bool isHittable(const std::shared_ptr<View>& view, std::optional<Point> at = std::nullopt);

@@ -209,14 +209,28 @@ void NavigationBar::layoutSubviews() {
     if (titleView_) {
         auto top = topItem();
         bool custom = top && top->titleView() == titleView_;
-        double w = custom ? titleView_->frame().width() : titleView_->sizeThatFits({0, 0}).width;
-        double th = custom ? std::min(titleView_->frame().height(), h) : h;
+        TitleViewSize* asked = nullptr;
+        if (custom) {
+            asked = &titleViewSize(titleView_);
+            // A frame other than the bar's last is the owner's new size.
+            if (!asked->laidOut || titleView_->frame() != *asked->laidOut) asked->asked = titleView_->frame().size;
+        }
+        double w = custom ? asked->asked.width : titleView_->sizeThatFits({0, 0}).width;
+        double th = custom ? std::min(asked->asked.height, h) : h;
         double maxW = std::max(0.0, right - left);
-        w = std::min(w, maxW);
+        w = std::max(0.0, std::min(w, maxW));
         double x = b.midX() - w / 2;
         x = std::max(left, std::min(x, right - w));
         titleView_->setFrame(Rect(x, (h - th) / 2, w, th));
+        if (asked) asked->laidOut = titleView_->frame();
     }
+}
+
+NavigationBar::TitleViewSize& NavigationBar::titleViewSize(const std::shared_ptr<View>& view) {
+    std::erase_if(titleViewSizes_, [](const TitleViewSize& s) { return s.view.expired(); });
+    for (auto& s : titleViewSizes_)
+        if (s.view.lock() == view) return s;
+    return titleViewSizes_.emplace_back(TitleViewSize{view, view->frame().size, std::nullopt});
 }
 
 void NavigationBar::drawRect(gfx::Canvas& canvas, const Rect& rect) {

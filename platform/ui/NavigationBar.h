@@ -5,6 +5,11 @@
 // translucency, tint and bar tint, background image, title text attributes;
 // new bars start from the shared appearance. Subclass it for a custom bar
 // (layout and hit testing are virtual like any view's).
+//
+// A custom title view is laid out at the size its owner gave it (its frame
+// when the bar first shows it, or as the owner sets it later), narrowed to
+// the room between the bar buttons and centred where that room allows; the
+// narrowed frame never becomes the size asked for next time.
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,6 +106,14 @@ private:
     std::vector<std::pair<BarButtonItemPtr, std::shared_ptr<View>>> leftViews_, rightViews_;
     std::shared_ptr<ChromeButton> backButton_;
     std::shared_ptr<View> titleView_;
+    // Title views' sizes as their owners asked, beside the frames the bar gave them.
+    struct TitleViewSize {
+        std::weak_ptr<View> view;
+        Size asked;
+        std::optional<Rect> laidOut;
+    };
+    std::vector<TitleViewSize> titleViewSizes_;
+    TitleViewSize& titleViewSize(const std::shared_ptr<View>& view);
 };
 
 using NavigationBarPtr = std::shared_ptr<NavigationBar>;

@@ -61,10 +61,12 @@ void TableView::setSectionHeaderHeight(double height) { setLayoutHeight(sectionH
 void TableView::setSectionFooterHeight(double height) { setLayoutHeight(sectionFooterHeight_, height); }
 
 void TableView::setTableHeaderView(const std::shared_ptr<View>& view) {
-    if (tableHeaderView_ == view) return;
-    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
-    tableHeaderView_ = view;
-    if (view) addSubview(view);
+    // The header held already, set again: the rows take its new height.
+    if (tableHeaderView_ != view) {
+        if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+        tableHeaderView_ = view;
+        if (view) addSubview(view);
+    }
     if (needsReload_) return setNeedsLayout();
     // The sections move by the difference; the offset stays where it was.
     double old = sections_.empty() ? 0 : sections_.front().top;

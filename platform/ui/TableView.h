@@ -157,6 +157,8 @@ public:
     // Given to each cell that shows (nullopt: the cell keeps its own).
     std::optional<EdgeInsets> separatorInset;
     std::shared_ptr<View> tableHeaderView() const { return tableHeaderView_; }
+    // The rows start below the header's height as it is when set; setting
+    // the header held already again takes its new height.
     void setTableHeaderView(const std::shared_ptr<View>& view);
     std::shared_ptr<View> tableFooterView() const { return tableFooterView_; }
     void setTableFooterView(const std::shared_ptr<View>& view);

@@ -40,6 +40,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "tools/roamlight/Answers.h"
 #include "tools/roamlight/ScreenList.h"
 
 namespace runner {
@@ -79,19 +80,6 @@ std::string textOf(const std::shared_ptr<ui::View>& view) {
     // Alerts, sheets, bar titles and toasts are drawn by the system's chrome.
     if (auto chrome = std::dynamic_pointer_cast<ui::ChromeLabel>(view)) return chrome->text;
     return "";
-}
-
-std::string quotedText(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out.push_back('\\');
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out.push_back(c);
-    }
-    return out + "\"";
 }
 
 std::string frameText(const ui::Rect& r) {
@@ -245,6 +233,19 @@ ui::Value keyValue(const std::string& text) {
 
 }  // namespace
 
+std::string quotedText(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
 Touchdown touchdownAt(ui::Point point) {
     auto windows = shownWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
@@ -269,14 +270,19 @@ std::string describeView(const std::shared_ptr<ui::View>& view) {
 
 std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
-           "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--window | --headless]\n"
+           "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--answer NAME=CHOICE]...\n"
+           "                 [--window | --headless]\n"
            "       roamlight --list | --check [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
-           "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | swipe left|right|up|down | wait 1.5\n"
-           "  wait \"label\" | tree | shot NAME.png | open URL | quit\n"
+           "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | key return | swipe left|right|up|down\n"
+           "  longpress \"label\" | drag \"from\" \"to\" (labels, paths or points 120,300) | pinch in|out [\"label\"]\n"
+           "  wait 1.5 | wait \"label\" | tree | shot NAME.png | open URL | quit\n"
            "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"
            "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n"
+           "--answer sets how an outside app that waits for a person answers, half a second after it is\n"
+           "asked (the first choice is the default; wait: never):\n" +
+           answersUsage() +
            "--list prints the screens --open takes with their keys; --check checks the options, the\n"
            "script and the screen of --open, and ends without starting the app.\n";
 }
@@ -323,6 +329,13 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             const size_t equals = v->find('=');
             if (equals == 0 || equals == std::string::npos) return runnerError(2, "--set wants KEY=VALUE");
             options.openKeys.emplace_back(v->substr(0, equals), v->substr(equals + 1));
+        } else if (a == "--answer") {
+            auto v = value("--answer");
+            if (!v) return v.error();
+            const size_t equals = v->find('=');
+            if (equals == std::string::npos) return runnerError(2, "--answer wants NAME=CHOICE");
+            if (auto status = checkAnswer(v->substr(0, equals), v->substr(equals + 1)); !status) return status.error();
+            options.answers.emplace_back(v->substr(0, equals), v->substr(equals + 1));
         } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" ||
                    a == "--open") {
             auto v = value(a.c_str());
@@ -393,6 +406,9 @@ core::Status Session::start() {
     // position hears after a few seconds that none can be found, as on a
     // phone without a signal, instead of waiting for ever.
     if (options_.gpx.empty()) geo::LocationSource::shared()->setReportsNoFixAfter(kNoFixSeconds);
+
+    // Nobody is there to answer the outside apps.
+    applyAnswers(options_.answers);
 
     auto app = ui::Application::sharedApplication();
     app->setDelegate(std::make_shared<OstraAppDelegate>());
@@ -514,6 +530,14 @@ core::Status Session::run(const Command& command) {
     case Command::Kind::Quit:
         finished_ = true;
         return {};
+    case Command::Kind::Key:
+        return pressKey(command.argument);
+    case Command::Kind::LongPress:
+        return longPress(command);
+    case Command::Kind::Drag:
+        return drag(command);
+    case Command::Kind::Pinch:
+        return pinch(command);
     }
     return {};
 }
@@ -596,25 +620,36 @@ std::shared_ptr<ui::View> Session::find(const std::string& target, bool isPath, 
     return found.front();
 }
 
-core::Status Session::tap(const Command& command) {
+core::Status Session::fingerOn(const std::string& argument, bool isPath, const char* verb,
+                               std::shared_ptr<ui::View>& view, Touchdown& touch) const {
     std::string problem;
-    auto view = find(command.argument, command.isPath, problem);
-    const std::string target = command.isPath ? command.argument : quotedText(command.argument);
-    if (!view && !command.isPath) {
-        if (auto web = webViewShowing(command.argument)) return tapInPage(web, command.argument);
-    }
+    view = find(argument, isPath, problem);
     if (!view) return runnerError(7, problem);
-    Touchdown touch = touchdownAtCentre(view);
+    const std::string target = isPath ? argument : quotedText(argument);
+    touch = touchdownAtCentre(view);
     if (!touch.view)
         return runnerError(
-            7, core::format("tap %@: nothing on screen takes a touch where %@ is", target, describeView(view)));
+            7, core::format("%@ %@: nothing on screen takes a touch where %@ is", verb, target, describeView(view)));
     if (!reachedBy(touch, view)) {
         std::string cover = describeView(touch.view);
         if (touch.window != view->window())
             cover +=
                 touch.window->windowLevel >= ui::WindowLevelAlert ? " (an alert in front)" : " (a window in front)";
-        return runnerError(7, core::format("tap %@ refused: %@ lies over %@", target, cover, describeView(view)));
+        return runnerError(7,
+                           core::format("%@ %@ refused: %@ lies over %@", verb, target, cover, describeView(view)));
     }
+    return {};
+}
+
+core::Status Session::tap(const Command& command) {
+    std::string problem;
+    if (!command.isPath && !find(command.argument, false, problem)) {
+        if (auto web = webViewShowing(command.argument)) return tapInPage(web, command.argument);
+    }
+    std::shared_ptr<ui::View> view;
+    Touchdown touch;
+    if (auto status = fingerOn(command.argument, command.isPath, "tap", view, touch); !status) return status;
+    const std::string target = command.isPath ? command.argument : quotedText(command.argument);
     out_ << "tap " << target << ": " << describeView(touch.view) << " took it\n" << std::flush;
     ui::sim::tap(touch.window, touch.local);
     settle();

@@ -49,6 +49,9 @@ struct Options {
     bool check = false;
     // Keys handed to the opened screen (--set KEY=VALUE), in order.
     std::vector<std::pair<std::string, std::string>> openKeys;
+    // How stand-ins that wait for a person answer (--answer NAME=CHOICE,
+    // Answers.h), in order, over their defaults.
+    std::vector<std::pair<std::string, std::string>> answers;
     // Unset: a window when DISPLAY or WAYLAND_DISPLAY is set, else headless.
     std::optional<bool> window;
     bool help = false;
@@ -72,6 +75,8 @@ struct Touchdown {
 Touchdown touchdownAt(ui::Point point);
 // A view as `tree` prints it: class, path, label and text.
 std::string describeView(const std::shared_ptr<ui::View>& view);
+// A text as scripts write it: in double quotes, with \" and \\ (and \n).
+std::string quotedText(const std::string& text);
 
 // Errors name the option.
 core::Result<Options> parseArguments(const std::vector<std::string>& arguments);
@@ -113,7 +118,17 @@ public:
     const Options& options() const { return options_; }
 
 private:
+    // The view `target` names and where a finger at its centre lands; an
+    // error naming what lies over it when the finger would not reach it.
+    core::Status fingerOn(const std::string& target, bool isPath, const char* verb, std::shared_ptr<ui::View>& view,
+                          Touchdown& touch) const;
     core::Status tap(const Command& command);
+    // Gestures.cpp: what a finger does besides tapping and typing.
+    core::Status fingerDown(const Command& command, const char* verb, Touchdown& touch) const;
+    core::Status pressKey(const std::string& key);
+    core::Status longPress(const Command& command);
+    core::Status drag(const Command& command);
+    core::Status pinch(const Command& command);
     core::Status tapInPage(const std::shared_ptr<ui::WebView>& web, const std::string& text);
     core::Status type(const std::string& text);
     core::Status clear();

@@ -67,6 +67,36 @@ bool isViewPath(const std::string& text) {
     return digit || start == text.size();
 }
 
+// "x,y": a point of the screen, in points.
+bool isScreenPoint(const std::string& text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    auto number = [](const std::string& part) {
+        char* end = nullptr;
+        const double value = std::strtod(part.c_str(), &end);
+        return !part.empty() && std::isdigit(static_cast<unsigned char>(part[0])) && end == part.c_str() + part.size() &&
+               value >= 0 && value < 100000;
+    };
+    return number(text.substr(0, comma)) && number(text.substr(comma + 1));
+}
+
+// Where a finger goes, at the start of `rest`: a quoted label, a view path
+// or (with `points`) a screen point; false when there is none.
+bool readTarget(std::string_view rest, bool points, std::string& text, bool& isPath, bool& isPoint,
+                std::string_view& after) {
+    isPath = isPoint = false;
+    if (readQuoted(rest, text, after)) return true;
+    size_t start = 0;
+    while (start < rest.size() && std::isspace(static_cast<unsigned char>(rest[start]))) ++start;
+    size_t end = start;
+    while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end]))) ++end;
+    text = std::string(rest.substr(start, end - start));
+    after = rest.substr(end);
+    isPath = isViewPath(text);
+    isPoint = points && !isPath && isScreenPoint(text);
+    return isPath || isPoint;
+}
+
 }  // namespace
 
 core::Result<std::vector<Command>> parseLine(const std::string& raw, int number) {
@@ -133,6 +163,33 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
         if (address.empty() || address.find_first_of(" \t") != std::string::npos)
             return lineError(number, line, "open wants an address (quoted when it has spaces)");
         c.argument = address;
+    } else if (word == "key") {
+        c.kind = Command::Kind::Key;
+        if (bare != "return") return lineError(number, line, "key wants return");
+        c.argument = bare;
+    } else if (word == "longpress") {
+        c.kind = Command::Kind::LongPress;
+        if (!readTarget(rest, true, c.argument, c.isPath, c.isPoint, after) || !isBlank(after))
+            return lineError(number, line, "longpress wants a quoted label, a view path such as 0/2/1 or a point x,y");
+    } else if (word == "drag") {
+        c.kind = Command::Kind::Drag;
+        std::string_view last;
+        if (!readTarget(rest, true, c.argument, c.isPath, c.isPoint, after) ||
+            !readTarget(after, true, c.to, c.toIsPath, c.toIsPoint, last) || !isBlank(last))
+            return lineError(number, line, "drag wants where from and where to: quoted labels, view paths or points x,y");
+    } else if (word == "pinch") {
+        c.kind = Command::Kind::Pinch;
+        const size_t end = bare.find_first_of(" \t");
+        const std::string way = bare.substr(0, end);
+        const std::string_view target = end == std::string::npos ? std::string_view() : std::string_view(bare).substr(end);
+        // A pinch across most of a phone's width: a quarter, or four times, the fingers' first distance.
+        if (way == "in")
+            c.scale = 0.25;
+        else if (way == "out")
+            c.scale = 4;
+        if (c.scale == 1 || (!isBlank(target) && (!readTarget(target, true, c.argument, c.isPath, c.isPoint, after) ||
+                                                  !isBlank(after))))
+            return lineError(number, line, "pinch wants in or out, then a quoted label, a view path or a point if any");
     } else if (word == "quit" && bare.empty()) {
         c.kind = Command::Kind::Quit;
     } else {

@@ -8,6 +8,15 @@
 //   clear              empties the field that has the keyboard, as holding
 //                      the delete key would
 //   swipe left|right|up|down
+//   key return         the keyboard's Return key on the field that has the
+//                      keyboard (a search field searches)
+//   longpress "label"  a finger held on the view's centre (also a path or a
+//                      point of the screen, "120,300")
+//   drag FROM TO       a finger put down on FROM, held a moment, moved to TO
+//                      and lifted; each a quoted label, a view path or a
+//                      point of the screen ("120,300")
+//   pinch in|out       two fingers closing or spreading about the screen's
+//                      centre, or about the view or point named after it
 //   wait 1.5           seconds
 //   wait "label"       until a view with that label or text, or a page's link
 //                      or button with that text, shows (10 s at most)
@@ -28,13 +37,21 @@
 namespace runner {
 
 struct Command {
-    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit };
+    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit, Key, LongPress, Drag, Pinch };
     Kind kind = Kind::Tree;
-    // Tap: a label (quoted) or a path; Type, WaitFor: the text; Swipe: the
-    // direction; Shot: the file name; Open: the address.
+    // Tap, LongPress, Drag, Pinch: a label (quoted) or a path (LongPress,
+    // Drag, Pinch: or a point; Pinch: empty for the screen's centre); Type, WaitFor: the text;
+    // Swipe: the direction; Key: the key; Shot: the file name; Open: the address.
     std::string argument;
-    // Tap: the argument is a view path, not a label.
+    // The argument is a view path, not a label; a point "x,y" (Drag).
     bool isPath = false;
+    bool isPoint = false;
+    // Drag: where the finger ends, read as the argument is.
+    std::string to;
+    bool toIsPath = false;
+    bool toIsPoint = false;
+    // Pinch: how far apart the fingers end, as a share of where they began.
+    double scale = 1;
     double seconds = 0;
     int line = 0;
     // The line as written (for messages).

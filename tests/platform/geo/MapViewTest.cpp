@@ -334,6 +334,20 @@ TEST_F(MapViewTest, PansAndPinchesMoveTheRegionAndTellTheDelegate) {
     EXPECT_EQ(map->region(), fixed);
 }
 
+TEST_F(MapViewTest, APinchZoomsAboutThePlaceBetweenTheFingers) {
+    // Off the centre, in and out: what lay between the fingers stays there.
+    for (double scale : {4.0, 0.5}) {
+        const gfx::Point fingers{120, 250};
+        const Coordinate under = map->convertPointToCoordinate(fingers, map);
+        const double span = map->region().span.longitudeDelta;
+        ASSERT_TRUE(ui::sim::pinch(map, scale, 0.3, 6, fingers));
+        EXPECT_NEAR(map->region().span.longitudeDelta, span / scale, span / scale * 0.05) << scale;
+        const gfx::Point now = map->convertCoordinateToPoint(under, map);
+        EXPECT_NEAR(now.x, fingers.x, 0.5) << scale;
+        EXPECT_NEAR(now.y, fingers.y, 0.5) << scale;
+    }
+}
+
 TEST_F(MapViewTest, ShowsTheUsersLocationFromTheLocationSource) {
     auto source = LocationSource::shared();
     source->setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);

@@ -234,6 +234,28 @@ TEST_F(TileMapViewTest, ZoomIsClampedAndTheCentreKeptInsideTheConstraints) {
     EXPECT_LE(map->centerCoordinate().longitude, 2.5 + 1e-9);
 }
 
+TEST_F(TileMapViewTest, PinchesZoomAboutThePlaceBetweenTheFingersWithinTheLimits) {
+    auto map = makeMap(worldBasemap());
+    map->setMaxZoom(15);
+    map->setCenterCoordinate({30, 0}, false);
+    map->setZoom(2);
+    // Four pinches on Paris, off the centre, bring its deepest tiles in: it stays under the fingers.
+    const gfx::Point paris = map->coordinateToPixel(kTileParis);
+    for (double expected : {4.0, 6.0, 8.0, 10.0}) {
+        ASSERT_TRUE(ui::sim::pinch(map, 4.0, 0.3, 6, paris));
+        EXPECT_NEAR(map->zoom(), expected, 1e-6);
+        const gfx::Point now = map->coordinateToPixel(kTileParis);
+        EXPECT_NEAR(now.x, paris.x, 0.5) << expected;
+        EXPECT_NEAR(now.y, paris.y, 0.5) << expected;
+    }
+    EXPECT_GT(recorder->userMoves, 0);
+    // The limit holds whatever the fingers do.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(ui::sim::pinch(map, 4.0, 0.3, 6, paris));
+    EXPECT_EQ(map->zoom(), 15);
+    ASSERT_TRUE(ui::sim::pinch(map, 0.25, 0.3, 6, paris));
+    EXPECT_NEAR(map->zoom(), 13, 1e-6);
+}
+
 TEST_F(TileMapViewTest, ZoomToBoundsFitsTheBoxAtTheDeepestZoomThatShowsIt) {
     auto map = makeMap(worldBasemap());
     map->setMaxZoom(22);

@@ -204,6 +204,52 @@ TEST(PhotoEditor, AnswersWithAnEditedPictureOrACancel) {
     EXPECT_EQ(listener->events.back(), "cancel");
 }
 
+TEST(StandIns, ComposersAndTheEditorAnswerByThemselvesAMomentAfterTheyShow) {
+    rltest::TempHome home;
+    auto mailListener = std::make_shared<MailListener>();
+    auto smsListener = std::make_shared<SmsListener>();
+    auto editorListener = std::make_shared<EditorListener>();
+    MailComposer::setAutoResult(MailComposeResult::Sent, 0.5);
+    SmsComposer::setAutoResult(MessageComposeResult::Sent, 0.5);
+    PhotoEditor::setAutoAnswer(PhotoEditor::AutoAnswer::Unchanged, 0.5);
+    auto mail = MailComposer::create();
+    mail->mailComposeDelegate = mailListener;
+    auto sms = SmsComposer::create();
+    sms->messageComposeDelegate = smsListener;
+    auto editor = PhotoEditor::create(gfx::Image(12, 9), "effects");
+    editor->delegate = editorListener;
+    mail->present();
+    sms->present();
+    editor->present();
+    // On screen for a moment, as a person would see them.
+    rltest::drain();
+    EXPECT_TRUE(mailListener->results.empty());
+    EXPECT_TRUE(smsListener->results.empty());
+    EXPECT_TRUE(editorListener->events.empty());
+    rltest::advance(1);
+    ASSERT_TRUE(rltest::runUntil([&] {
+        return !mailListener->results.empty() && !smsListener->results.empty() && !editorListener->events.empty();
+    }));
+    EXPECT_EQ(mailListener->results, std::vector<MailComposeResult>{MailComposeResult::Sent});
+    EXPECT_EQ(smsListener->results, std::vector<MessageComposeResult>{MessageComposeResult::Sent});
+    EXPECT_EQ(editorListener->events, std::vector<std::string>{"done"});
+    EXPECT_EQ(editorListener->last.pixelWidth(), 12);
+
+    // One the app took away before the moment passed is not answered.
+    auto gone = MailComposer::create();
+    gone->mailComposeDelegate = mailListener;
+    gone->present();
+    gone->dismiss();
+    MailComposer::setAutoResult(std::nullopt);
+    auto waiting = MailComposer::create();
+    waiting->mailComposeDelegate = mailListener;
+    waiting->present();
+    rltest::advance(2);
+    rltest::drain();
+    EXPECT_EQ(mailListener->results.size(), 1u);
+    EXPECT_TRUE(waiting->isPresented());
+}
+
 TEST(StandIns, ForgetEverythingBetweenTests) {
     {
         rltest::TempHome home;

@@ -279,6 +279,68 @@ TEST(TencentWeibo, SignOnAnswerIsHandledWithTheGivenDelegate) {
     EXPECT_FALSE(TencentWeiboEngine::isInstalled());
 }
 
+TEST(SocialApps, SignInsAndPaymentsAreAnsweredByThemselvesWhenSet) {
+    rltest::TempHome home;
+    auto sina = std::make_shared<SinaListener>();
+    SinaWeibo client("476392058", "secret", "http://api.example.test/accounts/sina_oauth2_callback/", sina);
+    TencentWeiboEngine engine("563907248", "secret", "http://www.example.test/");
+    auto tencent = std::make_shared<TencentListener>();
+    auto qq = std::make_shared<QQListener>();
+    auto oauth = TencentOAuth::create("100200300", qq);
+    auto wechat = std::make_shared<WeChatListener>();
+    WXApi::registerApp(kWeChatId);
+    Shell shell;
+    shell.route = [&](const core::Url& url) {
+        return client.handleOpenURL(url) || engine.handleOpenURL(url, tencent) || TencentOAuth::handleOpenURL(url) ||
+               WXApi::handleOpenURL(url, wechat);
+    };
+    auto all = [&] { return sina->events.size() + tencent->events.size() + qq->events.size() + wechat->codes.size(); };
+
+    WeiboApp::setAutoAnswer(AutoSignOn::Authorise, 0.5);
+    TencentWeiboApp::setAutoAnswer(AutoSignOn::Authorise, 0.5);
+    QQApp::setAutoAnswer(AutoSignOn::Authorise, 0.5);
+    WeChatApp::setAutoAnswer(WXSuccess, 0.5);
+    client.logIn();
+    engine.logIn();
+    ASSERT_TRUE(oauth->authorize({"get_user_info"}, false));
+    ASSERT_TRUE(WXApi::sendReq(PayReq{"partner", "prepay", "Sign=WXPay", "nonce", 1400000000, "sign"}));
+    rltest::drain();
+    EXPECT_EQ(all(), 0u);  // the other app shows for a moment first
+    rltest::advance(1);
+    ASSERT_TRUE(rltest::runUntil([&] { return all() == 4; }));
+    EXPECT_EQ(sina->events.at(0).rfind("in:", 0), 0u);
+    EXPECT_TRUE(client.isLoggedIn());
+    EXPECT_EQ(tencent->events, std::vector<std::string>{"in"});
+    EXPECT_FALSE(engine.accessToken().empty());
+    EXPECT_EQ(qq->events, std::vector<std::string>{"login"});
+    EXPECT_FALSE(oauth->accessToken().empty());
+    EXPECT_EQ(wechat->kinds, std::vector<std::string>{"pay"});
+    EXPECT_EQ(wechat->codes, std::vector<int>{WXSuccess});
+    EXPECT_EQ(WeChatApp::unansweredRequests(), 0u);
+
+    // Refusals, each as its app tells them.
+    WeiboApp::setAutoAnswer(AutoSignOn::Cancel);
+    TencentWeiboApp::setAutoAnswer(AutoSignOn::Fail);
+    QQApp::setAutoAnswer(AutoSignOn::Cancel);
+    WeChatApp::setAutoAnswer(WXErrCodeUserCancel);
+    client.logIn();
+    engine.logIn();
+    ASSERT_TRUE(oauth->authorize({"get_user_info"}, false));
+    ASSERT_TRUE(WXApi::sendReq(webPage(WXSceneTimeline)));
+    ASSERT_TRUE(rltest::runUntil([&] { return all() == 8; }));
+    EXPECT_EQ(sina->events.back(), "cancel");
+    EXPECT_EQ(tencent->events.back().rfind("fail:", 0), 0u);
+    EXPECT_EQ(qq->events.back(), "cancelled");
+    EXPECT_EQ(wechat->codes.back(), WXErrCodeUserCancel);
+
+    // Unset: the requests wait for a test to answer them.
+    WeiboApp::setAutoAnswer(AutoSignOn::None);
+    client.logIn();
+    rltest::advance(2);
+    rltest::drain();
+    EXPECT_EQ(sina->events.size(), 2u);
+}
+
 TEST(UrlCallbacks, AnswersWaitForAnOpener) {
     rltest::TempHome home;
     WXApi::registerApp(kWeChatId);

@@ -214,6 +214,41 @@ TEST_F(FixedSizes, ButtonLaysOutImageAndTitleWithInsets) {
     EXPECT_EQ(b->titleLabel()->frame(), Rect(80, 14, 20, 12));
 }
 
+TEST_F(FixedSizes, EdgeInsetsShapeTheAreaEachPartIsLaidOutIn) {
+    // A 10 x 10 picture and a 20 x 12 title ("abcd" at 10 points).
+    struct Case {
+        const char* what;
+        Rect button;
+        bool titled;
+        EdgeInsets image, title;
+        Rect imageFrame, titleFrame;
+    };
+    const std::vector<Case> cases = {
+        // A delete button's 15-point insets leave the 20 x 20 picture its size, centred.
+        {"shrunk to the picture", {0, 0, 50, 50}, false, {15, 15, 15, 15}, {}, {15, 15, 20, 20}, {}},
+        {"shrunk below it: scaled down", {0, 0, 50, 50}, false, {20, 20, 20, 20}, {}, {20, 20, 10, 10}, {}},
+        {"more inset than there is: nothing, never negative", {0, 0, 50, 50}, false, {30, 30, 30, 30}, {},
+         {30, 30, 0, 0}, {}},
+        // Equal and opposite insets move a part: the title left of the picture.
+        {"swapped", {0, 0, 100, 40}, true, {0, 20, 0, -20}, {0, -10, 0, 10}, {55, 15, 10, 10}, {35, 14, 20, 12}},
+        // The picture above the title, 4 points apart, both centred across.
+        {"stacked", {0, 0, 100, 60}, true, {-16, 0, 0, -20}, {0, -10, -14, 0}, {45, 17, 10, 10}, {40, 31, 20, 12}},
+        // A title inset from the left moves by half as much, keeping its width while it fits.
+        {"title inset", {0, 0, 100, 40}, true, {}, {0, 30, 0, 0}, {35, 15, 10, 10}, {60, 14, 20, 12}},
+    };
+    for (const auto& c : cases) {
+        auto b = Button::create(c.button);
+        b->titleLabel()->setFont(Font::systemFontOfSize(10));
+        if (c.titled) b->setTitle("abcd");
+        b->setImage(c.titled ? solidImage(10, 10) : solidImage(20, 20));
+        b->imageEdgeInsets = c.image;
+        b->titleEdgeInsets = c.title;
+        b->layoutIfNeeded();
+        EXPECT_EQ(b->imageView()->frame(), c.imageFrame) << c.what;
+        if (c.titled) EXPECT_EQ(b->titleLabel()->frame(), c.titleFrame) << c.what;
+    }
+}
+
 TEST_F(FixedSizes, ButtonRectsCanBeOverridden) {
     class Stacked : public Button {
     public:

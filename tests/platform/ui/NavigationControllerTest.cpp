@@ -5,6 +5,7 @@
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/ControllerLog.h"
 #include "tests/support/LogCapture.h"
@@ -176,6 +177,53 @@ TEST_F(NavigationControllerTest, BarShowsTheTopItemAndItsBackButtonPops) {
     EXPECT_EQ(titleView->superview(), bar);
     EXPECT_EQ(bar->displayedTitle(), "");
     EXPECT_DOUBLE_EQ(titleView->frame().midX(), 160);
+}
+
+TEST_F(NavigationControllerTest, ATitleViewGetsTheWidthItAskedForWheneverTheBarHasRoom) {
+    a->setTitle("A long way back home");
+    auto b = LoggingController::make("B", log);
+    auto field = ui::TextField::create(ui::Rect(0, 7, 230, 30));
+    b->navigationItem()->setTitleView(field);
+    b->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle("Cancel", ui::BarButtonItemStyle::Plain, nullptr));
+    nav->pushViewController(b, false);
+    auto bar = nav->navigationBar();
+    bar->layoutIfNeeded();
+    auto right = bar->viewForItem(b->navigationItem()->rightBarButtonItem());
+    ASSERT_TRUE(right && bar->backButtonView());
+    // Between the back button and Cancel: narrowed to the room there.
+    const double room = right->frame().x() - bar->backButtonView()->frame().maxX();
+    ASSERT_LT(room, 230);
+    EXPECT_GT(field->frame().width(), 0);
+    EXPECT_LE(field->frame().width(), room);
+    EXPECT_GE(field->frame().x(), bar->backButtonView()->frame().maxX());
+    EXPECT_LE(field->frame().maxX(), right->frame().x());
+
+    // The screen hides its back button (the bar is rebuilt and laid out
+    // again): the field takes the 230 points it asked for, as near the
+    // centre as Cancel lets it.
+    b->navigationItem()->setHidesBackButton(true);
+    bar->layoutIfNeeded();
+    EXPECT_EQ(field->frame().width(), 230);
+    EXPECT_LE(field->frame().maxX(), bar->viewForItem(b->navigationItem()->rightBarButtonItem())->frame().x());
+    EXPECT_GT(field->frame().midX(), 100);
+    // Narrowed again and given room again, several times over: never less.
+    for (int round = 0; round < 3; ++round) {
+        b->navigationItem()->setHidesBackButton(false);
+        bar->layoutIfNeeded();
+        b->navigationItem()->setHidesBackButton(true);
+        bar->layoutIfNeeded();
+    }
+    EXPECT_EQ(field->frame().width(), 230);
+    // A finger at the field's centre starts editing it.
+    EXPECT_TRUE(ui::sim::tap(field));
+    EXPECT_TRUE(field->isFirstResponder());
+
+    // A size the owner sets later is the new one asked for.
+    field->setFrame(ui::Rect(0, 7, 120, 30));
+    bar->setNeedsLayout();
+    bar->layoutIfNeeded();
+    EXPECT_EQ(field->frame().width(), 120);
+    EXPECT_DOUBLE_EQ(field->frame().midX(), 160);
 }
 
 TEST_F(NavigationControllerTest, HiddenOrOpaqueBarsMoveTheContent) {

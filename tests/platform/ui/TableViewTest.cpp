@@ -313,6 +313,29 @@ TEST_F(TableViewTest, SwappingTheHeaderViewKeepsTheOffset) {
     EXPECT_EQ(background->superview(), nullptr);
 }
 
+TEST_F(TableViewTest, TheSameHeaderSetAgainMovesTheRowsByItsNewHeight) {
+    rows->data = {Rows::numbered(20)};
+    auto header = View::create({0, 0, 320, 40});
+    table->setTableHeaderView(header);
+    table->layoutIfNeeded();
+    ASSERT_EQ(table->cellForRowAtIndexPath({0, 0})->frame().y(), 40);
+    // Grown, then set again: the idiom that makes a table take a header's new height.
+    for (double height : {130.0, 0.0, 75.0}) {
+        header->setFrame({0, 0, 320, height});
+        table->setTableHeaderView(header);
+        table->layoutIfNeeded();
+        EXPECT_EQ(header->superview(), table);
+        EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), height);
+        auto first = table->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(first) << height;
+        EXPECT_EQ(first->frame().y(), height);
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->frame().y(), height + 44);
+        EXPECT_EQ(table->contentSize().height, height + 20 * 44);
+        // A finger on the first row's middle lands on that row, not the header.
+        EXPECT_TRUE(sim::isHittable(first)) << height;
+    }
+}
+
 TEST_F(TableViewTest, BadDataIsReportedAndNeverCrashes) {
     struct Case {
         const char* what;

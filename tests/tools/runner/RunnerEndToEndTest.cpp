@@ -1,160 +1,25 @@
 // The runner program run as the user runs it, headless, with a script,
 // against the stand-in web API started in this process on a free port.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <regex>
-#include <sstream>
-#include <stdexcept>
-#include <thread>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempHome.h"
-#include "tests/tools/standin/StandInTestSupport.h"
-#include "tools/roamlight-api/Server.h"
-#include "tools/roamlight-api/Store.h"
+#include "tests/tools/runner/RunnerEndToEnd.h"
 
-extern char** environ;
+using runnertest::kSignInScript;
+using runnertest::kThroughTheTutorial;
+using runnertest::readFile;
+using runnertest::RunnerEndToEnd;
+using runnertest::RunnerRun;
+using runnertest::runRunner;
 
 namespace {
-
-struct RunnerRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the runner with `arguments`, its output into files and `input` as
-// its standard input; killed after a minute, or sent `signal` once `until`
-// holds (checked every 20 ms).
-RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments, int signal = 0,
-                    const std::function<bool()>& until = nullptr, const std::filesystem::path& input = "/dev/null") {
-    std::vector<std::string> all = {RL_RUNNER_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    RunnerRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        run.err = "could not start the runner";
-        return run;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    bool signalled = false;
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (signal && !signalled && until && until()) {
-            kill(pid, signal);
-            signalled = true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    return run;
-}
-
-// From the first launch's tour to the trip editor, signed in as the demo user.
-// A new home's first launch: through the first-run tutorial; the start
-// overlay comes up over the tabs.
-const std::string kThroughTheTutorial = "wait 1\nswipe left\nswipe left\nswipe left\ntap \"Start\"\nwait \"New\"\n";
-const std::string kSignInScript = kThroughTheTutorial +
-                                  "tap \"Start a trip\"\nwait \"Sign in\"\n"
-                                  "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
-                                  "tap \"Sign in\"\nwait \"Record track\"\n";
-
-class RunnerEndToEnd : public ::testing::Test {
-protected:
-    // One seeded stand-in for the suite: no test changes its data.
-    static void SetUpTestSuite() {
-        try {
-            api = new standintest::StandIn();
-            server = &api->server();
-        } catch (const std::exception& e) {
-            FAIL() << e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        server = nullptr;
-        delete api;
-        api = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server); }
-    // The id of the demo user's seeded Swiss trip, "" when it is missing.
-    static std::string swissTripId() {
-        standintest::Client client(server->baseUrl());
-        Json trips = standintest::jsonOf(client.get("users/1/trips/"));
-        for (const Json& trip : core::arrayValue(trips, "trips"))
-            if (core::stringValue(trip, "name") == "Swiss rails and lakes")
-                return std::to_string(core::toId(core::field(trip, "id")));
-        return "";
-    }
-    std::filesystem::path script(const std::string& text) {
-        auto path = home.root() / "script.txt";
-        std::ofstream(path) << text;
-        return path;
-    }
-    RunnerRun run(const std::string& text, std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments = {
-            "--headless",          "--home",  (home.root() / "app").string(),  "--api", server->baseUrl(), "--script",
-            script(text).string(), "--shots", (home.root() / "shots").string()};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return runRunner(home.root(), arguments);
-    }
-    // The same lines piped into the runner's standard input, all at once.
-    RunnerRun runPiped(const std::string& text) {
-        auto input = home.root() / "input.txt";
-        std::ofstream(input) << text;
-        return runRunner(home.root(),
-                         {"--headless", "--home", (home.root() / "app").string(), "--api", server->baseUrl(), "--shots",
-                          (home.root() / "shots").string()},
-                         0, nullptr, input);
-    }
-    // Damages the preferences a launch left, as a full disk would: the next
-    // launch keeps them aside and tells the user in an alert.
-    void damagePreferences() {
-        auto file = home.root() / "app/Library/Preferences/roamlight.json";
-        ASSERT_TRUE(std::filesystem::exists(file));
-        std::ofstream(file, std::ios::trunc) << "{\"currentuser\": {\"$data\": \"YnBs";
-    }
-
-    rltest::TempHome home;
-    static inline standintest::StandIn* api = nullptr;
-    static inline standin::Server* server = nullptr;
-};
 
 TEST_F(RunnerEndToEnd, LaunchesDrawsAndListsTheTabBar) {
     RunnerRun r =
@@ -711,7 +576,10 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
                       "tap \"Route maps of the Alps\"\nwait \"Grand tour of Switzerland\"\nwait 1\nshot routes.png\ntree\n"
                       "tap \"Grand tour of Switzerland\"\nwait \"Days 1 and 2: Zürich and Luzern\"\nwait 1\nshot summary.png\n"
                       "tap \"" + download + "\"\nwait \"View offline map\"\ntap \"View offline map\"\nwait 2\n"
-                      "shot map.png\ntree\nquit\n");
+                      "shot map.png\ntree\n"
+                      // Four pinches on Switzerland (the whole world shows first) bring the route's own zooms.
+                      "pinch out 163,297\npinch out 163,297\npinch out 163,297\npinch out 163,297\nwait 1\n"
+                      "shot route.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     const size_t map = r.out.rfind("window @0");
     ASSERT_NE(map, std::string::npos) << r.out;
@@ -719,8 +587,9 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
     for (const char* text : {"RLRouteCell", "text=\"Grand tour of Switzerland\"", "text=\"Lake Lucerne by boat\""})
         EXPECT_NE(list.find(text), std::string::npos) << text << "\n" << list;
     EXPECT_NE(mapPage.find("MapView"), std::string::npos) << mapPage;
-    for (const char* shot : {"routes.png", "summary.png", "map.png"})
+    for (const char* shot : {"routes.png", "summary.png", "map.png", "route.png"})
         EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
+    EXPECT_NE(r.out.find("pinch out: TileMapView 0/0/0 took it, zoom 6.00 -> 8.00"), std::string::npos) << r.out;
     // The route is stored whole in the app's home.
     const auto folder = home.root() / "app/Documents/Offline/Routes/5001";
     ASSERT_TRUE(std::filesystem::exists(folder / "5001.mbtiles")) << folder;

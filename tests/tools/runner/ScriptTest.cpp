@@ -79,6 +79,68 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
     }
 }
 
+TEST(RunnerScript, GesturesAndTheirMistakes) {
+    // Where each finger goes: "L" a label, "P" a view path, "." a point.
+    struct Case {
+        std::string line;
+        bool ok;
+        Command::Kind kind = Command::Kind::Tree;
+        std::string argument = {};
+        char argumentIs = 'L';
+        std::string to = {};
+        char toIs = 'L';
+        double scale = 1;
+    };
+    const std::vector<Case> cases = {
+        {"key return", true, Command::Kind::Key, "return"},
+        {R"(longpress "photo")", true, Command::Kind::LongPress, "photo"},
+        {"longpress 0/1/2", true, Command::Kind::LongPress, "0/1/2", 'P'},
+        {"longpress 160,284.5", true, Command::Kind::LongPress, "160,284.5", '.'},
+        {R"(drag "Photo 1" "Kyoto")", true, Command::Kind::Drag, "Photo 1", 'L', "Kyoto", 'L'},
+        {R"(drag 0/1/2 "Kyoto")", true, Command::Kind::Drag, "0/1/2", 'P', "Kyoto", 'L'},
+        {"drag 120,300 @1:0/4", true, Command::Kind::Drag, "120,300", '.', "@1:0/4", 'P'},
+        {"drag   60,400   160,120  ", true, Command::Kind::Drag, "60,400", '.', "160,120", '.'},
+        {"pinch out", true, Command::Kind::Pinch, "", 'L', "", 'L', 4},
+        {"pinch in", true, Command::Kind::Pinch, "", 'L', "", 'L', 0.25},
+        {R"(pinch out "photo")", true, Command::Kind::Pinch, "photo", 'L', "", 'L', 4},
+        {"pinch in 0/0/1", true, Command::Kind::Pinch, "0/0/1", 'P', "", 'L', 0.25},
+        {"pinch out 164,290", true, Command::Kind::Pinch, "164,290", '.', "", 'L', 4},
+        // Mistakes name their line.
+        {"key", false},
+        {"key escape", false},
+        {"key return now", false},
+        {"longpress", false},
+        {"longpress photo", false},
+        {R"(longpress "a" "b")", false},
+        {R"(drag "from")", false},
+        {R"(drag "a" "b" "c")", false},
+        {"drag 1,2,3 4,5", false},
+        {"drag -4,5 6,7", false},
+        {"drag ,5 6,7", false},
+        {"pinch", false},
+        {"pinch sideways", false},
+        {"pinch out 1,2,3", false},
+        {R"(pinch out "a" "b")", false},
+    };
+    auto is = [](bool path, bool point) { return path ? 'P' : point ? '.' : 'L'; };
+    for (const auto& c : cases) {
+        auto parsed = runner::parseLine(c.line, 9);
+        ASSERT_EQ(parsed.ok(), c.ok) << c.line;
+        if (!c.ok) {
+            EXPECT_NE(parsed.error().message.find("line 9"), std::string::npos) << parsed.error().message;
+            continue;
+        }
+        ASSERT_EQ(parsed->size(), 1u) << c.line;
+        const Command& command = parsed->front();
+        EXPECT_EQ(command.kind, c.kind) << c.line;
+        EXPECT_EQ(command.argument, c.argument) << c.line;
+        EXPECT_EQ(is(command.isPath, command.isPoint), c.argumentIs) << c.line;
+        EXPECT_EQ(command.to, c.to) << c.line;
+        EXPECT_EQ(is(command.toIsPath, command.toIsPoint), c.toIs) << c.line;
+        EXPECT_EQ(command.scale, c.scale) << c.line;
+    }
+}
+
 TEST(RunnerScript, BlankLinesAndCommentsAreSkipped) {
     auto script = runner::parseScript("# a tour\n\ntap \"Me\"\n   \n# done\nquit\n");
     ASSERT_TRUE(script.ok());
@@ -119,13 +181,20 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     ASSERT_TRUE(checking.ok());
     EXPECT_TRUE(checking->check);
     EXPECT_EQ(checking->openClass, "X");
+    auto answered = runner::parseArguments({"--answer", "photo-editor=cancel", "--answer", "wechat=fail"});
+    ASSERT_TRUE(answered.ok());
+    EXPECT_EQ(answered->answers, (Keys{{"photo-editor", "cancel"}, {"wechat", "fail"}}));
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--home"},
                                                 {"--api", "ftp://x"},
                                                 {"--fly"},
                                                 {"--script", ""},
                                                 {"--open", "X", "--set", "=1"},
                                                 {"--open", "X", "--set", "novalue"},
-                                                {"--set", "a=1"}}) {
+                                                {"--set", "a=1"},
+                                                {"--answer", "weibo"},
+                                                {"--answer", "fax=sent"},
+                                                {"--answer", "mail=authorise"},
+                                                {"--answer", "=sent"}}) {
         auto parsed = runner::parseArguments(bad);
         EXPECT_FALSE(parsed.ok()) << bad.front();
     }
