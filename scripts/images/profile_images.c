@@ -221,15 +221,18 @@ static void defaultCover(cairo_t* cr, double w, double h, int v) {
 /* ---- The hot users' page ---- */
 
 /* Follow all (a plus) and unfollow all (a minus), white on the teal button. */
+/* The mark is square at the left; the room right of it keeps it off the
+ * title the button sets beside it. */
 static void followAll(cairo_t* cr, double w, double h, int v) {
     const int pressed = v & 1, unfollow = v & 2;
+    (void)w;
     whiteMark(cr, pressed);
     cairo_set_line_width(cr, 2.4);
     cairo_move_to(cr, 2, h / 2);
-    cairo_line_to(cr, w - 2, h / 2);
+    cairo_line_to(cr, h - 2, h / 2);
     if (!unfollow) {
-        cairo_move_to(cr, w / 2, 2);
-        cairo_line_to(cr, w / 2, h - 2);
+        cairo_move_to(cr, h / 2, 2);
+        cairo_line_to(cr, h / 2, h - 2);
     }
     cairo_stroke(cr);
 }
@@ -322,10 +325,10 @@ int main(int argc, char** argv) {
     save("userinfo_bookmarks", 14, 14, drawerMark, 0);
     save("userinfo_likes", 14, 14, drawerMark, 1);
     save("profile_default_bgimage", 320, 289, defaultCover, 0);
-    save("hotuser_follow_all", 16, 16, followAll, 0);
-    save("hotuser_follow_all_highlight", 16, 16, followAll, 1);
-    save("hotuser_unfollow_all", 16, 16, followAll, 2);
-    save("hotuser_unfollow_all_highlight", 16, 16, followAll, 3);
+    save("hotuser_follow_all", 22, 16, followAll, 0);
+    save("hotuser_follow_all_highlight", 22, 16, followAll, 1);
+    save("hotuser_unfollow_all", 22, 16, followAll, 2);
+    save("hotuser_unfollow_all_highlight", 22, 16, followAll, 3);
     save("friends_using_roamlight", 320, 41, headerBand, 0);
     save("they_are_travelling", 320, 41, headerBand, 1);
     save("trip_flag", 12, 12, tripFlag, 0);
