@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "app/destination/RLDestinationList.h"
 #include "app/model/OstraModel.h"
@@ -108,6 +109,8 @@ void RLPhoneDestinationPlaceOverViewViewController::buildContainer() {
     auto makeButton = [&](double x) {
         auto button = ui::Button::create(ui::Rect(x, 190, width / 2 - 30, 40));
         button->titleLabel()->setFont(gfx::Font::systemFontOfSize(15));
+        // Mark and title from the left, the count after them (showPlace).
+        button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
         containerView->addSubview(button);
         return button;
     };
@@ -231,6 +234,13 @@ void RLPhoneDestinationPlaceOverViewViewController::showPlace() {
     beenButton->setImage(ui::imageNamed(place->beenHere ? "phone_dest_been_there_hl.png" : "phone_dest_been_there"),
                          ui::ControlStateNormal);
     beenButton->setTitleColor(place->beenHere ? kOverviewMarked : kOverviewUnmarked, ui::ControlStateNormal);
+    // Each count just after its button's mark and title, as wide as the
+    // title in the interface's language is.
+    for (const auto& [button, label] : {std::pair(beenButton, beenLabel), std::pair(wishButton, wishLabel)}) {
+        auto frame = label->frame();
+        frame.origin.x = button->frame().x() + std::min(button->sizeThatFits({0, 0}).width, button->frame().width()) + 6;
+        label->setFrame(frame);
+    }
 
     std::vector<RLGalleryPhoto> photos;
     if (place->hotPlaceList)
