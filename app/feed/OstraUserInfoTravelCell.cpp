@@ -5,6 +5,7 @@
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/model/OstraTrip.h"
+#include "app/photo/UIImageView+ImageCache.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/widgets/OstraImageLabel.h"
 #include "platform/core/Bundle.h"
@@ -147,12 +148,16 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
     mileageLabel->setFrame(mileage);
 
     auto placeholder = NoCache::imageNamedWithoutCache("photo_placeholder.png");
-    if (trip_->coverUrl)
+    ZQNetworking::cancelImageRequestOperation(cover);
+    ImageCache::cancelSelf(cover);
+    if (trip_->coverUrl && offlineMode)
+        // A stored trip's cover lies in its offline folder, which the image
+        // cache reads before it asks the network.
+        ImageCache::setImageWithUrlFromImageCache(cover, trip_->coverUrl->absoluteString(), placeholder);
+    else if (trip_->coverUrl)
         ZQNetworking::setImageWithURL(cover, trip_->coverUrl->absoluteString(), placeholder);
-    else {
-        ZQNetworking::cancelImageRequestOperation(cover);
+    else
         cover->setImage(placeholder);
-    }
 
     const auto status = offlineSlot().installed ? offlineSlot().downloadStatusOfTrip(trip_) : RLTripDownloadStatus::None;
     if (offlineSlot().installed && (offlineMode || status != RLTripDownloadStatus::None)) {

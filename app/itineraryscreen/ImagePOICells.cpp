@@ -105,6 +105,29 @@ void registerNibs() {
 
 }  // namespace imagepoi
 
+// ---- Photo grid ----
+
+void RLPhotoGridLayout::prepareLayout() {
+    ui::CollectionViewFlowLayout::prepareLayout();
+    auto view = collectionView();
+    if (!view || scrollDirection() != ui::CollectionViewScrollDirection::Vertical) return;
+    const double gap = minimumInteritemSpacing();
+    for (int section = 0; section < view->numberOfSections(); ++section) {
+        double x = sectionInset().left, rowY = -1;
+        for (int item = 0; item < view->numberOfItemsInSection(section); ++item) {
+            auto attributes = layoutAttributesForItemAtIndexPath({section, item});
+            if (!attributes) continue;
+            ui::Rect& frame = attributes->frame;
+            if (frame.y() != rowY) {  // a new row
+                rowY = frame.y();
+                x = sectionInset().left;
+            }
+            frame.origin.x = x;
+            x += frame.width() + gap;
+        }
+    }
+}
+
 // ---- Unbound photo ----
 
 void RLAssetCollectionViewCell::setAsset(std::shared_ptr<media::Asset> asset) {

@@ -6,6 +6,7 @@
 //   RLPOISelectedImgCell        a photo bound to a place, with a delete button
 //                               whose block runs at most once per configuration
 //   RLImagePOIListCell          a place row of the place picker (55 high)
+//   RLPhotoGridLayout           the photo grids' layout, rows from the left
 // The collection cells are built from nibs named after their classes
 // (registerNibs, once) and registered on a collection with
 // RLCollectionViewCell::registerCollectionView<T>. Main thread only.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/shell/RLCollectionViewCell.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/TableViewCell.h"
 
 class OstraPOI;
@@ -34,6 +36,15 @@ namespace imagepoi {
 // The nibs of the collection cells below.
 void registerNibs();
 }  // namespace imagepoi
+
+// A vertical grid of photos: each row starts at the left inset with the
+// inter-item spacing between its photos, so a short last row (or a single
+// row of two) stays beside the rows above instead of being spread out.
+class RLPhotoGridLayout : public ui::CollectionViewFlowLayout {
+public:
+    static std::shared_ptr<RLPhotoGridLayout> create() { return std::make_shared<RLPhotoGridLayout>(); }
+    void prepareLayout() override;
+};
 
 class RLAssetCollectionViewCell : public RLCollectionViewCell {
 public:

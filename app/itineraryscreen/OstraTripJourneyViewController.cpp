@@ -133,6 +133,9 @@ void OstraTripJourneyViewController::viewDidLoad() {
         table->setSectionHeaderHeight(0);
         table->setSectionFooterHeight(0);
         table->setContentInset({13, 0, 0, 0});
+        // Start at the top of the inset, also when the days are shown before
+        // the page is on screen (opened from a stored trip).
+        table->setContentOffset(table->minimumContentOffset());
         table->setDataSource(self());
         table->setDelegate(self());
     }

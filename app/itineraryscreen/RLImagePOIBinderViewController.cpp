@@ -61,7 +61,7 @@ void registerBinderNib() {
         auto left = ui::Label::create({10, 194, size.width - 20, 20});
         left->setFont(Gotham::defaultBoldWithSize(14));
         left->textColor = gfx::Color::fromBytes(80, 80, 80);
-        auto assetLayout = ui::CollectionViewFlowLayout::create();
+        auto assetLayout = RLPhotoGridLayout::create();
         assetLayout->setItemSize(RLAssetCollectionViewCell::size());
         assetLayout->setMinimumLineSpacing(4);
         assetLayout->setMinimumInteritemSpacing(4);
@@ -179,6 +179,11 @@ void RLImagePOIBinderViewController::viewDidLoad() {
         });
         assetColView->addGestureRecognizer(longPressGesRegr);
     }
+    // The app's back arrow instead of the picker's titled back button, which
+    // left the title too little room.
+    auto back = OstraViewFactory::backButton();
+    back->addTarget(self, &RLImagePOIBinderViewController::vBack, ui::ControlEventTouchUpInside);
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(back));
     auto ok = OstraViewFactory::okButton();
     ok->accessibilityLabel = "OK";
     ok->addTarget(self, &RLImagePOIBinderViewController::done, ui::ControlEventTouchUpInside);

@@ -29,7 +29,7 @@ void RLImagePOISelectedViewController::registerNib() {
         auto count = ui::Label::create({10, 10, size.width - 20, 24});
         count->setFont(Gotham::defaultBoldWithSize(14));
         count->textColor = gfx::Color::fromBytes(80, 80, 80);
-        auto layout = ui::CollectionViewFlowLayout::create();
+        auto layout = RLPhotoGridLayout::create();
         layout->setItemSize(RLPOISelectedImgCell::size());
         layout->setMinimumLineSpacing(8);
         layout->setMinimumInteritemSpacing(4);

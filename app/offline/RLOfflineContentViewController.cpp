@@ -361,7 +361,7 @@ void RLOfflineContentViewController::deleteRowAtIndexPath(const ui::IndexPath& i
     } else {
         deleteTripAtIndex(index);
     }
-    tableView->reloadData();
+    tableView->deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
     if (totalCount_ == 0) {
         modelDidLoad();
     } else if (loadedContents_->empty()) {

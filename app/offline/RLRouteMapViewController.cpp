@@ -14,7 +14,7 @@
 #include "app/offline/RLOfflineRouteManager.h"
 #include "app/offline/RLRouteDownloader.h"
 #include "app/offline/RouteDownloadControls.h"
-#include "app/photo/XJImageCache.h"
+#include "app/photo/UIImageView+ImageCache.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/widgets/RLUserTrackingView.h"
 #include "platform/core/Bundle.h"
@@ -68,14 +68,11 @@ std::shared_ptr<RLCalloutContentView> RLCalloutContentView::initWithRoutePoint(
     card->coverView->setContentMode(ui::ContentMode::ScaleAspectFill);
     card->coverView->userInteractionEnabled = false;
     card->coverView->setImage(ui::imageNamed("poi_bg_placeholder"));
-    if (place && place->coverUrl) {
-        // Offline: the picture the download stored in the route folder.
-        std::weak_ptr<ui::ImageView> cover = card->coverView;
-        XJImageCache::sharedImageCache()->queryDiskCacheForKey(
-            place->coverUrl->absoluteString(), [cover](XJImageCache::ImagePtr image, auto) {
-                if (auto view = cover.lock(); view && image) view->setImage(image);
-            });
-    }
+    // The loader reads the image cache first, whose read-only folders hold
+    // the pictures the download stored; others come from the network.
+    if (place && place->coverUrl)
+        ImageCache::setImageWithUrlFromImageCache(card->coverView, place->coverUrl->absoluteString(),
+                                                  ui::imageNamed("poi_bg_placeholder"));
     card->addSubview(card->coverView);
 
     const auto grey = gfx::Color::fromBytes(92, 92, 92);
@@ -311,6 +308,9 @@ void RLRouteMapViewController::setupMapViewAndTrackingButton() {
     mapView->missingTilesDepth = 22;
     mapView->setConstraints({-89.9, -180}, {89.9, 180});
     setupAnnotations();
+    // The page opens (and resets) on the route, where its own tiles are;
+    // the world map is only the backdrop around it.
+    if (auto bounds = routeBounds()) mapView->zoomWithBounds(bounds->first, bounds->second, false);
 }
 
 void RLRouteMapViewController::setupAnnotations() {
@@ -415,12 +415,10 @@ std::vector<geo::Location> RLRouteMapViewController::allPOILocations() const {
     return locations;
 }
 
-void RLRouteMapViewController::zoomToFitMapAnnotationsAndUserLocation() {
-    if (!mapView) return;
-    auto locations = allPOILocations();
+std::optional<std::pair<geo::Coordinate, geo::Coordinate>> RLRouteMapViewController::routeBounds() const {
     double south = 90, north = -90, west = 180, east = -180;
     bool any = false;
-    for (const auto& location : locations) {
+    for (const auto& location : allPOILocations()) {
         const auto& c = location.coordinate;
         if (!validRouteLocation(c)) continue;
         any = true;
@@ -429,8 +427,15 @@ void RLRouteMapViewController::zoomToFitMapAnnotationsAndUserLocation() {
         west = std::min(west, c.longitude);
         east = std::max(east, c.longitude);
     }
-    if (!any) return;
-    const geo::Coordinate southWest{south - 0.0001, west}, northEast{north + 0.0005, east};
+    if (!any) return std::nullopt;
+    return std::pair{geo::Coordinate{south - 0.0001, west}, geo::Coordinate{north + 0.0005, east}};
+}
+
+void RLRouteMapViewController::zoomToFitMapAnnotationsAndUserLocation() {
+    if (!mapView) return;
+    auto bounds = routeBounds();
+    if (!bounds) return;
+    const auto& [southWest, northEast] = *bounds;
     auto user = mapView->userLocation() ? mapView->userLocation()->location() : std::nullopt;
     if (!user) return;
     const auto u = mapView->coordinateToPixel(user->coordinate);

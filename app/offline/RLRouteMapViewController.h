@@ -8,7 +8,9 @@
 //
 // Made by the download bar: init(), setRoute(), then pushed. Main loop only.
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/offline/RLRouteReceivers.h"
@@ -98,6 +100,9 @@ public:
     void setupMapViewAndTrackingButton();
     void setupAnnotations();
     std::vector<geo::Location> allPOILocations() const;
+    // South-west and north-east of the route's points (a little room north
+    // and south), nullopt without a point on the earth.
+    std::optional<std::pair<geo::Coordinate, geo::Coordinate>> routeBounds() const;
     void zoomToFitMapAnnotationsAndUserLocation();
 
     std::shared_ptr<geo::MapLayer> mapViewLayerForAnnotation(geo::TileMapView& map,

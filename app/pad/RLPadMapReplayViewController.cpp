@@ -100,7 +100,7 @@ std::map<std::string, std::string> RLPadMapReplayViewController::imageNameForBut
     const std::shared_ptr<ui::Button>& button) {
     // The bundle's own play and pause pictures stand in while the replay's are not drawn.
     auto named = [](const char* wanted, const char* fallback) -> std::string {
-        return ui::imageNamed(wanted) ? wanted : fallback;
+        return ui::probeImageNamed(wanted) ? wanted : fallback;
     };
     if (button && button == playButton)
         return {{"play", named("trip_map_fullscreen_play_button", "play_button.png")},

@@ -166,8 +166,8 @@ void RLReviewEditViewController::configUI() {
     configUINavBack();
     configUINavDone();
     // The editor's own stars when the bundle has them, else the review rows' stars.
-    auto star = ui::imageNamed("review_edit_star");
-    auto starOn = ui::imageNamed("review_edit_star_hl");
+    auto star = ui::probeImageNamed("review_edit_star");
+    auto starOn = ui::probeImageNamed("review_edit_star_hl");
     ratingView->setEmptySelectedImage(star ? star : ui::imageNamed("dest_review_star"));
     ratingView->setFullSelectedImage(starOn ? starOn : ui::imageNamed("dest_review_star_hl"));
     ratingView->setMaxRating(5);

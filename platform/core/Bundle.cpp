@@ -4,12 +4,14 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Device.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reset.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
@@ -36,13 +38,21 @@ struct State {
     std::vector<Error> errors;
 };
 
+// Pictures asked for by name that the bundle lacks (see missedImages).
+struct MissedImages {
+    std::set<std::string, std::less<>> names;
+    std::vector<std::string> inOrder;
+};
+
 std::mutex gBundleMutex;
 State gState;
+MissedImages gMissedImages;
 
 const bool gBundleResetRegistered = [] {
     registerResetHook([] {
         std::lock_guard lock(gBundleMutex);
         gState = State{};
+        gMissedImages = MissedImages{};
     });
     return true;
 }();
@@ -279,7 +289,19 @@ std::vector<std::string> Bundle::keys(std::string_view localization) {
     return out;
 }
 
-std::optional<Bundle::ImageFile> Bundle::imageNamed(std::string_view name) {
+namespace {
+
+// Each name once: logged when first missed, kept while there is room.
+void noteMissedImage(std::string_view name) {
+    {
+        std::lock_guard lock(gBundleMutex);
+        if (!gMissedImages.names.emplace(name).second) return;
+        if (gMissedImages.inOrder.size() < Bundle::kMissedImagesKept) gMissedImages.inOrder.emplace_back(name);
+    }
+    logWarning("bundle", "no picture named \"" + std::string(name) + "\" in the bundle");
+}
+
+std::optional<Bundle::ImageFile> findImageFile(std::string_view name) {
     if (name.empty() || !isSafeRelative(name)) return std::nullopt;
     std::string folder;
     std::string file(name);
@@ -330,7 +352,7 @@ std::optional<Bundle::ImageFile> Bundle::imageNamed(std::string_view name) {
         if (Device::isPad()) devices.push_back("~ipad");
         devices.push_back("");
     }
-    const fs::path base = root();
+    const fs::path base = Bundle::root();
     std::vector<fs::path> dirs;
     if (!folder.empty()) {
         dirs = {base / folder};
@@ -343,12 +365,26 @@ std::optional<Bundle::ImageFile> Bundle::imageNamed(std::string_view name) {
                 for (const auto& ext : extensions) {
                     fs::path candidate = dir / (file + suffix + dev + "." + ext);
                     std::error_code ec;
-                    if (fs::is_regular_file(candidate, ec)) return ImageFile{candidate, scale};
+                    if (fs::is_regular_file(candidate, ec)) return Bundle::ImageFile{candidate, scale};
                 }
             }
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Bundle::ImageFile> Bundle::imageNamed(std::string_view name, ImageMiss miss) {
+    auto file = findImageFile(name);
+    // Asking for no name at all is asking for no picture.
+    if (!file && miss == ImageMiss::Reported && !name.empty()) noteMissedImage(name);
+    return file;
+}
+
+std::vector<std::string> Bundle::missedImages() {
+    std::lock_guard lock(gBundleMutex);
+    return gMissedImages.inOrder;
 }
 
 std::vector<Error> Bundle::loadErrors() {

@@ -81,11 +81,22 @@ public:
     // prefers "icon~ipad" variants. Without an extension "png" then "jpg"
     // are tried. Searched in images/ and at the top. The scale is the file's
     // (2 for "@2x"). Decoding is the graphics layer's job.
+    //
+    // A name the bundle lacks is a fault worth knowing of: it is logged once
+    // per name and kept in missedImages(). A caller that probes for a
+    // picture it may well lack (a variant before its fallback) passes
+    // ImageMiss::Expected, and its miss is neither logged nor kept.
     struct ImageFile {
         std::filesystem::path path;
         double scale = 1;
     };
-    static std::optional<ImageFile> imageNamed(std::string_view name);
+    enum class ImageMiss { Reported, Expected };
+    static std::optional<ImageFile> imageNamed(std::string_view name, ImageMiss miss = ImageMiss::Reported);
+    // The names asked for (not probed) that no file answered, each once, in
+    // the order first missed; at most kMissedImagesKept (later ones are
+    // still logged). Kept until the process state is reset.
+    static constexpr size_t kMissedImagesKept = 1000;
+    static std::vector<std::string> missedImages();
 
     // Problems met while reading bundle files since the last reset.
     static std::vector<Error> loadErrors();

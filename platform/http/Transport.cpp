@@ -103,6 +103,11 @@ uint64_t fileSize(const fs::path& p) {
     return ec ? 0 : s;
 }
 
+Transport::AnswerObserver& answerObserver() {
+    static Transport::AnswerObserver observer;
+    return observer;
+}
+
 }  // namespace
 
 // ---- Transfer handle ----
@@ -130,9 +135,16 @@ Transport& Transport::shared() {
     // finds it. Its network thread stops at exit (see the constructor).
     static auto& transport = *new Transport();
     static std::once_flag hook;
-    std::call_once(hook, [] { core::registerResetHook([] { Transport::shared().cancelAll(); }); });
+    std::call_once(hook, [] {
+        core::registerResetHook([] {
+            Transport::shared().cancelAll();
+            answerObserver() = nullptr;
+        });
+    });
     return transport;
 }
+
+void Transport::setAnswerObserver(AnswerObserver observer) { answerObserver() = std::move(observer); }
 
 Transport::Transport() {
     core::RunLoop::main();  // constructed first, so it outlives the network thread
@@ -680,6 +692,7 @@ void Transport::deliver(const std::shared_ptr<Transfer::State>& st) {
         st->finished = true;
         auto completion = std::move(st->callbacks.completion);
         st->callbacks = {};  // let go of whatever the callbacks hold
+        if (const auto& observer = answerObserver()) observer(st->request, response);
         if (completion) completion(std::move(response));
     });
 }

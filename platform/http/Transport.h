@@ -81,6 +81,12 @@ public:
     // Transfers started and not yet finished or dropped (leak checks).
     size_t activeTransfers() const;
 
+    // Sees every answer delivered, on the main loop just before its
+    // completion (the runner records what the service said). nullptr
+    // removes it; a test reset does too. Main loop only.
+    using AnswerObserver = std::function<void(const Request&, const Response&)>;
+    static void setAnswerObserver(AnswerObserver observer);
+
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
 

@@ -12,6 +12,12 @@
 
 namespace ui {
 
+// Whether a label's text must show whole in its frame. Interface texts must
+// (the runner's screen check reports one cut or ellipsised); a label that
+// shows content of the user or the service in a fixed place (a name in a
+// row) says it may shorten it.
+enum class LabelFit { Whole, MayShortenContent };
+
 using gfx::AttributedText;
 using gfx::FontPtr;
 using gfx::LineBreakMode;
@@ -60,6 +66,7 @@ public:
     double preferredMaxLayoutWidth = 0;
     // Space between the bounds and the text (the app's label padding).
     EdgeInsets textInsets;
+    LabelFit fit = LabelFit::Whole;
 
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;

@@ -39,8 +39,10 @@ ImagePtr imageNamedUncached(std::string_view name) {
     return file ? decode(*file) : nullptr;
 }
 
-ImagePtr imageNamed(std::string_view name) {
-    auto file = core::Bundle::imageNamed(name);
+namespace {
+
+ImagePtr cachedImageNamed(std::string_view name, core::Bundle::ImageMiss miss) {
+    auto file = core::Bundle::imageNamed(name, miss);
     if (!file) return nullptr;
     // Keyed by the file found: "dot" and "dot.png" share a picture, and a
     // bundle pointed elsewhere has its own.
@@ -52,5 +54,11 @@ ImagePtr imageNamed(std::string_view name) {
     if (image) c.emplace(std::move(key), image);
     return image;
 }
+
+}  // namespace
+
+ImagePtr imageNamed(std::string_view name) { return cachedImageNamed(name, core::Bundle::ImageMiss::Reported); }
+
+ImagePtr probeImageNamed(std::string_view name) { return cachedImageNamed(name, core::Bundle::ImageMiss::Expected); }
 
 }  // namespace ui

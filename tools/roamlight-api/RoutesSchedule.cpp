@@ -3,7 +3,8 @@
 // points of interest of the waypoints, grouped under their cities. A stay
 // whose hotel lies in a city visited that day goes with that city; the
 // others (and points of interest without a city) stand alone. Days without
-// anything are left out; a trip with none answers an empty list.
+// anything are left out; a trip with none answers an empty list. Days are
+// numbered from the trip's start.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,6 +45,24 @@ struct ScheduleDay {
     std::vector<uint64_t> unlocatedPois;
     Json unlocatedHotels = Json::array();
 };
+
+// Adds `from` to `into`, keeping each city and point of interest once.
+void mergeScheduleDay(ScheduleDay& into, ScheduleDay from) {
+    for (auto& f : from.flights) into.flights.push_back(std::move(f));
+    for (uint64_t city : from.cities)
+        if (std::find(into.cities.begin(), into.cities.end(), city) == into.cities.end()) into.cities.push_back(city);
+    for (auto& [city, pois] : from.pois) {
+        auto& list = into.pois[city];
+        for (uint64_t poi : pois)
+            if (std::find(list.begin(), list.end(), poi) == list.end()) list.push_back(poi);
+    }
+    for (auto& [city, stays] : from.hotels)
+        for (auto& stay : stays) into.hotels[city].push_back(std::move(stay));
+    for (uint64_t poi : from.unlocatedPois)
+        if (std::find(into.unlocatedPois.begin(), into.unlocatedPois.end(), poi) == into.unlocatedPois.end())
+            into.unlocatedPois.push_back(poi);
+    for (auto& stay : from.unlocatedHotels) into.unlocatedHotels.push_back(std::move(stay));
+}
 
 Json scheduleOf(Service& service, const Item& trip, const Request& req) {
     std::map<int, ScheduleDay> days;
@@ -88,7 +107,17 @@ Json scheduleOf(Service& service, const Item& trip, const Request& req) {
     }
     Json answer = Json::array();
     if (days.empty()) return answer;
-    const int first = days.begin()->first;
+    // Days count from the trip's start, as its page counts them, so the
+    // itinerary's day N is the page's day N; what came before the start
+    // (a flight out the evening before) is shown on the first day.
+    const int first = scheduleDayNumber(localDay(core::doubleValue(trip.doc, "time"),
+                                                 core::stringValue(trip.doc, "first_timezone")))
+                          .value_or(days.begin()->first);
+    while (!days.empty() && days.begin()->first < first) {
+        auto early = days.extract(days.begin());
+        ScheduleDay& into = days[first];
+        mergeScheduleDay(into, std::move(early.mapped()));
+    }
     auto placeJson = [&](uint64_t id) -> Json {
         auto place = service.store.item("place", id);
         return place ? placeDict(service, *place, req.userId, req, Detail::Brief) : Json();

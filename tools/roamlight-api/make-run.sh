@@ -15,7 +15,7 @@ shift 2
 # the screen of --open are checked before anything starts, so a mistake is
 # reported once and no stand-in is left waiting.
 case " $* " in *" --list "* | *" --help "* | *" -h "*) exec "$build/tools/roamlight" "$@" ;; esac
-"$build/tools/roamlight" --check "$@"
+"$build/tools/roamlight" --dry-run "$@"
 
 home="$build/run-home"
 mkdir -p "$home/server" "$home/app"

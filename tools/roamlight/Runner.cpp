@@ -40,6 +40,9 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "tools/roamlight/CheckExceptions.h"
+#include "tools/roamlight/ScreenCheck.h"
+#include "tools/roamlight/ScreenLanguage.h"
 #include "tools/roamlight/Answers.h"
 #include "tools/roamlight/ScreenList.h"
 
@@ -257,6 +260,12 @@ Touchdown touchdownAt(ui::Point point) {
     return {};
 }
 
+bool touchReaches(const Touchdown& touch, const std::shared_ptr<ui::View>& view) { return reachedBy(touch, view); }
+
+std::string viewPath(const std::shared_ptr<ui::View>& view) { return pathOf(view); }
+
+std::string shownText(const std::shared_ptr<ui::View>& view) { return textOf(view); }
+
 std::string describeView(const std::shared_ptr<ui::View>& view) {
     if (!view) return "nothing";
     std::string out = view->className();
@@ -271,20 +280,22 @@ std::string describeView(const std::shared_ptr<ui::View>& view) {
 std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
            "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--answer NAME=CHOICE]...\n"
-           "                 [--window | --headless]\n"
-           "       roamlight --list | --check [options]\n"
+           "                 [--window | --headless] [--check] [--check-exceptions FILE]\n"
+           "       roamlight --list | --dry-run [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
            "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | key return | swipe left|right|up|down\n"
            "  longpress \"label\" | drag \"from\" \"to\" (labels, paths or points 120,300) | pinch in|out [\"label\"]\n"
-           "  wait 1.5 | wait \"label\" | tree | shot NAME.png | open URL | quit\n"
+           "  wait 1.5 | wait \"label\" | tree | shot NAME.png | open URL | check | quit\n"
            "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"
            "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n"
            "--answer sets how an outside app that waits for a person answers, half a second after it is\n"
            "asked (the first choice is the default; wait: never):\n" +
            answersUsage() +
-           "--list prints the screens --open takes with their keys; --check checks the options, the\n"
-           "script and the screen of --open, and ends without starting the app.\n";
+           "--list prints the screens --open takes with their keys; --dry-run checks the options, the\n"
+           "script and the screen of --open, and ends without starting the app.\n"
+           "--check audits the screen after every step, as the line check does; its findings fail the\n"
+           "run at the end, but those --check-exceptions FILE lists (RULE SCREEN VIEW # why).\n";
 }
 
 std::filesystem::path defaultHome() {
@@ -321,8 +332,10 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.bare = true;
         else if (a == "--list")
             options.list = true;
+        else if (a == "--dry-run")
+            options.dryRun = true;
         else if (a == "--check")
-            options.check = true;
+            options.checkEachStep = true;
         else if (a == "--set") {
             auto v = value("--set");
             if (!v) return v.error();
@@ -337,7 +350,7 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             if (auto status = checkAnswer(v->substr(0, equals), v->substr(equals + 1)); !status) return status.error();
             options.answers.emplace_back(v->substr(0, equals), v->substr(equals + 1));
         } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" ||
-                   a == "--open") {
+                   a == "--open" || a == "--check-exceptions") {
             auto v = value(a.c_str());
             if (!v) return v.error();
             if (a == "--home")
@@ -354,6 +367,8 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
                 options.script = *v;
             else if (a == "--shots")
                 options.shots = *v;
+            else if (a == "--check-exceptions")
+                options.checkExceptions = *v;
             else
                 options.openClass = *v;
         } else {
@@ -374,7 +389,9 @@ void requestStop() { gStopRequested = true; }
 
 bool Session::finished() const { return finished_ || gStopRequested; }
 
-Session::Session(Options options, std::ostream& out) : options_(std::move(options)), out_(out) {}
+Session::Session(Options options, std::ostream& out)
+    : options_(std::move(options)), out_(out), check_(std::make_unique<ScreenCheck>()),
+      checkLog_(std::make_unique<CheckLog>()) {}
 
 Session::~Session() = default;
 
@@ -407,6 +424,13 @@ core::Status Session::start() {
     // phone without a signal, instead of waiting for ever.
     if (options_.gpx.empty()) geo::LocationSource::shared()->setReportsNoFixAfter(kNoFixSeconds);
 
+    if (!options_.checkExceptions.empty()) {
+        auto exceptions = readCheckExceptions(options_.checkExceptions);
+        if (!exceptions) return exceptions.error();
+        checkLog_->setExceptions(std::move(*exceptions));
+    }
+    // What the service says is content, in whatever language.
+    check_->content().listenToTransport();
     // Nobody is there to answer the outside apps.
     applyAnswers(options_.answers);
 
@@ -428,6 +452,7 @@ core::Status Session::start() {
     if (!options_.openClass.empty()) {
         if (auto status = openScreen(options_.openClass); !status) return status;
     }
+    if (options_.checkEachStep) checkScreen("after the launch", false);
     return {};
 }
 
@@ -505,6 +530,25 @@ core::Status Session::runAll(const std::vector<Command>& commands) {
 }
 
 core::Status Session::run(const Command& command) {
+    auto status = perform(command);
+    const bool looks = command.kind == Command::Kind::Tree || command.kind == Command::Kind::Shot ||
+                       command.kind == Command::Kind::Check || command.kind == Command::Kind::Quit;
+    if (status && options_.checkEachStep && !looks && !finished())
+        checkScreen(core::format("after line %d (%@)", command.line, command.source), false);
+    return status;
+}
+
+void Session::checkScreen(const std::string& when, bool printAll) {
+    layOutWindows();
+    auto findings = check_->examine();
+    (void)checkLog_->report(findings, frontScreenName(), when, printAll, out_);
+}
+
+void Session::endChecks() { checkLog_->summarize(out_); }
+
+bool Session::checkFailed() const { return checkLog_->failed(); }
+
+core::Status Session::perform(const Command& command) {
     layOutWindows();
     switch (command.kind) {
     case Command::Kind::Tap:
@@ -529,6 +573,9 @@ core::Status Session::run(const Command& command) {
         return openAddress(command.argument);
     case Command::Kind::Quit:
         finished_ = true;
+        return {};
+    case Command::Kind::Check:
+        checkScreen(core::format("line %d", command.line), true);
         return {};
     case Command::Kind::Key:
         return pressKey(command.argument);
@@ -658,6 +705,8 @@ core::Status Session::tap(const Command& command) {
 
 core::Status Session::type(const std::string& text) {
     auto responder = ui::Responder::currentFirstResponder();
+    // What the user typed is content, in whatever language.
+    check_->content().add(text);
     if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder)) {
         (void)field->insertText(text);
     } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder)) {

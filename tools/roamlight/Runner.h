@@ -35,6 +35,9 @@ class WebView;
 
 namespace runner {
 
+class CheckLog;
+class ScreenCheck;
+
 struct Options {
     bool pad = false;
     std::filesystem::path home;
@@ -43,10 +46,14 @@ struct Options {
     std::filesystem::path script;
     std::filesystem::path shots = ".";
     std::string openClass;
-    // --list: print the screens --open takes and end; --check: check the
+    // --list: print the screens --open takes and end; --dry-run: check the
     // options, the script and --open's screen and end without launching.
     bool list = false;
-    bool check = false;
+    bool dryRun = false;
+    // --check: the screen check (ScreenCheck.h) after every step;
+    // --check-exceptions: the findings it lets through (CheckExceptions.h).
+    bool checkEachStep = false;
+    std::filesystem::path checkExceptions;
     // Keys handed to the opened screen (--set KEY=VALUE), in order.
     std::vector<std::pair<std::string, std::string>> openKeys;
     // How stand-ins that wait for a person answer (--answer NAME=CHOICE,
@@ -73,8 +80,13 @@ struct Touchdown {
     ui::Point local;
 };
 Touchdown touchdownAt(ui::Point point);
+// Whether the touch counts as a tap on `view`, as a tap line counts it.
+bool touchReaches(const Touchdown& touch, const std::shared_ptr<ui::View>& view);
 // A view as `tree` prints it: class, path, label and text.
 std::string describeView(const std::shared_ptr<ui::View>& view);
+// Its path and the text it shows, as `tree` prints them.
+std::string viewPath(const std::shared_ptr<ui::View>& view);
+std::string shownText(const std::shared_ptr<ui::View>& view);
 // A text as scripts write it: in double quotes, with \" and \\ (and \n).
 std::string quotedText(const std::string& text);
 
@@ -115,9 +127,16 @@ public:
     // Lets the main loop run for the running transitions to end.
     void settle();
 
+    // The screen check: its findings and, at the end, its summary. A
+    // failing finding fails the run.
+    void checkScreen(const std::string& when, bool printAll);
+    void endChecks();
+    bool checkFailed() const;
+
     const Options& options() const { return options_; }
 
 private:
+    core::Status perform(const Command& command);
     // The view `target` names and where a finger at its centre lands; an
     // error naming what lies over it when the finger would not reach it.
     core::Status fingerOn(const std::string& target, bool isPath, const char* verb, std::shared_ptr<ui::View>& view,
@@ -141,6 +160,8 @@ private:
     Options options_;
     std::ostream& out_;
     bool finished_ = false;
+    std::unique_ptr<ScreenCheck> check_;
+    std::unique_ptr<CheckLog> checkLog_;
 };
 
 }  // namespace runner

@@ -192,6 +192,8 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
             return lineError(number, line, "pinch wants in or out, then a quoted label, a view path or a point if any");
     } else if (word == "quit" && bare.empty()) {
         c.kind = Command::Kind::Quit;
+    } else if (word == "check" && bare.empty()) {
+        c.kind = Command::Kind::Check;
     } else {
         return lineError(number, line, "not a command");
     }

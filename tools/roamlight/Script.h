@@ -22,6 +22,8 @@
 //                      or button with that text, shows (10 s at most)
 //   tree               prints the views on screen
 //   shot NAME.png      the screen as the user sees it, into the shots folder
+//   check              audits the screen (ScreenCheck.h); its findings fail
+//                      the run at the end of the script
 //   open URL           opens an address as the app's pages do: an own link
 //                      ("roamlight://...") goes to the router, a service
 //                      address of a trip or user becomes one, any other opens
@@ -37,7 +39,7 @@
 namespace runner {
 
 struct Command {
-    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit, Key, LongPress, Drag, Pinch };
+    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit, Key, LongPress, Drag, Pinch, Check };
     Kind kind = Kind::Tree;
     // Tap, LongPress, Drag, Pinch: a label (quoted) or a path (LongPress,
     // Drag, Pinch: or a point; Pinch: empty for the screen's centre); Type, WaitFor: the text;

@@ -18,6 +18,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "tools/roamlight/CheckExceptions.h"
 #include "tools/roamlight/Runner.h"
 #include "tools/roamlight/ScreenList.h"
 #include "tools/roamlight/Script.h"
@@ -159,7 +160,11 @@ int main(int argc, char** argv) {
     if (!options->openClass.empty()) {
         if (auto why = runner::whyNotOpenable(options->openClass)) return fail(*why, 2);
     }
-    if (options->check) return 0;
+    if (!options->checkExceptions.empty()) {
+        if (auto read = runner::readCheckExceptions(options->checkExceptions); !read)
+            return fail(read.error().message, 2);
+    }
+    if (options->dryRun) return 0;
     if (options->list) {
         std::cout << runner::screenList();
         return 0;
@@ -195,6 +200,8 @@ int main(int argc, char** argv) {
             code = runFromInput(session);
         }
     }
+    session.endChecks();
+    if (code == 0 && session.checkFailed()) code = 1;
     ui::Application::sharedApplication()->terminate();
     return code;
 }

@@ -269,6 +269,32 @@ TEST_F(FlyCellTest, StatesFollowTheOwnerAndTheFlightsDetails) {
     EXPECT_EQ(1, listener->stopovers);
 }
 
+// A cell reused from a flight without a route shows the stopover picture
+// inside its small button, as a fresh cell does.
+TEST_F(FlyCellTest, AReusedCellKeepsTheStopoverPictureInItsButton) {
+    Json stopRoute = route("ZRH", "Zürich", "PEK", "Beijing");
+    stopRoute["stopovers"] = {{"airports", {airportJson(1, "ZRH", "Zürich"), airportJson(3, "IST", "Istanbul"),
+                                            airportJson(2, "PEK", "Beijing")}}};
+    auto fresh = OstraFlyCell::create("flycell");
+    fresh->editable = true;
+    fresh->showFlyInfo(flight("TK1912", stopRoute));
+    auto reused = OstraFlyCell::create("flycell");
+    reused->editable = true;
+    reused->showFlyInfo(flight("RL404"));
+    ASSERT_EQ(reused->state(), OstraFlyCell::State::RouteMissing);
+    reused->showFlyInfo(flight("TK1912", stopRoute));
+    ASSERT_EQ(reused->state(), OstraFlyCell::State::Stopovers);
+    for (const auto& c : {fresh, reused}) {
+        auto button = c->completeInformationBtn;
+        button->layoutIfNeeded();
+        ASSERT_TRUE(button->imageView() && button->imageView()->image());
+        const auto picture = button->imageView()->frame();
+        EXPECT_GT(picture.width(), 0);
+        EXPECT_TRUE(button->bounds().intersection(picture) == picture) << "the picture leaves its button";
+    }
+    EXPECT_EQ(reused->completeInformationBtn->imageView()->frame(), fresh->completeInformationBtn->imageView()->frame());
+}
+
 TEST_F(FlyCellTest, AirportsFitTheirTextsAndUserCitiesHideTheTime) {
     // Codes and cities with IATA codes.
     auto cell = OstraFlyCell::create("flycell");

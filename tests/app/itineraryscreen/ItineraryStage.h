@@ -18,6 +18,9 @@
 #include "app/trip/TripClasses.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -113,6 +116,31 @@ protected:
     std::string pngPath(const std::string& name) const {
         const char* dir = std::getenv("RL_ITINERARY_PNG_DIR");
         return dir ? std::string(dir) + "/" + name : (home.root() / name).string();
+    }
+
+    // A keyword field in the navigation bar as a finger meets it: it lies
+    // wholly inside the bar and its title view, a tap near either end
+    // reaches it, and the typed word goes with the Return key.
+    static void typeInBarField(const std::shared_ptr<ui::TextField>& field, const std::string& word) {
+        ASSERT_TRUE(field);
+        ASSERT_GE(field->frame().width(), 100) << "too narrow to type in";
+        std::shared_ptr<ui::View> bar;
+        for (auto v = field->superview(); v && !bar; v = v->superview()) {
+            const auto inside = field->convertRectToView(field->bounds(), v);
+            EXPECT_GE(inside.minX(), v->bounds().minX() - 0.5) << "sticks out of " << v->className();
+            EXPECT_LE(inside.maxX(), v->bounds().maxX() + 0.5) << "sticks out of " << v->className();
+            if (std::dynamic_pointer_cast<ui::NavigationBar>(v)) bar = v;
+        }
+        ASSERT_TRUE(bar) << "not in the navigation bar";
+        const double h = field->bounds().height() / 2;
+        for (double x : {field->bounds().width() - 6, 30.0}) {
+            (void)field->resignFirstResponder();
+            EXPECT_TRUE(ui::sim::tap(field, ui::Point(x, h))) << "a tap at x " << x << " misses";
+            EXPECT_TRUE(field->isFirstResponder()) << "a tap at x " << x << " starts no typing";
+        }
+        field->setText("");
+        if (!word.empty()) EXPECT_TRUE(field->insertText(word));
+        (void)field->pressReturn();
     }
 
     rltest::TempHome home;

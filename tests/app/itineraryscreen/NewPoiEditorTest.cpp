@@ -71,8 +71,7 @@ protected:
         search->setCenterCoord(kCentre);
         push(search);
         EXPECT_TRUE(rltest::runUntil([&] { return search->result().has_value(); }));
-        search->field->setText(keyword);
-        search->doSearch();
+        typeInBarField(search->field, keyword);
         EXPECT_TRUE(rltest::runUntil([&] { return search->hasKeyword() && api.requestCount("/place/pois/") >= 1; }));
         settle();
         EXPECT_EQ(search->numberOfRowsInSection(*search->table, 0), 1) << "the add row alone";

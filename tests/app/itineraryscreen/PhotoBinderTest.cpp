@@ -26,6 +26,7 @@
 #include "platform/core/Settings.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/graphics/Exif.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/media/Asset.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -389,12 +390,10 @@ TEST_F(PhotoBinder, ThePlacePickerSearchesOnlyForAKeywordAndHandsASightBackFirst
     EXPECT_EQ(list->type, 0);
     EXPECT_EQ(pickerScreen->txtSearchBar->placeholder, core::localized("POI_SEARCH_SITE"));
     const size_t before = api.requestCount("/place/pois/");
-    pickerScreen->txtSearchBar->setText("");
-    pickerScreen->textFieldShouldReturn(*pickerScreen->txtSearchBar);
+    typeInBarField(pickerScreen->txtSearchBar, "");
     rltest::drain();
     EXPECT_EQ(api.requestCount("/place/pois/"), before) << "an empty field starts nothing";
-    pickerScreen->txtSearchBar->setText("Kunst");
-    pickerScreen->textFieldShouldReturn(*pickerScreen->txtSearchBar);
+    typeInBarField(pickerScreen->txtSearchBar, "Kunst");
     ASSERT_TRUE(rltest::runUntil([&] { return list->hasKeyword(); }));
     settle();
     const auto asked = api.requestsTo("/place/pois/").back();
@@ -431,8 +430,7 @@ TEST_F(PhotoBinder, CancellingThePickerAddsNothingAndAHotelStartsAStayOnTheEarli
     settle();
     pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
     auto list = pickerScreen->list();
-    pickerScreen->txtSearchBar->setText("Krone");
-    pickerScreen->textFieldShouldReturn(*pickerScreen->txtSearchBar);
+    typeInBarField(pickerScreen->txtSearchBar, "Krone");
     ASSERT_TRUE(rltest::runUntil([&] { return list->hasKeyword() && list->result() && !list->result()->empty(); }));
     list->didSelectRowAtIndexPath(*list->table, {0, 0});
     settle();
@@ -497,7 +495,31 @@ TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
             EXPECT_LE(label->sizeThatFits({1000, 100}).width, label->frame().width()) << label->text();
         EXPECT_LE(binder->poiColView->frame().maxY(), binder->lblPressDrag->frame().y());
         EXPECT_LE(binder->lblLeft->frame().maxY(), binder->assetColView->frame().y());
+        // The title has the room between the back arrow and OK.
+        auto bar = nav->navigationBar();
+        auto backView = bar->viewForItem(binder->navigationItem()->leftBarButtonItem());
+        auto okView = bar->viewForItem(binder->navigationItem()->rightBarButtonItem());
+        ASSERT_TRUE(backView && okView);
+        EXPECT_FALSE(bar->backButtonView());
+        EXPECT_EQ(bar->displayedTitle(), binder->ostraTitle());
+        EXPECT_LE(gfx::TextMeasurer::current().lineWidth(binder->ostraTitle(), *gfx::Font::boldSystemFontOfSize(17)),
+                  okView->frame().x() - backView->frame().maxX());
+        // The two photos sit side by side from the left, not at either edge.
+        auto firstPhoto = binder->assetColView->cellForItemAtIndexPath({0, 0});
+        auto secondPhoto = binder->assetColView->cellForItemAtIndexPath({0, 1});
+        ASSERT_TRUE(firstPhoto && secondPhoto);
+        EXPECT_DOUBLE_EQ(firstPhoto->frame().x(), 4);
+        EXPECT_DOUBLE_EQ(secondPhoto->frame().x(), firstPhoto->frame().maxX() + 4);
         ui::renderToPng(binder->view(), pngPath(std::string("photo_binder_") + language + ".png")).ignore();
+        // The add button opens the place picker, whose keyword field takes taps.
+        api.clearRequests();
+        EXPECT_TRUE(ui::sim::tap(binder->btnAddLocation));
+        settle();
+        auto pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
+        ASSERT_TRUE(pickerScreen);
+        typeInBarField(pickerScreen->txtSearchBar, "Kunst");
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/place/pois/") >= 1; }));
+        EXPECT_EQ(api.requestsTo("/place/pois/").back().queryValue("keyword"), "Kunst");
         nav->popToRootViewControllerAnimated(false);
         settle();
     }

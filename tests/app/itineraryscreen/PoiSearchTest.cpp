@@ -140,8 +140,7 @@ TEST_F(PoiSearch, AKeywordIsEscapedListsOnlyTheServersPointsAndEndsWithTheAddRow
     });
     answered(*screen, 1);
     api.clearRequests();
-    screen->field->setText("a b&c");
-    screen->doSearch();
+    typeInBarField(screen->field, "a b&c");
     ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("a b&c"); }));
     const auto first = api.requestsTo("/place/pois/");
     ASSERT_EQ(first.size(), 1u);
@@ -171,14 +170,38 @@ TEST_F(PoiSearch, AKeywordIsEscapedListsOnlyTheServersPointsAndEndsWithTheAddRow
     EXPECT_EQ(rows(*screen), 3);
 }
 
+// The keyword field sits in the bar's title view, which the bar may make
+// narrower than the field was made; in either language and for every kind
+// of search a finger reaches it end to end and Return searches.
+TEST_F(PoiSearch, TheKeywordFieldTakesTapsAndSearchesOnReturnInBothLanguages) {
+    api.on("GET", "/place/pois/nearby/", Reply::json({{"items", Json::array()}, {"more", false}}));
+    api.on("GET", "/place/pois/", Reply::json({{"items", {poiJson(7, "Kunsthaus")}}, {"more", false}}));
+    for (const char* language : {"en", "zh-Hans"})
+        for (int type : {11, 10}) {
+            SCOPED_TRACE(std::string(language) + " type " + std::to_string(type));
+            useLanguage(language);
+            auto screen = open([&](OstraSearchPOIViewController& s) {
+                s.type = type;
+                s.setCenterCoord(kZurich);
+            });
+            answered(*screen, api.requestCount() + 1);
+            typeInBarField(screen->field, "Kunst");
+            ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("Kunst"); }));
+            EXPECT_EQ(api.requestsTo("/place/pois/").back().queryValue("keyword"), "Kunst");
+            EXPECT_EQ(rowNames(*screen), std::vector<std::string>{"Kunsthaus"});
+            ASSERT_TRUE(nav->popViewControllerAnimated(false));
+            settle();
+        }
+    useLanguage("en");
+}
+
 TEST_F(PoiSearch, AKeywordThatFindsNothingShowsTheAddRowAloneAndRaisesTheKeyboard) {
     api.on("GET", "/place/pois/", Reply::json({{"items", Json::array()}, {"more", false}}));
     auto screen = open([&](OstraSearchPOIViewController&) {});
     // No centre: waits for a fix; the fix fails, so the search goes without one.
     screen->locationManagerUpdateFailed(*RoamlightLocationManager::sharedInstance());
     answered(*screen, 1);
-    screen->field->setText("zzz");
-    screen->doSearch();
+    typeInBarField(screen->field, "zzz");
     ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("zzz"); }));
     const auto sent = api.lastRequest();
     EXPECT_FALSE(sent.queryValue("latitude"));

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "app/feed/OstraUserInfoTravelCell.h"
+#include "app/itineraryscreen/ItineraryScreens.h"
+#include "app/itineraryscreen/OstraTripJourneyViewController.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraPlaceRoute.h"
@@ -16,6 +18,8 @@
 #include "app/offline/RLOfflineContentViewController.h"
 #include "app/offline/RLOfflineRouteManager.h"
 #include "app/offline/RLRouteCell.h"
+#include "app/photo/UIImageView+ZQNetworking.h"
+#include "app/photo/XJImageCache.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/TripClasses.h"
@@ -27,6 +31,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Label.h"
@@ -44,6 +49,7 @@ protected:
     void SetUp() override {
         static bool registered = [] {
             registerTripClasses();
+            itineraryscreen::registerItineraryScreens();
             return true;
         }();
         (void)registered;
@@ -256,6 +262,97 @@ TEST_F(OfflineScreensTest, DeletingADownloadingTripTakesItOutOfTheTotalAndLoadsM
     EXPECT_FALSE(list->navigationItem()->rightBarButtonItem());
 }
 
+// A downloaded trip's row shows the cover the download stored, read from
+// the trip's folder with the server gone and nothing in memory.
+TEST_F(OfflineScreensTest, AStoredTripsRowShowsItsStoredCoverWithTheServerStopped) {
+    auto trip = trips.trip(servedTrip);
+    ASSERT_TRUE(trip->coverUrl);
+    startFreshDownload(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    ASSERT_EQ(tripStore().downloadStatusOfTrip(*trip), 3);
+    server.stop();
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        XJImageCache::sharedImageCache()->clearMemory();
+        ZQNetworking::clearCachedImages();
+        core::waitGlobalIdle();
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+        auto list = openList();
+        auto row = std::dynamic_pointer_cast<OstraUserInfoTravelCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(row);
+        const int sample = gfx::Image::decode(core::Data(trips.picture.begin(), trips.picture.end()))->pixelWidth();
+        EXPECT_TRUE(rltest::runUntil([&] { return row->cover->image() && row->cover->image()->pixelWidth() == sample; }, 10,
+                                     "the stored cover"));
+        ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-list-stored-cover-") + language + ".png")).ok());
+    }
+}
+
+// Batch mode as a finger meets it: the trash button puts every row's delete
+// button in sight; a tap on one and the confirmation take that row away
+// while the others stay as they are.
+TEST_F(OfflineScreensTest, BatchDeleteShowsEveryDeleteButtonAndTakesTheTappedRowAway) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        storeTrip(1, 1000);
+        storeTrip(2, 1001);
+        storeRoute(300, 1002);
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+        auto list = openList();
+        ASSERT_EQ(list->tableView->numberOfRowsInSection(0), 3);
+        // The first visit's hint lies over the list until tapped.
+        if (!list->deleteTutorialImageView->isHidden()) {
+            ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+            EXPECT_TRUE(list->deleteTutorialImageView->isHidden());
+        }
+        auto trash = nav->navigationBar()->viewForItem(list->navigationItem()->rightBarButtonItem());
+        ASSERT_TRUE(trash);
+        ASSERT_TRUE(ui::sim::tap(trash));
+        rltest::advance(0.5);
+        window->layoutIfNeeded();
+        rltest::drain();
+        ASSERT_TRUE(list->batchEditingMode());
+        std::vector<std::shared_ptr<OstraSwipeCell>> rows;
+        for (int i = 0; i < 3; ++i) {
+            auto row = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, i}));
+            ASSERT_TRUE(row && row->deleteButton);
+            auto button = row->deleteButton;
+            EXPECT_TRUE(button->window()) << "row " << i;
+            EXPECT_TRUE(button->imageForState(ui::ControlStateNormal)) << "row " << i;
+            const auto inRow = button->convertRectToView(button->bounds(), row);
+            EXPECT_TRUE(row->bounds().intersection(inRow) == inRow) << "row " << i << " cuts its delete button";
+            EXPECT_TRUE(ui::sim::isHittable(button)) << "row " << i;
+            rows.push_back(row);
+        }
+        ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-list-batch-") + language + ".png")).ok());
+        ASSERT_TRUE(ui::sim::tap(rows[1]->deleteButton));
+        ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+        ASSERT_TRUE(ui::AlertView::visibleAlerts().front()->tapButtonWithTitle(core::localized("CONFIRM")));
+        rltest::advance(0.5);
+        rltest::drain();
+        EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 2);
+        EXPECT_EQ(list->totalCount(), 2u);
+        EXPECT_EQ(list->tableView->cellForRowAtIndexPath({0, 0}), rows[0]) << "the row above stays as it was";
+        EXPECT_EQ(list->tableView->cellForRowAtIndexPath({0, 1}), rows[2]) << "the row below moves up";
+        EXPECT_TRUE(rows[0]->inEditing() && rows[2]->inEditing()) << "batch mode goes on";
+        // The rest go the same way, down to the empty picture.
+        for (int left = 2; left > 0; --left) {
+            auto row = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
+            ASSERT_TRUE(row);
+            ASSERT_TRUE(ui::sim::tap(row->deleteButton));
+            ASSERT_TRUE(ui::AlertView::visibleAlerts().front()->tapButtonWithTitle(core::localized("CONFIRM")));
+            rltest::advance(0.5);
+            rltest::drain();
+        }
+        EXPECT_EQ(list->totalCount(), 0u);
+        EXPECT_FALSE(list->emptyContentImageView->isHidden());
+        EXPECT_FALSE(list->navigationItem()->rightBarButtonItem());
+    }
+}
+
 TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
     storeServedTrip();
     for (const char* language : {"en", "zh-Hans"}) {
@@ -281,6 +378,28 @@ TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
         for (const char* tail : {"waypoints/", "trackpoints/", "schedule/"})
             EXPECT_EQ(server.requestCount(trips.path(servedTrip, tail)), 0u) << tail;
         ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-trip-") + language + ".png")).ok());
+
+        // Its itinerary opens from the stored copy with the first day's
+        // first row below the day's header, as online.
+        rltest::advance(1);  // the push ends
+        window->layoutIfNeeded();
+        ASSERT_TRUE(ui::sim::tap(page->summaryButton));
+        rltest::advance(1);
+        window->layoutIfNeeded();
+        rltest::drain();
+        auto journey = std::dynamic_pointer_cast<OstraTripJourneyViewController>(nav->topViewController());
+        ASSERT_TRUE(journey);
+        ASSERT_TRUE(journey->table);
+        EXPECT_EQ(server.requestCount(trips.path(servedTrip, "schedule/")), 0u);
+        auto table = journey->table;
+        EXPECT_DOUBLE_EQ(table->contentOffset().y, -table->contentInset().top);
+        auto header = table->headerViewForSection(0);
+        auto row = table->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(header && row);
+        EXPECT_LE(header->convertRectToView(header->bounds(), window).maxY(),
+                  row->convertRectToView(row->bounds(), window).minY() + 0.5)
+            << "the header covers the first row";
+        ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-itinerary-") + language + ".png")).ok());
     }
 }
 

@@ -3,6 +3,8 @@
 // map page's update button, markers and line, drawn to PNG.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/model/OstraModel.h"
 #include "app/offline/RLRouteActionBarView.h"
 #include "app/offline/RLRouteMapViewController.h"
@@ -13,10 +15,12 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ScreenOpening.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Files.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Settings.h"
 #include "platform/geo/TileMapLayers.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -328,6 +332,61 @@ TEST_F(RouteScreensTest, TheUpdateButtonFollowsTheStatusAndStartsAtTheLowestMask
     EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Updating);
     page->updateBgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::UpdateReady);
+}
+
+// A route file with tiles of its own around the route at zooms 7 to 15,
+// as the stand-in's route maps have them: the page opens on the route and
+// a finger's pinch goes down the zooms, each drawn from the route's own
+// tiles rather than an enlarged coarser one or the world map alone.
+TEST_F(RouteScreensTest, APinchIntoTheRouteDrawsItsOwnTilesAtEveryZoom) {
+    storeRoute(RLRouteStatus::Settled);
+    std::vector<rltest::FixtureTile> tiles;
+    const auto green = rltest::solidTilePng(0.2, 0.6, 0.3);
+    for (int z = 7; z <= 15; ++z) {
+        const double n = double(1 << z);
+        auto column = [n](double lng) { return int(std::floor((lng + 180) / 360 * n)); };
+        auto row = [n](double lat) {
+            const double r = lat * M_PI / 180;
+            return int(std::floor((1 - std::log(std::tan(r) + 1 / std::cos(r)) / M_PI) / 2 * n));
+        };
+        for (int x = column(120.1) - 3; x <= column(120.3) + 3; ++x)
+            for (int y = row(30.3) - 4; y <= row(30.2) + 4; ++y) tiles.push_back({z, x, y, green});
+    }
+    const auto file = home.root() / "route.mbtiles";
+    rltest::writeMBTiles(file, tiles, {{"name", "route"}, {"format", "png"}, {"minzoom", "7"}, {"maxzoom", "15"}});
+    ASSERT_TRUE(core::moveItem(file, *store().destMapPathOfRoute(*route)).ok());
+
+    auto page = RLRouteMapViewController::init();
+    page->setRoute(route);
+    push(page);
+    ASSERT_TRUE(page->mapView);
+    ASSERT_EQ(page->mapView->tileSources().size(), 2u);
+    auto routeTilesDrawn = [&](const std::string& shot) {
+        EXPECT_TRUE(app->renderScreenToPng(pngPath(shot)).ok());
+        const auto& drawn = page->mapView->drawnTiles();
+        EXPECT_EQ(drawn.size(), 2u);
+        if (drawn.size() != 2u) return std::vector<geo::DrawnTile>{};
+        EXPECT_FALSE(drawn[1].empty()) << "no tile of the route at zoom " << page->mapView->zoom();
+        return drawn[1];
+    };
+    EXPECT_GE(page->mapView->zoom(), 7) << "the page opens on the route";
+    const auto centre = page->mapView->centerCoordinate();
+    EXPECT_NEAR(centre.latitude, 30.25, 0.05);
+    EXPECT_NEAR(centre.longitude, 120.2, 0.05);
+    int deepest = 0;
+    for (int pinch = 0; pinch < 12 && deepest < 15; ++pinch) {
+        for (const auto& tile : routeTilesDrawn("route-map-zoom-" + std::to_string(pinch) + ".png")) {
+            EXPECT_EQ(tile.fromZoom, tile.zoom) << "an enlarged tile at zoom " << tile.zoom;
+            EXPECT_GE(tile.zoom, 7);
+            EXPECT_LE(tile.zoom, 15);
+            deepest = std::max(deepest, tile.zoom);
+        }
+        const double before = page->mapView->zoom();
+        EXPECT_TRUE(ui::sim::pinch(page->mapView, 2.0));
+        rltest::drain();
+        EXPECT_GT(page->mapView->zoom(), before);
+    }
+    EXPECT_EQ(deepest, 15);
 }
 
 TEST_F(RouteScreensTest, TheZoomLeavesAMapWhoseRouteHoldsTheUser) {

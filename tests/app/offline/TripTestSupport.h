@@ -75,7 +75,11 @@ public:
         (void)t;
         return {{"last_modified", last}, {"trivial_last_modified", trivial}};
     }
-    std::string journeyText() const { return R"([{"date":"2024-05-01","days":1,"flights":[],"places":[]}])"; }
+    // One day in one city with one sight, so the itinerary has a row.
+    std::string journeyText() const {
+        return R"([{"date":"2024-05-01","days":1,"flights":[],"places":[{"place":{"id":5,"name":"Zürich","type":3},)"
+               R"("pois":[{"id":9,"name":"Kunsthaus","type":5,"category":11}],"hotels":[]}]}])";
+    }
 
     void serve(const ServedTrip& t) {
         server_.on("GET", path(t, "waypoints/"), Reply::json(model(t)));

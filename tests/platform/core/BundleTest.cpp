@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Bundle.h"
+#include "tests/support/LogCapture.h"
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
 #include "platform/core/Settings.h"
@@ -301,6 +302,23 @@ TEST_F(BundleTest, ImagesFollowTheScaleAndDeviceRules) {
         EXPECT_EQ(image->path, root / *c.file) << c.name << " at " << c.scale;
         EXPECT_EQ(image->scale, c.fileScale) << c.name;
     }
+}
+
+TEST_F(BundleTest, NamesOfMissingPicturesAreKeptAndLoggedOnceButProbesAreNot) {
+    writeFile(root / "images/there.png", "x");
+    rltest::LogCapture log;
+    EXPECT_FALSE(Bundle::imageNamed("missing"));
+    EXPECT_FALSE(Bundle::imageNamed("variant_en", Bundle::ImageMiss::Expected));
+    EXPECT_TRUE(Bundle::imageNamed("there"));
+    EXPECT_FALSE(Bundle::imageNamed("missing"));
+    EXPECT_FALSE(Bundle::imageNamed("../escape"));
+    EXPECT_FALSE(Bundle::imageNamed(""));  // no name asks for no picture
+    EXPECT_EQ(Bundle::missedImages(), (std::vector<std::string>{"missing", "../escape"}));
+    size_t said = 0;
+    for (const auto& record : log.records())
+        if (record.area == "bundle" && record.message.find("\"missing\"") != std::string::npos) ++said;
+    EXPECT_EQ(said, 1u);
+    EXPECT_FALSE(log.contains("variant_en"));
 }
 
 TEST_F(BundleTest, PluralFormsFollowTheLanguageRule) {

@@ -166,6 +166,27 @@ TEST_F(Transport, DeliversStatusHeadersAndBodyOfEveryAnswer) {
     }
 }
 
+TEST_F(Transport, TheAnswerObserverSeesEachAnswerBeforeItsCompletion) {
+    api.on("GET", "/trips", Reply::text(R"({"trips":["Kyoto"]})", "application/json"));
+    api.on("GET", "/gone", Reply::text("missing", "text/plain", 404));
+    std::vector<std::string> seen;
+    http::Transport::setAnswerObserver([&](const Request& request, const Response& response) {
+        seen.push_back(request.url + " " + std::to_string(response.statusCode) + " " + response.bodyText());
+    });
+    bool observedFirst = false;
+    http::TransferCallbacks callbacks;
+    callbacks.completion = [&](Response) { observedFirst = seen.size() == 1; };
+    EXPECT_EQ(fetch(get("/trips"), callbacks).statusCode, 200);
+    EXPECT_TRUE(observedFirst);
+    (void)fetch(get("/gone"));
+    EXPECT_EQ(seen, (std::vector<std::string>{api.url("/trips") + R"( 200 {"trips":["Kyoto"]})",
+                                              api.url("/gone") + " 404 missing"}));
+    // Removed, it sees no more.
+    http::Transport::setAnswerObserver(nullptr);
+    (void)fetch(get("/trips"));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(Transport, AnswerWith401IsAFailedTransferWithStatusBodyAndCookies) {
     api.on("GET", "/me", Reply::json({{"prompt", "Please sign in"}}, 401).cookie("sessionid=new; Path=/"));
     Response answer = fetch(get("/me"));

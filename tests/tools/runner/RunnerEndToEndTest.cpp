@@ -240,14 +240,47 @@ TEST_F(RunnerEndToEnd, ListsTheScreensOpenTakesAndSaysWhatTheOtherNamesAre) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find(c.name), r.err.rfind(c.name)) << "said once\n" << r.err;
         EXPECT_FALSE(std::filesystem::exists(home.root() / "app/Documents"));
-        RunnerRun check = runRunner(home.root(), {"--check", "--open", c.name});
-        EXPECT_EQ(check.exitCode, 2);
-        EXPECT_EQ(check.err, r.err);
+        RunnerRun dry = runRunner(home.root(), {"--dry-run", "--open", c.name});
+        EXPECT_EQ(dry.exitCode, 2);
+        EXPECT_EQ(dry.err, r.err);
     }
-    // Every screen listed is one --open takes; --check says nothing of them.
-    RunnerRun fine = runRunner(home.root(), {"--check", "--open", "OstraTripViewController", "--set", "tripId=1"});
+    // Every screen listed is one --open takes; --dry-run says nothing of them.
+    RunnerRun fine = runRunner(home.root(), {"--dry-run", "--open", "OstraTripViewController", "--set", "tripId=1"});
     EXPECT_EQ(fine.exitCode, 0) << fine.err;
     EXPECT_TRUE(fine.err.empty()) << fine.err;
+}
+
+TEST_F(RunnerEndToEnd, TheCheckAuditsEachStepAndItsFindingsFailTheRunUnlessExcepted) {
+    const std::string tour = kThroughTheTutorial + "check\nquit\n";
+    RunnerRun r = run(tour, {"--check"});
+    // A head for the launch, for each step and for the line; findings fail the run at its end.
+    for (const char* head : {"check after the launch: ", "check after line 1 (wait 1): ", "check after line 2 (swipe left): ",
+                             "check line 7: ", "check: "})
+        EXPECT_NE(r.out.find(head), std::string::npos) << head << "\n" << r.out;
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(r.out, summary, std::regex(R"(check: (\d+) of (\d+) checks failed)"))) << r.out;
+    EXPECT_EQ(summary[2], "8");
+    EXPECT_EQ(r.exitCode, summary[1] == "0" ? 0 : 1) << r.err;
+
+    // Listed as exceptions, the same findings let the run pass; one that meets nothing is named at the end.
+    std::filesystem::remove_all(home.root() / "app");  // a new home again: the tutorial first
+    auto known = home.root() / "known.txt";
+    std::ofstream(known) << "# every finding, for the test\n* * *  # issue 0\nreach NoSuchScreen Button \"Go\"  # issue 1\n";
+    RunnerRun excepted = run(tour, {"--check", "--check-exceptions", known.string()});
+    EXPECT_EQ(excepted.exitCode, 0) << excepted.err;
+    EXPECT_EQ(excepted.out.find("failing\n  reach"), std::string::npos) << excepted.out;
+    EXPECT_NE(excepted.out.find("check: 0 of 8 checks failed"), std::string::npos) << excepted.out;
+    EXPECT_NE(excepted.out.find("check: exception " + known.string() + ":3 matched nothing: reach NoSuchScreen Button \"Go\""),
+              std::string::npos)
+        << excepted.out;
+
+    // A broken exceptions file stops the run before the launch, naming its line.
+    std::filesystem::remove_all(home.root() / "app");
+    std::ofstream(known) << "tap * *  # no such rule\n";
+    RunnerRun broken = run(tour, {"--check-exceptions", known.string()});
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_NE(broken.err.find(known.string() + ":1: no rule is called tap"), std::string::npos) << broken.err;
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "app/Documents"));
 }
 
 TEST_F(RunnerEndToEnd, BadScriptsAndOptionsAreRefusedBeforeTheAppStarts) {

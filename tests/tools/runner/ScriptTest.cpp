@@ -44,6 +44,7 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"open roamlight://browsetrip?tripid=1", true, Command::Kind::Open, "roamlight://browsetrip?tripid=1"},
         {R"(open "/pages/campaign/")", true, Command::Kind::Open, "/pages/campaign/"},
         {"quit", true, Command::Kind::Quit},
+        {"check", true, Command::Kind::Check},
         // Mistakes name their line.
         {"tap Me", false},
         {"tap 0//1", false},
@@ -58,6 +59,7 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"shot picture.jpg", false},
         {"tree now", false},
         {"clear \"name\"", false},
+        {"check all", false},
         {"jump", false},
         {"open", false},
         {"open a b", false},
@@ -173,14 +175,22 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     EXPECT_FALSE(plain->window.has_value());
     EXPECT_EQ(plain->home, runner::defaultHome());
     EXPECT_FALSE(plain->list);
-    EXPECT_FALSE(plain->check);
+    EXPECT_FALSE(plain->dryRun);
+    EXPECT_FALSE(plain->checkEachStep);
+    EXPECT_TRUE(plain->checkExceptions.empty());
     auto listing = runner::parseArguments({"--list"});
     ASSERT_TRUE(listing.ok());
     EXPECT_TRUE(listing->list);
-    auto checking = runner::parseArguments({"--check", "--open", "X"});
+    auto dry = runner::parseArguments({"--dry-run", "--open", "X"});
+    ASSERT_TRUE(dry.ok());
+    EXPECT_TRUE(dry->dryRun);
+    EXPECT_FALSE(dry->checkEachStep);
+    EXPECT_EQ(dry->openClass, "X");
+    auto checking = runner::parseArguments({"--check", "--check-exceptions", "known.txt"});
     ASSERT_TRUE(checking.ok());
-    EXPECT_TRUE(checking->check);
-    EXPECT_EQ(checking->openClass, "X");
+    EXPECT_TRUE(checking->checkEachStep);
+    EXPECT_FALSE(checking->dryRun);
+    EXPECT_EQ(checking->checkExceptions, "known.txt");
     auto answered = runner::parseArguments({"--answer", "photo-editor=cancel", "--answer", "wechat=fail"});
     ASSERT_TRUE(answered.ok());
     EXPECT_EQ(answered->answers, (Keys{{"photo-editor", "cancel"}, {"wechat", "fail"}}));
@@ -191,6 +201,7 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
                                                 {"--open", "X", "--set", "=1"},
                                                 {"--open", "X", "--set", "novalue"},
                                                 {"--set", "a=1"},
+                                                {"--check-exceptions"},
                                                 {"--answer", "weibo"},
                                                 {"--answer", "fax=sent"},
                                                 {"--answer", "mail=authorise"},

@@ -1,6 +1,8 @@
 // A trip's itinerary by day as the stand-in works it out: read with the app's
 // own reader, what the owner adds shows on its day, a trip with nothing to
 // show answers an empty list, and others' private trips stay hidden.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "app/model/OstraJourneyDay.h"
@@ -55,6 +57,41 @@ TEST(StandInSchedule, AStayAddedByTheOwnerShowsOnEveryNight) {
         for (const auto& stay : day->unlocatedSleeps) nights += stay->price.value_or("") == "95" ? 1 : 0;
     EXPECT_EQ(nights, 2);
     EXPECT_GE(after.itineraries.size(), before.itineraries.size());
+}
+
+// The itinerary's day N is the trip page's day N (the footprint links of the
+// itinerary are matched by it), and a flight out the day before the start
+// shows on the first day.
+TEST(StandInSchedule, DaysAreNumberedFromTheTripsStartAsOnItsPage) {
+    rltest::TempHome home;
+    StandIn api;
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    const uint64_t swiss = tripNamed(demo, 1, "Swiss rails and lakes");
+    ASSERT_NE(swiss, 0u);
+    const Json page = jsonOf(demo.get("trips/" + std::to_string(swiss) + "/waypoints/"));
+    std::map<std::string, int> pageDays;
+    for (const auto& day : core::arrayValue(page, "days"))
+        pageDays[core::stringValue(day, "date")] = static_cast<int>(core::intValue(day, "day"));
+    ASSERT_FALSE(pageDays.empty());
+    const Json schedule = jsonOf(demo.get("trips/" + std::to_string(swiss) + "/schedule/"));
+    ASSERT_FALSE(schedule.empty());
+    int matched = 0;
+    std::vector<std::string> firstDayFlights;
+    for (const auto& day : schedule) {
+        const std::string date = core::stringValue(day, "date");
+        const int index = static_cast<int>(core::intValue(day, "days"));
+        EXPECT_GE(index, 1) << date;
+        if (auto found = pageDays.find(date); found != pageDays.end()) {
+            EXPECT_EQ(index, found->second) << date;
+            ++matched;
+        }
+        if (index == 1)
+            for (const auto& f : core::arrayValue(day, "flights")) firstDayFlights.push_back(core::stringValue(f, "flight"));
+    }
+    EXPECT_EQ(matched, static_cast<int>(pageDays.size())) << "every day of the page has its itinerary day";
+    EXPECT_EQ(firstDayFlights, std::vector<std::string>{"LX189"});
+    EXPECT_EQ(core::stringValue(schedule[0], "date"), pageDays.begin()->first);
 }
 
 }  // namespace

@@ -1,0 +1,602 @@
+// The runner's screen check on small screens built here: each rule's broken
+// screen is caught and named, a clean screen passes.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TempHome.h"
+#include "tools/roamlight/ScreenCheck.h"
+#include "tools/roamlight/ScreenLanguage.h"
+
+namespace {
+
+using runner::CheckFinding;
+using runner::CheckRule;
+
+const gfx::Color kWhite = gfx::Color::white();
+
+// A round picture of one colour on a clear ground (a heart, an icon).
+std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20) {
+    gfx::Image image(side, side);
+    auto& px = image.rgba();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double dx = x + 0.5 - side / 2.0, dy = y + 0.5 - side / 2.0;
+            if (dx * dx + dy * dy > side * side / 4.0) continue;
+            size_t i = static_cast<size_t>((y * side + x) * 4);
+            px[i] = static_cast<uint8_t>(colour.r() * 255);
+            px[i + 1] = static_cast<uint8_t>(colour.g() * 255);
+            px[i + 2] = static_cast<uint8_t>(colour.b() * 255);
+            px[i + 3] = 255;
+        }
+    return std::make_shared<const gfx::Image>(std::move(image));
+}
+
+class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    explicit Rows(int count) : count_(count) {}
+    std::shared_ptr<ui::View> header;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView&, int) override { return header; }
+    std::optional<double> heightForHeaderInSection(ui::TableView&, int) override {
+        return header ? std::optional<double>(30) : std::nullopt;
+    }
+    int numberOfRowsInSection(ui::TableView&, int) override { return count_; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
+        auto cell = ui::TableViewCell::create();
+        cell->textLabel()->setText("Row " + std::to_string(path.row));
+        return cell;
+    }
+
+private:
+    int count_;
+};
+
+// Public: the tables of broken screens build on it.
+class ScreenCheckTest : public ::testing::Test {
+public:
+    ScreenCheckTest() {
+        // Exact text sizes: 0.5 x the point size a character.
+        gfx::TextMeasurer::install(std::make_shared<gfx::FixedTextMeasurer>());
+        ui::Screen::mainScreen().usePhone();
+        window = ui::Window::create();
+        window->setBackgroundColor(kWhite);
+        controller = std::make_shared<ui::ViewController>();
+        window->setRootViewController(controller);
+        window->makeKeyAndVisible();
+        root = controller->view();
+        root->setBackgroundColor(kWhite);
+    }
+
+    void clearScreen() {
+        auto subviews = root->subviews();
+        for (const auto& view : subviews) view->removeFromSuperview();
+    }
+
+    std::vector<CheckFinding> examine() {
+        window->layoutIfNeeded();
+        return check.examine();
+    }
+
+    // The findings of one rule.
+    std::vector<CheckFinding> examine(CheckRule rule) {
+        std::vector<CheckFinding> out;
+        for (auto& f : examine())
+            if (f.rule == rule) out.push_back(f);
+        return out;
+    }
+
+    std::shared_ptr<ui::Button> button(const std::string& title, ui::Rect frame) {
+        auto b = ui::Button::create(frame);
+        b->setTitle(title);
+        b->setTitleColor(gfx::Color::black());
+        root->addSubview(b);
+        return b;
+    }
+
+    std::shared_ptr<ui::Label> label(const std::string& text, ui::Rect frame) {
+        auto l = ui::Label::create(frame);
+        l->setText(text);
+        l->setFont(gfx::Font::systemFontOfSize(10));  // 5 pt a character, 12 pt a line
+        root->addSubview(l);
+        return l;
+    }
+
+    std::shared_ptr<ui::View> overlay(ui::Rect frame, std::optional<gfx::Color> fill = std::nullopt) {
+        auto v = ui::View::create(frame);
+        v->setBackgroundColor(fill);
+        root->addSubview(v);
+        return v;
+    }
+
+    std::shared_ptr<ui::TableView> table(int rows, ui::Rect frame) {
+        auto t = ui::TableView::create(frame);
+        source = std::make_shared<Rows>(rows);
+        t->setDataSource(source);
+        root->addSubview(t);
+        t->reloadData();
+        return t;
+    }
+
+    rltest::TempHome home;
+    runner::ScreenCheck check;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> controller;
+    std::shared_ptr<ui::View> root;
+    std::shared_ptr<Rows> source;
+};
+
+std::string describeAll(const std::vector<CheckFinding>& findings) {
+    std::string out;
+    for (const auto& f : findings) out += runner::describeFinding(f) + "\n";
+    return out;
+}
+
+// A broken screen, and what the check must name on it (nothing for a
+// screen that only looks broken).
+struct Broken {
+    const char* name;
+    std::function<void(ScreenCheckTest&)> build;
+    std::optional<CheckRule> rule;
+    const char* viewClass = "";
+    const char* text = "";
+    const char* says = "";
+};
+
+void expectFindings(ScreenCheckTest& test, const std::vector<Broken>& cases,
+                    const std::function<std::vector<CheckFinding>()>& examine) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test.clearScreen();
+        c.build(test);
+        auto findings = examine();
+        if (!c.rule) {
+            EXPECT_TRUE(findings.empty()) << describeAll(findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+        const auto& f = findings.front();
+        EXPECT_EQ(f.rule, *c.rule);
+        EXPECT_EQ(f.viewClass, c.viewClass);
+        EXPECT_EQ(f.text, c.text);
+        EXPECT_NE(f.path, "");
+        EXPECT_NE(runner::describeFinding(f).find(c.says), std::string::npos) << runner::describeFinding(f);
+        EXPECT_EQ(f.screen, "ViewController");
+    }
+}
+
+}  // namespace
+
+TEST_F(ScreenCheckTest, ACleanScreenPasses) {
+    auto title = label("Trips", {20, 30, 100, 20});
+    title->textColor = gfx::Color::darkGray();
+    button("Go", {20, 60, 60, 30});
+    auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 30));
+    field->placeholder = "Search";
+    root->addSubview(field);
+    auto icon = ui::ImageView::withImage(roundPicture(gfx::Color::red()));
+    icon->setFrame({100, 60, 20, 20});
+    root->addSubview(icon);
+    table(5, {0, 150, 320, 300});
+    // A row under a see-through view outside its list scrolls away from it.
+    overlay({0, 140, 320, 20}, std::nullopt);
+    auto findings = examine();
+    EXPECT_TRUE(findings.empty()) << describeAll(findings);
+}
+
+TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
+    const std::vector<Broken> cases = {
+        {"a see-through ring view over an avatar button",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             s.button("Avatar", {100, 100, 60, 60});
+             s.overlay({95, 95, 70, 70});
+         },
+         CheckRule::Reach, "Button", "Avatar", "View 0/1"},
+        {"a white ring view holding the avatar's picture over the avatar button",
+         [](ScreenCheckTest& t) {
+             t.button("Avatar", {100, 100, 60, 60});
+             auto ring = t.overlay({100, 100, 60, 60}, kWhite);
+             ring->setCornerRadius(30);
+         },
+         CheckRule::Reach, "Button", "Avatar", "View 0/1 lies over its centre"},
+        {"the same button under an opaque screen pushed over it",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             s.button("Avatar", {100, 100, 60, 60});
+             s.overlay({0, 0, 320, 568}, kWhite);
+         },
+         std::nullopt},
+        {"the same button under a dimmed sheet",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             s.button("Avatar", {100, 100, 60, 60});
+             s.overlay({0, 0, 320, 568}, gfx::Color::black().withAlpha(0.4));
+         },
+         std::nullopt},
+        {"a tappable picture under a clear view",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto picture = ui::ImageView::withImage(roundPicture(gfx::Color::red(), 40));
+             picture->setFrame({10, 10, 40, 40});
+             picture->userInteractionEnabled = true;
+             picture->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+             picture->accessibilityLabel = "heart";
+             s.root->addSubview(picture);
+             s.overlay({0, 0, 100, 100});
+         },
+         CheckRule::Reach, "ImageView", "heart", "lies over its centre"},
+        {"a field no wider than nothing",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 0, 30));
+             field->placeholder = "Keyword";
+             s.root->addSubview(field);
+         },
+         CheckRule::Size, "TextField", "Keyword", "it is 0x30"},
+        {"a picture button whose image insets leave the picture no size",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto b = ui::Button::create({20, 100, 20, 20});
+             b->setImage(roundPicture(gfx::Color::red()));
+             b->imageEdgeInsets = {15, 15, 15, 15};
+             b->accessibilityLabel = "delete";
+             s.root->addSubview(b);
+         },
+         CheckRule::Size, "Button", "delete", "its picture is drawn"},
+        {"a send button half off the screen",
+         [](ScreenCheckTest& t) { t.button("Send", {290, 500, 60, 30}); },
+         CheckRule::Outside, "Button", "Send", "is cut to 30x30 of 60x30"},
+        {"a button beyond what its scroll view scrolls to",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto scroll = ui::ScrollView::create({0, 0, 320, 400});
+             scroll->setContentSize({320, 600});
+             s.root->addSubview(scroll);
+             auto b = ui::Button::create({20, 700, 60, 30});
+             b->setTitle("More");
+             scroll->addSubview(b);
+         },
+         CheckRule::Outside, "Button", "More", "beyond what ScrollView"},
+        {"a button below the fold of a scroll view that reaches it",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto scroll = ui::ScrollView::create({0, 0, 320, 400});
+             scroll->setContentSize({320, 800});
+             s.root->addSubview(scroll);
+             auto b = ui::Button::create({20, 700, 60, 30});
+             b->setTitle("More");
+             scroll->addSubview(b);
+         },
+         std::nullopt},
+        {"a panel parked off the screen",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto panel = s.overlay({320, 0, 200, 568}, kWhite);
+             auto b = ui::Button::create({20, 20, 60, 30});
+             b->setTitle("Close");
+             panel->addSubview(b);
+         },
+         std::nullopt},
+        {"a photo's button over part of its row's button",
+         [](ScreenCheckTest& t) {
+             t.button("", {0, 100, 320, 200})->accessibilityLabel = "row";
+             auto photo = t.overlay({15, 100, 290, 160});
+             auto button = ui::Button::create({0, 0, 290, 160});
+             button->accessibilityLabel = "photo";
+             photo->addSubview(button);
+         },
+         std::nullopt},
+        {"a row scrolled under its section's pinned header",
+         [](ScreenCheckTest& t) {
+             auto list = t.table(20, {0, 0, 320, 300});
+             auto header = ui::View::create({0, 0, 320, 30});  // see-through, a day's title on it
+             t.source->header = header;
+             list->setDelegate(t.source);
+             list->reloadData();
+             list->setContentOffset({0, 50});  // row 0 centre under the header
+             list->layoutIfNeeded();
+         },
+         std::nullopt},
+        {"a row of a list under a clear view inside it",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto list = s.table(1, {0, 0, 320, 300});
+             auto cover = ui::View::create({0, 0, 320, 44});
+             list->addSubview(cover);
+         },
+         CheckRule::Reach, "TableViewCell", "", "View 0/0/"},
+    };
+    expectFindings(*this, cases, [this] { return examine(); });
+}
+
+TEST_F(ScreenCheckTest, PicturesTheBundleLacksAreNamedOnceAndProbesAreNot) {
+    EXPECT_EQ(ui::imageNamed("no_such_picture_anywhere"), nullptr);
+    EXPECT_EQ(ui::probeImageNamed("no_such_variant_en"), nullptr);
+    EXPECT_EQ(ui::imageNamed("no_such_picture_anywhere.png"), nullptr);
+    auto findings = examine(CheckRule::Picture);
+    ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "no_such_picture_anywhere");
+    EXPECT_EQ(findings[1].text, "no_such_picture_anywhere.png");
+    EXPECT_EQ(findings[0].viewClass, "");
+    // Asked for again: already named.
+    (void)ui::imageNamed("no_such_picture_anywhere");
+    EXPECT_TRUE(examine(CheckRule::Picture).empty());
+    EXPECT_NE(ui::imageNamed("avatar_placeholder"), nullptr);
+    EXPECT_TRUE(examine(CheckRule::Picture).empty());
+}
+
+TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
+    const std::vector<Broken> cases = {
+        {"a one-line label too narrow for its text",
+         [](ScreenCheckTest& t) { t.label("Rail journeys", {20, 20, 40, 20}); },
+         CheckRule::Fit, "Label", "Rail journeys", "65 pt wide on one line, 24 pt high wrapped to the frame, which gives 40x20"},
+        {"the same label showing a name it may shorten",
+         [](ScreenCheckTest& t) {
+             t.label("Rail journeys", {20, 20, 40, 20})->fit =
+                 ui::LabelFit::MayShortenContent;
+         },
+         std::nullopt},
+        {"a two-line label too low for its second line",
+         [](ScreenCheckTest& t) {
+             auto l = t.label("Rail journeys across", {20, 20, 60, 14});
+             l->numberOfLines = 2;
+         },
+         CheckRule::Fit, "Label", "Rail journeys across", "cut"},
+        {"a two-line label with room for both",
+         [](ScreenCheckTest& t) {
+             auto l = t.label("Rail journeys", {20, 20, 40, 30});
+             l->numberOfLines = 2;
+         },
+         std::nullopt},
+        {"a bar title too long for the bar",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto bar = ui::NavigationBar::create();
+             bar->setFrame({0, 20, 320, 44});
+             auto item = std::make_shared<ui::NavigationItem>();
+             item->setTitle("A title far too long to be shown whole in the bar at the top of it");
+             bar->pushNavigationItem(item);
+             s.root->addSubview(bar);
+         },
+         CheckRule::Fit, "ChromeLabel", "A title far too long to be shown whole in the bar at the top of it",
+         "the text is cut"},
+        {"a row's caption scrolled under its section's pinned title",
+         [](ScreenCheckTest& t) {
+             auto list = t.table(20, {0, 0, 320, 300});
+             auto header = ui::View::create({0, 0, 320, 30});
+             auto title = ui::Label::create({10, 0, 200, 30});
+             title->setText("DAY 1");
+             header->addSubview(title);
+             t.source->header = header;
+             list->setDelegate(t.source);
+             list->reloadData();
+             list->setContentOffset({0, 40});
+             list->layoutIfNeeded();
+         },
+         std::nullopt},
+        {"a dot's count drawn over a caption",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             s.label("5 days", {20, 20, 100, 20});
+             s.label("12", {30, 22, 20, 20});
+         },
+         CheckRule::Overlap, "Label", "5 days", "Label 0/1 text=\"12\" is drawn over its text"},
+        {"two captions whose frames meet but texts do not",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             s.label("5 days", {20, 20, 100, 20});
+             s.label("Kyoto", {60, 20, 100, 20})->textAlignment = gfx::TextAlignment::Right;
+         },
+         std::nullopt},
+    };
+    expectFindings(*this, cases, [this] { return examine(); });
+}
+
+TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
+    core::setPreferredLanguages({"en"});
+    label("完成", {20, 20, 100, 20});
+    auto city = label("Kyoto 京都", {20, 50, 100, 20});
+    label("by 小林", {20, 80, 100, 20});
+    label("瑞士", {20, 110, 100, 20});  // named in English by the service as well
+    check.content().addAnswer(R"({"trips":[{"city":"京都府","owner":{"name":"小林 一茶"}}]})");
+    check.content().addAnswer(R"({"countries":[{"name":"瑞士","name_en":"Switzerland"}],"trip":{"country":"瑞士"}})");
+    auto findings = examine(CheckRule::Language);
+    ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "完成");
+    EXPECT_EQ(findings[1].text, "瑞士");
+    clearScreen();
+    label("完成", {20, 20, 100, 20});
+    EXPECT_NE(findings[0].problem.find("English interface"), std::string::npos);
+    // Typed by the user, it is content as well.
+    check.content().add("完成");
+    EXPECT_TRUE(examine(CheckRule::Language).empty());
+
+    clearScreen();
+    core::setPreferredLanguages({"zh-Hans"});
+    label("Done", {20, 20, 100, 20});
+    label("完成", {20, 50, 100, 20});
+    label("Swiss Alps", {20, 80, 100, 20});  // a trip's name
+    label("12 Countries and areas", {20, 110, 200, 20});
+    // English the app writes itself around content, and English the Chinese strings use too.
+    label("by 小林", {20, 140, 100, 20});
+    label("Globetrotter Lv. 6", {20, 170, 200, 20});
+    label("Shanghai · Jiaxing", {20, 200, 200, 20});
+    label("GPS 已开启", {20, 230, 200, 20});
+    label("213km", {20, 260, 200, 20});
+    label("“What a light on the water!”", {20, 290, 200, 20});
+    check.content().addAnswer(
+        R"({"comment":"What a light on the water!","trip":{"name":"Swiss Alps"},"user":{"name":"小林","level":"Globetrotter"},"cities":["Shanghai","Jiaxing"]})");
+    findings = examine(CheckRule::Language);
+    // "Lv." is the Chinese strings' own abbreviation, the level's name an answer's.
+    ASSERT_EQ(findings.size(), 3u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Done");
+    EXPECT_NE(findings[0].problem.find("the English text \"Done\" ("), std::string::npos) << findings[0].problem;
+    EXPECT_EQ(findings[1].text, "12 Countries and areas");
+    EXPECT_EQ(findings[2].text, "by 小林");
+    EXPECT_NE(findings[2].problem.find("the English text \"by\" (REVIEW_BY)"), std::string::npos)
+        << findings[2].problem;
+    // A trip of the service called so is content.
+    check.content().addAnswer(R"([{"title":"Done"}])");
+    findings = examine(CheckRule::Language);
+    ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "12 Countries and areas");
+}
+
+TEST(ScreenCheckEnglishTexts, FormatsMatchAsPatternsAtWordEdges) {
+    runner::EnglishTexts texts({{"BY", "by %@"},
+                                {"DAYS", "%@ day;%@ days"},
+                                {"LEVEL", "Walker Lv. %d"},
+                                {"OK", "OK"},
+                                {"SAME", "GPS"},
+                                {"NUMBER", "10K"}},
+                               {{"BY", "%@ 的"}, {"DAYS", "%@ 天"}, {"LEVEL", "行者 %d 级"}, {"OK", "好"}, {"SAME", "GPS"}});
+    struct Case {
+        const char* text;
+        const char* key;  // "" for none
+    };
+    for (const Case& c : {Case{"by 张三", "BY"}, Case{"Lobby 1", ""}, Case{"3 days", "DAYS"}, Case{"1 day", "DAYS"},
+                          Case{"Walker Lv. 1", "LEVEL"}, Case{"OK", "OK"}, Case{"BOOK", ""}, Case{"GPS 已开启", ""},
+                          Case{"10K", ""}, Case{"去OK吧", "OK"}}) {
+        SCOPED_TRACE(c.text);
+        auto match = texts.find(c.text);
+        if (!*c.key) {
+            EXPECT_FALSE(match) << match->key;
+        } else {
+            ASSERT_TRUE(match);
+            EXPECT_EQ(match->key, c.key);
+        }
+    }
+    EXPECT_EQ(texts.find("Written by Anna Lee")->span, "by Anna Lee");
+}
+
+TEST(ScreenCheckContent, RecordsTheStringsOfAnswersWithinItsBounds) {
+    runner::ContentRecord record;
+    record.addAnswer(R"({"a":["北京市",{"b":"Kyoto"}],"n":12,"url":"42"})");
+    record.addAnswer("<html>上海</html>");
+    // A name given in English as well is not the content to show in English.
+    record.addAnswer(R"({"name":"瑞士","name_en":"Switzerland"})");
+    record.addAnswer(R"({"broken":)");
+    EXPECT_TRUE(record.contains("北京"));
+    EXPECT_TRUE(record.contains("Kyoto"));
+    EXPECT_FALSE(record.contains("上海"));
+    EXPECT_FALSE(record.contains("瑞士"));
+    EXPECT_TRUE(record.hasEnglishVersion("瑞士"));
+    EXPECT_TRUE(record.contains("Switzerland"));
+    EXPECT_EQ(record.size(), 3u);  // digits alone are no words
+    for (size_t i = 0; i < runner::ContentRecord::kMaxTexts + 10; ++i) record.add("name " + std::to_string(i));
+    EXPECT_EQ(record.size(), runner::ContentRecord::kMaxTexts);
+    EXPECT_FALSE(record.contains("北京"));  // the oldest went first
+    EXPECT_TRUE(record.contains("name 10"));
+    EXPECT_EQ(runner::hanRuns("Kyoto 京都 and 大阪!"), (std::vector<std::string>{"京都", "大阪"}));
+}
+
+TEST_F(ScreenCheckTest, AListWhoseLastRowStaysUnderABarIsNamed) {
+    auto list = table(20, {0, 0, 320, 568});
+    overlay({0, 519, 320, 49}, gfx::Color::colorWithWhite(0.97));  // a tab bar
+    auto findings = examine(CheckRule::LastRow);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].viewClass, "TableView");
+    EXPECT_NE(findings[0].problem.find("[0, 19] ends 49 pt beyond"), std::string::npos) << findings[0].problem;
+    EXPECT_NE(findings[0].problem.find("under View 0/1"), std::string::npos) << findings[0].problem;
+    // Room made for the bar, it scrolls out from under it.
+    list->setContentInset({0, 0, 49, 0});
+    EXPECT_TRUE(examine(CheckRule::LastRow).empty());
+    // A short list shows whole.
+    clearScreen();
+    table(3, {0, 0, 320, 519});
+    EXPECT_TRUE(examine(CheckRule::LastRow).empty());
+}
+
+TEST_F(ScreenCheckTest, ALoadingIndicatorThatOutlivesItsRequestsIsNamed) {
+    check.loadingGrace = 0.5;
+    auto spinner = ui::ActivityIndicator::withStyle(ui::ActivityIndicatorStyle::Gray);
+    spinner->setFrame({150, 270, 20, 20});
+    root->addSubview(spinner);
+    EXPECT_TRUE(examine(CheckRule::Loading).empty());  // stopped, it hides
+    spinner->startAnimating();
+    auto findings = examine(CheckRule::Loading);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].viewClass, "ActivityIndicator");
+    // One that stops within the grace is not named.
+    spinner->removeFromSuperview();
+    auto brief = ui::ActivityIndicator::withStyle(ui::ActivityIndicatorStyle::Gray);
+    brief->setFrame({150, 270, 20, 20});
+    root->addSubview(brief);
+    brief->startAnimating();
+    core::RunLoop::main().postAfter(0.2, [brief] { brief->stopAnimating(); });
+    EXPECT_TRUE(examine(CheckRule::Loading).empty());
+}
+
+TEST_F(ScreenCheckTest, ColoursThatVanishIntoWhatLiesBehindAreNamed) {
+    const std::vector<Broken> cases = {
+        {"a white caption on a white row",
+         [](ScreenCheckTest& t) {
+             t.label("Kyoto", {20, 20, 100, 20})->textColor = gfx::Color::white();
+         },
+         CheckRule::Contrast, "Label", "Kyoto", "its text (#FFFFFF) is drawn on #FFFFFF"},
+        {"a grey caption on a white row",
+         [](ScreenCheckTest& t) {
+             t.label("Kyoto", {20, 20, 100, 20})->textColor = gfx::Color::gray();
+         },
+         std::nullopt},
+        {"a white caption on a dark plate",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             s.overlay({0, 0, 200, 60}, gfx::Color::darkGray());
+             s.label("Kyoto", {20, 20, 100, 20})->textColor = gfx::Color::white();
+         },
+         std::nullopt},
+        {"a white heart on a white row",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto b = ui::Button::create({20, 20, 30, 30});
+             b->setImage(roundPicture(gfx::Color::colorWithWhite(0.98)));
+             b->accessibilityLabel = "want to go";
+             s.root->addSubview(b);
+         },
+         CheckRule::Contrast, "ImageView", "", "its picture (#F9F9F9 to #F9F9F9) is drawn on #FFFFFF"},
+        {"a white title on a button's picture",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto b = s.button("Follow", {20, 20, 80, 30});
+             b->setTitleColor(gfx::Color::white());
+             b->setBackgroundImage(roundPicture(gfx::Color::white(), 8));
+         },
+         std::nullopt},
+        {"a white back button on a white bar",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             auto bar = ui::NavigationBar::create();
+             bar->setFrame({0, 20, 320, 44});
+             bar->barTintColor = gfx::Color::white();
+             bar->tintColor = gfx::Color::white();
+             auto back = std::make_shared<ui::NavigationItem>();
+             back->setTitle("Me");
+             bar->pushNavigationItem(back);
+             bar->pushNavigationItem(std::make_shared<ui::NavigationItem>());
+             s.root->addSubview(bar);
+         },
+         CheckRule::Contrast, "ChromeButton", "Me", "drawn on #FFFFFF"},
+    };
+    expectFindings(*this, cases, [this] { return examine(CheckRule::Contrast); });
+}

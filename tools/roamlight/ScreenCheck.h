@@ -1,0 +1,108 @@
+#pragma once
+// The screen check: what a finger and an eye meet on the screen now (the
+// runner's `check` line, and `--check` after every step). Each rule names
+// the views that break it:
+//
+//   reach     a control that takes taps (any enabled ui::Control, a chrome
+//             button, a view with a tap recogniser, a selectable row) does
+//             not take a tap at its centre: another view lies over it
+//   size      such a control has no size, or a picture-only button draws
+//             its picture at no size
+//   outside   such a control lies outside the screen, its window or a view
+//             that clips it (cut, or wholly out beside a parent that shows),
+//             where no scroll view holding it brings it into view
+//   picture   a picture asked for by name that the bundle lacks
+//             (core::Bundle::missedImages; each name once, at the first
+//             check after it was missed)
+//   fit       a text does not fit its label (cut or ellipsised by the
+//             label's own frame), unless the label says it may shorten
+//             content (ui::LabelFit); bar titles and buttons included
+//   overlap   two texts overlap where they are drawn
+//   language  Han characters in the English interface that did not come
+//             from the service or the user (or that the service gave in
+//             English too), or in the Chinese interface a text of the
+//             English strings, or English words around content that neither
+//             the content nor the Chinese strings hold
+//   last-row  at its largest offset the last row of a list stays below
+//             what shows of it (out of the window, under a bar)
+//   loading   a loading indicator still turns with no request running,
+//             a few seconds on
+//   contrast  a text, or a picture's opaque pixels, in (nearly) the colour
+//             drawn behind it
+//
+// What the eye cannot see is not judged: a view covered by an opaque one
+// drawn after it (a pushed screen, an alert's window, the keyboard), or
+// scrolled out of view. Views are named by class, path (as `tree` prints
+// it) and text.
+//
+// Main thread only.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ui {
+class View;
+}  // namespace ui
+
+namespace runner {
+
+class ContentRecord;
+class Scene;
+
+enum class CheckRule { Reach, Size, Outside, Picture, Fit, Overlap, Language, LastRow, Loading, Contrast };
+std::string_view ruleName(CheckRule rule);
+std::optional<CheckRule> ruleNamed(std::string_view name);
+
+struct CheckFinding {
+    CheckRule rule = CheckRule::Reach;
+    // The class name of the front screen.
+    std::string screen;
+    // The view: class, path and text (a missing picture has no view: its
+    // name is the text).
+    std::string viewClass, path, text;
+    // The other view it concerns (what lies over it, the text it overlaps).
+    std::string otherClass, otherPath, otherText;
+    std::string problem;
+};
+// One line: rule, view, what is wrong.
+std::string describeFinding(const CheckFinding& finding);
+
+// A finding about one view of the scene (class, path and text filled in).
+CheckFinding findingAbout(CheckRule rule, const std::shared_ptr<ui::View>& view, std::string problem);
+void setOther(CheckFinding& finding, const std::shared_ptr<ui::View>& other);
+
+// The controller whose screen is in front (presented ones over their
+// presenters, a stack's top, a tab frame's tab), or nullptr.
+std::string frontScreenName();
+
+class ScreenCheck {
+public:
+    ScreenCheck();
+    ~ScreenCheck();
+    ScreenCheck(const ScreenCheck&) = delete;
+    ScreenCheck& operator=(const ScreenCheck&) = delete;
+
+    // The texts the service answered and the user typed (content, not
+    // interface text); the session feeds it.
+    ContentRecord& content() { return *content_; }
+    // Seconds a loading indicator may turn with no request running.
+    double loadingGrace = 3;
+
+    // Examines the screen now. While an indicator turns with no request
+    // running, it first lets the main loop run until the grace has passed
+    // since it was first seen so (or the indicator stopped).
+    std::vector<CheckFinding> examine();
+
+private:
+    void waitForIndicators();
+    std::unique_ptr<ContentRecord> content_;
+    size_t picturesReported_ = 0;
+    // Indicators seen turning with no request running, and since when.
+    std::map<const ui::View*, std::pair<std::weak_ptr<ui::View>, double>> idleSince_;
+};
+
+}  // namespace runner

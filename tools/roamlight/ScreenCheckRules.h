@@ -1,0 +1,41 @@
+#pragma once
+// The rules of the screen check (ScreenCheck.h), each over a scene of the
+// screen, adding what it finds. Main thread only.
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+#include "tools/roamlight/ScreenCheck.h"
+
+namespace runner {
+
+class ContentRecord;
+class Scene;
+
+// reach, size, outside (ScreenCheckTouch.cpp).
+void checkTouches(const Scene& scene, std::vector<CheckFinding>& findings);
+// fit, overlap (ScreenCheckText.cpp).
+void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings);
+// contrast (ScreenCheckText.cpp).
+void checkColours(const Scene& scene, std::vector<CheckFinding>& findings);
+// last-row (ScreenCheckLists.cpp).
+void checkLists(const Scene& scene, std::vector<CheckFinding>& findings);
+// language (ScreenLanguage.cpp).
+void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector<CheckFinding>& findings);
+
+// A rectangle's area (0 for an empty or negative one), and a size as "WxH".
+double rectArea(const gfx::Rect& rect);
+std::string sizeWords(double width, double height);
+
+// The other view of a finding, as its own view is written.
+std::string describeOther(const CheckFinding& finding);
+
+// Whether `over` lies in a section header or footer a list pins over the
+// rows that scroll under it, and `under` in one of that list's rows.
+bool pinnedOverRow(const Scene& scene, int over, int under);
+
+// Whether the eye sees anything of the node now: something of it shows and
+// no opaque view drawn later covers it.
+bool eyeSees(const Scene& scene, int node);
+
+}  // namespace runner

@@ -1,0 +1,289 @@
+// The check's rules for what an eye reads: fit, overlap, contrast.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/core/Format.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SystemChrome.h"
+#include "tools/roamlight/Runner.h"
+#include "tools/roamlight/ScreenCheckRules.h"
+#include "tools/roamlight/ScreenScene.h"
+
+namespace runner {
+
+namespace {
+
+// A text whose colour's channels all differ from what lies behind by less
+// than this is not read; a picture's, by less than the second (pictures may
+// be faint on purpose: a paper texture, a shadow).
+constexpr double kSameTextColour = 0.12;
+constexpr double kSamePictureColour = 0.06;
+// A line box holds more than its glyphs (the space over capitals and under
+// the baseline, as a share of the font's size): overlaps within it are spacing.
+constexpr double kLineBoxSpacing = 0.2;
+
+gfx::AttributedText runsOf(const ui::Label& label) {
+    if (!label.attributedText().empty()) return label.attributedText();
+    return {gfx::TextRun{label.text(), nullptr, std::nullopt, std::nullopt}};
+}
+
+bool isBlankText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; });
+}
+
+// A text drawn by a view: where it lies in the view and whether it was cut.
+struct DrawnText {
+    gfx::Rect area;  // in the view's bounds
+    double fontSize = 0;
+    bool cut = false;
+    gfx::Size needs;  // on one line, and as high as all its lines at the width given
+    gfx::Size gets;
+};
+
+double alignedX(gfx::TextAlignment alignment, const gfx::Rect& inner, double width) {
+    switch (alignment) {
+        case gfx::TextAlignment::Center: return inner.midX() - width / 2;
+        case gfx::TextAlignment::Right: return inner.maxX() - width;
+        default: return inner.x();
+    }
+}
+
+DrawnText drawnLabel(const ui::Label& label) {
+    auto& measurer = gfx::TextMeasurer::current();
+    const auto runs = runsOf(label);
+    const auto font = label.effectiveFont();
+    const gfx::Rect inner = label.bounds().standardized().inset(label.textInsets);
+    const gfx::Rect r = label.textRectForBounds(label.bounds(), label.numberOfLines);
+    DrawnText out;
+    out.gets = inner.size;
+    out.fontSize = font->pointSize();
+    const auto wrap =
+        label.lineBreakMode == gfx::LineBreakMode::CharWrap ? gfx::LineBreakMode::CharWrap : gfx::LineBreakMode::WordWrap;
+    gfx::Size all = measurer.sizeOfText(runs, *font, {inner.width(), 0}, wrap, 0);
+    out.needs = {measurer.sizeOfText(runs, *font, {0, 0}, gfx::LineBreakMode::Clip, 0).width, all.height};
+    if (!(inner.width() > 0) || !(inner.height() > 0)) {
+        out.cut = true;
+        return out;
+    }
+    // As the label draws it (a little slack under the lines).
+    gfx::Size drawn = measurer.sizeOfText(runs, *font, {inner.width(), r.height() + 1}, label.lineBreakMode,
+                                          label.numberOfLines);
+    out.cut = drawn.height < all.height - 0.5;
+    double width = std::min(drawn.width, inner.width());
+    out.area = {alignedX(label.textAlignment, inner, width), r.y(), width, r.height()};
+    return out;
+}
+
+DrawnText drawnChrome(const ui::ChromeLabel& label) {
+    auto& measurer = gfx::TextMeasurer::current();
+    const auto font = gfx::fontOrSystem(label.font);
+    const gfx::Rect b = label.bounds().standardized();
+    DrawnText out;
+    out.gets = b.size;
+    out.fontSize = font->pointSize();
+    gfx::Size all = measurer.sizeOfText(label.text, *font, {b.width(), 0}, gfx::LineBreakMode::WordWrap, 0);
+    out.needs = {measurer.lineWidth(label.text, *font), all.height};
+    if (!(b.width() > 0) || !(b.height() > 0)) {
+        out.cut = true;
+        return out;
+    }
+    gfx::Size drawn =
+        measurer.sizeOfText(label.text, *font, {b.width(), 0}, gfx::LineBreakMode::TruncateTail, label.numberOfLines);
+    out.cut = drawn.height < all.height - 0.5;
+    double top = std::max(0.0, (b.height() - drawn.height) / 2);
+    double width = std::min(drawn.width, b.width());
+    out.area = {alignedX(label.alignment, b, width), b.y() + top, width, std::min(drawn.height, b.height() - top)};
+    return out;
+}
+
+// The texts of the scene the eye sees.
+struct ShownText {
+    int node = 0;
+    gfx::Rect area;  // on the screen, what shows of it
+    gfx::Rect ink;   // the part of area its glyphs take
+    DrawnText drawn;
+    bool mayShorten = false;
+};
+
+std::vector<ShownText> shownTexts(const Scene& scene) {
+    std::vector<ShownText> out;
+    const auto& nodes = scene.nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const auto& view = nodes[i].view;
+        ShownText text;
+        text.node = static_cast<int>(i);
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) {
+            if (isBlankText(label->text())) continue;
+            text.drawn = drawnLabel(*label);
+            text.mayShorten = label->fit == ui::LabelFit::MayShortenContent;
+        } else if (auto chrome = std::dynamic_pointer_cast<ui::ChromeLabel>(view)) {
+            if (isBlankText(chrome->text)) continue;
+            text.drawn = drawnChrome(*chrome);
+        } else {
+            continue;
+        }
+        if (!eyeSees(scene, text.node)) continue;
+        text.area = text.drawn.area.isEmpty() ? gfx::Rect{}
+                                              : screenRectOf(*view, text.drawn.area).intersection(nodes[i].shown);
+        // What the glyphs take of it.
+        const double spacing = std::min(text.drawn.fontSize * kLineBoxSpacing, text.area.height() / 4);
+        if (!text.area.isEmpty()) text.ink = text.area.inset({spacing, 0, spacing, 0});
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::string hexOf(const gfx::Color& c) {
+    auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    char out[8];
+    std::snprintf(out, sizeof out, "#%02X%02X%02X", byte(c.r()), byte(c.g()), byte(c.b()));
+    return out;
+}
+
+// The range of colours of a picture's opaque pixels.
+struct ColourBox {
+    bool any = false;
+    gfx::RGBA lo{1, 1, 1, 1}, hi{0, 0, 0, 1};
+};
+
+ColourBox colourBoxOf(const std::shared_ptr<const gfx::Image>& image) {
+    // Pictures are shared: each is looked at once.
+    static std::map<const gfx::Image*, std::pair<std::weak_ptr<const gfx::Image>, ColourBox>> seen;
+    if (auto it = seen.find(image.get()); it != seen.end() && !it->second.first.expired()) return it->second.second;
+    if (seen.size() > 4096) seen.clear();
+    ColourBox box;
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    const int step = std::max(1, std::max(w, h) / 96);
+    for (int y = 0; y < h; y += step) {
+        for (int x = 0; x < w; x += step) {
+            gfx::RGBA p = image->pixel(x, y);
+            if (p.a < 0.5) continue;
+            box.any = true;
+            box.lo = {std::min(box.lo.r, p.r), std::min(box.lo.g, p.g), std::min(box.lo.b, p.b), 1};
+            box.hi = {std::max(box.hi.r, p.r), std::max(box.hi.g, p.g), std::max(box.hi.b, p.b), 1};
+        }
+    }
+    seen[image.get()] = {image, box};
+    return box;
+}
+
+double channelGap(const gfx::Color& a, const gfx::Color& b) {
+    return std::max({std::abs(a.r() - b.r()), std::abs(a.g() - b.g()), std::abs(a.b() - b.b())});
+}
+
+gfx::Color drawnOver(const gfx::Color& colour, double alpha, const gfx::Color& under) {
+    double a = std::clamp(colour.a() * alpha, 0.0, 1.0);
+    return gfx::Color::colorWithRed(colour.r() * a + under.r() * (1 - a), colour.g() * a + under.g() * (1 - a),
+                                    colour.b() * a + under.b() * (1 - a));
+}
+
+// The colours a text is drawn in (its runs' own ones as well).
+std::vector<gfx::Color> textColours(const std::shared_ptr<ui::View>& view) {
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) {
+        std::vector<gfx::Color> out;
+        bool plain = false;
+        for (const auto& run : runsOf(*label)) {
+            if (isBlankText(run.text)) continue;
+            if (run.color && !label->highlighted)
+                out.push_back(*run.color);
+            else
+                plain = true;
+        }
+        if (plain) out.push_back(label->currentTextColor());
+        return out;
+    }
+    if (auto button = std::dynamic_pointer_cast<ui::ChromeButton>(view)) return {button->currentTextColor()};
+    if (auto chrome = std::dynamic_pointer_cast<ui::ChromeLabel>(view)) return {chrome->textColor};
+    return {};
+}
+
+void checkPictureColour(const Scene& scene, int index, const std::shared_ptr<const gfx::Image>& image,
+                        std::vector<CheckFinding>& findings) {
+    const auto& node = scene.nodes()[static_cast<size_t>(index)];
+    ColourBox box = colourBoxOf(image);
+    if (!box.any) return;
+    Backdrop behind = scene.backdropAt(index, node.shown.center());
+    if (behind.kind != Backdrop::Kind::Colour) return;
+    gfx::Color lo = drawnOver(gfx::Color::fromRGBA(box.lo), node.alpha, behind.colour);
+    gfx::Color hi = drawnOver(gfx::Color::fromRGBA(box.hi), node.alpha, behind.colour);
+    if (std::max(channelGap(lo, behind.colour), channelGap(hi, behind.colour)) >= kSamePictureColour) return;
+    findings.push_back(findingAbout(CheckRule::Contrast, node.view,
+                                    core::format("its picture (%@ to %@) is drawn on %@", hexOf(lo), hexOf(hi),
+                                                 hexOf(behind.colour))));
+}
+
+}  // namespace
+
+void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
+    const auto& nodes = scene.nodes();
+    auto texts = shownTexts(scene);
+    for (const auto& text : texts) {
+        if (!text.drawn.cut || text.mayShorten) continue;
+        findings.push_back(findingAbout(CheckRule::Fit, nodes[static_cast<size_t>(text.node)].view,
+                                        core::format("the text is cut: %g pt wide on one line, %g pt high wrapped to "
+                                                     "the frame, which gives %@",
+                                                     std::ceil(text.drawn.needs.width), std::ceil(text.drawn.needs.height),
+                                                     sizeWords(text.drawn.gets.width, text.drawn.gets.height))));
+    }
+    // Texts the same scrolling moves, by the tops of their glyphs.
+    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.ink.minY() < b.ink.minY(); });
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto& a = texts[i];
+        if (a.ink.isEmpty()) continue;
+        for (size_t j = i + 1; j < texts.size() && texts[j].ink.minY() < a.ink.maxY(); ++j) {
+            const auto& b = texts[j];
+            const auto& na = nodes[static_cast<size_t>(a.node)];
+            const auto& nb = nodes[static_cast<size_t>(b.node)];
+            if (b.ink.isEmpty() || na.scroller != nb.scroller) continue;
+            if (scene.isWithin(a.node, b.node) || scene.isWithin(b.node, a.node)) continue;
+            if (pinnedOverRow(scene, a.node, b.node) || pinnedOverRow(scene, b.node, a.node)) continue;
+            gfx::Rect both = a.ink.intersection(b.ink);
+            if (both.width() <= 1 || both.height() <= 1) continue;
+            // Named in the order they are drawn: the later one lies over the other.
+            const auto& under = a.node < b.node ? na : nb;
+            const auto& top = a.node < b.node ? nb : na;
+            auto finding = findingAbout(CheckRule::Overlap, under.view,
+                                        core::format("%@ is drawn over its text (%@ in common)", describeView(top.view),
+                                                     sizeWords(both.size.width, both.size.height)));
+            setOther(finding, top.view);
+            findings.push_back(std::move(finding));
+        }
+    }
+}
+
+void checkColours(const Scene& scene, std::vector<CheckFinding>& findings) {
+    const auto& nodes = scene.nodes();
+    for (const auto& text : shownTexts(scene)) {
+        const auto& node = nodes[static_cast<size_t>(text.node)];
+        if (text.area.isEmpty()) continue;
+        Backdrop behind = scene.backdropAt(text.node, text.area.center());
+        if (behind.kind != Backdrop::Kind::Colour) continue;
+        for (const auto& colour : textColours(node.view)) {
+            // A clear text is one not meant to show.
+            if (colour.a() < 0.05) continue;
+            gfx::Color drawn = drawnOver(colour, node.alpha, behind.colour);
+            if (channelGap(drawn, behind.colour) >= kSameTextColour) continue;
+            findings.push_back(findingAbout(
+                CheckRule::Contrast, node.view,
+                core::format("its text (%@) is drawn on %@", hexOf(drawn), hexOf(behind.colour))));
+            break;
+        }
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const auto& view = nodes[i].view;
+        std::shared_ptr<const gfx::Image> image;
+        if (auto imageView = std::dynamic_pointer_cast<ui::ImageView>(view))
+            image = imageView->displayedImage();
+        else if (auto button = std::dynamic_pointer_cast<ui::ChromeButton>(view); button && !button->backgroundImage)
+            image = button->image;
+        if (!image || image->pixelWidth() == 0 || !eyeSees(scene, index)) continue;
+        checkPictureColour(scene, index, image, findings);
+    }
+}
+
+}  // namespace runner

@@ -1,0 +1,266 @@
+// The check's rules for what a finger meets: reach, size, outside.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Format.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SystemChrome.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+#include "tools/roamlight/Runner.h"
+#include "tools/roamlight/ScreenCheckRules.h"
+#include "tools/roamlight/ScreenScene.h"
+
+namespace runner {
+
+namespace {
+
+// Less than this much cut off a control is a rounding, not a fault.
+constexpr double kCutTolerance = 2;
+// A view lying over a control with at least this much fill, over a good
+// part of its window, is a panel shown over it on purpose (a dimmed sheet,
+// an overlay), not something in its way (a ring drawn over a picture).
+constexpr double kPanelFill = 0.15;
+constexpr double kPanelShareOfWindow = 0.25;
+
+template <class T>
+std::shared_ptr<T> ancestorOfKind(const Scene& scene, int index) {
+    for (int p = scene.nodes()[static_cast<size_t>(index)].parent; p >= 0; p = scene.nodes()[static_cast<size_t>(p)].parent)
+        if (auto found = std::dynamic_pointer_cast<T>(scene.nodes()[static_cast<size_t>(p)].view)) return found;
+    return nullptr;
+}
+
+bool hasTapRecognizer(const ui::View& view) {
+    for (const auto& recognizer : view.gestureRecognizers())
+        if (recognizer->enabled && dynamic_cast<const ui::TapGestureRecognizer*>(recognizer.get())) return true;
+    return false;
+}
+
+// Whether the node is meant to take taps: an enabled control, a chrome
+// button, a view with a tap recogniser, a row of a list that selects.
+bool takesTaps(const Scene& scene, int index) {
+    const auto& node = scene.nodes()[static_cast<size_t>(index)];
+    if (!node.interactive || node.parent < 0) return false;
+    const auto& view = node.view;
+    if (auto control = std::dynamic_pointer_cast<ui::Control>(view)) return control->isEnabled();
+    if (auto chrome = std::dynamic_pointer_cast<ui::ChromeButton>(view)) return chrome->enabled && chrome->action;
+    if (hasTapRecognizer(*view)) return true;
+    if (auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(view)) {
+        auto table = ancestorOfKind<ui::TableView>(scene, index);
+        return table && table->allowsSelection && cell->selectionStyle != ui::TableViewCellSelectionStyle::None;
+    }
+    if (std::dynamic_pointer_cast<ui::CollectionViewCell>(view)) {
+        auto list = ancestorOfKind<ui::CollectionView>(scene, index);
+        return list && list->allowsSelection;
+    }
+    return false;
+}
+
+// The innermost view that clips `rect` (screen coordinates) on the way up
+// from the node, or the screen.
+std::string clipperOf(const Scene& scene, int index, const gfx::Rect& rect) {
+    const auto& nodes = scene.nodes();
+    for (int p = nodes[static_cast<size_t>(index)].parent; p >= 0; p = nodes[static_cast<size_t>(p)].parent) {
+        const auto& up = nodes[static_cast<size_t>(p)];
+        bool clips = up.parent < 0 || up.view->clipsToBounds() || std::dynamic_pointer_cast<ui::ScrollView>(up.view);
+        if (clips && up.rect.intersection(rect) != rect) return describeView(up.view);
+    }
+    return "the screen";
+}
+
+// How much of [lo, hi) can show in the viewport [vlo, vhi) when the content
+// moves back by any delta in [dmin, dmax].
+double mostShown(double lo, double hi, double vlo, double vhi, double dmin, double dmax) {
+    double best = 0;
+    for (double d : {dmin, dmax, hi - vhi, lo - vlo}) {
+        d = std::clamp(d, dmin, dmax);
+        best = std::max(best, std::min(hi - d, vhi) - std::max(lo - d, vlo));
+    }
+    return best;
+}
+
+void checkOutside(const Scene& scene, int index, std::vector<CheckFinding>& findings) {
+    const auto& nodes = scene.nodes();
+    const auto& node = nodes[static_cast<size_t>(index)];
+    const gfx::Rect rect = node.rect.standardized();
+    auto cutWords = [&](const gfx::Rect& shown) {
+        if (shown.isEmpty()) return std::string("lies wholly outside ") + clipperOf(scene, index, rect);
+        return core::format("is cut to %@ of %@ by %@", sizeWords(shown.width(), shown.height()),
+                            sizeWords(rect.width(), rect.height()), clipperOf(scene, index, rect));
+    };
+    auto isCut = [&](const gfx::Rect& shown) {
+        return shown.isEmpty() || rect.width() - shown.width() > kCutTolerance ||
+               rect.height() - shown.height() > kCutTolerance;
+    };
+    if (node.scroller < 0) {
+        if (isCut(node.shown)) findings.push_back(findingAbout(CheckRule::Outside, node.view, cutWords(node.shown)));
+        return;
+    }
+    // Views inside the scroll view clip it wherever it scrolls.
+    if (isCut(node.fixedShown)) {
+        findings.push_back(findingAbout(CheckRule::Outside, node.view, cutWords(node.fixedShown)));
+        return;
+    }
+    const auto& holder = nodes[static_cast<size_t>(node.scroller)];
+    auto scroll = std::static_pointer_cast<ui::ScrollView>(holder.view);
+    if (holder.shown.isEmpty()) return;
+    const gfx::Point offset = scroll->contentOffset(), lo = scroll->minimumContentOffset(),
+                     hi = scroll->maximumContentOffset();
+    double w = mostShown(rect.minX(), rect.maxX(), holder.shown.minX(), holder.shown.maxX(), std::min(0.0, lo.x - offset.x),
+                         std::max(0.0, hi.x - offset.x));
+    double h = mostShown(rect.minY(), rect.maxY(), holder.shown.minY(), holder.shown.maxY(), std::min(0.0, lo.y - offset.y),
+                         std::max(0.0, hi.y - offset.y));
+    const std::string where = describeView(scroll);
+    if (w <= 0 || h <= 0) {
+        findings.push_back(findingAbout(CheckRule::Outside, node.view, "lies beyond what " + where + " scrolls to"));
+    } else if (w < std::min(rect.width(), holder.shown.width()) - kCutTolerance ||
+               h < std::min(rect.height(), holder.shown.height()) - kCutTolerance) {
+        findings.push_back(findingAbout(
+            CheckRule::Outside, node.view,
+            core::format("shows at most %@ of %@ wherever %@ scrolls", sizeWords(w, h),
+                         sizeWords(rect.width(), rect.height()), where)));
+    }
+}
+
+// A picture-only button whose picture is drawn at no size.
+std::optional<gfx::Rect> emptyPicture(const std::shared_ptr<ui::View>& view) {
+    auto button = std::dynamic_pointer_cast<ui::Button>(view);
+    if (!button || !button->currentImage() || button->currentBackgroundImage()) return std::nullopt;
+    if (!button->currentTitle().value_or("").empty() || button->currentAttributedTitle()) return std::nullopt;
+    gfx::Rect drawn = button->imageView()->bounds();
+    if (drawn.width() > 0.5 && drawn.height() > 0.5) return std::nullopt;
+    return drawn;
+}
+
+// Whether the views from the taker up to (not including) what it shares
+// with the control include a panel filled over the whole control.
+bool panelOver(const Scene& scene, int taker, int control) {
+    const auto& nodes = scene.nodes();
+    const auto& node = nodes[static_cast<size_t>(control)];
+    const double window = rectArea(node.window->frame());
+    for (int k = taker; k >= 0 && !scene.isWithin(control, k); k = nodes[static_cast<size_t>(k)].parent) {
+        const gfx::Rect panel = nodes[static_cast<size_t>(k)].shown;
+        auto fill = scene.fillOf(k);
+        if (fill && fill->a() >= kPanelFill && panel.intersection(node.shown) == node.shown &&
+            rectArea(panel) >= window * kPanelShareOfWindow)
+            return true;
+    }
+    return false;
+}
+
+// A smaller tap target laid over part of a larger one (a photo's button
+// over its row's): each takes its own taps.
+bool layeredTarget(const Scene& scene, int taker, int control) {
+    for (int k = taker; k >= 0 && !scene.isWithin(control, k); k = scene.nodes()[static_cast<size_t>(k)].parent) {
+        if (!takesTaps(scene, k)) continue;
+        const gfx::Rect shown = scene.nodes()[static_cast<size_t>(control)].shown;
+        return scene.nodes()[static_cast<size_t>(k)].shown.intersection(shown) != shown;
+    }
+    return false;
+}
+
+template <class Cell>
+int cellHolding(const Scene& scene, int index) {
+    for (int k = index; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
+        if (std::dynamic_pointer_cast<Cell>(scene.nodes()[static_cast<size_t>(k)].view)) return k;
+    return -1;
+}
+
+// Whether the node lies in a section header or footer of the list (they
+// stay pinned while rows scroll under them).
+bool inSectionView(const Scene& scene, int node, int list) {
+    const auto& view = scene.nodes()[static_cast<size_t>(list)].view;
+    if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
+        for (int s = 0; s < table->numberOfSections(); ++s)
+            for (const auto& part : {table->headerViewForSection(s), table->footerViewForSection(s)})
+                if (part && scene.isWithin(node, scene.indexOf(part.get()))) return true;
+        return false;
+    }
+    for (int k = node; k > list; k = scene.nodes()[static_cast<size_t>(k)].parent) {
+        const auto& v = scene.nodes()[static_cast<size_t>(k)].view;
+        if (std::dynamic_pointer_cast<ui::CollectionReusableView>(v) && !std::dynamic_pointer_cast<ui::CollectionViewCell>(v))
+            return true;
+    }
+    return false;
+}
+
+void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findings) {
+    const auto& node = scene.nodes()[static_cast<size_t>(index)];
+    const gfx::Rect b = node.view->bounds();
+    const gfx::Point centre = screenPointOf(*node.view, {b.midX(), b.midY()});
+    // A centre scrolled or cut out of view is for scrolling, or for the outside rule.
+    if (!node.shown.contains(centre)) return;
+    Touchdown touch = touchdownAt(centre);
+    if (touchReaches(touch, node.view)) return;
+    // A window in front (an alert, a sheet) holds the finger on purpose.
+    if (touch.window && touch.window != node.window) return;
+    if (!touch.view) {
+        findings.push_back(findingAbout(CheckRule::Reach, node.view, "nothing takes a touch at its centre"));
+        return;
+    }
+    const int taker = scene.indexOf(touch.view.get());
+    // What lies outside its scroll view moves off it when the list scrolls.
+    if (node.scroller >= 0 && !scene.isWithin(taker, node.scroller)) return;
+    if (taker >= 0 && (panelOver(scene, taker, index) || layeredTarget(scene, taker, index) ||
+                       pinnedOverRow(scene, taker, index)))
+        return;
+    auto finding = findingAbout(CheckRule::Reach, node.view, describeView(touch.view) + " lies over its centre");
+    setOther(finding, touch.view);
+    findings.push_back(std::move(finding));
+}
+
+}  // namespace
+
+bool pinnedOverRow(const Scene& scene, int over, int under) {
+    for (int cell : {cellHolding<ui::TableViewCell>(scene, under), cellHolding<ui::CollectionViewCell>(scene, under)}) {
+        if (cell < 0) continue;
+        const int list = scene.nodes()[static_cast<size_t>(cell)].parent;
+        if (list >= 0 && scene.isWithin(over, list) && inSectionView(scene, over, list)) return true;
+    }
+    return false;
+}
+
+double rectArea(const gfx::Rect& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }
+
+std::string sizeWords(double width, double height) {
+    auto r = [](double v) { return std::round(v * 10) / 10; };
+    return core::format("%gx%g", r(width), r(height));
+}
+
+bool eyeSees(const Scene& scene, int node) {
+    return !scene.nodes()[static_cast<size_t>(node)].shown.isEmpty() && !scene.coveredFor(node);
+}
+
+void checkTouches(const Scene& scene, std::vector<CheckFinding>& findings) {
+    const auto& nodes = scene.nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (!takesTaps(scene, index)) continue;
+        const auto& node = nodes[i];
+        // Judged where the eye sees its parent: a panel parked out of
+        // view, or a screen covered by another, is not in the way.
+        const int parent = node.parent;
+        if (nodes[static_cast<size_t>(parent)].shown.isEmpty() || scene.coveredFor(parent)) continue;
+        const gfx::Rect b = node.view->bounds();
+        if (!(b.width() > 0.5) || !(b.height() > 0.5)) {
+            findings.push_back(findingAbout(CheckRule::Size, node.view, "it is " + sizeWords(b.width(), b.height())));
+            continue;
+        }
+        if (!node.shown.isEmpty() && scene.coveredFor(index)) continue;
+        if (auto picture = emptyPicture(node.view)) {
+            findings.push_back(findingAbout(CheckRule::Size, node.view,
+                                            "its picture is drawn " + sizeWords(picture->width(), picture->height())));
+        }
+        const size_t before = findings.size();
+        checkOutside(scene, index, findings);
+        if (findings.size() == before) checkReach(scene, index, findings);
+    }
+}
+
+}  // namespace runner
