@@ -6,6 +6,7 @@
 #include "app/category/UIImageView+CornerShadow.h"
 #include "app/category/UIView+shadow.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/ImageView.h"
 
 namespace RoamlightLayout {
 
@@ -22,11 +23,9 @@ bool titleCounts(ui::Button& button) {
     return !button.titleLabel()->isHidden() && title && !title->empty();
 }
 
-// The image view's size as laid out now.
-gfx::Size imageSizeOf(ui::Button& button) {
-    button.layoutIfNeeded();
-    return button.imageView()->frame().size;
-}
+// The picture's own size: the image view's frame grows with the insets set
+// here, so it would push the parts further apart at every call.
+gfx::Size imageSizeOf(ui::Button& button) { return ui::imageSize(button.currentImage()); }
 
 // The title label's frame size, or zero.
 gfx::Size labelSizeOf(ui::Button& button) {

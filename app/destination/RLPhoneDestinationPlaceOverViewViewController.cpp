@@ -109,6 +109,8 @@ void RLPhoneDestinationPlaceOverViewViewController::buildContainer() {
     auto makeButton = [&](double x) {
         auto button = ui::Button::create(ui::Rect(x, 190, width / 2 - 30, 40));
         button->titleLabel()->setFont(gfx::Font::systemFontOfSize(15));
+        // Mark and title from the left, the count after them (showPlace).
+        button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
         containerView->addSubview(button);
         return button;
     };

@@ -169,6 +169,12 @@ std::optional<std::string> OstraPOI::placeTypeIconName() const {
     }
 }
 
+std::vector<int> OstraPOI::iconCategories() {
+    std::vector<int> categories;
+    for (const auto& icons : kCategoryIcons) categories.push_back(icons.category);
+    return categories;
+}
+
 std::optional<std::string> OstraPOI::iconImage() const { return iconName(type, &CategoryIcons::icon); }
 std::optional<std::string> OstraPOI::smallIconImage() const { return iconName(type, &CategoryIcons::small); }
 std::optional<std::string> OstraPOI::galleryIconImage() const { return iconName(type, &CategoryIcons::gallery); }

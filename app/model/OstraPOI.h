@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/model/OstraPlace.h"
 
@@ -53,6 +54,8 @@ public:
     std::optional<std::string> bigGraryIconImage() const;
     std::optional<std::string> smallWhiteIconImge() const;
     std::optional<std::string> searchIconImage() const;
+    // The categories that have icons (the others have none in any family).
+    static std::vector<int> iconCategories();
 
     // Plain points of interest never show a fee; hotels decide by the user's
     // price (and may copy it into fee and currency).

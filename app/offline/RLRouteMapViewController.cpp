@@ -123,6 +123,11 @@ void RLCalloutBackgroundView::setArrowPoint(gfx::Point point) {
     setNeedsLayout();
 }
 
+void RLCalloutBackgroundView::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
+    if (backgroundImageView && backgroundImageView->image()) return;
+    geo::CalloutBackgroundView::drawRect(canvas, rect);
+}
+
 void RLCalloutBackgroundView::layoutSubviews() {
     backgroundImageView->setFrame(bounds());
     auto size = bottomAnchorView->frame().size;
@@ -194,8 +199,10 @@ void RLRouteMapViewController::viewDidLoad() {
     resetButton->setBackgroundImage(ui::imageNamed("reset_button_bg"));
     resetButton->setBackgroundImage(ui::imageNamed("reset_button_bg_hl"), ui::ControlStateHighlighted);
     resetButton->setTitle(core::localized("Reset"));
-    // Readable over the map also where the button's picture is missing.
-    resetButton->setBackgroundColor(gfx::Color::colorWithWhite(0, 0.45));
+    // Readable over the map also where the button's picture is missing (under
+    // the picture, a square colour would show at its round ends).
+    if (!resetButton->backgroundImageForState(ui::ControlStateNormal))
+        resetButton->setBackgroundColor(gfx::Color::colorWithWhite(0, 0.45));
     resetButton->titleLabel()->setFont(Gotham::defaultWithSize(15));
     resetButton->addTarget(self, &RLRouteMapViewController::resetAction, ui::ControlEventTouchUpInside);
     view()->addSubview(resetButton);

@@ -62,6 +62,9 @@ public:
     std::string className() const override { return "RLCalloutBackgroundView"; }
     void setArrowPoint(gfx::Point point) override;
     void layoutSubviews() override;
+    // The pictures are its look: the plain box drawn under them would show
+    // below the picture's edge. Without the picture, the plain box.
+    void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     std::shared_ptr<ui::ImageView> backgroundImageView, bottomAnchorView;
 };
 

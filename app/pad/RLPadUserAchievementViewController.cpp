@@ -72,7 +72,8 @@ std::shared_ptr<RLPadUserAchievementPassportView> RLPadUserAchievementPassportVi
         const bool left = side == &row->leftCover;
         auto cover = ui::ImageView::create(ui::Rect(left ? 0 : frame.width() - 16, 0, 16, frame.height()));
         cover->setImage(ui::imageNamed(left ? "achievement_passport_left_cover" : "achievement_passport_right_cover"));
-        cover->setBackgroundColor(gfx::Color(0.9, 0.9, 0.88, 0.8));
+        // The picture fades the stamps out; without it, a veil over them.
+        if (!cover->image()) cover->setBackgroundColor(gfx::Color(0.9, 0.9, 0.88, 0.8));
         if (!left) cover->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
         cover->setHidden(true);
         row->addSubview(cover);

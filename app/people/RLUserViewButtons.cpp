@@ -185,9 +185,8 @@ void RLUserViewNotificationButton::showCount(int n) {
     if (zeroLook_) return;
     const double width = textWidth();
     const double bubbleWidth = width + (core::prefersChinese() ? 26 : 30);
-    bubble->setFrame(ui::Rect((bounds().width() - bubbleWidth) / 2, 9, bubbleWidth, bubble->frame().height() > 0
-                                                                                     ? bubble->frame().height()
-                                                                                     : 20));
+    // As high as its label (the background view starts with the button's height).
+    bubble->setFrame(ui::Rect((bounds().width() - bubbleWidth) / 2, 9, bubbleWidth, 20));
     text->setFrame(ui::Rect(bubble->frame().x() + 16, 7, width, 20));
 }
 

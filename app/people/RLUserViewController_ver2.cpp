@@ -424,12 +424,6 @@ void RLUserViewController_ver2::updateUI() {
         avatarView, user->avatar_l ? std::optional(user->avatar_l->absoluteString()) : std::nullopt, nullptr);
     ImageCache::setImageWithUrlFromImageCache(
         coverView, user->cover ? std::optional(user->cover->absoluteString()) : std::nullopt, nullptr);
-    for (const auto& button : {bookmarksBtn, likesBtn}) {
-        if (!button->imageForState(ui::ControlStateNormal)) continue;
-        ui::EdgeInsets inset = button->imageEdgeInsets;
-        inset.right = -button->titleLabel()->frame().width();
-        button->imageEdgeInsets = inset;
-    }
 }
 
 void RLUserViewController_ver2::updatePassport() {
@@ -453,13 +447,10 @@ void RLUserViewController_ver2::updateInfoButtons() {
         button->setTitleColor(kVer2BlueDark, ui::ControlStateHighlighted);
         button->titleLabel()->setFont(Gotham::gothamBookWithSize(24));
     }
+    // Their marks stand before the counts, the pair centred as the other counts
+    // are (shifting the count below its mark would push it onto the caption).
     bookmarksBtn->setImage(ui::imageNamed("userinfo_bookmarks.png"), ui::ControlStateNormal);
     likesBtn->setImage(ui::imageNamed("userinfo_likes.png"), ui::ControlStateNormal);
-    for (const auto& button : {bookmarksBtn, likesBtn}) {
-        // Beside their pictures; a bundle without them keeps the titles centred.
-        if (auto image = button->imageForState(ui::ControlStateNormal))
-            button->titleEdgeInsets = ui::EdgeInsets{20, 26 - image->width(), 0, -26};
-    }
     for (const auto& button : std::vector<std::shared_ptr<ui::View>>{notificationBtn, inviteBtn, pmBtn, relationBtn})
         button->setHidden(true);
 }

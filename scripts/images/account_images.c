@@ -1,5 +1,7 @@
 /* Draws the sign-in and sign-up screens' pictures into resources/images/
- * (our own simple drawings, at @2x). Run again after changing a drawing:
+ * (our own simple drawings, at @2x), and the social networks' marks small,
+ * as the hot users' rows show them beside a user's network name. Run again
+ * after changing a drawing:
  *   cc scripts/images/account_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/ai && /tmp/ai resources/images
  */
 #include <cairo.h>
@@ -93,6 +95,15 @@ static void social(cairo_t* cr, double w, double h, int variant) {
     centredText(cr, kNetLetter[variant], 18, w / 2, h / 2 + 6.5);
 }
 
+/* The same marks, small, inline beside a user's network name. */
+static void socialSmall(cairo_t* cr, double w, double h, int variant) {
+    cairo_set_source_rgb(cr, kNetColour[variant][0], kNetColour[variant][1], kNetColour[variant][2]);
+    cairo_arc(cr, w / 2, h / 2, w / 2 - 0.5, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    centredText(cr, kNetLetter[variant], h * 0.62, w / 2, h / 2 + h * 0.22);
+}
+
 /* Sign-up field marks: a green tick and a red cross. */
 static void tick(cairo_t* cr, double w, double h, int variant) {
     (void)variant;
@@ -130,6 +141,8 @@ int main(int argc, char** argv) {
     save("account_login_sina", 44, 44, social, 0);
     save("account_login_tencent", 44, 44, social, 1);
     save("account_login_qq", 44, 44, social, 2);
+    save("sina_weibo_icon_small", 14, 14, socialSmall, 0);
+    save("tencent_weibo_icon_small", 14, 14, socialSmall, 1);
     save("correct", 20, 20, tick, 0);
     save("wrong", 20, 20, cross, 0);
     return 0;

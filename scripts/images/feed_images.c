@@ -2,7 +2,8 @@
  * drawings, at @2x): the feed rows' like, comment, more and follow glyphs,
  * the small commenter avatar, the empty-feed picture, the trip row's
  * background, flag, shadow line, delete mark and download status icons,
- * the featured trips' ongoing and editors' choice marks and cover
+ * the featured trips' ongoing and editors' choice marks (and the user trip
+ * rows' popular mark, a red rosette with a flame) and cover
  * background, and the photo wall's pressed cover. Run again after changing
  * a drawing:
  *   cc scripts/images/feed_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/fi && /tmp/fi resources/images
@@ -207,11 +208,10 @@ static void ongoing(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
-/* The editors' choice seal: a gold rosette with a star. */
-static void bestIcon(cairo_t* cr, double w, double h, int v) {
-    (void)v;
+/* A seal: a rosette of twelve round petals round a disc. */
+static void rosette(cairo_t* cr, double w, double h, int r, int g, int b) {
     const double cx = w / 2, cy = h / 2;
-    rgb(cr, 214, 170, 72, 1);
+    rgb(cr, r, g, b, 1);
     for (int i = 0; i < 12; ++i) {
         double a = i * M_PI / 6;
         cairo_arc(cr, cx + cos(a) * (w / 2 - 4), cy + sin(a) * (h / 2 - 4), 4, 0, 2 * M_PI);
@@ -219,6 +219,13 @@ static void bestIcon(cairo_t* cr, double w, double h, int v) {
     }
     cairo_arc(cr, cx, cy, w / 2 - 5, 0, 2 * M_PI);
     cairo_fill(cr);
+}
+
+/* The editors' choice seal: a gold rosette with a star. */
+static void bestIcon(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    const double cx = w / 2, cy = h / 2;
+    rosette(cr, w, h, 214, 170, 72);
     cairo_set_source_rgb(cr, 1, 1, 1);
     for (int i = 0; i < 5; ++i) {
         double a = -M_PI / 2 + i * 4 * M_PI / 5;
@@ -227,6 +234,22 @@ static void bestIcon(cairo_t* cr, double w, double h, int v) {
         else
             cairo_line_to(cr, cx + cos(a) * 9, cy + sin(a) * 9);
     }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+/* The popular trip's seal: the rosette in red with a white flame. */
+static void hotIcon(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    const double cx = w / 2, cy = h / 2;
+    rosette(cr, w, h, 228, 92, 64);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, cx, cy - 10);
+    cairo_curve_to(cr, cx + 3, cy - 5, cx + 8, cy - 1, cx + 7, cy + 4);
+    cairo_curve_to(cr, cx + 6, cy + 9, cx + 2, cy + 10, cx, cy + 10);
+    cairo_curve_to(cr, cx - 4, cy + 10, cx - 7, cy + 7, cx - 7, cy + 3);
+    cairo_curve_to(cr, cx - 7, cy - 1, cx - 4, cy - 2, cx - 3, cy - 5);
+    cairo_curve_to(cr, cx - 1, cy - 3, cx, cy - 6, cx, cy - 10);
     cairo_close_path(cr);
     cairo_fill(cr);
 }
@@ -283,6 +306,7 @@ int main(int argc, char** argv) {
     save("status_already_finished", 26, 26, downloadStatus, 3);
     save("trip_cell_ongoing", 42, 20, ongoing, 0);
     save("trip_list_best_icon_cn", 39, 39, bestIcon, 0);
+    save("trip_list_hot_icon_cn", 39, 39, hotIcon, 0);
     save("trip_list_cell_bg", 300, 170, coverBackground, 0);
     save("photo_tap_cover", 104, 104, tapCover, 0);
     return 0;

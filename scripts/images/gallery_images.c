@@ -9,9 +9,9 @@
 #include <stdio.h>
 #include <string.h>
 
-static const char* gRoot = ".";
+#include "drawing.h"
 
-typedef void (*DrawFn)(cairo_t* cr, double w, double h, int variant);
+static const char* gRoot = ".";
 
 /* Points w x h, drawn at 2x into <root>/<folder>/<name>@2x.png. */
 static void saveIn(const char* folder, const char* name, double w, double h, DrawFn fn, int variant) {
@@ -66,15 +66,6 @@ static void pause(cairo_t* cr, double w, double h, int pressed) {
     cairo_rectangle(cr, w * 0.28, h * 0.22, w * 0.15, h * 0.56);
     cairo_rectangle(cr, w * 0.57, h * 0.22, w * 0.15, h * 0.56);
     cairo_fill(cr);
-}
-
-static void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
 }
 
 /* The view-trip button's background: an outlined pill, filled when pressed. */
@@ -181,140 +172,10 @@ static void camera(cairo_t* cr, double w, double h, int v) {
     cairo_stroke(cr);
 }
 
-/* Point-of-interest categories, one small glyph each (variant = category). */
+/* Point-of-interest categories, one small white glyph each (variant = category). */
 static void category(cairo_t* cr, double w, double h, int kind) {
     white(cr, 0, 1.2);
-    switch (kind) {
-    case 1: /* car */
-        roundRect(cr, 1, h * 0.4, w - 2, h * 0.32, 1.5);
-        cairo_stroke(cr);
-        cairo_move_to(cr, w * 0.22, h * 0.4);
-        cairo_line_to(cr, w * 0.34, h * 0.2);
-        cairo_line_to(cr, w * 0.66, h * 0.2);
-        cairo_line_to(cr, w * 0.78, h * 0.4);
-        cairo_stroke(cr);
-        cairo_arc(cr, w * 0.28, h * 0.78, 1.3, 0, 2 * M_PI);
-        cairo_arc(cr, w * 0.72, h * 0.78, 1.3, 0, 2 * M_PI);
-        cairo_fill(cr);
-        break;
-    case 5: /* restaurant: fork and knife */
-        cairo_move_to(cr, w * 0.32, h * 0.1);
-        cairo_line_to(cr, w * 0.32, h * 0.9);
-        cairo_move_to(cr, w * 0.2, h * 0.1);
-        cairo_line_to(cr, w * 0.2, h * 0.4);
-        cairo_line_to(cr, w * 0.44, h * 0.4);
-        cairo_line_to(cr, w * 0.44, h * 0.1);
-        cairo_move_to(cr, w * 0.7, h * 0.9);
-        cairo_line_to(cr, w * 0.7, h * 0.1);
-        cairo_curve_to(cr, w * 0.86, h * 0.2, w * 0.86, h * 0.45, w * 0.7, h * 0.52);
-        cairo_stroke(cr);
-        break;
-    case 6: /* shopping: bag */
-        cairo_rectangle(cr, w * 0.18, h * 0.34, w * 0.64, h * 0.56);
-        cairo_move_to(cr, w * 0.36, h * 0.34);
-        cairo_curve_to(cr, w * 0.36, h * 0.08, w * 0.64, h * 0.08, w * 0.64, h * 0.34);
-        cairo_stroke(cr);
-        break;
-    case 7: /* services: wrench-like cross */
-        cairo_arc(cr, w / 2, h / 2, w * 0.36, 0, 2 * M_PI);
-        cairo_stroke(cr);
-        cairo_arc(cr, w / 2, h / 2, w * 0.12, 0, 2 * M_PI);
-        cairo_fill(cr);
-        break;
-    case 9: /* hospital: cross */
-        cairo_rectangle(cr, w * 0.4, h * 0.12, w * 0.2, h * 0.76);
-        cairo_rectangle(cr, w * 0.12, h * 0.4, w * 0.76, h * 0.2);
-        cairo_fill(cr);
-        break;
-    case 10: /* hotel: bed */
-        cairo_move_to(cr, w * 0.08, h * 0.2);
-        cairo_line_to(cr, w * 0.08, h * 0.86);
-        cairo_move_to(cr, w * 0.08, h * 0.66);
-        cairo_line_to(cr, w * 0.92, h * 0.66);
-        cairo_line_to(cr, w * 0.92, h * 0.86);
-        cairo_move_to(cr, w * 0.4, h * 0.66);
-        cairo_line_to(cr, w * 0.4, h * 0.42);
-        cairo_line_to(cr, w * 0.92, h * 0.42);
-        cairo_line_to(cr, w * 0.92, h * 0.66);
-        cairo_stroke(cr);
-        cairo_arc(cr, w * 0.24, h * 0.5, w * 0.09, 0, 2 * M_PI);
-        cairo_fill(cr);
-        break;
-    case 11: /* attraction: star */
-        for (int i = 0; i < 10; i++) {
-            double a = -M_PI / 2 + i * M_PI / 5, r = (i % 2) ? w * 0.2 : w * 0.46;
-            double x = w / 2 + r * cos(a), y = h * 0.54 + r * sin(a);
-            if (i == 0) cairo_move_to(cr, x, y);
-            else cairo_line_to(cr, x, y);
-        }
-        cairo_close_path(cr);
-        cairo_fill(cr);
-        break;
-    case 12: /* business: briefcase */
-        roundRect(cr, 1, h * 0.32, w - 2, h * 0.56, 1.2);
-        cairo_stroke(cr);
-        cairo_rectangle(cr, w * 0.36, h * 0.14, w * 0.28, h * 0.18);
-        cairo_stroke(cr);
-        break;
-    case 13: /* experience: flag */
-        cairo_move_to(cr, w * 0.2, h * 0.92);
-        cairo_line_to(cr, w * 0.2, h * 0.08);
-        cairo_stroke(cr);
-        cairo_move_to(cr, w * 0.2, h * 0.1);
-        cairo_line_to(cr, w * 0.86, h * 0.28);
-        cairo_line_to(cr, w * 0.2, h * 0.5);
-        cairo_fill(cr);
-        break;
-    case 14: /* education: book */
-        cairo_move_to(cr, w / 2, h * 0.24);
-        cairo_line_to(cr, w * 0.08, h * 0.16);
-        cairo_line_to(cr, w * 0.08, h * 0.82);
-        cairo_line_to(cr, w / 2, h * 0.9);
-        cairo_line_to(cr, w * 0.92, h * 0.82);
-        cairo_line_to(cr, w * 0.92, h * 0.16);
-        cairo_close_path(cr);
-        cairo_move_to(cr, w / 2, h * 0.24);
-        cairo_line_to(cr, w / 2, h * 0.9);
-        cairo_stroke(cr);
-        break;
-    case 15: /* traffic: bus */
-        roundRect(cr, w * 0.14, h * 0.08, w * 0.72, h * 0.7, 1.5);
-        cairo_stroke(cr);
-        cairo_move_to(cr, w * 0.14, h * 0.46);
-        cairo_line_to(cr, w * 0.86, h * 0.46);
-        cairo_stroke(cr);
-        cairo_arc(cr, w * 0.32, h * 0.88, 1.2, 0, 2 * M_PI);
-        cairo_arc(cr, w * 0.68, h * 0.88, 1.2, 0, 2 * M_PI);
-        cairo_fill(cr);
-        break;
-    case 19: /* street: road */
-        cairo_move_to(cr, w * 0.3, h * 0.06);
-        cairo_line_to(cr, w * 0.1, h * 0.94);
-        cairo_move_to(cr, w * 0.7, h * 0.06);
-        cairo_line_to(cr, w * 0.9, h * 0.94);
-        cairo_move_to(cr, w / 2, h * 0.12);
-        cairo_line_to(cr, w / 2, h * 0.32);
-        cairo_move_to(cr, w / 2, h * 0.5);
-        cairo_line_to(cr, w / 2, h * 0.7);
-        cairo_stroke(cr);
-        break;
-    case 21: /* activity: sun */
-        cairo_arc(cr, w / 2, h / 2, w * 0.2, 0, 2 * M_PI);
-        cairo_fill(cr);
-        for (int i = 0; i < 8; i++) {
-            double a = i * M_PI / 4;
-            cairo_move_to(cr, w / 2 + w * 0.3 * cos(a), h / 2 + h * 0.3 * sin(a));
-            cairo_line_to(cr, w / 2 + w * 0.44 * cos(a), h / 2 + h * 0.44 * sin(a));
-        }
-        cairo_stroke(cr);
-        break;
-    default: /* other: a dot in a ring */
-        cairo_arc(cr, w / 2, h / 2, w * 0.38, 0, 2 * M_PI);
-        cairo_stroke(cr);
-        cairo_arc(cr, w / 2, h / 2, w * 0.13, 0, 2 * M_PI);
-        cairo_fill(cr);
-        break;
-    }
+    categoryGlyph(cr, 0, 0, fmin(w, h), kind);
 }
 
 /* The overlay's "done" mark. */

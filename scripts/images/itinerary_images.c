@@ -250,7 +250,7 @@ static void addMark(cairo_t* cr, double w, double h, int v) {
 }
 
 /* A category icon of the rows: a teal disc with the category's letter. */
-static const char* kCategoryLetters[] = {"C", "R", "S", "L", "H", "B", "A", "Z", "E"};
+static const char* kCategoryLetters[] = {"C", "R", "S", "L", "H", "B", "A", "Z", "E", "U", "T", "W", "X", "?"};
 static void category(cairo_t* cr, double w, double h, int v) {
     teal(cr, 1);
     cairo_arc(cr, w / 2, h / 2, w / 2 - 0.5, 0, 2 * M_PI);
@@ -292,8 +292,9 @@ int main(int argc, char** argv) {
     save("poi_hotel_new_icon", 38, 16, hotelWhite, 0);
     save("fly_to", 16, 10, flyTo, 0);
     save("tripedit_flights_add", 16, 16, addMark, 0);
-    const char* icons[] = {"car_icon", "resturant_icon", "shopping_icon", "life_icon", "hospital_icon",
-                           "business_icon", "attraction_icon", "sleep_icon", "Experience_icon"};
-    for (int i = 0; i < 9; ++i) save(icons[i], 21, 21, category, i);
+    const char* icons[] = {"car_icon",        "resturant_icon", "shopping_icon",  "life_icon",      "hospital_icon",
+                           "business_icon",   "attraction_icon", "sleep_icon",    "Experience_icon", "education_icon",
+                           "Traffic_icon",    "street_icon",    "relaxation_icon", "unknown_icon"};
+    for (int i = 0; i < (int)(sizeof icons / sizeof icons[0]); ++i) save(icons[i], 21, 21, category, i);
     return 0;
 }

@@ -1,8 +1,9 @@
 /* Draws the people lists' pictures into resources/images/ (our own simple
  * drawings, at @2x): the empty pictures of the follow lists, the bookmarked
- * trips, the liked photos and the user search (the user's own list in teal,
- * another user's in grey), the review list's empty picture, edit mark and
- * add glyph. Run again after changing a drawing:
+ * trips, the trips, the liked photos and the user search (the user's own
+ * list in teal, another user's in grey) and of the social networks' friend
+ * lists (two people with the network's mark), the review list's empty
+ * picture, edit mark and add glyph. Run again after changing a drawing:
  *   cc scripts/images/people_list_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/pli && /tmp/pli resources/images
  */
 #include <cairo.h>
@@ -149,6 +150,56 @@ static void addGlyph(cairo_t* cr, double w, double h, int v) {
     cairo_stroke(cr);
 }
 
+/* A suitcase over a trip card: no trips. */
+static void noTrips(cairo_t* cr, double w, double h, int own) {
+    tone(cr, own, 0.35);
+    roundRect(cr, 10, 16, w - 20, h - 30, 8);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    tone(cr, own, 0.9);
+    roundRect(cr, w / 2 - 20, h / 2 - 10, 40, 28, 4);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 3);
+    roundRect(cr, w / 2 - 8, h / 2 - 18, 16, 8, 2);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, w / 2 - 20, h / 2 + 1, 40, 2);
+    cairo_fill(cr);
+}
+
+/* No friends found on a social network: two grey people and, for one
+ * network, its round mark (0 any network, 1 Sina Weibo, 2 Tencent Weibo). */
+static void noSocialFriends(cairo_t* cr, double w, double h, int network) {
+    tone(cr, 0, 0.9);
+    person(cr, w / 2 - 12, h / 2, 22);
+    cairo_fill(cr);
+    tone(cr, 0, 0.55);
+    person(cr, w / 2 + 16, h / 2 + 6, 16);
+    cairo_fill(cr);
+    const double mx = w / 2 + 26, my = h / 2 - 22;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, mx, my, 13, 0, 2 * M_PI);
+    cairo_fill(cr);
+    if (network == 1) rgb(cr, 230, 70, 60, 1);
+    else if (network == 2) rgb(cr, 40, 140, 220, 1);
+    else rgb(cr, 74, 189, 204, 1);
+    cairo_arc(cr, mx, my, 11, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    if (network) {
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 13);
+        const char* letter = network == 1 ? "S" : "T";
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, letter, &e);
+        cairo_move_to(cr, mx - e.width / 2 - e.x_bearing, my - e.height / 2 - e.y_bearing);
+        cairo_show_text(cr, letter);
+    } else {
+        cairo_set_line_width(cr, 1.4);
+        privacyMarkAt(cr, mx - 8, my - 8, 16);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("userinfo_nofollowings", 110, 100, follows, 1);
@@ -160,6 +211,11 @@ int main(int argc, char** argv) {
     save("userinfo_nolikes", 110, 100, likes, 1);
     save("userinfo_nolikes_other", 110, 100, likes, 0);
     save("userinfo_nouser", 110, 100, noUser, 0);
+    save("userinfo_notrips", 110, 100, noTrips, 1);
+    save("userinfo_notrips_other", 110, 100, noTrips, 0);
+    save("no_snsfriends", 110, 100, noSocialFriends, 0);
+    save("no_sinafriends", 110, 100, noSocialFriends, 1);
+    save("no_tencentfriends", 110, 100, noSocialFriends, 2);
     save("user_review_noreview", 90, 80, noReview, 0);
     save("user_review_edit", 14, 14, editMark, 0);
     save("user_review_add", 14, 14, addGlyph, 0);

@@ -3,8 +3,11 @@
  * in grey), the small stars of point-of-interest cells, the header's photo
  * mark, the basic-information icons, the sub-list menu icons with the
  * parent-row arrow and the current-row tick, the overview's been-here and
- * want-to-go buttons, the verified badge of review rows and the placeholder
- * of small place covers. Run again after
+ * want-to-go buttons (and the phone overview's smaller marks), the verified
+ * badge of review rows, the placeholder of small place covers, the
+ * sub-list rows' icons and "new" dot, the nearby cards' distance mark and
+ * shadow, the filter menu's tick, and the search rows' grey arrow and
+ * magnifier. Run again after
  * changing a drawing:
  *   cc scripts/images/place_page_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/pp && /tmp/pp resources/images
  */
@@ -292,6 +295,87 @@ static void cellPlaceholder(cairo_t* cr, double w, double h, int v) {
     cairo_fill(cr);
 }
 
+/* The phone overview's been-here (gMark 0, a flag) and want-to-go (1, a
+ * heart) marks beside their titles: teal, marked pink and filled. */
+static void overviewMark(cairo_t* cr, double w, double h, int marked) {
+    const double cx = w / 2, cy = h / 2;
+    if (marked) rgb(cr, 252, 93, 123, 1);
+    else rgb(cr, 75, 189, 204, 1);
+    cairo_set_line_width(cr, 1.8);
+    if (gMark) {
+        heart(cr, cx, cy + 0.5, 7);
+        if (marked) cairo_fill(cr);
+        else cairo_stroke(cr);
+        return;
+    }
+    cairo_move_to(cr, cx - 5, cy + 8);
+    cairo_line_to(cr, cx - 5, cy - 8);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - 5, cy - 8);
+    cairo_line_to(cr, cx + 7, cy - 4);
+    cairo_line_to(cr, cx - 5, cy);
+    cairo_close_path(cr);
+    if (marked) cairo_fill(cr);
+    else cairo_stroke(cr);
+}
+
+/* "New" beside a sub-list's name: a red dot in a white ring. */
+static void newBadge(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, w / 2, h / 2, w / 2, 0, 2 * M_PI);
+    cairo_fill(cr);
+    rgb(cr, 236, 94, 72, 1);
+    cairo_arc(cr, w / 2, h / 2, w / 2 - 1.5, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+/* The nearby cards: the distance mark (a white location arrow) over the
+ * shadow that darkens the cover's bottom for the white texts. */
+static void distanceMark(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, w * 0.9, h * 0.1);
+    cairo_line_to(cr, w * 0.55, h * 0.92);
+    cairo_line_to(cr, w * 0.45, h * 0.55);
+    cairo_line_to(cr, w * 0.08, h * 0.45);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+static void coverShadow(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.6);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+}
+
+/* A grey chevron pointing right (search rows). */
+static void greyArrow(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    rgb(cr, 175, 175, 175, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, 1.5, 1.5);
+    cairo_line_to(cr, w - 1.5, h / 2);
+    cairo_line_to(cr, 1.5, h - 1.5);
+    cairo_stroke(cr);
+}
+
+/* A grey magnifier (the search field's). */
+static void magnifier(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    rgb(cr, 150, 150, 150, 1);
+    cairo_set_line_width(cr, 1.6);
+    cairo_arc(cr, w * 0.42, h * 0.42, w * 0.3, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, w * 0.64, h * 0.64);
+    cairo_line_to(cr, w * 0.9, h * 0.9);
+    cairo_stroke(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     char name[64];
@@ -314,6 +398,20 @@ int main(int argc, char** argv) {
         save(menus[gMenu], 24, 24, menuIcon, 0);
         snprintf(name, sizeof name, "%s_hl", menus[gMenu]);
         save(name, 24, 24, menuIcon, 1);
+    }
+    /* The place overview's sub-list rows: the menu's grey icons. */
+    const char* rows[] = {"dest_place_province", "dest_attraction_icon", "dest_resturant_icon", "dest_shopping_icon",
+                          "dest_hotel_icon"};
+    for (gMenu = 0; gMenu < 5; ++gMenu) save(rows[gMenu], 24, 24, menuIcon, 0);
+    save("dest_badge_new", 10, 10, newBadge, 0);
+    save("dest_nearby_distance", 10, 12, distanceMark, 0);
+    save("dest_nearby_shadow", 150, 50, coverShadow, 0);
+    save("gray_arrow", 8, 13, greyArrow, 0);
+    save("magnifier_searchbar", 14, 14, magnifier, 0);
+    save("dest_filter_selected", 16, 16, tick, 0);
+    for (gMark = 0; gMark < 2; ++gMark) {
+        save(gMark ? "phone_dest_wannabe" : "phone_dest_been_there", 20, 20, overviewMark, 0);
+        save(gMark ? "phone_dest_wannabe_hl" : "phone_dest_been_there_hl", 20, 20, overviewMark, 1);
     }
     save("dest_menu_goto", 20, 20, gotoArrow, 0);
     save("dest_menu_goto_hl", 20, 20, gotoArrow, 1);

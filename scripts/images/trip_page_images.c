@@ -1,6 +1,7 @@
 /* Draws the trip page's pictures into resources/images/ (our own simple
  * drawings, at @2x): the header map's cover and play mark, the like ribbon,
- * the bar glyphs, the mileage cup, the day header and the rows' time line,
+ * the bar glyphs, the mileage cup (also the achievements' 20-point one),
+ * the day header and the rows' time line,
  * the count icons, the price tag and the omission mark, the floating like
  * and comment pills, the small category icons, the avatar placeholder and
  * the banner's close mark. Run again after changing a drawing:
@@ -439,6 +440,7 @@ int main(int argc, char** argv) {
     save("trip_new_edit_hl", 40, 44, pencil, 1);
     save("trip_download_status", 12, 12, status, 0);
     save("mileage_cup_blue", 16, 18, cup, 0);
+    save("blue_mileagecup_20", 20, 20, cup, 0);
     save("avatar_placeholder", 70, 70, avatarPlaceholder, 0);
     save("tripview_section_header", 320, 34, sectionHeader, 0);
     save("waypoint_cell_shadow", 320, 18, rowShadow, 0);

@@ -343,6 +343,13 @@ static void reviewStar(cairo_t* cr, double w, double h, int full) {
     }
 }
 
+/* The review editor's stars: the review rows' star, larger, with a margin
+ * that spaces them in the rating bar. */
+static void editStar(cairo_t* cr, double w, double h, int full) {
+    cairo_translate(cr, 2, 2);
+    reviewStar(cr, w - 4, h - 4, full);
+}
+
 /* The selected tab's pill of the sliding tab bar (stretched between 15-point caps). */
 static void barItem(cairo_t* cr, double w, double h, int hl) {
     (void)hl;
@@ -431,6 +438,23 @@ static void clockIcon(cairo_t* cr, double w, double h, int hl) {
     cairo_stroke(cr);
 }
 
+/* Settings: a cog with eight teeth round a hole. */
+static void settingsGear(cairo_t* cr, double w, double h, int hl) {
+    glyphColor(cr, hl);
+    const double cx = w / 2, cy = h / 2;
+    for (int i = 0; i < 8; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, i * M_PI / 4);
+        cairo_rectangle(cr, -1.8, -9.5, 3.6, 4);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    cairo_set_line_width(cr, 3.4);
+    cairo_arc(cr, cx, cy, 5.3, 0, 2 * M_PI);
+    cairo_stroke(cr);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("grayArrow", 14, 20, grayArrow, 0);
@@ -445,6 +469,7 @@ int main(int argc, char** argv) {
         {"navbar_map", map, 22, 22},         {"navbar_trash", trash, 22, 30},
         {"navbar_sort", sort, 22, 22},       {"navbar_country", country, 22, 22},
         {"navbar_province", province, 22, 22}, {"navbar_city", city, 22, 22},
+        {"navbar_settings", settingsGear, 22, 22},
     };
     for (size_t i = 0; i < sizeof bars / sizeof bars[0]; i++) {
         char hlName[128];
@@ -469,6 +494,8 @@ int main(int argc, char** argv) {
     save("checkbox_ticked", 22, 22, checkbox, 1);
     save("dest_review_star", 20, 20, reviewStar, 0);
     save("dest_review_star_hl", 20, 20, reviewStar, 1);
+    save("review_edit_star", 32, 32, editStar, 0);
+    save("review_edit_star_hl", 32, 32, editStar, 1);
     save("destination_place_bar_item", 40, 36, barItem, 0);
     save("TextFieldBg", 290, 28, textFieldBg, 0);
     save("like_image", 12, 12, likeIcon, 0);

@@ -7,6 +7,7 @@
 
 #include "app/category/NSURL+Validate.h"
 #include "app/category/UIButton+Block.h"
+#include "app/category/UIButton+RoamlightLayout.h"
 #include "app/category/UIImage+Color.h"
 #include "app/category/UIImage+EditedImage.h"
 #include "app/category/UILabel+AlignmentRect.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Device.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "tests/support/TempHome.h"
 
@@ -42,6 +44,33 @@ TEST(ButtonBlock, OneBlockPerButtonRunsOncePerEvent) {
     std::weak_ptr<ui::Button> weak = button;
     button.reset();
     EXPECT_TRUE(weak.expired());
+}
+
+TEST(RoamlightLayout, TheImageStandsAboveTheTitleHoweverOftenTheLayoutIsSet) {
+    // The user page sets it at every refresh of its counts.
+    rltest::TempHome home;
+    core::Device::setScreenScale(2);
+    auto button = ui::Button::create({0, 0, 106, 60});
+    button->setImage(Color::imageWithColor(gfx::Color(1, 0, 0), {22, 22}));
+    button->titleLabel()->setFont(gfx::Font::boldSystemFontOfSize(20));
+    button->setTitle("6");
+    ui::Rect image, title;
+    for (int time = 1; time <= 3; ++time) {
+        SCOPED_TRACE(time);
+        RoamlightLayout::setVerticalAlignmentWithPadding(button, 12);
+        button->layoutIfNeeded();
+        const ui::Rect imageNow = button->imageView()->frame(), titleNow = button->titleLabel()->frame();
+        const double imageMid = imageNow.y() + imageNow.height() / 2, titleMid = titleNow.y() + titleNow.height() / 2;
+        EXPECT_LT(imageMid, 30) << "the image in the upper half";
+        EXPECT_GT(titleMid, 30) << "the title in the lower half";
+        EXPECT_LT(titleMid, 60 - 10) << "the title's text inside the button";
+        if (time > 1) {
+            EXPECT_EQ(imageNow, image);
+            EXPECT_EQ(titleNow, title);
+        }
+        image = imageNow;
+        title = titleNow;
+    }
 }
 
 TEST(ImageWithColor, OnePointPerPixelOfTheScreenScale) {

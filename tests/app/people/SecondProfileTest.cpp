@@ -104,6 +104,8 @@ TEST_F(SecondProfile, TheNotificationButtonShowsTheZeroLookAtNoneOrBelow) {
     EXPECT_EQ(button->label()->text(), "7");
     const ui::Rect bubble = button->backgroundView()->frame();
     EXPECT_DOUBLE_EQ(bubble.x() + bubble.width() / 2, 32) << "centred on the button";
+    EXPECT_EQ(bubble.y(), 9);
+    EXPECT_EQ(bubble.height(), 20) << "as high as its label, not as the button";
     EXPECT_DOUBLE_EQ(button->label()->frame().x(), bubble.x() + 16);
 }
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Storyboard.h"
+#include "tests/app/shell/SourceText.h"
 #include "tests/support/TempHome.h"
 
 namespace shelltest {
@@ -26,54 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// `code` with its comments blanked (newlines kept, so lines still count) and
-// its raw strings and character literals blanked too: what is left in quotes
-// is a plain string literal.
-std::string screenNamesCodeOnly(const std::string& code) {
-    std::string out = code;
-    auto blank = [&](size_t from, size_t to) {
-        for (size_t k = from; k < to && k < out.size(); ++k)
-            if (out[k] != '\n') out[k] = ' ';
-    };
-    for (size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        const char next = i + 1 < code.size() ? code[i + 1] : '\0';
-        size_t stop = i;
-        if (c == '/' && next == '/') {
-            stop = code.find('\n', i);
-        } else if (c == '/' && next == '*') {
-            stop = code.find("*/", i + 2);
-            if (stop != std::string::npos) stop += 2;
-        } else if (c == 'R' && next == '"' && (i == 0 || !(std::isalnum(static_cast<unsigned char>(code[i - 1])) || code[i - 1] == '_'))) {
-            const size_t open = code.find('(', i + 2);
-            const std::string close = open == std::string::npos ? "" : ")" + code.substr(i + 2, open - i - 2) + "\"";
-            stop = open == std::string::npos ? std::string::npos : code.find(close, open);
-            if (stop != std::string::npos) stop += close.size();
-        } else if (c == '\'') {
-            stop = i + 1;
-            while (stop < code.size() && code[stop] != '\'') stop += code[stop] == '\\' ? 2 : 1;
-            ++stop;
-        } else if (c == '"') {
-            // A plain literal stays as it is.
-            ++i;
-            while (i < code.size() && code[i] != '"') i += code[i] == '\\' ? 2 : 1;
-            continue;
-        } else {
-            continue;
-        }
-        if (stop == std::string::npos || stop > code.size()) stop = code.size();
-        blank(i, stop);
-        i = stop - 1;
-    }
-    return out;
-}
-
 bool screenNamesIsIdentifier(const std::string& text) {
     return !text.empty() && std::isupper(static_cast<unsigned char>(text[0])) &&
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
-
-bool screenNamesIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // The functions that open, or ask about, a screen by the name they are
 // given first: a class of the class registry (a placeholder or nothing
@@ -104,19 +60,10 @@ struct ScreenNamesFound {
 
 ScreenNamesFound screenNamesInSources(const fs::path& root) {
     ScreenNamesFound found;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root / "app")) {
-        const auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string code = screenNamesCodeOnly(text.str());
-        const std::string file = fs::relative(path, root).string();
-        auto lineAt = [&](size_t at) { return 1 + static_cast<int>(std::count(code.begin(), code.begin() + static_cast<long>(at), '\n')); };
+    for (const auto& read : sourcetext::readAppCode(root)) {
+        const std::string& code = read.code;
+        const std::string& file = read.rel;
+        auto lineAt = [&](size_t at) { return sourcetext::lineAt(code, at); };
         auto use = [&](const std::string& name, size_t at, bool classOnly) {
             auto [it, added] = found.screens.try_emplace(name, ScreenNameUse{file, lineAt(at), classOnly});
             if (!added && classOnly && !it->second.classOnly) it->second = ScreenNameUse{file, lineAt(at), true};
@@ -146,7 +93,7 @@ ScreenNamesFound screenNamesInSources(const fs::path& root) {
                 --before;
                 while (before > 0 && code[before - 1] == ' ') --before;
                 size_t start = before;
-                while (start > 0 && screenNamesIdentifierChar(code[start - 1])) --start;
+                while (start > 0 && sourcetext::isIdentifierChar(code[start - 1])) --start;
                 const std::string name = code.substr(start, before - start);
                 if (name.size() > 1 && name[0] == 'k') {
                     constants[name] = literal;
@@ -169,7 +116,7 @@ ScreenNamesFound screenNamesInSources(const fs::path& root) {
         for (const auto& opener : kScreenNamesOpeners) {
             const std::string call = opener.call;
             for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
-                if (at > 0 && screenNamesIdentifierChar(code[at - 1])) continue;  // another function's name ends so
+                if (at > 0 && sourcetext::isIdentifierChar(code[at - 1])) continue;  // another function's name ends so
                 size_t arg = at + call.size();
                 while (arg < code.size() && std::isspace(static_cast<unsigned char>(code[arg]))) ++arg;
                 if (arg >= code.size()) continue;
@@ -179,7 +126,7 @@ ScreenNamesFound screenNamesInSources(const fs::path& root) {
                     name = literalAt(arg, end);
                 } else {
                     size_t end = arg;
-                    while (end < code.size() && screenNamesIdentifierChar(code[end])) ++end;
+                    while (end < code.size() && sourcetext::isIdentifierChar(code[end])) ++end;
                     const auto constant = constants.find(code.substr(arg, end - arg));
                     if (constant != constants.end()) name = constant->second;
                 }
