@@ -157,7 +157,6 @@ void OstraWishCell::setPlace(const std::shared_ptr<OstraPlace>& place, const std
 }
 
 void OstraWishCell::placeCounts() {
-    const bool chinese = Gotham::chineseInterface();
     goneLabel->setText(core::localizedFormat("WISH_CELL_BEEN_COUNT", place_->visitedCount));
     wishLabel->setText(core::localizedFormat("WISH_CELL_WISH_COUNT", place_->wishCount));
     // The heart follows the been-here count's text.

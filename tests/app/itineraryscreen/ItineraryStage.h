@@ -139,7 +139,9 @@ protected:
             EXPECT_TRUE(field->isFirstResponder()) << "a tap at x " << x << " starts no typing";
         }
         field->setText("");
-        if (!word.empty()) EXPECT_TRUE(field->insertText(word));
+        if (!word.empty()) {
+            EXPECT_TRUE(field->insertText(word));
+        }
         (void)field->pressReturn();
     }
 
