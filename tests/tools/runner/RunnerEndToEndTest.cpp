@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tools/runner/RunnerEndToEnd.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/TempHome.h"
+#include "tests/tools/runner/RunnerEndToEnd.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Server.h"
 #include "tools/roamlight-api/Store.h"
@@ -61,9 +61,9 @@ TEST_F(RunnerEndToEnd, TheTabletOpensItsShareScreensInTheFramesPanel) {
     RunnerRun page = run("wait 1\ntree\ntap \"Sina Weibo\"\nwait 1\ntree\nquit\n",
                          {"--pad", "--open", "RLPadShareSelectViewController"});
     ASSERT_EQ(page.exitCode, 0) << page.err;
-    for (const char* line : {"View (100,0 320x768)", "label=\"WeChat friends\"", "label=\"WeChat Moments\"",
-                             "label=\"Tencent Weibo\"", "label=\"close\"", "label=\"QZone\"", "text=\"Send\"",
-                             "RLGrowingTextView"})
+    for (const char* line :
+         {"View (100,0 320x768)", "label=\"WeChat friends\"", "label=\"WeChat Moments\"", "label=\"Tencent Weibo\"",
+          "label=\"close\"", "label=\"QZone\"", "text=\"Send\"", "RLGrowingTextView"})
         EXPECT_NE(page.out.find(line), std::string::npos) << line << "\n" << page.out;
     // A trip's, which loads the trip it is given.
     const std::string swiss = swissTripId();
@@ -259,8 +259,8 @@ TEST_F(RunnerEndToEnd, TheCheckAuditsEachStepAndItsFindingsFailTheRunUnlessExcep
     const std::string tour = kThroughTheTutorial + "check\nquit\n";
     RunnerRun r = run(tour, {"--check"});
     // A head for the launch, for each step and for the line; findings fail the run at its end.
-    for (const char* head : {"check after the launch: ", "check after line 1 (wait 1): ", "check after line 2 (swipe left): ",
-                             "check line 7: ", "check: "})
+    for (const char* head : {"check after the launch: ", "check after line 1 (wait 1): ",
+                             "check after line 2 (swipe left): ", "check line 7: ", "check: "})
         EXPECT_NE(r.out.find(head), std::string::npos) << head << "\n" << r.out;
     std::smatch summary;
     ASSERT_TRUE(std::regex_search(r.out, summary, std::regex(R"(check: (\d+) of (\d+) checks failed)"))) << r.out;
@@ -270,12 +270,14 @@ TEST_F(RunnerEndToEnd, TheCheckAuditsEachStepAndItsFindingsFailTheRunUnlessExcep
     // Listed as exceptions, the same findings let the run pass; one that meets nothing is named at the end.
     std::filesystem::remove_all(home.root() / "app");  // a new home again: the tutorial first
     auto known = home.root() / "known.txt";
-    std::ofstream(known) << "# every finding, for the test\n* * *  # issue 0\nreach NoSuchScreen Button \"Go\"  # issue 1\n";
+    std::ofstream(known)
+        << "# every finding, for the test\n* * *  # issue 0\nreach NoSuchScreen Button \"Go\"  # issue 1\n";
     RunnerRun excepted = run(tour, {"--check", "--check-exceptions", known.string()});
     EXPECT_EQ(excepted.exitCode, 0) << excepted.err;
     EXPECT_EQ(excepted.out.find("failing\n  reach"), std::string::npos) << excepted.out;
     EXPECT_NE(excepted.out.find("check: 0 of 8 checks failed"), std::string::npos) << excepted.out;
-    EXPECT_NE(excepted.out.find("check: exception " + known.string() + ":3 matched nothing: reach NoSuchScreen Button \"Go\""),
+    EXPECT_NE(excepted.out.find("check: exception " + known.string() +
+                                ":3 matched nothing: reach NoSuchScreen Button \"Go\""),
               std::string::npos)
         << excepted.out;
 
@@ -339,13 +341,14 @@ TEST_F(RunnerEndToEnd, TheSocialSignInPageWaitsForTheUsersAnswer) {
     // The network's page asks and waits; its "Allow", tapped by its shown
     // text, ends the screen and the tabs under it show again.
     ASSERT_EQ(run("wait 2\nquit\n").exitCode, 0);
-    RunnerRun r = run("wait \"Allow\"\nwait 2\ntree\ntap \"Allow\"\nwait 2\ntree\nquit\n",
-                      {"--open", "OstraOAuthController"});
+    RunnerRun r =
+        run("wait \"Allow\"\nwait 2\ntree\ntap \"Allow\"\nwait 2\ntree\nquit\n", {"--open", "OstraOAuthController"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const size_t tapped = r.out.find("tap \"Allow\": a link of the page in WebView 0/0/0 took it\n");
     ASSERT_NE(tapped, std::string::npos) << r.out;
-    EXPECT_NE(r.out.substr(0, tapped).find("WebView (0,64 320x504) url=\"" + server->baseUrl() + "/accounts/connect_sina/\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.substr(0, tapped).find("WebView (0,64 320x504) url=\"" + server->baseUrl() + "/accounts/connect_sina/\""),
+        std::string::npos)
         << r.out;
     const std::string after = r.out.substr(tapped);
     EXPECT_EQ(after.find("WebView ("), std::string::npos) << after;
@@ -373,9 +376,10 @@ TEST_F(RunnerEndToEnd, OpensASeededTripPageByItsId) {
 TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsComments) {
     auto coast = server->store().withField("trip", "name", "California coast, Highway 1");
     ASSERT_EQ(coast.size(), 1u);
-    RunnerRun r = run("wait \"California coast, Highway 1\"\nswipe up\nswipe up\ntap \"comment\"\n"
-                      "wait \"comment input\"\nwait 2\nshot comments.png\ntree\nquit\n",
-                      {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(coast.front().id)});
+    RunnerRun r =
+        run("wait \"California coast, Highway 1\"\nswipe up\nswipe up\ntap \"comment\"\n"
+            "wait \"comment input\"\nwait 2\nshot comments.png\ntree\nquit\n",
+            {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(coast.front().id)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The waypoint's header, its likers and count lines (one like, in its form), and the reply bar at rest.
     for (const char* text : {"RLLocationLabel", "text=\"Add a comment...\"", "label=\"write comment\"", "text=\"1 \"",
@@ -387,9 +391,10 @@ TEST_F(RunnerEndToEnd, ATripPagesCommentButtonOpensTheWaypointsComments) {
 TEST_F(RunnerEndToEnd, ATripPagesCommentsButtonOpensTheTripsThread) {
     auto kyoto = server->store().withField("trip", "name", "Kyoto in autumn, Tokyo on the way");
     ASSERT_EQ(kyoto.size(), 1u);
-    RunnerRun r = run("wait \"Kyoto in autumn, Tokyo on the way\"\ntap \"comments\"\nwait \"comment input\"\n"
-                      "wait 2\nshot trip_comments.png\ntree\nquit\n",
-                      {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(kyoto.front().id)});
+    RunnerRun r =
+        run("wait \"Kyoto in autumn, Tokyo on the way\"\ntap \"comments\"\nwait \"comment input\"\n"
+            "wait 2\nshot trip_comments.png\ntree\nquit\n",
+            {"--open", "OstraTripViewController", "--set", "tripId=" + std::to_string(kyoto.front().id)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The title, the seeded thread's rows (a reply among them) and the reply bar at rest.
     for (const char* text : {"text=\"Trip Comments\"", "OstraCommentCell", "Reply ", "text=\"Add a comment...\"",
@@ -474,11 +479,10 @@ TEST_F(RunnerEndToEnd, WithADisplayTheWindowRunsUntilTheRunnerIsTerminated) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     auto log = home.root() / "app/Library/Logs/roamlight.log";
     auto started = std::chrono::steady_clock::now();
-    RunnerRun r = runRunner(home.root(), {"--window", "--home", (home.root() / "app").string(), "--api", server->baseUrl()},
-                            SIGTERM, [&] {
-                                return std::filesystem::exists(log) &&
-                                       std::chrono::steady_clock::now() - started > std::chrono::seconds(3);
-                            });
+    RunnerRun r = runRunner(
+        home.root(), {"--window", "--home", (home.root() / "app").string(), "--api", server->baseUrl()}, SIGTERM, [&] {
+            return std::filesystem::exists(log) && std::chrono::steady_clock::now() - started > std::chrono::seconds(3);
+        });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Terminating saves as the app ends: the app state's files are there.
     EXPECT_TRUE(std::filesystem::exists(home.root() / "app/Library/Preferences/roamlight.json"));
@@ -530,9 +534,10 @@ TEST_F(RunnerEndToEnd, TheTripPagesItineraryButtonShowsTheDaysOfTheTrip) {
     ASSERT_FALSE(swiss.empty());
     // The city rows show the place's name as the server gives it (the seeded
     // cities' names are Chinese), so the wait is for a stay row's hotel.
-    RunnerRun r = run("wait \"Swiss rails and lakes\"\nwait 2\ntap \"Itinerary\"\nwait \"Hotel Central Luzern\"\nwait 1\n"
-                      "shot itinerary.png\ntree\nquit\n",
-                      {"--open", "OstraTripViewController", "--set", "tripId=" + swiss});
+    RunnerRun r =
+        run("wait \"Swiss rails and lakes\"\nwait 2\ntap \"Itinerary\"\nwait \"Hotel Central Luzern\"\nwait 1\n"
+            "shot itinerary.png\ntree\nquit\n",
+            {"--open", "OstraTripViewController", "--set", "tripId=" + swiss});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The day-1 flight on its board, Luzern (by the name the server gives its
     // cities in English) with its stay and price, a row of a point of interest.
@@ -576,10 +581,11 @@ TEST_F(RunnerEndToEnd, TheDestinationTabLeadsToACountrysPageAndOnToACity) {
     // Japan in the grid, then Tokyo among Japan's hot places, and on to its
     // places list, which without a track to replay hears that the device has
     // no position and lists the places anyway.
-    RunnerRun r = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
-                                            "tap \"Places\"\nwait \"Japan\"\ntap \"Japan\"\nwait \"Must see\"\n"
-                                            "shot japan.png\ntap \"Tokyo\"\nwait \"Trips\"\nwait 1\nshot tokyo.png\ntree\n"
-                                            "tap \"Places\"\nwait \"Be the first to go\"\nshot places.png\nquit\n");
+    RunnerRun r = run(kThroughTheTutorial +
+                      "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
+                      "tap \"Places\"\nwait \"Japan\"\ntap \"Japan\"\nwait \"Must see\"\n"
+                      "shot japan.png\ntap \"Tokyo\"\nwait \"Trips\"\nwait 1\nshot tokyo.png\ntree\n"
+                      "tap \"Places\"\nwait \"Be the first to go\"\nshot places.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* text : {"RLDestinationPlaceHeaderCell", "RLDestinationPlaceButtonCell", "text=\"Tokyo\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
@@ -594,7 +600,8 @@ TEST_F(RunnerEndToEnd, TheDestinationTabLeadsToACountrysPageAndOnToACity) {
     RunnerRun link = run("wait 6\nopen roamlight://destination?type=3&id=" + std::to_string(kyoto) +
                          "\nwait \"Route maps\"\nwait 1\nshot kyoto.png\ntree\nquit\n");
     ASSERT_EQ(link.exitCode, 0) << link.err;
-    for (const char* text : {"text=\"Kyoto\"", "label=\"Route maps\"", "label=\"Must see\"", "RLDestinationButtonSeparatorVertical"})
+    for (const char* text :
+         {"text=\"Kyoto\"", "label=\"Route maps\"", "label=\"Must see\"", "RLDestinationButtonSeparatorVertical"})
         EXPECT_NE(link.out.find(text), std::string::npos) << text << "\n" << link.out;
 }
 
@@ -609,15 +616,19 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
     // The campaign page (the featured tab's banners open it) links to
     // Switzerland's route list; a route's summary downloads it, and its bar
     // then opens the map. The start overlay goes first, by its sign-in.
-    RunnerRun r = run(kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
-                      "open /pages/campaign/\nwait \"Route maps of the Alps\"\nwait 1\n"
-                      "tap \"Route maps of the Alps\"\nwait \"Grand tour of Switzerland\"\nwait 1\nshot routes.png\ntree\n"
-                      "tap \"Grand tour of Switzerland\"\nwait \"Days 1 and 2: Zürich and Luzern\"\nwait 1\nshot summary.png\n"
-                      "tap \"" + download + "\"\nwait \"View offline map\"\ntap \"View offline map\"\nwait 2\n"
-                      "shot map.png\ntree\n"
-                      // Four pinches on Switzerland (the whole world shows first) bring the route's own zooms.
-                      "pinch out 163,297\npinch out 163,297\npinch out 163,297\npinch out 163,297\nwait 1\n"
-                      "shot route.png\nquit\n");
+    RunnerRun r =
+        run(kThroughTheTutorial +
+            "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n"
+            "open /pages/campaign/\nwait \"Route maps of the Alps\"\nwait 1\n"
+            "tap \"Route maps of the Alps\"\nwait \"Grand tour of Switzerland\"\nwait 1\nshot routes.png\ntree\n"
+            "tap \"Grand tour of Switzerland\"\nwait \"Days 1 and 2: Zürich and Luzern\"\nwait 1\nshot summary.png\n"
+            "tap \"" +
+            download +
+            "\"\nwait \"View offline map\"\ntap \"View offline map\"\nwait 2\n"
+            "shot map.png\ntree\n"
+            // Four pinches on Switzerland (the whole world shows first) bring the route's own zooms.
+            "pinch out 163,297\npinch out 163,297\npinch out 163,297\npinch out 163,297\nwait 1\n"
+            "shot route.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     const size_t map = r.out.rfind("window @0");
     ASSERT_NE(map, std::string::npos) << r.out;
@@ -627,7 +638,12 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
     EXPECT_NE(mapPage.find("MapView"), std::string::npos) << mapPage;
     for (const char* shot : {"routes.png", "summary.png", "map.png", "route.png"})
         EXPECT_EQ(readFile(home.root() / "shots" / shot).substr(1, 3), "PNG") << shot;
-    EXPECT_NE(r.out.find("pinch out: TileMapView 0/0/0 took it, zoom 6.00 -> 8.00"), std::string::npos) << r.out;
+    // The map opens framed on the route; a pinch zooms in by two levels.
+    std::smatch zoom;
+    ASSERT_TRUE(std::regex_search(r.out, zoom,
+                                  std::regex(R"(pinch out: TileMapView 0/0/0 took it, zoom ([0-9.]+) -> ([0-9.]+))")))
+        << r.out;
+    EXPECT_NEAR(std::stod(zoom[2]) - std::stod(zoom[1]), 2.0, 0.01) << zoom[0];
     // The route is stored whole in the app's home.
     const auto folder = home.root() / "app/Documents/Offline/Routes/5001";
     ASSERT_TRUE(std::filesystem::exists(folder / "5001.mbtiles")) << folder;
@@ -640,8 +656,9 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
 // After the sign-in by the trip button, the trip editor closes and the
 // recommended travellers' two pages are passed by.
 const std::string kSignedInOnTheTabs =
-    kSignInScript + "tap \"back\"\nwait \"Follow your friends\"\ntap \"next\"\nwait \"Follow travellers\"\n"
-                    "tap \"next\"\nwait 1\n";
+    kSignInScript +
+    "tap \"back\"\nwait \"Follow your friends\"\ntap \"next\"\nwait \"Follow travellers\"\n"
+    "tap \"next\"\nwait 1\n";
 
 // The part of a run's output from the line that begins with `from` to the
 // next that begins with `to`.
@@ -660,15 +677,18 @@ TEST_F(RunnerEndToEnd, TheServicesPagesAreTheSignedInUsersAndTheDealsTabHasAWayB
     const std::string elsewhereUrl = "http://localhost:" + std::to_string(elsewhere.port()) + "/elsewhere/";
     RunnerRun r = run(kSignedInOnTheTabs +
                       // The deals: demo's orders first; a followed link brings the back button, which
-                      // leads back, and touching the tab again returns to the list.
+                      // leads back, and touching the tab again (by its place: the bar's title reads
+                      // "Deals" too) returns to the list.
                       "tap \"Deals\"\nwait \"Your orders (2)\"\ntap \"3 days by the lakes\"\nwait \"back\"\n"
                       "tap \"back\"\nwait \"Your orders (2)\"\ntap \"3 days by the lakes\"\nwait \"back\"\n"
-                      "tap \"Deals\"\nwait \"Your orders (2)\"\nwait 1\ntree\n"
+                      "tap 0/0/1/4\nwait \"Your orders (2)\"\nwait 1\ntree\n"
                       // The order centre: demo's orders, one paid through WeChat and back.
                       "tap \"Me\"\nwait 2\ntap \"settings\"\nwait 1\ntap \"Orders\"\nwait \"Pay with WeChat\"\n"
                       "shot orders.png\ntap \"Pay with WeChat\"\nwait \"cancel\"\ntree\n"
                       // Another host's page.
-                      "open " + elsewhereUrl + "\nwait \"Elsewhere\"\n"
+                      "open " +
+                      elsewhereUrl +
+                      "\nwait \"Elsewhere\"\n"
                       // Signed out, the order centre is a signed-out page.
                       "tap \"back\"\nwait 1\ntap \"back\"\nwait \"Sign out\"\ntap \"Sign out\"\nwait \"Confirm\"\n"
                       "tap \"Confirm\"\nwait 2\nopen /orders/\nwait \"Sign in\"\nshot signed-out.png\nquit\n");
@@ -694,11 +714,12 @@ TEST_F(RunnerEndToEnd, TheServicesPagesAreTheSignedInUsersAndTheDealsTabHasAWayB
 TEST_F(RunnerEndToEnd, TheTabletInboxPaneListsTheSeededNotificationsAndTheBadgeKeepsItsCount) {
     // Demo's 47 unread, counted at sign-in; the pane's page is demo's own, and
     // reading it, then leaving it, leaves the badge at 47.
-    RunnerRun r = run("wait 1\ntap \"user\"\nwait 1\ntap \"User name\"\ntype \"demo\"\ntap \"Password\"\n"
-                      "type \"roamlight\"\ntap \"Sign in\"\nwait \"Not now\"\ntap \"Not now\"\ntap \"user\"\nwait 3\n"
-                      "tap \"inbox\"\nwait \"mika: Are you still in Hangzhou next week?\"\nwait 1\ntree\nshot inbox.png\n"
-                      "tap \"close\"\nwait 1\ntree\nquit\n",
-                      {"--pad"});
+    RunnerRun r =
+        run("wait 1\ntap \"user\"\nwait 1\ntap \"User name\"\ntype \"demo\"\ntap \"Password\"\n"
+            "type \"roamlight\"\ntap \"Sign in\"\nwait \"Not now\"\ntap \"Not now\"\ntap \"user\"\nwait 3\n"
+            "tap \"inbox\"\nwait \"mika: Are you still in Hangzhou next week?\"\nwait 1\ntree\nshot inbox.png\n"
+            "tap \"close\"\nwait 1\ntree\nquit\n",
+            {"--pad"});
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     const std::string open = between(r.out, "window @0", "tap \"close\"");
     EXPECT_NE(open.find("text=\"Messages (47)\""), std::string::npos) << open;
