@@ -204,6 +204,13 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
         findings.push_back(findingAbout(CheckRule::Reach, node.view, "nothing takes a touch at its centre"));
         return;
     }
+    // A clear view over the whole window that takes every touch is the catcher
+    // of a sheet or popover shown in it: it holds the finger on purpose.
+    if (touch.window) {
+        const gfx::Rect window = screenRectOf(*touch.window, touch.window->bounds());
+        const gfx::Rect taken = screenRectOf(*touch.view, touch.view->bounds());
+        if (rectArea(taken.intersection(window)) >= rectArea(window) - 0.5) return;
+    }
     const int taker = scene.indexOf(touch.view.get());
     // What lies outside its scroll view moves off it when the list scrolls.
     if (node.scroller >= 0 && !scene.isWithin(taker, node.scroller)) return;

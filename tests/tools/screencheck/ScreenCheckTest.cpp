@@ -233,6 +233,13 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
              s.overlay({0, 0, 320, 568}, gfx::Color::black().withAlpha(0.4));
          },
          std::nullopt},
+        {"the same button under the clear catcher of a popover, over the whole window",
+         [](ScreenCheckTest& t) {
+             auto& s = t;
+             s.button("Avatar", {100, 100, 60, 60});
+             s.overlay({0, 0, 320, 568});
+         },
+         std::nullopt},
         {"a tappable picture under a clear view",
          [](ScreenCheckTest& t) {
              auto& s = t;
