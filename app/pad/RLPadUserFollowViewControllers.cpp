@@ -54,6 +54,8 @@ std::shared_ptr<RLPadUserFollowCellCoverView> RLPadUserFollowCellCoverView::crea
         return l;
     };
     tile->nameLabel = label(82, 14, true);
+    // A long user name ends in an ellipsis in its fixed tile.
+    tile->nameLabel->fit = ui::LabelFit::MayShortenContent;
     tile->followingLabel = label(104, 11, false);
     tile->followerLabel = label(120, 11, false);
     tile->followingLabel->textColor = gfx::Color::gray();

@@ -194,9 +194,21 @@ std::vector<std::string> unownedExceptionsOf(const std::string& exceptions) {
     for (const auto& line : linesOf(exceptions)) {
         const std::string t = trimmed(line);
         if (t.empty() || t[0] == '#') continue;
-        // The comment starts after the last quoted text: a pattern may hold a "#".
-        const size_t lastQuote = t.rfind('"');
-        const size_t hash = t.find('#', lastQuote == std::string::npos ? 0 : lastQuote);
+        // The comment starts after RULE, SCREEN and VIEW: VIEW's quoted
+        // pattern may hold a "#", the comment quotes of its own.
+        std::istringstream fields(t);
+        std::string rule, screen, viewClass;
+        fields >> rule >> screen;
+        size_t at = static_cast<size_t>(std::max<std::streamoff>(0, fields.tellg()));
+        at = t.find_first_not_of(" \t", at);
+        if (at != std::string::npos && t[at] != '"' && t[at] != '#') at = t.find_first_of(" \t", at);
+        at = at == std::string::npos ? std::string::npos : t.find_first_not_of(" \t", at);
+        if (at != std::string::npos && t[at] == '"') {
+            size_t close = at + 1;
+            while (close < t.size() && t[close] != '"') close += t[close] == '\\' ? 2 : 1;
+            at = close + 1;
+        }
+        const size_t hash = at >= t.size() ? std::string::npos : t.find('#', at);
         const std::string comment = hash == std::string::npos ? "" : trimmed(t.substr(hash + 1));
         const size_t colon = comment.find(": ");
         const std::string issue = comment.substr(0, colon);

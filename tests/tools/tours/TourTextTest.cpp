@@ -104,6 +104,7 @@ TEST(TourText, EveryExceptionNamesTheIssueThatOwnsIt) {
         "# RULE SCREEN VIEW  # why\n"
         "reach    RLUserViewController  Button \"avatar\"  # fix-community: the ring lies over the avatar\n"
         "picture  *  \"btn_#*\"  # words-pictures: a hash inside the pattern is no comment\n"
+        "language *  ChromeButton \"Cancel\"  # words-pictures: shows the English text \"Cancel\" in Chinese\n"
         "fit      *  Label \"Rail j*\"\n"
         "contrast *  Button  # the close button is white on white\n"
         "overlap  *  *  # fix-pad:\n"
