@@ -180,11 +180,13 @@ TEST_F(PoiSearch, TheKeywordFieldTakesTapsAndSearchesOnReturnInBothLanguages) {
         for (int type : {11, 10}) {
             SCOPED_TRACE(std::string(language) + " type " + std::to_string(type));
             useLanguage(language);
+            // Counted before the screen opens: its first request may be in before the wait starts.
+            const size_t before = api.requestCount();
             auto screen = open([&](OstraSearchPOIViewController& s) {
                 s.type = type;
                 s.setCenterCoord(kZurich);
             });
-            answered(*screen, api.requestCount() + 1);
+            answered(*screen, before + 1);
             typeInBarField(screen->field, "Kunst");
             ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("Kunst"); }));
             EXPECT_EQ(api.requestsTo("/place/pois/").back().queryValue("keyword"), "Kunst");
