@@ -56,8 +56,9 @@ void collectStrings(const Json& json, ContentRecord& record, int depth) {
     }
 }
 
-// The length of the format specification at `i` ("%@", "%d", "%1$@",
-// "%.1f", "%lld"), 0 when there is none ("%%" is a percent sign).
+// How long the placeholder at `i` is ("%@", "%d", "%1$@", "%.1f", "%lld"),
+// so a string's fixed words can be told from what fills it; 0 when there
+// is none ("%%" is a percent sign).
 size_t formatLength(std::string_view text, size_t i) {
     if (i + 1 >= text.size() || text[i] != '%' || text[i + 1] == '%') return 0;
     size_t j = i + 1;
