@@ -418,20 +418,30 @@ Json contentFor(Service& service, const Item& trip, uint64_t viewer, const std::
     return points ? tripContent(service, *points) : tripContent(service, visibleWaypoints(service, trip, viewer));
 }
 
+// A trip starts at its first moment: a point older than the day it was
+// made on (a photo taken before) moves its start back, as on the phone.
+TripStart startOf(const Item& trip, const Json& content) {
+    TripStart start{core::doubleValue(trip.doc, "time"), text(trip.doc, "first_timezone")};
+    if (core::hasKey(content, "first_time") && core::doubleValue(content, "first_time") < start.time) {
+        start.time = core::doubleValue(content, "first_time");
+        if (std::string first = core::stringValue(content, "first_zone"); !first.empty()) start.zone = first;
+    }
+    return start;
+}
+
 }  // namespace
+
+TripStart tripStart(Service& service, const Item& trip, uint64_t viewer, const std::vector<Item>* points) {
+    return startOf(trip, contentFor(service, trip, viewer, points));
+}
 
 Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request& request, const std::vector<Item>* points) {
     const Json& doc = trip.doc;
     auto target = std::to_string(trip.id);
     const Json content = contentFor(service, trip, viewer, points);
-    // A trip starts at its first moment: a point older than the day it was
-    // made on (a photo taken before) moves its start back, as on the phone.
-    double start = core::doubleValue(doc, "time");
-    std::string zone = text(doc, "first_timezone");
-    if (core::hasKey(content, "first_time") && core::doubleValue(content, "first_time") < start) {
-        start = core::doubleValue(content, "first_time");
-        if (std::string first = core::stringValue(content, "first_zone"); !first.empty()) zone = first;
-    }
+    const TripStart first = startOf(trip, content);
+    const double start = first.time;
+    const std::string& zone = first.zone;
     Json out = {
         {"id", trip.id},
         {"name", text(doc, "name")},

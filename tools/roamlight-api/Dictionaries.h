@@ -87,6 +87,13 @@ std::string levelName(int64_t level);
 // worked out from the waypoints.
 Json tripContent(Service& service, uint64_t tripId);
 Json tripContent(Service& service, const std::vector<Item>& points);
+// When a trip starts, as its dictionary answers it ("date_added",
+// "first_timezone"); `points` as tripDict takes them.
+struct TripStart {
+    double time = 0;
+    std::string zone;
+};
+TripStart tripStart(Service& service, const Item& trip, uint64_t viewer, const std::vector<Item>* points = nullptr);
 // Works out the distance along the trip's located points (kilometres, the
 // answer) and its content, and keeps both in the trip's document ("mileage",
 // "content"); whatever changes a trip's waypoints or track calls it.

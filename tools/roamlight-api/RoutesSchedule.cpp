@@ -67,16 +67,6 @@ void mergeScheduleDay(ScheduleDay& into, ScheduleDay from) {
 Json scheduleOf(Service& service, const Item& trip, const Request& req) {
     std::map<int, ScheduleDay> days;
     const auto points = visibleWaypoints(service, trip, req.userId);
-    // The trip's start as its page answers it: a point older than the day
-    // the trip was made on moves it back.
-    double start = core::doubleValue(trip.doc, "time");
-    std::string startZone = core::stringValue(trip.doc, "first_timezone");
-    for (const auto& w : points) {
-        if (const double t = core::doubleValue(w.doc, "time"); t < start) {
-            start = t;
-            startZone = core::stringValue(w.doc, "timezone");
-        }
-    }
     for (const auto& w : points) {
         const uint64_t poi = core::idValue(w.doc, "poi_id");
         if (poi == 0) continue;
@@ -121,7 +111,9 @@ Json scheduleOf(Service& service, const Item& trip, const Request& req) {
     // Days count from the trip's start, as its page counts them, so the
     // itinerary's day N is the page's day N; what came before the start
     // (a flight out the evening before) is shown on the first day.
-    const int first = scheduleDayNumber(localDay(start, startZone)).value_or(days.begin()->first);
+    // Counted from the start the trip's page answers with.
+    const TripStart start = tripStart(service, trip, req.userId, &points);
+    const int first = scheduleDayNumber(localDay(start.time, start.zone)).value_or(days.begin()->first);
     while (!days.empty() && days.begin()->first < first) {
         auto early = days.extract(days.begin());
         ScheduleDay& into = days[first];
