@@ -375,9 +375,11 @@ TEST_F(TripEditTest, ANewTextLeftEmptyGoesAgainWithoutARequest) {
 // "+ Text" as a finger gives it, on a trip longer than the screen: the new
 // row comes into view with its text being written; while it is empty the
 // sync service passes it over; a written text is kept (and, for an
-// uploaded trip, sent), an empty one goes without a request.
+// uploaded trip, sent), an empty one goes without a request. The uploaded
+// trip goes first: the current trip's written text is later sent by the sync
+// service, to the same address, and must not be counted as the editor's.
 TEST_F(TripEditTest, PlusTextOpensANewRowForWritingAndOnlyAWrittenTextStays) {
-    for (bool local : {true, false}) {
+    for (bool local : {false, true}) {
         for (const std::string written : {"Tea by the lake", ""}) {
             SCOPED_TRACE(std::string(local ? "current trip, " : "uploaded trip, ") + (written.empty() ? "empty" : "written"));
             trip = std::make_shared<OstraTrip>();
