@@ -18,6 +18,7 @@
 #include "app/offline/RLOfflineContentViewController.h"
 #include "app/offline/RLOfflineRouteManager.h"
 #include "app/offline/RLRouteCell.h"
+#include "app/offline/RLRouteSummaryViewController.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/RLNavigationController.h"
@@ -186,9 +187,19 @@ TEST_F(OfflineScreensTest, TheDeleteHintShowsOnceEverWithTheRoutePictureWhenARou
     EXPECT_EQ(list->deleteTutorialImageView->image(), ui::imageNamed("route_offline_delete_prompt"));
     EXPECT_TRUE(core::UserDefaults::standardUserDefaults()->boolForKey(RLOfflineContentViewController::kDeleteHintKey));
     ASSERT_TRUE(app->renderScreenToPng(png("offline-list-hint-en.png")).ok());
-    list->onDeleteTutorialPrompt();
+    // The hint lies over the rows: a finger's first tap on a row closes it
+    // and opens nothing; the next one opens the row.
+    window->layoutIfNeeded();
+    auto row = list->tableView->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(ui::sim::tap(row)) << "the hint takes the first tap";
+    rltest::drain();
     EXPECT_TRUE(list->deleteTutorialImageView->isHidden());
+    EXPECT_EQ(nav->topViewController(), list);
     EXPECT_TRUE(list->navigationItem()->rightBarButtonItem());
+    EXPECT_TRUE(ui::sim::tap(row));
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return std::dynamic_pointer_cast<RLRouteSummaryViewController>(nav->topViewController()) != nullptr; }));
     nav->popViewControllerAnimated(false);
     rltest::drain();
     auto again = openList();
@@ -363,7 +374,9 @@ TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
         auto list = openList();
         ASSERT_EQ(list->loadedContents()->size(), 1u);
         ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-list-") + language + ".png")).ok());
-        list->didSelectRowAtIndexPath(*list->tableView, {0, 0});
+        window->layoutIfNeeded();
+        if (!list->deleteTutorialImageView->isHidden()) ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+        ASSERT_TRUE(ui::sim::tap(list->tableView->cellForRowAtIndexPath({0, 0})));
         ASSERT_TRUE(rltest::runUntil(
             [&] { return std::dynamic_pointer_cast<OstraOfflineTripViewController>(nav->topViewController()) != nullptr; }));
         auto page = std::dynamic_pointer_cast<OstraOfflineTripViewController>(nav->topViewController());
