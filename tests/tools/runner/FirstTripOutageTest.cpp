@@ -26,6 +26,7 @@ constexpr const char* kCoffeeText = "Coffee under the station roof.";
 // waypoint's text, how often, and whether every one of them has its photo.
 struct ServerTrip {
     bool found = false;
+    std::string trips;  // the names listed, for a failure's message
     std::map<std::string, int> texts;
     std::map<std::string, bool> withPhoto;
 };
@@ -33,15 +34,18 @@ struct ServerTrip {
 ServerTrip serverTrip(const std::string& baseUrl) {
     ServerTrip out;
     standintest::Client client(baseUrl);
-    const uint64_t demo = standintest::demoUser().id;
+    // The owner reads the trip whatever its privacy.
+    const auto demoUser = standintest::demoUser();
+    (void)client.signIn(demoUser.name, demoUser.password);
+    const uint64_t demo = demoUser.id;
     uint64_t id = 0;
-    for (const Json& trip : core::arrayValue(standintest::jsonOf(client.get("users/" + std::to_string(demo) + "/trips/")),
-                                             "trips"))
+    const Json list = standintest::jsonOf(client.get("users/" + std::to_string(demo) + "/trips/"));
+    for (const Json& trip : core::arrayValue(list, "trips")) {
+        out.trips += core::stringValue(trip, "name") + "; ";
         if (core::stringValue(trip, "name") == kTripName) id = core::toId(core::field(trip, "id"));
+    }
     if (id == 0) return out;
     out.found = true;
-    // The owner reads the trip whatever its privacy.
-    (void)client.signIn("demo", standintest::demoUser().password);
     const Json page = standintest::jsonOf(client.get("trips/" + std::to_string(id) + "/waypoints/"));
     for (const Json& day : core::arrayValue(page, "days"))
         for (const Json& point : core::arrayValue(day, "waypoints")) {
@@ -78,14 +82,19 @@ TEST_F(FirstTripOutage, AStandInStoppedHalfwayLosesNothingAndGetsNothingTwice) {
         kToTheSwissAlbum +
         // One photo, through the photo editor to the waypoint editor, with a text.
         "tap 0/0/2/0/0\ntap 0/1/1\nwait \"Add a description\"\nwait 1\n"
-        "type \"" + std::string(kLakeText) + "\"\ntap \"Done\"\n"
+        "tap \"Add a description\"\ntype \"" + std::string(kLakeText) + "\"\ntap \"Done\"\n"
         // Done on the new trip asks for its name first.
         "wait \"Start the trip\"\ntap 0/0/3\ntype \"" + kTripName + "\"\ntap \"Start the trip\"\n"
         "wait \"Waypoint uploaded\"\n"
+        // The editor's last two hints (its settings, the trip kept on the
+        // phone) come once the trip has started: later.
+        "wait \"Settings\"\ntap \"Later\"\nwait \"Got it\"\ntap \"Later\"\nwait 1\n"
         "shot stop.png\nwait 3\n"
         // Written while the service is away: it stays on the phone.
         "tap \"Write something about this moment\"\nwait \"Hotel\"\n"
-        "type \"" + kCoffeeText + "\"\ntap \"Done\"\nwait 3\n"
+        "type \"" + kCoffeeText + "\"\ntap \"Done\"\n"
+        // The device knows no position: saved without one.
+        "wait \"Save without it\"\ntap \"Save without it\"\nwait \"upload now\"\nwait 3\n"
         "shot start.png\nwait 3\n"
         "tap \"upload now\"\nwait \"Waypoint uploaded\"\nwait 2\nquit\n";
     bool stopped = false, startedAgain = false;
@@ -105,11 +114,11 @@ TEST_F(FirstTripOutage, AStandInStoppedHalfwayLosesNothingAndGetsNothingTwice) {
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     ASSERT_TRUE(stopped && startedAgain);
     // Before the stop the service had the photo, and only it.
-    ASSERT_TRUE(beforeStop.found);
+    ASSERT_TRUE(beforeStop.found) << beforeStop.trips;
     EXPECT_EQ(beforeStop.texts, (std::map<std::string, int>{{kLakeText, 1}}));
 
     const ServerTrip after = serverTrip(base);
-    ASSERT_TRUE(after.found);
+    ASSERT_TRUE(after.found) << after.trips;
     EXPECT_EQ(after.texts, (std::map<std::string, int>{{kLakeText, 1}, {kCoffeeText, 1}}));
     // The photo came with its waypoint; the text has none.
     EXPECT_EQ(after.withPhoto, (std::map<std::string, bool>{{kLakeText, true}, {kCoffeeText, false}}));

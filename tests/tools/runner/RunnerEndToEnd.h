@@ -43,7 +43,7 @@ inline std::string readFile(const std::filesystem::path& path) {
 }
 
 // Runs the runner with `arguments`, its output into files and `input` as
-// its standard input; killed after a minute, or sent `signal` once `until`
+// its standard input; killed after three minutes, or sent `signal` once `until`
 // holds (checked every 20 ms). `meanwhile` runs every 20 ms while it runs
 // (a test acting beside the app: the stand-in stopped and started again).
 inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments, int signal = 0,
@@ -68,7 +68,7 @@ inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std:
         return run;
     }
     posix_spawn_file_actions_destroy(&actions);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     int status = 0;
     bool signalled = false;
     for (;;) {
