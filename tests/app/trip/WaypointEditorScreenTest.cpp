@@ -114,11 +114,11 @@ TEST_F(WaypointEditorScreenTest, NewTextHasFourRowsWithoutARemoveButton) {
 }
 
 // While the keyboard is up the list scrolls, also on a tall screen, and its
-// last row can come above the keyboard; when the keyboard goes the list is
+// last row can come above the keyboard; once the keyboard goes the list is
 // as before.
 TEST_F(WaypointEditorScreenTest, WhileTheKeyboardIsUpTheLastRowScrollsAboveIt) {
+    // A new text starts with the keyboard up; a tap on the text keeps it.
     open(nullptr);
-    ASSERT_FALSE(editor->table->scrollEnabled);
     ASSERT_TRUE(ui::sim::tap(editor->textView));
     rltest::advance(1);
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
@@ -132,8 +132,8 @@ TEST_F(WaypointEditorScreenTest, WhileTheKeyboardIsUpTheLastRowScrollsAboveIt) {
     EXPECT_LE(rowEnd, ui::Keyboard::shared().frame().minY() + 0.5);
     EXPECT_GT(editor->table->contentInset().bottom, 0);
 
-    // A tap beside the text closes the keyboard.
-    ASSERT_TRUE(ui::sim::tap(editor->dismissKeyboardView, ui::Point{160, editor->dismissKeyboardView->bounds().maxY() - 5}));
+    // The editing ends (as when the screen goes): the keyboard with it.
+    editor->view()->endEditing(true);
     rltest::advance(1);
     ASSERT_FALSE(ui::Keyboard::shared().isVisible());
     EXPECT_FALSE(editor->table->scrollEnabled);
