@@ -69,6 +69,10 @@ void RLLocationLabel::appendPOI(const std::shared_ptr<OstraPOI>& poi) {
 }
 
 void RLLocationLabel::fitToRow(double height) {
+    // The pill is one line of the width it is given: a long place name or
+    // address ends in an ellipsis there.
+    for (const auto& view : label_->subviews())
+        if (auto text = std::dynamic_pointer_cast<ui::Label>(view)) text->fit = ui::LabelFit::MayShortenContent;
     // Set directly: the row is not laid out again.
     ui::View::setFrame({frame().origin.x, frame().origin.y, label_->frame().size.width + 10, height});
 }

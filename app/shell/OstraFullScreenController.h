@@ -4,8 +4,9 @@
 // button on top. The trip page and the remote trip editor show their map
 // this way.
 //
-// The hosted controller is not a child controller: the container passes the
-// four appearance calls on by hand, after its own. Set it before the
+// The hosted controller is not a child controller: the container passes its
+// appearance transitions on by hand, after its own, so the hosted one is
+// visible (isVisible) exactly while the container is. Set it before the
 // container's view loads: its view is placed in viewDidLoad.
 //
 // The nib "OstraFullScreenView" (registerNib) holds a screen-sized view and

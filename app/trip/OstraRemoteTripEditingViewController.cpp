@@ -206,9 +206,6 @@ void OstraRemoteTripEditingViewController::viewDidLoad() {
     // Pushed, not presented: back is an arrow, not a close cross.
     if (backButton) backButton->setImage(NoCache::imageNamedWithoutCache(kBackImage));
     showTripControls();
-    if (mapCoverButton)
-        mapCoverButton->addTarget(remoteSelf(), &OstraRemoteTripEditingViewController::doClickMap,
-                                  ui::ControlEventTouchUpInside);
     if (trip()) previousTripName = trip()->name();
 }
 

@@ -140,8 +140,9 @@ public:
     void currentTripCompleted() override;
 
     // ---- Added ----
-    // The trip's preview map, full screen (the map's tap).
-    void doClickMap();
+    // The trip's preview map, full screen, without the track switch: an
+    // uploaded trip records no track.
+    void doClickMap() override;
     // The library picker.
     void add();
     // The last picked photo, unrefined, into a new remote waypoint editor.

@@ -1,5 +1,7 @@
 #include "app/trip/OstraRemoteTripManagementViewController.h"
 
+#include <algorithm>
+
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraTrip.h"
 #include "app/net/OstraAPIBase.h"
@@ -44,17 +46,20 @@ OstraRemoteTripManagementViewController::initWithDefaultView() {
     return initWithNibName<OstraRemoteTripManagementViewController>(kNibName);
 }
 
-// The nib: a full-size button behind a table of the three rows, whose views
-// the nib makes and the table's cells carry.
+// The nib: a table as tall as its three rows, whose views the nib makes and
+// the table's cells carry, and under it, down to the bottom, the button that
+// hides the keyboard: a finger reaches it wherever no row lies.
 void OstraRemoteTripManagementViewController::registerNib() {
     ui::Nib::registerNib(kNibName, [](const ui::Value& owner) -> std::vector<ui::Value> {
         const ui::Rect screen = ui::Screen::mainScreen().bounds();
         const double width = screen.width();
         auto view = ui::View::create({0, 0, width, screen.height() - 64});
-        auto background = ui::Button::create(view->bounds());
+        const double rows = std::min(kRowHeights[0] + kRowHeights[1] + kRowHeights[2], view->bounds().height());
+        auto background = ui::Button::create({0, rows, width, view->bounds().height() - rows});
+        background->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
         background->setBackgroundColor(ui::Color::clear());
-        auto table = ui::TableView::create(view->bounds());
-        table->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+        auto table = ui::TableView::create({0, 0, width, rows});
+        table->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
         table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
         table->setBackgroundColor(ui::Color::clear());
         view->addSubview(background);

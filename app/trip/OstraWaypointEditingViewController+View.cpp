@@ -113,6 +113,7 @@ struct OstraWaypointEditingNib {
         s->firstRow->addSubview(s->textLimitLabel);
         s->textButton = clearButton({276, 14, 26, 26});
         s->textButton->setImage(ui::imageNamed("trip_edit_text_full.png"));
+        s->textButton->accessibilityLabel = "full text";
         s->firstRow->addSubview(s->textButton);
         s->dateLabel = editorLabel({22, 111, 138, 24});
         s->firstRow->addSubview(s->dateLabel);
@@ -209,6 +210,19 @@ void OstraWaypointEditingViewController::registerNib() {
 }
 
 // ---- Set-up ------------------------------------------------------------------------
+
+void OstraWaypointEditingViewController::keyboardHeightChanged(double height, double duration) {
+    (void)duration;
+    if (!table || !table->window()) return;
+    const ui::Rect onScreen = table->convertRectToView(table->bounds(), nullptr);
+    const double covered = height > 0 ? std::max(0.0, onScreen.maxY() - (screenHeight() - height)) : 0.0;
+    ui::EdgeInsets inset = table->contentInset();
+    if (inset.bottom == covered) return;
+    inset.bottom = covered;
+    table->setContentInset(inset);
+    table->scrollEnabled = covered > 0 || screenHeight() <= kSmallScreenHeight;
+    table->setContentOffset(table->clampedOffset(table->contentOffset()));
+}
 
 void OstraWaypointEditingViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();

@@ -185,6 +185,15 @@ void RLPhoneTripEditViewController::doUpload() {
 
 // ---- Settings, end, removal ----
 
+void RLPhoneTripEditViewController::doClickMap() {
+    RL_ASSERT_MAIN_THREAD();
+    auto target = trip();
+    if (!target) return;
+    if (auto full = ScreenByName::make("RLLocalPreviewNewMapControllerViewController", {{"trip", ui::Value(target)}},
+                                       kClassName))
+        switchToController(full, true);
+}
+
 void RLPhoneTripEditViewController::showActionSheetWith(const std::shared_ptr<ui::ActionSheet>& sheet) {
     if (!sheet || !isViewLoaded()) return;
     auto window = view()->window();

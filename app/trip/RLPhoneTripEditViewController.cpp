@@ -667,6 +667,7 @@ void RLPhoneTripEditViewController::viewDidLoad() {
             cover->stretchableWithCaps(static_cast<int>(cover->width() / 2), static_cast<int>(cover->height() / 2));
         mapCoverButton->setBackgroundImage(std::make_shared<const gfx::Image>(std::move(stretched)));
     }
+    mapCoverButton->addTarget(me, &RLPhoneTripEditViewController::doClickMap, ui::ControlEventTouchUpInside);
     tripNameTextField->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(me));
     std::weak_ptr<RLPhoneTripEditViewController> weak = me;
     dismissKeyboardRecognizer = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {

@@ -279,6 +279,8 @@ public:
     void addingTrackEvent(int code, const Json& parameters) override { trackEvent(code, parameters); }
     virtual void doAddPost();
     virtual void doAddPhoto();
+    // The map's tap: the trip's full map with the track switch.
+    virtual void doClickMap();
     virtual void onChoosePhotos();
     void onChangeCover();
     // The cover chooser's answer: a cover on the server (its address) or on the device.

@@ -60,7 +60,10 @@ public:
     virtual int firstOtherButtonIndex() const;
     virtual ~ActionSheet() = default;
 
-    // Refused (false, nothing shown) when the view is in no window.
+    // Refused (false, nothing shown) when the view is in no window. A sheet
+    // shown from a view inside a window (not from the window itself) goes on
+    // the loop's turn after that view leaves its window, dismissed with the
+    // cancel index and no click: no sheet outlives the screen that offered it.
     bool showInView(const std::shared_ptr<View>& view);
     bool showFromRect(const Rect& rect, const std::shared_ptr<View>& view, bool animated);
     bool showFromTabBar(const std::shared_ptr<TabBar>& tabBar);

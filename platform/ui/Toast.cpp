@@ -42,6 +42,10 @@ std::shared_ptr<Toast> Toast::show(const std::string& text, ToastPosition positi
     if (text.empty()) return nullptr;
     if (durationMs < 0) durationMs = kDefaultDurationMs;
     auto& s = toastState();
+    // A newer message takes the place of one still showing there: two drawn
+    // over each other could be read as neither.
+    for (const auto& earlier : std::vector<std::shared_ptr<Toast>>(s.visible))
+        if (earlier->position_ == position) earlier->hide();
     auto toast = std::make_shared<Toast>(text, position, durationMs);
     if (!s.window) {
         s.window = Window::create();

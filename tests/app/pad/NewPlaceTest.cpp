@@ -261,10 +261,10 @@ TEST_F(NewPlaceTest, AFailedPostKeepsTheFormWithAToast) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         api.on("POST", "/place/pois/", c.reply);
-        const size_t toasts = ui::Toast::visibleToasts().size();
+        const size_t toasts = ui::Toast::history().size();
         ASSERT_TRUE(confirm(form));
-        ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::visibleToasts().size() > toasts; }));
-        EXPECT_EQ(ui::Toast::visibleToasts().back()->text(), core::localized("LOCATION_GOT_FAILED"));
+        ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() > toasts; }));
+        EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("LOCATION_GOT_FAILED"));
         EXPECT_EQ(sheet->topViewController(), form);
         EXPECT_EQ(form->fieldAddress->text(), "Gasse 3");
         EXPECT_EQ(finishCount, 0);

@@ -251,11 +251,11 @@ TEST_F(PlaceSearchTest, BadAnswersKeepTheRowsWithAToastAndNamelessPlacesAreSkipp
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         api.on("GET", "/place/pois/", c.reply);
-        const size_t toasts = ui::Toast::visibleToasts().size();
+        const size_t toasts = ui::Toast::history().size();
         search->txtSearchBar->setText("x");
         search->startSearch("x");
-        ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::visibleToasts().size() > toasts; }));
-        EXPECT_EQ(ui::Toast::visibleToasts().back()->text(), core::localized("ERROR_NETWORK_FAIL_3"));
+        ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() > toasts; }));
+        EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("ERROR_NETWORK_FAIL_3"));
         EXPECT_EQ(list->table->numberOfRowsInSection(0), 6);
         settle(2.5);
     }

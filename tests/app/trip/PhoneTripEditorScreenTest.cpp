@@ -8,6 +8,7 @@
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraSyncService.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
+#include "app/trip/RLLocalPreviewNewMapControllerViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/RLWaypointEditingReviewCell.h"
@@ -525,6 +526,30 @@ TEST_F(PhoneTripEditorMap, TheMapSaysNoPositionIsKnownAfterTheTimeOut) {
     EXPECT_GT(onScreen.width(), 0);
     EXPECT_GE(editor->mapStatusLabel->bounds().width(), editor->mapStatusLabel->sizeThatFits({0, 0}).width);
     source->setReportsNoFixAfter(std::nullopt);
+}
+
+// A tap on the small map opens the trip's full map, with its track switch,
+// in the editor's stack; its back button returns to the editor.
+TEST_F(PhoneTripEditorMap, ATapOnTheMapOpensTheTripsFullMapWithTheTrackSwitch) {
+    open();
+    auto stack = editor->navigationController();
+    ASSERT_TRUE(stack);
+    // The editor's stack is the one the app shows.
+    model->rootNavigationController = stack;
+    ASSERT_TRUE(editor->mapCoverButton);
+    ASSERT_TRUE(ui::sim::tap(editor->mapCoverButton));
+    rltest::advance(1);
+    window->layoutIfNeeded();
+    auto full = std::dynamic_pointer_cast<RLLocalPreviewNewMapControllerViewController>(stack->topViewController());
+    ASSERT_TRUE(full) << "on top: " << (stack->topViewController() ? stack->topViewController()->className() : "none");
+    EXPECT_EQ(full->className(), RLLocalPreviewNewMapControllerViewController::kClassName);
+    EXPECT_EQ(full->trip(), trip);
+    ASSERT_TRUE(full->startBtn);
+    EXPECT_FALSE(full->startBtn->isHidden());
+    ASSERT_TRUE(full->backBtn);
+    ASSERT_TRUE(ui::sim::tap(full->backBtn));
+    rltest::advance(1);
+    EXPECT_EQ(stack->topViewController(), editor);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SystemChrome.h"
@@ -423,7 +424,7 @@ TEST_F(RemoteTripEditorPhotos, PhotosPickedWhileABatchRunsArePostedAfterIt) {
 TEST_F(RemoteTripEditorPhotos, TheMapOpensTheTripsPreviewMapFullScreen) {
     openRemote();
     ASSERT_TRUE(remote->mapCoverButton);
-    remote->mapCoverButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(remote->mapCoverButton));
     rltest::advance(1);
     window->layoutIfNeeded();
     auto full = std::dynamic_pointer_cast<OstraFullScreenController>(nav->topViewController());

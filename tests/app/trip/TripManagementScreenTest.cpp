@@ -296,6 +296,23 @@ TEST_F(TripManagementScreenTest, MadeByNameItShowsItsThreeRows) {
     keepPng("trip_management.png");
 }
 
+// Typing the name brings the keyboard; a finger on the empty screen under
+// the rows reaches the button there, which closes it.
+TEST_F(TripManagementScreenTest, ATapUnderTheRowsHidesTheKeyboard) {
+    open(0);
+    ASSERT_TRUE(ui::sim::tap(screen->nameField));
+    rltest::advance(1);
+    ASSERT_TRUE(screen->nameField->isFirstResponder());
+    const ui::Rect rows = screen->table->convertRectToView(screen->table->bounds(), nullptr);
+    const ui::Rect button = screen->backgroundButton->convertRectToView(screen->backgroundButton->bounds(), nullptr);
+    EXPECT_GE(button.minY(), rows.maxY());
+    // The tap lands on the button itself, not on a row over it.
+    ASSERT_TRUE(ui::sim::tap(screen->backgroundButton));
+    rltest::advance(1);
+    EXPECT_FALSE(screen->nameField->isFirstResponder());
+    EXPECT_EQ(screen->nameField->text(), "Autumn in Kyoto");
+}
+
 TEST_F(TripManagementScreenTest, OpenedByTripIdItReadsTheTripFromTheServer) {
     api.on("GET", "/trips/501/waypoints/",
            Reply::json({{"id", kUploadedTripId},

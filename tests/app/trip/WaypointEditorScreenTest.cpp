@@ -9,7 +9,9 @@
 #include "platform/core/Strings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
@@ -109,6 +111,34 @@ TEST_F(WaypointEditorScreenTest, NewTextHasFourRowsWithoutARemoveButton) {
     const auto date = editor->dateLabel->convertRectToView(editor->dateLabel->bounds(), editor->view());
     EXPECT_EQ(text.x(), date.x());
     EXPECT_GT(text.maxX(), date.x() + 270) << "and keeps as far from the right edge";
+}
+
+// While the keyboard is up the list scrolls, also on a tall screen, and its
+// last row can come above the keyboard; once the keyboard goes the list is
+// as before.
+TEST_F(WaypointEditorScreenTest, WhileTheKeyboardIsUpTheLastRowScrollsAboveIt) {
+    // A new text starts with the keyboard up; a tap on the text keeps it.
+    open(nullptr);
+    ASSERT_TRUE(ui::sim::tap(editor->textView));
+    rltest::advance(1);
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    EXPECT_TRUE(editor->table->scrollEnabled);
+    const int lastSection = editor->table->numberOfSections() - 1;
+    const ui::Rect lastRow = editor->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, lastSection));
+    const ui::Point farthest = editor->table->maximumContentOffset();
+    const ui::Rect table = editor->table->convertRectToView(editor->table->bounds(), nullptr);
+    // Scrolled as far as it goes, the last row ends above the keyboard's top.
+    const double rowEnd = table.minY() - editor->table->contentOffset().y + lastRow.maxY() - farthest.y;
+    EXPECT_LE(rowEnd, ui::Keyboard::shared().frame().minY() + 0.5);
+    EXPECT_GT(editor->table->contentInset().bottom, 0);
+
+    // The editing ends (as when the screen goes): the keyboard with it.
+    editor->view()->endEditing(true);
+    rltest::advance(1);
+    ASSERT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_FALSE(editor->table->scrollEnabled);
+    EXPECT_EQ(editor->table->contentInset().bottom, 0);
+    EXPECT_EQ(editor->table->contentOffset().y, 0);
 }
 
 TEST_F(WaypointEditorScreenTest, TheCounterShowsFromFiftyLeftAndTheTextStopsAtFiveHundred) {

@@ -70,3 +70,23 @@ TEST_F(ToastTest, HidingEarlyCancelsTheTimer) {
     rltest::advance(3);
     EXPECT_TRUE(ui::Toast::visibleToasts().empty());
 }
+
+// Two messages at one place would be drawn over each other: the newer one
+// takes the place of the older, which goes at once; another place keeps its own.
+TEST_F(ToastTest, ANewerToastReplacesTheOneShowingAtItsPosition) {
+    auto top = ui::Toast::show("Network unavailable", ui::ToastPosition::Top);
+    auto first = ui::Toast::show("Waypoint uploaded");
+    rltest::advance(1);
+    auto second = ui::Toast::show("Waypoint uploaded");
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(first->view()->superview(), nullptr);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_EQ(ui::Toast::visibleToasts(), (std::vector<std::shared_ptr<ui::Toast>>{top, second}));
+    EXPECT_EQ(ui::Toast::history().size(), 3u);
+    // The newer one keeps its whole time.
+    rltest::advance(1.5);
+    EXPECT_TRUE(second->isVisible());
+    rltest::advance(0.6);
+    EXPECT_TRUE(ui::Toast::visibleToasts().empty());
+}

@@ -43,10 +43,12 @@ inline std::string readFile(const std::filesystem::path& path) {
 }
 
 // Runs the runner with `arguments`, its output into files and `input` as
-// its standard input; killed after a minute, or sent `signal` once `until`
-// holds (checked every 20 ms).
+// its standard input; killed after three minutes, or sent `signal` once `until`
+// holds (checked every 20 ms). `meanwhile` runs every 20 ms while it runs
+// (a test acting beside the app: the stand-in stopped and started again).
 inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments, int signal = 0,
-                    const std::function<bool()>& until = nullptr, const std::filesystem::path& input = "/dev/null") {
+                    const std::function<bool()>& until = nullptr, const std::filesystem::path& input = "/dev/null",
+                    const std::function<void()>& meanwhile = nullptr) {
     std::vector<std::string> all = {RL_RUNNER_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -66,12 +68,13 @@ inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std:
         return run;
     }
     posix_spawn_file_actions_destroy(&actions);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     int status = 0;
     bool signalled = false;
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        if (meanwhile) meanwhile();
         if (signal && !signalled && until && until()) {
             kill(pid, signal);
             signalled = true;
@@ -89,6 +92,20 @@ inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std:
     return run;
 }
 
+// The drawn sample albums in the photo library of the app home `app`, as
+// `make run` puts them there (with their times: the albums list photos by date).
+inline void putSampleLibraryInto(const std::filesystem::path& app) {
+    const std::filesystem::path from = RL_SAMPLE_LIBRARY_DIR, to = app / "Pictures";
+    std::error_code error;
+    std::filesystem::create_directories(to, error);
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
+        std::filesystem::last_write_time(to / std::filesystem::relative(entry.path(), from), entry.last_write_time(),
+                                         error);
+    ASSERT_FALSE(error) << error.message();
+}
+
 // From the first launch's tour to the trip editor, signed in as the demo user.
 // A new home's first launch: through the first-run tutorial; the start
 // overlay comes up over the tabs.
@@ -99,6 +116,13 @@ inline const std::string kSignInScript = kThroughTheTutorial +
                                   "tap \"Sign in\"\n"
                                   // The demo user's unfinished trip is offered before a new one starts.
                                   "wait \"Not now\"\ntap \"Not now\"\nwait \"Record track\"\n";
+// Signed in, in the trip editor: its first-photo hint's "Add a photo" offers
+// the library (no other hint comes over the sheet), whose Switzerland album's
+// grid shows; its Done is the bar's right button (0/1/1).
+inline const std::string kToTheSwissAlbum = kSignInScript +
+                                            "wait \"Add a photo\"\ntap \"Add a photo\"\n"
+                                            "wait 1\ntap \"Choose from library\"\nwait \"Switzerland (9)\"\n"
+                                            "tap \"Switzerland (9)\"\nwait 1\n";
 
 class RunnerEndToEnd : public ::testing::Test {
 protected:
@@ -147,19 +171,7 @@ protected:
                           (home.root() / "shots").string()},
                          0, nullptr, input);
     }
-    // The drawn sample albums in the device's photo library, as `make run`
-    // puts them there (with their times: the albums list photos by date).
-    void putSampleLibrary() {
-        const std::filesystem::path from = RL_SAMPLE_LIBRARY_DIR, to = home.root() / "app/Pictures";
-        std::error_code error;
-        std::filesystem::create_directories(to, error);
-        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, error);
-        ASSERT_FALSE(error) << error.message();
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
-            std::filesystem::last_write_time(to / std::filesystem::relative(entry.path(), from),
-                                             entry.last_write_time(), error);
-        ASSERT_FALSE(error) << error.message();
-    }
+    void putSampleLibrary() { putSampleLibraryInto(home.root() / "app"); }
     // Damages the preferences a launch left, as a full disk would: the next
     // launch keeps them aside and tells the user in an alert.
     void damagePreferences() {

@@ -8,8 +8,8 @@
 
 #include "tests/tools/runner/RunnerEndToEnd.h"
 
-using runnertest::kSignInScript;
 using runnertest::kThroughTheTutorial;
+using runnertest::kToTheSwissAlbum;
 using runnertest::readFile;
 using runnertest::RunnerEndToEnd;
 using runnertest::RunnerRun;
@@ -18,13 +18,6 @@ namespace {
 
 // Past the start overlay by its sign-in, closed: the tabs take taps.
 const std::string kToTheTabs = kThroughTheTutorial + "tap \"Start a trip\"\nwait \"Sign in\"\ntap \"close\"\nwait 1\n";
-// Signed in, in the trip editor: its first-photo hint's "Add a photo" offers
-// the library (no other hint comes over the sheet), whose Switzerland album's
-// grid shows; its Done is the bar's right button (0/1/1).
-const std::string kToTheSwissAlbum = kSignInScript +
-                                     "wait \"Add a photo\"\ntap \"Add a photo\"\n"
-                                     "wait 1\ntap \"Choose from library\"\nwait \"Switzerland (9)\"\n"
-                                     "tap \"Switzerland (9)\"\nwait 1\n";
 
 // The zooms each pinch line reports for `view`, before and after, in order.
 std::vector<std::pair<double, double>> zoomsOf(const std::string& out, const std::string& view) {

@@ -122,6 +122,18 @@ void StandIn::restart() {
     start();
 }
 
+void StandIn::stop() {
+    if (!server_) return;
+    options_.port = server_->port();
+    server_.reset();
+}
+
+void StandIn::startAgain() {
+    if (server_) return;
+    start();
+    options_.port = 0;
+}
+
 std::string StandIn::url(const std::string& path) const { return base_ + "/" + path; }
 
 std::vector<SeedUser> seedUsers() {

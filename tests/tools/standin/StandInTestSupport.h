@@ -40,6 +40,11 @@ public:
     // Stops the server and starts a new one over the same data folder
     // (a new port: the base URL changes).
     void restart();
+    // Stops the server: its port refuses connections (server() must not be
+    // used) until startAgain, which starts a new one over the same data
+    // folder on the same port, so a client keeps its base URL.
+    void stop();
+    void startAgain();
 
 private:
     void start();
