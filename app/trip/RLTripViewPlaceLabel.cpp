@@ -51,6 +51,8 @@ void RLTripViewPlaceLabel::setCountries(const std::vector<std::shared_ptr<OstraP
     label->setFont(Gotham::defaultWithSize(14));
     label->textColor = gfx::RGB(92, 92, 92);
     label->lineBreakMode = gfx::LineBreakMode::Clip;
+    // One line beside the flags: a longer chain of cities is cut under the fading picture below.
+    label->fit = ui::LabelFit::MayShortenContent;
     label->setText(text);
     addSubview(label);
     citiesLabel_ = label;
