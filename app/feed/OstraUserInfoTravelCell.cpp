@@ -51,7 +51,12 @@ ui::Color OstraUserInfoTravelCell::deleteButtonCoverColor() const { return gfx::
 void OstraUserInfoTravelCell::build() {
     setFrame(ui::Rect(0, 0, 320, kHeight));
     selectionStyle = ui::TableViewCellSelectionStyle::None;
-    setBackgroundView(ui::ImageView::withImage(NoCache::imageNamedWithoutCache("userinfo_trip_cell.png")));
+    // The background carries the footprint dot beside the counts line: drawn at its own size from the top, never
+    // squeezed into a shorter row, where the dot would slide up over the trip's length.
+    auto background = ui::ImageView::withImage(NoCache::imageNamedWithoutCache("userinfo_trip_cell.png"));
+    background->setContentMode(ui::ContentMode::Top);
+    background->setClipsToBounds(true);
+    setBackgroundView(background);
     auto content = contentView();
 
     cover = ui::ImageView::create(ui::Rect(15, 15, 91, 91));

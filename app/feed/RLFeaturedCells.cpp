@@ -294,8 +294,10 @@ std::shared_ptr<RLFeaturedProductCell> RLFeaturedProductCell::create() {
     cell->iconImage = ui::ImageView::create(ui::Rect(0, 6, 32, 16));
     cell->iconImage->setImage(ui::imageNamed("featured_product_seckill"));
     cell->productNameLabel = featuredcells::label(ui::Rect(110, 2, 190, 36), gfx::Font::boldSystemFontOfSize(14), kFeaturedCellText);
-    cell->productNameLabel->numberOfLines = 0;
-    cell->productNameLabel->lineBreakMode = gfx::LineBreakMode::WordWrap;
+    // Two lines of a fixed row: a longer name ends in an ellipsis on the second.
+    cell->productNameLabel->numberOfLines = 2;
+    cell->productNameLabel->lineBreakMode = gfx::LineBreakMode::TruncateTail;
+    cell->productNameLabel->fit = ui::LabelFit::MayShortenContent;
     cell->startCityLabel = featuredcells::label(ui::Rect(110, 44, 190, 16), gfx::Font::systemFontOfSize(12), kFeaturedCellGrey);
     cell->marketPriceLabel = featuredcells::label(ui::Rect(110, 78, 100, 14), gfx::Font::systemFontOfSize(10), kFeaturedCellGrey);
     cell->priceLabel = featuredcells::label(ui::Rect(210, 66, 90, 30), Gotham::gothamBookWithSize(25), gfx::RGB(232, 72, 62));
@@ -325,7 +327,7 @@ void RLFeaturedProductCell::updateUI() {
     auto& measurer = gfx::TextMeasurer::current();
     const double nameHeight = measurer
                                   .sizeOfText(title, *productNameLabel->font(),
-                                              {productNameLabel->frame().width(), 0}, productNameLabel->lineBreakMode)
+                                              {productNameLabel->frame().width(), 0}, gfx::LineBreakMode::WordWrap)
                                   .height;
     productNameConstraintHeight->setConstant(std::min(nameHeight, kMaxNameHeight));
     startCityLabel->setText(product ? product->depart_place : std::string());

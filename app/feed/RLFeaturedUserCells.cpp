@@ -86,6 +86,9 @@ std::shared_ptr<RLFeaturedUserCell> RLFeaturedUserCell::create() {
     cell->userInfoLabel->textAlignment = gfx::TextAlignment::Center;
     cell->userContentLabel = featuredcells::label(ui::Rect(15, 218, 270, 16), gfx::Font::systemFontOfSize(12), kUserCellsText);
     cell->userContentLabel->textAlignment = gfx::TextAlignment::Center;
+    // A card of fixed height: the user's own words and name take one line each, a long one ends in an ellipsis.
+    cell->userContentLabel->fit = ui::LabelFit::MayShortenContent;
+    cell->userNameLabel->fit = ui::LabelFit::MayShortenContent;
     cell->userBtn = ui::Button::create(ui::Rect(110, 238, 80, 26));
     cell->userBtn->setBackgroundColor(gfx::RGB(74, 189, 204));
     cell->userBtn->layer()->cornerRadius = 4;

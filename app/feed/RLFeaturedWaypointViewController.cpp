@@ -49,6 +49,9 @@ std::shared_ptr<RLFeaturedWaypointHeader> RLFeaturedWaypointHeader::create(const
     header->lblTripName = ui::Label::create(ui::Rect(62, 32, 210, 18));
     header->lblTripName->setFont(gfx::Font::systemFontOfSize(13));
     header->lblTripName->textColor = kWaypointHeaderGrey;
+    // The header's two lines have a fixed height: a long name or trip name ends in an ellipsis.
+    header->lblName->fit = ui::LabelFit::MayShortenContent;
+    header->lblTripName->fit = ui::LabelFit::MayShortenContent;
     header->infoButton = ui::Button::create(ui::Rect(272, 10, 40, 40));
     header->infoButton->setImage(ui::imageNamed("grayArrow"), ui::ControlStateNormal);
     header->infoButton->accessibilityLabel = "trip info";

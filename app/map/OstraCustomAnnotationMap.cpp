@@ -382,11 +382,28 @@ void OstraCustomAnnotationMap::mapViewDidUpdateUserLocation(geo::MapView&,
 void OstraCustomAnnotationMap::mapViewDidFailToLocateUserWithError(geo::MapView&, const core::Error&) {}
 
 void OstraCustomAnnotationMap::mapViewDidAddAnnotationViews(
-    geo::MapView&, const std::vector<std::shared_ptr<geo::AnnotationView>>& views) {
+    geo::MapView& mapView, const std::vector<std::shared_ptr<geo::AnnotationView>>& views) {
+    bool startAdded = false;
     for (const auto& view : views) {
         auto pin = std::dynamic_pointer_cast<OstraMapAnnotationBase>(view->annotation());
-        if (pin && pin->waypoint() && pin->waypoint()->isStartPoint) {
-            if (auto d = delegateIfAny()) d->startPointIsReady();
-        }
+        if (pin && pin->waypoint() && pin->waypoint()->isStartPoint) startAdded = true;
     }
+    // The start and end pins stay in front: the pins of the photos taken at the
+    // same place would otherwise cover the flags with their own pictures. The
+    // moving avatar of a playback goes over them all.
+    std::shared_ptr<geo::AnnotationView> start, end, avatar;
+    for (const auto& annotation : mapView.annotations()) {
+        if (std::dynamic_pointer_cast<OstraAvatarAnnotation>(annotation)) {
+            avatar = mapView.viewForAnnotation(annotation);
+            continue;
+        }
+        auto pin = std::dynamic_pointer_cast<OstraMapAnnotationBase>(annotation);
+        if (!pin) continue;
+        if (pin->identifier() == "startpoint") start = mapView.viewForAnnotation(annotation);
+        if (pin->identifier() == "endPoint") end = mapView.viewForAnnotation(annotation);
+    }
+    for (const auto& front : {start, end, avatar})
+        if (front && front->superview()) front->superview()->bringSubviewToFront(front);
+    if (startAdded)
+        if (auto d = delegateIfAny()) d->startPointIsReady();
 }

@@ -111,7 +111,6 @@ void OstraMessageCell::setMessage(const std::shared_ptr<OstraMessage>& message,
         const double x = 264 - size.width - 20;
         contentLabel->setFrame({x, textTop, size.width, size.height});
         bubble->setFrame({x - 16, 5, bubbleWidth, size.height + 20});
-        bubble->setBackgroundColor(gfx::RGB(74, 189, 204));
     } else {
         avatar->setFrame({15, 5, kMessageCellAvatarSide, kMessageCellAvatarSide});
         ImageCache::setImageWithUrlFromImageCache(avatar, avatarUrl, ui::imageNamed("avatar_placeholder.png"));
@@ -120,8 +119,9 @@ void OstraMessageCell::setMessage(const std::shared_ptr<OstraMessage>& message,
         contentLabel->textColor = gfx::RGB(92, 92, 92);
         contentLabel->setFrame({75, textTop, size.width, size.height});
         bubble->setFrame({57, 5, bubbleWidth, size.height + 20});
-        bubble->setBackgroundColor(gfx::Color::white());
     }
+    // The bubble pictures are opaque within their own rounded corners: nothing is drawn behind them.
+    bubble->setBackgroundColor(gfx::Color::clear());
     bubble->setCornerRadius(kMessageCellCornerRadius);
     avatarButton->setFrame(avatar->frame());
     auto main = mainView->frame();

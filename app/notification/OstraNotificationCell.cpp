@@ -296,6 +296,8 @@ void OstraNotificationCellTrip::build() {
     OstraNotificationCellBase::build();
     tripName = notificationCellLabel(Gotham::defaultWithSize(12), kNotificationCellTeal);
     tripName->lineBreakMode = gfx::LineBreakMode::TruncateTail;
+    // The rest of the action's line, up to the date's edge: a long trip name ends in an ellipsis.
+    tripName->fit = ui::LabelFit::MayShortenContent;
     contentView()->addSubview(tripName);
 }
 

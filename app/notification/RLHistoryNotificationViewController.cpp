@@ -74,6 +74,8 @@ void OstraHistoryNotificationCell::build() {
     nameLabel = ui::Label::create({74, 15, 158, 17});
     nameLabel->textColor = gfx::RGB(74, 189, 204);
     nameLabel->setBackgroundColor(gfx::Color::clear());
+    // One line up to the date: a long user name ends in an ellipsis.
+    nameLabel->fit = ui::LabelFit::MayShortenContent;
     content->addSubview(nameLabel);
     descriptionLabel = ui::Label::create({74, 35, 210, 15});
     descriptionLabel->setFont(Gotham::defaultWithSize(12));

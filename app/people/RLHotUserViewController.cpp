@@ -417,7 +417,8 @@ std::shared_ptr<ui::TableViewCell> RLHotUserViewController::cellForRowAtIndexPat
             auto text = ui::Label::create(ui::Rect(15, 10, 290, 21));
             text->setFont(gfx::Font::boldSystemFontOfSize(14));
             text->textColor = gfx::RGB(102, 102, 102);
-            text->setText(core::localized(type == 0 || type == 1 ? "FOLLOW_FRIENDS" : "FOLLOW_TRAVELLERS"));
+            // Says who the list shows; the bar already says what to do with them.
+            text->setText(core::localized(type == 0 || type == 1 ? "HOT_USERS_FRIENDS_HEADER" : "HOT_USERS_TRAVELLERS_HEADER"));
             cell->contentView()->addSubview(text);
         }
         return cell;

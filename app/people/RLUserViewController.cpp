@@ -372,7 +372,9 @@ void RLUserViewController::configActionButtons() {
     btnReviewsWidthConstraint->setConstant(width);
     btnLikeWidthConstraint->setConstant(width);
     btnOfflineWidthConstraint->setConstant(own ? kOwnEntryWidth : 0);
-    for (const auto& button : {btnAchievements, btnReviews, btnLike, btnOffline}) button->setHidden(false);
+    for (const auto& button : {btnAchievements, btnReviews, btnLike}) button->setHidden(false);
+    // Another user's page has no offline entry: a zero-wide button left showing would still be a control.
+    btnOffline->setHidden(!own);
     layoutHeader();
 }
 

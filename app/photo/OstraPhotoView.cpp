@@ -74,6 +74,7 @@ void OstraPhotoView::setIsClickable(bool clickable) {
     }
     if (clickable) {
         photoBtn_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        photoBtn_->accessibilityLabel = "photo";
         photoBtn_->setFrame(content_ ? content_->frame() : ui::Rect{});
         photoBtn_->addTarget(sharedAs<OstraPhotoView>(), &OstraPhotoView::photoClicked, ui::ControlEventTouchUpInside);
         addSubview(photoBtn_);

@@ -143,6 +143,7 @@ void OstraTripViewController::registerNib() {
         auto location = label({8, 0, 254, 22});
         location->textAlignment = gfx::TextAlignment::Center;
         location->lineBreakMode = gfx::LineBreakMode::TruncateTail;
+        location->fit = ui::LabelFit::MayShortenContent;
         locationCover->addSubview(location);
         info->addSubview(locationCover);
         auto summary = ui::Button::create({100, 194, 120, 30});

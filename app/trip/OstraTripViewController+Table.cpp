@@ -44,6 +44,8 @@ namespace {
 
 const gfx::Color kTableGold = gfx::RGB(168, 145, 94);
 const gfx::Color kTableGrey = gfx::RGB(153, 153, 153);
+// The cream of the window the page shows through.
+const gfx::Color kDayHeaderBackground = gfx::RGB(251, 247, 237);
 
 constexpr const char* kTripInfoCell = "tripinfoview";
 constexpr const char* kTripPOICell = "trippoiview";
@@ -164,7 +166,8 @@ std::shared_ptr<ui::View> OstraTripViewController::viewForHeaderInSection(ui::Ta
     const auto& days = smartDaysObj_->daysContainsTipsAndWaypoints();
     const size_t index = static_cast<size_t>(section - 1);
     if (index >= days.size()) return nullptr;
-    return TripDayHeader::make(*days[index], gfx::Color::clear(), trip_->datesTimeZone());
+    // Opaque: the header stays pinned while the rows scroll under it, and its picture covers only the bar.
+    return TripDayHeader::make(*days[index], kDayHeaderBackground, trip_->datesTimeZone());
 }
 
 std::optional<double> OstraTripViewController::heightForHeaderInSection(ui::TableView&, int section) {

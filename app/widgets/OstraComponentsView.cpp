@@ -24,6 +24,8 @@ std::shared_ptr<ui::Label> labelFor(const OstraAttrItem& item) {
     label->textColor = item.color;
     label->setText(item.text);
     label->lineBreakMode = gfx::LineBreakMode::TruncateTail;
+    // The item that gives way when the line is too long (a place's or a user's name, a price): it ends in an ellipsis.
+    if (item.autoFitWidth) label->fit = ui::LabelFit::MayShortenContent;
     if (item.shadowColor) {
         label->shadowColor = item.shadowColor;
         label->shadowOffset = item.shadowOffset;

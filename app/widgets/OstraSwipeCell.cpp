@@ -1,5 +1,7 @@
 #include "app/widgets/OstraSwipeCell.h"
 
+#include <algorithm>
+
 #include "app/widgets/WidgetStyle.h"
 
 OstraSwipeCell::OstraSwipeCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -42,7 +44,12 @@ void OstraSwipeCell::edit(bool editing) {
     editing_ = editing;
     if (editing) {
         if (deleteButton) {
-            const ui::Size size = deleteButton->frame().size;
+            // No taller than the row, which would cut it; its picture stays centred. Its own size comes back
+            // when editing ends, for a taller row next time.
+            deleteButtonSize_ = deleteButton->frame().size;
+            ui::Size size = deleteButtonSize_;
+            if (const double rowHeight = bounds().height(); rowHeight > 0) size.height = std::min(size.height, rowHeight);
+            deleteButton->setFrame({0, 0, size.width, size.height});
             auto wrapper = ui::View::create({0, 0, size.width, size.height});
             wrapper->addSubview(deleteButton);
             setAccessoryView(wrapper);
@@ -60,6 +67,7 @@ void OstraSwipeCell::edit(bool editing) {
     } else {
         if (deleteButton) {
             deleteButton->removeFromSuperview();
+            deleteButton->setFrame({0, 0, deleteButtonSize_.width, deleteButtonSize_.height});
             setAccessoryView(savedAccessoryView);
         }
         didExitEdit();

@@ -46,7 +46,7 @@ public:
     std::string className() const override { return "OstraSwipeCell"; }
 
     std::weak_ptr<OstraSwipeCellDelegate> delegate;
-    // Shown while editing; the row class sizes it before the first edit(true).
+    // Shown while editing, no taller than the row; the row class sizes it before the first edit(true).
     std::shared_ptr<ui::Button> deleteButton;
     // Put back as the accessory view when editing ends.
     std::shared_ptr<ui::View> savedAccessoryView;
@@ -81,6 +81,7 @@ private:
     void commonInit();
     bool editable_ = false;
     bool editing_ = false;
+    ui::Size deleteButtonSize_;  // the delete button's own size while editing shows it lower
     std::shared_ptr<ui::SwipeGestureRecognizer> slideToDeleteGesture_;
     std::weak_ptr<ui::ViewController> viewController_;
 };

@@ -158,11 +158,16 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
     panel_ = View::create();
     double y = 0;
     if (th > 0) {
+        // The title sits on a panel of its own, as the buttons do: over the dimmed
+        // window alone its grey would all but vanish.
+        auto backing = View::create(Rect(0, 0, width, th));
+        backing->setBackgroundColor(Color::colorWithWhite(0.97));
         auto l = ChromeLabel::create(*title, titleFont, Color::gray());
         l->numberOfLines = 0;
         l->setFrame(Rect(16, 0, width - 32, th));
-        panel_->addSubview(l);
-        y = th;
+        backing->addSubview(l);
+        panel_->addSubview(backing);
+        y = th + 0.5;
     }
     for (int i = 0; i < numberOfButtons(); ++i) {
         bool cancel = i == cancelButtonIndex;

@@ -115,6 +115,37 @@ TEST_F(CommentRows, ARowIsAsHighAsItsTextAtItsWidthAndTwentySevenMore) {
         << "the narrower open row needs more lines";
 }
 
+// A one-line comment's row is lower than the 50-pt button: opened, the button stays whole inside the row, its
+// picture drawn at its size, and it takes the tap at its centre. Opened again in a taller row it is square again.
+TEST_F(CommentRows, TheDeleteButtonOfALowRowStaysInsideIt) {
+    auto listener = std::make_shared<SwipeListener>();
+    auto table = ui::TableView::create({0, 0, 320, 400});
+    window->addSubview(table);
+    auto cell = OstraCommentCell::create();
+    table->addSubview(cell);
+    cell->delegate = listener;
+    cell->setComment(commentBy("Mo", "Hi"));
+    cell->setEditable(true);
+    for (double height : {41.0, 60.0}) {
+        SCOPED_TRACE(height);
+        cell->setFrame({0, 0, 320, height});
+        ui::sim::swipe(cell, ui::SwipeDirectionLeft);
+        ASSERT_TRUE(cell->inEditing());
+        window->layoutIfNeeded();
+        const ui::Rect button = cell->deleteButton->convertRectToView(cell->deleteButton->bounds(), cell);
+        EXPECT_EQ(cell->bounds().intersection(button), button) << "cut by the row";
+        EXPECT_DOUBLE_EQ(button.height(), std::min(50.0, height));
+        const auto picture = cell->deleteButton->imageView()->frame();
+        EXPECT_EQ(picture.size, (ui::Size{20, 20}));
+        EXPECT_EQ(cell->deleteButton->bounds().intersection(picture), picture);
+        const size_t before = listener->actions.size();
+        ASSERT_TRUE(ui::sim::tap(cell->deleteButton));
+        EXPECT_EQ(listener->actions.size(), before + 1);
+        ui::sim::swipe(cell, ui::SwipeDirectionRight);
+        ASSERT_FALSE(cell->inEditing());
+    }
+}
+
 TEST_F(CommentRows, OnlyAnEditableRowOpensAndItsDeleteButtonAsksTheDelegate) {
     auto listener = std::make_shared<SwipeListener>();
     auto table = ui::TableView::create({0, 0, 320, 400});

@@ -116,6 +116,33 @@ TEST_F(TripRow, TheCountsFollowTheWaypointCountsWidth) {
     EXPECT_GT(bookmarkX[12345], bookmarkX[7]) << "a longer count pushes the others right";
 }
 
+// The row's background picture carries the footprint dot of the counts line, 83.5 to 92 pt from its top and left
+// of the count. The lists give the row 106 pt, the offline list its own 121: in both the picture keeps its size.
+TEST_F(TripRow, TheFootprintDotStaysBesideTheCountAndClearOfTheTripsLength) {
+    constexpr double kDotTop = 83.5, kDotBottom = 92;
+    row->setTrip(tripNamed("Counts", 5, 36));
+    for (double height : {106.0, OstraUserInfoTravelCell::kHeight}) {
+        SCOPED_TRACE(height);
+        row->setFrame({0, 0, 320, height});
+        row->layoutIfNeeded();
+        auto background = std::dynamic_pointer_cast<ui::ImageView>(row->backgroundView());
+        ASSERT_TRUE(background && background->image());
+        const ui::Rect drawn =
+            gfx::rectForContentMode(background->contentMode(),
+                                    {background->image()->width(), background->image()->height()},
+                                    background->bounds());
+        const ui::Rect inRow = background->convertRectToView(drawn, row);
+        const double scale = inRow.height() / background->image()->height();
+        const double dotTop = inRow.y() + kDotTop * scale, dotBottom = inRow.y() + kDotBottom * scale;
+        const ui::Rect length = row->duration->convertRectToView(row->duration->bounds(), row);
+        const ui::Rect count = row->footprintLabel->convertRectToView(row->footprintLabel->bounds(), row);
+        EXPECT_GE(dotTop, length.maxY()) << "the dot lies over \"" << row->duration->text() << "\"";
+        EXPECT_GE(dotTop, count.minY());
+        EXPECT_LE(dotBottom, count.maxY());
+        EXPECT_TRUE(background->clipsToBounds()) << "the picture's lower part stays inside the row";
+    }
+}
+
 TEST_F(TripRow, NoStatusIconWithoutAnOfflineStore) {
     row->offlineMode = true;
     row->setTrip(tripNamed("Kyoto"));

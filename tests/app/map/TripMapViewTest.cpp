@@ -127,6 +127,39 @@ TEST_F(TripMapView, ThirtyWaypointsDrawAsPinsOnTheirPointsAndOneRoute) {
     EXPECT_EQ(events->startReady, 1);
 }
 
+// Several photos taken where the trip starts (or ends) each get a pin on the same spot: the start's flag and the
+// end's picture are drawn over them, not hidden under the last photo's pin.
+TEST_F(TripMapView, TheStartAndEndPinsLieInFrontOfThePinsOnTheirSpot) {
+    WaypointList list;
+    auto start = tripmap::waypoint(Kind::Photo, kLingyin, 0);
+    start->isStartPoint = true;
+    start->setPoi(tripmap::poiOfType(11));
+    list.push_back(start);
+    for (int i = 1; i <= 4; ++i) {
+        auto same = tripmap::waypoint(Kind::Photo, kLingyin, i * 60.0);
+        same->setPoi(tripmap::poiOfType(11));
+        list.push_back(same);
+    }
+    std::vector<std::shared_ptr<OstraWaypoint>> atEnd;
+    for (int i = 0; i < 4; ++i) {
+        atEnd.push_back(tripmap::waypoint(Kind::Photo, kBrokenBridge, 600 + i * 60.0));
+        list.push_back(atEnd.back());
+    }
+    show(list);
+    auto indexOf = [&](const std::shared_ptr<OstraWaypoint>& w) {
+        auto pinView = view->map()->viewForAnnotation(w->annotation());
+        EXPECT_TRUE(pinView && pinView->superview());
+        if (!pinView || !pinView->superview()) return -1;
+        const auto& siblings = pinView->superview()->subviews();
+        return static_cast<int>(std::find(siblings.begin(), siblings.end(), pinView) - siblings.begin());
+    };
+    ASSERT_EQ(start->annotation()->identifier(), "startpoint");
+    EXPECT_EQ(view->map()->viewForAnnotation(start->annotation())->image(), ui::imageNamed("map_flag.png"));
+    for (size_t i = 1; i <= 4; ++i) EXPECT_GT(indexOf(start), indexOf(list[i])) << "photo pin " << i;
+    ASSERT_EQ(atEnd.back()->annotation()->identifier(), "endPoint");
+    for (size_t i = 0; i + 1 < atEnd.size(); ++i) EXPECT_GT(indexOf(atEnd.back()), indexOf(atEnd[i]));
+}
+
 TEST_F(TripMapView, ALastTrackPointGetsAnEndPointAHundredSecondsLater) {
     const auto last = tripmap::waypoint(Kind::Track, kBrokenBridge, 600);
     show({tripmap::waypoint(Kind::Photo, kLingyin, 0), last});

@@ -121,6 +121,26 @@ TEST_F(HotUsers, RowsShowTheLatestTripAndTheNetwork) {
     EXPECT_FALSE(friendRow->followBtn->userInteractionEnabled) << "a friend cannot be tapped";
 }
 
+// The header row says who the list shows, whole, and does not repeat the bar's title under it.
+TEST_F(HotUsers, TheHeaderRowNamesWhoIsListedWithoutRepeatingTheTitle) {
+    signIn(99);
+    for (int type : {0, 1, 2, 3}) {
+        SCOPED_TRACE(type);
+        auto screen = openStep(type, {{"items", {hotItem(2, 1, tripJson(1))}}});
+        ASSERT_TRUE(screen);
+        auto header = screen->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+        ASSERT_TRUE(header);
+        std::shared_ptr<ui::Label> label;
+        for (const auto& view : header->contentView()->subviews())
+            if (auto l = std::dynamic_pointer_cast<ui::Label>(view)) label = l;
+        ASSERT_TRUE(label);
+        EXPECT_FALSE(label->text().empty());
+        EXPECT_NE(label->text(), screen->ostraTitle());
+        EXPECT_LE(label->sizeThatFits({1e6, label->frame().height()}).width, label->frame().width());
+        pop();
+    }
+}
+
 TEST_F(HotUsers, FollowingOneUserAndTapsThatDoNothing) {
     signIn(99);
     api.on("POST", "/accounts/followings/", Reply::json({{"ok", true}}));

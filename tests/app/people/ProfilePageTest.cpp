@@ -234,6 +234,8 @@ TEST_F(ProfilePage, TheOwnPageAndAnotherUsersPageDifferInToolbarAndEntries) {
     EXPECT_DOUBLE_EQ(other->btnReviews->frame().width(), 106);
     EXPECT_DOUBLE_EQ(other->btnLike->frame().width(), 106);
     EXPECT_DOUBLE_EQ(other->btnOffline->frame().width(), 0);
+    EXPECT_TRUE(other->btnOffline->isHidden()) << "a control of no size";
+    EXPECT_FALSE(own->btnOffline->isHidden());
     EXPECT_FALSE(other->btnBack->isHidden()) << "pushed over another screen";
 }
 

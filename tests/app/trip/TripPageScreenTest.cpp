@@ -47,6 +47,9 @@ TEST_F(TripPageScreen, DaysBecomeSectionsWhoseFirstRowIsOnePointLower) {
         auto header = page->viewForHeaderInSection(table, section);
         ASSERT_TRUE(header);
         EXPECT_EQ(header->frame(), ui::Rect(0, 0, 320, 34));
+        // Pinned at the top while the rows scroll under it: nothing of them shows through.
+        ASSERT_TRUE(header->backgroundColor());
+        EXPECT_EQ(header->backgroundColor()->a(), 1.0);
         const auto& rows = page->rowsOfSection(section);
         for (size_t row = 0; row < rows.size(); ++row) {
             auto waypoint = std::get<std::shared_ptr<OstraWaypoint>>(rows[row]);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/SystemChrome.h"
 #include "platform/ui/Window.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
@@ -76,6 +79,34 @@ TEST_F(ActionSheetTest, RefusedOutsideAWindowAndOutOfRangeTapsAreIgnored) {
     sheet->dismissWithClickedButtonIndex(0, false);
     EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "didDismiss 0"}));
     EXPECT_EQ(ui::ActionSheet::shownSheets().size(), 1u);
+}
+
+TEST_F(ActionSheetTest, ThePhoneSheetsTitleIsDrawnOnItsOwnLightPanelAboveTheButtons) {
+    show(false);
+    auto sheet = ui::ActionSheet::create("Share to", delegate, "Cancel", std::nullopt, {"A"});
+    ASSERT_TRUE(sheet->showInView(window));
+    std::shared_ptr<ui::ChromeLabel> title;
+    std::function<void(const std::shared_ptr<ui::View>&)> find = [&](const std::shared_ptr<ui::View>& v) {
+        if (auto l = std::dynamic_pointer_cast<ui::ChromeLabel>(v); l && l->text == "Share to") title = l;
+        for (const auto& sub : v->subviews()) find(sub);
+    };
+    find(sheet->view());
+    ASSERT_TRUE(title);
+    // What lies behind the grey text is an opaque light panel covering it, not the dimmed window.
+    auto backing = title->superview();
+    ASSERT_TRUE(backing);
+    ASSERT_NE(backing, sheet->view());
+    const auto behind = backing->backgroundColor();
+    ASSERT_TRUE(behind);
+    EXPECT_DOUBLE_EQ(behind->a(), 1.0);
+    EXPECT_GT(behind->r(), 0.9);
+    const ui::Rect titleFrame = title->convertRectToView(title->bounds(), sheet->view());
+    const ui::Rect backingFrame = backing->frame();
+    EXPECT_LE(backingFrame.minX(), titleFrame.minX());
+    EXPECT_GE(backingFrame.maxX(), titleFrame.maxX());
+    EXPECT_LE(backingFrame.minY(), titleFrame.minY());
+    EXPECT_GE(backingFrame.maxY(), titleFrame.maxY());
+    EXPECT_LE(backingFrame.maxY(), sheet->buttons()[0]->frame().minY());
 }
 
 TEST_F(ActionSheetTest, SheetButtonsCanBeRestyledWithAPressedTitleColour) {
