@@ -80,7 +80,7 @@ DrawnText drawnLabel(const ui::Label& label) {
 
 DrawnText drawnChrome(const ui::ChromeLabel& label) {
     auto& measurer = gfx::TextMeasurer::current();
-    const auto font = gfx::fontOrSystem(label.font);
+    const auto font = gfx::fontOrSystem(label.effectiveFont());
     const gfx::Rect b = label.bounds().standardized();
     DrawnText out;
     out.gets = b.size;
@@ -123,6 +123,7 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
         } else if (auto chrome = std::dynamic_pointer_cast<ui::ChromeLabel>(view)) {
             if (isBlankText(chrome->text)) continue;
             text.drawn = drawnChrome(*chrome);
+            text.mayShorten = chrome->fit == ui::LabelFit::MayShortenContent;
         } else {
             continue;
         }

@@ -387,6 +387,27 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          },
          CheckRule::Fit, "ChromeLabel", "A title far too long to be shown whole in the bar at the top of it",
          "the text is cut"},
+        {"the same title, a trip's name the screen lets the bar shorten",
+         [](ScreenCheckTest& t) {
+             auto bar = ui::NavigationBar::create();
+             bar->setFrame({0, 20, 320, 44});
+             auto item = std::make_shared<ui::NavigationItem>();
+             item->setTitle("A title far too long to be shown whole in the bar at the top of it");
+             item->setTitleFit(ui::LabelFit::MayShortenContent);
+             bar->pushNavigationItem(item);
+             t.root->addSubview(bar);
+         },
+         std::nullopt},
+        {"a bar title a little too wide for the bar, shown whole in a smaller font",
+         [](ScreenCheckTest& t) {
+             auto bar = ui::NavigationBar::create();
+             bar->setFrame({0, 20, 320, 44});
+             auto item = std::make_shared<ui::NavigationItem>();
+             item->setTitle("Friends on Sina Weibo and more of them");  // 323 pt at the bar's 17
+             bar->pushNavigationItem(item);
+             t.root->addSubview(bar);
+         },
+         std::nullopt},
         {"a row's caption scrolled under its section's pinned title",
          [](ScreenCheckTest& t) {
              auto list = t.table(20, {0, 0, 320, 300});
