@@ -217,14 +217,16 @@ void OstraUserFeedViewController::fetchNewMessage() {
     RL_ASSERT_MAIN_THREAD();
     if (sending_ || !user_) return;
     if (accessor()) accessor()->cancelRequestByTag(kTagNewMessages);
-    if ((!messages_ || messages_->empty()) && tab_ == Tab::PrivateMessages) showWVProgressHUD();
     std::string path = messagesPath();
     if (auto newest = newestWithId())
         path = core::format("%@%llu/?since_id=%llu", "message/", user_->userId, newest->remoteId);
     auto request = requestWithUrl(core::format("%@/%@", ostraAPIBase(), path));
     request->tag = kTagNewMessages;
     request->disableCache = true;
+    // Starting cancels a poll of the same tag that became ready meanwhile,
+    // and a cancelled request hides the overlay: it shows after the start.
     startAsyncRequest(request);
+    if ((!messages_ || messages_->empty()) && tab_ == Tab::PrivateMessages) showWVProgressHUD();
 }
 
 void OstraUserFeedViewController::requestNotifications() {
