@@ -24,8 +24,8 @@ struct SelectTarget {
     void (RLPadShareSelectViewController::*action)();
 };
 constexpr SelectTarget kSelectTargets[] = {
-    {"WEIXIN_FRIEND", "", &RLPadShareSelectViewController::onWeixin},
-    {"WEIXIN_TIMELINE", "", &RLPadShareSelectViewController::onWeixinTimeline},
+    {"WEIXIN_FRIEND", "share_weixin_friend", &RLPadShareSelectViewController::onWeixin},
+    {"WEIXIN_TIMELINE", "share_weixin_timeline", &RLPadShareSelectViewController::onWeixinTimeline},
     {"SHARE_QZONE", "trip_edit_share_qzone_on", &RLPadShareSelectViewController::onQzone},
     {"SHARE_SINA_WEIBO", "trip_edit_share_sina_on", &RLPadShareSelectViewController::onSina},
     {"SHARE_TENCENT_WEIBO", "trip_edit_share_tencent_on", &RLPadShareSelectViewController::onTencent},

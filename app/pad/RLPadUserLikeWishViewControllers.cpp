@@ -114,15 +114,19 @@ void RLPadUserWishCellCoverView::build() {
     name->setFont(gfx::Font::boldSystemFontOfSize(14));
     name->textColor = kWishText;
     name->numberOfLines = 2;
+    // The tile is laid out wider than it is built: the texts and their rule grow with it.
+    name->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     info->addSubview(name);
     placeNameLabel = name;
     auto separator = ui::View::create(ui::Rect(8, 30, w - 16, 1));
     separator->setBackgroundColor(gfx::Color::fromBytes(220, 218, 212));
+    separator->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     info->addSubview(separator);
     placeSeparator = separator;
     auto country = ui::Label::create(ui::Rect(8, 34, w - 16, 18));
     country->setFont(gfx::Font::systemFontOfSize(12));
     country->textColor = gfx::Color::gray();
+    country->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     info->addSubview(country);
     placeCountryLabel = country;
     for (auto* slot : {&beenCount, &wishCount}) {

@@ -6,6 +6,7 @@
 #include "platform/core/Reset.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/SystemChrome.h"
+#include "platform/ui/SystemTexts.h"
 
 namespace ui {
 
@@ -150,13 +151,13 @@ bool BarButtonItem::press() {
 std::string BarButtonItem::displayTitle() const {
     if (!title.empty() || !systemItem) return title;
     switch (*systemItem) {
-        case BarButtonSystemItem::Done: return "Done";
-        case BarButtonSystemItem::Cancel: return "Cancel";
-        case BarButtonSystemItem::Edit: return "Edit";
-        case BarButtonSystemItem::Save: return "Save";
+        case BarButtonSystemItem::Done: return systemText(SystemText::Done);
+        case BarButtonSystemItem::Cancel: return systemText(SystemText::Cancel);
+        case BarButtonSystemItem::Edit: return systemText(SystemText::Edit);
+        case BarButtonSystemItem::Save: return systemText(SystemText::Save);
         case BarButtonSystemItem::Add: return "+";
-        case BarButtonSystemItem::Undo: return "Undo";
-        case BarButtonSystemItem::Redo: return "Redo";
+        case BarButtonSystemItem::Undo: return systemText(SystemText::Undo);
+        case BarButtonSystemItem::Redo: return systemText(SystemText::Redo);
         default: return "";
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverController.h"
+#include "platform/ui/SystemTexts.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -123,7 +124,7 @@ public:
         shutter->accessibilityLabel = "Take Picture";
         shutter->autoresizingMask = ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleLeftMargin |
                                     ViewAutoresizingFlexibleRightMargin;
-        cancel->setTitle("Cancel");
+        cancel->setTitle(systemText(SystemText::Cancel));
         cancel->setTitleColor(Color::white());
         cancel->setFrame({12, b.maxY() - 68, 80, 30});
         cancel->autoresizingMask = ViewAutoresizingFlexibleTopMargin;

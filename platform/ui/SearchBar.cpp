@@ -5,6 +5,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SearchDisplayController.h"
+#include "platform/ui/SystemTexts.h"
 
 namespace ui {
 
@@ -224,7 +225,7 @@ void SearchBar::setShowsCancelButton(bool shows, bool) {
     if (shows) {
         attachParts();
         cancel_ = std::make_shared<NavigationButton>();
-        cancel_->setTitle("Cancel");
+        cancel_->setTitle(systemText(SystemText::Cancel));
         cancel_->setTitleColor(barStyle == BarStyle::Default ? effectiveTintColor().value_or(Color::systemBlue())
                                                              : Color::white());
         cancel_->titleLabel()->setFont(gfx::Font::systemFontOfSize(17));

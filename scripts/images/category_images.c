@@ -10,7 +10,11 @@
  * - "poicell_*": a disc in the category's map-pin colour with a white glyph,
  *   the search rows' icon (30 points in 34-point and 26-point views); the
  *   place types of the destination search ("poicell_National", "_Province",
- *   "_city") in teal with a globe, a folded map and two houses.
+ *   "_city") in teal with a globe, a folded map and two houses;
+ * - "icon_place_*_white": the same discs with their white glyphs, drawn
+ *   small (18 points) for the tablet's wished-place tiles, one per place
+ *   type (country, province, city, sight) and for the points of interest
+ *   by category (restaurant, shop, hotel).
  * Run again after changing a drawing:
  *   cc scripts/images/category_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/cati && /tmp/cati resources/images
  */
@@ -115,6 +119,21 @@ static void placeCell(cairo_t* cr, double w, double h, int v) {
     }
 }
 
+/* A disc of 30 points drawn at w x h: the small place-type icons share the
+ * search rows' drawings. Variant: 0..2 a place type (placeCell), 10 + i the
+ * category kCategories[i] (searchCell). */
+static void smallPlaceIcon(cairo_t* cr, double w, double h, int v) {
+    cairo_scale(cr, w / 30, h / 30);
+    if (v >= 10) searchCell(cr, 30, 30, v - 10);
+    else placeCell(cr, 30, 30, v);
+}
+
+static int categoryIndex(int kind) {
+    for (int i = 0; i < kCategoryCount; ++i)
+        if (kCategories[i].kind == kind) return i;
+    return kCategoryCount - 1;
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     char name[128];
@@ -131,5 +150,12 @@ int main(int argc, char** argv) {
     save("poicell_National", 30, 30, placeCell, 0);
     save("poicell_Province", 30, 30, placeCell, 1);
     save("poicell_city", 30, 30, placeCell, 2);
+    save("icon_place_country_white", 18, 18, smallPlaceIcon, 0);
+    save("icon_place_province_white", 18, 18, smallPlaceIcon, 1);
+    save("icon_place_city_white", 18, 18, smallPlaceIcon, 2);
+    save("icon_place_view_white", 18, 18, smallPlaceIcon, 10 + categoryIndex(11));
+    save("icon_place_poi_restaurant_white", 18, 18, smallPlaceIcon, 10 + categoryIndex(5));
+    save("icon_place_poi_shop_white", 18, 18, smallPlaceIcon, 10 + categoryIndex(6));
+    save("icon_place_poi_hotel_white", 18, 18, smallPlaceIcon, 10 + categoryIndex(10));
     return 0;
 }

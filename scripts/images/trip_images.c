@@ -1,5 +1,6 @@
 /* Draws the pictures of the waypoint editor, the editing row, the trip
- * settings sheet and the photo carousel into resources/images/ (our own
+ * settings sheet, the photo carousel and the share targets (the tablet's
+ * share panel takes WeChat's from here) into resources/images/ (our own
  * simple drawings, at @2x; the rows' "waypoint_cell_shadow" is the trip
  * page's, in trip_page_images.c). Run again after changing a drawing:
  *   cc scripts/images/trip_images.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/ti && /tmp/ti resources/images
@@ -127,6 +128,55 @@ static void shareNet(cairo_t* cr, double w, double h, int v) {
     }
     cairo_stroke(cr);
 }
+/* WeChat's share targets, a green disc with a white mark: 0 friends (two
+ * speech bubbles), 1 moments (an aperture of six blades). */
+static void shareWeChat(cairo_t* cr, double w, double h, int v) {
+    cairo_set_source_rgb(cr, 0.16, 0.69, 0.31);
+    cairo_arc(cr, w / 2, h / 2, w * 0.46, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    if (v == 0) {
+        cairo_save(cr);
+        cairo_translate(cr, w * 0.42, h * 0.44);
+        cairo_scale(cr, w * 0.22, h * 0.17);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+        cairo_move_to(cr, w * 0.3, h * 0.55);
+        cairo_line_to(cr, w * 0.27, h * 0.66);
+        cairo_line_to(cr, w * 0.4, h * 0.6);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.16, 0.69, 0.31);
+        cairo_save(cr);
+        cairo_translate(cr, w * 0.62, h * 0.6);
+        cairo_scale(cr, w * 0.19, h * 0.15);
+        cairo_arc(cr, 0, 0, 1.18, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_save(cr);
+        cairo_translate(cr, w * 0.62, h * 0.6);
+        cairo_scale(cr, w * 0.19, h * 0.15);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+        cairo_move_to(cr, w * 0.72, h * 0.68);
+        cairo_line_to(cr, w * 0.76, h * 0.77);
+        cairo_line_to(cr, w * 0.64, h * 0.73);
+        cairo_fill(cr);
+    } else {
+        const double cx = w / 2, cy = h / 2, r = w * 0.28;
+        cairo_set_line_width(cr, 1.6);
+        cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        for (int i = 0; i < 6; ++i) {
+            const double a = i * M_PI / 3;
+            cairo_move_to(cr, cx + r * cos(a), cy + r * sin(a));
+            cairo_line_to(cr, cx + r * 0.45 * cos(a + 2.1), cy + r * 0.45 * sin(a + 2.1));
+        }
+        cairo_stroke(cr);
+    }
+}
 /* Privacy marks in the accent colour (drawing.h). */
 static void privacy(cairo_t* cr, double w, double h, int v) {
     teal(cr);
@@ -234,6 +284,8 @@ int main(int argc, char** argv) {
     save("trip_edit_share_sina_on", 30, 30, shareNet, 2);
     save("trip_edit_share_tencent", 30, 30, shareNet, 1);
     save("trip_edit_share_tencent_on", 30, 30, shareNet, 3);
+    save("share_weixin_friend", 30, 30, shareWeChat, 0);
+    save("share_weixin_timeline", 30, 30, shareWeChat, 1);
     save("trip_edit_waypoint_privacy_button_image_0", 20, 20, privacy, 0);
     save("trip_edit_waypoint_privacy_button_image_1", 20, 20, privacy, 1);
     save("trip_edit_waypoint_privacy_button_image_2", 20, 20, privacy, 2);

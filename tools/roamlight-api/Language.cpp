@@ -39,14 +39,13 @@ Json readSeed(const std::filesystem::path& path) {
     return parsed.ok() ? *parsed : Json::object();
 }
 
-void addPlaces(Phrasebook& book, const Json& node) {
+void addPlacesOf(Phrasebook& book, const Json& node) {
     if (node.is_array()) {
-        for (const auto& item : node) addPlaces(book, item);
+        for (const auto& item : node) addPlacesOf(book, item);
     } else if (node.is_object()) {
-        const std::string zh = core::stringValue(node, "name"), en = core::stringValue(node, "name_en");
-        if (!zh.empty() && !en.empty() && zh != en) book.add(en, zh);
+        book.addPlace(node);
         for (const auto& [key, value] : node.items())
-            if (value.is_structured()) addPlaces(book, value);
+            if (value.is_structured()) addPlacesOf(book, value);
     }
 }
 
@@ -90,7 +89,7 @@ Language languageOf(const Request& request) {
 
 Phrasebook Phrasebook::fromSeeds(const std::filesystem::path& seedDir) {
     Phrasebook book;
-    addPlaces(book, readSeed(seedDir / "places.json"));
+    addPlacesOf(book, readSeed(seedDir / "places.json"));
     const Json texts = readSeed(seedDir / "texts.json");
     for (const auto& pair : core::arrayValue(texts, "texts")) {
         const std::string en = core::stringValue(pair, "en"), zh = core::stringValue(pair, "zh");
@@ -105,6 +104,14 @@ void Phrasebook::add(const std::string& english, const std::string& chinese) {
     toEnglish_.emplace(chinese, english);
 }
 
+void Phrasebook::addPlace(const Json& place) {
+    const std::string zh = core::stringValue(place, "name"), en = core::stringValue(place, "name_en");
+    if (zh.empty() || en.empty() || zh == en) return;
+    add(en, zh);
+    places_.insert(en);
+    places_.insert(zh);
+}
+
 const std::string* Phrasebook::find(const std::string& text, Language language) const {
     const auto& table = language == Language::Chinese ? toChinese_ : toEnglish_;
     auto it = table.find(text);
@@ -114,18 +121,31 @@ const std::string* Phrasebook::find(const std::string& text, Language language) 
 std::string Phrasebook::say(const std::string& text, Language language) const {
     if (text.empty()) return text;
     if (const std::string* known = find(text, language)) return *known;
+    // A known text with blanks about it keeps its blanks.
+    const std::string inner = core::trimSpacesAndTabs(text);
+    if (inner.size() != text.size() && !inner.empty()) {
+        if (const std::string* known = find(inner, language)) {
+            const size_t before = text.find(inner);
+            return text.substr(0, before) + *known + text.substr(before + inner.size());
+        }
+    }
     for (std::string_view join : kJoins) {
         if (text.find(join) == std::string::npos) continue;
         const auto parts = core::split(text, join);
         std::string out;
-        bool changed = false;
+        bool changed = false, whole = true, onlyPlaces = true;
         for (size_t i = 0; i < parts.size(); ++i) {
             const std::string* known = find(parts[i], language);
             changed = changed || known;
+            whole = whole && known;
+            onlyPlaces = onlyPlaces && (!known || places_.count(parts[i]));
             if (i) out += join;
             out += known ? *known : parts[i];
         }
-        if (changed) return out;
+        // A list of places may name one the book does not know ("苏黎世,
+        // Bern"); a title that only begins with a known text ("Kyoto in
+        // autumn, Tokyo on the way") is said whole or not at all.
+        if (changed && (whole || onlyPlaces)) return out;
     }
     return text;
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "tools/roamlight-api/Http.h"
 
@@ -29,7 +30,10 @@ public:
     // a missing or broken file adds nothing.
     static Phrasebook fromSeeds(const std::filesystem::path& seedDir);
     void add(const std::string& english, const std::string& chinese);
-    // `text` in `language`: a known text, or the known parts of a joined list;
+    // A place's "name_en" and "name" (Chinese), when both are given.
+    void addPlace(const Json& place);
+    // `text` in `language`: a known text (blanks about it kept), or a joined
+    // list whose parts are all known, or whose known parts are places;
     // anything else as it is.
     std::string say(const std::string& text, Language language) const;
     bool empty() const { return toChinese_.empty(); }
@@ -37,6 +41,7 @@ public:
 private:
     const std::string* find(const std::string& text, Language language) const;
     std::unordered_map<std::string, std::string> toEnglish_, toChinese_;
+    std::unordered_set<std::string> places_;  // names of places, in both languages
 };
 
 // The book answers use (set by the server when it starts; empty before).

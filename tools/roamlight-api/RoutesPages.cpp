@@ -137,19 +137,19 @@ void addPageRoutes(Router& router, Service& service) {
     });
     router.get("pages/clubs/", Access::Public, [](Request& req) {
         std::string club = req.queryValue("club").value_or("Hiking");
+        // The pickers show the labels as the page gives them: in the reader's language.
+        auto activity = [&req](const std::string& label, const std::string& title) {
+            return Json{{"label", say(req, label)}, {"title", say(req, title)}, {"link", "/pages/clubs/?club=" + label}};
+        };
         Json clubs = {
-            {"current", {{"label", club}, {"place", "Beijing"}}},
+            {"current", {{"label", say(req, club)}, {"place", say(req, "Beijing")}}},
             {"history",
-             {{{"label", "Beijing"},
-               {"activities",
-                {{{"label", "Hiking"}, {"title", "The Great Wall on foot"}, {"link", "/pages/clubs/?club=Hiking"}},
-                 {{"label", "Cycling"}, {"title", "Hutongs by bike"}, {"link", "/pages/clubs/?club=Cycling"}}}}},
-              {{"label", "Hangzhou"},
-               {"activities",
-                {{{"label", "Tea"}, {"title", "Longjing tea fields"}, {"link", "/pages/clubs/?club=Tea"}}}}}}}};
+             {{{"label", say(req, "Beijing")},
+               {"activities", {activity("Hiking", "The Great Wall on foot"), activity("Cycling", "Hutongs by bike")}}},
+              {{"label", say(req, "Hangzhou")}, {"activities", {activity("Tea", "Longjing tea fields")}}}}}};
         std::string script = "var rlAppSchema = { getClubActivityList: function () { return " +
                              quoted(core::toCompactJson(clubs)) + "; } };";
-        return Answer::html(servicePage(say(req, "Clubs"), script, "<p>" + say(req, club) + "</p>"));
+        return Answer::html(servicePage(say(req, "Clubs"), script, "<p>" + escapeHtml(say(req, club)) + "</p>"));
     });
     // A user's bookmarked topics (the likes tab's web pages): a short list of
     // topic pages; a user that is not there gets a page that says so.

@@ -12,6 +12,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
 #include "tools/roamlight-api/Dictionaries.h"
+#include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -29,6 +30,13 @@ Answer noSubListPlace() { return Answer::error(404, kErrorNotFound, "No such pla
 int subListCategoryOf(const Json& poi) {
     const auto category = core::intValue(poi, "category");
     return category == 5 || category == 6 || category == 10 || category == 21 ? static_cast<int>(category) : 11;
+}
+
+// A place's name for the page's reader: its own (Chinese) or its English one.
+std::string placeNameFor(const Json& place, bool chinese) {
+    const std::string english = core::stringValue(place, "name_en");
+    const std::string own = core::stringValue(place, "name");
+    return chinese ? (own.empty() ? english : own) : (english.empty() ? own : english);
 }
 
 std::string subListPage(const std::string& title, const std::string& script, const std::string& body) {
@@ -111,12 +119,16 @@ void addPlaceSubListRoutes(Router& router, Service& service) {
         if (!place || (core::stringValue(place->doc, "description").empty() &&
                        core::stringValue(place->doc, "introduction").empty()))
             return noSubListPlace();
-        const std::string name = core::stringValue(place->doc, "name_en");
+        const bool chinese = languageOf(req) == Language::Chinese;
+        const std::string name = escapeHtml(placeNameFor(place->doc, chinese));
         const std::string script =
             "window.onload = function () { location.href = 'app:ready:resetheight:' + document.body.scrollHeight; };";
-        std::string body = "<p>" + name + " at a glance: when to go, how to get around, what to try.</p>";
-        for (int i = 1; i <= 6; ++i) body += core::format("<p>Note %d about %@.</p>", i, name);
-        body += core::format("<a href=\"app:jump:place:%llu:map\">Map</a>", static_cast<unsigned long long>(place->id));
+        std::string body = chinese ? "<p>" + name + "概览：何时去、怎么走、吃什么。</p>"
+                                   : "<p>" + name + " at a glance: when to go, how to get around, what to try.</p>";
+        for (int i = 1; i <= 6; ++i)
+            body += core::format(chinese ? "<p>关于%@的第 %d 条笔记。</p>" : "<p>Note %2$d about %1$@.</p>", name, i);
+        body += core::format("<a href=\"app:jump:place:%llu:map\">%@</a>", static_cast<unsigned long long>(place->id),
+                             chinese ? "地图" : "Map");
         return Answer::html(subListPage(name, script, body));
     });
 
@@ -124,21 +136,24 @@ void addPlaceSubListRoutes(Router& router, Service& service) {
     router.get("m/destination/{type}/{name}/experience/", Access::Public, [&service](Request& req) {
         auto place = placeOfPath(service, req.params[0], req.params[1]);
         if (!place) return noSubListPlace();
-        const std::string name = core::stringValue(place->doc, "name_en");
+        const bool chinese = languageOf(req) == Language::Chinese;
+        const std::string name = escapeHtml(placeNameFor(place->doc, chinese));
         std::string body;
         for (auto& poi : service.store.withField("place", "city_id", place->id))
-            if (core::intValue(poi.doc, "category") == 21)
-                body += "<p>" + core::stringValue(poi.doc, "name_en") + "</p>";
-        if (body.empty()) body = "<p>No experiences yet.</p>";
-        return Answer::html(subListPage("Experiences in " + name, "", body));
+            if (core::intValue(poi.doc, "category") == 21) body += "<p>" + escapeHtml(placeNameFor(poi.doc, chinese)) + "</p>";
+        if (body.empty()) body = chinese ? "<p>还没有体验。</p>" : "<p>No experiences yet.</p>";
+        return Answer::html(subListPage(chinese ? name + "的体验" : "Experiences in " + name, "", body));
     });
 
     // Travel products near a position.
     router.get("m/nearby/products", Access::Public, [](Request& req) {
         auto lat = req.queryValue("lat"), lng = req.queryValue("lng");
         if (!lat || !lng) return Answer::error(400, kErrorBadRequest, "lat and lng are needed");
-        return Answer::html(subListPage("Nearby products", "",
-                                        "<p>Day trips and tickets around " + *lat + ", " + *lng + ".</p>"));
+        const std::string where = escapeHtml(*lat + ", " + *lng);
+        return Answer::html(subListPage(say(req, "Nearby products"), "",
+                                        languageOf(req) == Language::Chinese
+                                            ? "<p>" + where + " 附近的一日游和门票。</p>"
+                                            : "<p>Day trips and tickets around " + where + ".</p>"));
     });
 }
 

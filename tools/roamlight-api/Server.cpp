@@ -654,10 +654,13 @@ core::Status Server::start() {
         }
         for (const auto& [route, part] : o.routeTouches)
             if (auto touched = touchRouteMap(*s.service, route, part); !touched.ok()) return touched;
+        Phrasebook book = Phrasebook::fromSeeds(o.seedDir);
+        // The places seeding made beside the seeds' own (the sights of a city).
+        for (const auto& place : s.store->children("place", 0)) book.addPlace(place.doc);
+        setPhrasebook(std::move(book));
     } catch (const StoreError& e) {
         return core::Error("standin", 1, e.what());
     }
-    setPhrasebook(Phrasebook::fromSeeds(o.seedDir));
     addAccountRoutes(s.router, *s.service);
     addTripRoutes(s.router, *s.service);
     addSyncRoutes(s.router, *s.service);

@@ -5,6 +5,9 @@
 #include <map>
 #include <set>
 
+#include <unicode/ucurr.h>
+#include <unicode/uenum.h>
+
 #include "platform/core/Bundle.h"
 #include "platform/core/Json.h"
 #include "platform/core/Strings.h"
@@ -92,6 +95,54 @@ std::vector<std::string> asciiWords(std::string_view text) {
 bool isUnitSymbol(const std::string& word) {
     static const std::set<std::string> units = {"km", "cm", "mm", "kg", "mg", "ml", "KB", "kB", "MB", "GB", "TB", "Hz", "kHz"};
     return units.count(word) > 0;
+}
+
+// Codes read alike in either language: a time zone by its offset from GMT
+// or UTC ("GMT+8", "UTC", "GMT-3:30" is "GMT-3" and "30"), a currency by
+// its ISO code ("CNY", as ICU knows them; in capitals).
+bool isCodeToken(std::string_view token) {
+    for (std::string_view zone : {"GMT", "UTC"}) {
+        if (token.substr(0, 3) != zone) continue;
+        std::string_view offset = token.substr(3);
+        if (offset.empty()) return true;
+        if (offset.size() < 2 || offset.size() > 5 || (offset[0] != '+' && offset[0] != '-')) return false;
+        return std::all_of(offset.begin() + 1, offset.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    }
+    static const std::set<std::string, std::less<>> currencies = [] {
+        std::set<std::string, std::less<>> codes;
+        UErrorCode status = U_ZERO_ERROR;
+        UEnumeration* all = ucurr_openISOCurrencies(UCURR_COMMON | UCURR_NON_DEPRECATED, &status);
+        for (const char* code; U_SUCCESS(status) && (code = uenum_next(all, nullptr, &status));) codes.emplace(code);
+        uenum_close(all);
+        return codes;
+    }();
+    return token.size() == 3 && currencies.count(token) > 0;
+}
+
+// Where web and mail addresses lie in `text` ("https://...", "www...."),
+// as byte ranges: an address is no English.
+std::vector<std::pair<size_t, size_t>> addressSpans(std::string_view text) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    auto partOfAddress = [](char c) { return c > ' ' && !(c & 0x80) && c != '"' && c != '<' && c != '>'; };
+    for (size_t i = 0; i < text.size();) {
+        size_t start = std::string_view::npos;
+        if (text.compare(i, 3, "://") == 0) {
+            start = i;
+            while (start > 0 && (isLetter(text[start - 1]) || text[start - 1] == '+' || text[start - 1] == '.')) --start;
+            if (start == i) start = std::string_view::npos;
+        } else if (text.compare(i, 4, "www.") == 0 && (i == 0 || !partOfAddress(text[i - 1]))) {
+            start = i;
+        }
+        if (start == std::string_view::npos) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && partOfAddress(text[end])) ++end;
+        spans.emplace_back(start, end);
+        i = end;
+    }
+    return spans;
 }
 
 bool isInterfaceChinese() { return core::Bundle::currentLocalization().rfind("zh", 0) == 0; }
@@ -341,10 +392,15 @@ std::vector<std::string> strayEnglishWords(std::string_view text, const ContentR
             for (size_t k = i; k < i + length; ++k) given[k] = true;
         }
     }
+    const auto addresses = addressSpans(utf8);
     std::vector<std::string> stray;
     for (size_t k = 0; k < tokens.size(); ++k) {
-        if (given[k]) continue;
-        for (auto& word : asciiWords(std::string_view(utf8).substr(tokens[k].begin, tokens[k].end - tokens[k].begin)))
+        const std::string_view token = std::string_view(utf8).substr(tokens[k].begin, tokens[k].end - tokens[k].begin);
+        if (given[k] || isCodeToken(token)) continue;
+        if (std::any_of(addresses.begin(), addresses.end(),
+                        [&](auto span) { return span.first <= tokens[k].begin && tokens[k].begin < span.second; }))
+            continue;
+        for (auto& word : asciiWords(token))
             if (!english.chineseUses(word) && !isUnitSymbol(word)) stray.push_back(word);
     }
     return stray;

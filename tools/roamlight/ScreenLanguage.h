@@ -98,7 +98,8 @@ private:
 
 // The English words of a text in the Chinese interface that came from
 // neither content (the parts of it that are whole recorded texts: a name, a
-// city) nor the Chinese strings: "by" of "by demo".
+// city) nor the Chinese strings: "by" of "by demo". Codes ("GMT+8", "UTC",
+// "CNY") and addresses ("https://...") are no words.
 std::vector<std::string> strayEnglishWords(std::string_view text, const ContentRecord& content,
                                            const EnglishTexts& english);
 

@@ -33,12 +33,29 @@ constexpr const char* kNotPictureWords[] = {"url", "key", "folder", "segue", "sc
                                              "width", "height", "rect", "alpha", "mode", "font", "inset",
                                              "offset", "tint", "layer", "style", "path", "uti"};
 
+// An identifier is about what its last telling word says: "placeTypeIconName"
+// names an icon, "iconType" a type, "coverImageView" a view; a constant
+// grouped by its first word is of that group ("kKeyCover" is a key). Words
+// are split at "_", digits and lower-to-upper changes ("URL" stays one word).
 bool isPictureWord(std::string_view word) {
-    std::string lower(word);
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto has = [&](const char* part) { return lower.find(part) != npos; };
-    return std::any_of(std::begin(kPictureWords), std::end(kPictureWords), has) &&
-           std::none_of(std::begin(kNotPictureWords), std::end(kNotPictureWords), has);
+    bool picture = false, first = true;
+    const bool constant = word.size() > 1 && word[0] == 'k' && std::isupper(static_cast<unsigned char>(word[1]));
+    for (size_t i = constant ? 1 : 0; i < word.size(); first = false) {
+        size_t j = i + 1;
+        while (j < word.size() && std::isalpha(static_cast<unsigned char>(word[j])) &&
+               !(std::isupper(static_cast<unsigned char>(word[j])) && std::islower(static_cast<unsigned char>(word[j - 1]))))
+            ++j;
+        std::string lower(word.substr(i, j - i));
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto has = [&](const char* part) { return lower.find(part) != npos; };
+        if (std::any_of(std::begin(kNotPictureWords), std::end(kNotPictureWords), has)) {
+            if (constant && first) return false;
+            picture = false;
+        } else if (std::any_of(std::begin(kPictureWords), std::end(kPictureWords), has)) picture = true;
+        i = j;
+        while (i < word.size() && !std::isalpha(static_cast<unsigned char>(word[i]))) ++i;
+    }
+    return picture;
 }
 
 // A text that can be a picture's name: file-name characters, some in lower case.

@@ -120,9 +120,11 @@ TEST_F(PictureNames, EveryPictureTheAppNamesIsInTheBundle) {
     const auto found = picturescan::scanPictureNames(RL_SOURCE_DIR);
     // The scan itself reads the sources, each way a name is given: a
     // literal, a helper that adds "_hl.png", a table of categories, a
-    // tab table whose suffix is a variable, the tablet's storyboards.
+    // tab table whose suffix is a variable, the tablet's storyboards, the
+    // icon of a place's type.
     for (const char* known : {"gray_arrow.png", "userinfo_pm_hl.png", "poicell_food.png", "root_tabbar_me_hl_en",
-                              "trip_edit_tutorial_bubble", "tabbar_trips_button_image"})
+                              "trip_edit_tutorial_bubble", "tabbar_trips_button_image",
+                              "icon_place_country_white"})
         ASSERT_TRUE(found.names.count(known)) << known << " is no longer found";
 
     std::vector<std::string> missing;
@@ -183,9 +185,13 @@ TEST_F(PictureNames, EachWayOfNamingAPictureIsFound) {
                       "constexpr Tab kTabs[] = {\n  {\"TRIPS\", \"e_trips\"},\n  {\"ME\", \"e_me\"},\n};\n"
                       "void f() {\n  for (const auto& t : kTabs) b->setImage(ui::imageNamed(std::string(t.image) + \"_hl\"));\n}\n"}},
          {"e_trips_hl", "e_me_hl"}},
-        {"what a function named after pictures returns",
-         {{"x/F.cpp", "const char* emptyImageName(int k) {\n  if (k) return \"f_empty\";\n  return \"f_none\";\n}\n"}},
-         {"f_empty", "f_none"}},
+        {"what a function or constant named after pictures gives, by the telling word of its name",
+         {{"x/F.cpp", "const char* emptyImageName(int k) {\n  if (k) return \"f_empty\";\n  return \"f_none\";\n}\n"
+                      "std::optional<std::string> P::placeTypeIconName() const {\n  switch (placeType()) {\n"
+                      "    case 1: return \"f_country\";\n    default: return std::nullopt;\n  }\n}\n"
+                      "const char* iconTypeKey(int k) { return \"f_kind\"; }\n"
+                      "constexpr const char* kKeyCover = \"f_key\";\nconstexpr const char* kEmptyImage = \"f_blank\";\n"}},
+         {"f_empty", "f_none", "f_country", "f_blank"}},
         {"a name built from a number",
          {{"x/G.cpp", "void f(int k) { v->setImage(ui::imageNamed(core::format(\"g_icon_%d\", k))); }\n"}},
          {},

@@ -1,11 +1,14 @@
 // Toolbars, blur views, appearance inside containers and constraints from the visual format.
 #include <gtest/gtest.h>
 
+#include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/SystemChrome.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
@@ -241,6 +244,33 @@ TEST(BarButtonItems, SystemItemsWithoutATitleShowTheirGlyphAndAreNamed) {
     auto own = BarButtonItem::withSystemItem(BarButtonSystemItem::Camera);
     own->image = std::make_shared<gfx::Image>(gfx::Image::fromColor({1, 0, 0, 1}, 4, 4));
     EXPECT_EQ(std::dynamic_pointer_cast<ChromeButton>(own->makeView(Color::black()))->image, own->image);
+}
+
+TEST(BarButtonItems, SystemTitlesSpeakTheAppsLanguage) {
+    rltest::TempHome home;
+    core::Bundle::setRoot(rltest::sourceDir() / "resources");
+    const struct {
+        std::vector<std::string> languages;
+        const char* cancel;
+        const char* done;
+    } cases[] = {{{"zh-Hans", "en"}, "取消", "完成"}, {{"zh-CN"}, "取消", "完成"}, {{"en-GB", "zh-Hans"}, "Cancel", "Done"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languages.front());
+        core::setPreferredLanguages(c.languages);
+        auto cancel = std::dynamic_pointer_cast<ChromeButton>(
+            BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel)->makeView(Color::black()));
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->text, c.cancel);
+        EXPECT_EQ(BarButtonItem::withSystemItem(BarButtonSystemItem::Done)->displayTitle(), c.done);
+        auto search = SearchBar::create({0, 0, 320, 44});
+        search->setShowsCancelButton(true, false);
+        ASSERT_TRUE(search->cancelButton());
+        EXPECT_EQ(search->cancelButton()->currentTitle(), c.cancel);
+    }
+    // A title of the app's own is kept in either language.
+    auto own = BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel);
+    own->title = "Later";
+    EXPECT_EQ(own->displayTitle(), "Later");
 }
 
 }  // namespace

@@ -552,6 +552,38 @@ TEST(ScreenCheckEnglishTexts, FormatsMatchAsPatternsAtWordEdges) {
     EXPECT_EQ(texts.find("Written by Anna Lee")->span, "by Anna Lee");
 }
 
+TEST(ScreenCheckEnglishTexts, CodesAndAddressesAreNoEnglishWords) {
+    const runner::EnglishTexts english({{"NEW", "NEW"}}, {{"NEW", "新"}});
+    const runner::ContentRecord content;
+    struct Case {
+        const char* text;
+        std::vector<std::string> stray;
+    };
+    const Case cases[] = {
+        // A time zone by its offset, a currency by its code.
+        {"GMT+8", {}},
+        {"UTC", {}},
+        {"GMT-3:30", {}},
+        {"CNY 680", {}},
+        {"680 CHF / 晚", {}},
+        // Addresses, with or without a scheme.
+        {"网址: https://kornhauskeller.example/", {}},
+        {"见 www.example.org 和 mailto://a@b.example", {}},
+        // Words that look like codes are still words.
+        {"GMT time", {"time"}},
+        {"GMTX", {"GMTX"}},
+        {"cny", {"cny"}},
+        {"NEW 新", {"NEW"}},
+        {"ABC", {"ABC"}},
+        {"https 网址", {"https"}},
+        {"visit https://a.example/ now", {"visit", "now"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(runner::strayEnglishWords(c.text, content, english), c.stray);
+    }
+}
+
 TEST(ScreenCheckContent, RecordsTheStringsOfAnswersWithinItsBounds) {
     runner::ContentRecord record;
     record.addAnswer(R"({"a":["北京市",{"b":"Kyoto"}],"n":12,"url":"42"})");

@@ -93,6 +93,14 @@ TEST_F(StandInLanguage, FeaturedSectionsAndLevelNames) {
             EXPECT_EQ(hasHan(title), asked.chinese) << title;
         }
         EXPECT_GE(titled, 5u);
+        // The service's own content of the sections too, whatever blanks a title carries.
+        size_t clubs = 0;
+        for (const auto& element : core::arrayValue(featured, "elements"))
+            for (const auto& club : core::intValue(element, "type") == 7 ? core::arrayValue(element, "data") : Json::array()) {
+                ++clubs;
+                EXPECT_EQ(hasHan(core::stringValue(club, "title")), asked.chinese) << core::stringValue(club, "title");
+            }
+        EXPECT_GT(clubs, 0u);
         const Json user = jsonOf(client.get("users/1/"));
         const std::string level = core::stringValue(core::objectValue(core::objectValue(user, "experience"), "level_info"), "name");
         ASSERT_FALSE(level.empty());
@@ -110,6 +118,13 @@ TEST_F(StandInLanguage, TheDealsPageAndErrors) {
         EXPECT_NE(page.find(asked.chinese ? "<title>旅行特价</title>" : "<title>Travel deals</title>"), std::string::npos);
         EXPECT_NE(page.find(asked.chinese ? "湖畔三日" : "3 days by the lakes"), std::string::npos);
         EXPECT_NE(page.find("app:jump:trip:"), std::string::npos) << "links stay as they are";
+        const std::string clubs = client.get("pages/clubs/?club=Japan").bodyText();
+        EXPECT_NE(clubs.find(asked.chinese ? "<p>日本</p>" : "<p>Japan</p>"), std::string::npos) << clubs;
+        // The pickers' labels too; the links keep their English keys.
+        EXPECT_EQ(clubs.find("徒步") != std::string::npos, asked.chinese) << clubs;
+        size_t english = 0;
+        for (size_t at = clubs.find("Hiking"); at != std::string::npos; at = clubs.find("Hiking", at + 1)) ++english;
+        EXPECT_EQ(english, asked.chinese ? 1u : 2u) << clubs;
         const auto missing = client.get("destination/place/3/999999/");
         EXPECT_EQ(hasHan(core::stringValue(jsonOf(missing), "prompt")), asked.chinese) << missing.bodyText();
     }
@@ -117,8 +132,11 @@ TEST_F(StandInLanguage, TheDealsPageAndErrors) {
 
 TEST(StandInPhrasebook, SaysKnownTextsAndTheKnownPartsOfJoinedLists) {
     standin::Phrasebook book;
-    book.add("Zürich", "苏黎世");
-    book.add("Luzern", "卢塞恩");
+    book.addPlace({{"name", "苏黎世"}, {"name_en", "Zürich"}});
+    book.addPlace({{"name", "卢塞恩"}, {"name_en", "Luzern"}});
+    book.addPlace({{"name", "Bern"}, {"name_en", "Bern"}});  // one name in both: nothing to say
+    book.add("Kyoto in autumn", "秋日京都");
+    book.add("Tea", "茶");
     using standin::Language;
     struct Case { std::string text; Language language; std::string expected; };
     const Case cases[] = {
@@ -127,8 +145,15 @@ TEST(StandInPhrasebook, SaysKnownTextsAndTheKnownPartsOfJoinedLists) {
         {"苏黎世", Language::Chinese, "苏黎世"},
         {"Zürich · Luzern", Language::Chinese, "苏黎世 · 卢塞恩"},
         {"苏黎世, Bern", Language::English, "Zürich, Bern"},
+        {"Kyoto in autumn · Tea", Language::Chinese, "秋日京都 · 茶"},
+        // A title that only begins with a known text is no list: never half said.
+        {"Kyoto in autumn, Tokyo on the way", Language::Chinese, "Kyoto in autumn, Tokyo on the way"},
+        {"Zürich, Kyoto in autumn, Osaka", Language::Chinese, "Zürich, Kyoto in autumn, Osaka"},
+        // Blanks about a known text stay where they were.
+        {"  Kyoto in autumn\t", Language::Chinese, "  秋日京都\t"},
         {"A walk in Zürich", Language::Chinese, "A walk in Zürich"},  // user texts stay as written
         {"", Language::Chinese, ""},
+        {"  ", Language::Chinese, "  "},
     };
     for (const auto& c : cases) EXPECT_EQ(book.say(c.text, c.language), c.expected) << c.text;
 }
