@@ -61,7 +61,7 @@ void OstraUserInfoTravelCell::build() {
     tripName->setFont(Gotham::gothamBoldWithSize(18, true));
     tripName->textColor = gfx::RGB(74, 189, 204);
     tripName->setBackgroundColor(gfx::Color::clear());
-    // A trip's title on the one line the row gives it.
+    // A trip's name in a row of fixed height: a long one ends in an ellipsis.
     tripName->fit = ui::LabelFit::MayShortenContent;
     tripIcon = ui::ImageView::withImage(ui::imageNamed("trip_cell_flag"));
     tripIcon->setBackgroundColor(gfx::Color::clear());

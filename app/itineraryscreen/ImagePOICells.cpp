@@ -74,9 +74,13 @@ void registerNibs() {
         cell.imgIconView = ui::ImageView::create({4, 4, 20, 20});
         cell.imgIconView->setContentMode(gfx::ContentMode::Center);
         cell.imgIconView->setBackgroundColor(gfx::Color::fromBytes(74, 189, 204));
-        cell.lblPoiName = ui::Label::create({4, 82, 82, 24});
+        // Two lines under the 80-pt picture; a longer name ends in an ellipsis,
+        // as the tile keeps its size.
+        cell.lblPoiName = ui::Label::create({4, 80, 82, 30});
         cell.lblPoiName->setFont(Gotham::defaultWithSize(12));
         cell.lblPoiName->textColor = gfx::Color::fromBytes(80, 80, 80);
+        cell.lblPoiName->numberOfLines = 2;
+        cell.lblPoiName->fit = ui::LabelFit::MayShortenContent;
         for (const auto& v : std::vector<std::shared_ptr<ui::View>>{cell.imgDefaultBGView, cell.containerView,
                                                                     cell.lblPoiName, cell.imgIconView})
             content->addSubview(v);

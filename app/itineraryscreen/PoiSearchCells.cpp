@@ -62,6 +62,8 @@ void OstraPOICell::build() {
     icon = ui::ImageView::create({15, 15, 34, 34});
     content->addSubview(icon);
     nameLabel = poiRowLabel({57, 14, 239, 21}, Gotham::defaultWithSize(16), kPoiRowNameGrey);
+    // A place's name on one line of a fixed row: a long one ends in an ellipsis.
+    nameLabel->fit = ui::LabelFit::MayShortenContent;
     content->addSubview(nameLabel);
     descriptionLabel = poiRowLabel({57, 35, 239, 15}, Gotham::defaultWithSize(11), kPoiRowSoftGrey);
     content->addSubview(descriptionLabel);

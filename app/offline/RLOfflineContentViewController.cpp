@@ -76,7 +76,9 @@ void RLOfflineContentViewController::loadView() {
     // The veil over the whole list; the picture draws the hint on it.
     deleteTutorialImageView->setBackgroundColor(gfx::Color::colorWithWhite(0, 0.55));
     deleteTutorialImageView->setImage(ui::imageNamed("offline_delete_prompt"));
+    // A tap anywhere on it closes it.
     deleteTutorialImageView->userInteractionEnabled = true;
+    deleteTutorialImageView->accessibilityLabel = "hint";
     deleteTutorialImageView->setHidden(true);
     root->addSubview(deleteTutorialImageView);
     setView(root);

@@ -64,6 +64,8 @@ void RLRouteCell::build() {
     nameLabel = ui::Label::create({kRouteTextX, 6, 160, 25});
     nameLabel->setFont(gfx::Font::boldSystemFontOfSize(18));
     nameLabel->textColor = nameColor();
+    // The route's name on one line of the card: a long one ends in an ellipsis.
+    nameLabel->fit = ui::LabelFit::MayShortenContent;
     cardView->addSubview(nameLabel);
 
     subtitleLabel = ui::Label::create({kRouteTextX, 31, 177, 32});

@@ -82,24 +82,26 @@ std::shared_ptr<ui::View> OstraFullScreenController::emptyNote() {
 void OstraFullScreenController::viewWillAppear(bool animated) {
     OstraViewControllerBase::viewWillAppear(animated);
     ui::Application::sharedApplication()->setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
-    if (controller_) controller_->viewWillAppear(animated);
+    // The hosted controller is no child: its appearance is passed on by
+    // hand, through the transition calls so that it counts as shown.
+    if (controller_) controller_->beginAppearanceTransition(true, animated);
 }
 
 void OstraFullScreenController::viewDidAppear(bool animated) {
     OstraViewControllerBase::viewDidAppear(animated);
-    if (controller_) controller_->viewDidAppear(animated);
+    if (controller_) controller_->endAppearanceTransition();
 }
 
 void OstraFullScreenController::viewWillDisappear(bool animated) {
     OstraViewControllerBase::viewWillDisappear(animated);
     if (core::Device::compareSystemVersion("7.0") < 0)
         ui::Application::sharedApplication()->setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
-    if (controller_) controller_->viewWillDisappear(animated);
+    if (controller_) controller_->beginAppearanceTransition(false, animated);
 }
 
 void OstraFullScreenController::viewDidDisappear(bool animated) {
     OstraViewControllerBase::viewDidDisappear(animated);
-    if (controller_) controller_->viewDidDisappear(animated);
+    if (controller_) controller_->endAppearanceTransition();
 }
 
 void OstraFullScreenController::unload_and_dealoc() {

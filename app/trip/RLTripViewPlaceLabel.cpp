@@ -51,6 +51,8 @@ void RLTripViewPlaceLabel::setCountries(const std::vector<std::shared_ptr<OstraP
     label->setFont(Gotham::defaultWithSize(14));
     label->textColor = gfx::RGB(92, 92, 92);
     label->lineBreakMode = gfx::LineBreakMode::Clip;
+    // Cut on one line; the omission mark below says there is more.
+    label->fit = ui::LabelFit::MayShortenContent;
     label->setText(text);
     addSubview(label);
     citiesLabel_ = label;

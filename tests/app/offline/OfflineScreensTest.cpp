@@ -18,6 +18,7 @@
 #include "app/offline/RLOfflineContentViewController.h"
 #include "app/offline/RLOfflineRouteManager.h"
 #include "app/offline/RLRouteCell.h"
+#include "app/offline/RLRouteSummaryViewController.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/photo/XJImageCache.h"
 #include "app/shell/RLNavigationController.h"
@@ -186,40 +187,65 @@ TEST_F(OfflineScreensTest, TheDeleteHintShowsOnceEverWithTheRoutePictureWhenARou
     EXPECT_EQ(list->deleteTutorialImageView->image(), ui::imageNamed("route_offline_delete_prompt"));
     EXPECT_TRUE(core::UserDefaults::standardUserDefaults()->boolForKey(RLOfflineContentViewController::kDeleteHintKey));
     ASSERT_TRUE(app->renderScreenToPng(png("offline-list-hint-en.png")).ok());
-    list->onDeleteTutorialPrompt();
+    // The hint lies over the rows: a finger's first tap on a row closes it
+    // and opens nothing; the next one opens the row.
+    window->layoutIfNeeded();
+    auto row = list->tableView->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(ui::sim::tap(row)) << "the hint takes the first tap";
+    rltest::drain();
     EXPECT_TRUE(list->deleteTutorialImageView->isHidden());
+    EXPECT_EQ(nav->topViewController(), list);
     EXPECT_TRUE(list->navigationItem()->rightBarButtonItem());
+    EXPECT_TRUE(ui::sim::tap(row));
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return std::dynamic_pointer_cast<RLRouteSummaryViewController>(nav->topViewController()) != nullptr; }));
     nav->popViewControllerAnimated(false);
     rltest::drain();
     auto again = openList();
     EXPECT_TRUE(again->deleteTutorialImageView->isHidden());
 }
 
+// Swipes and taps as a finger makes them: one row open at a time, the trash
+// button's batch mode ended by a swipe or by a tap on a row.
 TEST_F(OfflineScreensTest, EditModesOpenOneRowAtATime) {
     storeTrip(1, 1000);
     storeTrip(2, 1001);
     auto list = openList();
+    if (!list->deleteTutorialImageView->isHidden()) ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
     auto first = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
     auto second = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(first && second);
-    first->swipe();
+    auto swipe = [&](const std::shared_ptr<OstraSwipeCell>& row) {
+        ASSERT_TRUE(ui::sim::swipe(row, ui::SwipeDirectionLeft));
+        rltest::drain();
+    };
+    swipe(first);
     EXPECT_TRUE(first->inEditing());
     EXPECT_TRUE(list->singleEditingMode());
-    second->swipe();
+    swipe(second);
     EXPECT_FALSE(first->inEditing());
     EXPECT_TRUE(second->inEditing());
-    second->swipe();
+    swipe(second);
     EXPECT_FALSE(list->singleEditingMode());
 
-    list->onEnterEdit();
+    auto tapTrash = [&] {
+        auto trash = nav->navigationBar()->viewForItem(list->navigationItem()->rightBarButtonItem());
+        ASSERT_TRUE(trash);
+        ASSERT_TRUE(ui::sim::tap(trash));
+        rltest::drain();
+    };
+    tapTrash();
     EXPECT_TRUE(first->inEditing() && second->inEditing());
     EXPECT_EQ(list->navigationItem()->rightBarButtonItem(), list->exitEditItem());
-    first->swipe();  // a swipe in batch mode ends it
+    swipe(first);  // a swipe in batch mode ends it
     EXPECT_FALSE(list->batchEditingMode());
     EXPECT_FALSE(first->inEditing() || second->inEditing());
     EXPECT_EQ(list->navigationItem()->rightBarButtonItem(), list->enterEditItem());
-    list->onEnterEdit();
-    list->didSelectRowAtIndexPath(*list->tableView, {0, 0});  // selecting leaves it, opens nothing
+    tapTrash();
+    ASSERT_TRUE(list->batchEditingMode());
+    EXPECT_TRUE(ui::sim::tap(first->contentView(), ui::Point{60, 50}));  // a tap on a row leaves it, opens nothing
+    rltest::drain();
     EXPECT_FALSE(list->batchEditingMode());
     EXPECT_EQ(nav->topViewController(), list);
 }
@@ -363,7 +389,9 @@ TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
         auto list = openList();
         ASSERT_EQ(list->loadedContents()->size(), 1u);
         ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-list-") + language + ".png")).ok());
-        list->didSelectRowAtIndexPath(*list->tableView, {0, 0});
+        window->layoutIfNeeded();
+        if (!list->deleteTutorialImageView->isHidden()) ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+        ASSERT_TRUE(ui::sim::tap(list->tableView->cellForRowAtIndexPath({0, 0})));
         ASSERT_TRUE(rltest::runUntil(
             [&] { return std::dynamic_pointer_cast<OstraOfflineTripViewController>(nav->topViewController()) != nullptr; }));
         auto page = std::dynamic_pointer_cast<OstraOfflineTripViewController>(nav->topViewController());

@@ -19,6 +19,7 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
@@ -126,7 +127,7 @@ TEST_F(RouteListTest, RowsShowTheRouteAndATapOpensItsSummary) {
     const char* dir = std::getenv("RL_ROUTE_PNG_DIR");
     auto png = [&](const char* name) { return dir ? std::string(dir) + "/" + name : (home.root() / name).string(); };
     ASSERT_TRUE(app->renderScreenToPng(png("route-list-en.png")).ok());
-    screen->didSelectRowAtIndexPath(*screen->tableView, {0, 2});
+    ASSERT_TRUE(ui::sim::tap(screen->tableView->cellForRowAtIndexPath({0, 2})));
     ASSERT_TRUE(rltest::runUntil(
         [&] { return std::dynamic_pointer_cast<RLRouteSummaryViewController>(nav->topViewController()) != nullptr; }, 10,
         "the summary page"))

@@ -393,6 +393,7 @@ TEST_F(OlderScreenBase, FullScreenContainerHostsAViewUnderItsBackButton) {
     EXPECT_LT(hostedAt, backAt);
     EXPECT_EQ(hosted->view()->frame(), ui::Rect(0, 0, 320, 568));
     EXPECT_TRUE(hosted->hasStarted());
+    EXPECT_TRUE(hosted->isVisible()) << "the hosted screen appears with its container";
     // The white arrow keeps a dim disc under it, so it shows over a pale map too.
     auto& backParts = container->backButton->subviews();
     ASSERT_GE(backParts.size(), 2u);
@@ -409,6 +410,7 @@ TEST_F(OlderScreenBase, FullScreenContainerHostsAViewUnderItsBackButton) {
     container->backButton->simulateTap();
     rltest::advance(ui::kNavigationTransitionDuration);
     EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_FALSE(hosted->isVisible());
     // From 7.0 on the status bar stays as the next screen wants it.
     EXPECT_TRUE(app->isStatusBarHidden());
 
