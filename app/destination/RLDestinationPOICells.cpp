@@ -5,6 +5,7 @@
 
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+Ostra.h"
+#include "app/category/UIView+RLPosition.h"
 #include "app/destination/RLDestinationList.h"
 #include "app/feed/RLFeaturedCells.h"
 #include "app/model/OstraPOI.h"
@@ -97,6 +98,8 @@ RLDestinationNearbySide poiNearbySide(const ui::Rect& frame, const std::shared_p
     side.cover = featuredcells::picture(ui::Rect(0, 0, frame.width(), frame.height()));
     side.name = featuredcells::label(ui::Rect(6, frame.height() - 26, frame.width() - 60, 22),
                                      gfx::Font::boldSystemFontOfSize(13), gfx::Color::white());
+    // A point's name in a tile of fixed size.
+    side.name->fit = ui::LabelFit::MayShortenContent;
     side.distance = ui::Button::create(ui::Rect(frame.width() - 54, frame.height() - 26, 50, 22));
     side.distance->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
     side.distance->setTitleColor(gfx::Color::white());
@@ -121,6 +124,9 @@ void poiNearbyFill(RLDestinationNearbySide& side, const std::shared_ptr<OstraPOI
     } else {
         side.distance->setHidden(true);
     }
+    // Without a distance the name takes the whole width of its tile.
+    const double tile = side.view->frame().width();
+    RLPosition::setFrameWidth(side.name, side.distance->isHidden() ? tile - 12 : tile - 60);
     side.view->accessibilityLabel = poi ? poi->name : "";
 }
 
@@ -131,14 +137,41 @@ std::string RLDestinationDistanceText(float km) {
     return core::format("%2.0fkm", std::ceil(static_cast<double>(km)));
 }
 
-int RLDestinationBasicInfoLines(const std::string& content) {
+namespace {
+
+// Lines `text` takes in a basic-information row.
+int poiBasicInfoTextLines(const std::string& text) {
     auto font = gfx::Font::systemFontOfSize(13);
     const ui::Rect rect = gfx::TextMeasurer::current().boundingRect(
-        content, *font, ui::Size(243, 1000), gfx::TextDrawingUsesLineFragmentOrigin | gfx::TextDrawingUsesFontLeading);
+        text, *font, ui::Size(243, 1000), gfx::TextDrawingUsesLineFragmentOrigin | gfx::TextDrawingUsesFontLeading);
     const double line = font->lineHeight();
-    const int lines = line > 0 ? static_cast<int>(std::ceil(rect.height() / line)) : 0;
-    return std::max(3, lines);
+    return line > 0 ? static_cast<int>(std::ceil(rect.height() / line)) : 0;
 }
+
+// What a basic-information row reads, its kind's name first.
+std::string poiBasicInfoText(const Json& row, int& kind) {
+    kind = row.is_object() ? static_cast<int>(core::intValue(row, "type")) : 0;
+    std::string content = poiCellOneLine(row.is_object() ? core::stringValue(row, "content") : "");
+    // Numbers are written with a full-width comma between them; shown, they take a plain one.
+    if (kind == 8) content = core::replaceAll(content, "，", ", ");
+    return core::format("%@: %@", core::localized(poiBasicInfoKey(kind)), content);
+}
+
+// The lines a row's text is given: directions at least three; any other row
+// as many as its whole text takes (an address or an opening time may wrap).
+int poiBasicInfoRowLines(const Json& row) {
+    int kind = 0;
+    const int lines = poiBasicInfoTextLines(poiBasicInfoText(row, kind));
+    if (kind == 3) {
+        const std::string content = poiCellOneLine(row.is_object() ? core::stringValue(row, "content") : "");
+        return std::max(RLDestinationBasicInfoLines(content), lines);
+    }
+    return std::max(1, lines);
+}
+
+}  // namespace
+
+int RLDestinationBasicInfoLines(const std::string& content) { return std::max(3, poiBasicInfoTextLines(content)); }
 
 // ---- Basic information ----
 
@@ -168,24 +201,21 @@ std::shared_ptr<RLDestinationBasicInfoViewCell> RLDestinationBasicInfoViewCell::
 
 double RLDestinationBasicInfoViewLineCell::heightWithData(const ui::Value& data) {
     const Json row = data.get<Json>().value_or(Json());
-    if (!row.is_object() || core::intValue(row, "type") != 3) return 44;
-    return 16 + 16.0 * RLDestinationBasicInfoLines(poiCellOneLine(core::stringValue(row, "content")));
+    if (!row.is_object()) return 44;
+    const int lines = poiBasicInfoRowLines(row);
+    return lines <= 1 ? 44 : 16 + 16.0 * lines;
 }
 
 void RLDestinationBasicInfoViewLineCell::updateUI() {
     const Json row = data.get<Json>().value_or(Json());
-    const int kind = row.is_object() ? static_cast<int>(core::intValue(row, "type")) : 0;
-    std::string content = poiCellOneLine(row.is_object() ? core::stringValue(row, "content") : "");
-    // Numbers are written with a full-width comma between them; shown, they take a plain one.
-    if (kind == 8) content = core::replaceAll(content, "，", ", ");
-    textLabel_->setText(core::format("%@: %@", core::localized(poiBasicInfoKey(kind)), content));
+    int kind = 0;
+    textLabel_->setText(poiBasicInfoText(row, kind));
     iconView->setImage(ui::imageNamed(core::format("dest_basicinfo_icon%d", kind)));
     moreIcon->setHidden(!(kind == 1 || kind == 2 || kind == 8 || kind == 9));
-    // Directions are long: at least three lines, more when they need them.
-    if (kind == 3) {
-        textLabel_->numberOfLines = RLDestinationBasicInfoLines(content);
-        textLabel_->setFrame(ui::Rect(40, 8, 243, 16.0 * textLabel_->numberOfLines));
-    }
+    // The whole text, on as many lines as it takes (a reused row starts from one).
+    const int lines = poiBasicInfoRowLines(row);
+    textLabel_->numberOfLines = lines;
+    textLabel_->setFrame(lines <= 1 ? ui::Rect(40, 8, 243, 28) : ui::Rect(40, 8, 243, 16.0 * lines));
     accessibilityLabel = textLabel_->text();
     RLTableViewCell::updateUI();
 }
@@ -470,6 +500,14 @@ void RLDestinationPOIInfoViewCell::updateUI() {
         reviewCountLabel->setText(Ostra::localizedCount("N_REVIEWS_PLURAL", reviews));
         reviewAccessory->setHidden(false);
     }
+    // The count as wide as it reads, up to the write button; the arrow just after it.
+    const ui::Rect countFrame = reviewCountLabel->frame();
+    const double room = writeReviewButton->frame().x() - countFrame.x() - 2 -
+                        (reviewAccessory->isHidden() ? 0 : reviewAccessory->frame().width() + 1);
+    const double width = std::min(room, std::ceil(reviewCountLabel->sizeThatFits(ui::Size(1000, 20)).width));
+    reviewCountLabel->setFrame(ui::Rect(countFrame.x(), countFrame.y(), width, countFrame.height()));
+    const ui::Rect arrow = reviewAccessory->frame();
+    reviewAccessory->setFrame(ui::Rect(countFrame.x() + width + 1, arrow.y(), arrow.width(), arrow.height()));
     RLTableViewCell::updateUI();
 }
 

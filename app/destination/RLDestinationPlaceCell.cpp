@@ -31,6 +31,9 @@ std::shared_ptr<RLDestinationPlaceCell> RLDestinationPlaceCell::create() {
     shade->setBackgroundColor(gfx::Color(0, 0, 0, 0.35));
     cell->contentView()->addSubview(shade);
     cell->nameLabel = featuredcells::label(ui::Rect(8, 111, 131, 36), gfx::Font::boldSystemFontOfSize(15), gfx::Color::white());
+    // A longer name takes the shade's two lines; a longer one still ends in an ellipsis.
+    cell->nameLabel->numberOfLines = 2;
+    cell->nameLabel->fit = ui::LabelFit::MayShortenContent;
     cell->contentView()->addSubview(cell->nameLabel);
     return cell;
 }

@@ -54,6 +54,9 @@ std::shared_ptr<RLDestinationPOICell> RLDestinationPOICell::create() {
     const auto views = plain->contentView()->subviews();
     for (const auto& view : views) cell->contentView()->addSubview(view);
     cell->nameLabel->setFrame(ui::Rect(8, 100, 131, 22));
+    cell->nameLabel->numberOfLines = 1;
+    // One line above the stars in a tile of fixed size.
+    cell->nameLabel->fit = ui::LabelFit::MayShortenContent;
     cell->ratingView = HXFloatRatingView::create(ui::Rect(8, 124, 60, 12));
     cell->ratingView->setEmptySelectedImage(ui::imageNamed("dest_place_places_little_star"));
     cell->ratingView->setFullSelectedImage(ui::imageNamed("dest_place_places_little_star_hl"));
@@ -72,8 +75,12 @@ void RLDestinationPOICell::updateUI() {
     reviewLabel->setHidden(!poi);
     if (!poi) return;
     ratingView->setRating(poi->rating);
-    reviewLabel->setText(poi->reviewCount <= 0 ? core::localized("DESTINATION_NO_REVIEWS")
-                                               : Ostra::localizedCount("N_REVIEWS_PLURAL", poi->reviewCount));
+    const bool reviewed = poi->reviewCount > 0;
+    reviewLabel->setText(reviewed ? Ostra::localizedCount("N_REVIEWS_PLURAL", poi->reviewCount)
+                                  : core::localized("DESTINATION_NO_REVIEWS"));
+    // Without reviews there are no stars to give: the note takes their place.
+    ratingView->setHidden(!reviewed);
+    reviewLabel->setFrame(reviewed ? ui::Rect(72, 122, 70, 16) : ui::Rect(8, 122, 131, 16));
 }
 
 // ---- Header cell ----

@@ -1,10 +1,13 @@
 #include "app/destination/RLDestinationRankViewController.h"
 
+#include <algorithm>
+
 #include "app/destination/DestinationOpening.h"
 #include "app/model/OstraPlace.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -48,6 +51,9 @@ std::shared_ptr<ui::TableViewCell> rankMakeCell(const std::string& identifier,
             button->tag = 11 + i;
             button->setTitleColor(kRankText);
             button->titleLabel()->setFont(gfx::Font::systemFontOfSize(14));
+            // A longer name ("Island hopping") reads whole a little smaller.
+            button->titleLabel()->adjustsFontSizeToFitWidth = true;
+            button->titleLabel()->minimumScaleFactor = 0.7;
             button->setBackgroundColor(gfx::Color::white());
             button->layer()->cornerRadius = 3;
             std::weak_ptr<RLRankButton> weakButton = button;
@@ -157,6 +163,35 @@ void RLDestinationRankViewController::viewWillAppear(bool animated) {
     // Inside a tab, the bar is the tab's: the destination tab keeps it hidden.
     if (auto nav = navigationController()) nav->setNavigationBarHidden(!showNavbar, false);
     if (auto t = table()) t->reloadData();
+    registerKeyboardNotifications();
+    fitAboveKeyboard();
+}
+
+void RLDestinationRankViewController::didMoveToParentViewController(const std::shared_ptr<ui::ViewController>& parent) {
+    RLTableViewController::didMoveToParentViewController(parent);
+    // Embedded, it is not told it appears: the keyboard may already be up.
+    if (!parent) return;
+    registerKeyboardNotifications();
+    fitAboveKeyboard();
+}
+
+void RLDestinationRankViewController::keyboardWillShow(const core::Notification&) { fitAboveKeyboard(); }
+
+void RLDestinationRankViewController::keyboardWillHide(const core::Notification&) { fitAboveKeyboard(); }
+
+void RLDestinationRankViewController::fitAboveKeyboard() {
+    auto t = table();
+    if (!t || !t->window()) return;
+    auto& keyboard = ui::Keyboard::shared();
+    double covered = 0;
+    if (keyboard.isVisible()) {
+        const ui::Rect shown = t->convertRectToView(t->bounds(), nullptr);
+        covered = std::max(0.0, shown.y() + t->frame().height() - keyboard.frame().y());
+    }
+    ui::EdgeInsets inset = t->contentInset();
+    inset.bottom = covered;
+    t->setContentInset(inset);
+    t->scrollIndicatorInsets.bottom = covered;
 }
 
 int RLDestinationRankViewController::numberOfRowsInSection(ui::TableView&, int) {

@@ -78,6 +78,17 @@ void RLPhoneDestinationPOITabsBase::addPage(const std::shared_ptr<ui::ViewContro
     page->didMoveToParentViewController(sharedAs<ui::ViewController>());
 }
 
+void RLPhoneDestinationPOITabsBase::viewWillAppear(bool animated) {
+    RLTabBarController::viewWillAppear(animated);
+    if (!scrollView) return;
+    const double height = scrollView->bounds().height();
+    for (const auto& child : childViewControllers()) {
+        if (!child->isViewLoaded() || child->view()->superview() != scrollView) continue;
+        const ui::Rect frame = child->view()->frame();
+        child->view()->setFrame(ui::Rect(frame.x(), frame.y(), frame.width(), height));
+    }
+}
+
 void RLPhoneDestinationPOITabsBase::viewDidLoad() {
     filterBy = initialSort();
     RLTabBarController::viewDidLoad();

@@ -62,6 +62,9 @@ public:
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
     void viewDidLoad() override;
+    // Pages framed before the screen was on its navigation stack counted no
+    // navigation bar: they are fitted to the pages' scroll view.
+    void viewWillAppear(bool animated) override;
 
 protected:
     // The sort shown first: "distance" or "default".

@@ -1,5 +1,8 @@
 #include "app/destination/RLPhoneDestinationTripViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UILabel+Multiline.h"
@@ -143,6 +146,9 @@ void RLPhoneDestTripCell::awakeFromNib() {
     dateLabel = whiteLabel(ui::Rect(20, 104, 170, 18), 12);
     lblTripCount = whiteLabel(ui::Rect(190, 104, 50, 18), 12);
     lblCollection = whiteLabel(ui::Rect(240, 104, 64, 18), 12);
+    // Beside two long counts the date reads whole a little smaller.
+    dateLabel->adjustsFontSizeToFitWidth = true;
+    dateLabel->minimumScaleFactor = 0.7;
     lblTripCount->textAlignment = gfx::TextAlignment::Right;
     lblCollection->textAlignment = gfx::TextAlignment::Right;
 }
@@ -161,6 +167,13 @@ void RLPhoneDestTripCell::updateUI() {
         tripCoverImageView->setImage(nullptr);
     lblTripCount->setText(getCountStr("N_WAYPOINTS_PLURAL", trip->waypointsCount));
     lblCollection->setText(getCountStr("N_BOOKMARKS_PLURAL", trip->recommenCount()));
+    // The two counts as wide as they read, from the right edge; the date takes what is left.
+    const double right = lblCollection->frame().maxX();
+    const double bookmarks = std::ceil(lblCollection->sizeThatFits(ui::Size(1000, 18)).width);
+    const double waypoints = std::ceil(lblTripCount->sizeThatFits(ui::Size(1000, 18)).width);
+    lblCollection->setFrame(ui::Rect(right - bookmarks, 104, bookmarks, 18));
+    lblTripCount->setFrame(ui::Rect(right - bookmarks - 6 - waypoints, 104, waypoints, 18));
+    RLPosition::setFrameWidth(dateLabel, lblTripCount->frame().x() - 4 - dateLabel->frame().x());
     RLTableViewCell::updateUI();
 }
 

@@ -104,7 +104,8 @@ void RLFeaturedViewController::showSearchField() {
         button->contentEdgeInsets = ui::EdgeInsets(0, 11, 0, -11);
     } else {
         button->titleLabel()->setFont(gfx::Font::systemFontOfSize(16));
-        RLPosition::setFrameWidth(button, 82);
+        // Wider to the left: the bar put the button against its right edge.
+        RLPosition::setFrameWidth(button, 82, RLFrameAlignment::Right);
         button->contentEdgeInsets = ui::EdgeInsets(0, 18, 0, -18);
         width -= 20;
     }
@@ -122,7 +123,7 @@ void RLFeaturedViewController::hideSearchFieldAnimated(bool animated) {
     button->setSelected(false);
     searchField->setText("");
     button->setImage(ui::imageNamed("featured_magnifier_big"), ui::ControlStateNormal);
-    if (!OstraModel::sharedInstance()->chinese) RLPosition::setFrameWidth(button, 40);
+    if (!OstraModel::sharedInstance()->chinese) RLPosition::setFrameWidth(button, 40, RLFrameAlignment::Right);
     button->contentEdgeInsets = ui::EdgeInsets(0, 11, 0, -11);
     if (!searchOpen_) return;
     searchOpen_ = false;

@@ -66,6 +66,8 @@ void RLDestNearByCell::build(double coverHeight) {
     lblName->setFont(gfx::Font::boldSystemFontOfSize(13));
     lblName->textColor = gfx::Color::white();
     lblName->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    // A point's name on one line of a tile of fixed size.
+    lblName->fit = ui::LabelFit::MayShortenContent;
     content->addSubview(lblName);
     btnDistance = ui::Button::create(ui::Rect(6, coverHeight - 22, width - 12, 16));
     btnDistance->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));

@@ -276,8 +276,14 @@ void RLDestinationPOIViewController::updateUI() {
     if (auto bookmark = btnBookmark.lock()) bookmark->setSelected(poi && poi->inMyWishList);
     if (auto list = table()) {
         list->reloadData();
+        // Shorter by the trim, but never above the last row's end: the last
+        // section's footer ("all nearby") must scroll into view.
         auto size = list->contentSize();
-        list->setContentSize(ui::Size(size.width, std::max(0.0, size.height - kContentHeightTrim)));
+        double rowsEnd = 0;
+        for (int s = list->numberOfSections() - 1; s >= 0 && rowsEnd <= 0; --s)
+            if (const int rows = list->numberOfRowsInSection(s); rows > 0)
+                rowsEnd = list->rectForRowAtIndexPath(ui::IndexPath::forRow(rows - 1, s)).maxY();
+        list->setContentSize(ui::Size(size.width, std::max({0.0, rowsEnd, size.height - kContentHeightTrim})));
     }
     hideLoadingIndicator();
 }
@@ -407,13 +413,14 @@ std::optional<double> RLDestinationPOIViewController::heightForRowAtIndexPath(ui
 
 std::optional<double> RLDestinationPOIViewController::heightForHeaderInSection(ui::TableView&, int section) {
     const auto* s = sectionAt(section);
-    return s && !s->title.empty() ? kSectionHeaderHeight : 0.0;
+    // A title over no rows (a point without any basic information) is not drawn.
+    return s && !s->title.empty() && !s->data.empty() ? kSectionHeaderHeight : 0.0;
 }
 
 std::shared_ptr<ui::View> RLDestinationPOIViewController::viewForHeaderInSection(ui::TableView&, int section) {
     const auto* s = sectionAt(section);
     const double width = view()->bounds().width();
-    if (!s || s->title.empty()) return ui::View::create(ui::Rect(0, 0, width, 0));
+    if (!s || s->title.empty() || s->data.empty()) return ui::View::create(ui::Rect(0, 0, width, 0));
     auto header = RLDestinationPOISectionHeader::create();
     header->setFrame(ui::Rect(0, 0, width, kSectionHeaderHeight));
     header->data = ui::Value(Json{{"title", s->title}});

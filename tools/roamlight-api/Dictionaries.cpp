@@ -272,7 +272,8 @@ Json placeDict(Service& service, const Item& place, uint64_t viewer, const Reque
             visibleTips(service, service.store.withField("tip", "poi_id", place.id), viewer).size());
         out["rating"] = reviews > 0 ? core::doubleValue(doc, "rating") : 0.0;
         out["rating_users"] = reviews > 0 ? core::intValue(doc, "rating_users") : 0;
-        if (detail == Detail::Full) out["tips_count"] = reviews;
+        // Brief too: a tile that shows the stars says how many reviews gave them.
+        out["tips_count"] = reviews;
         out["opening_time"] = text(doc, "opening_time");
         out["website"] = text(doc, "website");
     }

@@ -61,7 +61,7 @@ void seedPOIPages(Service& service, const std::filesystem::path& seedDir) {
     for (const auto& page : core::arrayValue(*parsed, "pages")) {
         Item poi = poiPageNamed(service, core::stringValue(page, "name"), city.id);
         Json doc = poi.doc;
-        for (const char* key : {"tel", "website", "opening_time", "address"})
+        for (const char* key : {"tel", "website", "opening_time", "address", "description"})
             if (const Json* value = core::field(page, key); value && value->is_string()) doc[key] = *value;
         Json nearby = Json::array();
         for (const auto& name : core::arrayValue(page, "nearby"))

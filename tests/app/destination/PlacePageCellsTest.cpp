@@ -14,6 +14,7 @@
 #include "app/model/RLUserLevel.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "tests/app/feed/SampleFeed.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Settings.h"
@@ -109,10 +110,15 @@ TEST_F(PlaceCells, PointOfInterestCellShowsStarsAndReviewsASightNeither) {
         poi->rating = 3.5f;
         cell->data = ui::Value(std::static_pointer_cast<OstraPlace>(poi));
         cell->updateUI();
-        EXPECT_FALSE(cell->ratingView->isHidden());
         EXPECT_FLOAT_EQ(cell->ratingView->rating(), 3.5f);
         EXPECT_EQ(cell->reviewLabel->text(), reviews ? core::format(reviews == 1 ? "%d review" : "%d reviews", reviews)
                                                      : core::localized("DESTINATION_NO_REVIEWS"));
+        // Stars only for a point someone reviewed; the note reads whole in the tile either way.
+        EXPECT_EQ(cell->ratingView->isHidden(), reviews == 0) << reviews;
+        const auto& label = cell->reviewLabel;
+        EXPECT_LE(label->sizeThatFits(ui::Size(1000, 16)).width, label->frame().width()) << reviews;
+        EXPECT_LE(label->frame().maxX(), 147) << reviews;
+        if (reviews) EXPECT_GE(label->frame().x(), cell->ratingView->frame().maxX()) << reviews;
     }
     cell->data = ui::Value(OstraPlace::placeFromDict(placeJson(4, 2, "Sight")));
     cell->updateUI();
@@ -241,6 +247,13 @@ protected:
     std::shared_ptr<ui::TableView> table;
 };
 
+// How high a label's whole text is, wrapped at the label's width.
+double allLinesHigh(const ui::Label& label) {
+    return gfx::TextMeasurer::current()
+        .sizeOfText(label.text(), *label.font(), {label.frame().width(), 0}, gfx::LineBreakMode::WordWrap, 0)
+        .height;
+}
+
 TEST_F(POIRows, BasicInfoRowsNameTheirKindAndGiveDirectionsRoom) {
     auto cell = RLDestinationBasicInfoViewLineCell::create();
     struct Case {
@@ -249,7 +262,6 @@ TEST_F(POIRows, BasicInfoRowsNameTheirKindAndGiveDirectionsRoom) {
         const char* key;
         bool more;
     };
-    const std::string twoLines(60, 'x');
     const Case cases[] = {
         {1, "Old\r\ntown", "DESTINATION_BASICINFO_OVERVIEW", true},
         {2, "1 Main St", "DESTINATION_BASICINFO_ADDRESS", true},
@@ -267,7 +279,8 @@ TEST_F(POIRows, BasicInfoRowsNameTheirKindAndGiveDirectionsRoom) {
         std::replace(content.begin(), content.end(), '\n', ' ');
         EXPECT_EQ(cell->textLabel_->text(), core::localized(c.key) + ": " + content) << c.kind;
         EXPECT_EQ(cell->moreIcon->isHidden(), !c.more) << c.kind;
-        EXPECT_EQ(cell->textLabel_->numberOfLines, 1) << "only directions change the lines";
+        EXPECT_EQ(cell->textLabel_->numberOfLines, 1) << c.kind;
+        EXPECT_EQ(RLDestinationBasicInfoViewLineCell::heightWithData(cell->data), 44) << c.kind;
     }
     // Directions: at least three lines, and as many as they need.
     const std::string shortText = "Bus 5, then walk along the river for ten minutes to the gate";
@@ -278,8 +291,31 @@ TEST_F(POIRows, BasicInfoRowsNameTheirKindAndGiveDirectionsRoom) {
     for (const auto& text : {shortText, longText}) {
         cell->data = ui::Value(Json{{"type", 3}, {"content", text}});
         cell->updateUI();
-        EXPECT_EQ(cell->textLabel_->numberOfLines, RLDestinationBasicInfoLines(text));
+        EXPECT_GE(cell->textLabel_->numberOfLines, RLDestinationBasicInfoLines(text));
+        EXPECT_LE(allLinesHigh(*cell->textLabel_), cell->textLabel_->frame().height());
     }
+    // A long address, telephone or opening time wraps whole, in a row that grows
+    // for it; the row reused for a short line goes back to one.
+    const Json longRows[] = {
+        {{"type", 2}, {"content", "Kornhausplatz 18, 3011 Bern, Switzerland, beside the market"}},
+        {{"type", 4}, {"content", "11:30-14:00, 18:00-23:30, closed on public holidays"}},
+        {{"type", 8}, {"content", "+41 31 327 72 72，+41 31 327 72 73"}},
+    };
+    for (const auto& row : longRows) {
+        cell->data = ui::Value(row);
+        cell->updateUI();
+        const int lines = cell->textLabel_->numberOfLines;
+        EXPECT_GE(lines, 2) << row.dump();
+        const ui::Rect frame = cell->textLabel_->frame();
+        EXPECT_LE(allLinesHigh(*cell->textLabel_), frame.height()) << row.dump();
+        const double height = RLDestinationBasicInfoViewLineCell::heightWithData(cell->data);
+        EXPECT_EQ(height, 16 + 16.0 * lines) << row.dump();
+        EXPECT_LE(frame.maxY(), height) << row.dump();
+    }
+    cell->data = ui::Value(Json{{"type", 2}, {"content", "1 Main St"}});
+    cell->updateUI();
+    EXPECT_EQ(cell->textLabel_->numberOfLines, 1);
+    EXPECT_EQ(cell->textLabel_->frame().height(), 28);
 }
 
 TEST_F(POIRows, ReviewRowsShowLevelBadgeDateAndLikes) {
@@ -336,6 +372,10 @@ TEST_F(POIRows, NearbyRowsHandOverTheirPointAndSelectTheRow) {
     auto pair = host(RLDestinationPOINearbyDoubleCell::create(), ui::Value(RLDestinationPOIPair{poi(2, 0), poi(3, 12.01f)}));
     EXPECT_TRUE(pair->left.distance->isHidden()) << "no distance for 0";
     EXPECT_EQ(pair->right.distance->titleForState(ui::ControlStateNormal), "13km");
+    // The name leaves room for a distance only when there is one.
+    EXPECT_LE(pair->right.name->frame().maxX(), pair->right.distance->frame().x());
+    EXPECT_GT(pair->left.name->frame().width(), pair->right.name->frame().width());
+    EXPECT_LE(pair->left.name->frame().maxX(), pair->left.view->bounds().width());
     pair->onPOIRightView();
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 3u);
     EXPECT_EQ(owner->selected.size(), 2u);
@@ -359,12 +399,24 @@ TEST_F(POIRows, InfoRowOpensReviewsOnlyWhenThereAreSome) {
     EXPECT_EQ(cell->reasonLabel->text(), "Old garden");
     EXPECT_EQ(cell->reviewCountLabel->text(), core::localized("DESTINATION_NO_REVIEWS"));
     EXPECT_TRUE(cell->reviewAccessory->isHidden());
+    // The count reads whole before the write button, in either state.
+    auto readsWhole = [&cell](const char* state) {
+        const auto& label = cell->reviewCountLabel;
+        EXPECT_LE(label->sizeThatFits(ui::Size(1000, 20)).width, label->frame().width()) << state;
+        EXPECT_LE(label->frame().maxX(), cell->writeReviewButton->frame().x()) << state;
+        if (!cell->reviewAccessory->isHidden()) {
+            EXPECT_GE(cell->reviewAccessory->frame().x(), label->frame().maxX()) << state;
+            EXPECT_LE(cell->reviewAccessory->frame().maxX(), cell->writeReviewButton->frame().x()) << state;
+        }
+    };
+    readsWhole("none");
     const size_t depth = nav->viewControllers().size();
     cell->tapRatingViewRecognizerHandler();
     EXPECT_EQ(settledTop(), owner) << "no reviews, no list";
     place->reviewCount = 12;
     cell->updateUI();
     EXPECT_EQ(cell->reviewCountLabel->text(), "12 reviews");
+    readsWhole("twelve");
     cell->tapRatingViewRecognizerHandler();
     auto list = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(list);

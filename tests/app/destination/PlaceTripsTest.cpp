@@ -5,6 +5,7 @@
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
 #include "app/net/OstraHTTPAccessor.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Label.h"
 #include "platform/core/Settings.h"
 #include "tests/app/destination/DestinationTestSupport.h"
@@ -200,6 +201,16 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
     EXPECT_EQ(second->lblCollection->text(), "99999 bookmarks");
     EXPECT_GT(second->containerView->frame().height(), oneLine) << "a long name grows its block";
     EXPECT_DOUBLE_EQ(second->titleHeight, second->containerView->frame().height());
+    // The counts read whole side by side, the date beside them.
+    for (const auto& cell : {first, second}) {
+        for (const auto& label : {cell->lblTripCount, cell->lblCollection, cell->dateLabel})
+            EXPECT_LE(gfx::TextMeasurer::current().lineWidth(label->text(), *label->effectiveFont()),
+                      label->frame().width())
+                << label->text();
+        EXPECT_LE(cell->dateLabel->frame().maxX(), cell->lblTripCount->frame().x());
+        EXPECT_LE(cell->lblTripCount->frame().maxX(), cell->lblCollection->frame().x());
+        EXPECT_LE(cell->lblCollection->frame().maxX(), 310);
+    }
     EXPECT_EQ(RLPhoneDestTripCell::height(), 132);
     // Reused for a short name, the block is one line again.
     second->setTrip(OstraTrip::travelInfoFromDict(placeTrip(3)));

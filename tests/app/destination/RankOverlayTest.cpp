@@ -2,8 +2,12 @@
 #include "app/destination/RLDestinationRankViewController.h"
 #include "app/model/OstraPlace.h"
 #include "app/shell/ScreenOpening.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TableViewCell.h"
 #include "tests/app/destination/DestinationTestSupport.h"
 
@@ -130,6 +134,42 @@ TEST_F(RankOverlay, DestinationButtonsOpenThePlaceAndThemesTheirPage) {
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].label, "1");
     EXPECT_EQ(events[2].label, "http://t1.example/");
+}
+
+TEST_F(RankOverlay, ItsLastRowScrollsAboveTheKeyboardAndLongNamesReadWhole) {
+    Json groups = Json::array({rankGroup("A", "destination", 12), rankGroup("B", "destination", 12),
+                               rankGroup("C", "theme", 3)});
+    groups[2]["elements"][1]["name"] = "Island hopping";
+    auto screen = open(groups);
+    ASSERT_TRUE(screen);
+    auto table = screen->table();
+    // The search field above the overlay takes the keyboard.
+    auto field = ui::TextField::create(ui::Rect(0, 0, 200, 30));
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    rltest::drain();
+    auto& keyboard = ui::Keyboard::shared();
+    ASSERT_TRUE(keyboard.isVisible());
+    const int last = table->numberOfRowsInSection(0) - 1;
+    table->setContentOffset(table->maximumContentOffset());
+    window->layoutIfNeeded();
+    const ui::Rect row = table->convertRectToView(table->rectForRowAtIndexPath(ui::IndexPath::forRow(last, 0)), nullptr);
+    EXPECT_LE(row.maxY(), keyboard.frame().y() + 0.5) << "the last row shows above the keyboard";
+    // A theme's longer name fits its button, a little smaller.
+    auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(last, 0));
+    ASSERT_TRUE(cell);
+    auto button = buttonsOf(cell).at(1);
+    ASSERT_EQ(button->titleForState(ui::ControlStateNormal), "Island hopping");
+    button->layoutIfNeeded();
+    auto label = button->titleLabel();
+    const double needs = gfx::TextMeasurer::current().lineWidth(label->text(), *label->effectiveFont());
+    EXPECT_LE(needs, label->bounds().width()) << "shrunk to " << label->effectiveFont()->pointSize();
+    EXPECT_LE(label->frame().maxX(), button->bounds().width());
+    // Without the keyboard the list ends at its own bottom again.
+    ASSERT_TRUE(field->resignFirstResponder());
+    rltest::drain();
+    EXPECT_DOUBLE_EQ(table->contentInset().bottom, 0);
+    field->removeFromSuperview();
 }
 
 }  // namespace

@@ -341,10 +341,13 @@ TEST_F(FeaturedTab, TheSearchFieldTakesTheBarByLanguage) {
         ASSERT_TRUE(screen);
         auto button = screen->searchButton.lock();
         ASSERT_TRUE(button);
+        const double right = button->frame().maxX();
+        EXPECT_LE(button->convertRectToView(button->bounds(), nullptr).maxX(), ui::Screen::mainScreen().bounds().width());
         screen->onSearch();
         rltest::advance(1);
         rltest::drain();
         EXPECT_TRUE(button->isSelected());
+        EXPECT_DOUBLE_EQ(button->frame().maxX(), right) << "wider to the left, still on the screen";
         EXPECT_EQ(button->titleForState(ui::ControlStateSelected), core::localized("CANCEL"));
         EXPECT_EQ(screen->searchField->frame(), ui::Rect(15, 5, c.field, 30)) << c.chinese;
         EXPECT_DOUBLE_EQ(button->frame().width(), c.button) << c.chinese;
@@ -356,6 +359,7 @@ TEST_F(FeaturedTab, TheSearchFieldTakesTheBarByLanguage) {
         rltest::drain();
         EXPECT_FALSE(button->isSelected());
         EXPECT_DOUBLE_EQ(button->frame().width(), 40) << "back to the magnifier's width";
+        EXPECT_DOUBLE_EQ(button->frame().maxX(), right);
         EXPECT_FALSE(screen->searchField->superview()) << "off the bar, still held by the screen";
         EXPECT_TRUE(button->imageForState(ui::ControlStateNormal));
         EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 1);

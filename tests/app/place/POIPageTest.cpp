@@ -119,6 +119,12 @@ TEST_F(POIPageTest, SixReviewsWithMoreGiveFiveLinedRowsOneWithoutLineAndTheFoote
         EXPECT_DOUBLE_EQ(page->heightForRowAtIndexPath(*list, footer).value_or(0), nearbyFollows ? 85 : 60);
         EXPECT_TRUE(std::dynamic_pointer_cast<RLDestinationReviewCell>(page->cellForRowAtIndexPath(*list, ui::IndexPath::forRow(5, reviews))));
         EXPECT_TRUE(std::dynamic_pointer_cast<RLDestinationPOISectionFooter>(page->cellForRowAtIndexPath(*list, footer)));
+        // Scrolled to its end, the page shows its last footer whole: a finger reaches it.
+        const int lastSection = list->numberOfSections() - 1;
+        const auto last = ui::IndexPath::forRow(list->numberOfRowsInSection(lastSection) - 1, lastSection);
+        list->setContentOffset(list->maximumContentOffset());
+        EXPECT_LE(list->rectForRowAtIndexPath(last).maxY(), list->contentOffset().y + list->bounds().height())
+            << nearbyFollows;
         pop();
     }
 }
@@ -399,6 +405,10 @@ TEST_F(POIPageTest, BadAnswersKeepThePageWhole) {
         for (int s = 0; s < list->numberOfSections(); ++s)
             for (int r = 0; r < list->numberOfRowsInSection(s); ++r)
                 EXPECT_TRUE(page->cellForRowAtIndexPath(*list, ui::IndexPath::forRow(r, s))) << c.what;
+        // A section without rows draws no title over nothing.
+        for (int s = 0; s < list->numberOfSections(); ++s)
+            if (list->numberOfRowsInSection(s) == 0)
+                EXPECT_DOUBLE_EQ(list->rectForHeaderInSection(s).height(), 0) << c.what << " section " << s;
         pop();
     }
 }
