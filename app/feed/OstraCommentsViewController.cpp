@@ -103,6 +103,8 @@ void OstraCommentsViewController::viewDidLoad() {
         photo->showProgressBar = true;
     }
     moreCell = OstraMoreCell::create("OstraCommentsMoreCell");
+    // The trip's name, as long as its author made it.
+    navigationItem()->setTitleFit(ui::LabelFit::MayShortenContent);
     if (waypoint_) setOstraTitle(waypoint_->travelName.value_or(""));
     auto shareButton = OstraViewFactory::shareButton();
     shareButton->accessibilityLabel = "share";

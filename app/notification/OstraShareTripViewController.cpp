@@ -125,6 +125,8 @@ void OstraShareTripViewController::setTrip(const std::shared_ptr<OstraTrip>& sha
     if (!trip) return;
     text_ = RLShareService::textForSNSShareTrip(trip, nullptr).value_or("");
     title_ = core::localizedFormat("SHARE_TRIP_TITLE_FORMAT", core::localized("SHARE"), trip->name().value_or(""));
+    // It holds the trip's name, as long as its author made it.
+    navigationItem()->setTitleFit(ui::LabelFit::MayShortenContent);
 }
 
 void OstraShareTripViewController::setWaypoint(const std::shared_ptr<OstraWaypoint>& sharedWaypoint) {
@@ -132,6 +134,7 @@ void OstraShareTripViewController::setWaypoint(const std::shared_ptr<OstraWaypoi
     if (!waypoint) return;
     const bool chinese = OstraModel::sharedInstance()->chinese;
     title_ = core::format(chinese ? "%@%@" : "%@ %@", core::localized("SHARE"), core::localized("FOOTPRINT"));
+    navigationItem()->setTitleFit(ui::LabelFit::Whole);
     if (waypoint->hasPhoto())
         text_ = RLShareService::textForSNSShareTrip(nullptr, waypoint).value_or("");
     else

@@ -217,24 +217,26 @@ void OstraUserFeedViewController::fetchNewMessage() {
     RL_ASSERT_MAIN_THREAD();
     if (sending_ || !user_) return;
     if (accessor()) accessor()->cancelRequestByTag(kTagNewMessages);
-    if ((!messages_ || messages_->empty()) && tab_ == Tab::PrivateMessages) showWVProgressHUD();
     std::string path = messagesPath();
     if (auto newest = newestWithId())
         path = core::format("%@%llu/?since_id=%llu", "message/", user_->userId, newest->remoteId);
     auto request = requestWithUrl(core::format("%@/%@", ostraAPIBase(), path));
     request->tag = kTagNewMessages;
     request->disableCache = true;
+    // Starting cancels a poll of the same tag that became ready meanwhile,
+    // and a cancelled request hides the overlay: it shows after the start.
     startAsyncRequest(request);
+    if ((!messages_ || messages_->empty()) && tab_ == Tab::PrivateMessages) showWVProgressHUD();
 }
 
 void OstraUserFeedViewController::requestNotifications() {
     if (!user_) return;
     const int start = notifications_ ? static_cast<int>(notifications_->size()) : 0;
-    if (start == 0) showWVProgressHUD();
     auto request = requestWithUrl(core::format(
         "%@/%@", ostraAPIBase(), core::format("%@%llu/?start=%d", "accounts/notifications/users/", user_->userId, start)));
     request->tag = kTagNotifications;
-    startAsyncRequest(request);
+    startAsyncRequest(request);  // before the overlay: see fetchNewMessage
+    if (start == 0) showWVProgressHUD();
 }
 
 void OstraUserFeedViewController::moreCellDidTriggerLoadMore() { requestNotifications(); }
@@ -372,8 +374,8 @@ void OstraUserFeedViewController::send() {
     request->setPostValue(textField->text(), "content");
     if (auto newest = newestWithId()) request->setPostValue(newest->remoteId, "since_id");
     sending_ = true;
+    startAsyncRequest(request);  // before the overlay: see fetchNewMessage
     showWVProgressHUD();
-    startAsyncRequest(request);
 }
 
 bool OstraUserFeedViewController::offersOlderMessages() const {
@@ -385,12 +387,12 @@ void OstraUserFeedViewController::loadOlderMessages() {
     RL_ASSERT_MAIN_THREAD();
     if (!offersOlderMessages() || !messages_ || messages_->empty() || !user_) return;
     if (accessor()) accessor()->cancelRequestByTag(kTagOlderMessages);
-    showWVProgressHUD();
     auto request = requestWithUrl(core::format(
         "%@/%@", ostraAPIBase(), core::format("message/%llu/?before_id=%llu", user_->userId, messages_->front()->remoteId)));
     request->tag = kTagOlderMessages;
     request->disableCache = true;
-    startAsyncRequest(request);
+    startAsyncRequest(request);  // before the overlay: see fetchNewMessage
+    showWVProgressHUD();
 }
 
 bool OstraUserFeedViewController::showsDate(size_t index) const {

@@ -29,6 +29,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -185,6 +186,8 @@ void RLRouteMapViewController::loadView() {
 
 void RLRouteMapViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
+    // The route's name, as long as the service has it.
+    navigationItem()->setTitleFit(ui::LabelFit::MayShortenContent);
     if (route_) setOstraTitle(route_->name);
     auto world = geo::MBTilesSource::fromResource("world_map", "mbtiles");
     if (world) {

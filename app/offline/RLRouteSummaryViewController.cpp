@@ -18,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
@@ -153,6 +154,8 @@ void RLRouteSummaryViewController::loadView() {
 
 void RLRouteSummaryViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
+    // The route's name, as long as the service has it.
+    navigationItem()->setTitleFit(ui::LabelFit::MayShortenContent);
     if (route) setOstraTitle(route->name);
     const auto b = view()->bounds();
     tableView = ui::TableView::create({0, 0, b.width(), b.height() - RLRouteActionBarView::kHeight});

@@ -8,6 +8,7 @@
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Exif.h"
 
 namespace media {
@@ -21,6 +22,7 @@ struct Settings {
     AuthorizationStatus status = AuthorizationStatus::NotDetermined;
     AuthorizationStatus answer = AuthorizationStatus::Authorized;
     std::string savedPhotosName = "Camera Roll";
+    std::function<void(const std::string&)> groupNameObserver;  // main loop only
 };
 
 Settings& settings() {
@@ -31,6 +33,7 @@ Settings& settings() {
             st->status = AuthorizationStatus::NotDetermined;
             st->answer = AuthorizationStatus::Authorized;
             st->savedPhotosName = "Camera Roll";
+            st->groupNameObserver = nullptr;
         });
         return st;
     }();
@@ -91,6 +94,11 @@ std::string PhotoLibrary::savedPhotosName() {
     return settings().savedPhotosName;
 }
 
+void PhotoLibrary::setGroupNameObserver(std::function<void(const std::string& name)> observer) {
+    RL_ASSERT_MAIN_THREAD();
+    settings().groupNameObserver = std::move(observer);
+}
+
 std::optional<core::Error> PhotoLibrary::accessError() {
     std::lock_guard<std::mutex> lock(settings().mutex);
     auto& s = settings();
@@ -124,6 +132,7 @@ void PhotoLibrary::enumerateGroups(unsigned types, GroupBlock result, FailureBlo
         }
         bool stop = false;
         for (auto& g : groups) {
+            if (const auto& observer = settings().groupNameObserver) observer(g->name());
             result(g, stop);
             if (stop) return;
         }

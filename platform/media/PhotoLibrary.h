@@ -54,6 +54,10 @@ public:
     static void setAnswerWhenAsked(AuthorizationStatus answer);
     static void setSavedPhotosName(std::string name);  // default "Camera Roll"
     static std::string savedPhotosName();
+    // Called on the main loop with the name of every group the library
+    // hands the app (the runner counts them as the user's content); nullptr
+    // stops it.
+    static void setGroupNameObserver(std::function<void(const std::string& name)> observer);
 
     // --- Reading ----------------------------------------------------------------
     // The groups whose type is in `types`: saved photos first, then albums by

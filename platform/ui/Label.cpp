@@ -4,6 +4,7 @@
 
 #include "platform/core/Reset.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/FontFit.h"
 
 namespace ui {
 
@@ -73,17 +74,10 @@ FontPtr Label::effectiveFont() const {
     if (!adjustsFontSizeToFitWidth || numberOfLines != 1 || text_.empty()) return f;
     double width = bounds().size.width - textInsets.left - textInsets.right;
     if (!(width > 0)) return f;
-    auto& m = TextMeasurer::current();
     double minimum = minimumScaleFactor > 0 ? f->pointSize() * minimumScaleFactor
                      : minimumFontSize > 0  ? minimumFontSize
                                             : 6.0;
-    double size = f->pointSize();
-    FontPtr candidate = f;
-    while (m.lineWidth(text_, *candidate) > width && size > minimum) {
-        size = std::max(minimum, size - 0.5);
-        candidate = f->fontWithSize(size);
-    }
-    return candidate;
+    return fontShrunkToFit(text_, f, width, minimum);
 }
 
 Rect Label::textRectForBounds(const Rect& b, int lines) const {

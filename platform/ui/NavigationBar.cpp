@@ -11,6 +11,8 @@ namespace ui {
 namespace {
 const double kEdge = 8;
 const double kGap = 8;
+// A title wider than its room shrinks down to this share of its size.
+const double kTitleMinimumScale = 0.75;
 }  // namespace
 
 NavigationBar::Appearance& NavigationBar::appearance() {
@@ -165,7 +167,10 @@ void NavigationBar::rebuild() {
             Color color = titleTextAttributes.textColor
                               ? *titleTextAttributes.textColor
                               : (barStyle == BarStyle::Default ? Color::black() : Color::white());
-            titleView_ = ChromeLabel::create(top->title(), font, color);
+            auto title = ChromeLabel::create(top->title(), font, color);
+            title->minimumScaleFactor = kTitleMinimumScale;
+            title->fit = top->titleFit();
+            titleView_ = title;
         }
         addSubview(titleView_);
         shown_.push_back(titleView_);

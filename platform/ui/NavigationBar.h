@@ -6,6 +6,10 @@
 // new bars start from the shared appearance. Subclass it for a custom bar
 // (layout and hit testing are virtual like any view's).
 //
+// A title wider than the room between the bar buttons shrinks its font, down
+// to three quarters of its size, and is cut with an ellipsis beyond that (the
+// item's titleFit says whether the title may show so).
+//
 // A custom title view is laid out at the size its owner gave it (its frame
 // when the bar first shows it, or as the owner sets it later), narrowed to
 // the room between the bar buttons and centred where that room allows; the

@@ -7,6 +7,12 @@ void NavigationItem::setTitle(const std::string& title) {
     changed();
 }
 
+void NavigationItem::setTitleFit(LabelFit fit) {
+    if (fit == titleFit_) return;
+    titleFit_ = fit;
+    changed();
+}
+
 void NavigationItem::setTitleView(const std::shared_ptr<View>& view) {
     titleView_ = view;
     changed();

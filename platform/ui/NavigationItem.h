@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -25,6 +26,11 @@ public:
     std::shared_ptr<View> titleView() const { return titleView_; }
     void setTitleView(const std::shared_ptr<View>& view);
     std::string prompt;
+    // A title that is content of variable length (a trip's name) may show
+    // shortened with an ellipsis where the bar has no room for it, even at
+    // its smallest font; an interface title must fit.
+    LabelFit titleFit() const { return titleFit_; }
+    void setTitleFit(LabelFit fit);
 
     // The first of the left / right items (nullptr when none).
     BarButtonItemPtr leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
@@ -51,6 +57,7 @@ private:
         if (onChange) onChange();
     }
     std::string title_;
+    LabelFit titleFit_ = LabelFit::Whole;
     std::shared_ptr<View> titleView_;
     std::vector<BarButtonItemPtr> left_;
     std::vector<BarButtonItemPtr> right_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/ui/FontFit.h"
+
 namespace ui {
 
 std::shared_ptr<ChromeLabel> ChromeLabel::create(const std::string& text, gfx::FontPtr font, Color color,
@@ -22,15 +24,22 @@ Size ChromeLabel::sizeThatFits(Size size) const {
     return {std::ceil(s.width), std::ceil(s.height)};
 }
 
+gfx::FontPtr ChromeLabel::effectiveFont() const {
+    double width = bounds().width();
+    if (!font || minimumScaleFactor <= 0 || numberOfLines != 1 || text.empty() || !(width > 0)) return font;
+    return fontShrunkToFit(text, font, width, font->pointSize() * minimumScaleFactor);
+}
+
 void ChromeLabel::drawRect(gfx::Canvas& canvas, const Rect& rect) {
     (void)rect;
     if (text.empty() || !font) return;
     Rect b = bounds();
-    Size s = gfx::TextMeasurer::current().sizeOfText(text, *font, {b.width(), 0}, gfx::LineBreakMode::TruncateTail,
-                                                     numberOfLines);
+    auto drawnFont = effectiveFont();
+    Size s = gfx::TextMeasurer::current().sizeOfText(text, *drawnFont, {b.width(), 0},
+                                                     gfx::LineBreakMode::TruncateTail, numberOfLines);
     double top = std::max(0.0, (b.height() - s.height) / 2);
     gfx::TextStyle style;
-    style.font = font;
+    style.font = drawnFont;
     style.color = textColor;
     style.alignment = alignment;
     style.lineBreakMode = gfx::LineBreakMode::TruncateTail;

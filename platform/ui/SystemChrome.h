@@ -10,12 +10,14 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
-// A text drawn in the view's bounds (vertically centred).
+// A text drawn in the view's bounds (vertically centred), cut with an
+// ellipsis where it is still too long.
 class ChromeLabel : public View {
 public:
     ChromeLabel() = default;
@@ -27,6 +29,14 @@ public:
     Color textColor = Color::black();
     gfx::TextAlignment alignment = gfx::TextAlignment::Center;
     int numberOfLines = 1;
+    // Shrinks the font (one line only) until the text fits the width, not
+    // below minimumScaleFactor x size; 0 never shrinks.
+    double minimumScaleFactor = 0;
+    // Whether the text is content that may show shortened (see Label).
+    LabelFit fit = LabelFit::Whole;
+    // The font the text is drawn with after shrinking to fit.
+    gfx::FontPtr effectiveFont() const;
+    // At the font's own size.
     Size sizeThatFits(Size size) const override;
     void drawRect(gfx::Canvas& canvas, const Rect& rect) override;
 };

@@ -454,6 +454,8 @@ core::Status Session::start() {
     }
     // What the service says is content, in whatever language.
     check_->content().listenToTransport();
+    // So are the names of the photo library's albums.
+    check_->content().listenToPhotoLibrary();
     // Nobody is there to answer the outside apps.
     applyAnswers(options_.answers);
 

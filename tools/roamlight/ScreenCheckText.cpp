@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/core/Format.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ImageView.h"
@@ -38,11 +39,44 @@ bool isBlankText(const std::string& text) {
 // A text drawn by a view: where it lies in the view and whether it was cut.
 struct DrawnText {
     gfx::Rect area;  // in the view's bounds
+    // What of the area its glyphs may take, in the view's bounds: blanks
+    // before and after the text (an indent that makes room for a name drawn
+    // beside it) take none. The first line, and the lines under it.
+    std::vector<gfx::Rect> inkParts;
     double fontSize = 0;
     bool cut = false;
     gfx::Size needs;  // on one line, and as high as all its lines at the width given
     gfx::Size gets;
 };
+
+// The parts of `area` where `text`, drawn in `lines` lines from its left
+// edge, puts glyphs: blanks take room but no ink.
+std::vector<gfx::Rect> inkPartsOf(const gfx::Rect& area, const std::string& text, const gfx::Font& font, int lines) {
+    const std::string trimmed = core::trimWhitespace(text);
+    if (area.isEmpty() || trimmed.empty()) return {};
+    auto& measurer = gfx::TextMeasurer::current();
+    const size_t first = text.find(trimmed);
+    const double whole = measurer.lineWidth(text, font);
+    // As the measurer counts them (some leave trailing blanks out).
+    const double lead = std::max(0.0, whole - measurer.lineWidth(text.substr(first), font));
+    // Trailing blanks show only where the whole line does.
+    const double trail = whole > area.width() + 0.5
+                             ? 0.0
+                             : std::max(0.0, whole - measurer.lineWidth(text.substr(0, first + trimmed.size()), font));
+    if (lines <= 1) {
+        const double width = std::max(0.0, area.width() - lead - trail);
+        return {{area.x() + std::min(lead, area.width()), area.y(), width, area.height()}};
+    }
+    // Only the first line is indented; the last one's end is not known.
+    const double lineHeight = area.height() / lines;
+    return {{area.x() + std::min(lead, area.width()), area.y(), std::max(0.0, area.width() - lead), lineHeight},
+            {area.x(), area.y() + lineHeight, area.width(), area.height() - lineHeight}};
+}
+
+int linesIn(double height, const gfx::Font& font) {
+    const double line = gfx::TextMeasurer::current().metrics(font).lineHeight;
+    return line > 0 ? std::max(1, static_cast<int>(std::lround(height / line))) : 1;
+}
 
 double alignedX(gfx::TextAlignment alignment, const gfx::Rect& inner, double width) {
     switch (alignment) {
@@ -75,12 +109,13 @@ DrawnText drawnLabel(const ui::Label& label) {
     out.cut = drawn.height < all.height - 0.5;
     double width = std::min(drawn.width, inner.width());
     out.area = {alignedX(label.textAlignment, inner, width), r.y(), width, r.height()};
+    out.inkParts = inkPartsOf(out.area, label.text(), *font, linesIn(drawn.height, *font));
     return out;
 }
 
 DrawnText drawnChrome(const ui::ChromeLabel& label) {
     auto& measurer = gfx::TextMeasurer::current();
-    const auto font = gfx::fontOrSystem(label.font);
+    const auto font = gfx::fontOrSystem(label.effectiveFont());
     const gfx::Rect b = label.bounds().standardized();
     DrawnText out;
     out.gets = b.size;
@@ -97,6 +132,7 @@ DrawnText drawnChrome(const ui::ChromeLabel& label) {
     double top = std::max(0.0, (b.height() - drawn.height) / 2);
     double width = std::min(drawn.width, b.width());
     out.area = {alignedX(label.alignment, b, width), b.y() + top, width, std::min(drawn.height, b.height() - top)};
+    out.inkParts = inkPartsOf(out.area, label.text, *font, linesIn(drawn.height, *font));
     return out;
 }
 
@@ -105,6 +141,7 @@ struct ShownText {
     int node = 0;
     gfx::Rect area;  // on the screen, what shows of it
     gfx::Rect ink;   // the part of area its glyphs take
+    std::vector<gfx::Rect> inkParts;  // ink, by lines (see DrawnText)
     DrawnText drawn;
     bool mayShorten = false;
 };
@@ -123,6 +160,7 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
         } else if (auto chrome = std::dynamic_pointer_cast<ui::ChromeLabel>(view)) {
             if (isBlankText(chrome->text)) continue;
             text.drawn = drawnChrome(*chrome);
+            text.mayShorten = chrome->fit == ui::LabelFit::MayShortenContent;
         } else {
             continue;
         }
@@ -130,8 +168,17 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
         text.area = text.drawn.area.isEmpty() ? gfx::Rect{}
                                               : screenRectOf(*view, text.drawn.area).intersection(nodes[i].shown);
         // What the glyphs take of it.
-        const double spacing = std::min(text.drawn.fontSize * kLineBoxSpacing, text.area.height() / 4);
-        if (!text.area.isEmpty()) text.ink = text.area.inset({spacing, 0, spacing, 0});
+        if (!text.area.isEmpty()) {
+            for (const auto& part : text.drawn.inkParts) {
+                gfx::Rect shown = screenRectOf(*view, part).intersection(nodes[i].shown);
+                if (shown.isEmpty()) continue;
+                const double spacing = std::min(text.drawn.fontSize * kLineBoxSpacing, shown.height() / 4);
+                gfx::Rect ink = shown.inset({spacing, 0, spacing, 0});
+                if (ink.isEmpty() || ink.width() < 0) continue;
+                text.inkParts.push_back(ink);
+                text.ink = text.ink.isEmpty() ? ink : text.ink.unionWith(ink);
+            }
+        }
         out.push_back(text);
     }
     return out;
@@ -241,8 +288,14 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             if (b.ink.isEmpty() || na.scroller != nb.scroller) continue;
             if (scene.isWithin(a.node, b.node) || scene.isWithin(b.node, a.node)) continue;
             if (pinnedOverRow(scene, a.node, b.node) || pinnedOverRow(scene, b.node, a.node)) continue;
-            gfx::Rect both = a.ink.intersection(b.ink);
-            if (both.width() <= 1 || both.height() <= 1) continue;
+            gfx::Rect both;
+            for (const auto& pa : a.inkParts)
+                for (const auto& pb : b.inkParts)
+                    if (gfx::Rect common = pa.intersection(pb);
+                        common.width() > 1 && common.height() > 1 &&
+                        common.width() * common.height() > both.width() * both.height())
+                        both = common;
+            if (both.isEmpty()) continue;
             // Named in the order they are drawn: the later one lies over the other.
             const auto& under = a.node < b.node ? na : nb;
             const auto& top = a.node < b.node ? nb : na;

@@ -7,8 +7,10 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Json.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/http/Transport.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SystemChrome.h"
 #include "platform/ui/TextField.h"
@@ -108,6 +110,7 @@ std::string interfaceText(const std::shared_ptr<ui::View>& view) {
 
 ContentRecord::~ContentRecord() {
     if (listening_) http::Transport::setAnswerObserver(nullptr);
+    if (listeningToLibrary_) media::PhotoLibrary::setGroupNameObserver(nullptr);
 }
 
 void ContentRecord::listenToTransport() {
@@ -115,6 +118,11 @@ void ContentRecord::listenToTransport() {
     http::Transport::setAnswerObserver([this](const http::Request&, const http::Response& response) {
         addAnswer(std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
     });
+}
+
+void ContentRecord::listenToPhotoLibrary() {
+    listeningToLibrary_ = true;
+    media::PhotoLibrary::setGroupNameObserver([this](const std::string& name) { add(name); });
 }
 
 void ContentRecord::addAnswer(std::string_view body) {
@@ -125,9 +133,10 @@ void ContentRecord::addAnswer(std::string_view body) {
     collectStrings(*parsed, *this, 0);
 }
 
-void ContentRecord::add(std::string_view text) {
-    // Only what a screen could show as words.
-    if (text.empty() || text.size() > 64 * 1024) return;
+void ContentRecord::add(std::string_view given) {
+    // Only what a screen could show as words, without the blanks around them.
+    if (given.empty() || given.size() > 64 * 1024) return;
+    const std::string text = core::trimWhitespace(given);
     if (std::none_of(text.begin(), text.end(), [](char c) { return isLetter(c) || (c & 0x80); })) return;
     auto [it, added] = texts_.emplace(text);
     if (!added) return;
@@ -347,7 +356,8 @@ void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector
     const bool chinese = isInterfaceChinese();
     const auto& nodes = scene.nodes();
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const std::string text = interfaceText(nodes[i].view);
+        // Blanks around a text (an indent that makes room for a name) are no part of it.
+        const std::string text = core::trimWhitespace(interfaceText(nodes[i].view));
         if (text.empty() || !eyeSees(scene, static_cast<int>(i))) continue;
         if (!chinese) {
             for (const auto& run : hanRuns(text)) {

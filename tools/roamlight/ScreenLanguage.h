@@ -33,6 +33,10 @@ public:
     // Records every answer the transport delivers from now on, until this
     // record goes.
     void listenToTransport();
+    // Records the name of every group the photo library hands the app from
+    // now on (its albums are named by the library's owner), until this
+    // record goes.
+    void listenToPhotoLibrary();
     // The strings of a JSON body (anything else holds none).
     void addAnswer(std::string_view body);
     void add(std::string_view text);
@@ -51,6 +55,7 @@ private:
     std::deque<std::string> order_;
     size_t bytes_ = 0;
     bool listening_ = false;
+    bool listeningToLibrary_ = false;
 };
 
 // The maximal runs of Han characters in a UTF-8 text.

@@ -34,6 +34,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/itineraryscreen/ItineraryStage.h"
+#include "tests/support/ReplyGate.h"
 
 namespace itinerarytest {
 namespace {
@@ -287,11 +288,15 @@ TEST_F(PhotoBinder, PlacesMoveTheKeysOfTheirPhotosAndRemovingOneKeepsTheOthers) 
 }
 
 TEST_F(PhotoBinder, AnswersAfterDoneAreDropped) {
-    api.on("GET", "/trips/pois/nearby/", Reply::json(Json::array({poiJson(1, "Late")})));
+    // The answer comes only after done, however slowly the binder opens.
+    rltest::ReplyGate gate;
+    api.on("GET", "/trips/pois/nearby/", gate.holding(Reply::json(Json::array({poiJson(1, "Late")}))));
     auto binder = open({photo("a.jpg", geo::Coordinate{47.1, 8.4}), photo("b.jpg", std::nullopt)});
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/pois/nearby/") >= 1; }));
     binder->done();
     ASSERT_EQ(listener->handed.size(), 1u);
     EXPECT_EQ(listener->handed[0].size(), 2u);
+    gate.open();
     answered(1);
     // Every operation of the shared client has ended: the answer came and was dropped.
     ASSERT_TRUE(rltest::runUntil([] { return RLInterfaceManager::shared()->operations().empty(); }));

@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/notification/InboxTestSupport.h"
+#include "tests/support/ReplyGate.h"
 
 namespace inboxtest {
 namespace {
@@ -98,16 +99,16 @@ protected:
 };
 
 TEST_F(UserFeed, AFirstOpeningShowsTheOverlayKeepsEveryMessageAndScrollsWithAnimation) {
-    serveConversation(minutes(20));
-    api.on("GET", messagesPath(), [&](const rltest::RecordedRequest&) {
-        Json items = Json::array();
-        for (const auto& m : minutes(20)) items.push_back(m);
-        return Reply::json({{"items", items}, {"oldest_id", 1}}).after(0.2);
-    });
+    // The answer waits until the screen without it was looked at.
+    rltest::ReplyGate gate;
+    Json items = Json::array();
+    for (const auto& m : minutes(20)) items.push_back(m);
+    api.on("GET", messagesPath(), gate.holding(Reply::json({{"items", items}, {"oldest_id", 1}})));
     auto screen = make();
     nav->pushViewController(screen, false);
     rltest::drain();
     EXPECT_TRUE(hasOverlay(screen->view())) << "nothing held: the overlay";
+    gate.open();
     ASSERT_TRUE(rltest::runUntil([&] { return screen->messages() && !screen->messages()->empty(); }));
     ASSERT_TRUE(answered(screen));
     rltest::drain();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/GestureSimulator.h"
@@ -224,6 +225,69 @@ TEST_F(NavigationControllerTest, ATitleViewGetsTheWidthItAskedForWheneverTheBarH
     bar->layoutIfNeeded();
     EXPECT_EQ(field->frame().width(), 120);
     EXPECT_DOUBLE_EQ(field->frame().midX(), 160);
+}
+
+// The label showing the bar's own title.
+std::shared_ptr<ui::ChromeLabel> barTitleLabel(const ui::NavigationBar& bar) {
+    for (const auto& view : bar.subviews()) {
+        auto label = std::dynamic_pointer_cast<ui::ChromeLabel>(view);
+        if (label && !std::dynamic_pointer_cast<ui::ChromeButton>(view) && label->text == bar.displayedTitle())
+            return label;
+    }
+    return nullptr;
+}
+
+TEST_F(NavigationControllerTest, ATitleShrinksToFitItsRoomAndOnlyContentIsCut) {
+    // Exact text sizes: 0.5 x the point size a character, 8.5 pt at the title's 17.
+    gfx::TextMeasurer::install(std::make_shared<gfx::FixedTextMeasurer>());
+    a->setTitle("Home");
+    auto b = LoggingController::make("B", log);
+    b->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle("Edit", ui::BarButtonItemStyle::Plain, nullptr));
+    nav->pushViewController(b, false);
+    auto bar = nav->navigationBar();
+    auto& measurer = gfx::TextMeasurer::current();
+    struct Case {
+        const char* title;
+        double smallest, largest;  // the font size it is drawn at
+        bool whole;
+    };
+    // Between "Home" (back) and "Edit" the title has 192 points.
+    const Case cases[] = {
+        {"Trips", 17, 17, true},
+        {"Featured travel apps", 17, 17, true},
+        {"Friends on Sina Weibo nearby", 13, 16.5, true},
+        {"Tokyo to Kyoto on the Tokaido, slowly", 12.75, 12.75, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        b->navigationItem()->setTitle(c.title);
+        bar->layoutIfNeeded();
+        auto label = barTitleLabel(*bar);
+        ASSERT_NE(label, nullptr);
+        const auto right = bar->viewForItem(b->navigationItem()->rightBarButtonItem());
+        ASSERT_TRUE(right && bar->backButtonView());
+        // Within its room, between the buttons.
+        EXPECT_GE(label->frame().x(), bar->backButtonView()->frame().maxX());
+        EXPECT_LE(label->frame().maxX(), right->frame().x());
+        const auto font = label->effectiveFont();
+        EXPECT_GE(font->pointSize(), c.smallest);
+        EXPECT_LE(font->pointSize(), c.largest);
+        EXPECT_EQ(measurer.lineWidth(c.title, *font) <= label->frame().width(), c.whole)
+            << measurer.lineWidth(c.title, *font) << " pt in " << label->frame().width();
+        // An interface title until the screen says it is content.
+        EXPECT_EQ(label->fit, ui::LabelFit::Whole);
+    }
+    // The screen says so while its title shows.
+    b->navigationItem()->setTitleFit(ui::LabelFit::MayShortenContent);
+    bar->layoutIfNeeded();
+    ASSERT_NE(barTitleLabel(*bar), nullptr);
+    EXPECT_EQ(barTitleLabel(*bar)->fit, ui::LabelFit::MayShortenContent);
+    // Another screen's title is an interface one again.
+    auto c = LoggingController::make("C", log);
+    c->setTitle("Settings");
+    nav->pushViewController(c, false);
+    ASSERT_NE(barTitleLabel(*bar), nullptr);
+    EXPECT_EQ(barTitleLabel(*bar)->fit, ui::LabelFit::Whole);
 }
 
 TEST_F(NavigationControllerTest, HiddenOrOpaqueBarsMoveTheContent) {

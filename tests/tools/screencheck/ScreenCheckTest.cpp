@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tools/roamlight/ScreenCheck.h"
 #include "tools/roamlight/ScreenLanguage.h"
@@ -387,6 +390,27 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          },
          CheckRule::Fit, "ChromeLabel", "A title far too long to be shown whole in the bar at the top of it",
          "the text is cut"},
+        {"the same title, a trip's name the screen lets the bar shorten",
+         [](ScreenCheckTest& t) {
+             auto bar = ui::NavigationBar::create();
+             bar->setFrame({0, 20, 320, 44});
+             auto item = std::make_shared<ui::NavigationItem>();
+             item->setTitle("A title far too long to be shown whole in the bar at the top of it");
+             item->setTitleFit(ui::LabelFit::MayShortenContent);
+             bar->pushNavigationItem(item);
+             t.root->addSubview(bar);
+         },
+         std::nullopt},
+        {"a bar title a little too wide for the bar, shown whole in a smaller font",
+         [](ScreenCheckTest& t) {
+             auto bar = ui::NavigationBar::create();
+             bar->setFrame({0, 20, 320, 44});
+             auto item = std::make_shared<ui::NavigationItem>();
+             item->setTitle("Friends on Sina Weibo and more of them");  // 323 pt at the bar's 17
+             bar->pushNavigationItem(item);
+             t.root->addSubview(bar);
+         },
+         std::nullopt},
         {"a row's caption scrolled under its section's pinned title",
          [](ScreenCheckTest& t) {
              auto list = t.table(20, {0, 0, 320, 300});
@@ -408,6 +432,18 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              s.label("12", {30, 22, 20, 20});
          },
          CheckRule::Overlap, "Label", "5 days", "Label 0/1 text=\"12\" is drawn over its text"},
+        {"a comment indented with blanks to follow its author's name",
+         [](ScreenCheckTest& t) {
+             t.label("Anna: ", {20, 20, 100, 20});
+             t.label("      What a view!", {20, 20, 200, 20});
+         },
+         std::nullopt},
+        {"a comment indented too little for its author's name",
+         [](ScreenCheckTest& t) {
+             t.label("Anna: ", {20, 20, 100, 20});
+             t.label("  What a view!", {20, 20, 200, 20});
+         },
+         CheckRule::Overlap, "Label", "Anna: ", "Label 0/1 text=\"  What a view!\" is drawn over its text"},
         {"two captions whose frames meet but texts do not",
          [](ScreenCheckTest& t) {
              auto& s = t;
@@ -467,6 +503,26 @@ TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
     findings = examine(CheckRule::Language);
     ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "12 Countries and areas");
+}
+
+TEST_F(ScreenCheckTest, AlbumsThePhotoLibraryNamesAreTheUsersContent) {
+    core::setPreferredLanguages({"zh-Hans"});
+    ASSERT_TRUE(core::createDirectories(media::PhotoLibrary::folder() / "Shanghai").ok());
+    label("Camera Roll", {20, 20, 200, 20});
+    label("Shanghai (3)", {20, 50, 200, 20});
+    label("Shanghai nights", {20, 80, 200, 20});  // no album's name
+    EXPECT_EQ(examine(CheckRule::Language).size(), 3u);
+
+    // Once the library has handed the app its groups, their names are content.
+    check.content().listenToPhotoLibrary();
+    bool listed = false;
+    media::PhotoLibrary::create()->enumerateGroups(
+        media::kAssetsGroupAll, [&](const std::shared_ptr<media::AssetsGroup>& group, bool&) { listed = !group; },
+        [](const core::Error& error) { ADD_FAILURE() << error.description(); });
+    ASSERT_TRUE(rltest::runUntil([&] { return listed; }));
+    auto findings = examine(CheckRule::Language);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Shanghai nights");
 }
 
 TEST(ScreenCheckEnglishTexts, FormatsMatchAsPatternsAtWordEdges) {

@@ -96,7 +96,10 @@ TEST(StandInSlowClients, FortySlowClientsLeaveTheOthersServed) {
         rltest::runUntil([&] { return heard() >= kSlow - share; }, 30, "the slow bodies beyond the share refused"));
     ASSERT_TRUE(
         rltest::runUntil([&] { return api.server().parkedConnections() == kSlow; }, 30, "the half headers parked"));
-    EXPECT_EQ(api.server().servedConnections(), share);
+    // A refused body's worker is given back a moment after its client has
+    // read the answer; then only the share holds one.
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().servedConnections() == share; }, 30,
+                                 "the refused bodies' workers given back"));
 
     // Everybody else is served meanwhile, writes included.
     Client demo(api.baseUrl());
