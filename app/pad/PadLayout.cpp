@@ -33,9 +33,13 @@ std::shared_ptr<ui::Label> makePanelView(ui::ViewController& screen, double righ
     root->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     root->setBackgroundColor(kPanelBackground);
     screen.setView(root);
-    auto title = ui::Label::create(ui::Rect(kPanelMargin, 28, kLeftPanelWidth - kPanelMargin - rightInset, 36));
+    // Two lines: the title names a trip or a campaign, whose name may be long;
+    // a longer one ends in an ellipsis.
+    auto title = ui::Label::create(ui::Rect(kPanelMargin, 22, kLeftPanelWidth - kPanelMargin - rightInset, 50));
     title->setFont(gfx::Font::boldSystemFontOfSize(20));
     title->textColor = kPanelInk;
+    title->numberOfLines = 2;
+    title->fit = ui::LabelFit::MayShortenContent;
     root->addSubview(title);
     return title;
 }

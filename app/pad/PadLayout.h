@@ -34,7 +34,7 @@ inline constexpr double kPanelMargin = 16;
 inline const gfx::Color kPanelInk = gfx::Color::fromBytes(92, 92, 92);
 
 // A side-panel screen's view, set on `screen`: panel wide, full height,
-// the panel's background, a bold title at the top-left leaving
+// the panel's background, a bold title of up to two lines at the top-left leaving
 // `rightInset` points for the screen's own buttons. Answers the title.
 std::shared_ptr<ui::Label> makePanelView(ui::ViewController& screen, double rightInset);
 // The close button at the top-right of a panel view (the caller adds its action).

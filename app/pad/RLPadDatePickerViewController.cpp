@@ -203,13 +203,15 @@ void RLPadDatePickerViewController::setTimeBroadcastView() {
         int first;
     };
     const Wheel wheels[] = {
-        {&yearScrollView, 73, firstYearIndex(setNowTimeShow(0))},
-        {&monthScrollView, 40.5, firstMonthIndex(setNowTimeShow(1))},
-        {&dayScrollView, 46, firstDayIndex(setNowTimeShow(2))},
-        {&hourScrollView, 39, firstHourIndex(setNowTimeShow(3))},
-        {&minuteScrollView, 37, firstMinuteIndex(setNowTimeShow(4))},
+        {&yearScrollView, 76, firstYearIndex(setNowTimeShow(0))},
+        {&monthScrollView, 46, firstMonthIndex(setNowTimeShow(1))},
+        {&dayScrollView, 50, firstDayIndex(setNowTimeShow(2))},
+        {&hourScrollView, 48, firstHourIndex(setNowTimeShow(3))},
+        {&minuteScrollView, 44.5, firstMinuteIndex(setNowTimeShow(4))},
     };
-    double x = 15;
+    // The wheels share the box's width, the hour's "23  :" in its large
+    // selected font included.
+    double x = 7;
     auto self = sharedAs<RLPadDatePickerViewController>();
     for (const auto& w : wheels) {
         auto wheel = RLPadDatePickerScrollerView::create(ui::Rect(x, 0, w.width, kPickerBoxHeight));

@@ -6,6 +6,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraJsonResponse.h"
+#include "app/pad/PadKeyboardInset.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/shell/ShellClasses.h"
 #include "app/widgets/OstraMoreCell.h"
@@ -153,6 +154,8 @@ std::shared_ptr<RLPadAddPOINavigationController> RLPadAddPOINavigationController
 
 void RLPadAddPOINavigationController::didSelectPlace(const std::shared_ptr<OstraPOI>& place) {
     RL_ASSERT_MAIN_THREAD();
+    // The keyboard goes with the sheet, whichever of its fields held it.
+    if (isViewLoaded()) (void)view()->endEditing(true);
     auto weak = weakAs<RLPadAddPOINavigationController>();
     const bool dismissing = dismissViewControllerAnimated(true, [weak, place] {
         auto self = weak.lock();
@@ -318,6 +321,7 @@ void RLPadSearchPOIViewController::tabButtonClick(const std::shared_ptr<ui::Butt
 }
 
 void RLPadSearchPOIViewController::closeBtnClick() {
+    (void)view()->endEditing(true);
     if (auto nav = navigationController()) (void)nav->dismissViewControllerAnimated(true);
 }
 
@@ -365,6 +369,7 @@ void RLPadPOIListViewController::viewDidLoad() {
     if (table) {
         table->setFrame(page);
         table->setSectionHeaderHeight(0);
+        padlayout::keepLastRowAboveKeyboard(table);
     }
 }
 

@@ -14,9 +14,10 @@
 namespace {
 
 constexpr double kSelectMargin = 16;
-constexpr double kSelectFirstRowY = 92;
-constexpr double kSelectRowHeight = 52;
-constexpr double kSelectRowGap = 10;
+// Five rows under a two-line title fit the 349-pt popover over the trip page.
+constexpr double kSelectFirstRowY = 80;
+constexpr double kSelectRowHeight = 44;
+constexpr double kSelectRowGap = 8;
 
 struct SelectTarget {
     const char* titleKey;

@@ -202,6 +202,9 @@ public:
     void updateUI() override;
     void onSend() override;
     void onDismiss() override;
+    // Photo, text and buttons are taller than the popover: the buttons come
+    // into view, the photo's top scrolls away.
+    void viewDidAppear(bool animated) override;
     // The popover makes room for the keyboard itself.
     void keyboardWillShow(const core::Notification&) override {}
     void keyboardDidShow(const core::Notification& notification) override;

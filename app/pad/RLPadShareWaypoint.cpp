@@ -129,6 +129,12 @@ void RLPadWaypointShareComposeViewController::onSend() {
 
 void RLPadWaypointShareComposeViewController::onDismiss() { padshare::closeSharePopover(parentPopoverController.lock()); }
 
+void RLPadWaypointShareComposeViewController::viewDidAppear(bool animated) {
+    RLPadTripShareComposeViewController::viewDidAppear(animated);
+    updateScrollViewContentSize();
+    scrollToBottom(false);
+}
+
 void RLPadWaypointShareComposeViewController::keyboardDidShow(const core::Notification&) {
     updateScrollViewContentSize();
     scrollToBottom(true);

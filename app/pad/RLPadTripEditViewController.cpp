@@ -10,6 +10,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLOrderedDictionary.h"
+#include "app/pad/PadKeyboardInset.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadDatePickerViewController.h"
@@ -72,6 +73,8 @@ void RLPadTripEditViewController::loadView() {
     placeTableView = places;
     auto waypoints = makeTable(std::make_shared<RLPadTripEditWaypointTableView>(root->bounds()));
     waypointTableView = waypoints;
+    padlayout::keepLastRowAboveKeyboard(places);
+    padlayout::keepLastRowAboveKeyboard(waypoints);
     auto header = RLPadTripEditHeaderView::create(kWaypointTableWidth);
     header->viewController = std::static_pointer_cast<RLPadTripEditDelegate>(me);
     waypoints->setTableHeaderView(header);

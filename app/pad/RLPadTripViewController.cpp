@@ -13,6 +13,7 @@
 #include "app/net/RLAuthService.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/pad/PadKeyboardInset.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadMapReplayViewController.h"
@@ -126,6 +127,7 @@ void RLPadTripViewController::viewDidLoad() {
         RLTableViewCell::registerTableView<RLPadTripWaypointCell>(t);
         RLTableViewCell::registerTableView<RLPadTripWaypointImageCell>(t);
         RLTableViewCell::registerTableView<RLPadTripWaypointTextCell>(t);
+        padlayout::keepLastRowAboveKeyboard(t);
         header = RLPadTripInfoHeader::create(width);
         header->expandButton->addTarget(sharedAs<RLPadTripViewController>(), &RLPadTripViewController::onExpandMap,
                                         ui::ControlEventTouchUpInside);

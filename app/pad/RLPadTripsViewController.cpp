@@ -8,6 +8,7 @@
 #include "app/category/UILabel+Multiline.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/pad/PadKeyboardInset.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
@@ -53,6 +54,11 @@ void addAvatarTap(const std::shared_ptr<ui::ImageView>& avatar, std::function<vo
 
 void RLPadTripTileOutlets::build(ui::View& tile, gfx::Size size, double coverHeight) {
     const double w = size.width;
+    // The owner's white name lies on the cover; while the cover loads (or
+    // after it failed) its container is hidden and this dark ground shows.
+    auto coverGround = std::make_shared<ui::View>(ui::Rect(0, 0, w, coverHeight));
+    coverGround->setBackgroundColor(gfx::Color::fromBytes(86, 86, 86));
+    tile.addSubview(coverGround);
     tripCoverContainerView = std::make_shared<ui::View>(ui::Rect(0, 0, w, coverHeight));
     tripCoverContainerView->setClipsToBounds(true);
     tile.addSubview(tripCoverContainerView);
@@ -75,6 +81,10 @@ void RLPadTripTileOutlets::build(ui::View& tile, gfx::Size size, double coverHei
     tripNameLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 10, w - 24, 20), 16, true,
                                gfx::Color::fromBytes(51, 51, 51));
     tripNameLabel->numberOfLines = 2;
+    tripNameLabel->fit = ui::LabelFit::MayShortenContent;
+    // The tight fit then leaves room for the second line's descenders, so a
+    // two-line name shows both lines from the same top as a one-line name.
+    Multiline::setDefaultVerticalPadding(tripNameLabel, 0);
     const gfx::Color grey = gfx::Color::fromBytes(153, 153, 153);
     tripDateLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 36, 90, 16), 12, false, grey);
     tripDurationLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(104, 36, 90, 16), 12, false, grey);
@@ -293,6 +303,7 @@ void RLPadTripsViewController::viewDidLoad() {
         t->setBackgroundColor(padlayout::kPageBackground);
         RLTableViewCell::registerTableView<RLPadTripsTopCell>(t);
         RLTableViewCell::registerTableView<RLPadTripsContainerCell>(t);
+        padlayout::keepLastRowAboveKeyboard(t);
     }
 }
 

@@ -43,6 +43,9 @@ std::string counterText(const Json& answer, const char* key) {
 std::shared_ptr<ui::Button> counterButton(const std::shared_ptr<ui::View>& parent, const ui::Rect& frame,
                                           const char* icon, const std::string& label) {
     auto button = ui::Button::create(frame);
+    // Laid out for the screen's width: the pane's narrower width shares out the same way.
+    button->autoresizingMask =
+        ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleRightMargin;
     button->accessibilityLabel = label;
     button->setImage(ui::imageNamed(icon));
     button->setTitleColor(kAchievementText);
@@ -165,6 +168,7 @@ void RLPadUserAchievementViewController::loadView() {
     heading->setFont(gfx::Font::systemFontOfSize(13));
     heading->textColor = kAchievementText;
     heading->textAlignment = gfx::TextAlignment::Center;
+    heading->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
     heading->setBackgroundColor(gfx::Color::fromBytes(236, 233, 226));
     root->addSubview(heading);
     passportTitle = heading;

@@ -383,6 +383,11 @@ bool RLPadUserInviteSearchBar::textFieldShouldReturn(ui::TextField& field) {
     return true;
 }
 
+void RLPadUserInviteSearchBar::layoutSubviews() {
+    ui::View::layoutSubviews();
+    updateUI();
+}
+
 void RLPadUserInviteSearchBar::updateUI() {
     auto fieldFrame = searchField->frame();
     auto iconFrame = iconView->frame();
@@ -416,10 +421,12 @@ void RLPadUserInviteViewController::loadView() {
     auto bar = RLPadUserInviteSearchBar::create(
         ui::Rect(16, RLPadUserDetailsTitleView::kHeight + 8, bounds.width() - 32, RLPadUserInviteSearchBar::kHeight));
     bar->delegate = sharedAs<RLPadUserInviteViewController>();
+    bar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     root->addSubview(bar);
     searchBar = bar;
     auto empty = ui::Label::create(ui::Rect(20, tableTop() + 40, bounds.width() - 40, 40));
     empty->textAlignment = gfx::TextAlignment::Center;
+    empty->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     empty->textColor = gfx::Color::gray();
     empty->setText(core::localized("PAD_USER_INVITE_EMPTY"));
     empty->setHidden(true);

@@ -153,6 +153,8 @@ public:
     // Field and icon: left while editing or holding text, else centred on
     // the placeholder.
     void updateUI();
+    // The bar follows the pane's width: field and icon are laid out again.
+    void layoutSubviews() override;
 };
 
 class RLPadUserInviteViewController : public RLPadUserFollowingViewController, public ui::TextFieldDelegate {

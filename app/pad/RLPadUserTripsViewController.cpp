@@ -169,6 +169,9 @@ void RLPadUserTripTileView::build() {
     nameLabel = tripTileLabel(sharedAs<ui::View>(), ui::Rect(54, top, bounds.width() - 64, 20), 15, true);
     dateLabel = tripTileLabel(sharedAs<ui::View>(), ui::Rect(54, top + 20, bounds.width() - 64, 16), 11, false);
     locationLabel = tripTileLabel(sharedAs<ui::View>(), ui::Rect(10, top + 42, bounds.width() - 20, 16), 11, false);
+    // A trip's name and places are the owner's: a long one ends in an ellipsis in the tile.
+    nameLabel->fit = ui::LabelFit::MayShortenContent;
+    locationLabel->fit = ui::LabelFit::MayShortenContent;
     waypointCount = tripCountButton(sharedAs<ui::View>(), ui::Rect(10, top + 60, 80, 18));
     favCount = tripCountButton(sharedAs<ui::View>(), ui::Rect(110, top + 60, 80, 18));
     awakeFromNib();

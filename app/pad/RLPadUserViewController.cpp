@@ -186,8 +186,12 @@ ui::Rect RLPadUserInboxButton::imageRectForContentRect(const ui::Rect& contentRe
 std::shared_ptr<RLPadUserMapContainerView> RLPadUserMapContainerView::create(const ui::Rect& frame) {
     auto block = std::make_shared<RLPadUserMapContainerView>(frame);
     block->accessibilityIdentifier = "userMap";
+    block->accessibilityLabel = "map";
     auto map = geo::MapView::create(block->bounds());
     map->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    // The block is one button to the achievements: the map shows, a tap on it
+    // reaches the block.
+    map->userInteractionEnabled = false;
     block->addSubview(map);
     block->mapView = map;
     auto mileage = ui::Button::create(ui::Rect(12, 12, 120, 30));

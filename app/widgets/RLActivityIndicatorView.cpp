@@ -83,6 +83,9 @@ std::shared_ptr<RLYellowActivityIndicatorView> RLYellowActivityIndicatorView::sh
 
 void RLYellowActivityIndicatorView::loadFromInterface() {
     auto container = ui::View::create({0, 0, kContainerWidth, kContainerHeight});
+    // The swinging pieces are to look at: a tap on them goes to the page under
+    // them, unless the indicator itself blocks the screen.
+    container->userInteractionEnabled = false;
     auto left = ui::ImageView::withImage(ui::imageNamed("yellow_activity_indicator_left"));
     auto right = ui::ImageView::withImage(ui::imageNamed("yellow_activity_indicator_right"));
     for (const auto& piece : {left, right}) {

@@ -127,7 +127,12 @@ std::string levelName(int64_t level) {
 
 Json listedUserDict(Service& service, uint64_t userId, const Request& request) {
     Json out = userDict(service, userId, request.userId, request);
-    if (auto user = service.store.user(userId)) out["bio"] = text(user->doc, "bio");
+    if (auto user = service.store.user(userId)) {
+        out["bio"] = text(user->doc, "bio");
+        // A follow tile shows both counts under the name.
+        out["followers_count"] = service.store.countMarksOn(kFollow, std::to_string(userId));
+        out["followings_count"] = service.store.countMarksBy(kFollow, userId);
+    }
     return out;
 }
 

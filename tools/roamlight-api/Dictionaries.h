@@ -38,7 +38,8 @@ int relationOf(Service& service, uint64_t viewer, uint64_t user);
 enum class Detail { Brief, Full };
 Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request& request, Detail detail = Detail::Brief);
 // A user as lists of users show one (follow lists, search results): the
-// brief dictionary and the user's "bio".
+// brief dictionary, the user's "bio", "followers_count" and
+// "followings_count".
 Json listedUserDict(Service& service, uint64_t userId, const Request& request);
 // The trip dictionary without "days"; `points`: the trip's waypoints the
 // viewer may see, when the caller has read them already. What the trip's

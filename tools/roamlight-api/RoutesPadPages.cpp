@@ -1,7 +1,8 @@
 // The tablet's web pages: the notification inbox of the user page
 // ("message/ipad/"), whose links open the trip's or the waypoint's comments,
-// the conversation with the sender or the sender's page, and which tells the
-// app the unread count in "roamlight_notification_count". Signed out, it
+// the conversation with the sender, the sender's page or a system message's
+// page, and which tells the app the unread count in
+// "roamlight_notification_count". Signed out, it
 // asks for the sign-in and tells no count, as the service's page does.
 #include "tools/roamlight-api/Routes.h"
 
@@ -16,11 +17,16 @@ namespace standin {
 namespace {
 
 // Where one notification's row leads on the tablet.
-std::string padInboxLink(Service& service, const Item& notification) {
+std::string padInboxLink(Service& service, const Item& notification, const Request& req) {
     const Json& doc = notification.doc;
     const int type = static_cast<int>(core::intValue(doc, "type"));
     const uint64_t from = core::idValue(doc, "from");
     if (type == 16 && from != 0) return "app:message:" + std::to_string(from);
+    // A system message with only an address opens that page in a pane.
+    if (const Json* system = core::field(doc, "system"); system && system->is_object()) {
+        const std::string url = core::stringValue(*system, "url");
+        if (!url.empty()) return "app:jump:webview:" + (url.front() == '/' ? req.baseUrl + url : url);
+    }
     if (uint64_t waypointId = core::idValue(doc, "waypoint_id"))
         if (auto waypoint = service.store.item("waypoint", waypointId))
             return "app:jump:trip:" + std::to_string(waypoint->parent) + ":waypoint:" + std::to_string(waypointId) +
@@ -35,6 +41,8 @@ std::string padInboxText(Service& service, const Item& notification, const Reque
     std::string who = say(req, "Someone");
     if (auto user = service.store.user(core::idValue(doc, "from"))) who = user->name;
     std::string what = core::stringValue(doc, "message");
+    if (const Json* system = core::field(doc, "system"); what.empty() && system && system->is_object())
+        what = say(req, core::stringValue(*system, "content"));
     if (what.empty()) {
         switch (static_cast<int>(core::intValue(doc, "type"))) {
         case 16:
@@ -67,7 +75,7 @@ void addPadPageRoutes(Router& router, Service& service) {
             for (const auto& n : service.store.ownedBy("notification", req.userId)) {
                 if (core::boolValue(n.doc, "read")) continue;
                 ++unread;
-                const std::string link = padInboxLink(service, n);
+                const std::string link = padInboxLink(service, n, req);
                 const std::string text = escapeHtml(padInboxText(service, n, req));
                 rows += link.empty() ? "<p>" + text + "</p>" : "<a href=\"" + link + "\">" + text + "</a>";
             }

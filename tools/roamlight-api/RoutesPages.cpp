@@ -176,6 +176,11 @@ void addPageRoutes(Router& router, Service& service) {
                                             "<p>" + say(req, "Points come with likes and bookmarks of your trips.") + "</p>"));
         return Answer::error(404, kErrorNotFound, "No such page");
     });
+    // The page a system notification points at.
+    router.get("pages/news/", Access::Public, [](Request& req) {
+        return Answer::html(servicePage(say(req, "What changed this month"), "",
+                                        "<p>" + say(req, "A place now follows the photos you move to it.") + "</p>"));
+    });
     router.get("pages/favourites/", Access::Public, [](Request& req) {
         const std::string title = say(req, "Longjing tea fields");
         std::string script =

@@ -107,7 +107,11 @@ void addSignUpRoutes(Router& router, Service& service) {
         user.hash = passwordHash(password, user.salt);
         user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", Json::object()}};
         service.store.putUser(user);
-        return Answer::json(userDict(service, user.id, user.id, req, Detail::Full));
+        // The new account is signed in: the answer carries its session, as a sign-in's does.
+        Answer answer = Answer::json(userDict(service, user.id, user.id, req, Detail::Full));
+        answer.headers.emplace_back("Set-Cookie",
+                                    sessionCookie(startSession(service.store, user.id), nowSeconds() + kSessionSeconds));
+        return answer;
     });
     router.post("accounts/upload_avatar/", Access::SignedIn, [&service](Request& req) {
         return storeProfilePicture(service, req, "avatar", "avatar_key", [](const std::string& url) {

@@ -11,7 +11,9 @@
 #include "app/pad/RLPadUserPageViewController.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/pad/PadLayout.h"
 #include "platform/core/Bundle.h"
@@ -251,6 +253,73 @@ TEST_F(HotTripsGridTest, TileTextsFollowTheTrip) {
     EXPECT_EQ(tile->tripDateLabel->text().size(), 10u) << "yyyy.MM.dd";
     EXPECT_TRUE(row->tileAt(1)->isHidden());
     EXPECT_TRUE(row->tileAt(2)->isHidden());
+}
+
+// A name of two lines shows both, from the top a one-line name starts at;
+// the owner's white name has a dark ground while the cover is not there.
+TEST_F(HotTripsGridTest, ATwoLineNameShowsBothLinesFromTheSameTop) {
+    RLPadTripsContainerCell::registerNib(924);
+    auto row = ui::Nib::loadObject<RLPadTripsContainerCell>(RLPadTripsContainerCell::kClassName);
+    ASSERT_TRUE(row);
+    auto longer = OstraTrip::travelInfoFromDict(tripJson(8));
+    longer->setName("Lisbon to Porto along the coast, slowly");
+    auto shorter = OstraTrip::travelInfoFromDict(tripJson(9));
+    row->setItems({ui::Value(longer), ui::Value(shorter)});
+    row->updateUI();
+    auto first = std::dynamic_pointer_cast<RLPadTripsContainerCellCoverView>(row->tileAt(0));
+    auto second = std::dynamic_pointer_cast<RLPadTripsContainerCellCoverView>(row->tileAt(1));
+    ASSERT_TRUE(first && second);
+    for (const auto& tile : {first, second}) tile->layoutUI();
+    const auto two = first->tripNameLabel, one = second->tripNameLabel;
+    const double line = two->font()->lineHeight();
+    EXPECT_GE(two->frame().height(), 2 * line) << "room for both lines";
+    EXPECT_LT(one->frame().height(), 2 * line);
+    EXPECT_LT(two->frame().height() - 2 * line, 2) << "no room for a third line";
+    EXPECT_DOUBLE_EQ(two->frame().minY(), one->frame().minY()) << "the first lines start together";
+    EXPECT_GE(first->tripDateLabel->frame().minY(), two->frame().maxY()) << "the date moves below the name";
+
+    // Under the name, inside the tile, is a dark ground rather than the tile's white.
+    auto ground = first->subviews().front();
+    ASSERT_TRUE(ground);
+    EXPECT_TRUE(ground->frame().contains(first->userNameLabel->convertPointToView({1, 1}, first)));
+    ASSERT_TRUE(ground->backgroundColor());
+    EXPECT_LT(ground->backgroundColor()->r(), 0.5);
+}
+
+// While the keyboard is up (a panel's field over the grid), the grid's last
+// row still scrolls into what shows above it; the keyboard gone, the grid
+// ends where it did.
+TEST_F(HotTripsGridTest, TheLastRowScrollsAboveTheKeyboard) {
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, 19)}}));
+    auto list = openGrid();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loaded(list, 19));
+    rltest::drain();
+    window->layoutIfNeeded();
+    auto table = list->table();
+    const double bottomBefore = table->contentInset().bottom;
+    auto lastRowEnd = [&] {
+        table->setContentOffset(table->maximumContentOffset(), false);
+        const int rows = table->numberOfRowsInSection(0);
+        const auto rect = table->rectForRowAtIndexPath(ui::IndexPath::forRow(rows - 1, 0));
+        return table->convertRectToView(rect, window).maxY();
+    };
+    (void)ui::Keyboard::shared();
+    auto field = ui::TextField::create(ui::Rect(200, 100, 300, 44));
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+    rltest::drain();
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    const double keyboardTop = ui::Keyboard::shared().frame().minY();
+    EXPECT_LE(lastRowEnd(), keyboardTop + 0.5);
+
+    ASSERT_TRUE(field->resignFirstResponder());
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+    rltest::drain();
+    EXPECT_DOUBLE_EQ(table->contentInset().bottom, bottomBefore);
+    EXPECT_GT(lastRowEnd(), keyboardTop + 1) << "no room is kept for a keyboard that went";
+    field->removeFromSuperview();
 }
 
 TEST_F(HotTripsGridTest, TheRootOpensOnTheGridDrawnInBothLanguages) {

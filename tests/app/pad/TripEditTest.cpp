@@ -419,6 +419,11 @@ TEST_F(TripEditTest, PlusTextOpensANewRowForWritingAndOnlyAWrittenTextStays) {
             if (!local) {
                 EXPECT_TRUE(rltest::runUntil([&] { return api.requestsTo("/trips/77/add_waypoint/").size() == (kept ? 1u : 0u); },
                                              kept ? 10 : 0.5));
+            } else if (kept) {
+                // Written, the current trip's text is the sync service's to send.
+                OstraSyncService::sharedInstance()->sync();
+                EXPECT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/trips/77/add_waypoint/").empty(); }, 10))
+                    << "the sync service sends the written text";
             }
             root->dismissViewControllerAnimated(false);
             rltest::drain();

@@ -430,7 +430,7 @@ TEST_F(TripPageTest, OneTapOnARowsCommentOrShareOpensOnePopoverOnTheScreen) {
         const char* name;
         std::shared_ptr<ui::Button> button;
     };
-    for (const auto& c : {Case{"comment", cell->commentButton}}) {
+    for (const auto& c : {Case{"comment", cell->commentButton}, Case{"share", cell->shareButton}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ui::sim::tap(c.button));
         settle(0.5);

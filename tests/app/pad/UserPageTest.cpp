@@ -309,6 +309,21 @@ TEST_F(UserPageTest, ThePaneButtonsToggleAndSwitchPanes) {
     }
 }
 
+// The map of the header is one button: a finger on it opens the achievements.
+TEST_F(UserPageTest, AFingerOnTheMapOpensTheAchievements) {
+    signIn(1);
+    api.on("GET", "/users/7/", Reply::json(profileJson(7, 1)));
+    auto page = openPage(someone(7));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the profile"));
+    auto map = page->mapContainerView.lock();
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(ui::sim::tap(map)) << "the map block takes the finger at its centre";
+    settle();
+    EXPECT_EQ(paneTitle(page), paduser::kPaneAchievements);
+}
+
 // The conversation is the pushed page's own pane: it has no back button (the
 // page's stack is not the pane's), and its close button closes only the pane.
 TEST_F(UserPageTest, TheConversationPaneOfAPushedPageClosesWithoutLeavingThePage) {

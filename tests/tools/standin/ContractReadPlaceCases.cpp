@@ -167,6 +167,10 @@ void addPlaceReadCases(std::vector<ContractCase>& c) {
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("experience"), std::string::npos); },
         false);
     add(
+        "GET", "pages/news/", [](Seeds&) { return "pages/news/"; },
+        [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("What changed this month"), std::string::npos); },
+        false);
+    add(
         "GET", "pages/favourites/", [](Seeds&) { return "pages/favourites/"; },
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("app:bookmark:state:"), std::string::npos); },
         false);

@@ -210,11 +210,17 @@ void addUserReadCases(std::vector<ContractCase>& c) {
     add(
         "GET", "users/{id}/followings/", [](Seeds&) { return "users/1/followings/?start=0"; },
         [](const http::Response& r, Seeds&) {
-            // The seeded 7 followings, in one page.
+            // The seeded 7 followings, in one page; each tile shows the
+            // user's counts, and each of them has demo among the followers.
             const Json items = core::arrayValue(jsonOf(r), "items");
             ASSERT_EQ(items.size(), 7u) << r.bodyText();
             EXPECT_FALSE(core::boolValue(jsonOf(r), "more"));
-            for (const auto& item : items) expectSeededUser(*OstraUserInfo::userInfoFromDict(item), false);
+            for (const auto& item : items) {
+                auto user = OstraUserInfo::userInfoFromDict(item);
+                expectSeededUser(*user, false);
+                EXPECT_GE(user->fanCount, 1) << item.dump();
+                EXPECT_TRUE(item.contains("followings_count")) << item.dump();
+            }
         });
     add(
         "GET", "users/{id}/followers/", [](Seeds&) { return "users/1/followers/?start=20"; },

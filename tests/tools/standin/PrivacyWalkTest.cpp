@@ -262,6 +262,7 @@ const std::map<std::string, Walk>& walkTable() {
         {"pages/campaign/", {one("pages/campaign/")}},
         {"pages/clubs/", {one("pages/clubs/")}},
         {"pages/favourites/", {one("pages/favourites/")}},
+        {"pages/news/", {one("pages/news/")}},
         {"pages/tours/", {one("pages/tours/?days=3")}},
         {"payment/{name}/params/", {one("payment/wxpay/params/?oid=walk"), Reader::Own}},
         {"place/pois/", {one("place/pois/?keyword=&category=0&count=20&latitude=38.64&longitude=34.84")}},

@@ -43,6 +43,9 @@ TEST(StandInSignUp, ANewAccountSignsInAndItsAvatarIsStoredAndServed) {
     ASSERT_EQ(made.statusCode, 200) << made.bodyText();
     const uint64_t id = core::idValue(jsonOf(made), "id");
     EXPECT_GT(id, 0u);
+    // Signed in by the sign-up itself: what needs a session answers at once.
+    EXPECT_EQ(client.get("accounts/notifications/v2/").statusCode, 200);
+    EXPECT_EQ(Client(api.baseUrl()).get("accounts/notifications/v2/").statusCode, 401);
     EXPECT_EQ(
         client
             .post("accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "newcomer"}, {"password", "x"}})

@@ -36,10 +36,14 @@ TEST_F(StandInWebPages, SignedInTheyShowTheUsersOwnDataAndSignedOutTheyAskForThe
         const char* signIn;
         const char* ordersLink;
         const char* inboxSignIn;
+        const char* news;
+        const char* newsTitle;
     } languages[] = {
         {"en-US,en;q=0.9", "Pay with WeChat", "Glacier Express, first class", "Sign in to see your orders.",
-         "Your orders (2)", "Sign in to see your messages."},
-        {"zh-CN,zh;q=0.9", "微信支付", "冰川快车，头等座", "登录后查看你的订单。", "我的订单（2）", "登录后查看你的消息。"},
+         "Your orders (2)", "Sign in to see your messages.", "Read what changed in the app this month.",
+         "What changed this month"},
+        {"zh-CN,zh;q=0.9", "微信支付", "冰川快车，头等座", "登录后查看你的订单。", "我的订单（2）", "登录后查看你的消息。",
+         "看看本月应用有哪些变化。", "本月更新"},
     };
     for (const auto& l : languages) {
         SCOPED_TRACE(l.language);
@@ -59,6 +63,10 @@ TEST_F(StandInWebPages, SignedInTheyShowTheUsersOwnDataAndSignedOutTheyAskForThe
         std::string inbox = page(demo, "message/ipad/", l.language);
         EXPECT_TRUE(has(inbox, "var roamlight_notification_count = '47';")) << "the seeded unread";
         EXPECT_TRUE(has(inbox, "href=\"app:"));
+        // A system message with only an address opens its page, which is there.
+        EXPECT_TRUE(has(inbox, "<a href=\"app:jump:webview:" + api.baseUrl() + "/pages/news/\">"));
+        EXPECT_TRUE(has(inbox, std::string(l.news) + "</a>"));
+        EXPECT_TRUE(has(page(demo, "pages/news/", l.language), l.newsTitle));
         inbox = page(nobody, "message/ipad/", l.language);
         EXPECT_FALSE(has(inbox, "roamlight_notification_count"));
         EXPECT_TRUE(has(inbox, l.inboxSignIn));
