@@ -23,15 +23,32 @@ std::shared_ptr<RLPadMapReplayViewController> RLPadMapReplayViewController::crea
 }
 
 void RLPadMapReplayViewController::viewDidLoad() {
-    // The playback buttons move into one container under the fold button.
+    // The playback buttons move into one container under the fold button,
+    // no larger than they are: a container over the whole map would take the
+    // taps meant for the map's callouts.
     auto root = view();
     const auto bounds = root->bounds();
-    actionContainerView = ui::View::create(bounds);
-    actionContainerView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    ui::Rect strip;
+    bool any = false;
+    for (const auto& button : {previousButton, playButton, nextButton}) {
+        if (!button) continue;
+        strip = any ? strip.unionWith(button->frame()) : button->frame();
+        any = true;
+    }
+    actionContainerView = ui::View::create(strip);
+    actionContainerView->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin |
+                                            ui::ViewAutoresizingFlexibleRightMargin |
+                                            ui::ViewAutoresizingFlexibleTopMargin;
     actionContainerView->userInteractionEnabled = true;
     root->addSubview(actionContainerView);
-    for (const auto& button : {previousButton, playButton, nextButton})
-        if (button) actionContainerView->addSubview(button);
+    for (const auto& button : {previousButton, playButton, nextButton}) {
+        if (!button) continue;
+        auto frame = button->frame();
+        frame.origin = ui::Point(frame.x() - strip.x(), frame.y() - strip.y());
+        button->setFrame(frame);
+        button->autoresizingMask = ui::ViewAutoresizingNone;
+        actionContainerView->addSubview(button);
+    }
     // The page has its own way back and no capture here.
     for (const auto& button : {backButton, captureButton})
         if (button) button->setHidden(true);

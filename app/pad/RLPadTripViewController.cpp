@@ -322,7 +322,7 @@ std::optional<ui::IndexPath> RLPadTripViewController::indexPathForData(const std
     return ui::IndexPath::forRow(static_cast<int>(path->row), static_cast<int>(path->section));
 }
 
-int RLPadTripViewController::numberOfSectionsInTableView(ui::TableView&) { return sectionCount(); }
+int RLPadTripViewController::numberOfSectionsInTableView(ui::TableView&) { return mapExpanded_ ? 0 : sectionCount(); }
 
 int RLPadTripViewController::numberOfRowsInSection(ui::TableView&, int section) { return rowCountInSection(section); }
 
@@ -419,6 +419,8 @@ void RLPadTripViewController::onExpandMap() {
             if (!self) return;
             if (auto map = self->replay()) map->didExpand();
         });
+    mapExpanded_ = true;
+    t->reloadData();
     t->setTableHeaderView(header);
     t->setContentOffset({0, 0});
     t->scrollEnabled = false;
@@ -433,6 +435,10 @@ void RLPadTripViewController::onFoldMap() {
     ui::View::animate(kTripPageAnimation, [shown] { shown->foldingMapView(); });
     t->setTableHeaderView(header);
     t->scrollEnabled = true;
+    if (mapExpanded_) {
+        mapExpanded_ = false;
+        t->reloadData();
+    }
 }
 
 std::shared_ptr<RLPadTripWaypointCell> RLPadTripViewController::cellForSender(const std::shared_ptr<ui::View>& sender) const {

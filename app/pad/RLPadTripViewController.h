@@ -155,4 +155,7 @@ private:
     std::shared_ptr<RLPadTripWaypointCell> cellForSender(const std::shared_ptr<ui::View>& sender) const;
     void presentHeldPopover(bool animated);
     bool directAccessApplied_ = false;
+    // While the map fills the page the list holds no rows: they would lie
+    // below it, out of reach of a list that does not scroll.
+    bool mapExpanded_ = false;
 };

@@ -402,8 +402,14 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
     auto replay = page->replay();
     ASSERT_TRUE(replay) << "the replay is the page's child";
     EXPECT_FALSE(replay->foldbutton->isHidden());
+    // The map itself (its callouts) takes a finger; the playback buttons too.
+    EXPECT_TRUE(ui::sim::isHittable(replay->map)) << "nothing of the replay lies over the map";
+    EXPECT_TRUE(ui::sim::isHittable(replay->playButton));
+    // No rows hide below a map that does not scroll away.
+    EXPECT_EQ(page->table()->numberOfSections(), 0);
     ASSERT_TRUE(ui::sim::tap(replay->foldbutton));
     settle(0.5);
+    EXPECT_GT(page->table()->numberOfSections(), 0) << "the rows come back";
     EXPECT_FALSE(header->isExpanded());
     EXPECT_DOUBLE_EQ(header->frame().height(), folded);
     EXPECT_FALSE(header->editButton->isHidden());
