@@ -59,7 +59,7 @@ void OstraCustomAnnotationMap::vload() {
     RL_ASSERT_MAIN_THREAD();
     const gfx::Size size = bounds().size;
     map_ = geo::MapView::create({0, 0, size.width, size.height});
-    map_->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
+    map_->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     map_->delegate = std::static_pointer_cast<geo::MapViewDelegate>(sharedAs<OstraCustomAnnotationMap>());
     addSubview(map_);
     showUserLocationOnMap = true;

@@ -405,6 +405,8 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
     // The map itself (its callouts) takes a finger; the playback buttons too.
     EXPECT_TRUE(ui::sim::isHittable(replay->map)) << "nothing of the replay lies over the map";
     EXPECT_TRUE(ui::sim::isHittable(replay->playButton));
+    EXPECT_DOUBLE_EQ(replay->map->map()->frame().width(), header->mapContainerView->bounds().width())
+        << "the map fits the page, not the screen";
     // No rows hide below a map that does not scroll away.
     EXPECT_EQ(page->table()->numberOfSections(), 0);
     ASSERT_TRUE(ui::sim::tap(replay->foldbutton));
