@@ -137,10 +137,13 @@ void RLUpdateNameViewController::doCloseUpdateNameView() {
 
 void RLUpdateNameViewController::fadeOut() {
     auto shown = view();
+    beginAppearanceTransition(false, true);
+    std::weak_ptr<RLUpdateNameViewController> weak = sharedAs<RLUpdateNameViewController>();
     ui::View::animate(
         kFadeSeconds, [shown] { shown->setAlpha(0); },
-        [shown](bool) {
+        [shown, weak](bool) {
             shown->removeFromSuperview();
             shown->setAlpha(1);
+            if (auto self = weak.lock()) self->endAppearanceTransition();
         });
 }

@@ -215,21 +215,29 @@ void OstraAppDelegate::showUpdateNameView(bool show) {
     auto mainWindow = window();
     if (!updateNameVC || !mainWindow) return;
     auto nameView = updateNameVC->view();
+    // The view goes straight onto the window, outside any container: its
+    // appearance is passed on by hand so that the screen counts as shown.
+    std::weak_ptr<ui::ViewController> weakScreen = updateNameVC;
     if (show) {
         nameView->setAlpha(0);
+        updateNameVC->beginAppearanceTransition(true, true);
         mainWindow->addSubview(nameView);
-        std::weak_ptr<ui::ViewController> weakScreen = updateNameVC;
         ui::View::animate(
             kNameViewFadeSeconds, [nameView] { nameView->setAlpha(1); },
             [weakScreen](bool) {
                 auto screen = weakScreen.lock();
                 if (!screen) return;
+                screen->endAppearanceTransition();
                 auto field = ui::ClassRegistry::shared().valueForKey(screen, "name");
                 if (auto text = field ? field->object<ui::TextField>() : nullptr) (void)text->becomeFirstResponder();
             });
     } else {
+        updateNameVC->beginAppearanceTransition(false, true);
         ui::View::animate(
             kNameViewFadeSeconds, [nameView] { nameView->setAlpha(0); },
-            [nameView](bool) { nameView->removeFromSuperview(); });
+            [nameView, weakScreen](bool) {
+                nameView->removeFromSuperview();
+                if (auto screen = weakScreen.lock()) screen->endAppearanceTransition();
+            });
     }
 }

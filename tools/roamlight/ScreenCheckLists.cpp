@@ -104,6 +104,12 @@ void checkLists(const Scene& scene, std::vector<CheckFinding>& findings) {
             shows = shownBottom(scene, index, under);
         }
         if (end <= shows + 1) continue;
+        // Under a modal overlay that holds every touch (a hint dimming the
+        // window until tapped) the list is not for scrolling now.
+        const gfx::Rect seen = nodes[i].shown;
+        Touchdown touch = touchdownAt({seen.midX(), seen.midY()});
+        if (!scene.isWithin(scene.indexOf(touch.view.get()), index) && catchesWholeWindow(touch.window, touch.view))
+            continue;
         findings.push_back(findingAbout(
             CheckRule::LastRow, scroll,
             core::format("at its largest offset its last row [%d, %d] ends %g pt beyond what shows of the list%@",

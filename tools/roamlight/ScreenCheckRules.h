@@ -1,11 +1,17 @@
 #pragma once
 // The rules of the screen check (ScreenCheck.h), each over a scene of the
 // screen, adding what it finds. Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "tools/roamlight/ScreenCheck.h"
+
+namespace ui {
+class View;
+class Window;
+}  // namespace ui
 
 namespace runner {
 
@@ -33,6 +39,10 @@ std::string describeOther(const CheckFinding& finding);
 // Whether `over` lies in a section header or footer a list pins over the
 // rows that scroll under it, and `under` in one of that list's rows.
 bool pinnedOverRow(const Scene& scene, int over, int under);
+
+// Whether `taker`, which a touch in `window` reached, lies over the whole
+// window: the catcher of a sheet, popover or hint shown modally over it.
+bool catchesWholeWindow(const std::shared_ptr<ui::Window>& window, const std::shared_ptr<ui::View>& taker);
 
 // Whether the eye sees anything of the node now: something of it shows and
 // no opaque view drawn later covers it.

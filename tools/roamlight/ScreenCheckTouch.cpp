@@ -206,11 +206,7 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
     }
     // A clear view over the whole window that takes every touch is the catcher
     // of a sheet or popover shown in it: it holds the finger on purpose.
-    if (touch.window) {
-        const gfx::Rect window = screenRectOf(*touch.window, touch.window->bounds());
-        const gfx::Rect taken = screenRectOf(*touch.view, touch.view->bounds());
-        if (rectArea(taken.intersection(window)) >= rectArea(window) - 0.5) return;
-    }
+    if (catchesWholeWindow(touch.window, touch.view)) return;
     const int taker = scene.indexOf(touch.view.get());
     // What lies outside its scroll view moves off it when the list scrolls.
     if (node.scroller >= 0 && !scene.isWithin(taker, node.scroller)) return;
@@ -231,6 +227,13 @@ bool pinnedOverRow(const Scene& scene, int over, int under) {
         if (list >= 0 && scene.isWithin(over, list) && inSectionView(scene, over, list)) return true;
     }
     return false;
+}
+
+bool catchesWholeWindow(const std::shared_ptr<ui::Window>& window, const std::shared_ptr<ui::View>& taker) {
+    if (!window || !taker) return false;
+    const gfx::Rect whole = screenRectOf(*window, window->bounds());
+    const gfx::Rect taken = screenRectOf(*taker, taker->bounds());
+    return rectArea(taken.intersection(whole)) >= rectArea(whole) - 0.5;
 }
 
 double rectArea(const gfx::Rect& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }

@@ -228,10 +228,13 @@ TEST_F(AppCallbacks, TheUserNameViewFadesInWithTheKeyboardAndOut) {
     rltest::advance(0.25);
     EXPECT_EQ(screen->view()->alpha(), 1);
     EXPECT_TRUE(screen->nameField->isFirstResponder());
+    // Shown on the window outside any container, it still appears as a screen.
+    EXPECT_TRUE(screen->isVisible());
     delegate->showUpdateNameView(false);
     EXPECT_EQ(screen->view()->superview(), delegate->window());
     rltest::advance(0.25);
     EXPECT_FALSE(screen->view()->superview());
+    EXPECT_EQ(screen->appearanceState(), ui::AppearanceState::Disappeared);
 }
 
 }  // namespace

@@ -166,9 +166,12 @@ TEST_F(SignOnNamed, OnThePhoneTheLoggedInHookWaitsForTheNameView) {
     ASSERT_TRUE(rltest::runUntil(shown));
     EXPECT_TRUE(hub->hasLoggedInAction());
     EXPECT_FALSE(hub->hasCancelledAction());
+    rltest::advance(1);
+    EXPECT_TRUE(nameView->isVisible());
     nameView->doCloseUpdateNameView();
     rltest::advance(1);
     EXPECT_FALSE(shown());
+    EXPECT_FALSE(nameView->isVisible());
     EXPECT_FALSE(hub->hasLoggedInAction());
     EXPECT_EQ(loggedIn, 0);
     EXPECT_FALSE(user());

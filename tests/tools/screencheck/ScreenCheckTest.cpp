@@ -620,6 +620,17 @@ TEST_F(ScreenCheckTest, AListWhoseLastRowStaysUnderABarIsNamed) {
     clearScreen();
     table(3, {0, 0, 320, 519});
     EXPECT_TRUE(examine(CheckRule::LastRow).empty());
+    // A hint dims the window over the list until a tap anywhere closes it:
+    // the list is judged again once nothing modal holds the finger.
+    clearScreen();
+    table(20, {0, 0, 320, 568});
+    overlay({0, 300, 320, 268}, gfx::Color::black().withAlpha(0.8));
+    ASSERT_EQ(examine(CheckRule::LastRow).size(), 1u);
+    auto catcher = button("", root->bounds());
+    EXPECT_TRUE(examine(CheckRule::LastRow).empty()) << describeAll(examine(CheckRule::LastRow));
+    // One that leaves the list's middle free to take the finger does not hide it.
+    catcher->setFrame({0, 300, 320, 268});
+    EXPECT_EQ(examine(CheckRule::LastRow).size(), 1u);
 }
 
 TEST_F(ScreenCheckTest, ALoadingIndicatorThatOutlivesItsRequestsIsNamed) {
