@@ -60,7 +60,9 @@ constexpr const char* kDomain = "runner";
 constexpr double kSettleSeconds = 0.45;
 // How often a settle looks whether anything moves; it ends after two still looks.
 constexpr double kStillLookSeconds = 0.015;
-constexpr double kWaitForSeconds = 10;
+// A wait ends as soon as its label shows; a busy machine (the tours run side by
+// side on two cores) may take a while to bring a searched list.
+constexpr double kWaitForSeconds = 20;
 constexpr double kNoFixSeconds = 3;  // without a track: until a start with no position hears there is none
 
 core::Error runnerError(int code, const std::string& message) { return core::Error(kDomain, code, message); }
