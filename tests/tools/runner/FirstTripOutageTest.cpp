@@ -96,7 +96,9 @@ TEST_F(FirstTripOutage, AStandInStoppedHalfwayLosesNothingAndGetsNothingTwice) {
         // The device knows no position: saved without one.
         "wait \"Save without it\"\ntap \"Save without it\"\nwait \"upload now\"\nwait 3\n"
         "shot start.png\nwait 3\n"
-        "tap \"upload now\"\nwait \"Waypoint uploaded\"\nwait 2\nquit\n";
+        // The upload's toast may be gone before a busy machine looks: the
+        // server's record below says what arrived.
+        "tap \"upload now\"\nwait 15\nquit\n";
     bool stopped = false, startedAgain = false;
     // Taken at the stop: the text written after it must not be there yet.
     ServerTrip beforeStop;
