@@ -18,6 +18,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/itineraryscreen/ItineraryStage.h"
+#include "tests/support/Fingers.h"
 
 namespace itinerarytest {
 namespace {
@@ -348,7 +349,7 @@ TEST_F(PoiSearch, AChosenPointGoesToTheScreenBelowAndTheSearchCloses) {
     api.on("GET", "/place/pois/nearby/", Reply::json({{"items", {poiJson(5, "Sight"), hotelJson(6, "Inn")}}}));
     auto screen = open<RLSearchPOIViewController>([&](RLSearchPOIViewController& s) { s.setCenterCoord(kZurich); });
     answered(*screen, 1);
-    screen->didSelectRowAtIndexPath(*screen->table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     settle();
     ASSERT_EQ(opener->picked.size(), 1u);
     EXPECT_EQ(opener->picked[0]->name, "Sight");
@@ -365,7 +366,7 @@ TEST_F(PoiSearch, AHotelChosenAwayFromAStayEditorStartsANewStayOnTheWaypointsDay
         s.context->setObejct(ui::Value(day), 0);
     });
     answered(*screen, 1);
-    screen->didSelectRowAtIndexPath(*screen->table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     settle();
     auto editor = std::dynamic_pointer_cast<OstraNewSleepViewController>(nav->topViewController());
     ASSERT_TRUE(editor);
