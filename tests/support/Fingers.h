@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 #include "tests/support/RunLoopHelpers.h"
 
 namespace rltest {
@@ -43,6 +46,24 @@ namespace rltest {
     if (!ui::sim::tap(cell))
         return ::testing::AssertionFailure() << "item " << path.row << " of section " << path.section
                                              << ": another view takes the tap at its centre";
+    drain();
+    return ::testing::AssertionSuccess();
+}
+
+enum class BarSide { Left, Right };
+
+// A finger on the button a screen puts at one side of its navigation bar
+// (its back or its OK); fails when the side has none or another view takes
+// the tap.
+[[nodiscard]] inline ::testing::AssertionResult tapBarButton(const std::shared_ptr<ui::ViewController>& screen,
+                                                             BarSide side) {
+    if (!screen) return ::testing::AssertionFailure() << "no screen";
+    auto item = side == BarSide::Left ? screen->navigationItem()->leftBarButtonItem()
+                                      : screen->navigationItem()->rightBarButtonItem();
+    const char* name = side == BarSide::Left ? "left" : "right";
+    if (!item || !item->customView) return ::testing::AssertionFailure() << "no button at the " << name << " of the bar";
+    if (!ui::sim::tap(item->customView))
+        return ::testing::AssertionFailure() << "another view takes the tap on the " << name << " bar button";
     drain();
     return ::testing::AssertionSuccess();
 }

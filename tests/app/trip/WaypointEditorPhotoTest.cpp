@@ -30,7 +30,7 @@ protected:
         media::Camera::setAvailable(true);
         media::Camera::setNextPhoto(gfx::Image::fromColor({0.8, 0.3, 0.2, 1}, 64, 48),
                                     Json{{"{Exif}", {{"DateTimeOriginal", "2023:05:01 10:20:30"}}}});
-        editor->doPhoto();
+        EXPECT_TRUE(ui::sim::tap(editor->photoButton));
         auto sheets = ui::ActionSheet::visibleSheets();
         if (sheets.empty()) return nullptr;
         sheets.back()->tapButtonWithTitle(core::localized("TAKE_PHOTO"));
@@ -121,7 +121,7 @@ TEST_F(WaypointEditorPhotoTest, AStoredPhotoWhosePictureIsGoneStaysAPhotoAndSays
         }
 
         editor->textView->setText("Lighthouse at dusk");
-        editor->doDone();
+        ASSERT_TRUE(tapDone());
         rltest::advance(1);
         EXPECT_EQ(w->type(), OstraWaypointType::Photo);
         EXPECT_EQ(*w->note, "Lighthouse at dusk");
