@@ -11,6 +11,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -53,16 +55,23 @@ namespace rltest {
 enum class BarSide { Left, Right };
 
 // A finger on the button a screen puts at one side of its navigation bar
-// (its back or its OK); fails when the side has none or another view takes
-// the tap.
+// (its back, OK or cancel): its own view, else the view the bar shows for
+// the item, else (left, no item) the bar's back button. Fails when the side
+// shows none or another view takes the tap.
 [[nodiscard]] inline ::testing::AssertionResult tapBarButton(const std::shared_ptr<ui::ViewController>& screen,
                                                              BarSide side) {
     if (!screen) return ::testing::AssertionFailure() << "no screen";
     auto item = side == BarSide::Left ? screen->navigationItem()->leftBarButtonItem()
                                       : screen->navigationItem()->rightBarButtonItem();
+    auto stack = screen->navigationController();
+    auto bar = stack ? stack->navigationBar() : nullptr;
+    std::shared_ptr<ui::View> button = item && item->customView ? item->customView
+                                       : item && bar             ? bar->viewForItem(item)
+                                       : !item && bar && side == BarSide::Left ? std::shared_ptr<ui::View>(bar->backButtonView())
+                                                                               : nullptr;
     const char* name = side == BarSide::Left ? "left" : "right";
-    if (!item || !item->customView) return ::testing::AssertionFailure() << "no button at the " << name << " of the bar";
-    if (!ui::sim::tap(item->customView))
+    if (!button) return ::testing::AssertionFailure() << "no button shows at the " << name << " of the bar";
+    if (!ui::sim::tap(button))
         return ::testing::AssertionFailure() << "another view takes the tap on the " << name << " bar button";
     drain();
     return ::testing::AssertionSuccess();

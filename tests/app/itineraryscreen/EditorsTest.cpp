@@ -246,14 +246,14 @@ TEST_F(StayEditorTest, PickedDaysKeepTheCheckOutAfterTheCheckIn) {
     auto editor = openStay<OstraNewSleepViewController>(nullptr);
     const core::Date in = editor->editingSleep->checkinDate();
     // A check-in past the check-out moves the check-out to the day after, shown at once.
-    editor->checkinDate->click();
+    ASSERT_TRUE(ui::sim::tap(editor->checkinDate));
     ASSERT_TRUE(editor->datePicker && editor->datePicker->superview());
     const core::Date later = in.dateByAddingTimeInterval(5 * 86400);
     editor->datePickerViewPickDate(*editor->datePicker, later);
     EXPECT_TRUE(OstraSleepInfo::sameDay(RLDate::tomorrow(later), editor->editingSleep->checkoutDate()));
     EXPECT_TRUE(OstraSleepInfo::sameDay(RLDate::tomorrow(later), *editor->checkoutDate->date()));
     // A check-out on the check-in day moves the check-in to the day before.
-    editor->checkoutDate->click();
+    ASSERT_TRUE(ui::sim::tap(editor->checkoutDate));
     editor->datePickerViewPickDate(*editor->datePicker, later);
     EXPECT_TRUE(OstraSleepInfo::sameDay(later.dateByAddingTimeInterval(-86400), editor->editingSleep->checkinDate()));
     EXPECT_TRUE(OstraSleepInfo::sameDay(later.dateByAddingTimeInterval(-86400), *editor->checkinDate->date()));

@@ -262,14 +262,16 @@ TEST_F(FlyCellTest, StatesFollowTheOwnerAndTheFlightsDetails) {
             EXPECT_DOUBLE_EQ(code.maxX() + 7.5, cell->completeInformationBtn->frame().origin.x);
         }
     }
-    // The button reports by the flight's details.
+    // The button reports by the flight's details (a row is 111 points high).
     auto cell = OstraFlyCell::create("flycell");
+    cell->setFrame({0, 0, 320, 111});
     cell->delegate = listener;
     cell->showFlyInfo(unknown);
     showOnRoot(cell);
     ASSERT_TRUE(ui::sim::tap(cell->completeInformationBtn));
     cell->removeFromSuperview();
     auto other = OstraFlyCell::create("flycell");
+    other->setFrame({0, 0, 320, 111});
     other->delegate = listener;
     other->showFlyInfo(stops);
     showOnRoot(other);

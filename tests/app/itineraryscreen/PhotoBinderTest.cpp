@@ -355,7 +355,8 @@ TEST_F(BoundPhotos, TwoUnbindsGoToTheFrontLaterFirstAndASecondTapRemovesNothingM
     const auto first = (*screen->assets)[0], second = (*screen->assets)[1];
     auto cell = cellAt(0);
     ASSERT_TRUE(cell);
-    ASSERT_TRUE(ui::sim::doubleTap(cell->delButton));  // the same configuration tapped again
+    ASSERT_TRUE(ui::sim::tap(cell->delButton));
+    cell->onDelButton();  // the same configuration run again (a stale cell)
     EXPECT_EQ(screen->assets->size(), 2u);
     settle();
     ASSERT_TRUE(cellAt(0));
@@ -433,7 +434,7 @@ TEST_F(PhotoBinder, CancellingThePickerAddsNothingAndAHotelStartsAStayOnTheEarli
     settle();
     auto pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
     ASSERT_TRUE(pickerScreen);
-    ASSERT_TRUE(rltest::tapBarButton(pickerScreen, rltest::BarSide::Left));
+    ASSERT_TRUE(rltest::tapBarButton(pickerScreen, rltest::BarSide::Right));  // its cancel
     settle();
     EXPECT_EQ(nav->topViewController(), binder);
     EXPECT_TRUE(binder->selectedPOIArr.empty());

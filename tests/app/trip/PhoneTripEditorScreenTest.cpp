@@ -192,7 +192,7 @@ TEST_F(PhoneTripEditorScreen, InlineNamesKeepEmptyRefuseOneOrOverFiftyAndAcceptT
     for (const auto& c : cases) {
         SCOPED_TRACE("typed \"" + c.typed + "\"");
         trip->dirty = false;
-        ASSERT_TRUE(ui::sim::tap(editor->editTtitleButton));
+        ASSERT_TRUE(ui::sim::tap(editor->tripNameLabel));
         auto& field = *editor->tripNameTextField;
         EXPECT_FALSE(field.isHidden());
         EXPECT_TRUE(editor->tripNameLabel->isHidden());

@@ -324,7 +324,7 @@ TEST_F(RemoteTripEditor, ANewerRenameCancelsTheOlderAndAFailedOnePutsTheNameBack
     openRemote();
     ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
     auto rename = [&](const std::string& name) {
-        EXPECT_TRUE(ui::sim::tap(remoteEditor->editTtitleButton));
+        EXPECT_TRUE(ui::sim::tap(remoteEditor->tripNameLabel));
         remoteEditor->tripNameTextField->setText(name);
         return remoteEditor->textFieldShouldReturn(*remoteEditor->tripNameTextField);
     };

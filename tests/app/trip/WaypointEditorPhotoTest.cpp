@@ -62,8 +62,7 @@ TEST_F(WaypointEditorPhotoTest, ACancelledPhotoEditorKeepsTheTextAndTheCameraMar
 }
 
 TEST_F(WaypointEditorPhotoTest, TheEditedPhotoBecomesTheWaypointsAndCanBeRemovedAgain) {
-    open(nullptr);
-    editor->fastMode = false;
+    open(nullptr, [](OstraWaypointEditingViewController& e) { e.fastMode = false; });  // the full layout
     auto photoEditor = shootThroughTheSheet();
     ASSERT_TRUE(photoEditor);
     photoEditor->finishWith(gfx::Image::fromColor({0.1, 0.2, 0.9, 1}, 80, 60));

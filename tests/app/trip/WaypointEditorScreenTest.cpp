@@ -290,7 +290,7 @@ TEST_F(WaypointEditorScreenTest, PlacePickersOpenByNameAndAnswerThroughTheirDele
     EXPECT_EQ(editor->_waypointTimeZone->name(), "Asia/Tokyo") << "the zone follows the place";
 
     nav->popViewControllerAnimated(false);
-    rltest::drain();
+    rltest::advance(1);
     ASSERT_TRUE(ui::sim::tap(editor->hotelBtn));
     ASSERT_TRUE(search);
     EXPECT_EQ(search->keys["targetTrip"].object<OstraTrip>(), trip);
