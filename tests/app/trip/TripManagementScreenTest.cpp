@@ -341,7 +341,7 @@ TEST_F(TripManagementScreenTest, OpenedByTripIdItReadsTheTripFromTheServer) {
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/502/waypoints/") > 0; }, 10));
     rltest::advance(1);
     EXPECT_FALSE(empty->trip);
-    empty->done();
+    ASSERT_TRUE(tapOk(empty));
     rltest::advance(1);
     EXPECT_EQ(api.requestCount("/trips/update/"), 0u);
 }
