@@ -471,8 +471,7 @@ std::shared_ptr<OverlayView> MapView::viewForOverlay(const OverlayPtr& o) const 
 
 // ---- Drawing ----------------------------------------------------------------------
 
-void MapView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
-    const MapProjection proj = projection();
+std::vector<gfx::Rect> MapView::labelKeepClear() const {
     std::vector<gfx::Rect> keepClear;
     if (logo_ && !logo_->isHidden() && logo_->superview().get() == this) keepClear.push_back(logo_->frame());
     // A city's name never lies under a pin, where neither could be read.
@@ -480,6 +479,12 @@ void MapView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
         (void)annotation;
         if (view && !view->isHidden() && view->superview().get() == this) keepClear.push_back(view->frame());
     }
+    return keepClear;
+}
+
+void MapView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
+    const MapProjection proj = projection();
+    const std::vector<gfx::Rect> keepClear = labelKeepClear();
     drawWorldBasemap(canvas, proj, mapType_ == MapType::Satellite ? BasemapStyle::Satellite : BasemapStyle::Standard,
                      keepClear);
     for (const auto& o : overlays_) {
