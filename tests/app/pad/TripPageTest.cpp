@@ -492,7 +492,8 @@ TEST_F(TripPageTest, TheCommentsOfALowRowStayAboveTheKeyboard) {
     ASSERT_TRUE(cell);
     const auto keyboardTop = window->bounds().height() - ui::Keyboard::shared().height();
     const auto button = cell->commentButton->convertRectToView(cell->commentButton->bounds(), nullptr);
-    ASSERT_GT(button.minY(), keyboardTop) << "the row's button lies where the keyboard comes";
+    ASSERT_GT(button.minY() - ui::PopoverController::kArrowLength, keyboardTop)
+        << "the box hanging from the row's button would end where the keyboard comes";
     ASSERT_TRUE(ui::sim::tap(cell->commentButton));
     settle(0.5);
     const auto shown = ui::PopoverController::visiblePopovers();
