@@ -1,13 +1,11 @@
 #include "app/destination/RLDestinationRankViewController.h"
 
-#include <algorithm>
-
 #include "app/destination/DestinationOpening.h"
 #include "app/model/OstraPlace.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellClasses.h"
+#include "app/widgets/KeyboardInset.h"
 #include "platform/graphics/Font.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -156,6 +154,8 @@ void RLDestinationRankViewController::viewDidLoad() {
     std::weak_ptr<RLDestinationRankViewController> weak = sharedAs<RLDestinationRankViewController>();
     for (const char* id : {kRankNormalCell, kRankTitleCell, kRankTopLineCell, kRankBottomLineCell})
         t->registerCellFactory(id, [weak](const std::string& identifier) { return rankMakeCell(identifier, weak); });
+    // The overlay opens with the search field's keyboard: its last rows scroll above it.
+    KeyboardInset::keepLastRowAboveKeyboard(t);
 }
 
 void RLDestinationRankViewController::viewWillAppear(bool animated) {
@@ -163,35 +163,13 @@ void RLDestinationRankViewController::viewWillAppear(bool animated) {
     // Inside a tab, the bar is the tab's: the destination tab keeps it hidden.
     if (auto nav = navigationController()) nav->setNavigationBarHidden(!showNavbar, false);
     if (auto t = table()) t->reloadData();
-    registerKeyboardNotifications();
-    fitAboveKeyboard();
+    KeyboardInset::fitNow(table());
 }
 
 void RLDestinationRankViewController::didMoveToParentViewController(const std::shared_ptr<ui::ViewController>& parent) {
     RLTableViewController::didMoveToParentViewController(parent);
     // Embedded, it is not told it appears: the keyboard may already be up.
-    if (!parent) return;
-    registerKeyboardNotifications();
-    fitAboveKeyboard();
-}
-
-void RLDestinationRankViewController::keyboardWillShow(const core::Notification&) { fitAboveKeyboard(); }
-
-void RLDestinationRankViewController::keyboardWillHide(const core::Notification&) { fitAboveKeyboard(); }
-
-void RLDestinationRankViewController::fitAboveKeyboard() {
-    auto t = table();
-    if (!t || !t->window()) return;
-    auto& keyboard = ui::Keyboard::shared();
-    double covered = 0;
-    if (keyboard.isVisible()) {
-        const ui::Rect shown = t->convertRectToView(t->bounds(), nullptr);
-        covered = std::max(0.0, shown.y() + t->frame().height() - keyboard.frame().y());
-    }
-    ui::EdgeInsets inset = t->contentInset();
-    inset.bottom = covered;
-    t->setContentInset(inset);
-    t->scrollIndicatorInsets.bottom = covered;
+    if (parent) KeyboardInset::fitNow(table());
 }
 
 int RLDestinationRankViewController::numberOfRowsInSection(ui::TableView&, int) {

@@ -60,11 +60,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void didMoveToParentViewController(const std::shared_ptr<ui::ViewController>& parent) override;
-    // The overlay opens with the search field's keyboard: its last rows scroll above it.
-    void keyboardWillShow(const core::Notification& notification) override;
-    void keyboardWillHide(const core::Notification& notification) override;
-    // The list's bottom inset: what the keyboard covers of it now.
-    void fitAboveKeyboard();
     // It loads nothing, so it never shows the loading indicator.
     bool shouldShowLoadingIndicator() override { return false; }
     void rankButtonClicked(const RLRankButton& button);

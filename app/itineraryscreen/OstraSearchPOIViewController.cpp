@@ -19,6 +19,7 @@
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraWaypointEditingPickers.h"
+#include "app/widgets/KeyboardInset.h"
 #include "app/widgets/OstraMoreCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -343,6 +344,8 @@ void OstraSearchPOIViewController::viewDidLoad() {
     if (table) {
         table->setDataSource(self);
         table->setDelegate(self);
+        // Results stay within reach while a name is typed.
+        KeyboardInset::keepLastRowAboveKeyboard(table);
     }
     navigationItem()->setRightBarButtonItem(nullptr);
     navigationItem()->setTitleView(searchView);
@@ -363,6 +366,12 @@ void OstraSearchPOIViewController::viewWillAppear(bool animated) {
     listening_ = true;
     showWVProgressHUD();
     RoamlightLocationManager::sharedInstance()->addListener(sharedAs<OstraSearchPOIViewController>());
+}
+
+void OstraSearchPOIViewController::viewDidAppear(bool animated) {
+    OstraViewControllerBase::viewDidAppear(animated);
+    // Opened over a keyboard that is still up.
+    KeyboardInset::fitNow(table);
 }
 
 void OstraSearchPOIViewController::viewWillDisappear(bool animated) {

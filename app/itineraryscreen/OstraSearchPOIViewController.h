@@ -23,6 +23,8 @@
 // date). Answers that are not objects, "items" missing or holding
 // non-objects, a missing "more" read as an empty page with no more.
 //
+// While the keyboard is up, the list's last rows scroll above it.
+//
 // RLSearchPOIViewController is the waypoint and review editors' variant:
 // no category, "trip_id" on the first page, the trip's verified points
 // prefilled, a hotel from the review editor chosen like any point.
@@ -107,6 +109,7 @@ public:
     // ---- Base and platform hooks ----
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool isModelLoaded() override { return true; }
     void modelDidLoad() override;

@@ -6,7 +6,6 @@
 #include "app/model/OstraTrip.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraJsonResponse.h"
-#include "app/pad/PadKeyboardInset.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/shell/ShellClasses.h"
 #include "app/widgets/OstraMoreCell.h"
@@ -371,7 +370,6 @@ void RLPadPOIListViewController::viewDidLoad() {
     if (table) {
         table->setFrame(page);
         table->setSectionHeaderHeight(0);
-        padlayout::keepLastRowAboveKeyboard(table);
     }
 }
 

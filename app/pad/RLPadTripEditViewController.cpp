@@ -10,7 +10,6 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLOrderedDictionary.h"
-#include "app/pad/PadKeyboardInset.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadDatePickerViewController.h"
@@ -18,6 +17,7 @@
 #include "app/pad/RLPadTripEditHeader.h"
 #include "app/pad/RLPadTripEditPopovers.h"
 #include "app/shell/RLTutorialManager.h"
+#include "app/widgets/KeyboardInset.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/RLActionSheet.h"
 #include "platform/core/Bundle.h"
@@ -73,8 +73,8 @@ void RLPadTripEditViewController::loadView() {
     placeTableView = places;
     auto waypoints = makeTable(std::make_shared<RLPadTripEditWaypointTableView>(root->bounds()));
     waypointTableView = waypoints;
-    padlayout::keepLastRowAboveKeyboard(places);
-    padlayout::keepLastRowAboveKeyboard(waypoints);
+    KeyboardInset::keepLastRowAboveKeyboard(places);
+    KeyboardInset::keepLastRowAboveKeyboard(waypoints);
     auto header = RLPadTripEditHeaderView::create(kWaypointTableWidth);
     header->viewController = std::static_pointer_cast<RLPadTripEditDelegate>(me);
     waypoints->setTableHeaderView(header);

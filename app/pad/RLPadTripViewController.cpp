@@ -13,12 +13,12 @@
 #include "app/net/RLAuthService.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
-#include "app/pad/PadKeyboardInset.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadTripCells.h"
 #include "app/shell/OstraServices.h"
+#include "app/widgets/KeyboardInset.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -127,7 +127,7 @@ void RLPadTripViewController::viewDidLoad() {
         RLTableViewCell::registerTableView<RLPadTripWaypointCell>(t);
         RLTableViewCell::registerTableView<RLPadTripWaypointImageCell>(t);
         RLTableViewCell::registerTableView<RLPadTripWaypointTextCell>(t);
-        padlayout::keepLastRowAboveKeyboard(t);
+        KeyboardInset::keepLastRowAboveKeyboard(t);
         header = RLPadTripInfoHeader::create(width);
         header->expandButton->addTarget(sharedAs<RLPadTripViewController>(), &RLPadTripViewController::onExpandMap,
                                         ui::ControlEventTouchUpInside);

@@ -8,12 +8,12 @@
 #include "app/category/UILabel+Multiline.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
-#include "app/pad/PadKeyboardInset.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
+#include "app/widgets/KeyboardInset.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Font.h"
@@ -303,7 +303,7 @@ void RLPadTripsViewController::viewDidLoad() {
         t->setBackgroundColor(padlayout::kPageBackground);
         RLTableViewCell::registerTableView<RLPadTripsTopCell>(t);
         RLTableViewCell::registerTableView<RLPadTripsContainerCell>(t);
-        padlayout::keepLastRowAboveKeyboard(t);
+        KeyboardInset::keepLastRowAboveKeyboard(t);
     }
 }
 

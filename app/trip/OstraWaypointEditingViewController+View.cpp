@@ -14,6 +14,7 @@
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/widgets/DismissKeyboardView.h"
+#include "app/widgets/KeyboardInset.h"
 #include "app/widgets/OstraViewFactory.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -211,19 +212,6 @@ void OstraWaypointEditingViewController::registerNib() {
 
 // ---- Set-up ------------------------------------------------------------------------
 
-void OstraWaypointEditingViewController::keyboardHeightChanged(double height, double duration) {
-    (void)duration;
-    if (!table || !table->window()) return;
-    const ui::Rect onScreen = table->convertRectToView(table->bounds(), nullptr);
-    const double covered = height > 0 ? std::max(0.0, onScreen.maxY() - (screenHeight() - height)) : 0.0;
-    ui::EdgeInsets inset = table->contentInset();
-    if (inset.bottom == covered) return;
-    inset.bottom = covered;
-    table->setContentInset(inset);
-    table->scrollEnabled = covered > 0 || screenHeight() <= kSmallScreenHeight;
-    table->setContentOffset(table->clampedOffset(table->contentOffset()));
-}
-
 void OstraWaypointEditingViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     if (!table) return;  // the nib was not registered
@@ -231,6 +219,13 @@ void OstraWaypointEditingViewController::viewDidLoad() {
     table->setDataSource(self);
     table->setDelegate(self);
     table->scrollEnabled = screenHeight() <= kSmallScreenHeight;
+    // While the keyboard is up the list also scrolls on a tall screen, so
+    // its last row can be brought above the keyboard.
+    std::weak_ptr<OstraWaypointEditingViewController> weak = self;
+    KeyboardInset::keepLastRowAboveKeyboard(table, [weak](double covered) {
+        auto s = weak.lock();
+        if (s && s->table) s->table->scrollEnabled = covered > 0 || screenHeight() <= kSmallScreenHeight;
+    });
     photo->setContentMode(ui::ContentMode::ScaleAspectFill);
     photo->setClipsToBounds(true);
     for (const auto& l : {dateLabel, timezoneLabel}) {

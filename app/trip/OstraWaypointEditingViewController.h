@@ -206,9 +206,6 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void unload_and_dealoc() override;
-    // While the keyboard is up the list scrolls (also on a tall screen) and
-    // ends above it, so its last row can be brought into view.
-    void keyboardHeightChanged(double height, double duration) override;
 
     // ---- Editing state ----
     std::shared_ptr<OstraWaypoint> _waypoint;

@@ -18,6 +18,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/itineraryscreen/ItineraryStage.h"
+#include "tests/support/Fingers.h"
 
 namespace itinerarytest {
 namespace {
@@ -198,6 +199,62 @@ TEST_F(PoiSearch, TheKeywordFieldTakesTapsAndSearchesOnReturnInBothLanguages) {
     useLanguage("en");
 }
 
+// Going back to the field to change the name raises the keyboard over the
+// results: a finger still pulls the last of them (and the add row) above it
+// and picks it.
+TEST_F(PoiSearch, WhileANameIsTypedTheLastResultScrollsAboveTheKeyboardAndTakesATap) {
+    Json found = Json::array();
+    for (int i = 1; i <= 12; ++i) found.push_back(poiJson(100 + i, "Kunst " + std::to_string(i)));
+    api.on("GET", "/place/pois/nearby/", Reply::json({{"items", Json::array()}, {"more", false}}));
+    api.on("GET", "/place/pois/", Reply::json({{"items", found}, {"more", false}}));
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        opener->picked.clear();
+        const size_t before = api.requestCount();
+        auto screen = open<RLSearchPOIViewController>([&](RLSearchPOIViewController& s) { s.setCenterCoord(kZurich); });
+        answered(*screen, before + 1);
+        typeInBarField(screen->field, "Kunst");
+        ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("Kunst"); }));
+        settle();
+        ASSERT_EQ(rows(*screen), 13) << "twelve places and the add row";
+
+        ASSERT_TRUE(ui::sim::tap(screen->field));
+        EXPECT_TRUE(screen->field->insertText("haus"));
+        settle();
+        auto& keyboard = ui::Keyboard::shared();
+        ASSERT_TRUE(keyboard.isVisible());
+        const double keyboardTop = keyboard.frame().minY();
+
+        // Upward strokes, each starting above the keyboard, until the list stops.
+        auto table = screen->table;
+        const double x = table->bounds().width() / 2;
+        for (int stroke = 0; stroke < 8; ++stroke) {
+            const double fingerY = table->convertPointFromView({0, keyboardTop - 20}, window).y;
+            (void)ui::sim::pan(table, {x, fingerY}, {x, fingerY - 250});
+            rltest::advance(3);
+            settle();
+        }
+        auto rowOnScreen = [&](int row) {
+            return table->convertRectToView(table->rectForRowAtIndexPath(ui::IndexPath::forRow(row, 0)), window);
+        };
+        EXPECT_LE(rowOnScreen(12).maxY(), keyboardTop + 0.5) << "the add row comes above the keyboard";
+        const ui::Rect last = rowOnScreen(11);
+        ASSERT_LE(last.maxY(), keyboardTop + 0.5) << "the last place comes above the keyboard";
+        EXPECT_GE(last.minY(), table->convertRectToView(table->bounds(), window).minY());
+
+        auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(11, 0));
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(ui::sim::tap(cell));
+        settle();
+        ASSERT_EQ(opener->picked.size(), 1u);
+        EXPECT_EQ(opener->picked[0]->name, "Kunst 12");
+        EXPECT_EQ(nav->topViewController(), opener);
+        EXPECT_FALSE(keyboard.isVisible()) << "the keyboard goes with the search";
+    }
+    useLanguage("en");
+}
+
 TEST_F(PoiSearch, AKeywordThatFindsNothingShowsTheAddRowAloneAndRaisesTheKeyboard) {
     api.on("GET", "/place/pois/", Reply::json({{"items", Json::array()}, {"more", false}}));
     auto screen = open([&](OstraSearchPOIViewController&) {});
@@ -308,7 +365,7 @@ TEST_F(PoiSearch, AChosenPointGoesToTheScreenBelowAndTheSearchCloses) {
     api.on("GET", "/place/pois/nearby/", Reply::json({{"items", {poiJson(5, "Sight"), hotelJson(6, "Inn")}}}));
     auto screen = open<RLSearchPOIViewController>([&](RLSearchPOIViewController& s) { s.setCenterCoord(kZurich); });
     answered(*screen, 1);
-    screen->didSelectRowAtIndexPath(*screen->table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     settle();
     ASSERT_EQ(opener->picked.size(), 1u);
     EXPECT_EQ(opener->picked[0]->name, "Sight");
@@ -325,7 +382,7 @@ TEST_F(PoiSearch, AHotelChosenAwayFromAStayEditorStartsANewStayOnTheWaypointsDay
         s.context->setObejct(ui::Value(day), 0);
     });
     answered(*screen, 1);
-    screen->didSelectRowAtIndexPath(*screen->table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     settle();
     auto editor = std::dynamic_pointer_cast<OstraNewSleepViewController>(nav->topViewController());
     ASSERT_TRUE(editor);

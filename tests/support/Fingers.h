@@ -1,0 +1,50 @@
+#pragma once
+// A finger on a list's row or a grid's item, as a user gives it: the list
+// scrolls the row into view, then a tap at the row's centre goes through the
+// window's hit testing to whatever lies there. The result fails (naming the
+// row) when the row has no cell on screen or another view takes the tap, so a
+// covered or off-screen row is a test failure rather than a silent select.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/TableView.h"
+#include "tests/support/RunLoopHelpers.h"
+
+namespace rltest {
+
+[[nodiscard]] inline ::testing::AssertionResult tapRow(
+    const std::shared_ptr<ui::TableView>& table, const ui::IndexPath& path,
+    ui::TableViewScrollPosition position = ui::TableViewScrollPosition::Middle) {
+    if (!table) return ::testing::AssertionFailure() << "no table";
+    table->scrollToRowAtIndexPath(path, position, false);
+    table->layoutIfNeeded();
+    auto cell = table->cellForRowAtIndexPath(path);
+    if (!cell)
+        return ::testing::AssertionFailure() << "row " << path.row << " of section " << path.section << " has no cell on screen";
+    if (!ui::sim::tap(cell))
+        return ::testing::AssertionFailure() << "row " << path.row << " of section " << path.section
+                                             << ": another view takes the tap at its centre";
+    drain();
+    return ::testing::AssertionSuccess();
+}
+
+[[nodiscard]] inline ::testing::AssertionResult tapItem(
+    const std::shared_ptr<ui::CollectionView>& grid, const ui::IndexPath& path,
+    ui::CollectionViewScrollPosition position = ui::CollectionViewScrollPositionCenteredVertically) {
+    if (!grid) return ::testing::AssertionFailure() << "no grid";
+    grid->scrollToItemAtIndexPath(path, position, false);
+    grid->layoutIfNeeded();
+    auto cell = grid->cellForItemAtIndexPath(path);
+    if (!cell)
+        return ::testing::AssertionFailure() << "item " << path.row << " of section " << path.section << " has no cell on screen";
+    if (!ui::sim::tap(cell))
+        return ::testing::AssertionFailure() << "item " << path.row << " of section " << path.section
+                                             << ": another view takes the tap at its centre";
+    drain();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace rltest
