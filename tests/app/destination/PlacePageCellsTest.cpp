@@ -21,6 +21,7 @@
 #include "platform/outside/Analytics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -350,11 +351,11 @@ TEST_F(POIRows, ReviewRowsShowLevelBadgeDateAndLikes) {
     EXPECT_EQ(cell->dateLabel->text(), "2019-12-30 10:00");
     // Liking: on success the row shows the new count; a failure keeps it.
     api.on("POST", "/tips/7/liked/", Reply::json({{"ok", true}}));
-    cell->onLike();
+    ASSERT_TRUE(ui::sim::tap(cell->likeButton));
     ASSERT_TRUE(rltest::runUntil([&] { return cell->likeButton->isSelected(); }));
     EXPECT_EQ(cell->likeButton->titleForState(ui::ControlStateSelected), "4");
     api.on("DELETE", "/tips/7/liked/", Reply::withStatus(500));
-    cell->onLike();
+    ASSERT_TRUE(ui::sim::tap(cell->likeButton));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tips/7/liked/") == 2; }));
     rltest::drain();
     EXPECT_TRUE(cell->likeButton->isSelected());
@@ -364,7 +365,7 @@ TEST_F(POIRows, NearbyRowsHandOverTheirPointAndSelectTheRow) {
     auto single = host(RLDestinationPOINearbySingleCell::create(), ui::Value(poi(1, 0.25f)));
     EXPECT_FALSE(single->side.distance->isHidden());
     EXPECT_EQ(single->side.distance->titleForState(ui::ControlStateNormal), "250m");
-    single->onPOICellView();
+    ASSERT_TRUE(ui::sim::tap(single->side.view));
     ASSERT_EQ(owner->selected.size(), 1u);
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 1u);
 
@@ -376,17 +377,17 @@ TEST_F(POIRows, NearbyRowsHandOverTheirPointAndSelectTheRow) {
     EXPECT_LE(pair->right.name->frame().maxX(), pair->right.distance->frame().x());
     EXPECT_GT(pair->left.name->frame().width(), pair->right.name->frame().width());
     EXPECT_LE(pair->left.name->frame().maxX(), pair->left.view->bounds().width());
-    pair->onPOIRightView();
+    ASSERT_TRUE(ui::sim::tap(pair->right.view));
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 3u);
     EXPECT_EQ(owner->selected.size(), 2u);
     pair->data = ui::Value(RLDestinationPOIPair{poi(4, 1)});
     pair->updateUI();
     EXPECT_EQ(pair->left.name->text(), "P4");
     EXPECT_EQ(pair->right.name->text(), "P3") << "the right half is left as it was";
-    pair->onPOIRightView();
+    ASSERT_TRUE(ui::sim::tap(pair->right.view));
     EXPECT_EQ(owner->selected.size(), 2u) << "nothing forwarded";
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 3u);
-    pair->onPOILeftView();
+    ASSERT_TRUE(ui::sim::tap(pair->left.view));
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 4u);
     EXPECT_EQ(owner->selected.size(), 3u);
 }

@@ -14,6 +14,7 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/Label.h"
 #include "tests/app/destination/PlaceSubListsTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace desttest {
 namespace {
@@ -65,7 +66,10 @@ TEST_F(SubListMenu, IsAsHighAsItsRowsAndOnlyTheLastRowWithoutParentIsTheTail) {
             ASSERT_TRUE(cell);
             EXPECT_EQ(cell->reuseIdentifier(), c.identifiers[row]) << c.what << " row " << row;
         }
-        menu->onTapBackgroundGesture();
+        // A finger on the dimmed background below the rows.
+        const ui::Point below(menu->view()->bounds().width() / 2, menu->tableView->frame().maxY() + 20);
+        ASSERT_TRUE(ui::sim::tap(menu->view(), below)) << c.what;
+        rltest::drain();
         EXPECT_FALSE(menu->parentViewController()) << "the background closes it";
         EXPECT_FALSE(menu->view()->superview());
         pop();
@@ -76,7 +80,7 @@ TEST_F(SubListMenu, ADefaultChoiceOpensTheSubListOrTheParent) {
     auto place = tokyo({Kind::All, Kind::Restaurant}, true);
     api.on("GET", kRestaurants, Reply::json(poiPage(2, 0)));
     auto menu = host(place);
-    menu->didSelectRowAtIndexPath(*menu->tableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(menu->tableView, ui::IndexPath::forRow(1, 0)));
     auto list = std::dynamic_pointer_cast<RLDestinationPlacePOIListViewController>(settledTop());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->subitem, (*place->subItemList)[1]);
@@ -84,7 +88,7 @@ TEST_F(SubListMenu, ADefaultChoiceOpensTheSubListOrTheParent) {
     pop();
 
     menu = host(place);
-    menu->didSelectRowAtIndexPath(*menu->tableView, ui::IndexPath::forRow(2, 0));
+    ASSERT_TRUE(rltest::tapRow(menu->tableView, ui::IndexPath::forRow(2, 0)));
     auto parent = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(parent) << "the parent's place page";
     EXPECT_EQ(parent->object<OstraPlace>("place"), place->parentPlace);
@@ -252,7 +256,7 @@ TEST_F(SubList, ATapOpensTheEntryAndLeavingClearsTheSubList) {
     rltest::drain();
     fix();
     ASSERT_TRUE(loaded(item));
-    list->didSelectRowAtIndexPath(*list->tableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(list->tableView, ui::IndexPath::forRow(1, 0)));
     auto poi = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(poi);
     EXPECT_EQ(poi->object<OstraPlace>("poi"), item->list[1]);
@@ -351,7 +355,7 @@ TEST_F(SubListPage, TheLastPageDropsTheFooterAndAReSortStartsOver) {
     EXPECT_EQ(api.requestsTo(kRestaurants).back().queryValue("sort"), std::optional<std::string>("distance"));
     EXPECT_TRUE(page->tableView->tableFooterView() == std::static_pointer_cast<ui::View>(page->paginator))
         << "the new first page has more";
-    page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(page->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_EQ(eventLabels("POI列表点击"), std::vector<std::string>{"POI 500"});
 }
 
@@ -448,13 +452,12 @@ TEST_F(POITabs, TheDropDownHighlightsTheKeyAndOnlyPagesWithAnotherKeyReSort) {
     EXPECT_TRUE(row1->hightLightIcon->isHidden());
 
     // Choosing the current key again still reloads the page shown.
-    menu->didSelectRowAtIndexPath(*menu->tableView, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(menu->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_FALSE(screen->titleViewController->selected());
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(all) == 2; }, 10, "the same sort again"));
 
     screen->didClickedTitleView(*screen->titleViewController);
-    screen->menuViewController->didSelectRowAtIndexPath(*screen->menuViewController->tableView,
-                                                        ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(screen->menuViewController->tableView, ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(all) == 3; }, 10));
     EXPECT_EQ(api.requestsTo(all).back().queryValue("sort"), std::optional<std::string>("distance"));
     EXPECT_EQ(screen->titleViewController->titleLabel->text(), core::localized("BY_DISTANCE"));

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/place/PlaceTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace placetest {
 namespace {
@@ -226,7 +227,7 @@ TEST_F(PlaceWishes, BadAnswersGiveTheUsersThatParse) {
 TEST_F(PlaceWishes, AUserRowOpensTheProfile) {
     api.on("GET", kBeenPath, Reply::json({{"items", users(100, 2)}}));
     auto list = open(zurich());
-    list->didSelectRowAtIndexPath(*list->table, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(list->table, ui::IndexPath::forRow(1, 0)));
     auto profile = std::dynamic_pointer_cast<FakeScreen<70>>(settledTop());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->object<OstraUserInfo>("userInfo")->userId, 101u);

@@ -9,6 +9,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/outside/SinaWeibo.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/place/PlaceTestSupport.h"
@@ -71,22 +72,26 @@ TEST_F(TipEditor, TheDialogSetsTheOwnTagsAndShowsThemAgainJoined) {
     EXPECT_EQ(editor->textPrompt->text(), core::localizedFormat("INPUT_TIP_FOR_%@", "Kornhauskeller"));
     auto other = editor->tagButton(RLDestinationTipEditViewController::kOtherTagsButton);
     ASSERT_TRUE(other);
-    editor->tapOnTagButton(other);
+    ASSERT_TRUE(ui::sim::tap(other));
+    rltest::drain();
     auto dialog = editor->otherTagsDialog.lock();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->titleLabel->text(), core::localized("ADD_OTHER_TAGS_TITLE"));
     dialog->tags->setText("a, b，c");
-    dialog->onConfirm();
+    ASSERT_TRUE(ui::sim::tap(dialog->confirmButton));
+    rltest::drain();
     EXPECT_EQ(names(editor->othertags), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(other->isSelected());
     EXPECT_FALSE(other->isSelected() && editor->tags().size() > 0) << "the own tags are no built-in tags";
 
-    editor->tapOnTagButton(other);
+    ASSERT_TRUE(ui::sim::tap(other));
+    rltest::drain();
     dialog = editor->otherTagsDialog.lock();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->tags->text(), "a,b,c");
     dialog->tags->setText("");
-    dialog->onConfirm();
+    ASSERT_TRUE(ui::sim::tap(dialog->confirmButton));
+    rltest::drain();
     EXPECT_TRUE(editor->othertags.empty());
     EXPECT_FALSE(other->isSelected());
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/place/PlaceTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace placetest {
 namespace {
@@ -327,7 +328,7 @@ TEST_F(TipsList, TheAddButtonSignedOutOnlyAsksForASignIn) {
                 std::dynamic_pointer_cast<FakeScreen<73>>(nav->presentedViewController()))
         << "the sign-in prompt";
     // Another user's tip takes no tap.
-    list->didSelectRowAtIndexPath(*list->tableView, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(list->tableView, ui::IndexPath::forRow(0, 0)));
     rltest::drain();
     EXPECT_EQ(nav->topViewController(), list);
 }
@@ -336,7 +337,7 @@ TEST_F(TipsList, TheOwnTipOpensTheEditorAndANewTipNamesTheListsPlace) {
     signIn(3);
     api.on("GET", "/destination/place/3/7/tips/", Reply::json({{"tips", tipList(1, 2)}}));
     auto list = open(place(cityJson(7, "Zürich")));
-    list->didSelectRowAtIndexPath(*list->tableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(list->tableView, ui::IndexPath::forRow(1, 0)));
     auto editor = std::dynamic_pointer_cast<RLDestinationTipEditViewController>(settledTop());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->tip, list->tips->at(1));

@@ -16,6 +16,7 @@
 #include "platform/ui/Toast.h"
 #include "tests/app/shellweb/BrowserTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Fingers.h"
 
 namespace shelltest {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(Browser, ClubListBecomesATappableTitle) {
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(browser->titleView->isSelected());
     EXPECT_EQ(dialog->placeIndexSelected, 0);  // the current place matches none: the first
-    dialog->didSelectRowAtIndexPath(*dialog->clubTable, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(dialog->clubTable, ui::IndexPath::forRow(0, 0)));
     EXPECT_EQ(titleLabel(browser), "BeijingHiking");
     ASSERT_TRUE(shows(browser, api.url("/club/1")));
     rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
@@ -82,7 +83,7 @@ TEST_F(Browser, ProductListAndBadListsKeepAPlainTitle) {
     browser->onTapTitle();
     auto dialog = std::dynamic_pointer_cast<RLTravelProductSelectionDialog>(browser->currentDialog);
     ASSERT_TRUE(dialog);
-    dialog->didSelectRowAtIndexPath(*dialog->table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(dialog->table, ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(shows(browser, api.url("/p3")));
 
     page("/bad", html("var roamlight_banner_title = 'Plain'; var _roamlight_header_list = '[{broken';"
