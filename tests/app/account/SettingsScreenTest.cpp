@@ -18,6 +18,7 @@
 #include "platform/http/DownloadCache.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -55,7 +56,10 @@ protected:
         return badge && !badge->isHidden();
     }
     static void tapRow(const std::shared_ptr<RLCompositeButton>& row) {
-        row->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        // The settings scroll: a row further down is brought into view first.
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(row->superview()))
+            scroll->scrollRectToVisible(row->frame(), false);
+        EXPECT_TRUE(ui::sim::tap(row)) << "the row takes the finger";
         rltest::advance(0.5);
     }
     std::filesystem::path imageFolder() const { return XJImageCache::sharedImageCache()->diskCachePath; }

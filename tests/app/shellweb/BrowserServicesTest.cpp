@@ -59,7 +59,7 @@ TEST_F(Browser, ClubListBecomesATappableTitle) {
     ASSERT_EQ(browser->navigationItem()->rightBarButtonItems().size(), 1u);
     EXPECT_FALSE(browser->navigationItem()->rightBarButtonItem()->enabled);
 
-    browser->onTapTitle();
+    ASSERT_TRUE(ui::sim::tap(browser->titleView));
     auto dialog = std::dynamic_pointer_cast<RLClubSelectionDialog>(browser->currentDialog);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(browser->titleView->isSelected());
@@ -80,7 +80,7 @@ TEST_F(Browser, ProductListAndBadListsKeepAPlainTitle) {
     auto browser = open(api.url("/products"));
     ASSERT_TRUE(browser->productArray);
     EXPECT_EQ(titleLabel(browser), "5 days");
-    browser->onTapTitle();
+    ASSERT_TRUE(ui::sim::tap(browser->titleView));
     auto dialog = std::dynamic_pointer_cast<RLTravelProductSelectionDialog>(browser->currentDialog);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(rltest::tapRow(dialog->table, ui::IndexPath::forRow(0, 0)));
@@ -93,7 +93,8 @@ TEST_F(Browser, ProductListAndBadListsKeepAPlainTitle) {
     EXPECT_FALSE(bad->productArray);
     EXPECT_NE(bad->navigationItem()->titleView(), bad->titleView);
     EXPECT_EQ(bad->ostraTitle(), "Plain");
-    bad->onTapTitle();
+    // The plain title shows no choosing control to tap.
+    EXPECT_FALSE(ui::sim::tap(bad->titleView));
     EXPECT_FALSE(bad->currentDialog);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/app/shell/LaunchTestSupport.h"
 
 namespace launchtest {
@@ -49,7 +50,7 @@ TEST_F(SplashWebLink, TheTapOpensThePageInTheInAppBrowser) {
         std::dynamic_pointer_cast<ui::Button>(delegate->window()->viewWithTag(OstraServices::kSplashButtonTag));
     ASSERT_TRUE(button) << "the stored ad shows";
     rltest::advance(1.5);
-    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(button));
     rltest::advance(ui::kNavigationTransitionDuration);
 
     auto stack = delegate->navigationController;
