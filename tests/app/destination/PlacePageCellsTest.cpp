@@ -412,13 +412,13 @@ TEST_F(POIRows, InfoRowOpensReviewsOnlyWhenThereAreSome) {
     };
     readsWhole("none");
     const size_t depth = nav->viewControllers().size();
-    cell->tapRatingViewRecognizerHandler();
+    ASSERT_TRUE(ui::sim::tap(cell->contentView(), cell->reviewCountLabel->frame().center()));  // the count
     EXPECT_EQ(settledTop(), owner) << "no reviews, no list";
     place->reviewCount = 12;
     cell->updateUI();
     EXPECT_EQ(cell->reviewCountLabel->text(), "12 reviews");
     readsWhole("twelve");
-    cell->tapRatingViewRecognizerHandler();
+    ASSERT_TRUE(ui::sim::tap(cell->contentView(), cell->reviewCountLabel->frame().center()));  // the count
     auto list = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(list);
     EXPECT_EQ(nav->viewControllers().size(), depth + 1);
@@ -481,11 +481,15 @@ TEST_F(PlaceCells, OverviewCountsAndTheMarks) {
     EXPECT_EQ(cell->beenCountLabel->text(), "5");
     EXPECT_TRUE(cell->photogallery->isHidden()) << "no photos: the empty picture";
     EXPECT_FALSE(cell->emptyImageView->isHidden());
+    // On the screen below, so the marks take a finger.
+    cell->setFrame(ui::Rect(0, 64, 320, cell->frame().height()));
+    nav->topViewController()->view()->addSubview(cell);
+    window->layoutIfNeeded();
 
     // Signed out: the sign-in prompt, nothing sent.
     const size_t sent = api.requestCount();
-    cell->clickWishButton();
-    cell->clickBeenHereButton();
+    ASSERT_TRUE(ui::sim::tap(cell->wishButton));
+    ASSERT_TRUE(ui::sim::tap(cell->beenButton));
     rltest::drain();
     EXPECT_EQ(api.requestCount(), sent);
     EXPECT_TRUE(nav->presentedViewController() || root->presentedViewController());
@@ -494,7 +498,7 @@ TEST_F(PlaceCells, OverviewCountsAndTheMarks) {
     signIn();
     place->beenHere = true;
     place->hasWaypointHere = true;
-    cell->clickBeenHereButton();
+    ASSERT_TRUE(ui::sim::tap(cell->beenButton));
     rltest::drain();
     EXPECT_EQ(api.requestCount(), sent);
     auto alert = ui::AlertView::frontAlert();
@@ -506,7 +510,7 @@ TEST_F(PlaceCells, OverviewCountsAndTheMarks) {
     // Want to go, signed in: marked, shown again, recorded.
     api.on("POST", "/tinysites/v2/sites/3/1234/wish_to_go/add/", Reply::json({{"ok", true}}));
     place->inMyWishList = false;
-    cell->clickWishButton();
+    ASSERT_TRUE(ui::sim::tap(cell->wishButton));
     ASSERT_TRUE(rltest::runUntil([&] { return place->inMyWishList; }));
     rltest::drain();
     EXPECT_EQ(cell->wishCountLabel->text(), "10万");

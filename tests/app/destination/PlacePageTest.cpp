@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/destination/RLDestinationPlaceLists.h"
+#include "app/destination/RLDestinationPlacePageCells.h"
 #include "app/destination/RLDestinationSections.h"
 #include "app/model/OstraModel.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -239,7 +240,17 @@ TEST_F(PlacePageTest, TheMoreFooterOpensPointsOfInterestOrCities) {
         auto page = open(placePageJson(1234, poiFirst), nullptr, poiFirst ? 1 : 2);
         ASSERT_TRUE(page);
         ASSERT_TRUE(page->placeArray[2].more.value_or(false));
-        page->didSelectFooterAtIndexPath(ui::IndexPath::forItem(0, 2));
+        // A finger on the section's "more" footer, scrolled into view.
+        auto grid = page->collection();
+        const auto path = ui::IndexPath::forItem(0, 2);
+        auto attributes = grid->layoutAttributesForSupplementaryElementOfKind(ui::CollectionElementKindSectionFooter, path);
+        ASSERT_TRUE(attributes);
+        grid->scrollRectToVisible(attributes->frame, false);
+        grid->layoutIfNeeded();
+        auto footer = std::dynamic_pointer_cast<RLDestinationPlaceSectionFooter>(
+            grid->visibleSupplementaryViewOfKind(ui::CollectionElementKindSectionFooter, path));
+        ASSERT_TRUE(footer);
+        ASSERT_TRUE(ui::sim::tap(footer->titleButton));
         auto top = settledTop();
         if (poiFirst) {
             EXPECT_EQ(shell::classNameOf(top), "RLPhoneDestinationPOITabListViewController");

@@ -206,26 +206,26 @@ TEST_F(SubList, ReChoosingReloadsNothingAndALoadedSubListShowsAtOnce) {
     fix();
     ASSERT_TRUE(loaded((*place->subItemList)[0]));
 
-    list->didClickedTitleView(*list->titleViewController);
+    ASSERT_TRUE(ui::sim::tap(list->titleViewController->view()));
     ASSERT_TRUE(list->menuViewController);
     EXPECT_TRUE(list->titleViewController->selected());
     auto menu = list->menuViewController;
-    list->menuViewControllerDidSelectRowAtIndexPath(*menu, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(menu->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_FALSE(list->menuViewController);
     EXPECT_FALSE(list->titleViewController->selected());
     rltest::drain();
     EXPECT_EQ(api.requestCount(kRestaurants), 1u) << "the current sub-list is not asked again";
     EXPECT_EQ(eventLabels("POI列表显示"), std::vector<std::string>{core::localized("DEST_RESTAURANT")});
 
-    list->didClickedTitleView(*list->titleViewController);
-    list->menuViewControllerDidSelectRowAtIndexPath(*list->menuViewController, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(ui::sim::tap(list->titleViewController->view()));
+    ASSERT_TRUE(rltest::tapRow(list->menuViewController->tableView, ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(loaded((*place->subItemList)[1]));
     EXPECT_EQ(list->subitem, (*place->subItemList)[1]);
     EXPECT_EQ(list->numberOfRowsInSection(*list->tableView, 0), 4);
 
     // Back to the loaded one: its rows at once, no request.
-    list->didClickedTitleView(*list->titleViewController);
-    list->menuViewControllerDidSelectRowAtIndexPath(*list->menuViewController, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(ui::sim::tap(list->titleViewController->view()));
+    ASSERT_TRUE(rltest::tapRow(list->menuViewController->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_EQ(list->numberOfRowsInSection(*list->tableView, 0), 2);
     rltest::drain();
     EXPECT_EQ(api.requestCount(kRestaurants), 1u);
@@ -438,7 +438,7 @@ TEST_F(POITabs, TheDropDownHighlightsTheKeyAndOnlyPagesWithAnotherKeyReSort) {
     ASSERT_TRUE(rltest::runUntil([&] { return (*place->subItemList)[0]->loaded; }, 10));
     rltest::drain();
 
-    screen->didClickedTitleView(*screen->titleViewController);
+    ASSERT_TRUE(ui::sim::tap(screen->titleViewController->view()));
     auto menu = screen->menuViewController;
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->highlightedKey, "default");
@@ -456,7 +456,7 @@ TEST_F(POITabs, TheDropDownHighlightsTheKeyAndOnlyPagesWithAnotherKeyReSort) {
     EXPECT_FALSE(screen->titleViewController->selected());
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(all) == 2; }, 10, "the same sort again"));
 
-    screen->didClickedTitleView(*screen->titleViewController);
+    ASSERT_TRUE(ui::sim::tap(screen->titleViewController->view()));
     ASSERT_TRUE(rltest::tapRow(screen->menuViewController->tableView, ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(all) == 3; }, 10));
     EXPECT_EQ(api.requestsTo(all).back().queryValue("sort"), std::optional<std::string>("distance"));
@@ -477,7 +477,7 @@ TEST_F(POITabs, TheMapClosesTheDropDownFirst) {
     auto collection = RLPhoneDestinationPOITabCollectionViewController::create();
     collection->place = OstraPlace::placeFromDict(placeJson(5, 88, "Tower"));
     push(collection);
-    collection->didClickedTitleView(*collection->titleViewController);
+    ASSERT_TRUE(ui::sim::tap(collection->titleViewController->view()));
     auto menu = collection->menuViewController;
     ASSERT_TRUE(menu);
     collection->mapAction();
@@ -501,7 +501,7 @@ TEST_F(POITabs, RendersTheListAndItsDropDownInBothLanguages) {
         fix();
         ASSERT_TRUE(rltest::runUntil([&] { return (*place->subItemList)[0]->loaded; }, 10));
         rltest::drain();
-        screen->didClickedTitleView(*screen->titleViewController);
+        ASSERT_TRUE(ui::sim::tap(screen->titleViewController->view()));
         for (const auto& item : screen->tabBar->items) {
             EXPECT_GT(item->frame().width(), 0);
             EXPECT_LE(item->titleLabel()->sizeThatFits(ui::Size(400, 40)).width, item->frame().width())
