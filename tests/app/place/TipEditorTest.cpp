@@ -194,7 +194,7 @@ TEST_F(TipEditor, RemovingAnUploadedTipCallsTheRemovedAction) {
     auto editor = open(tip);
     std::shared_ptr<RLReview> removed;
     editor->tipRemovedAction = [&](const std::shared_ptr<RLReview>& gone) { removed = gone; };
-    editor->tapRemoveButton();
+    ASSERT_TRUE(ui::sim::tap(editor->removeButton));
     rltest::drain();
     ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message, core::localized("REMOVE_TIP_CONFIRM"));
@@ -208,7 +208,7 @@ TEST_F(TipEditor, AnUnlinkedNetworkStaysOffUntilLinked) {
     auto editor = open(newTip());
     // No Weibo app on the device: the binding page opens; the switch waits.
     outside::WeiboApp::setInstalled(false);
-    editor->tapSinaButton();
+    ASSERT_TRUE(ui::sim::tap(editor->sinaButton));
     EXPECT_FALSE(editor->sinaButton->isSelected());
     auto binding = std::dynamic_pointer_cast<FakeScreen<74>>(settledTop());
     ASSERT_TRUE(binding) << "the binding page";
@@ -218,16 +218,16 @@ TEST_F(TipEditor, AnUnlinkedNetworkStaysOffUntilLinked) {
 
     // With the app: its sign-on, without the recommended users after it; still off.
     outside::WeiboApp::setInstalled(true);
-    editor->tapSinaButton();
+    ASSERT_TRUE(ui::sim::tap(editor->sinaButton));
     EXPECT_EQ(outside::WeiboApp::logInRequests().size(), 1u);
     EXPECT_FALSE(editor->sinaButton->isSelected());
     EXPECT_FALSE(OstraServices::sharedInstance()->showHotUserAfterConnect);
 
     // Once the user is linked, the switch turns on at once.
     OstraModel::sharedInstance()->currentUserInfo()->snsSetting["qq"] = true;
-    editor->tapQQZoneButton();
+    ASSERT_TRUE(ui::sim::tap(editor->qzoneButton));
     EXPECT_TRUE(editor->qzoneButton->isSelected());
-    editor->tapQQZoneButton();
+    ASSERT_TRUE(ui::sim::tap(editor->qzoneButton));
     EXPECT_FALSE(editor->qzoneButton->isSelected()) << "a tap on a switch that is on turns it off";
 }
 
