@@ -8,6 +8,8 @@
 #include "app/destination/RLPhoneDestinationPOITabs.h"
 #include "app/map/MarsCoordinate.h"
 #include "app/shell/RLSlideTabBar.h"
+#include "app/shell/RLTabBar.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextView.h"
@@ -463,11 +465,11 @@ TEST_F(POITabs, TheDropDownHighlightsTheKeyAndOnlyPagesWithAnotherKeyReSort) {
     EXPECT_EQ(screen->titleViewController->titleLabel->text(), core::localized("BY_DISTANCE"));
 
     // The restaurant page follows when shown; back on the first page, nothing.
-    screen->tabBarDidSelectIndex(*screen->tabBar, 1);
+    ASSERT_TRUE(ui::sim::tap(screen->tabBar->items[1]));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kRestaurants) >= 1; }, 10));
     EXPECT_EQ(page(*screen, 1)->sortStr(), "distance");
     rltest::drain();
-    screen->tabBarDidSelectIndex(*screen->tabBar, 0);
+    ASSERT_TRUE(ui::sim::tap(screen->tabBar->items[0]));
     rltest::drain();
     EXPECT_EQ(api.requestCount(all), 3u) << "a page already by distance is not reloaded";
     EXPECT_EQ(screen->sortStr(), "distance");
@@ -480,7 +482,9 @@ TEST_F(POITabs, TheMapClosesTheDropDownFirst) {
     ASSERT_TRUE(ui::sim::tap(collection->titleViewController->view()));
     auto menu = collection->menuViewController;
     ASSERT_TRUE(menu);
-    collection->mapAction();
+    auto mapItem = collection->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(mapItem);
+    ASSERT_TRUE(ui::sim::tap(mapItem->customView)) << "the map button stays above the drop-down";
     EXPECT_FALSE(collection->menuViewController);
     EXPECT_FALSE(collection->titleViewController->selected());
     EXPECT_FALSE(menu->parentViewController());
