@@ -9,9 +9,11 @@
 #include "app/map/MarsCoordinate.h"
 #include "app/shell/RLSlideTabBar.h"
 #include "app/shell/RLTabBar.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextView.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Label.h"
@@ -183,8 +185,18 @@ TEST_F(SubList, SortingEmptiesTheRowsAndAsksFromTheStart) {
     EXPECT_EQ(item->nextStart, 20);
     EXPECT_TRUE(list->tableView->tableFooterView() == std::static_pointer_cast<ui::View>(list->paginator));
 
+    // The sort button in the bar, then a choice on its sheet.
+    auto chooseSort = [&](const std::string& title) {
+        auto item = list->navigationItem()->rightBarButtonItem();
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(ui::sim::tap(item->customView));
+        rltest::drain();
+        auto sheets = ui::ActionSheet::visibleSheets();
+        ASSERT_FALSE(sheets.empty());
+        ASSERT_TRUE(sheets.back()->tapButtonWithTitle(title)) << title;
+    };
     api.on("GET", kRestaurants, Reply::json(poiPage(5, 0, 900)));
-    list->sortChosen(1);
+    chooseSort(core::localized("BY_DISTANCE"));
     EXPECT_TRUE(item->list.empty()) << "emptied at once";
     EXPECT_EQ(item->nextStart, 0);
     EXPECT_TRUE(indicatorShown());
@@ -195,7 +207,7 @@ TEST_F(SubList, SortingEmptiesTheRowsAndAsksFromTheStart) {
     EXPECT_EQ(item->list.size(), 5u);
     EXPECT_FALSE(list->tableView->tableFooterView()) << "the last page has no footer";
     EXPECT_FALSE(indicatorShown());
-    list->sortChosen(-1);
+    chooseSort(core::localized("CANCEL"));
     EXPECT_EQ(eventLabels("POI列表排序"), (std::vector<std::string>{"距离", "取消"}));
 }
 
