@@ -8,9 +8,11 @@
 #include "app/shell/OstraServices.h"
 #include "platform/core/Bundle.h"
 #include "platform/outside/SinaWeibo.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/place/PlaceTestSupport.h"
 
@@ -32,6 +34,12 @@ protected:
         push(editor);
         settle();
         return editor;
+    }
+    // A finger on the bar's done button.
+    static void tapDone(RLDestinationTipEditViewController& editor) {
+        auto item = editor.navigationItem()->rightBarButtonItem();
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(ui::sim::tap(item->customView)) << "the done button takes the finger";
     }
     static std::shared_ptr<RLReview> newTip() {
         auto tip = std::make_shared<RLReview>();
@@ -108,7 +116,7 @@ TEST_F(TipEditor, SendingTheTextOnlyUploadsItWithoutTagsOrShares) {
     for (int viewTag = 1001; viewTag <= 1009; ++viewTag)
         EXPECT_FALSE(editor->tagButton(viewTag)->isSelected()) << "the model answers no built-in tag";
     editor->textview->setText("Book a table downstairs");
-    editor->send();
+    tapDone(*editor);
     waitForRequests("/tips/add/", 1);
     ASSERT_TRUE(rltest::runUntil([&] { return added != nullptr; }, 10, "the added action"));
     EXPECT_EQ(added, tip);
@@ -131,7 +139,7 @@ TEST_F(TipEditor, EmptyOrBlankTextsAreNotSent) {
         SCOPED_TRACE(text);
         editor->textview->setText(text);
         const size_t toasts = ui::Toast::history().size();
-        editor->send();
+        tapDone(*editor);
         rltest::drain();
         ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
         EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("PLEASE_INPUT_TIP_CONTENT"));
@@ -150,7 +158,7 @@ TEST_F(TipEditor, AnUnverifiedTipGoesBackWithoutTheAddedAction) {
     bool added = false;
     editor->tipAddedAction = [&](const std::shared_ptr<RLReview>&) { added = true; };
     editor->textview->setText("Closed on Sundays");
-    editor->send();
+    tapDone(*editor);
     waitForRequests("/tips/add/", 1);
     // The request arrived; its answer may still be on its way back.
     std::shared_ptr<ui::ViewController> top;

@@ -320,7 +320,7 @@ TEST_F(TipsList, RowHeightsFollowTheTextAndTheTagRows) {
 TEST_F(TipsList, TheAddButtonSignedOutOnlyAsksForASignIn) {
     api.on("GET", kTipsPath, Reply::json({{"tips", tipList(1, 2)}}));
     auto list = open();
-    list->addNewTip();
+    ASSERT_TRUE(ui::sim::tap(list->addbutton));
     rltest::drain();
     EXPECT_EQ(nav->topViewController(), list) << "no editor";
     auto prompt = OstraModel::sharedInstance()->visibleViewController();
@@ -345,7 +345,7 @@ TEST_F(TipsList, TheOwnTipOpensTheEditorAndANewTipNamesTheListsPlace) {
     (void)nav->popViewControllerAnimated(false);
     rltest::advance(1);
 
-    list->addNewTip();
+    ASSERT_TRUE(ui::sim::tap(list->addbutton));
     editor = std::dynamic_pointer_cast<RLDestinationTipEditViewController>(settledTop());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->tip->placeName, "Zürich");

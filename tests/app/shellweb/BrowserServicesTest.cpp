@@ -359,7 +359,7 @@ TEST_F(Browser, HomeDismissesAPresentedBrowser) {
     int homes = 0;
     auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
         VNOTIFICATION_BACK_FROM_HOME_BUTTON, nullptr, [&](const core::Notification&) { ++homes; });
-    browser->vHome();
+    ASSERT_TRUE(tapBarButton(browser, true));
     rltest::advance(1);
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_EQ(homes, 1);
