@@ -506,7 +506,7 @@ TEST_F(POIPageTest, ThePageAndItsScreensDrawInBothLanguages) {
         EXPECT_EQ(reviews->title(), core::localized("DESTINATION_ALL_REVIEWS"));
         png = poiDrawingPath(home.root(), std::string("poi_reviews_") + language + ".png");
         ASSERT_TRUE(ui::renderToPng(window, png).ok());
-        reviews->openEditor(nullptr);
+        ASSERT_TRUE(ui::sim::tap(reviews->addReviewBtn));
         auto editor = std::dynamic_pointer_cast<RLReviewEditViewController>(settledTop());
         ASSERT_TRUE(editor);
         window->layoutIfNeeded();
