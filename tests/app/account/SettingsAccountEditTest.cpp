@@ -4,6 +4,7 @@
 #include "app/account/RLSettingsUsernameViewController.h"
 #include "app/account/RLSettingsViewController.h"
 #include "app/shell/ScreenOpening.h"
+#include "app/widgets/RLCompositeButton.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"

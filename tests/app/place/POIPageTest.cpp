@@ -55,8 +55,9 @@ protected:
         for (size_t r = 0; r < rows.size(); ++r) {
             auto row = rows[r].get<Json>();
             if (row && core::intValue(*row, "type") == kind) {
-                ASSERT_TRUE(rltest::tapRow(page.table(), ui::IndexPath::forRow(static_cast<int>(r), section)));
-                return topName();
+                const auto tapped = rltest::tapRow(page.table(), ui::IndexPath::forRow(static_cast<int>(r), section));
+                EXPECT_TRUE(tapped);
+                return tapped ? topName() : "";
             }
         }
         ADD_FAILURE() << "no row of kind " << kind;
