@@ -213,6 +213,11 @@ protected:
         std::vector<std::shared_ptr<ui::TableViewCell>> cells;
         void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override { selected.push_back(path); }
         int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(cells.size()); }
+        // Each row as tall as its cell was made, as the page gives it.
+        std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
+            return heights[static_cast<size_t>(path.row)];
+        }
+        std::vector<double> heights;
         std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
             return cells[static_cast<size_t>(path.row)];
         }
@@ -232,6 +237,7 @@ protected:
     template <class T>
     std::shared_ptr<T> host(std::shared_ptr<T> cell, const ui::Value& data) {
         owner->cells = {cell};
+        owner->heights = {cell->frame().height()};
         cell->data = data;
         cell->setViewController(owner);
         cell->updateUI();
@@ -486,13 +492,20 @@ TEST_F(PlaceCells, OverviewCountsAndTheMarks) {
     nav->topViewController()->view()->addSubview(cell);
     window->layoutIfNeeded();
 
-    // Signed out: the sign-in prompt, nothing sent.
+    // Signed out: either mark brings the sign-in prompt, nothing sent.
     const size_t sent = api.requestCount();
-    ASSERT_TRUE(ui::sim::tap(cell->wishButton));
-    ASSERT_TRUE(ui::sim::tap(cell->beenButton));
-    rltest::drain();
-    EXPECT_EQ(api.requestCount(), sent);
-    EXPECT_TRUE(nav->presentedViewController() || root->presentedViewController());
+    for (const auto& mark : {cell->wishButton, cell->beenButton}) {
+        ASSERT_TRUE(ui::sim::tap(mark));
+        rltest::drain();
+        EXPECT_EQ(api.requestCount(), sent);
+        std::shared_ptr<ui::ViewController> presenter = nav;
+        if (!nav->presentedViewController()) presenter = root;
+        ASSERT_TRUE(presenter->presentedViewController()) << "the sign-in prompt";
+        // The prompt closed, the cell is within reach again.
+        rltest::advance(1);  // the prompt's presentation ends
+        ASSERT_TRUE(presenter->dismissViewControllerAnimated(false));
+        rltest::advance(1);
+    }
 
     // Been here with a waypoint there: the alert, nothing sent.
     signIn();

@@ -478,10 +478,12 @@ TEST_F(POITabs, TheDropDownHighlightsTheKeyAndOnlyPagesWithAnotherKeyReSort) {
 
     // The restaurant page follows when shown; back on the first page, nothing.
     ASSERT_TRUE(ui::sim::tap(screen->tabBar->items[1]));
+    rltest::advance(RLSlideTabBar::kSlideDuration + 0.01);  // the bar takes touches again after its slide
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kRestaurants) >= 1; }, 10));
     EXPECT_EQ(page(*screen, 1)->sortStr(), "distance");
     rltest::drain();
     ASSERT_TRUE(ui::sim::tap(screen->tabBar->items[0]));
+    rltest::advance(RLSlideTabBar::kSlideDuration + 0.01);  // the bar takes touches again after its slide
     rltest::drain();
     EXPECT_EQ(api.requestCount(all), 3u) << "a page already by distance is not reloaded";
     EXPECT_EQ(screen->sortStr(), "distance");

@@ -32,10 +32,9 @@ public:
 class PlaceRows : public PlaceScreenTest {
 protected:
     // The row on its list's screen in the window, so its buttons take a finger.
-    void showOnScreen(const std::shared_ptr<RowOwnerList>& list, const std::shared_ptr<ui::View>& row) {
+    void showOnScreen(const std::shared_ptr<RowOwnerList>& list, const std::shared_ptr<RLPOITabListViewCell>& row) {
         push(list);
-        const double height = row->frame().height() > 0 ? row->frame().height() : 120;
-        row->setFrame(ui::Rect(0, 64, 320, height));
+        row->setFrame(ui::Rect(0, 64, 320, RLPOITabListViewCell::kHeight));
         list->view()->addSubview(row);
         window->layoutIfNeeded();
     }

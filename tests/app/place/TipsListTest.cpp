@@ -327,7 +327,13 @@ TEST_F(TipsList, TheAddButtonSignedOutOnlyAsksForASignIn) {
     EXPECT_TRUE(std::dynamic_pointer_cast<FakeScreen<73>>(prompt) ||
                 std::dynamic_pointer_cast<FakeScreen<73>>(nav->presentedViewController()))
         << "the sign-in prompt";
-    // Another user's tip takes no tap.
+    // The prompt closed; another user's tip takes no tap.
+    ASSERT_TRUE(prompt);
+    rltest::advance(1);  // the prompt's presentation ends
+    auto presenter = prompt->presentingViewController();
+    ASSERT_TRUE(presenter);
+    ASSERT_TRUE(presenter->dismissViewControllerAnimated(false));
+    rltest::advance(1);
     ASSERT_TRUE(rltest::tapRow(list->tableView, ui::IndexPath::forRow(0, 0)));
     rltest::drain();
     EXPECT_EQ(nav->topViewController(), list);

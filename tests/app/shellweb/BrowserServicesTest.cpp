@@ -93,8 +93,9 @@ TEST_F(Browser, ProductListAndBadListsKeepAPlainTitle) {
     EXPECT_FALSE(bad->productArray);
     EXPECT_NE(bad->navigationItem()->titleView(), bad->titleView);
     EXPECT_EQ(bad->ostraTitle(), "Plain");
-    // The plain title shows no choosing control to tap.
-    EXPECT_FALSE(ui::sim::tap(bad->titleView));
+    // A finger on the plain title opens nothing.
+    ASSERT_TRUE(ui::sim::tap(nav->navigationBar()));
+    rltest::drain();
     EXPECT_FALSE(bad->currentDialog);
 }
 
