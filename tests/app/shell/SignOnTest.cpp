@@ -12,6 +12,7 @@
 #include "platform/outside/TencentWeibo.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/SystemChrome.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/shell/LaunchTestSupport.h"
@@ -187,6 +188,13 @@ TEST_F(SignOnNamed, OnThePhoneTheLoggedInHookWaitsForTheNameView) {
     rltest::advance(1);
     EXPECT_EQ(loggedIn, 0);
     EXPECT_TRUE(hub->hasLoggedInAction());
+    rltest::drain();
+    // The refusal's alert, then the field again.
+    auto refusal = ui::AlertView::frontAlert();
+    ASSERT_TRUE(refusal);
+    ASSERT_FALSE(refusal->buttons().empty());
+    ASSERT_TRUE(ui::sim::tap(refusal->buttons().front()));
+    rltest::advance(1);
     nameView->name->setText("wanderer");
     ASSERT_TRUE(ui::sim::tap(nameView->updateNameBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return loggedIn == 1; }));
