@@ -302,7 +302,7 @@ TEST_F(NewerScreenBase, ChromeButtonsCallTheirHooks) {
     EXPECT_NE(screen->navigationItem()->rightBarButtonItem(), nullptr);
     auto back = std::dynamic_pointer_cast<ui::Button>(screen->navigationItem()->leftBarButtonItem()->customView);
     ASSERT_NE(back, nullptr);
-    back->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(back));
     rltest::advance(ui::kNavigationTransitionDuration);
     EXPECT_EQ(nav->topViewController(), root);
 }
